@@ -1,0 +1,10 @@
+# The version and the commit a binary was built from, as a small generated header.
+execute_process(
+    COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --short=12 HEAD
+    OUTPUT_VARIABLE ORVANTA_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(NOT ORVANTA_COMMIT)
+    set(ORVANTA_COMMIT "unknown")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
+add_library(orvanta_build_info INTERFACE)
+target_include_directories(orvanta_build_info INTERFACE ${CMAKE_BINARY_DIR}/generated)

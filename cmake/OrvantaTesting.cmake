@@ -1,0 +1,24 @@
+# orvanta_add_test(NAME SOURCES file... [LIBRARIES lib...] [PROGRAMS program...])
+# A GoogleTest binary with the shared test support; every test case becomes a CTest test.
+# PROGRAMS names built programs the tests start, so they are built first.
+function(orvanta_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROGRAMS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE orvanta_testsupport ${ARG_LIBRARIES})
+    if(ARG_PROGRAMS)
+        add_dependencies(${name} ${ARG_PROGRAMS})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# orvanta_add_qml_tests(): one CTest test per tst_*.qml file of the calling folder.
+function(orvanta_add_qml_tests)
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml)
+    foreach(file ${files})
+        get_filename_component(name ${file} NAME_WE)
+        add_test(NAME qml.${name} COMMAND orvanta_qml_test_runner -input ${file})
+        set_tests_properties(qml.${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+    endforeach()
+endfunction()

@@ -1,0 +1,36 @@
+// The desktop that the Windows stand-in simulates on hosts without one.
+//
+// Calls of win32.h that need a desktop (hooks, synthesised input, top-level windows,
+// clipboard, registry, shell) act on this one in-process object. Tests drive and inspect
+// it through the control API below: they add windows and applications, type keys into
+// installed hooks, read what was pasted and look at registry values. Each area adds its
+// state and control calls here when its first Windows class needs them.
+#pragma once
+
+#ifndef _WIN32
+
+#include <mutex>
+
+namespace win32sim {
+
+class SimulatedDesktop {
+public:
+  // The one desktop of the process.
+  static SimulatedDesktop &instance();
+
+  // Forgets everything tests or code put on the desktop, as on a fresh log-on.
+  void reset();
+
+  // Bumped by every reset; lets a caller see that state it holds is stale.
+  unsigned generation() const;
+
+private:
+  SimulatedDesktop() = default;
+
+  mutable std::mutex m_mutex;
+  unsigned m_generation = 0;
+};
+
+} // namespace win32sim
+
+#endif

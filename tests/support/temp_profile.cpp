@@ -1,0 +1,54 @@
+#include "temp_profile.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+namespace testsupport {
+
+namespace {
+const char *const kVariables[] = {"LOCALAPPDATA", "HOME", "TMPDIR"};
+}
+
+TempProfile::TempProfile() {
+  Q_ASSERT(m_root.isValid());
+  const QString folders[] = {localAppData(), home(), tmp()};
+  for (int i = 0; i < 3; ++i) {
+    QDir().mkpath(folders[i]);
+    const QByteArray name = kVariables[i];
+    m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qputenv(name, folders[i].toUtf8());
+  }
+}
+
+TempProfile::~TempProfile() {
+  for (const auto &[name, value] : m_saved) {
+    if (value)
+      qputenv(name, *value);
+    else
+      qunsetenv(name);
+  }
+}
+
+QString TempProfile::localAppData() const { return m_root.filePath(QStringLiteral("localappdata")); }
+QString TempProfile::home() const { return m_root.filePath(QStringLiteral("home")); }
+QString TempProfile::tmp() const { return m_root.filePath(QStringLiteral("tmp")); }
+
+QProcessEnvironment TempProfile::environment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LOCALAPPDATA"), localAppData());
+  env.insert(QStringLiteral("HOME"), home());
+  env.insert(QStringLiteral("TMPDIR"), tmp());
+  return env;
+}
+
+QStringList TempProfile::files() const {
+  QStringList result;
+  const QDir base(root());
+  QDirIterator it(root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    result << base.relativeFilePath(it.next());
+  result.sort();
+  return result;
+}
+
+} // namespace testsupport
