@@ -1,11 +1,51 @@
-// Where Orvanta's programs and files are, computed the same way by the server and by
-// every client program. Nothing here keeps state.
+// Where Orvanta's programs and files are, and what the server's IPC endpoint is called.
+// The server and every client program compute these with this same code, so they agree.
+// Nothing here keeps state: each call reads the executable path, the environment and the
+// logged-on user anew, and none of them creates anything.
 #pragma once
+
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace core {
 
 // Switches the C runtime to UTF-8, so narrow strings convert to paths as UTF-8.
 // Called first thing by each program's entry; the result is informational only.
 const char *setUtf8Locale();
+
+// Full path of the running executable; empty when it cannot be read.
+std::filesystem::path currentExecutablePath();
+
+// Where a helper program ("orvanta-mcp", …) may lie, in the order they are tried: beside
+// the executable, in libexec/orvanta beside the executable's folder, in the fixed install
+// folder. Empty when the executable's own path cannot be read: relative candidates would
+// resolve against whatever folder we were started in.
+std::vector<std::filesystem::path> helperProgramCandidates(const std::string &name);
+
+// The first candidate that is a regular file (links followed); no caching.
+std::optional<std::filesystem::path> findHelperBinary(const std::string &name);
+
+// The temporary folder's "orvanta": scratch files of several subsystems.
+std::filesystem::path serverRuntimeDir();
+
+// LOCALAPPDATA/orvanta/state, or the temporary folder's orvanta/state when LOCALAPPDATA is
+// unset or empty.
+std::filesystem::path serverStateDir();
+
+// The server's log file, in the state folder.
+std::filesystem::path serverLogPath();
+
+// Name of the per-user IPC endpoint: "orvanta-" and the logged-on user's name byte for byte,
+// or "orvanta-default" when the name cannot be read or is empty.
+std::string serverPipeName();
+
+// Everything left in the stream, as one string.
+std::string readStreamToString(std::istream &stream);
+
+// LOCALAPPDATA's value, or nothing when it is unset or empty.
+std::optional<std::filesystem::path> localAppDataVariable();
 
 } // namespace core

@@ -12,11 +12,33 @@ SimulatedDesktop &SimulatedDesktop::instance() {
 void SimulatedDesktop::reset() {
   std::lock_guard lock(m_mutex);
   ++m_generation;
+  m_userName.reset();
+  m_moduleFileName.reset();
 }
 
 unsigned SimulatedDesktop::generation() const {
   std::lock_guard lock(m_mutex);
   return m_generation;
+}
+
+void SimulatedDesktop::setUserName(std::optional<std::string> name) {
+  std::lock_guard lock(m_mutex);
+  m_userName = std::move(name);
+}
+
+std::optional<std::string> SimulatedDesktop::userName() const {
+  std::lock_guard lock(m_mutex);
+  return m_userName;
+}
+
+void SimulatedDesktop::setModuleFileName(std::optional<std::string> utf8Path) {
+  std::lock_guard lock(m_mutex);
+  m_moduleFileName = std::move(utf8Path);
+}
+
+std::optional<std::string> SimulatedDesktop::moduleFileName() const {
+  std::lock_guard lock(m_mutex);
+  return m_moduleFileName;
 }
 
 } // namespace win32sim

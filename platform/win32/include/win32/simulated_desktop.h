@@ -10,6 +10,8 @@
 #ifndef _WIN32
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace win32sim {
 
@@ -24,11 +26,21 @@ public:
   // Bumped by every reset; lets a caller see that state it holds is stale.
   unsigned generation() const;
 
+  // The log-on session. Unset, GetUserNameA reports the host's login name and
+  // GetModuleFileNameW the host's executable path; set, they report this (an empty module
+  // path makes GetModuleFileNameW fail).
+  void setUserName(std::optional<std::string> name);
+  std::optional<std::string> userName() const;
+  void setModuleFileName(std::optional<std::string> utf8Path);
+  std::optional<std::string> moduleFileName() const;
+
 private:
   SimulatedDesktop() = default;
 
   mutable std::mutex m_mutex;
   unsigned m_generation = 0;
+  std::optional<std::string> m_userName;
+  std::optional<std::string> m_moduleFileName;
 };
 
 } // namespace win32sim

@@ -22,8 +22,29 @@ using UINT = unsigned int;
 using WCHAR = char16_t;
 using HANDLE = void *;
 using HWND = struct HWND__ *;
+using HMODULE = struct HINSTANCE__ *;
+using LPSTR = char *;
+using LPWSTR = WCHAR *;
+using LPDWORD = DWORD *;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
+
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+
+// The calling thread's last error code, set by the calls below when they fail.
+DWORD GetLastError();
+
+// The logged-on user's name in `buffer` (UTF-8, NUL-terminated). On input `size` is the
+// buffer's size in bytes; on success it becomes the bytes written including the NUL. When
+// the buffer is too small the call fails with ERROR_INSUFFICIENT_BUFFER and `size` is the
+// size needed.
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
+
+// The running executable's full path in `buffer`, `size` UTF-16 units long. Returns the
+// units written without the NUL, or 0 on failure. A path that does not fit is cut to
+// `size` - 1 units and `size` is returned, with ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 #endif

@@ -1,0 +1,69 @@
+// The log-on session calls: who is logged on, which program runs, the thread's last error.
+#include "win32/simulated_desktop.h"
+#include "win32/win32.h"
+
+#ifndef _WIN32
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+std::string hostUserName() {
+  std::vector<char> scratch(16384);
+  passwd entry{};
+  passwd *found = nullptr;
+  if (getpwuid_r(geteuid(), &entry, scratch.data(), scratch.size(), &found) != 0 || !found)
+    return {};
+  return found->pw_name;
+}
+
+std::string hostExecutablePath() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+} // namespace
+
+DWORD GetLastError() { return lastError; }
+
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
+  const std::string name = win32sim::SimulatedDesktop::instance().userName().value_or(hostUserName());
+  const DWORD needed = DWORD(name.size() + 1);
+  if (!buffer || *size < needed) {
+    *size = needed;
+    lastError = ERROR_INSUFFICIENT_BUFFER;
+    return FALSE;
+  }
+  std::memcpy(buffer, name.c_str(), needed);
+  *size = needed;
+  return TRUE;
+}
+
+DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
+  const std::string path = win32sim::SimulatedDesktop::instance().moduleFileName().value_or(hostExecutablePath());
+  if (path.empty() || size == 0) {
+    lastError = ERROR_INSUFFICIENT_BUFFER;
+    return 0;
+  }
+  const std::u16string wide = std::filesystem::path(path).u16string();
+  if (wide.size() >= size) {
+    std::memcpy(buffer, wide.data(), (size - 1) * sizeof(WCHAR));
+    buffer[size - 1] = 0;
+    lastError = ERROR_INSUFFICIENT_BUFFER;
+    return size;
+  }
+  std::memcpy(buffer, wide.data(), wide.size() * sizeof(WCHAR));
+  buffer[wide.size()] = 0;
+  lastError = ERROR_SUCCESS;
+  return DWORD(wide.size());
+}
+
+#endif
