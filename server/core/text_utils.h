@@ -1,1 +1,58 @@
+// Small text and value helpers that many parts of the server share: colour texts, home-relative
+// paths, compact counts and sizes, record ids, relative times, MIME tests and slugs.
+// None of them reports errors: every input gives a value. Only generateId keeps state.
 #pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class QMimeType;
+
+namespace core {
+
+// A colour from theme text: Qt colour names and "#" codes, bare hex codes, rgb()/rgba() with integer
+// or percentage channels and hsl()/hsla(). Text that matches nothing gives a valid, fully transparent
+// colour; an integer channel outside 0-255 gives an invalid one.
+QColor parseColor(const QString &text);
+
+// Shows a path below the home directory (HOME, else USERPROFILE) as "~" plus the rest, for display.
+std::filesystem::path compressPath(const std::filesystem::path &path);
+// Replaces a leading "~" or "~/" with the home directory; any other path comes back unchanged.
+std::filesystem::path expandPath(const std::filesystem::path &path);
+
+// 999 -> "999", 12345 -> "12.4K", 1000001 -> "1.1M"; fractions are rounded up.
+QString formatCount(int count);
+// 0 -> "0 bytes", 1536 -> "1.50 KB"; units are powers of 1024 up to PB.
+QString formatSize(std::uint64_t bytes);
+
+// "<prefix>-" and `length` random lower-case hex digits, e.g. "snp-3fa09c1d2e7b".
+std::string generateId(std::string_view prefix, std::size_t length);
+
+// The file name as UTF-8, or the folder's name when the path ends in a separator; empty for a root.
+std::string lastPathComponent(const std::filesystem::path &path);
+
+// "just now", "%n minute(s) ago" ... "%n year(s) ago", or "in the future"; translated.
+QString relativeTimeString(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+
+// Whether the type is or inherits text/plain.
+bool isTextMime(const QMimeType &type);
+// Like isTextMime for a type name with optional parameters; also true for the X11 text target names.
+bool isTextMimeType(const QString &type);
+// "text/html; charset=utf-8" -> "text/html".
+QString mimeTypeWithoutParameters(const QString &type);
+
+// "Crème Brûlée" -> "creme-brulee" with "-": lower-case ASCII letters and digits joined by the separator.
+QString slugify(const QString &text, const QString &separator);
+
+// The path without its first `count` elements (root name and root directory count as elements);
+// empty when nothing is left. Used for archive entries whose first folder is dropped.
+std::filesystem::path stripPathComponents(const std::filesystem::path &path, int count);
+
+} // namespace core

@@ -1,0 +1,354 @@
+#include "core/text_utils.h"
+
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- parseColor ---
+
+struct ColorCase {
+  const char *text;
+  std::optional<QRgb> rgba; // nullopt: an invalid colour
+};
+
+TEST(ParseColorTest, ReadsEachSyntaxInOrder) {
+  const ColorCase cases[] = {
+      {"red", qRgba(255, 0, 0, 255)},
+      {"  #00ff00\t", qRgba(0, 255, 0, 255)},
+      {"#80ff0000", qRgba(255, 0, 0, 128)},
+      {"ff0000", qRgba(255, 0, 0, 255)}, // bare hex code
+      {"bad", qRgba(0xbb, 0xaa, 0xdd, 255)}, // a word that happens to be hex
+      {"rgb(255, 0, 0)", qRgba(255, 0, 0, 255)},
+      {"RGB(255,0,0)", qRgba(255, 0, 0, 255)},
+      {"rgba( 0 , 0 , 255 , 0.5 )", qRgba(0, 0, 255, 127)},
+      {"rgba(0, 0, 255, 2)", qRgba(0, 0, 255, 255)}, // alpha clamped
+      {"rgb(0, 0, 255, 0)", qRgba(0, 0, 255, 0)}, // rgb takes an alpha too
+      {"border: rgb(1, 2, 3) solid", qRgba(1, 2, 3, 255)}, // found anywhere
+      {"rgb(300, 0, 0)", std::nullopt},
+      {"rgb(99999999999, 0, 0)", std::nullopt},
+      {"rgba(100%, 50%, 0%, 0.5)", qRgba(255, 127, 0, 127)},
+      {"rgb(150%, 33.3%, 0.5%)", qRgba(255, 84, 1, 255)},
+      {"hsla(0, 250%, 50%, 0)", qRgba(254, 0, 0, 0)}, // saturation clamped; 50% lightness is 127 of 255
+      {"banana", qRgba(0, 0, 0, 0)},
+      {"", qRgba(0, 0, 0, 0)},
+      {"rgb(1, 2)", qRgba(0, 0, 0, 0)},
+  };
+  for (const ColorCase &c : cases) {
+    SCOPED_TRACE(c.text);
+    const QColor color = core::parseColor(QString::fromUtf8(c.text));
+    ASSERT_EQ(color.isValid(), c.rgba.has_value());
+    if (c.rgba) {
+      EXPECT_EQ(color.rgba(), *c.rgba) << std::hex << color.rgba();
+    }
+  }
+}
+
+TEST(ParseColorTest, HslTruncatesAndWrapsHue) {
+  const QColor green = core::parseColor(QStringLiteral("hsl(120, 100%, 50%)"));
+  ASSERT_TRUE(green.isValid());
+  EXPECT_EQ(green.red(), 0);
+  EXPECT_EQ(green.blue(), 0);
+  EXPECT_GE(green.green(), 254);
+  EXPECT_EQ(green.alpha(), 255);
+  for (const char *text : {"hsl(120.5, 100%, 50%)", "HSL(480, 100.9%, 50.9%)", "hsla(120,100%,50%,1)"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(core::parseColor(QString::fromUtf8(text)).rgba(), green.rgba());
+  }
+  EXPECT_EQ(core::parseColor(QStringLiteral("hsl(0, 0%, 100%)")).rgba(), qRgba(255, 255, 255, 255));
+  // A hue too large for an int wraps like any other.
+  EXPECT_TRUE(core::parseColor(QStringLiteral("hsl(99999999999999999999, 50%, 50%)")).isValid());
+}
+
+// --- compressPath / expandPath ---
+
+// Sets HOME and USERPROFILE for one test and restores them afterwards.
+class HomePathTest : public testing::Test {
+protected:
+  void SetUp() override {
+    for (const char *name : {"HOME", "USERPROFILE"})
+      saved.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+  }
+  void TearDown() override {
+    for (const auto &[name, value] : saved)
+      value ? qputenv(name, *value) : qunsetenv(name);
+  }
+  static void setHome(const char *home, const char *userProfile) {
+    home ? qputenv("HOME", home) : qunsetenv("HOME");
+    userProfile ? qputenv("USERPROFILE", userProfile) : qunsetenv("USERPROFILE");
+  }
+
+private:
+  std::vector<std::pair<const char *, std::optional<QByteArray>>> saved;
+};
+
+struct PathCase {
+  const char *home;
+  const char *userProfile;
+  const char *path;
+  const char *expected;
+};
+
+TEST_F(HomePathTest, CompressPathFoldsWholeHomePrefix) {
+  const PathCase cases[] = {
+      {"/home/ann", nullptr, "/home/ann/x/y.txt", "~/x/y.txt"},
+      {"/home/ann", nullptr, "/home/ann", "~"},
+      {"/home/ann", nullptr, "/home/ann/", "~/"},
+      {"/home/ann/", nullptr, "/home/ann/x", "~/x"},
+      {"/home/ann", nullptr, "/home/anna/x", "/home/anna/x"}, // not a whole component
+      {"/home/ann", nullptr, "/home/Ann/x", "/home/Ann/x"}, // case counts
+      {"/home/ann", nullptr, "/srv/x", "/srv/x"},
+      {"/home/ann", nullptr, "x/home/ann", "x/home/ann"},
+      {"/home/ann", "/home/bob", "/home/bob/x", "/home/bob/x"}, // HOME wins
+      {nullptr, "/home/bob", "/home/bob/x", "~/x"},
+      {nullptr, nullptr, "/srv/x", "/srv/x"},
+      {"", "/home/bob", "/home/bob/x", "/home/bob/x"}, // HOME set but empty: no home
+      {"/home/ann\xc3\xa9", nullptr, "/home/ann\xc3\xa9/n\xc3\xb6tes", "~/n\xc3\xb6tes"},
+  };
+  for (const PathCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " home " << (c.home ? c.home : "(unset)"));
+    setHome(c.home, c.userProfile);
+    EXPECT_EQ(core::compressPath(fs::path(c.path)), fs::path(c.expected));
+  }
+}
+
+TEST_F(HomePathTest, ExpandPathReplacesLeadingTildeOnly) {
+  const PathCase cases[] = {
+      {"/home/ann", nullptr, "~", "/home/ann"},
+      {"/home/ann", nullptr, "~/x/y", "/home/ann/x/y"},
+      {"/home/ann", nullptr, "~/", "/home/ann/"},
+      {"/home/ann", nullptr, "~\\x", "~\\x"},
+      {"/home/ann", nullptr, "~x", "~x"},
+      {"/home/ann", nullptr, "/a/~/x", "/a/~/x"},
+      {nullptr, "/home/bob", "~/x", "/home/bob/x"},
+      {nullptr, nullptr, "~", ""},
+      {nullptr, nullptr, "~/x", "/x"},
+  };
+  for (const PathCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " home " << (c.home ? c.home : "(unset)"));
+    setHome(c.home, c.userProfile);
+    EXPECT_EQ(core::expandPath(fs::path(c.path)), fs::path(c.expected));
+  }
+}
+
+TEST_F(HomePathTest, CompressedPathExpandsBack) {
+  setHome("/home/ann", nullptr);
+  for (const char *path : {"/home/ann", "/home/ann/a b/c"})
+    EXPECT_EQ(core::expandPath(core::compressPath(fs::path(path))), fs::path(path)) << path;
+}
+
+// --- formatCount / formatSize ---
+
+TEST(FormatCountTest, RoundsUpToOneDecimal) {
+  const std::pair<int, const char *> cases[] = {
+      {0, "0"},           {999, "999"},     {1000, "1000"},       {1001, "1.1K"},     {1100, "1.1K"},
+      {1250, "1.3K"},     {1999, "2K"},     {12345, "12.4K"},     {999999, "1000K"},  {1000000, "1000K"},
+      {1000001, "1.1M"},  {2000000, "2M"},  {2147483647, "2147.5M"},
+      {-5, "-5"},         {-2000000, "-2000000"}, // negative counts stay plain numbers
+  };
+  for (const auto &[count, expected] : cases)
+    EXPECT_EQ(core::formatCount(count), QString::fromUtf8(expected)) << count;
+}
+
+TEST(FormatSizeTest, PicksUnitAndDecimals) {
+  const std::pair<std::uint64_t, const char *> cases[] = {
+      {0, "0 bytes"},
+      {1, "1 bytes"},
+      {1023, "1023 bytes"},
+      {1024, "1.00 KB"},
+      {1536, "1.50 KB"},
+      {10240, "10.0 KB"},
+      {102400, "100 KB"},
+      {1048575, "1024 KB"},
+      {1048576, "1.00 MB"},
+      {5ULL << 30, "5.00 GB"},
+      {(1ULL << 50) - 1, "1024 TB"}, // the power is exact, not a rounded logarithm
+      {1ULL << 50, "1.00 PB"},
+      {1ULL << 60, "1024 PB"},
+      {~0ULL, "16384 PB"},
+  };
+  for (const auto &[bytes, expected] : cases)
+    EXPECT_EQ(core::formatSize(bytes), QString::fromUtf8(expected)) << bytes;
+}
+
+// --- generateId ---
+
+TEST(GenerateIdTest, PrefixDashAndHexDigits) {
+  const QRegularExpression form(QStringLiteral("^snp-[0-9a-f]{12}$"));
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    const std::string id = core::generateId("snp", 12);
+    EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 50u); // 48 random bits each: a repeat means the generator is stuck
+  EXPECT_EQ(core::generateId("sct", 0), "sct-");
+  EXPECT_EQ(core::generateId("", 3).size(), 4u);
+}
+
+// --- lastPathComponent / stripPathComponents ---
+
+TEST(LastPathComponentTest, FileOrFolderName) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"/home/ann/notes.txt", "notes.txt"},
+      {"/home/ann/", "ann"},
+      {"/home/ann//", "ann"},
+      {"relative/dir/", "dir"},
+      {"name", "name"},
+      {"/home/ann/.", "."},
+      {"/home/\xc3\xa4nn", "\xc3\xa4nn"},
+      {"/", ""},
+      {"//", ""},
+      {"", ""},
+#ifdef _WIN32
+      {"C:\\Users\\ann\\notes.txt", "notes.txt"},
+      {"C:\\Users\\ann\\", "ann"},
+      {"C:\\", ""},
+      {"C:", ""},
+      {"\\", ""},
+#endif
+  };
+  for (const auto &[path, expected] : cases)
+    EXPECT_EQ(core::lastPathComponent(fs::path(path)), expected) << path;
+}
+
+TEST(StripPathComponentsTest, DropsLeadingElements) {
+  struct Case {
+    const char *path;
+    int count;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"a/b/c", 1, "b/c"},
+      {"a/b/c", 0, "a/b/c"},
+      {"a/b/c", -1, "a/b/c"},
+      {"a/b/c", 2, "c"},
+      {"a/b/c", 3, ""},
+      {"a/b/c", 9, ""},
+      {"a", 1, ""},
+      {"a/b/", 1, "b/"}, // the trailing separator is an element of its own
+      {"a/", 1, ""},
+      {"a/../b", 1, "../b"}, // ".." is kept; callers check what is left
+      {"/a/b", 1, "a/b"}, // the root directory is the first element
+      {"", 0, ""},
+#ifdef _WIN32
+      {"C:\\a\\b", 1, "\\a\\b"},
+      {"C:\\a\\b", 2, "a\\b"},
+#endif
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " minus " << c.count);
+    EXPECT_EQ(core::stripPathComponents(fs::path(c.path), c.count), fs::path(c.expected).make_preferred());
+  }
+}
+
+// --- relativeTimeString ---
+
+TEST(RelativeTimeStringTest, PicksTheLargestWholeUnit) {
+  const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::UTC);
+  constexpr qint64 day = 86400;
+  const std::pair<qint64, const char *> cases[] = {
+      {0, "just now"},
+      {59, "just now"},
+      {60, "1 minute(s) ago"},
+      {61, "1 minute(s) ago"},
+      {3599, "59 minute(s) ago"},
+      {3600, "1 hour(s) ago"},
+      {day - 1, "23 hour(s) ago"},
+      {89999, "1 day(s) ago"},
+      {29 * day, "29 day(s) ago"},
+      {30 * day, "1 month(s) ago"},
+      {364 * day, "12 month(s) ago"},
+      {365 * day, "1 year(s) ago"},
+      {3 * 365 * day + 5, "3 year(s) ago"},
+      {-1, "in the future"},
+  };
+  for (const auto &[secondsAgo, expected] : cases)
+    EXPECT_EQ(core::relativeTimeString(now.addSecs(-secondsAgo), now), QString::fromUtf8(expected)) << secondsAgo;
+}
+
+TEST(RelativeTimeStringTest, DefaultsToNow) {
+  EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(-7200)), QStringLiteral("2 hour(s) ago"));
+  EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(3600)), QStringLiteral("in the future"));
+}
+
+// --- MIME types ---
+
+TEST(MimeTest, TextTypesAndTargetNames) {
+  const std::pair<const char *, bool> cases[] = {
+      {"text/plain", true},
+      {"text/html; charset=utf-8", true},
+      {"text/html;", true},
+      {"application/json", true}, // inherits text/plain in the MIME database
+      {"UTF8_STRING", true},
+      {"STRING", true},
+      {"TEXT", true},
+      {"COMPOUND_TEXT", true},
+      {"utf8_string", false}, // target names are exact
+      {"TEXT; charset=x", false}, // and take no parameters
+      {"image/png", false},
+      {"application/octet-stream", false},
+      {"no/such-type", false},
+      {"", false},
+  };
+  for (const auto &[type, isText] : cases)
+    EXPECT_EQ(core::isTextMimeType(QString::fromUtf8(type)), isText) << type;
+
+  const QMimeDatabase db;
+  EXPECT_TRUE(core::isTextMime(db.mimeTypeForName(QStringLiteral("text/plain"))));
+  EXPECT_TRUE(core::isTextMime(db.mimeTypeForName(QStringLiteral("text/x-csrc"))));
+  EXPECT_FALSE(core::isTextMime(db.mimeTypeForName(QStringLiteral("image/png"))));
+  EXPECT_FALSE(core::isTextMime(QMimeType()));
+}
+
+TEST(MimeTest, WithoutParameters) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"text/html; charset=utf-8", "text/html"},
+      {"text/html ;a=b;c=d", "text/html "}, // not trimmed
+      {"image/png", "image/png"},
+      {";x", ""},
+      {"", ""},
+  };
+  for (const auto &[type, expected] : cases)
+    EXPECT_EQ(core::mimeTypeWithoutParameters(QString::fromUtf8(type)), QString::fromUtf8(expected)) << type;
+}
+
+// --- slugify ---
+
+TEST(SlugifyTest, LowerAsciiJoinedBySeparator) {
+  struct Case {
+    const char *text;
+    const char *separator;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"Hello World!", "-", "hello-world"},
+      {"Cr\xc3\xa8me Br\xc3\xbbl\xc3\xa9" "e", "-", "creme-brulee"},
+      {"__My_Extension__", "-", "my-extension"},
+      {"!!!", "-", ""},
+      {"", "-", ""},
+      {"a - b -- c", "-", "a-b-c"},
+      {"GitHub 2 Issues", "-", "github-2-issues"},
+      {"\xc3\x9f" "and \xe6\x97\xa5\xe6\x9c\xac", "-", "and"}, // no ASCII form: dropped
+      {"tab\tand\nnewline", "-", "tab-and-newline"},
+      {"My Ext", "_", "my_ext"},
+      {"a.b c", ".", "a.b.c"}, // the separator is matched literally, not as a pattern
+      {"  a ! b  ", "--", "a--b"}, // a longer separator
+      {"a b", "\\1", "a\\1b"},
+      {"A B", "", "ab"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " with " << c.separator);
+    EXPECT_EQ(core::slugify(QString::fromUtf8(c.text), QString::fromUtf8(c.separator)), QString::fromUtf8(c.expected));
+  }
+}
+
+} // namespace
