@@ -8,7 +8,12 @@
 #pragma once
 
 #ifdef _WIN32
+// windows.h defines a few NTSTATUS codes itself; keep them out so ntstatus.h can give them all.
+#define WIN32_NO_STATUS
 #include <windows.h>
+#undef WIN32_NO_STATUS
+#include <ntstatus.h>
+#include <bcrypt.h>
 #else
 
 #include <cstdint>
@@ -46,5 +51,126 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 // units written without the NUL, or 0 on failure. A path that does not fit is cut to
 // `size` - 1 units and `size` is returned, with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// --- bcrypt (CNG): random bytes, HKDF-SHA256 and AES-GCM ---------------------------------
+//
+// Implemented with OpenSSL. Only what our code calls: the system-preferred random generator,
+// the "HKDF" provider with SHA-256, and the "AES" provider in GCM mode with one-shot calls
+// (no chained calls, 12-byte nonces, 12- to 16-byte tags). Anything else fails with
+// STATUS_NOT_SUPPORTED or STATUS_INVALID_PARAMETER rather than doing something different.
+
+using ULONG = std::uint32_t;
+using ULONGLONG = std::uint64_t;
+using UCHAR = std::uint8_t;
+using PUCHAR = UCHAR *;
+using PVOID = void *;
+using LPCWSTR = const WCHAR *;
+using NTSTATUS = LONG;
+using BCRYPT_HANDLE = PVOID;
+using BCRYPT_ALG_HANDLE = PVOID;
+using BCRYPT_KEY_HANDLE = PVOID;
+
+// Failures are negative; 0 and the other non-negative codes are success.
+constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
+
+inline constexpr NTSTATUS STATUS_SUCCESS = 0;
+inline constexpr NTSTATUS STATUS_UNSUCCESSFUL = NTSTATUS(0xC0000001u);
+inline constexpr NTSTATUS STATUS_INVALID_HANDLE = NTSTATUS(0xC0000008u);
+inline constexpr NTSTATUS STATUS_INVALID_PARAMETER = NTSTATUS(0xC000000Du);
+inline constexpr NTSTATUS STATUS_NO_MEMORY = NTSTATUS(0xC0000017u);
+inline constexpr NTSTATUS STATUS_BUFFER_TOO_SMALL = NTSTATUS(0xC0000023u);
+inline constexpr NTSTATUS STATUS_NOT_SUPPORTED = NTSTATUS(0xC00000BBu);
+inline constexpr NTSTATUS STATUS_NOT_FOUND = NTSTATUS(0xC0000225u);
+inline constexpr NTSTATUS STATUS_AUTH_TAG_MISMATCH = NTSTATUS(0xC000A002u);
+
+// Names of algorithms and properties, as arrays so that sizeof gives the byte length with the
+// terminating zero, as with the platform's wide literals.
+inline constexpr WCHAR BCRYPT_HKDF_ALGORITHM[] = u"HKDF";
+inline constexpr WCHAR BCRYPT_AES_ALGORITHM[] = u"AES";
+inline constexpr WCHAR BCRYPT_SHA256_ALGORITHM[] = u"SHA256";
+inline constexpr WCHAR BCRYPT_CHAINING_MODE[] = u"ChainingMode";
+inline constexpr WCHAR BCRYPT_CHAIN_MODE_GCM[] = u"ChainingModeGCM";
+inline constexpr WCHAR BCRYPT_HKDF_HASH_ALGORITHM[] = u"HkdfHashAlgorithm";
+inline constexpr WCHAR BCRYPT_HKDF_SALT_AND_FINALIZE[] = u"HkdfSaltAndFinalize";
+
+inline constexpr ULONG BCRYPT_USE_SYSTEM_PREFERRED_RNG = 0x00000002;
+
+// Opens a provider for `algorithm` ("HKDF" or "AES"; others give STATUS_NOT_FOUND). The
+// implementation must be null and flags 0. A provider may be shared by threads once set up.
+NTSTATUS BCryptOpenAlgorithmProvider(BCRYPT_ALG_HANDLE *algorithm, LPCWSTR algorithmId, LPCWSTR implementation,
+                                     ULONG flags);
+NTSTATUS BCryptCloseAlgorithmProvider(BCRYPT_ALG_HANDLE algorithm, ULONG flags);
+
+// Sets a property of a provider or key; `input` holds `inputSize` bytes (wide texts with their
+// terminating zero). On an AES provider: BCRYPT_CHAINING_MODE, only to BCRYPT_CHAIN_MODE_GCM.
+// On an HKDF key: BCRYPT_HKDF_HASH_ALGORITHM (only BCRYPT_SHA256_ALGORITHM), then
+// BCRYPT_HKDF_SALT_AND_FINALIZE with the salt, after which the key takes no more properties.
+NTSTATUS BCryptSetProperty(BCRYPT_HANDLE object, LPCWSTR property, PUCHAR input, ULONG inputSize, ULONG flags);
+
+// A key object from `secret`: for AES 16, 24 or 32 bytes; for HKDF the input keying material,
+// any length. `keyObject` must be null (the key's memory is managed by the call).
+NTSTATUS BCryptGenerateSymmetricKey(BCRYPT_ALG_HANDLE algorithm, BCRYPT_KEY_HANDLE *key, PUCHAR keyObject,
+                                    ULONG keyObjectSize, PUCHAR secret, ULONG secretSize, ULONG flags);
+NTSTATUS BCryptDestroyKey(BCRYPT_KEY_HANDLE key);
+
+struct BCryptBuffer {
+  ULONG cbBuffer;
+  ULONG BufferType;
+  PVOID pvBuffer;
+};
+
+struct BCryptBufferDesc {
+  ULONG ulVersion;
+  ULONG cBuffers;
+  BCryptBuffer *pBuffers;
+};
+
+inline constexpr ULONG BCRYPTBUFFER_VERSION = 0;
+inline constexpr ULONG KDF_HKDF_INFO = 0x14;
+
+// Derives `derivedSize` bytes (1 to 8160) from a finalized HKDF key. `parameters` is null or
+// holds at most one KDF_HKDF_INFO buffer; `resultSize` receives the bytes written.
+NTSTATUS BCryptKeyDerivation(BCRYPT_KEY_HANDLE key, BCryptBufferDesc *parameters, PUCHAR derived, ULONG derivedSize,
+                             ULONG *resultSize, ULONG flags);
+
+struct BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO {
+  ULONG cbSize;
+  ULONG dwInfoVersion;
+  PUCHAR pbNonce;
+  ULONG cbNonce;
+  PUCHAR pbAuthData;
+  ULONG cbAuthData;
+  PUCHAR pbTag;
+  ULONG cbTag;
+  PUCHAR pbMacContext;
+  ULONG cbMacContext;
+  ULONG cbAAD;
+  ULONGLONG cbData;
+  ULONG dwFlags;
+};
+
+inline constexpr ULONG BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO_VERSION = 1;
+
+// Zeroes the record and fills in its size and version (a macro on the platform).
+inline void BCRYPT_INIT_AUTH_MODE_INFO(BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO &info) {
+  info = {};
+  info.cbSize = sizeof(BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO);
+  info.dwInfoVersion = BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO_VERSION;
+}
+
+// One-shot AES-GCM with an AES key whose provider is in GCM mode. `paddingInfo` is the
+// authenticated-cipher record (12-byte nonce, optional associated data, 12- to 16-byte tag, no
+// chaining flags); `iv` must be null and `flags` 0. `resultSize` receives the bytes written, which
+// equal `inputSize`; with a null `output` nothing is computed and only that size is returned.
+// Encrypt writes the tag into pbTag; decrypt checks it and fails with STATUS_AUTH_TAG_MISMATCH,
+// leaving the output zeroed.
+NTSTATUS BCryptEncrypt(BCRYPT_KEY_HANDLE key, PUCHAR input, ULONG inputSize, PVOID paddingInfo, PUCHAR iv,
+                       ULONG ivSize, PUCHAR output, ULONG outputSize, ULONG *resultSize, ULONG flags);
+NTSTATUS BCryptDecrypt(BCRYPT_KEY_HANDLE key, PUCHAR input, ULONG inputSize, PVOID paddingInfo, PUCHAR iv,
+                       ULONG ivSize, PUCHAR output, ULONG outputSize, ULONG *resultSize, ULONG flags);
+
+// Fills `buffer` with random bytes from the system generator: `algorithm` must be null and
+// `flags` BCRYPT_USE_SYSTEM_PREFERRED_RNG.
+NTSTATUS BCryptGenRandom(BCRYPT_ALG_HANDLE algorithm, PUCHAR buffer, ULONG bufferSize, ULONG flags);
 
 #endif
