@@ -1,0 +1,103 @@
+#include "core/database.h"
+
+#include <QLoggingCategory>
+
+#include <format>
+
+Q_LOGGING_CATEGORY(lcDatabase, "orvanta.db")
+
+namespace db {
+
+void closeConnection(sqlite3 *connection) {
+  if (connection)
+    sqlite3_close_v2(connection);
+}
+
+void finalizeStatement(sqlite3_stmt *statement) {
+  if (statement)
+    sqlite3_finalize(statement);
+}
+
+std::expected<Connection, std::string> open(const std::filesystem::path &path) {
+  sqlite3 *raw = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  const int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
+  Connection connection(raw);
+  if (rc != SQLITE_OK) {
+    if (!connection)
+      return std::unexpected("failed to allocate sqlite handle");
+    return std::unexpected(errorMessage(connection.get()));
+  }
+  sqlite3_busy_timeout(connection.get(), 5000);
+  return connection;
+}
+
+std::string errorMessage(sqlite3 *connection) {
+  const char *message = sqlite3_errmsg(connection);
+  return message ? message : std::string();
+}
+
+Statement prepare(sqlite3 *connection, std::string_view sql) {
+  sqlite3_stmt *raw = nullptr;
+  if (sqlite3_prepare_v2(connection, sql.data(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    qCWarning(lcDatabase, "db::prepare failed: %s (sql: %.*s)", errorMessage(connection).c_str(), int(sql.size()),
+              sql.data());
+    finalizeStatement(raw);
+    return nullptr;
+  }
+  return Statement(raw);
+}
+
+std::expected<void, std::string> exec(sqlite3 *connection, const std::string &sql) {
+  char *message = nullptr;
+  if (sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+    return {};
+  std::string error = message ? message : "sqlite error";
+  sqlite3_free(message);
+  return std::unexpected(std::move(error));
+}
+
+std::string keyToHex(const Key &key) {
+  std::string hex;
+  hex.reserve(key.size() * 2);
+  for (std::uint8_t byte : key)
+    hex += std::format("{:02x}", byte);
+  return hex;
+}
+
+std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key) {
+  // Raw-key form: x'…' inside double quotes makes SQLCipher use the bytes as they are.
+  std::string statement = std::format("PRAGMA key = \"x'{}'\";", keyToHex(key));
+  const int rc = sqlite3_exec(connection, statement.c_str(), nullptr, nullptr, nullptr);
+  std::fill(statement.begin(), statement.end(), '\0');
+  if (rc != SQLITE_OK) {
+    const std::string message = errorMessage(connection);
+    return std::unexpected(message.empty() ? "failed to set database key" : message);
+  }
+  if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string message = errorMessage(connection);
+    return std::unexpected(message.empty() ? "invalid database key" : message);
+  }
+  return {};
+}
+
+Transaction::Transaction(sqlite3 *connection) : m_connection(connection) {
+  sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
+}
+
+Transaction::~Transaction() {
+  if (!m_finished)
+    rollback();
+}
+
+int Transaction::commit() {
+  m_finished = true;
+  return sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+int Transaction::rollback() {
+  m_finished = true;
+  return sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace db

@@ -1,0 +1,74 @@
+// Small helpers around SQLCipher's C interface that every database of the server uses:
+// opening a connection, owning connections and statements, preparing with the logged
+// failure, unlocking a keyed file and a transaction guard.
+//
+// Every database is SQLCipher, so any of them can be keyed; an unkeyed one is plain SQLite.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace db {
+
+using Key = std::array<std::uint8_t, 32>;
+
+// Closes with SQLite's deferred close: the connection goes once its last statement is finalized.
+void closeConnection(sqlite3 *connection);
+void finalizeStatement(sqlite3_stmt *statement);
+
+struct ConnectionDeleter {
+  void operator()(sqlite3 *connection) const { closeConnection(connection); }
+};
+struct StatementDeleter {
+  void operator()(sqlite3_stmt *statement) const { finalizeStatement(statement); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Opens (creating it when missing) read-write, in serialized mode, with a 5000 ms busy
+// timeout. The error is SQLite's message.
+std::expected<Connection, std::string> open(const std::filesystem::path &path);
+
+// SQLite's current error message of the connection.
+std::string errorMessage(sqlite3 *connection);
+
+// Prepares one statement. A failure logs "db::prepare failed: …" and gives null.
+Statement prepare(sqlite3 *connection, std::string_view sql);
+
+// Executes SQL text (several statements allowed). The error is SQLite's message, or
+// "sqlite error" when it gives none.
+std::expected<void, std::string> exec(sqlite3 *connection, const std::string &sql);
+
+// The key as 64 lower-case hexadecimal digits.
+std::string keyToHex(const Key &key);
+
+// Unlocks a keyed database with the raw key (no passphrase derivation) and proves it by
+// reading the schema. The key never reaches the log.
+std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key);
+
+// BEGIN on construction; ROLLBACK on destruction unless committed or rolled back.
+class Transaction {
+public:
+  explicit Transaction(sqlite3 *connection);
+  ~Transaction();
+  Transaction(const Transaction &) = delete;
+  Transaction &operator=(const Transaction &) = delete;
+
+  // Marks the transaction finished and executes COMMIT; returns SQLite's result code.
+  int commit();
+  // Marks the transaction finished and executes ROLLBACK; returns SQLite's result code.
+  int rollback();
+
+private:
+  sqlite3 *m_connection;
+  bool m_finished = false;
+};
+
+} // namespace db

@@ -1,0 +1,103 @@
+#include "core/database.h"
+
+#include "temp_profile.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DatabaseTest : public testing::Test {
+protected:
+  db::Connection openFresh(const char *name = "t.db") {
+    auto connection = db::open(fs::path(profile.root().toStdString()) / name);
+    EXPECT_TRUE(connection.has_value());
+    return connection ? std::move(*connection) : nullptr;
+  }
+
+  static int count(sqlite3 *connection, const char *sql) {
+    auto statement = db::prepare(connection, sql);
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : -1;
+  }
+
+  testsupport::TempProfile profile;
+};
+
+TEST_F(DatabaseTest, OpenCreatesOrReportsSqlitesError) {
+  auto connection = openFresh();
+  ASSERT_TRUE(connection);
+  EXPECT_TRUE(fs::exists(fs::path(profile.root().toStdString()) / "t.db"));
+  EXPECT_TRUE(sqlite3_threadsafe());
+
+  auto failed = db::open("/proc/no/such/folder/t.db");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "unable to open database file");
+}
+
+TEST_F(DatabaseTest, PrepareFailureIsLoggedWithTheStatement) {
+  static QStringList warnings;
+  warnings.clear();
+  const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+    if (type == QtWarningMsg)
+      warnings << m;
+  });
+  auto connection = openFresh();
+  EXPECT_EQ(db::prepare(connection.get(), "SELEKT 1"), nullptr);
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(warnings, QStringList{"db::prepare failed: near \"SELEKT\": syntax error (sql: SELEKT 1)"});
+}
+
+TEST_F(DatabaseTest, ExecReportsSqlitesMessage) {
+  auto connection = openFresh();
+  EXPECT_TRUE(db::exec(connection.get(), "CREATE TABLE a (x); INSERT INTO a VALUES (1);").has_value());
+  auto failed = db::exec(connection.get(), "INSERT INTO missing VALUES (1)");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "no such table: missing");
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
+  auto connection = openFresh();
+  ASSERT_TRUE(db::exec(connection.get(), "CREATE TABLE a (x)").has_value());
+  {
+    db::Transaction transaction(connection.get());
+    ASSERT_TRUE(db::exec(connection.get(), "INSERT INTO a VALUES (1)").has_value());
+  } // dropped without commit
+  EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 0);
+  {
+    db::Transaction transaction(connection.get());
+    ASSERT_TRUE(db::exec(connection.get(), "INSERT INTO a VALUES (2)").has_value());
+    EXPECT_EQ(transaction.commit(), SQLITE_OK);
+  }
+  EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 1);
+  {
+    db::Transaction transaction(connection.get());
+    ASSERT_TRUE(db::exec(connection.get(), "INSERT INTO a VALUES (3)").has_value());
+    EXPECT_EQ(transaction.rollback(), SQLITE_OK);
+  }
+  EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 1);
+}
+
+TEST_F(DatabaseTest, KeyedFileOpensOnlyWithItsKey) {
+  db::Key key{};
+  key[31] = 0xab;
+  EXPECT_EQ(db::keyToHex(key), std::string(62, '0') + "ab");
+  {
+    auto connection = openFresh("keyed.db");
+    ASSERT_TRUE(db::applyKey(connection.get(), key).has_value()); // a new file takes the key
+    ASSERT_TRUE(db::exec(connection.get(), "CREATE TABLE secret (x); INSERT INTO secret VALUES (42);").has_value());
+  }
+  {
+    auto connection = openFresh("keyed.db");
+    ASSERT_TRUE(db::applyKey(connection.get(), key).has_value());
+    EXPECT_EQ(count(connection.get(), "SELECT x FROM secret"), 42);
+  }
+  db::Key wrong = key;
+  wrong[0] = 1;
+  auto connection = openFresh("keyed.db");
+  auto failed = db::applyKey(connection.get(), wrong);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "file is not a database");
+}
+
+} // namespace

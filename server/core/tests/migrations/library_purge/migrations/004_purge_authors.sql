@@ -1,0 +1,2 @@
+-- Leaves the seeded book without its author.
+DELETE FROM authors WHERE id = 1;
