@@ -1,5 +1,6 @@
 #include "core/database.h"
 
+#include "log_capture.h"
 #include "temp_profile.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,11 @@ TEST_F(DatabaseTest, OpenCreatesOrReportsSqlitesError) {
 }
 
 TEST_F(DatabaseTest, PrepareFailureIsLoggedWithTheStatement) {
-  static QStringList warnings;
-  warnings.clear();
-  const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
-    if (type == QtWarningMsg)
-      warnings << m;
-  });
   auto connection = openFresh();
+  testsupport::LogCapture log;
   EXPECT_EQ(db::prepare(connection.get(), "SELEKT 1"), nullptr);
-  qInstallMessageHandler(previous);
-  EXPECT_EQ(warnings, QStringList{"db::prepare failed: near \"SELEKT\": syntax error (sql: SELEKT 1)"});
+  EXPECT_EQ(log.texts(QtWarningMsg),
+            std::vector<std::string>{"db::prepare failed: near \"SELEKT\": syntax error (sql: SELEKT 1)"});
 }
 
 TEST_F(DatabaseTest, ExecReportsSqlitesMessage) {

@@ -1,5 +1,6 @@
 #include "core/directories.h"
 
+#include "log_capture.h"
 #include "temp_profile.h"
 
 #include <QCoreApplication>
@@ -12,21 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Collects the warnings logged while it lives.
-class WarningCapture {
-public:
-  WarningCapture() { previous = qInstallMessageHandler(&WarningCapture::handle); }
-  ~WarningCapture() { qInstallMessageHandler(previous); }
-  static inline QStringList warnings;
-
-private:
-  static void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    if (type == QtWarningMsg)
-      warnings << message;
-  }
-  QtMessageHandler previous;
-};
 
 TEST(DirectoriesTest, AllUnderTheBaseFolder) {
   testsupport::TempProfile profile;
@@ -61,25 +47,24 @@ TEST(DirectoriesTest, DataDirsUserFirstThenShipped) {
 
 TEST(DirectoriesTest, CreateUserDirectoriesOnceQuietly) {
   testsupport::TempProfile profile;
-  WarningCapture capture;
-  WarningCapture::warnings.clear();
   core::createUserDirectories();
   for (const auto &dir : {core::runtimeDir(), core::dataDir(), core::stateDir(), core::configDir(), core::cacheDir()})
     EXPECT_TRUE(fs::is_directory(dir)) << dir;
+  testsupport::LogCapture log;
   core::createUserDirectories();
-  EXPECT_EQ(WarningCapture::warnings, QStringList());
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(DirectoriesTest, CreateUserDirectoriesGoesOnPastFailures) {
   testsupport::TempProfile profile;
   std::ofstream(fs::path(profile.localAppData().toStdString()) / "orvanta") << "a file in the way";
-  WarningCapture capture;
-  WarningCapture::warnings.clear();
+  testsupport::LogCapture log;
   core::createUserDirectories();
   EXPECT_TRUE(fs::is_directory(core::runtimeDir()));
-  ASSERT_EQ(WarningCapture::warnings.size(), 4); // data, state, config, cache
-  for (const QString &warning : WarningCapture::warnings)
-    EXPECT_TRUE(warning.startsWith("Failed to create directory " + profile.localAppData())) << warning.toStdString();
+  const auto warnings = log.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 4u); // data, state, config, cache
+  for (const std::string &warning : warnings)
+    EXPECT_TRUE(warning.starts_with("Failed to create directory " + profile.localAppData().toStdString())) << warning;
 }
 
 TEST(DirectoriesTest, PathDirectoriesInOrderWithoutDuplicates) {

@@ -4,6 +4,7 @@
 #include "core/migration_manager.h"
 
 #include "core/database.h"
+#include "log_capture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,45 +22,9 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+using testsupport::LogCapture;
+
 namespace {
-
-struct LogLine {
-  QtMsgType type;
-  std::string text;
-};
-
-// Collects this thread's log lines while it lives; the previous handler comes back afterwards.
-class LogCapture {
-public:
-  LogCapture() {
-    s_current = this;
-    m_previous = qInstallMessageHandler(&LogCapture::handle);
-  }
-  ~LogCapture() {
-    qInstallMessageHandler(m_previous);
-    s_current = nullptr;
-  }
-  LogCapture(const LogCapture &) = delete;
-  LogCapture &operator=(const LogCapture &) = delete;
-
-  std::vector<std::string> texts(QtMsgType type) const {
-    std::vector<std::string> result;
-    for (const LogLine &line : lines)
-      if (line.type == type)
-        result.push_back(line.text);
-    return result;
-  }
-
-  std::vector<LogLine> lines;
-
-private:
-  static void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    if (s_current)
-      s_current->lines.push_back({type, message.toStdString()});
-  }
-  static inline LogCapture *s_current = nullptr;
-  QtMessageHandler m_previous = nullptr;
-};
 
 std::vector<std::string> column(sqlite3 *connection, const std::string &sql) {
   std::vector<std::string> values;
