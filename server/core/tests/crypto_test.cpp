@@ -131,7 +131,7 @@ const Bytes kGcmPlaintext15 = hex("d9313225f88406e5a55909c5aff5269a86a7a9531534f
 const Bytes kGcmCiphertext15 = hex("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa"
                                    "8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662898015ad");
 
-// The GCM specification's test cases 13 to 15 (256-bit keys, no associated data).
+// The published GCM test cases 13 to 15 (McGrew and Viega) (256-bit keys, no associated data).
 const GcmVector kGcmVectors[] = {
     {"case 13", Bytes(32, 0), Bytes(12, 0), {}, {}, hex("530f8afbc74536b9a963b4f1c4cb738b")},
     {"case 14", Bytes(32, 0), Bytes(12, 0), Bytes(16, 0), hex("cea7403d4d606b6e074ec5d3baf39d18"),
@@ -318,7 +318,7 @@ protected:
   BCRYPT_KEY_HANDLE key = nullptr;
 };
 
-// The GCM specification's test case 16: case 15's key and nonce, 60 bytes, associated data.
+// The published GCM test case 16: case 15's key and nonce, 60 bytes, associated data.
 TEST_F(BcryptGcm, AssociatedDataVectorAndTagMismatch) {
   const Bytes aad = hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
   const Bytes plaintext(kGcmPlaintext15.begin(), kGcmPlaintext15.begin() + 60);
