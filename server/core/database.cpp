@@ -65,9 +65,12 @@ std::string keyToHex(const Key &key) {
   return hex;
 }
 
+std::string rawKeyLiteral(const Key &key) { return std::format("\"x'{}'\"", keyToHex(key)); }
+
+std::string keyStatement(const Key &key) { return std::format("PRAGMA key = {};", rawKeyLiteral(key)); }
+
 std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key) {
-  // Raw-key form: x'…' inside double quotes makes SQLCipher use the bytes as they are.
-  std::string statement = std::format("PRAGMA key = \"x'{}'\";", keyToHex(key));
+  std::string statement = keyStatement(key);
   const int rc = sqlite3_exec(connection, statement.c_str(), nullptr, nullptr, nullptr);
   std::fill(statement.begin(), statement.end(), '\0');
   if (rc != SQLITE_OK) {

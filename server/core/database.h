@@ -49,6 +49,13 @@ std::expected<void, std::string> exec(sqlite3 *connection, const std::string &sq
 // The key as 64 lower-case hexadecimal digits.
 std::string keyToHex(const Key &key);
 
+// SQLCipher's raw-key literal for the key, in its double quotes: "x'<64 hex digits>'".
+// A raw key is used as it is, without SQLCipher's passphrase derivation.
+std::string rawKeyLiteral(const Key &key);
+
+// "PRAGMA key = <raw key literal>;": keys a new file or unlocks a keyed one.
+std::string keyStatement(const Key &key);
+
 // Unlocks a keyed database with the raw key (no passphrase derivation) and proves it by
 // reading the schema. The key never reaches the log.
 std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key);

@@ -116,17 +116,16 @@ std::expected<void, std::string> convertDatabaseEncryption(const std::filesystem
     return std::unexpected(opened.error());
   db::Connection connection = std::move(*opened);
   sqlite3 *raw = connection.get();
-  const std::string hex = db::keyToHex(key);
 
   if (state == DatabaseEncryption::Encrypted) {
-    if (auto keyed = db::exec(raw, std::format("PRAGMA key = \"x'{}'\";", hex)); !keyed)
+    if (auto keyed = db::exec(raw, db::keyStatement(key)); !keyed)
       return abandonConversion(connection, copy, "set key: {}", keyed.error());
   }
   if (auto read = db::exec(raw, "SELECT count(*) FROM sqlite_master;"); !read)
     return abandonConversion(connection, copy, "cannot read source database (bad key?): {}", read.error());
   (void)db::exec(raw, "PRAGMA wal_checkpoint(TRUNCATE);");
 
-  const std::string targetKey = encrypt ? std::format("\"x'{}'\"", hex) : std::string("''");
+  const std::string targetKey = encrypt ? db::rawKeyLiteral(key) : std::string("''");
   char *quoted = sqlite3_mprintf("%Q", copy.string().c_str());
   const std::string copyLiteral = quoted ? quoted : "''";
   sqlite3_free(quoted);

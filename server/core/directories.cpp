@@ -12,14 +12,7 @@ Q_LOGGING_CATEGORY(lcDirectories, "orvanta.directories")
 
 namespace core {
 
-std::filesystem::path baseDir() {
-  std::filesystem::path base = localAppDataVariable().value_or(std::filesystem::path());
-  if (base.empty()) {
-    std::error_code error;
-    base = std::filesystem::temp_directory_path(error);
-  }
-  return base / "orvanta";
-}
+std::filesystem::path baseDir() { return localAppDataVariable().value_or(temporaryDir()) / "orvanta"; }
 
 std::filesystem::path dataDir() { return baseDir() / "data"; }
 std::filesystem::path configDir() { return baseDir() / "config"; }

@@ -21,13 +21,13 @@ constexpr const char *kInstallHelperDir = "/usr/libexec/orvanta";
 constexpr DWORD kUserNameBuffer = 256;
 constexpr DWORD kModulePathBuffer = 260;
 
+} // namespace
+
 std::filesystem::path temporaryDir() {
   std::error_code error;
   auto dir = std::filesystem::temp_directory_path(error);
   return error ? std::filesystem::path() : dir;
 }
-
-} // namespace
 
 const char *setUtf8Locale() {
   // ".UTF-8" is the Windows runtime's spelling; glibc knows the same locale as "C.UTF-8".

@@ -28,6 +28,9 @@ std::vector<std::filesystem::path> helperProgramCandidates(const std::string &na
 // The first candidate that is a regular file (links followed); no caching.
 std::optional<std::filesystem::path> findHelperBinary(const std::string &name);
 
+// The system's temporary folder for the current user (TMPDIR here).
+std::filesystem::path temporaryDir();
+
 // The temporary folder's "orvanta": scratch files of several subsystems.
 std::filesystem::path serverRuntimeDir();
 

@@ -78,6 +78,7 @@ TEST_F(DatabaseTest, KeyedFileOpensOnlyWithItsKey) {
   db::Key key{};
   key[31] = 0xab;
   EXPECT_EQ(db::keyToHex(key), std::string(62, '0') + "ab");
+  EXPECT_EQ(db::keyStatement(key), "PRAGMA key = \"x'" + std::string(62, '0') + "ab'\";");
   {
     auto connection = openFresh("keyed.db");
     ASSERT_TRUE(db::applyKey(connection.get(), key).has_value()); // a new file takes the key
