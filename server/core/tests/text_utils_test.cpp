@@ -276,7 +276,8 @@ TEST(RelativeTimeStringTest, PicksTheLargestWholeUnit) {
 }
 
 TEST(RelativeTimeStringTest, DefaultsToNow) {
-  EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(-7200)), QStringLiteral("2 hour(s) ago"));
+  // Half a minute of room: the wall clock is read twice and may be stepped between the reads.
+  EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(-7230)), QStringLiteral("2 hour(s) ago"));
   EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(3600)), QStringLiteral("in the future"));
 }
 
