@@ -1,0 +1,432 @@
+#include "config/config_manager.h"
+
+#include "config/config_codec.h"
+#include "core/text_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <cstdio>
+#include <format>
+#include <fstream>
+#include <ranges>
+#include <stdexcept>
+#include <system_error>
+
+Q_LOGGING_CATEGORY(lcConfig, "orvanta.config")
+
+namespace fs = std::filesystem;
+
+namespace config {
+
+namespace {
+
+QString qtPath(const fs::path &path) { return QString::fromStdString(path.string()); }
+
+QString inQuotes(std::string_view text) { return u'"' + QString::fromUtf8(text.data(), text.size()) + u'"'; }
+
+bool isLightScheme() {
+  const QStyleHints *hints = QGuiApplication::styleHints();
+  return hints && hints->colorScheme() == Qt::ColorScheme::Light;
+}
+
+// Null values are how a change deletes a preference.
+void pruneNullPreferences(std::optional<PreferenceValues> &preferences) {
+  if (!preferences)
+    return;
+  for (auto it = preferences->begin(); it != preferences->end();) {
+    if (it->second.holds<std::nullptr_t>())
+      it = preferences->erase(it);
+    else
+      ++it;
+  }
+  if (preferences->empty())
+    preferences.reset();
+}
+
+// The user file's nine header lines, before the JSON.
+constexpr std::string_view kHeaderLines[] = {
+    "// This configuration is merged with the default orvanta configuration file, which you can obtain by running "
+    "the `orvanta config default` command.",
+    "// Every item defined in this file takes precedence over the values defined in the default config or any other "
+    "imported file.",
+    "//",
+    "// You can make manual edits to this file, however you should keep in mind that this file may be written to by "
+    "orvanta when a configuration change is made through the GUI.",
+    "// When that happens, any custom comments or formatting will be lost.",
+    "//",
+    "// If you want to maintain a configuration file with your own comments and formatting, you should create a "
+    "separate file and add it to the 'imports' array.",
+    "//",
+};
+
+// The stored file uses CR LF throughout, the JSON lines included.
+std::string userFileText(const std::string &prettyJsonText) {
+  std::string text;
+  text.reserve(prettyJsonText.size() + prettyJsonText.size() / 8 + 1024);
+  for (const std::string_view line : kHeaderLines) {
+    text += line;
+    text += "\r\n";
+  }
+  text += "// Learn more about configuration at ";
+  text += kConfigDocsUrl;
+  text += "\r\n\r\n";
+  for (const char c : prettyJsonText) {
+    if (c == '\n')
+      text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+// "line:column: error text", counted from 1, for the error at its byte offset in `text`.
+std::string describeError(const glz::error_ctx &error, std::string_view text) {
+  const std::size_t offset = std::min<std::size_t>(error.count, text.size());
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line = static_cast<std::size_t>(std::ranges::count(before, '\n')) + 1;
+  const std::size_t lineStart = before.rfind('\n');
+  const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return std::format("{}:{}: {}", line, column, errorText(error));
+}
+
+} // namespace
+
+const ThemeVariant &ConfigValue::currentThemeName() const { return isLightScheme() ? theme.light : theme.dark; }
+
+PartialConfig mergeValues(const PartialConfig &base, const PartialConfig &overlay) {
+  std::string text;
+  if (const auto error = writeMergedJson(base, overlay, text))
+    std::fprintf(stderr, "Failed to merge %s\n", errorText(error).c_str());
+  PartialConfig result;
+  if (const auto error = readJsonText(result, text))
+    qCWarning(lcConfig).noquote() << "Failed to read merged" << inQuotes(errorText(error));
+  return result;
+}
+
+ConfigValue mergeValues(const ConfigValue &base, const PartialConfig &overlay) {
+  std::string text;
+  if (const auto error = writeMergedJson(base, overlay, text))
+    std::fprintf(stderr, "Failed to merge %s\n", errorText(error).c_str());
+  ConfigValue result;
+  if (const auto error = readConfigJson(result, text))
+    qCWarning(lcConfig).noquote() << "Failed to read merged" << inQuotes(errorText(error));
+  return result;
+}
+
+void pruneProviders(PartialConfig &partial) {
+  if (!partial.providers)
+    return;
+  auto &providers = *partial.providers;
+  for (auto providerIt = providers.begin(); providerIt != providers.end();) {
+    Partial<ProviderConfig> &provider = providerIt->second;
+    pruneNullPreferences(provider.preferences);
+
+    if (provider.entrypoints) {
+      auto &entrypoints = *provider.entrypoints;
+      for (auto it = entrypoints.begin(); it != entrypoints.end();) {
+        EntrypointConfig &entry = it->second;
+        pruneNullPreferences(entry.preferences);
+        if (entry.alias && entry.alias->empty())
+          entry.alias.reset();
+        if (entry.shortcut && entry.shortcut->empty())
+          entry.shortcut.reset();
+        if (!entry.enabled && !entry.preferences && !entry.alias && !entry.shortcut)
+          it = entrypoints.erase(it);
+        else
+          ++it;
+      }
+      if (entrypoints.empty())
+        provider.entrypoints.reset();
+    }
+
+    if (provider.tools) {
+      auto &tools = *provider.tools;
+      for (auto it = tools.begin(); it != tools.end();) {
+        ToolConfig &tool = it->second;
+        pruneNullPreferences(tool.preferences);
+        if (!tool.policy && !tool.preferences)
+          it = tools.erase(it);
+        else
+          ++it;
+      }
+      if (tools.empty())
+        provider.tools.reset();
+    }
+
+    if (!provider.enabled && !provider.preferences && !provider.entrypoints && !provider.tools)
+      providerIt = providers.erase(providerIt);
+    else
+      ++providerIt;
+  }
+  if (providers.empty())
+    partial.providers.reset();
+}
+
+std::vector<std::string> splitOverridePaths(std::string_view value) {
+  // The platform's list separator: a drive letter's colon on Windows must not split a path.
+  const char separator = QDir::listSeparator().toLatin1();
+  std::vector<std::string> paths;
+  for (const auto part : std::views::split(value, separator)) {
+    if (!part.empty()) // a stray separator must not turn into the user file's folder
+      paths.emplace_back(part.begin(), part.end());
+  }
+  return paths;
+}
+
+Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfigPath)) {
+  m_snapshot.store(std::make_shared<const ConfigValue>(m_value));
+
+  QFile defaultFile(QStringLiteral(":config.jsonc"));
+  if (!defaultFile.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Failed to open default config");
+  const QByteArray defaultBytes = defaultFile.readAll();
+  if (defaultFile.error() != QFileDevice::NoError)
+    throw std::runtime_error("Failed to open default config");
+  m_defaultText.assign(defaultBytes.constData(), static_cast<std::size_t>(defaultBytes.size()));
+
+  if (const auto error = readConfigJsonc(m_defaultValue, m_defaultText))
+    throw std::runtime_error(
+        std::format("Failed to parse default config file: {}", describeError(error, m_defaultText)));
+
+  m_reloadTimer.setSingleShot(true);
+  m_reloadTimer.setInterval(100);
+
+  if (qEnvironmentVariableIsSet("ORVANTA_OVERRIDES")) {
+    m_overridePaths = splitOverridePaths(qgetenv("ORVANTA_OVERRIDES").toStdString());
+    qCInfo(lcConfig).noquote() << "Loaded" << m_overridePaths.size() << "path(s) from ORVANTA_OVERRIDES";
+    for (const std::string &path : m_overridePaths)
+      qCInfo(lcConfig).noquote() << inQuotes(path);
+  }
+
+  std::error_code error;
+  if (!fs::is_regular_file(m_userConfigPath, error)) {
+    if (const fs::path folder = m_userConfigPath.parent_path(); !folder.empty()) {
+      fs::create_directories(folder, error);
+      if (error) // named after the call, whatever the standard library would say
+        throw fs::filesystem_error("create_directories", folder, error);
+    }
+    writeUser(PartialConfig{});
+  }
+
+  reload();
+
+  connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
+  connect(&m_reloadTimer, &QTimer::timeout, this, &Manager::reload);
+}
+
+void Manager::reload() {
+  std::error_code error;
+  if (!fs::is_regular_file(m_userConfigPath, error))
+    return;
+
+  LoadContext context;
+  auto partial = readPartialFile(m_userConfigPath, context, true);
+  if (!partial) {
+    emit configLoadingError(partial.error());
+    return;
+  }
+
+  ConfigValue prev = std::move(m_value);
+  m_value = mergeValues(m_defaultValue, *partial);
+  m_snapshot.store(std::make_shared<const ConfigValue>(m_value));
+
+  std::string prevText;
+  std::string nextText;
+  const auto prevError = writeConfigJson(prev, prevText);
+  const auto nextError = writeConfigJson(m_value, nextText);
+  if (!prevError && !nextError && prevText == nextText)
+    return;
+  emit configChanged(m_value, prev);
+}
+
+void Manager::handleFileChanged(const QString &) {
+  m_reloadTimer.start();
+  // An editor (or writeUser) that renames a new file over the old one ends the old watch.
+  m_watcher.addPath(qtPath(m_userConfigPath));
+}
+
+std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::path &path, LoadContext &context,
+                                                                   bool isTopFile) {
+  m_watcher.addPath(qtPath(path));
+
+  PartialConfig partial;
+  std::string buffer;
+  if (const auto error = readJsoncFile(path.string(), partial, buffer))
+    return std::unexpected(std::format("Failed to read JSONC file at {}: {}", path.string(), errorText(error)));
+
+  if (partial.imports) {
+    const std::vector<std::string> imports = *partial.imports;
+    for (const std::string &text : imports) {
+      auto resolved = resolveImportPath(text, path);
+      if (!resolved)
+        return std::unexpected(std::move(resolved.error()));
+      auto merged = mergeImport(*resolved, std::move(partial), ImportDirection::Beneath, context);
+      if (!merged)
+        return merged;
+      partial = std::move(*merged);
+    }
+  }
+
+  if (isTopFile) {
+    for (const std::string &text : m_overridePaths) {
+      auto resolved = resolveImportPath(text, m_userConfigPath);
+      if (!resolved)
+        return std::unexpected(std::move(resolved.error()));
+      auto merged = mergeImport(*resolved, std::move(partial), ImportDirection::Above, context);
+      if (!merged)
+        return merged;
+      partial = std::move(*merged);
+    }
+  }
+
+  return partial;
+}
+
+std::expected<fs::path, std::string> Manager::resolveImportPath(const std::string &text, const fs::path &namingFile) {
+  fs::path path = core::expandPath(fs::path(text));
+  if (!path.string().starts_with('/'))
+    path = namingFile.parent_path() / path;
+
+  std::error_code error;
+  fs::path canonical = fs::weakly_canonical(path, error);
+  if (error) // a missing path is no error here; anything else stops the load like an unreadable file
+    return std::unexpected(std::format("Failed to import file \"{}\": {}", path.string(), error.message()));
+  return canonical;
+}
+
+std::expected<PartialConfig, std::string> Manager::mergeImport(const fs::path &path, PartialConfig partial,
+                                                               ImportDirection direction, LoadContext &context) {
+  const std::string key = path.string();
+  if (context.seen.contains(key)) {
+    qCWarning(lcConfig).noquote() << "Circular import detected for " + inQuotes(key) + ", ignoring...";
+    return partial;
+  }
+  context.seen.insert(key);
+
+  std::error_code error;
+  const bool exists = fs::exists(path, error);
+  if (error)
+    return std::unexpected(std::format("Failed to import file \"{}\": {}", key, error.message()));
+  if (!exists) {
+    qCWarning(lcConfig).noquote() << "Imported config file not found: " + inQuotes(key);
+    return partial;
+  }
+
+  auto imported = readPartialFile(path, context, false);
+  if (!imported)
+    return std::unexpected(std::format("Failed to import file \"{}\": {}", key, imported.error()));
+
+  if (direction == ImportDirection::Beneath)
+    return mergeValues(*imported, partial);
+  return mergeValues(partial, *imported);
+}
+
+bool Manager::mergeWithUser(const PartialConfig &change) {
+  PartialConfig user;
+  std::string buffer;
+  if (readJsoncFile(m_userConfigPath.string(), user, buffer)) {
+    qCWarning(lcConfig) << "Failed to read user config as partial, config changes haven't been applied.";
+    return false;
+  }
+
+  std::string text;
+  if (writeMergedJson(user, change, text)) {
+    qCWarning(lcConfig) << "Failed to merge partials: config changes haven't been applied";
+    return false;
+  }
+
+  PartialConfig merged;
+  if (readJsonText(merged, text)) {
+    qCWarning(lcConfig) << "Failed to read merged partials: config changes haven't been applied";
+    return false;
+  }
+
+  pruneProviders(merged);
+  return writeUser(merged);
+}
+
+bool Manager::mergeEntrypointConfig(const EntrypointId &id, const EntrypointConfig &entry) {
+  PartialConfig change;
+  auto &provider = change.providers.emplace()[id.provider];
+  provider.entrypoints.emplace()[id.entrypoint] = entry;
+  return mergeWithUser(change);
+}
+
+bool Manager::mergeProviderConfig(std::string_view providerId, const Partial<ProviderConfig> &entry) {
+  PartialConfig change;
+  change.providers.emplace()[std::string(providerId)] = entry;
+  return mergeWithUser(change);
+}
+
+bool Manager::setCurrentTheme(const Partial<ThemeVariant> &theme) {
+  PartialConfig change;
+  auto &section = change.theme.emplace();
+  if (isLightScheme())
+    section.light = theme;
+  else
+    section.dark = theme;
+  return mergeWithUser(change);
+}
+
+bool Manager::updateUser(const std::function<void(PartialConfig &)> &mutation) {
+  PartialConfig user;
+  std::string buffer;
+  if (readJsoncFile(m_userConfigPath.string(), user, buffer)) {
+    qCWarning(lcConfig) << "Failed to read user config as partial";
+    return false;
+  }
+  mutation(user);
+  return writeUser(user);
+}
+
+bool Manager::writeUser(const PartialConfig &partial) {
+  std::string compact;
+  if (const auto error = writeJsonText(partial, compact)) {
+    qCWarning(lcConfig).noquote() << "Failed to write json" << inQuotes(errorText(error));
+    return false;
+  }
+  const std::string text = userFileText(prettyJson(compact));
+
+  // Through a symbolic link the file it points to is replaced, so the link stays a link.
+  fs::path target = m_userConfigPath;
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(m_userConfigPath, error))) {
+    target = fs::canonical(m_userConfigPath, error);
+    if (error) {
+      qCWarning(lcConfig).noquote() << "Failed to resolve config symlink" << qtPath(m_userConfigPath)
+                                    << QString::fromStdString(error.message());
+      return false;
+    }
+  }
+
+  fs::path temporary = target;
+  temporary += ".tmp";
+  const auto discard = [&temporary] {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+  };
+
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out)
+      return discard();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out.fail())
+      return discard();
+  }
+
+  fs::rename(temporary, target, error);
+  if (error)
+    return discard();
+
+  reload();
+  return true;
+}
+
+} // namespace config

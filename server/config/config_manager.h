@@ -1,0 +1,96 @@
+// The one configuration of the server. Built from four layers, lowest first: the default
+// resource ":config.jsonc", the files the user file imports, the user file, and the override
+// files named by ORVANTA_OVERRIDES. Files are watched and reloaded 100 ms after the last change;
+// changes made by the program are written into the user file, which is then loaded at once, so
+// every change comes back as configChanged. GUI thread only, except snapshot().
+#pragma once
+
+#include "config/config_value.h"
+#include "core/entrypoint_id.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace config {
+
+// Lays `overlay` over `base` through one JSON text: later members win, records and maps merge,
+// lists are replaced. Returns what could be read back, also after a failure (logged).
+PartialConfig mergeValues(const PartialConfig &base, const PartialConfig &overlay);
+ConfigValue mergeValues(const ConfigValue &base, const PartialConfig &overlay);
+
+// Drops null preference values, empty aliases and shortcuts, and the entries, maps and section
+// left empty by that: how a change deletes them.
+void pruneProviders(PartialConfig &partial);
+
+// ORVANTA_OVERRIDES split at the platform's path-list separator, empty parts skipped.
+std::vector<std::string> splitOverridePaths(std::string_view value);
+
+class Manager : public QObject {
+  Q_OBJECT
+
+public:
+  // Reads the default resource (std::runtime_error when it is missing or unreadable), creates
+  // a missing user file with its folders (std::filesystem::filesystem_error), and loads.
+  explicit Manager(std::filesystem::path userConfigPath);
+
+  // Valid for the manager's lifetime; its content changes at each successful load.
+  const ConfigValue &value() const { return m_value; }
+  // The current value for other threads: never half-changed, kept alive by the holder.
+  std::shared_ptr<const ConfigValue> snapshot() const { return m_snapshot.load(); }
+
+  const std::filesystem::path &userConfigPath() const { return m_userConfigPath; }
+  const char *defaultConfigText() const { return m_defaultText.c_str(); }
+  const std::vector<std::string> &overridePaths() const { return m_overridePaths; }
+
+  void reload();
+
+  // Each writes the user file and reloads it; false when nothing was written (logged).
+  bool mergeWithUser(const PartialConfig &change);
+  bool mergeEntrypointConfig(const EntrypointId &id, const EntrypointConfig &entry);
+  bool mergeProviderConfig(std::string_view providerId, const Partial<ProviderConfig> &entry);
+  bool setCurrentTheme(const Partial<ThemeVariant> &theme);
+  bool updateUser(const std::function<void(PartialConfig &)> &mutation);
+  bool writeUser(const PartialConfig &partial);
+
+signals:
+  void configChanged(const config::ConfigValue &next, const config::ConfigValue &prev);
+  void configLoadingError(std::string_view message);
+
+private:
+  struct LoadContext {
+    std::unordered_set<std::string> seen; // canonical paths taken in during this load
+  };
+
+  void handleFileChanged(const QString &path);
+  // The partial of one file with its imports (and, for the top file, the overrides) laid in;
+  // or the failure message.
+  std::expected<PartialConfig, std::string> readPartialFile(const std::filesystem::path &path, LoadContext &context,
+                                                            bool isTopFile);
+  enum class ImportDirection { Beneath, Above };
+  std::expected<PartialConfig, std::string> mergeImport(const std::filesystem::path &path, PartialConfig partial,
+                                                        ImportDirection direction, LoadContext &context);
+  static std::expected<std::filesystem::path, std::string> resolveImportPath(const std::string &text,
+                                                                            const std::filesystem::path &namingFile);
+
+  QFileSystemWatcher m_watcher;
+  std::filesystem::path m_userConfigPath;
+  ConfigValue m_value;
+  std::atomic<std::shared_ptr<const ConfigValue>> m_snapshot;
+  std::string m_defaultText;
+  ConfigValue m_defaultValue;
+  QTimer m_reloadTimer;
+  std::vector<std::string> m_overridePaths;
+};
+
+} // namespace config

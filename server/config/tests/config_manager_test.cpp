@@ -1,0 +1,863 @@
+// The configuration manager against real files in a private profile: layering of the default,
+// imports, the user file and the overrides; the watcher; and the write-back of changes.
+// Waits on the event loop use generous deadlines and never assert on how long anything took.
+#include "config/config_manager.h"
+
+#include "config/config_codec.h"
+#include "log_capture.h"
+#include "temp_profile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QThread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+using namespace config;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSchemaMember = "\"$schema\":\"" + std::string(kSchemaUrl) + "\"";
+
+// The nine header lines and the empty line in front of the JSON of every written user file.
+const std::string kHeader =
+    "// This configuration is merged with the default orvanta configuration file, which you can obtain by running the "
+    "`orvanta config default` command.\r\n"
+    "// Every item defined in this file takes precedence over the values defined in the default config or any other "
+    "imported file.\r\n"
+    "//\r\n"
+    "// You can make manual edits to this file, however you should keep in mind that this file may be written to by "
+    "orvanta when a configuration change is made through the GUI.\r\n"
+    "// When that happens, any custom comments or formatting will be lost.\r\n"
+    "//\r\n"
+    "// If you want to maintain a configuration file with your own comments and formatting, you should create a "
+    "separate file and add it to the 'imports' array.\r\n"
+    "//\r\n"
+    "// Learn more about configuration at " +
+    std::string(kConfigDocsUrl) + "\r\n\r\n";
+
+void writeFile(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string json(const ConfigValue &value) {
+  std::string out;
+  EXPECT_FALSE(writeConfigJson(value, out));
+  return out;
+}
+
+std::string json(const PartialConfig &partial) {
+  std::string out;
+  EXPECT_FALSE(writeJsonText(partial, out));
+  return out;
+}
+
+PartialConfig partialFrom(const std::string &text) {
+  PartialConfig partial;
+  const auto error = readJsonText(partial, text);
+  EXPECT_FALSE(error) << errorText(error) << " in " << text;
+  return partial;
+}
+
+// What the file holds, read the way the manager reads a single file.
+PartialConfig partialOfFile(const fs::path &path) {
+  PartialConfig partial;
+  std::string buffer;
+  const auto error = readJsoncFile(path.string(), partial, buffer);
+  EXPECT_FALSE(error) << errorText(error) << " in " << path;
+  return partial;
+}
+
+ConfigValue defaultValue(const Manager &manager) {
+  ConfigValue value;
+  EXPECT_FALSE(readConfigJsonc(value, manager.defaultConfigText()));
+  return value;
+}
+
+Partial<ProviderConfig> providerEnabled(bool enabled) {
+  Partial<ProviderConfig> provider;
+  provider.enabled = enabled;
+  return provider;
+}
+
+Partial<ThemeVariant> theme(const std::string &name, std::optional<std::string> iconTheme = std::nullopt) {
+  Partial<ThemeVariant> variant;
+  variant.name = name;
+  variant.icon_theme = std::move(iconTheme);
+  return variant;
+}
+
+std::string resolved(const fs::path &path) { return fs::weakly_canonical(path).string(); }
+
+std::string circular(const fs::path &path) {
+  return "Circular import detected for \"" + resolved(path) + "\", ignoring...";
+}
+
+// Runs the event loop until `condition` holds or the deadline passes.
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s) {
+  const QDeadlineTimer deadline(timeout);
+  while (!condition()) {
+    if (deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+// Runs the event loop for a while, so that anything still pending gets its chance.
+void settle(std::chrono::milliseconds duration = 500ms) {
+  waitFor([] { return false; }, duration);
+}
+
+// Every emission of both signals, copied while they are delivered.
+struct Recorder {
+  explicit Recorder(Manager &manager) {
+    QObject::connect(&manager, &Manager::configChanged, &manager,
+                     [this](const ConfigValue &next, const ConfigValue &prev) {
+                       changes.push_back({json(next), json(prev)});
+                     });
+    QObject::connect(&manager, &Manager::configLoadingError, &manager,
+                     [this](std::string_view message) { errors.emplace_back(message); });
+  }
+  struct Change {
+    std::string next;
+    std::string prev;
+  };
+  std::vector<Change> changes;
+  std::vector<std::string> errors;
+};
+
+// Each test gets a private profile and a clean ORVANTA_OVERRIDES.
+class ConfigManagerTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsSet("ORVANTA_OVERRIDES"))
+      m_savedOverrides = qgetenv("ORVANTA_OVERRIDES");
+    qunsetenv("ORVANTA_OVERRIDES");
+  }
+  void TearDown() override {
+    if (m_savedOverrides)
+      qputenv("ORVANTA_OVERRIDES", *m_savedOverrides);
+    else
+      qunsetenv("ORVANTA_OVERRIDES");
+  }
+
+  void setOverrides(const std::vector<std::string> &paths) {
+    std::string value;
+    for (const std::string &path : paths) {
+      if (!value.empty())
+        value += QDir::listSeparator().toLatin1();
+      value += path;
+    }
+    qputenv("ORVANTA_OVERRIDES", QByteArray::fromStdString(value));
+  }
+
+  // The folder of the user file, and the file itself.
+  fs::path dir() const { return fs::path(m_profile.root().toStdString()) / "config"; }
+  fs::path userFile() const { return dir() / "settings.json"; }
+
+  bool noTemporaryFiles() const {
+    for (const QString &file : m_profile.files())
+      if (file.endsWith(QStringLiteral(".tmp")))
+        return false;
+    return true;
+  }
+
+  testsupport::TempProfile m_profile;
+
+private:
+  std::optional<QByteArray> m_savedOverrides;
+};
+
+TEST(SplitOverridePathsTest, SplitsAtTheListSeparatorSkippingEmptyParts) {
+  const std::string sep(1, QDir::listSeparator().toLatin1());
+#ifdef Q_OS_WIN
+  EXPECT_EQ(sep, ";");
+  EXPECT_THAT(splitOverridePaths("C:/x.json;D:\\y.json"), ElementsAre("C:/x.json", "D:\\y.json"));
+#else
+  EXPECT_EQ(sep, ":");
+#endif
+  struct Case {
+    std::string value;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {sep, {}},
+      {"a.json", {"a.json"}},
+      {"a.json" + sep + "b.json", {"a.json", "b.json"}},
+      {"a.json" + sep + sep + "b.json", {"a.json", "b.json"}},
+      {"a.json" + sep, {"a.json"}},
+      {sep + "/abs/a.json", {"/abs/a.json"}},
+      {" a.json " + sep + "~/b.json", {" a.json ", "~/b.json"}}, // kept as written: no trimming, no expansion
+      {"a.json" + sep + "a.json", {"a.json", "a.json"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(splitOverridePaths(c.value), c.paths) << "value: " << c.value;
+}
+
+TEST(MergeValuesTest, PartialOverPartial) {
+  const PartialConfig base = partialFrom(R"({"keybinding":"emacs","favicon_service":"google",)"
+                                         R"("favorites":["a:1","b:2"],"fallbacks":["f:1"],)"
+                                         R"("keybinds":{"one":"ctrl+1","two":"ctrl+2"},)"
+                                         R"("launcher_window":{"rounding":4,"size":{"width":100,"height":50},)"
+                                         R"("clock":{"enabled":false,"interval":5,"format":"HH"}},)"
+                                         R"("providers":{"p":{"enabled":true,"preferences":{"a":1,"b":{"x":1}},)"
+                                         R"("entrypoints":{"e":{"alias":"ee","enabled":false}}}}})");
+  const PartialConfig overlay = partialFrom(R"({"$schema":"other","keybinding":"vim","favorites":["c:3"],)"
+                                            R"("keybinds":{"two":"ctrl+9","three":"ctrl+3"},)"
+                                            R"("launcher_window":{"size":{"height":70},"clock":{"format":"mm"}},)"
+                                            R"("providers":{"p":{"preferences":{"b":{"y":2},"c":null},)"
+                                            R"("entrypoints":{"f":{"enabled":true}}},"q":{"enabled":false}}})");
+
+  const PartialConfig merged = mergeValues(base, overlay);
+  EXPECT_EQ(merged.schema, "other");
+  EXPECT_EQ(merged.keybinding, "vim");          // scalar: the overlay wins
+  EXPECT_EQ(merged.favicon_service, "google");  // absent in the overlay: kept
+  EXPECT_THAT(*merged.favorites, ElementsAre("c:3")); // lists are replaced whole
+  EXPECT_THAT(*merged.fallbacks, ElementsAre("f:1"));
+  EXPECT_EQ(*merged.keybinds,
+            (std::map<std::string, std::string>{{"one", "ctrl+1"}, {"three", "ctrl+3"}, {"two", "ctrl+9"}}));
+  EXPECT_EQ(merged.launcher_window->rounding, 4);
+  EXPECT_EQ(merged.launcher_window->size->width, 100);
+  EXPECT_EQ(merged.launcher_window->size->height, 70);
+  // The clock is held whole: the overlay's record replaces every plain member.
+  EXPECT_TRUE(merged.launcher_window->clock->enabled);
+  EXPECT_EQ(merged.launcher_window->clock->interval, 60u);
+  EXPECT_EQ(merged.launcher_window->clock->format, "mm");
+  // Preferences union key by key, nested objects too; a null stays a null entry.
+  EXPECT_THAT(json(merged),
+              HasSubstr(R"("providers":{"p":{"enabled":true,"preferences":{"a":1,"b":{"x":1,"y":2},"c":null},)"
+                        R"("entrypoints":{"e":{"alias":"ee","enabled":false},"f":{"enabled":true}}},)"
+                        R"("q":{"enabled":false}})"));
+}
+
+TEST(MergeValuesTest, PartialOverWholeValue) {
+  ConfigValue base;
+  base.favorites = {"a:1", "b:2"};
+  base.launcher_window.screen = "HDMI-1";
+  base.keybinds = {{"one", "ctrl+1"}};
+
+  const ConfigValue one = mergeValues(base, partialFrom(R"({"favorites":["c:3"],"keybinds":{"two":"ctrl+2"}})"));
+  EXPECT_THAT(one.favorites, ElementsAre("c:3"));
+  EXPECT_EQ(one.keybinds, (std::map<std::string, std::string>{{"one", "ctrl+1"}, {"two", "ctrl+2"}}));
+  EXPECT_EQ(one.launcher_window.screen, "HDMI-1"); // no partial can carry it
+
+  const ConfigValue none = mergeValues(base, partialFrom(R"({"favorites":[]})"));
+  EXPECT_TRUE(none.favorites.empty());
+
+  // The empty partial changes nothing.
+  EXPECT_EQ(json(mergeValues(base, PartialConfig{})), json(base));
+}
+
+TEST(PruneProvidersTest, DropsNullsEmptyTextsAndWhatTheyEmptied) {
+  PartialConfig partial = partialFrom(
+      R"({"providers":{)"
+      R"("keep":{"preferences":{"a":null,"b":1},"entrypoints":{"e":{"alias":"","shortcut":"","enabled":true},)"
+      R"("gone":{"alias":"","shortcut":"","preferences":{"x":null}}},)"
+      R"("tools":{"t":{"policy":"ask","preferences":{"y":null}},"u":{"preferences":{"z":null}}}},)"
+      R"("enabledOnly":{"enabled":false},)"
+      R"("emptied":{"preferences":{"a":null},"entrypoints":{"e":{"alias":""}},"tools":{"t":{}}}}})");
+  pruneProviders(partial);
+  EXPECT_EQ(json(partial), "{" + kSchemaMember +
+                               R"(,"providers":{"enabledOnly":{"enabled":false},)"
+                               R"("keep":{"preferences":{"b":1},"entrypoints":{"e":{"enabled":true}},)"
+                               R"("tools":{"t":{"policy":"ask"}}}}})");
+
+  PartialConfig allGone = partialFrom(R"({"keybinding":"vim","providers":{"p":{"entrypoints":{}},"q":{}}})");
+  pruneProviders(allGone);
+  EXPECT_FALSE(allGone.providers.has_value());
+  EXPECT_EQ(allGone.keybinding, "vim");
+
+  PartialConfig noProviders = partialFrom(R"({"keybinding":"vim"})");
+  pruneProviders(noProviders);
+  EXPECT_EQ(json(noProviders), "{" + kSchemaMember + R"(,"keybinding":"vim"})");
+}
+
+TEST_F(ConfigManagerTest, FirstRunCreatesTheFolderAndASchemaOnlyFile) {
+  const fs::path path = dir() / "deeper" / "settings.json";
+  Manager manager(path);
+
+  EXPECT_EQ(manager.userConfigPath(), path);
+  ASSERT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(readFile(path), kHeader + "{\r\n   \"$schema\": \"" + std::string(kSchemaUrl) + "\"\r\n}");
+  EXPECT_EQ(json(manager.value()), json(defaultValue(manager)));
+  EXPECT_EQ(json(*manager.snapshot()), json(manager.value()));
+  EXPECT_TRUE(manager.overridePaths().empty());
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ConfigManagerTest, ExistingUserFileIsNotRewrittenAtStart) {
+  const std::string text = "// mine\n{\"keybinding\": \"vim\"}\n";
+  writeFile(userFile(), text);
+  Manager manager(userFile());
+  EXPECT_EQ(readFile(userFile()), text);
+  EXPECT_EQ(manager.value().keybinding, "vim");
+}
+
+TEST_F(ConfigManagerTest, InvalidUserFileAtStartLeavesTheBuiltInValues) {
+  writeFile(userFile(), "{\"keybinding\": \"vim\",}");
+  Manager manager(userFile());
+  EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+}
+
+TEST_F(ConfigManagerTest, ConstructorThrowsWhenTheFolderCannotBeMade) {
+  writeFile(dir() / "blocker", "a file where a folder should be");
+  try {
+    Manager manager(dir() / "blocker" / "sub" / "settings.json");
+    FAIL() << "no exception";
+  } catch (const fs::filesystem_error &error) {
+    EXPECT_THAT(error.what(), HasSubstr("create_directories"));
+  }
+}
+
+TEST_F(ConfigManagerTest, LayersImportsUserFileAndOverrides) {
+  writeFile(dir() / "a.json", R"({"escape_key_behavior":"a","favicon_service":"a","keybinding":"a"})");
+  writeFile(dir() / "b.json", R"({"escape_key_behavior":"b","language":"b","favicon_service":"b"})");
+  writeFile(userFile(), R"({"imports":["a.json","b.json"],"favicon_service":"user","keybinding":"user",)"
+                        R"("pixmap_cache_mb":7})");
+  writeFile(dir() / "o1.json", R"({"keybinding":"o1","pixmap_cache_mb":8})");
+  const std::string o2 = m_profile.root().toStdString() + "/elsewhere/o2.json";
+  writeFile(o2, R"({"pixmap_cache_mb":9})");
+  setOverrides({"o1.json", o2}); // relative to the user file's folder
+
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  const ConfigValue &value = manager.value();
+  EXPECT_EQ(value.escape_key_behavior, "a"); // the earlier import wins over the later one
+  EXPECT_EQ(value.language, "b");            // set only in an import
+  EXPECT_EQ(value.favicon_service, "user");  // the user file wins over its imports
+  EXPECT_EQ(value.keybinding, "o1");         // an override wins over the user file
+  EXPECT_EQ(value.pixmap_cache_mb, 9);       // the later override wins over the earlier one
+  EXPECT_EQ(value.wrap_navigation, defaultValue(manager).wrap_navigation);
+  EXPECT_THAT(value.imports, ElementsAre("a.json", "b.json"));
+
+  EXPECT_THAT(manager.overridePaths(), ElementsAre("o1.json", o2));
+  EXPECT_THAT(log.texts(QtInfoMsg), ElementsAre("Loaded 2 path(s) from ORVANTA_OVERRIDES", "\"o1.json\"",
+                                                "\"" + o2 + "\""));
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
+}
+
+TEST_F(ConfigManagerTest, ListsAreReplacedWhileMapsAndPreferencesUnion) {
+  writeFile(dir() / "base.json", R"({"favorites":["x:1","x:2","x:3"],"fallbacks":["y:1"],)"
+                                 R"("keybinds":{"k1":"ctrl+1","k2":"ctrl+2"},)"
+                                 R"("providers":{"p":{"preferences":{"a":1,"b":2}}}})");
+  writeFile(userFile(), R"({"imports":["base.json"],"favorites":["u:1"],"fallbacks":[],"keybinds":{"k2":"ctrl+9"},)"
+                        R"("providers":{"p":{"preferences":{"c":3}}}})");
+  writeFile(dir() / "over.json", R"({"providers":{"p":{"preferences":{"b":20}}}})");
+  setOverrides({"over.json"});
+
+  Manager manager(userFile());
+  const ConfigValue &value = manager.value();
+  EXPECT_THAT(value.favorites, ElementsAre("u:1"));
+  EXPECT_TRUE(value.fallbacks.empty());
+  EXPECT_EQ(value.keybinds.at("k1"), "ctrl+1");
+  EXPECT_EQ(value.keybinds.at("k2"), "ctrl+9");
+  EXPECT_THAT(json(value), HasSubstr(R"("p":{"preferences":{"a":1,"b":20,"c":3})"));
+}
+
+TEST_F(ConfigManagerTest, RelativeImportsFollowTheImportingFile) {
+  writeFile(userFile(), R"({"imports":["sub/a.json","~/home.json"]})");
+  writeFile(dir() / "sub" / "a.json", R"({"imports":["b.json"]})");
+  writeFile(dir() / "sub" / "b.json", R"({"keybinding":"from-sub"})");
+  writeFile(dir() / "b.json", R"({"keybinding":"from-user-folder"})");
+  writeFile(m_profile.home().toStdString() + "/home.json", R"({"language":"from-home"})");
+
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "from-sub");
+  EXPECT_EQ(manager.value().language, "from-home");
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
+}
+
+TEST_F(ConfigManagerTest, CyclesAndSharedFilesAreTakenOnce) {
+  // a and b both import c, and c imports a back.
+  writeFile(userFile(), R"({"imports":["a.json","b.json"]})");
+  writeFile(dir() / "a.json", R"({"imports":["c.json"],"keybinding":"a"})");
+  writeFile(dir() / "b.json", R"({"imports":["c.json"],"escape_key_behavior":"b"})");
+  writeFile(dir() / "c.json", R"({"imports":["a.json"],"keybinding":"c","language":"c"})");
+
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "a");
+  EXPECT_EQ(manager.value().language, "c");
+  EXPECT_EQ(manager.value().escape_key_behavior, "b");
+
+  // c's second mention (from b) and a's mention from c are both skipped with a warning.
+  EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(circular(dir() / "a.json"), circular(dir() / "c.json")));
+}
+
+TEST_F(ConfigManagerTest, SelfImportIsReadOnceMoreBeneathItself) {
+  writeFile(userFile(), R"({"imports":["settings.json"],"keybinding":"self"})");
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "self");
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre(circular(userFile())));
+}
+
+TEST_F(ConfigManagerTest, AnOverrideNamedTwiceAppliesAtItsFirstMention) {
+  writeFile(userFile(), "{}");
+  writeFile(dir() / "o1.json", R"({"pixmap_cache_mb":1})");
+  writeFile(dir() / "o2.json", R"({"pixmap_cache_mb":2})");
+  setOverrides({"o1.json", "o2.json", "o1.json"});
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().pixmap_cache_mb, 2);
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre(circular(dir() / "o1.json")));
+}
+
+TEST_F(ConfigManagerTest, StraySeparatorsInOverridesAreHarmless) {
+  writeFile(userFile(), "{}");
+  writeFile(dir() / "o1.json", R"({"pixmap_cache_mb":1})");
+  const std::string sep(1, QDir::listSeparator().toLatin1());
+  qputenv("ORVANTA_OVERRIDES", QByteArray::fromStdString(sep + "o1.json" + sep + sep));
+  Manager manager(userFile());
+  EXPECT_THAT(manager.overridePaths(), ElementsAre("o1.json"));
+  EXPECT_EQ(manager.value().pixmap_cache_mb, 1);
+}
+
+TEST_F(ConfigManagerTest, MissingImportWarnsAndTheRestLoads) {
+  writeFile(userFile(), R"({"imports":["missing.json","a.json"],"keybinding":"user"})");
+  writeFile(dir() / "a.json", R"({"language":"a"})");
+  setOverrides({"missing-override.json"});
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "user");
+  EXPECT_EQ(manager.value().language, "a");
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing.json") + "\"",
+                          "Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
+}
+
+TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
+  writeFile(userFile(), R"({"keybinding":"good"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  const std::string good = json(manager.value());
+
+  const auto errorOf = [](const fs::path &path) {
+    PartialConfig ignored;
+    std::string buffer;
+    return errorText(readJsoncFile(path.string(), ignored, buffer));
+  };
+  const auto loadWith = [&](const std::string &userText) {
+    writeFile(userFile(), userText);
+    recorder.errors.clear();
+    manager.reload();
+    EXPECT_TRUE(recorder.changes.empty());
+    EXPECT_EQ(json(manager.value()), good);
+    return recorder.errors;
+  };
+
+  // The user file itself.
+  const auto trailingComma = loadWith(R"({"keybinding":"bad",})");
+  EXPECT_THAT(trailingComma,
+              ElementsAre("Failed to read JSONC file at " + userFile().string() + ": " + errorOf(userFile())));
+  EXPECT_THAT(loadWith(""), ElementsAre("Failed to read JSONC file at " + userFile().string() + ": no_read_input"));
+
+  // An import two levels down: wrapped once per level.
+  const std::string a = resolved(dir() / "a.json");
+  const std::string bad = resolved(dir() / "bad.json");
+  writeFile(a, R"({"imports":["bad.json"]})");
+  writeFile(bad, R"({"keybinding" "x"})");
+  const auto nested = loadWith(R"({"imports":["a.json"],"keybinding":"changed"})");
+  EXPECT_THAT(nested,
+              ElementsAre("Failed to import file \"" + a + "\": Failed to import file \"" + bad +
+                          "\": Failed to read JSONC file at " + bad + ": " + errorOf(bad)));
+
+  // A folder exists, so it is read, and fails as a file.
+  fs::create_directories(dir() / "folder");
+  const auto folder = loadWith(R"({"imports":["folder"]})");
+  ASSERT_EQ(folder.size(), 1u);
+  EXPECT_THAT(folder[0], StartsWith("Failed to import file \"" + resolved(dir() / "folder") +
+                                    "\": Failed to read JSONC file at " + resolved(dir() / "folder") + ": "));
+
+  // A path that cannot be resolved for another reason than being missing.
+  fs::create_symlink("loop2", dir() / "loop1");
+  fs::create_symlink("loop1", dir() / "loop2");
+  const auto loop = loadWith(R"({"imports":["loop1"]})");
+  ASSERT_EQ(loop.size(), 1u);
+  EXPECT_EQ(loop[0], "Failed to import file \"" + (dir() / "loop1").string() + "\": " +
+                         std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+
+  // Fixed again: the next load goes through.
+  writeFile(userFile(), R"({"keybinding":"fixed"})");
+  recorder.errors.clear();
+  manager.reload();
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_EQ(manager.value().keybinding, "fixed");
+}
+
+TEST_F(ConfigManagerTest, LoadsSignalOnlyWhenTheValueChanges) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  const std::string before = json(manager.value());
+
+  // Same value in another spelling.
+  writeFile(userFile(), "// comment\n{ \"keybinding\" : \"one\", \"unknown\": [1, 2] }");
+  manager.reload();
+  EXPECT_TRUE(recorder.changes.empty());
+
+  writeFile(userFile(), R"({"keybinding":"two"})");
+  manager.reload();
+  ASSERT_EQ(recorder.changes.size(), 1u);
+  EXPECT_EQ(recorder.changes[0].prev, before);
+  EXPECT_EQ(recorder.changes[0].next, json(manager.value()));
+  EXPECT_EQ(manager.value().keybinding, "two");
+
+  // A snapshot taken earlier keeps its value; a new one shows the load.
+  const auto held = manager.snapshot();
+  writeFile(userFile(), R"({"keybinding":"three"})");
+  manager.reload();
+  EXPECT_EQ(held->keybinding, "two");
+  EXPECT_EQ(manager.snapshot()->keybinding, "three");
+
+  // Without a user file a load does nothing and the last value stays.
+  fs::remove(userFile());
+  recorder.changes.clear();
+  manager.reload();
+  EXPECT_TRUE(recorder.changes.empty());
+  EXPECT_TRUE(recorder.errors.empty());
+  EXPECT_EQ(manager.value().keybinding, "three");
+}
+
+TEST_F(ConfigManagerTest, WatcherLoadsABurstOfChangesOnce) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+
+  // Invalid texts make every load visible as an error. No events run between the writes.
+  for (int i = 0; i < 5; ++i)
+    writeFile(userFile(), "{\"keybinding\": " + std::to_string(i));
+  ASSERT_TRUE(waitFor([&] { return !recorder.errors.empty(); }));
+  settle();
+  EXPECT_EQ(recorder.errors.size(), 1u);
+  EXPECT_EQ(manager.value().keybinding, "one");
+
+  // The watcher also picks up the fix.
+  writeFile(userFile(), R"({"keybinding":"fixed"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "fixed"; }));
+  EXPECT_EQ(recorder.changes.size(), 1u);
+}
+
+TEST_F(ConfigManagerTest, WatcherWaitsForTheChangesToStop) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  // A watcher of our own tells when the first change has reached the event loop.
+  QFileSystemWatcher probe({QString::fromStdString(userFile().string())});
+  bool changed = false;
+  QObject::connect(&probe, &QFileSystemWatcher::fileChanged, [&] { changed = true; });
+
+  // A half-written state followed closely by the finished one: only the finished one is loaded.
+  writeFile(userFile(), "{\"keybinding\": ");
+  ASSERT_TRUE(waitFor([&] { return changed; }));
+  settle(30ms);
+  writeFile(userFile(), R"({"keybinding":"two"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "two"; }));
+  settle();
+  EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+  EXPECT_EQ(recorder.changes.size(), 1u);
+}
+
+TEST_F(ConfigManagerTest, WatcherSurvivesReplaceByRename) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+
+  const auto replace = [&](const std::string &text) {
+    const fs::path fresh = dir() / "settings.json.swp";
+    writeFile(fresh, text);
+    fs::rename(fresh, userFile());
+  };
+  replace(R"({"keybinding":"renamed"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "renamed"; }));
+  writeFile(userFile(), R"({"keybinding":"edited"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "edited"; }));
+  replace(R"({"keybinding":"renamed again"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "renamed again"; }));
+
+  // A file written by the manager itself is replaced too, and stays watched.
+  ASSERT_TRUE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+  settle(300ms);
+  writeFile(userFile(), R"({"keybinding":"after write"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "after write"; }));
+}
+
+TEST_F(ConfigManagerTest, WatcherReloadsOnImportedFileChanges) {
+  writeFile(dir() / "a.json", R"({"language":"en"})");
+  writeFile(userFile(), R"({"imports":["a.json"]})");
+  Manager manager(userFile());
+  ASSERT_EQ(manager.value().language, "en");
+  writeFile(dir() / "a.json", R"({"language":"fr"})");
+  ASSERT_TRUE(waitFor([&] { return manager.value().language == "fr"; }));
+}
+
+TEST_F(ConfigManagerTest, SavingAnUnchangedFileGivesNoSignal) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  // Every successful load publishes a new snapshot: that tells when the watcher's load ran.
+  const auto before = manager.snapshot();
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  ASSERT_TRUE(waitFor([&] { return manager.snapshot() != before; }));
+  settle(300ms);
+  EXPECT_TRUE(recorder.changes.empty());
+  EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST_F(ConfigManagerTest, MergeWithUserRewritesTheFileInWriterOrder) {
+  writeFile(userFile(), "// my notes\n{\n"
+                        "  \"keybinds\": {\"b\": \"ctrl+b\"}, // inline\n"
+                        "  \"unknown_thing\": {\"x\": [1, 2]},\n"
+                        "  \"favorites\": [\"a:b\", \"c:d\"],\n"
+                        "  \"launcher_window\": {\"screen\": \"HDMI-1\", \"opacity\": 0.5},\n"
+                        "  \"keybinding\": \"emacs\"\n"
+                        "}\n");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+
+  ASSERT_TRUE(manager.mergeWithUser(partialFrom(R"({"favicon_service":"google","favorites":["e:f"],)"
+                                                R"("keybinds":{"a":"ctrl+a"},"theme":{"dark":{}}})")));
+  // Loaded inside the call.
+  ASSERT_EQ(recorder.changes.size(), 1u);
+  EXPECT_EQ(manager.value().favicon_service, "google");
+  EXPECT_THAT(manager.value().favorites, ElementsAre("e:f"));
+
+  EXPECT_EQ(readFile(userFile()), kHeader + "{\r\n"
+                                            "   \"$schema\": \"" +
+                                      std::string(kSchemaUrl) +
+                                      "\",\r\n"
+                                      "   \"favicon_service\": \"google\",\r\n"
+                                      "   \"keybinding\": \"emacs\",\r\n"
+                                      "   \"theme\": {\r\n"
+                                      "      \"dark\": {}\r\n"
+                                      "   },\r\n"
+                                      "   \"launcher_window\": {\r\n"
+                                      "      \"opacity\": 0.5\r\n"
+                                      "   },\r\n"
+                                      "   \"keybinds\": {\r\n"
+                                      "      \"a\": \"ctrl+a\",\r\n"
+                                      "      \"b\": \"ctrl+b\"\r\n"
+                                      "   },\r\n"
+                                      "   \"favorites\": [\r\n"
+                                      "      \"e:f\"\r\n"
+                                      "   ]\r\n"
+                                      "}");
+  EXPECT_TRUE(noTemporaryFiles());
+
+  // A change that changes nothing still writes, and signals nothing.
+  recorder.changes.clear();
+  EXPECT_TRUE(manager.mergeWithUser(PartialConfig{}));
+  EXPECT_TRUE(recorder.changes.empty());
+}
+
+TEST_F(ConfigManagerTest, EntrypointAndProviderChangesPruneWhatTheyEmpty) {
+  writeFile(userFile(), R"({"providers":{)"
+                        R"("p":{"entrypoints":{"e":{"alias":"x","preferences":{"k":1,"m":2}},"f":{"alias":"y"}}},)"
+                        R"("q":{"enabled":false}}})");
+  Manager manager(userFile());
+  const auto providersInFile = [&] {
+    const std::string text = json(partialOfFile(userFile()));
+    const auto at = text.find("\"providers\"");
+    return at == std::string::npos ? std::string() : text.substr(at);
+  };
+  const auto entry = [](const std::string &text) {
+    return partialFrom(R"({"providers":{"p":{"entrypoints":{"e":)" + text + "}}}}")
+        .providers->at("p")
+        .entrypoints->at("e");
+  };
+
+  ASSERT_TRUE(manager.mergeEntrypointConfig({"p", "e"}, entry(R"({"preferences":{"k":null}})")));
+  EXPECT_EQ(providersInFile(), R"("providers":{"p":{"entrypoints":{"e":{"alias":"x","preferences":{"m":2}},)"
+                               R"("f":{"alias":"y"}}},"q":{"enabled":false}}})");
+
+  ASSERT_TRUE(manager.mergeEntrypointConfig({"p", "e"}, entry(R"({"alias":"","shortcut":""})")));
+  EXPECT_EQ(providersInFile(), R"("providers":{"p":{"entrypoints":{"e":{"preferences":{"m":2}},)"
+                               R"("f":{"alias":"y"}}},"q":{"enabled":false}}})");
+
+  // The last preference goes, and with it the entry.
+  ASSERT_TRUE(manager.mergeEntrypointConfig({"p", "e"}, entry(R"({"preferences":{"m":null}})")));
+  EXPECT_EQ(providersInFile(), R"("providers":{"p":{"entrypoints":{"f":{"alias":"y"}}},"q":{"enabled":false}}})");
+
+  // The last entry goes, and with it the provider.
+  ASSERT_TRUE(manager.mergeEntrypointConfig({"p", "f"}, entry(R"({"alias":""})")));
+  EXPECT_EQ(providersInFile(), R"("providers":{"q":{"enabled":false}}})");
+  EXPECT_EQ(manager.value().providers.count("p"), 0u);
+
+  ASSERT_TRUE(manager.mergeProviderConfig("q", providerEnabled(true)));
+  ASSERT_TRUE(manager.mergeProviderConfig("r", providerEnabled(false)));
+  EXPECT_EQ(providersInFile(), R"("providers":{"q":{"enabled":true},"r":{"enabled":false}}})");
+  EXPECT_EQ(manager.value().providers.at("r").enabled, false);
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ConfigManagerTest, UpdateUserWritesWhatTheMutationLeaves) {
+  writeFile(userFile(), R"({"favorites":["a:b"],"keybinding":"vim"})");
+  Manager manager(userFile());
+  ASSERT_TRUE(manager.updateUser([](PartialConfig &partial) {
+    EXPECT_THAT(*partial.favorites, ElementsAre("a:b"));
+    partial.favorites.reset();
+    partial.providers = partialFrom(R"({"providers":{"p":{"preferences":{"gone":null}}}})").providers;
+  }));
+  // Nothing is pruned here: the null preference is written as it stands.
+  EXPECT_EQ(json(partialOfFile(userFile())),
+            "{" + kSchemaMember + R"(,"keybinding":"vim","providers":{"p":{"preferences":{"gone":null}}}})");
+  EXPECT_EQ(manager.value().favorites, defaultValue(manager).favorites);
+}
+
+TEST_F(ConfigManagerTest, SetCurrentThemeWritesUnderTheCurrentScheme) {
+  writeFile(userFile(), "{}");
+  Manager manager(userFile());
+  QStyleHints *hints = QGuiApplication::styleHints();
+  const auto themeInFile = [&] {
+    const std::string text = json(partialOfFile(userFile()));
+    return text.substr(text.find("\"theme\""));
+  };
+
+  ASSERT_TRUE(manager.setCurrentTheme(theme("nord", "papirus")));
+  if (hints->colorScheme() == Qt::ColorScheme::Light) {
+    EXPECT_EQ(themeInFile(), R"("theme":{"light":{"name":"nord","icon_theme":"papirus"}}})");
+    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.light);
+  } else {
+    EXPECT_EQ(themeInFile(), R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})");
+    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.dark);
+  }
+  EXPECT_EQ(manager.value().currentThemeName().name, "nord");
+  EXPECT_EQ(manager.value().currentThemeName().icon_theme, "papirus");
+}
+
+// Offscreen keeps its scheme; where the platform lets one be chosen, the other side is written too.
+TEST_F(ConfigManagerTest, SetCurrentThemeFollowsASchemeChange) {
+  writeFile(userFile(), R"({"theme":{"light":{"name":"nord"},"dark":{"name":"nord"}}})");
+  Manager manager(userFile());
+  QStyleHints *hints = QGuiApplication::styleHints();
+  const Qt::ColorScheme other =
+      hints->colorScheme() == Qt::ColorScheme::Light ? Qt::ColorScheme::Dark : Qt::ColorScheme::Light;
+  hints->setColorScheme(other);
+  if (hints->colorScheme() != other) {
+    hints->unsetColorScheme();
+    GTEST_SKIP() << "the platform does not take a colour scheme";
+  }
+  ASSERT_TRUE(manager.setCurrentTheme(theme("other")));
+  EXPECT_EQ(manager.value().currentThemeName().name, "other");
+  EXPECT_EQ(manager.value().theme.light.name, other == Qt::ColorScheme::Light ? "other" : "nord");
+  EXPECT_EQ(manager.value().theme.dark.name, other == Qt::ColorScheme::Light ? "nord" : "other");
+  hints->unsetColorScheme();
+}
+
+TEST_F(ConfigManagerTest, InvalidUserFileRefusesEveryUpdate) {
+  const std::string text = "{\"keybinding\": \"vim\" \"broken\"";
+  writeFile(userFile(), text);
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  testsupport::LogCapture log;
+
+  EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+  EntrypointConfig disabled;
+  disabled.enabled = false;
+  EXPECT_FALSE(manager.mergeEntrypointConfig({"p", "e"}, disabled));
+  EXPECT_FALSE(manager.mergeProviderConfig("p", providerEnabled(false)));
+  EXPECT_FALSE(manager.setCurrentTheme(theme("x")));
+  bool called = false;
+  EXPECT_FALSE(manager.updateUser([&](PartialConfig &) { called = true; }));
+  EXPECT_FALSE(called);
+
+  const std::string mergeWarning = "Failed to read user config as partial, config changes haven't been applied.";
+  EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(mergeWarning, mergeWarning, mergeWarning, mergeWarning,
+                                                   "Failed to read user config as partial"));
+  EXPECT_EQ(readFile(userFile()), text);
+  EXPECT_TRUE(recorder.changes.empty());
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ConfigManagerTest, WritesThroughASymlinkKeepTheLink) {
+  const fs::path real = fs::path(m_profile.root().toStdString()) / "dotfiles" / "orvanta.json";
+  writeFile(real, R"({"keybinding":"vim"})");
+  fs::create_directories(dir());
+  fs::create_symlink(real, userFile());
+
+  Manager manager(userFile());
+  ASSERT_EQ(manager.value().keybinding, "vim");
+  ASSERT_TRUE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+  EXPECT_TRUE(fs::is_symlink(userFile()));
+  EXPECT_EQ(fs::read_symlink(userFile()), real);
+  EXPECT_EQ(json(partialOfFile(real)), "{" + kSchemaMember + R"(,"keybinding":"vim","language":"de"})");
+  EXPECT_EQ(manager.value().language, "de");
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ConfigManagerTest, DanglingSymlinkIsNeverWritten) {
+  fs::create_directories(dir());
+  const fs::path nowhere = dir() / "nowhere" / "settings.json";
+  fs::create_symlink(nowhere, userFile());
+
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  const auto warnings = log.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], StartsWith("Failed to resolve config symlink " + userFile().string() + " "));
+  EXPECT_TRUE(fs::is_symlink(userFile()));
+  EXPECT_FALSE(fs::exists(nowhere));
+  EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+
+  EXPECT_FALSE(manager.writeUser(PartialConfig{}));
+  EXPECT_FALSE(fs::exists(nowhere));
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
+TEST_F(ConfigManagerTest, FailedWritesLeaveNoTemporaryFile) {
+  // The rename fails: the user file path is a folder.
+  fs::create_directories(userFile());
+  {
+    Manager manager(userFile());
+    EXPECT_TRUE(fs::is_directory(userFile()));
+    EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+    EXPECT_FALSE(manager.writeUser(PartialConfig{}));
+    EXPECT_TRUE(noTemporaryFiles());
+  }
+  fs::remove(userFile());
+
+  // The temporary file cannot be opened: something else is in its place.
+  writeFile(userFile(), R"({"keybinding":"vim"})");
+  Manager manager(userFile());
+  writeFile(dir() / "settings.json.tmp" / "keep", "x");
+  EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+  EXPECT_EQ(readFile(userFile()), R"({"keybinding":"vim"})");
+  EXPECT_EQ(readFile(dir() / "settings.json.tmp" / "keep"), "x");
+  EXPECT_FALSE(manager.value().language.has_value());
+}
+
+} // namespace
