@@ -88,6 +88,14 @@ std::string serverPipeName() {
   return "orvanta-" + user;
 }
 
+std::string localEndpointAddress(const std::string &name) {
+#ifdef _WIN32
+  return name;
+#else
+  return (temporaryDir() / (name + "-ipc") / name).string();
+#endif
+}
+
 std::string readStreamToString(std::istream &stream) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }

@@ -45,6 +45,11 @@ std::filesystem::path serverLogPath();
 // or "orvanta-default" when the name cannot be read or is empty.
 std::string serverPipeName();
 
+// What a local socket connects to or listens on for the endpoint `name`: on Windows the name
+// itself (a named pipe); here a socket file in a folder of its own that the listening side
+// keeps private to the user.
+std::string localEndpointAddress(const std::string &name);
+
 // Everything left in the stream, as one string.
 std::string readStreamToString(std::istream &stream);
 

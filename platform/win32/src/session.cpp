@@ -1,4 +1,5 @@
-// The log-on session calls: who is logged on, which program runs, the thread's last error.
+// The log-on session calls: who is logged on, which program runs on which Windows, the thread's
+// last error.
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 
@@ -64,6 +65,19 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   buffer[wide.size()] = 0;
   lastError = ERROR_SUCCESS;
   return DWORD(wide.size());
+}
+
+NTSTATUS RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation) {
+  if (!versionInformation || versionInformation->dwOSVersionInfoSize < sizeof(RTL_OSVERSIONINFOW))
+    return STATUS_INVALID_PARAMETER;
+  const ULONG size = versionInformation->dwOSVersionInfoSize;
+  *versionInformation = {};
+  versionInformation->dwOSVersionInfoSize = size;
+  versionInformation->dwMajorVersion = 10;
+  versionInformation->dwMinorVersion = 0;
+  versionInformation->dwBuildNumber = win32sim::SimulatedDesktop::instance().windowsBuild();
+  versionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  return STATUS_SUCCESS;
 }
 
 #endif

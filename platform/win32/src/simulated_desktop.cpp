@@ -14,6 +14,7 @@ void SimulatedDesktop::reset() {
   ++m_generation;
   m_userName.reset();
   m_moduleFileName.reset();
+  m_windowsBuild = defaultWindowsBuild;
 }
 
 unsigned SimulatedDesktop::generation() const {
@@ -39,6 +40,16 @@ void SimulatedDesktop::setModuleFileName(std::optional<std::string> utf8Path) {
 std::optional<std::string> SimulatedDesktop::moduleFileName() const {
   std::lock_guard lock(m_mutex);
   return m_moduleFileName;
+}
+
+void SimulatedDesktop::setWindowsBuild(unsigned build) {
+  std::lock_guard lock(m_mutex);
+  m_windowsBuild = build;
+}
+
+unsigned SimulatedDesktop::windowsBuild() const {
+  std::lock_guard lock(m_mutex);
+  return m_windowsBuild;
 }
 
 } // namespace win32sim

@@ -45,8 +45,9 @@ protected:
   static void expectSuccess(const ProgramRun &run, const QByteArray &output = {}) {
     EXPECT_FALSE(run.crashed) << run.standardError.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    if (!output.isNull())
+    if (!output.isNull()) {
       EXPECT_EQ(run.standardOutput, output);
+    }
   }
 
   static void expectFatal(const ProgramRun &run, const QByteArray &message) {

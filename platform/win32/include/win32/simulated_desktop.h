@@ -34,6 +34,11 @@ public:
   void setModuleFileName(std::optional<std::string> utf8Path);
   std::optional<std::string> moduleFileName() const;
 
+  // The build number RtlGetVersion reports; a reset brings back the default, Windows 11 22H2.
+  static constexpr unsigned defaultWindowsBuild = 22621;
+  void setWindowsBuild(unsigned build);
+  unsigned windowsBuild() const;
+
 private:
   SimulatedDesktop() = default;
 
@@ -41,6 +46,7 @@ private:
   unsigned m_generation = 0;
   std::optional<std::string> m_userName;
   std::optional<std::string> m_moduleFileName;
+  unsigned m_windowsBuild = defaultWindowsBuild;
 };
 
 } // namespace win32sim

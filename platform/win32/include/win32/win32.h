@@ -14,6 +14,8 @@
 #undef WIN32_NO_STATUS
 #include <ntstatus.h>
 #include <bcrypt.h>
+// Exported by ntdll but declared only in the driver kit's headers.
+extern "C" NTSYSAPI NTSTATUS NTAPI RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation);
 #else
 
 #include <cstdint>
@@ -172,5 +174,26 @@ NTSTATUS BCryptDecrypt(BCRYPT_KEY_HANDLE key, PUCHAR input, ULONG inputSize, PVO
 // Fills `buffer` with random bytes from the system generator: `algorithm` must be null and
 // `flags` BCRYPT_USE_SYSTEM_PREFERRED_RNG.
 NTSTATUS BCryptGenRandom(BCRYPT_ALG_HANDLE algorithm, PUCHAR buffer, ULONG bufferSize, ULONG flags);
+
+// --- The running Windows version ----------------------------------------------------------
+
+struct OSVERSIONINFOW {
+  ULONG dwOSVersionInfoSize;
+  ULONG dwMajorVersion;
+  ULONG dwMinorVersion;
+  ULONG dwBuildNumber;
+  ULONG dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+using RTL_OSVERSIONINFOW = OSVERSIONINFOW;
+using PRTL_OSVERSIONINFOW = RTL_OSVERSIONINFOW *;
+
+inline constexpr ULONG VER_PLATFORM_WIN32_NT = 2;
+
+// The version of the running system, unaffected by the program's compatibility manifest (unlike
+// GetVersionExW). `dwOSVersionInfoSize` must hold the record's size, else the call fails with
+// STATUS_INVALID_PARAMETER. The simulated system is Windows 10.0 (as Windows 11 reports itself too)
+// with the simulated desktop's build number.
+NTSTATUS RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation);
 
 #endif

@@ -1,0 +1,174 @@
+// The one owner of every long-lived service of the server. The start-up fills it one service at
+// a time and destroys it last; everyone else asks it for a service, and gets null for a service
+// that was never set. The members are destroyed in the reverse of their declaration order.
+// Services are only forward-declared here: the deleter of each member is fixed where the setter
+// is called, with the complete type, so any folder can include this header cheaply.
+#pragma once
+
+#include <QObject>
+
+#include <concepts>
+#include <memory>
+
+class AbstractSelectionService;
+class AbstractSnippetServer;
+class AbstractTrayHost;
+class AppRuntime;
+class AppService;
+class ApplicationContext;
+class BrowserExtensionService;
+class CalculatorService;
+class ClipboardService;
+class DictationService;
+class ExtensionManager;
+class ExtensionRegistry;
+class FileChooserService;
+class FileService;
+class FontService;
+class GlobalShortcutService;
+class GlyphService;
+class LocalModelRegistry;
+class LocalStorageService;
+class NewsService;
+class OrvantaStoreService;
+class PasteService;
+class RaycastStoreService;
+class RootItemManager;
+class ScreenshotService;
+class ScriptCommandService;
+class ShortcutService;
+class SnippetService;
+class TelemetryService;
+class ToastService;
+class UpdateService;
+class WindowManager;
+struct AudioControlHolder;
+struct MediaControlHolder;
+struct OAuthTokenStoreRecord;
+struct PowerManagerHolder;
+struct ShortcutInhibitorHolder;
+struct WallpaperManager;
+struct WindowMaterialHolder;
+namespace AI {
+class ConversationStore;
+class Service;
+class ToolRegistry;
+} // namespace AI
+namespace config {
+class Manager;
+}
+namespace core {
+class MainDatabase;
+}
+
+// Where the window controllers are, once they exist; the registry does not own them.
+struct AppContextBox {
+  ApplicationContext *context = nullptr;
+};
+
+// Owns one object exclusively, like unique_ptr, but its deleter is captured when the object is
+// handed over, so the owner's own destruction needs no complete type.
+template <typename T> class RegistryMember {
+public:
+  RegistryMember() = default;
+  RegistryMember(const RegistryMember &) = delete;
+  RegistryMember &operator=(const RegistryMember &) = delete;
+  ~RegistryMember() { replace(nullptr, nullptr); }
+
+  T *get() const { return m_object; }
+
+  // Stores the new object, then destroys the old one.
+  template <typename U = T>
+    requires std::same_as<U, T>
+  void reset(std::unique_ptr<U> object) {
+    replace(object.release(), [](T *old) { delete old; });
+  }
+
+private:
+  void replace(T *object, void (*deleter)(T *)) {
+    T *old = m_object;
+    void (*oldDeleter)(T *) = m_deleter;
+    m_object = object;
+    m_deleter = deleter;
+    if (old)
+      oldDeleter(old);
+  }
+
+  T *m_object = nullptr;
+  void (*m_deleter)(T *) = nullptr;
+};
+
+// A getter `name()` and a setter `setName(std::unique_ptr<Type>)` per member; the setter stays a
+// template so that it compiles only where it is called, with Type complete.
+#define ORVANTA_REGISTRY_MEMBER(Type, name, Name)                                                                      \
+public:                                                                                                                \
+  Type *name() const { return m_##name.get(); }                                                                        \
+  template <typename T = Type>                                                                                         \
+    requires std::same_as<T, Type>                                                                                     \
+  void set##Name(std::unique_ptr<T> object) {                                                                          \
+    m_##name.reset(std::move(object));                                                                                 \
+  }                                                                                                                    \
+                                                                                                                       \
+private:                                                                                                               \
+  RegistryMember<Type> m_##name;
+
+class ServiceRegistry : public QObject {
+public:
+  ServiceRegistry() { s_instance = this; }
+  ServiceRegistry(const ServiceRegistry &) = delete;
+  ServiceRegistry &operator=(const ServiceRegistry &) = delete;
+
+  // The most recently constructed registry. Not cleared on destruction: nothing may ask after
+  // the teardown has destroyed it.
+  static ServiceRegistry *instance() { return s_instance; }
+
+  ORVANTA_REGISTRY_MEMBER(WindowManager, windowManager, WindowManager)
+  ORVANTA_REGISTRY_MEMBER(WallpaperManager, wallpaperManager, WallpaperManager)
+  ORVANTA_REGISTRY_MEMBER(AppService, appService, AppService)
+  ORVANTA_REGISTRY_MEMBER(core::MainDatabase, mainDatabase, MainDatabase)
+  ORVANTA_REGISTRY_MEMBER(LocalStorageService, localStorage, LocalStorage)
+  ORVANTA_REGISTRY_MEMBER(ExtensionManager, extensionManager, ExtensionManager)
+  ORVANTA_REGISTRY_MEMBER(AppContextBox, appContext, AppContext)
+  ORVANTA_REGISTRY_MEMBER(ClipboardService, clipboard, Clipboard)
+  ORVANTA_REGISTRY_MEMBER(FontService, fontService, FontService)
+  ORVANTA_REGISTRY_MEMBER(ScreenshotService, screenshotService, ScreenshotService)
+  ORVANTA_REGISTRY_MEMBER(RootItemManager, rootItemManager, RootItemManager)
+  ORVANTA_REGISTRY_MEMBER(config::Manager, config, Config)
+  ORVANTA_REGISTRY_MEMBER(ShortcutService, shortcutService, ShortcutService)
+  ORVANTA_REGISTRY_MEMBER(ToastService, toastService, ToastService)
+  ORVANTA_REGISTRY_MEMBER(GlyphService, glyphService, GlyphService)
+  ORVANTA_REGISTRY_MEMBER(CalculatorService, calculator, Calculator)
+  ORVANTA_REGISTRY_MEMBER(FileService, fileService, FileService)
+  ORVANTA_REGISTRY_MEMBER(RaycastStoreService, raycastStore, RaycastStore)
+  ORVANTA_REGISTRY_MEMBER(OrvantaStoreService, orvantaStore, OrvantaStore)
+  ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
+  ORVANTA_REGISTRY_MEMBER(OAuthTokenStoreRecord, oauthTokenStore, OauthTokenStore)
+  ORVANTA_REGISTRY_MEMBER(PowerManagerHolder, powerManager, PowerManager)
+  ORVANTA_REGISTRY_MEMBER(AbstractTrayHost, trayHost, TrayHost)
+  ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)
+  ORVANTA_REGISTRY_MEMBER(BrowserExtensionService, browserExtension, BrowserExtension)
+  ORVANTA_REGISTRY_MEMBER(AbstractSnippetServer, snippetServer, SnippetServer)
+  ORVANTA_REGISTRY_MEMBER(SnippetService, snippetService, SnippetService)
+  ORVANTA_REGISTRY_MEMBER(PasteService, pasteService, PasteService)
+  ORVANTA_REGISTRY_MEMBER(AbstractSelectionService, selectionService, SelectionService)
+  ORVANTA_REGISTRY_MEMBER(FileChooserService, fileChooser, FileChooser)
+  ORVANTA_REGISTRY_MEMBER(NewsService, newsService, NewsService)
+  ORVANTA_REGISTRY_MEMBER(WindowMaterialHolder, windowMaterial, WindowMaterial)
+  ORVANTA_REGISTRY_MEMBER(ShortcutInhibitorHolder, shortcutInhibitor, ShortcutInhibitor)
+  ORVANTA_REGISTRY_MEMBER(TelemetryService, telemetryService, TelemetryService)
+  ORVANTA_REGISTRY_MEMBER(UpdateService, updateService, UpdateService)
+  ORVANTA_REGISTRY_MEMBER(AudioControlHolder, audioControl, AudioControl)
+  ORVANTA_REGISTRY_MEMBER(MediaControlHolder, mediaControl, MediaControl)
+  ORVANTA_REGISTRY_MEMBER(AppRuntime, appRuntime, AppRuntime)
+  ORVANTA_REGISTRY_MEMBER(GlobalShortcutService, globalShortcuts, GlobalShortcuts)
+  ORVANTA_REGISTRY_MEMBER(LocalModelRegistry, localModelRegistry, LocalModelRegistry)
+  ORVANTA_REGISTRY_MEMBER(AI::Service, ai, Ai)
+  ORVANTA_REGISTRY_MEMBER(DictationService, dictation, Dictation)
+  ORVANTA_REGISTRY_MEMBER(AI::ToolRegistry, toolRegistry, ToolRegistry)
+  ORVANTA_REGISTRY_MEMBER(AI::ConversationStore, conversationStore, ConversationStore)
+
+private:
+  inline static ServiceRegistry *s_instance = nullptr;
+};
+
+#undef ORVANTA_REGISTRY_MEMBER
