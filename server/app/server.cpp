@@ -1,8 +1,31 @@
 #include "server.h"
 
+#include "app_config.h"
 #include "launch_options.h"
+#include "translations.h"
+
+#include "config/config_manager.h"
+#include "core/database_keys.h"
+#include "core/directories.h"
+#include "core/file_chooser_service.h"
+#include "core/logging.h"
+#include "core/main_database.h"
+#include "core/paths.h"
+#include "core/platform_capabilities.h"
+#include "core/service_registry.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStyleHints>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcServer, "orvanta.server")
 
 namespace {
 
@@ -18,11 +41,144 @@ char **fixedArguments() {
   return arguments;
 }
 
+void prepareLogging() {
+  core::installLogHandler();
+  core::openLogFile(core::serverLogPath());
+}
+
+// Another server of this user answers on the endpoint within 100 ms. It is sent nothing.
+bool anotherInstanceRuns() {
+  QLocalSocket probe;
+  probe.connectToServer(QString::fromStdString(core::localEndpointAddress(core::serverPipeName())));
+  const bool connected = probe.waitForConnected(100);
+  if (connected)
+    probe.disconnectFromServer();
+  return connected;
+}
+
+void configureApplication() {
+  QGuiApplication::setApplicationName(QStringLiteral("orvanta"));
+  // The configuration may switch to Qt's own rendering once it is read.
+  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+  QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+  QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
+  if (!options.config.empty())
+    return std::filesystem::path(options.config);
+  return core::configDir() / "settings.json";
+}
+
+void registerQmlSingletons() {
+  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *, QJSEngine *) {
+    FileChooserService *service = ServiceRegistry::instance()->fileChooser();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return static_cast<QObject *>(service);
+  });
+  qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
+                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
+}
+
+// The run of one server, from the configuration to the teardown. Members are what the start-up
+// owns for the whole run; the steps are the member functions, called in order by run().
+class ServerRun {
+public:
+  ServerRun(const ServerLaunchOptions &options, ServiceRegistry &registry, std::filesystem::path configPath)
+      : m_options(options), m_registry(registry), m_configPath(std::move(configPath)) {}
+
+  int run() {
+    loadConfiguration();
+    openDatabases();
+    startExtensionManager();
+    registerServices();
+    prepareControllers();
+    connectApplicationEvents();
+    applyInitialConfiguration();
+    createWindows();
+    announceStart();
+    return QGuiApplication::exec();
+  }
+
+private:
+  // The manager loads the user's files while it is built; a failure there reaches no handler
+  // yet, so it shows nothing.
+  void loadConfiguration() {
+    m_config = std::make_unique<config::Manager>(m_configPath);
+    m_startConfig = std::make_unique<config::ConfigValue>(m_config->value());
+    loadTranslations(m_startConfig->language);
+  }
+
+  void openDatabases() {
+    const std::filesystem::path mainPath = core::dataDir() / "orvanta.db";
+    const std::filesystem::path clipboardPath = core::dataDir() / "clipboard.db";
+    const core::DatabaseKeys keys =
+        core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    m_mainDatabase = std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys));
+  }
+
+  void startExtensionManager() {
+    if (m_options.noExtensionRuntime)
+      qCWarning(lcServer) << "--no-extension-runtime flag was passed, third-party Typescript extensions will not run.";
+  }
+
+  // The registry's setters, in the order that fixes nothing but the log; the member order fixes
+  // the teardown.
+  void registerServices() {
+    m_registry.setConfig(std::move(m_config));
+    m_registry.setMainDatabase(std::move(m_mainDatabase));
+    m_registry.setFileChooser(std::make_unique<FileChooserService>());
+    m_startConfig.reset();
+  }
+
+  void prepareControllers() {
+    // Closing windows never ends the server; only a quit request does.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+  }
+
+  void connectApplicationEvents() {
+    config::Manager *manager = m_registry.config();
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
+                     [manager] { followColorScheme(manager->value()); });
+    QObject::connect(manager, &config::Manager::configChanged, manager, &applyConfig, Qt::DirectConnection);
+  }
+
+  void applyInitialConfiguration() {
+    QIcon::setFallbackSearchPaths({});
+    const config::ConfigValue &current = m_registry.config()->value();
+    QGuiApplication::setFont(appFontFromConfig(current.font.normal));
+    applyConfig(current, config::ConfigValue{});
+  }
+
+  void createWindows() { registerQmlSingletons(); }
+
+  void announceStart() {
+    if (!m_options.open)
+      qCInfo(lcServer) << "Orvanta server successfully started. Call \"orvanta toggle\" to toggle the window";
+  }
+
+  const ServerLaunchOptions &m_options;
+  ServiceRegistry &m_registry;
+  std::filesystem::path m_configPath;
+  std::unique_ptr<config::Manager> m_config;
+  std::unique_ptr<config::ConfigValue> m_startConfig;
+  std::unique_ptr<core::MainDatabase> m_mainDatabase;
+};
+
 } // namespace
 
 int startServer(const ServerLaunchOptions &options) {
-  Q_UNUSED(options);
+  prepareLogging();
+  if (anotherInstanceRuns()) {
+    qCWarning(lcServer) << "another orvanta instance is already running";
+    return 0;
+  }
+
   QGuiApplication app(fixedArgumentCount(), fixedArguments());
-  QGuiApplication::setApplicationName(QStringLiteral("orvanta"));
-  return QGuiApplication::exec();
+  configureApplication();
+  std::filesystem::path configPath = chooseConfigPath(options);
+  core::createUserDirectories();
+  // Declared after the application object, so it is destroyed before it.
+  ServiceRegistry registry;
+  return ServerRun(options, registry, std::move(configPath)).run();
 }

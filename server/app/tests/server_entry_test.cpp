@@ -1,5 +1,6 @@
 // The server's entry, run as the built program.
 #include "program_runner.h"
+#include "server_process.h"
 #include "temp_profile.h"
 
 #include <QProcess>
@@ -54,13 +55,9 @@ class ServerEntryStarts : public testing::TestWithParam<GoodOptions> {};
 
 TEST_P(ServerEntryStarts, RunsTheEventLoop) {
   TempProfile profile;
-  QProcess server;
-  server.setProcessEnvironment(profile.environment());
-  server.start(testsupport::programPath(QStringLiteral("orvanta-server")), GetParam().arguments);
-  ASSERT_TRUE(server.waitForStarted());
-  EXPECT_FALSE(server.waitForFinished(1500)) << server.readAllStandardError().toStdString();
-  server.terminate();
-  EXPECT_TRUE(server.waitForFinished(10000));
+  testsupport::ServerProcess server(profile, GetParam().arguments);
+  EXPECT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  EXPECT_TRUE(server.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerEntryStarts,

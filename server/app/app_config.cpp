@@ -1,0 +1,38 @@
+#include "app_config.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickWindow>
+
+namespace {
+
+void applyIconTheme(const config::ThemeVariant &theme) {
+  // "auto" keeps whatever icon theme is in force, the platform's or one set earlier.
+  if (theme.icon_theme != "auto")
+    QIcon::setThemeName(QString::fromStdString(theme.icon_theme));
+}
+
+} // namespace
+
+QFont appFontFromConfig(const config::FontSpec &font) {
+  QFont result;
+  // "auto" is the font catalogue's interface family; until one is known the default stays.
+  if (font.family != "auto" && font.family != "system")
+    result.setFamily(QString::fromStdString(font.family));
+  result.setPointSizeF(font.size);
+  result.setWeight(QFont::Normal);
+  return result;
+}
+
+void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev) {
+  QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
+                                                               : QQuickWindow::NativeTextRendering);
+
+  // Setting the font re-lays out every window: only when it changed.
+  if (next.font.normal.size != prev.font.normal.size || next.font.normal.family != prev.font.normal.family)
+    QGuiApplication::setFont(appFontFromConfig(next.font.normal));
+
+  applyIconTheme(next.currentThemeName());
+}
+
+void followColorScheme(const config::ConfigValue &current) { applyIconTheme(current.currentThemeName()); }

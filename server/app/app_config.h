@@ -1,0 +1,18 @@
+// How the application follows its configuration: the font, text rendering, icon theme and the
+// services that take settings, applied at start-up and on every configuration change.
+#pragma once
+
+#include "config/config_value.h"
+
+#include <QFont>
+
+// The application font of the "normal" font section: "auto" takes the font catalogue's
+// interface family (none: the toolkit's default stays), "system" keeps the default family, any
+// other text is the family; the size in points, normal weight.
+QFont appFontFromConfig(const config::FontSpec &font);
+
+// Applies `next`, comparing with `prev` where only a change should act (the font).
+void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev);
+
+// The system colour scheme changed: the current value's theme entry for it takes effect.
+void followColorScheme(const config::ConfigValue &current);

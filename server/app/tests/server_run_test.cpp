@@ -1,0 +1,75 @@
+// startServer run inside the test process: the event loop is quit by a timer that the
+// application object's construction schedules, and the teardown is watched from outside.
+// Each test runs in a process of its own (one application object per process), inside a keyring
+// session of its own.
+#include "server.h"
+
+#include "launch_options.h"
+#include "temp_profile.h"
+
+#include "config/config_manager.h"
+#include "core/file_chooser_service.h"
+#include "core/service_registry.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> gone;
+int quitCode = 0;
+QVariantList fromQml;
+
+void record(QObject *object, const char *name) {
+  QObject::connect(object, &QObject::destroyed, [name] { gone.push_back(name); });
+}
+
+// Waits for the start-up to finish: the keychain runs event loops of its own before that, and
+// quitting one of them would cut the start-up short.
+void quitOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    if (!registry || !registry->fileChooser())
+      return quitOnceStarted();
+    record(registry->fileChooser(), "fileChooser");
+    record(registry->config(), "config");
+    record(registry, "registry");
+    record(QCoreApplication::instance(), "application");
+    // QML reaches the registry's file chooser and the platform answers.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Orvanta\nQtObject { property var answers: "
+                      "[FileChooser.active, Platform.supports('layerShell'), Platform.preferItemPopup('menu')] }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    if (object)
+      fromQml = object->property("answers").toList();
+    else
+      qWarning() << component.errorString();
+    QCoreApplication::exit(quitCode);
+  });
+}
+
+// Runs while the application object is being built, before any start-up step that follows it.
+void quitOnceRunning() { quitOnceStarted(); }
+
+TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
+  testsupport::TempProfile profile;
+  quitCode = 7;
+  qAddPreRoutine(quitOnceRunning);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
+  // The registry goes before the application object, its members in reverse order.
+  EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "config", "registry", "application"}));
+  EXPECT_EQ(fromQml, (QVariantList{false, false, false}));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
