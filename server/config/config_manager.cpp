@@ -97,24 +97,29 @@ std::string describeError(const glz::error_ctx &error, std::string_view text) {
 
 const ThemeVariant &ConfigValue::currentThemeName() const { return isLightScheme() ? theme.light : theme.dark; }
 
-PartialConfig mergeValues(const PartialConfig &base, const PartialConfig &overlay) {
+namespace {
+
+// Writes both values as one object and reads it back with `read`: later members win.
+template <typename Value, typename Base>
+Value mergeThroughText(const Base &base, const PartialConfig &overlay,
+                       glz::error_ctx (*read)(Value &, const std::string &)) {
   std::string text;
   if (const auto error = writeMergedJson(base, overlay, text))
     std::fprintf(stderr, "Failed to merge %s\n", errorText(error).c_str());
-  PartialConfig result;
-  if (const auto error = readJsonText(result, text))
+  Value result;
+  if (const auto error = read(result, text))
     qCWarning(lcConfig).noquote() << "Failed to read merged" << inQuotes(errorText(error));
   return result;
 }
 
+} // namespace
+
+PartialConfig mergeValues(const PartialConfig &base, const PartialConfig &overlay) {
+  return mergeThroughText<PartialConfig>(base, overlay, &readJsonText);
+}
+
 ConfigValue mergeValues(const ConfigValue &base, const PartialConfig &overlay) {
-  std::string text;
-  if (const auto error = writeMergedJson(base, overlay, text))
-    std::fprintf(stderr, "Failed to merge %s\n", errorText(error).c_str());
-  ConfigValue result;
-  if (const auto error = readConfigJson(result, text))
-    qCWarning(lcConfig).noquote() << "Failed to read merged" << inQuotes(errorText(error));
-  return result;
+  return mergeThroughText<ConfigValue>(base, overlay, &readConfigJson);
 }
 
 void pruneProviders(PartialConfig &partial) {
