@@ -1,5 +1,8 @@
 #include "app_config.h"
 
+#include "config/config_manager.h"
+#include "config/keybind_manager.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickWindow>
@@ -32,7 +35,16 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
   if (next.font.normal.size != prev.font.normal.size || next.font.normal.family != prev.font.normal.family)
     QGuiApplication::setFont(appFontFromConfig(next.font.normal));
 
+  KeybindManager::instance()->loadFromConfig(next.keybinds);
   applyIconTheme(next.currentThemeName());
+}
+
+void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shortcut &shortcut) {
+  // Saved under the id of the bind that changed: looking it up by shortcut would find another
+  // bind sharing the shortcut, and none at all for a cleared one.
+  config::PartialConfig change;
+  change.keybinds.emplace()[KeybindManager::keybindId(bind).toStdString()] = shortcut.toString().toStdString();
+  manager.mergeWithUser(change);
 }
 
 void followColorScheme(const config::ConfigValue &current) { applyIconTheme(current.currentThemeName()); }

@@ -3,8 +3,13 @@
 #pragma once
 
 #include "config/config_value.h"
+#include "config/keybind_manager.h"
 
 #include <QFont>
+
+namespace config {
+class Manager;
+}
 
 // The application font of the "normal" font section: "auto" takes the font catalogue's
 // interface family (none: the toolkit's default stays), "system" keeps the default family, any
@@ -13,6 +18,10 @@ QFont appFontFromConfig(const config::FontSpec &font);
 
 // Applies `next`, comparing with `prev` where only a change should act (the font).
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev);
+
+// A keybind got a new shortcut (or none): stored in the user file, whose reload hands the
+// keybinds back to the keybind manager.
+void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shortcut &shortcut);
 
 // The system colour scheme changed: the current value's theme entry for it takes effect.
 void followColorScheme(const config::ConfigValue &current);

@@ -5,6 +5,8 @@
 #include "translations.h"
 
 #include "config/config_manager.h"
+#include "config/keybind_manager.h"
+#include "config/keyboard_qml.h"
 #include "core/database_keys.h"
 #include "core/directories.h"
 #include "core/file_chooser_service.h"
@@ -76,6 +78,7 @@ void registerQmlSingletons() {
     QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
     return static_cast<QObject *>(service);
   });
+  registerKeyboardQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
 }
@@ -140,6 +143,9 @@ private:
     config::Manager *manager = m_registry.config();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
                      [manager] { followColorScheme(manager->value()); });
+    QObject::connect(
+        KeybindManager::instance(), &KeybindManager::keybindChanged, manager,
+        [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
     QObject::connect(manager, &config::Manager::configChanged, manager, &applyConfig, Qt::DirectConnection);
   }
 

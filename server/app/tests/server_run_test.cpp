@@ -8,6 +8,7 @@
 #include "temp_profile.h"
 
 #include "config/config_manager.h"
+#include "config/keybind_manager.h"
 #include "core/file_chooser_service.h"
 #include "core/service_registry.h"
 
@@ -23,6 +24,7 @@ namespace {
 std::vector<std::string> gone;
 int quitCode = 0;
 QVariantList fromQml;
+std::map<std::string, std::string> savedKeybinds;
 
 void record(QObject *object, const char *name) {
   QObject::connect(object, &QObject::destroyed, [name] { gone.push_back(name); });
@@ -50,6 +52,9 @@ void quitOnceStarted() {
       fromQml = object->property("answers").toList();
     else
       qWarning() << component.errorString();
+    // A keybind recorded in the interface lands in the user file under its own id and comes back.
+    KeybindManager::instance()->setShortcut(Keybind::OpenSettings, Keyboard::Shortcut::fromString(u"control+shift+p"));
+    savedKeybinds = registry->config()->value().keybinds;
     QCoreApplication::exit(quitCode);
   });
 }
@@ -65,6 +70,8 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   // The registry goes before the application object, its members in reverse order.
   EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "config", "registry", "application"}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false}));
+  EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
+                               {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));
 }
 
 } // namespace

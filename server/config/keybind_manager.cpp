@@ -1,0 +1,207 @@
+// The keybind table and the bindings over it. The table is the one place where the default
+// shortcuts live; the default configuration's comments repeat them in text form.
+#include "config/keybind_manager.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+using BuiltinIcons::BuiltinIcon;
+
+// Catalogue values of the icons shown beside the keybinds.
+constexpr BuiltinIcon kIconSwitch{751};
+constexpr BuiltinIcon kIconArrowUp{60};
+constexpr BuiltinIcon kIconArrowDown{50};
+constexpr BuiltinIcon kIconArrowClockwise{46};
+constexpr BuiltinIcon kIconCog{183};
+constexpr BuiltinIcon kIconCopyClipboard{195};
+constexpr BuiltinIcon kIconSaveDocument{673};
+constexpr BuiltinIcon kIconDuplicate{240};
+constexpr BuiltinIcon kIconNewDocument{505};
+constexpr BuiltinIcon kIconPin{572};
+constexpr BuiltinIcon kIconTrash{786};
+constexpr BuiltinIcon kIconShield01{683};
+constexpr BuiltinIcon kIconPencil{555};
+
+struct Row {
+  Keybind bind;
+  const char *id;
+  const char *title;
+  const char *description;
+  BuiltinIcon icon;
+  Qt::KeyboardModifiers modifiers;
+  int key;
+};
+
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+// Titles and descriptions are translated in the context "keybind-manager".
+const Row kRows[] = {
+    {Keybind::ToggleActionPanel, "toggle-action-panel", QT_TRANSLATE_NOOP("keybind-manager", "Toggle action panel"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Toggle the action panel to access and filter through the list of "
+                                          "available actions for the currently selected item"),
+     kIconSwitch, kCtrl, Qt::Key_B},
+    {Keybind::OpenSearchFilter, "open-search-filter", QT_TRANSLATE_NOOP("keybind-manager", "Open Search Filter"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Open the search filter selector if present"), kIconArrowUp, kCtrl,
+     Qt::Key_P},
+    {Keybind::OpenSettings, "open-settings", QT_TRANSLATE_NOOP("keybind-manager", "Open settings window"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Open this settings window from the launcher window"), kIconCog, kCtrl,
+     Qt::Key_Comma},
+    {Keybind::OpenAction, "action.open", QT_TRANSLATE_NOOP("keybind-manager", "Generic Open Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can open the selected item"), kIconArrowUp,
+     kCtrl, Qt::Key_O},
+    {Keybind::CopyAction, "action.copy", QT_TRANSLATE_NOOP("keybind-manager", "Generic Copy Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can copy the selected item"),
+     kIconCopyClipboard, kCtrlShift, Qt::Key_C},
+    {Keybind::CopyNameAction, "action.copy-name", QT_TRANSLATE_NOOP("keybind-manager", "Copy Name Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can copy the name of the selected item"),
+     kIconCopyClipboard, kCtrlShift, Qt::Key_Period},
+    {Keybind::CopyPathAction, "action.copy-path", QT_TRANSLATE_NOOP("keybind-manager", "Copy Path Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can copy the path of the selected item"),
+     kIconCopyClipboard, kCtrlShift, Qt::Key_Comma},
+    {Keybind::SaveAction, "action.save", QT_TRANSLATE_NOOP("keybind-manager", "Save Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can save the selected item"),
+     kIconSaveDocument, kCtrl, Qt::Key_S},
+    {Keybind::DuplicateAction, "action.duplicate", QT_TRANSLATE_NOOP("keybind-manager", "Duplicate Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can duplicate the selected item"),
+     kIconDuplicate, kCtrl, Qt::Key_D},
+    {Keybind::NewAction, "action.new", QT_TRANSLATE_NOOP("keybind-manager", "Generic New Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that create something"), kIconNewDocument, kCtrl,
+     Qt::Key_N},
+    {Keybind::PinAction, "action.pin", QT_TRANSLATE_NOOP("keybind-manager", "Generic Pin Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can pin the selected item"), kIconPin,
+     kCtrlShift, Qt::Key_P},
+    {Keybind::RemoveAction, "action.remove", QT_TRANSLATE_NOOP("keybind-manager", "Remove Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can remove the selected item. This is "
+                                          "normally used for small, not too impactful removals."),
+     kIconTrash, kCtrl, Qt::Key_X},
+    {Keybind::DangerousRemoveAction, "action.dangerous-remove",
+     QT_TRANSLATE_NOOP("keybind-manager", "Dangerous Remove Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that perform an impactful removal, generally "
+                                          "accompanied by a confirmation dialog."),
+     kIconTrash, kCtrlShift, Qt::Key_X},
+    {Keybind::RunAsAdministratorAction, "action.run-as-administrator",
+     QT_TRANSLATE_NOOP("keybind-manager", "Run as Administrator"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Runs the application with elevated privileges"), kIconShield01,
+     kCtrlShift, Qt::Key_Return},
+    {Keybind::EditAction, "action.edit", QT_TRANSLATE_NOOP("keybind-manager", "Edit Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can edit the currently selected item"),
+     kIconPencil, kCtrl, Qt::Key_E},
+    {Keybind::EditSecondaryAction, "action.edit-secondary",
+     QT_TRANSLATE_NOOP("keybind-manager", "Edit Secondary Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can edit a secondary characteristic of the "
+                                          "currently selected item"),
+     kIconPencil, kCtrlShift, Qt::Key_E},
+    {Keybind::MoveUpAction, "action.move-up", QT_TRANSLATE_NOOP("keybind-manager", "Generic Move Up Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can move up the selected item. This does "
+                                          "not affect list navigation controls."),
+     kIconArrowUp, kCtrlShift, Qt::Key_Up},
+    {Keybind::MoveDownAction, "action.move-down", QT_TRANSLATE_NOOP("keybind-manager", "Generic Move Down Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can move down the selected item. This does "
+                                          "not affect list navigation controls."),
+     kIconArrowDown, kCtrlShift, Qt::Key_Down},
+    {Keybind::RefreshAction, "action.refresh", QT_TRANSLATE_NOOP("keybind-manager", "Generic Refresh Action"),
+     QT_TRANSLATE_NOOP("keybind-manager", "Can be used by actions that can refresh the selected item"),
+     kIconArrowClockwise, kCtrl, Qt::Key_R},
+};
+static_assert(std::size(kRows) == 19);
+
+// Equal in every field, the Keypad bit and validity included: what "changed" means for a reload.
+bool sameBinding(const Keyboard::Shortcut &a, const Keyboard::Shortcut &b) {
+  return a.key == b.key && a.modifiers == b.modifiers && a.valid == b.valid;
+}
+
+} // namespace
+
+const std::unordered_map<Keybind, KeybindInfo> &keybindTable() {
+  static const std::unordered_map<Keybind, KeybindInfo> table = [] {
+    std::unordered_map<Keybind, KeybindInfo> map;
+    for (const Row &row : kRows) {
+      map.emplace(row.bind, KeybindInfo{
+                                .id = QString::fromLatin1(row.id),
+                                .title = QCoreApplication::translate("keybind-manager", row.title),
+                                .description = QCoreApplication::translate("keybind-manager", row.description),
+                                .icon = row.icon,
+                                .defaultShortcut = Keyboard::Shortcut(row.key, row.modifiers),
+                            });
+    }
+    return map;
+  }();
+  return table;
+}
+
+KeybindManager::KeybindManager() {
+  for (const auto &[bind, info] : keybindTable())
+    m_bindings.emplace(bind, info.defaultShortcut);
+}
+
+KeybindManager *KeybindManager::instance() {
+  static KeybindManager manager;
+  return &manager;
+}
+
+Keyboard::Shortcut KeybindManager::shortcutFor(Keybind bind) const {
+  if (auto it = m_bindings.find(bind); it != m_bindings.end())
+    return it->second;
+  if (auto it = keybindTable().find(bind); it != keybindTable().end())
+    return it->second.defaultShortcut;
+  return {};
+}
+
+void KeybindManager::setShortcut(Keybind bind, const Keyboard::Shortcut &shortcut) {
+  m_bindings.insert_or_assign(bind, shortcut);
+  emit keybindChanged(bind, shortcut);
+}
+
+void KeybindManager::loadFromConfig(const std::map<std::string, std::string> &keybinds) {
+  bool changed = false;
+  for (const auto &[bind, info] : keybindTable()) {
+    Keyboard::Shortcut next = info.defaultShortcut;
+    if (auto it = keybinds.find(info.id.toStdString()); it != keybinds.end())
+      next = Keyboard::Shortcut::fromString(QString::fromStdString(it->second));
+    Keyboard::Shortcut &current = m_bindings[bind];
+    if (!sameBinding(current, next)) {
+      current = next;
+      changed = true;
+    }
+  }
+  if (changed)
+    emit keybindsReloaded();
+}
+
+std::optional<KeybindInfo> KeybindManager::findConflict(const Keyboard::Shortcut &shortcut,
+                                                        const QString &excludeId) const {
+  // Cleared bindings are all the empty shortcut; they do not clash with one another.
+  if (shortcut.key == Qt::Key_unknown)
+    return std::nullopt;
+  for (const auto &[bind, bound] : m_bindings) {
+    if (!(bound == shortcut))
+      continue;
+    auto row = keybindTable().find(bind);
+    if (row == keybindTable().end() || row->second.id == excludeId)
+      continue;
+    return row->second;
+  }
+  return std::nullopt;
+}
+
+QString KeybindManager::keybindId(Keybind bind) {
+  if (auto it = keybindTable().find(bind); it != keybindTable().end())
+    return it->second.id;
+  return {};
+}
+
+std::vector<std::pair<Keybind, std::reference_wrapper<const KeybindInfo>>> KeybindManager::allKeybinds() {
+  std::vector<std::pair<Keybind, std::reference_wrapper<const KeybindInfo>>> result;
+  for (int value = 0; value <= 19; ++value) {
+    const auto bind = static_cast<Keybind>(value);
+    if (auto it = keybindTable().find(bind); it != keybindTable().end())
+      result.emplace_back(bind, std::cref(it->second));
+  }
+  return result;
+}
+
+Keyboard::Shortcut Keyboard::Shortcut::fromKeybind(Keybind bind) {
+  return KeybindManager::instance()->shortcutFor(bind);
+}

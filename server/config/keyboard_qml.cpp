@@ -1,0 +1,87 @@
+// The "Keyboard" and "Keybinds" singletons: thin QML faces of Keyboard::Shortcut and the
+// keybind manager.
+#include "config/keyboard_qml.h"
+
+#include "config/config_manager.h"
+#include "config/keybind_manager.h"
+#include "config/keyboard_shortcut.h"
+#include "core/service_registry.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace {
+
+Keyboard::Shortcut shortcutOf(int key, int modifiers) {
+  return Keyboard::Shortcut(key, Qt::KeyboardModifiers::fromInt(modifiers));
+}
+
+QString sequenceOf(Keybind bind) {
+  const Keyboard::Shortcut shortcut = KeybindManager::instance()->shortcutFor(bind);
+  return shortcut.valid ? shortcut.sequenceText() : QString();
+}
+
+QVariantList tokensOf(Keybind bind) {
+  const Keyboard::Shortcut shortcut = KeybindManager::instance()->shortcutFor(bind);
+  return shortcut.valid ? shortcut.tokens() : QVariantList();
+}
+
+// One object for every engine, owned by the application rather than by a script engine.
+template <typename Bridge> QObject *sharedInstance(QQmlEngine *, QJSEngine *) {
+  static QPointer<Bridge> instance;
+  if (!instance)
+    instance = new Bridge(QCoreApplication::instance());
+  QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+  return instance;
+}
+
+} // namespace
+
+KeyboardBridge::KeyboardBridge(QObject *parent) : QObject(parent) {}
+
+int KeyboardBridge::resolveKey(int key, quint32 scanCode) const { return Keyboard::resolveKey(key, scanCode); }
+
+QString KeyboardBridge::serialize(int key, int modifiers) const { return shortcutOf(key, modifiers).toString(); }
+
+QVariantList KeyboardBridge::tokens(int key, int modifiers) const { return shortcutOf(key, modifiers).tokens(); }
+
+QVariantList KeyboardBridge::tokensForString(const QString &shortcut) const {
+  if (shortcut.isEmpty())
+    return {};
+  const Keyboard::Shortcut parsed = Keyboard::Shortcut::fromString(shortcut);
+  return parsed.valid ? parsed.tokens() : QVariantList();
+}
+
+QString KeyboardBridge::validate(int key, int modifiers) const {
+  if (modifiers != 0 || (key >= Qt::Key_F1 && key <= Qt::Key_F24))
+    return {};
+  return tr("Modifier required");
+}
+
+int KeyboardBridge::matchNavigation(int key, int modifiers) const {
+  QString scheme = QStringLiteral("default");
+  if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && registry->config())
+    scheme = QString::fromStdString(registry->config()->value().keybinding);
+  return Keyboard::matchNavigationScheme(key, Qt::KeyboardModifiers::fromInt(modifiers), scheme);
+}
+
+KeybindBridge::KeybindBridge(QObject *parent) : QObject(parent) {
+  KeybindManager *manager = KeybindManager::instance();
+  connect(manager, &KeybindManager::keybindChanged, this, &KeybindBridge::keybindsChanged);
+  connect(manager, &KeybindManager::keybindsReloaded, this, &KeybindBridge::keybindsChanged);
+}
+
+QString KeybindBridge::toggleActionPanelSequence() const { return sequenceOf(Keybind::ToggleActionPanel); }
+
+QVariantList KeybindBridge::toggleActionPanelTokens() const { return tokensOf(Keybind::ToggleActionPanel); }
+
+QString KeybindBridge::openSearchAccessorySequence() const { return sequenceOf(Keybind::OpenSearchFilter); }
+
+QVariantList KeybindBridge::openSearchAccessoryTokens() const { return tokensOf(Keybind::OpenSearchFilter); }
+
+void registerKeyboardQmlTypes() {
+  qmlRegisterSingletonType<KeyboardBridge>("Orvanta", 1, 0, "Keyboard", sharedInstance<KeyboardBridge>);
+  qmlRegisterSingletonType<KeybindBridge>("Orvanta", 1, 0, "Keybinds", sharedInstance<KeybindBridge>);
+}
