@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
+#include "ipc/ipc_command_server.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -96,6 +97,7 @@ public:
     startExtensionManager();
     registerServices();
     prepareControllers();
+    openEndpoint();
     connectApplicationEvents();
     applyInitialConfiguration();
     createWindows();
@@ -139,6 +141,12 @@ private:
     QGuiApplication::setQuitOnLastWindowClosed(false);
   }
 
+  // A server that cannot listen runs on; the client programs then cannot reach it.
+  void openEndpoint() {
+    m_ipcServer = std::make_unique<IpcCommandServer>();
+    m_ipcServer->listen(core::serverPipeName());
+  }
+
   void connectApplicationEvents() {
     config::Manager *manager = m_registry.config();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
@@ -169,6 +177,8 @@ private:
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
   std::unique_ptr<core::MainDatabase> m_mainDatabase;
+  // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
+  std::unique_ptr<IpcCommandServer> m_ipcServer;
 };
 
 } // namespace

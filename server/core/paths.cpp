@@ -1,5 +1,6 @@
 #include "core/paths.h"
 
+#include "win32/named_pipe.h"
 #include "win32/win32.h"
 
 #include <clocale>
@@ -92,7 +93,8 @@ std::string localEndpointAddress(const std::string &name) {
 #ifdef _WIN32
   return name;
 #else
-  return (temporaryDir() / (name + "-ipc") / name).string();
+  // Where the pipe stand-in's CreateFileA looks for the pipe of this name.
+  return win32sim::pipeSocketPath(name);
 #endif
 }
 

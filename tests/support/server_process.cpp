@@ -51,12 +51,16 @@ bool ServerProcess::waitForLog(const QByteArray &text) {
   return false;
 }
 
+qint64 ServerProcess::pid() const {
+  QFile file(pidFile());
+  return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
 void ServerProcess::stop() {
   if (!running())
     return;
-  QFile pid(pidFile());
-  if (pid.open(QIODevice::ReadOnly))
-    ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
+  if (const qint64 server = pid())
+    ::kill(pid_t(server), SIGKILL);
   m_process.waitForFinished(10000);
 }
 

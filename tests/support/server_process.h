@@ -21,6 +21,8 @@ public:
   // Waits for `text` in the log; false when the server ended or 30 s passed first.
   bool waitForLog(const QByteArray &text);
   bool running() const { return m_process.state() != QProcess::NotRunning; }
+  // The server's process id (not its keyring session's); 0 before it is known.
+  qint64 pid() const;
   // Kills the server (there is no other way to end it from outside yet) and waits for its session.
   void stop();
 

@@ -3,6 +3,8 @@
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 
+#include "last_error.h"
+
 #ifndef _WIN32
 
 #include <pwd.h>
@@ -32,6 +34,8 @@ std::string hostExecutablePath() {
 }
 
 } // namespace
+
+void win32sim::setLastError(DWORD code) { lastError = code; }
 
 DWORD GetLastError() { return lastError; }
 

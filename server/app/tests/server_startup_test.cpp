@@ -4,6 +4,9 @@
 #include "program_runner.h"
 #include "server_process.h"
 
+#include "build_info.h"
+#include "ipc/ipc_client.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,29 @@ TEST(ServerStartup, StartsWithAnEncryptedMainDatabaseAndItsKeyStored) {
       testsupport::keyringEnvironment(profile));
   EXPECT_EQ(reopen.exitCode, 0) << reopen.standardError.toStdString();
   EXPECT_EQ(reopen.standardOutput, "0\n");
+}
+
+// A second server of the same user finds the first on its endpoint and leaves it alone.
+TEST(ServerStartup, ASecondServerExitsAndTheFirstRunsOn) {
+  TempProfile profile;
+  ServerProcess first(profile, {});
+  ASSERT_TRUE(first.waitForLog(kStarted)) << first.log().toStdString();
+
+  const auto second = testsupport::runProgram(QStringLiteral("orvanta-server"), {}, profile.environment());
+  EXPECT_FALSE(second.timedOut);
+  EXPECT_FALSE(second.crashed);
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(first.log().count("warn  - another orvanta instance is already running"), 1) << first.log().toStdString();
+  EXPECT_EQ(first.log().count(kStarted), 1);
+  EXPECT_TRUE(first.running());
+
+  // The first still answers its clients.
+  auto client = cli::IpcClient::connect();
+  ASSERT_TRUE(client) << client.error();
+  const auto pong = client->ping();
+  ASSERT_TRUE(pong) << pong.error();
+  EXPECT_EQ(pong->version, std::string("v") + build_info::version);
+  EXPECT_EQ(pong->pid, first.pid());
 }
 
 TEST(ServerStartup, WarnsWhenTheExtensionRuntimeIsTurnedOff) {

@@ -54,6 +54,59 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 // `size` - 1 units and `size` is returned, with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
+// --- Named pipes, client end --------------------------------------------------------------
+//
+// Only the client side of "\\.\pipe\NAME" with synchronous byte-mode I/O: CreateFileA opens
+// it, ReadFile and WriteFile move bytes, CloseHandle closes it. Here a pipe is the local socket
+// that QLocalServer listens on for that name, at win32sim::pipeSocketPath (named_pipe.h). Other
+// paths, overlapped I/O and the other creation modes are not simulated and fail.
+
+using LPCSTR = const char *;
+using LPVOID = void *;
+using LPCVOID = const void *;
+using LPSECURITY_ATTRIBUTES = struct SECURITY_ATTRIBUTES *;
+using LPOVERLAPPED = struct OVERLAPPED *;
+
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t(0));
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+inline constexpr DWORD OPEN_EXISTING = 3;
+
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;  // no server has the pipe open
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;   // the pipe belongs to someone else
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_GEN_FAILURE = 31;    // anything else the host reports
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;  // a path, mode or flag the stand-in does not simulate
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_BROKEN_PIPE = 109;   // read: the server's end was closed
+inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr DWORD ERROR_PIPE_BUSY = 231;     // the server takes no more connections now
+inline constexpr DWORD ERROR_NO_DATA = 232;       // write: the server's end was closed
+
+// Opens the client end of the pipe `fileName` ("\\.\pipe\" and the pipe's name). Simulated
+// only as our client calls it: `desiredAccess` GENERIC_READ | GENERIC_WRITE, share mode 0, no
+// security attributes, OPEN_EXISTING, flags 0 (synchronous), no template. One attempt, no
+// waiting: no server gives ERROR_FILE_NOT_FOUND, a server that takes no more connections
+// ERROR_PIPE_BUSY, a pipe whose folder is not private to the user ERROR_ACCESS_DENIED. Returns
+// INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Blocks until at least one byte has arrived (or the pipe ends) and reads up to
+// `numberOfBytesToRead` bytes; `overlapped` must be null. The server's end closed: FALSE with
+// ERROR_BROKEN_PIPE and 0 bytes read.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
+              LPOVERLAPPED overlapped);
+
+// Writes up to `numberOfBytesToWrite` bytes, blocking while the pipe is full; `overlapped` must be
+// null. The server's end closed: FALSE with ERROR_NO_DATA.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten,
+               LPOVERLAPPED overlapped);
+
+// Closes a handle that CreateFileA returned; any other value fails with ERROR_INVALID_HANDLE.
+BOOL CloseHandle(HANDLE object);
+
 // --- bcrypt (CNG): random bytes, HKDF-SHA256 and AES-GCM ---------------------------------
 //
 // Implemented with OpenSSL. Only what our code calls: the system-preferred random generator,

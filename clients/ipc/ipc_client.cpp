@@ -1,0 +1,226 @@
+#include "ipc/ipc_client.h"
+
+#include "ipc/framing.h"
+
+#include "core/paths.h"
+
+#include <format>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kNoResponse = "no response";
+constexpr std::string_view kConnectionLost = "Connection to the server was lost";
+
+bool isUnreserved(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+         byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+} // namespace
+
+bool IpcClient::SocketTransport::send(std::string_view message) {
+  // Never reached through the RpcTransport, which refuses frames above kMaxFrameSize; a length
+  // that does not fit the field must not go out cut to its low bits.
+  if (message.size() > UINT32_MAX)
+    return false;
+  const auto header = ipc::encodeFrameLength(std::uint32_t(message.size()));
+  return writeAll(m_pipe->get(), header.data(), header.size()) &&
+         writeAll(m_pipe->get(), message.data(), message.size());
+}
+
+ipc::Result<IpcClient> IpcClient::connect() {
+  auto pipe = openServerPipe(core::serverPipeName());
+  if (!pipe)
+    return std::unexpected(std::move(pipe.error()));
+  return ipc::Result<IpcClient>(std::in_place, ConnectKey(), std::move(*pipe));
+}
+
+IpcClient::IpcClient(ConnectKey, PipeHandle pipe)
+    : m_pipe(std::move(pipe)), m_transport(&m_pipe), m_rpc(&m_transport), m_rpcHandler(&m_rpc), m_service(m_rpc) {}
+
+IpcClient::IpcClient(IpcClient &&other) noexcept
+    : m_pipe(std::move(other.m_pipe)), m_transport(&m_pipe), m_rpc(&m_transport), m_rpcHandler(&m_rpc),
+      m_service(m_rpc), m_refusedFrameSize(other.m_refusedFrameSize) {}
+
+ipc::Result<std::string> IpcClient::readMessage() {
+  if (m_refusedFrameSize)
+    return std::unexpected(ipc::frameTooLargeError(*m_refusedFrameSize));
+  char header[ipc::kFrameHeaderSize];
+  if (!readExact(m_pipe.get(), header, sizeof header))
+    return std::unexpected(std::string("Failed to read response size"));
+  const std::uint32_t length = ipc::decodeFrameLength(header);
+  if (length > ipc::kMaxFrameSize) {
+    // The message is not read, so the stream can no longer be cut into frames: drop it.
+    m_refusedFrameSize = length;
+    m_pipe.reset();
+    return std::unexpected(ipc::frameTooLargeError(length));
+  }
+  std::string message(length, '\0');
+  if (length > 0 && !readExact(m_pipe.get(), message.data(), length))
+    return std::unexpected(std::string("Failed to read response data"));
+  return message;
+}
+
+template <class Response, class Issue> ipc::Result<Response> IpcClient::call(Issue &&issue) {
+  // Shared with the completion, which stays in the pending table when the message read is not
+  // this request's reply: a reply that comes later must find live state, not this stack frame.
+  struct Outcome {
+    ipc::Result<Response> result = std::unexpected(std::string(kNoResponse));
+    bool completed = false;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  issue([outcome](ipc::Result<Response> result) {
+    outcome->result = std::move(result);
+    outcome->completed = true;
+  });
+  // Not sent at all: the completion holds the error, and no reply will come.
+  if (outcome->completed)
+    return std::move(outcome->result);
+
+  auto message = readMessage();
+  if (!message)
+    return std::unexpected(std::move(message.error()));
+  if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
+    return std::unexpected(std::move(handled.error()));
+  return std::move(outcome->result);
+}
+
+ipc::Result<ipc::PingResponse> IpcClient::ping() {
+  return call<ipc::PingResponse>([this](auto complete) {
+    m_rpc.request<ipc::PingResponse>(ipc::method::ping, ipc::Ipc_ping_Params{}, std::move(complete));
+  });
+}
+
+ipc::Result<ipc::DescribeResponse> IpcClient::describe() {
+  return call<ipc::DescribeResponse>([this](auto complete) {
+    m_rpc.request<ipc::DescribeResponse>(ipc::method::describe, ipc::Ipc_describe_Params{}, std::move(complete));
+  });
+}
+
+ipc::Result<ipc::ListCommandsResponse> IpcClient::listCommands() {
+  return call<ipc::ListCommandsResponse>([this](auto complete) {
+    m_rpc.request<ipc::ListCommandsResponse>(ipc::method::listCommands, ipc::Ipc_listCommands_Params{},
+                                             std::move(complete));
+  });
+}
+
+ipc::Result<ipc::AiListModelsResponse> IpcClient::aiListModels() {
+  return call<ipc::AiListModelsResponse>([this](auto complete) {
+    m_rpc.request<ipc::AiListModelsResponse>(ipc::method::aiListModels, ipc::Ipc_aiListModels_Params{},
+                                             std::move(complete));
+  });
+}
+
+ipc::Result<ipc::AiAskResponse> IpcClient::aiAsk(ipc::AiAskRequest request) {
+  return call<ipc::AiAskResponse>([this, &request](auto complete) {
+    m_rpc.request<ipc::AiAskResponse>(ipc::method::aiAsk, ipc::Ipc_aiAsk_Params{.req = std::move(request)},
+                                      std::move(complete));
+  });
+}
+
+ipc::Result<ipc::DeeplinkResponse> IpcClient::deeplink(ipc::DeeplinkRequest request) {
+  return call<ipc::DeeplinkResponse>([this, &request](auto complete) {
+    m_rpc.request<ipc::DeeplinkResponse>(ipc::method::deeplink, ipc::Ipc_deeplink_Params{.req = std::move(request)},
+                                         std::move(complete));
+  });
+}
+
+ipc::Result<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
+  return call<ipc::DMenuResponse>([this, &request](auto complete) {
+    m_rpc.request<ipc::DMenuResponse>(ipc::method::dmenu, ipc::Ipc_dmenu_Params{.req = std::move(request)},
+                                      std::move(complete));
+  });
+}
+
+ipc::Result<ipc::LaunchAppResponse> IpcClient::launchApp(ipc::LaunchAppRequest request) {
+  return call<ipc::LaunchAppResponse>([this, &request](auto complete) {
+    m_rpc.request<ipc::LaunchAppResponse>(ipc::method::launchApp,
+                                          ipc::Ipc_launchApp_Params{.req = std::move(request)}, std::move(complete));
+  });
+}
+
+ipc::Result<ipc::LaunchCommandResponse> IpcClient::launchCommand(ipc::LaunchCommandRequest request) {
+  return call<ipc::LaunchCommandResponse>([this, &request](auto complete) {
+    m_rpc.request<ipc::LaunchCommandResponse>(
+        ipc::method::launchCommand, ipc::Ipc_launchCommand_Params{.req = std::move(request)}, std::move(complete));
+  });
+}
+
+ipc::Result<std::vector<ipc::FileResult>> IpcClient::fsQuery(std::string_view query, std::int32_t limit,
+                                                             std::optional<std::string> category) {
+  return call<std::vector<ipc::FileResult>>([&](auto complete) {
+    const ipc::Ipc_fsQuery_Params params{.q = std::string(query),
+                                         .params = {.limit = limit, .category = std::move(category)}};
+    m_rpc.request<std::vector<ipc::FileResult>>(ipc::method::fsQuery, params, std::move(complete));
+  });
+}
+
+ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,
+                                              const std::function<void(std::string_view chunk)> &onChunk) {
+  bool finished = false;
+  std::optional<std::string> failure;
+
+  m_service.aiData = [&](const std::string &id, const std::string &data, bool done) {
+    if (id != completionId)
+      return;
+    if (!data.empty())
+      onChunk(data);
+    if (done)
+      finished = true;
+  };
+  m_service.aiFailed = [&](const std::string &id, const std::string &error) {
+    if (id != completionId)
+      return;
+    failure = error;
+    finished = true;
+  };
+  // The hooks refer to this frame: gone with it, so no later message reaches them.
+  struct ClearHooks {
+    ipc::IpcService &service;
+    ~ClearHooks() {
+      service.aiData = nullptr;
+      service.aiFailed = nullptr;
+    }
+  } clearHooks{m_service};
+
+  while (!finished) {
+    auto message = readMessage();
+    if (!message)
+      return std::unexpected(m_refusedFrameSize ? std::move(message.error()) : std::string(kConnectionLost));
+    if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
+      return std::unexpected(std::move(handled.error()));
+  }
+  if (failure)
+    return std::unexpected(std::move(*failure));
+  return {};
+}
+
+std::string percentEncode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isUnreserved(byte))
+      out.push_back(c);
+    else
+      out += std::format("%{:02X}", unsigned(byte));
+  }
+  return out;
+}
+
+ipc::Result<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
+                                                const std::vector<std::pair<std::string, std::string>> &parameters) {
+  std::string link(url);
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    link += std::format("{}{}={}", i == 0 ? "?" : "&", percentEncode(parameters[i].first),
+                        percentEncode(parameters[i].second));
+  auto client = IpcClient::connect();
+  if (!client)
+    return std::unexpected(std::move(client.error()));
+  return client->deeplink(ipc::DeeplinkRequest{.url = std::move(link)});
+}
+
+} // namespace cli

@@ -1,0 +1,114 @@
+// A blocking connection of a client program to orvanta-server, and its typed calls.
+//
+// The connection owns the server's named pipe and stacks the protocol layers on it: the pipe
+// transport, the JSON-RPC layer and the receiver of what the server sends on its own. Every call
+// writes one request and blocks reading until its answer is in; nothing runs in the background
+// and nothing is shared between threads. Calls rely on the server writing the reply to a request
+// before anything else that the request causes, so the first message after a request is its
+// reply: a connection must hold no unread message when a call starts.
+//
+// There is no time limit on the wait for a reply: the server answers "Ipc/dmenu" only once the
+// user has picked an entry, and an AI answer streams for as long as the model writes.
+#pragma once
+
+#include "ipc/ipc_service.h"
+#include "ipc/pipe.h"
+#include "ipc/records/ipc_records.h"
+#include "ipc/result.h"
+#include "ipc/rpc_transport.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+class IpcClient {
+  // Only connect() builds clients.
+  class ConnectKey {
+    friend class IpcClient;
+    explicit ConnectKey() = default;
+  };
+
+public:
+  // Writes each message as one frame onto the pipe held by its IpcClient. Owns nothing.
+  class SocketTransport final : public ipc::AbstractTransport {
+  public:
+    explicit SocketTransport(const PipeHandle *pipe) : m_pipe(pipe) {}
+    // The length (4 bytes, little-endian) and the message, by two writes.
+    bool send(std::string_view message) override;
+
+  private:
+    const PipeHandle *m_pipe;
+  };
+
+  // Opens the pipe of core::serverPipeName(), one attempt. Error: the text of openServerPipe,
+  // "Failed to connect to \\.\pipe\NAME: error N".
+  static ipc::Result<IpcClient> connect();
+
+  IpcClient(ConnectKey, PipeHandle pipe);
+  // Takes over the pipe only and builds new layers over it: pending requests, hooks and
+  // request ids of `other` stay behind. Move a client before its first call.
+  IpcClient(IpcClient &&other) noexcept;
+  IpcClient &operator=(IpcClient &&) = delete;
+  IpcClient(const IpcClient &) = delete;
+  IpcClient &operator=(const IpcClient &) = delete;
+  ~IpcClient() = default;
+
+  // The next frame's message. Errors: "Failed to read response size" (the pipe ended before or
+  // inside the length), "Failed to read response data" (it ended inside the message), or the
+  // size error of a frame above ipc::kMaxFrameSize, which also closes the connection: the rest
+  // of the stream cannot be followed. After that every read reports the size error again.
+  ipc::Result<std::string> readMessage();
+
+  // Typed calls: one request, one message read. The result is the response record, the server's
+  // error text, a read or codec error, or "no response" when the first message read was not the
+  // reply to this request.
+  ipc::Result<ipc::PingResponse> ping();
+  ipc::Result<ipc::DescribeResponse> describe();
+  ipc::Result<ipc::ListCommandsResponse> listCommands();
+  ipc::Result<ipc::AiListModelsResponse> aiListModels();
+  ipc::Result<ipc::AiAskResponse> aiAsk(ipc::AiAskRequest request);
+  ipc::Result<ipc::DeeplinkResponse> deeplink(ipc::DeeplinkRequest request);
+  ipc::Result<ipc::DMenuResponse> dmenu(ipc::DMenuRequest request);
+  ipc::Result<ipc::LaunchAppResponse> launchApp(ipc::LaunchAppRequest request);
+  ipc::Result<ipc::LaunchCommandResponse> launchCommand(ipc::LaunchCommandRequest request);
+  ipc::Result<std::vector<ipc::FileResult>> fsQuery(std::string_view query, std::int32_t limit,
+                                                    std::optional<std::string> category = std::nullopt);
+
+  // Reads the completion that a successful aiAsk started, handing each non-empty chunk to
+  // onChunk (the view lives only during the call) in the server's order, until the chunk marked
+  // done arrives (success) or "Ipc/aiFailed" for it (that error text). Messages of other completions
+  // and other traffic are handled on the way. A broken pipe: "Connection to the server was lost".
+  ipc::Result<void> streamCompletion(std::string_view completionId,
+                                     const std::function<void(std::string_view chunk)> &onChunk);
+
+  // The receiver of the server's own messages on this connection, for programs that set hooks.
+  ipc::IpcService &service() { return m_service; }
+
+private:
+  template <class Response, class Issue> ipc::Result<Response> call(Issue &&issue);
+
+  PipeHandle m_pipe;
+  SocketTransport m_transport;
+  ipc::RpcTransport m_rpc;
+  ipc::RpcTransport *m_rpcHandler; // where the read loops hand every message
+  ipc::IpcService m_service;
+  std::optional<std::uint64_t> m_refusedFrameSize; // set once an oversized frame closed the pipe
+};
+
+// Percent-encoding of deep-link keys and values: A-Z, a-z, 0-9, "-", ".", "_" and "~" stay, every
+// other byte becomes "%" and two uppercase hexadecimal digits.
+std::string percentEncode(std::string_view text);
+
+// Sends `url` with the parameters appended ("?k=v" for the first, "&k=v" for the others, keys and
+// values percent-encoded; the url itself is not encoded) as one "Ipc/deeplink" call, on a
+// connection of its own that is closed again.
+ipc::Result<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
+                                                const std::vector<std::pair<std::string, std::string>> &parameters);
+
+} // namespace cli

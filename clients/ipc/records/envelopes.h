@@ -1,0 +1,59 @@
+// The JSON-RPC 2.0 envelopes of the local IPC channel. Every frame holds one of them.
+//
+// Two departures from plain JSON-RPC, kept by both ends: an error is a bare JSON string (no error
+// object, no code), and an error reply carries an empty "method" so that every reader takes it for
+// a reply. "params" and "result" travel as raw JSON text; the dispatch layers decode that text
+// with the record of the method concerned.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ipc_gen {
+
+inline constexpr const char *kJsonRpcVersion = "2.0";
+
+// What a reader takes from every received frame: a request, a notification or a reply.
+// Lenient: "jsonrpc" and every other unknown key are skipped unseen. `null` leaves an optional
+// member empty; an absent "result" or "params" leaves its text empty.
+struct RpcMessage {
+  std::optional<std::int32_t> id{};
+  std::optional<std::string> method{};
+  std::optional<std::string> error{};
+  std::string result{}; // raw JSON
+  std::string params{}; // raw JSON
+};
+
+// A request: a client's call, or the server's call to the browser link.
+// Written as "jsonrpc", "method", "id", "params".
+struct RpcRequest {
+  std::string jsonrpc = kJsonRpcVersion;
+  std::string method{};
+  std::int32_t id = 0;
+  std::string params{}; // raw JSON; "{}" for a method without parameters
+};
+
+// The reply to a request that succeeded. Written as "id", "jsonrpc", "result".
+struct RpcResponse {
+  std::int32_t id = 0;
+  std::string jsonrpc = kJsonRpcVersion;
+  std::string result = "null"; // raw JSON; null for methods without a result
+};
+
+// The reply to a request that failed. Written as "jsonrpc", "method" (always empty), "id", "error".
+struct RpcErrorResponse {
+  std::string jsonrpc = kJsonRpcVersion;
+  std::string method{};
+  std::int32_t id = 0;
+  std::string error{};
+};
+
+// An event without id, never answered. Written as "jsonrpc", "method", "params".
+struct RpcNotification {
+  std::string jsonrpc = kJsonRpcVersion;
+  std::string method{};
+  std::string params{}; // raw JSON
+};
+
+} // namespace ipc_gen

@@ -1,0 +1,233 @@
+// The params, results and notifications of the "Ipc/" methods that clients call on the server.
+//
+// Plain value records: member name = JSON key, declaration order = written order. Defaults are
+// the values a member keeps when its key is absent from the text read. A method whose single
+// parameter is a request record wraps it in a params record with the one member "req"; a method
+// without parameters takes the empty params record (`{}` on the wire).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ipc_gen {
+
+namespace method {
+inline constexpr std::string_view ping = "Ipc/ping";
+inline constexpr std::string_view deeplink = "Ipc/deeplink";
+inline constexpr std::string_view describe = "Ipc/describe";
+inline constexpr std::string_view launchApp = "Ipc/launchApp";
+inline constexpr std::string_view listCommands = "Ipc/listCommands";
+inline constexpr std::string_view launchCommand = "Ipc/launchCommand";
+inline constexpr std::string_view dmenu = "Ipc/dmenu";
+inline constexpr std::string_view browserInit = "Ipc/browserInit";
+inline constexpr std::string_view browserTabsChanged = "Ipc/browserTabsChanged";
+inline constexpr std::string_view browserPermissionsChanged = "Ipc/browserPermissionsChanged";
+inline constexpr std::string_view fsQuery = "Ipc/fsQuery";
+inline constexpr std::string_view aiListModels = "Ipc/aiListModels";
+inline constexpr std::string_view aiAsk = "Ipc/aiAsk";
+inline constexpr std::string_view mcpSend = "Ipc/mcpSend";
+
+// Notifications, server to client.
+inline constexpr std::string_view aiData = "Ipc/aiData";
+inline constexpr std::string_view aiFailed = "Ipc/aiFailed";
+inline constexpr std::string_view mcpMessage = "Ipc/mcpMessage";
+} // namespace method
+
+// "Ipc/ping"
+
+struct Ipc_ping_Params {};
+
+struct PingResponse {
+  std::string version{};
+  std::int32_t pid = 0;
+};
+
+// "Ipc/deeplink"
+
+struct DeeplinkRequest {
+  std::string url{};
+};
+
+struct Ipc_deeplink_Params {
+  DeeplinkRequest req{};
+};
+
+// The server leaves "error" empty and answers a failing link with an error reply; written `{}`.
+struct DeeplinkResponse {
+  std::optional<std::string> error{};
+};
+
+// "Ipc/describe"
+
+struct Ipc_describe_Params {};
+
+struct DescribeResponse {
+  bool open = false;
+  std::string entrypoint{};
+};
+
+// "Ipc/launchApp"
+
+struct LaunchAppRequest {
+  std::string appId{};
+  std::vector<std::string> args{};
+  bool newInstance = false;
+};
+
+struct Ipc_launchApp_Params {
+  LaunchAppRequest req{};
+};
+
+struct LaunchAppResponse {
+  std::optional<std::string> error{};
+  std::string focusedWindowTitle{}; // empty when a new process was started
+};
+
+// "Ipc/listCommands"
+
+struct Ipc_listCommands_Params {};
+
+struct CommandInfo {
+  std::string id{};   // entrypoint id, "provider:item"
+  std::string name{}; // display name
+};
+
+struct ListCommandsResponse {
+  std::vector<CommandInfo> commands{};
+};
+
+// "Ipc/launchCommand"
+
+struct LaunchCommandRequest {
+  std::string entrypoint{};
+  std::vector<std::string> args{};
+  std::optional<std::string> cwd{};
+  std::optional<std::string> query{};
+};
+
+struct Ipc_launchCommand_Params {
+  LaunchCommandRequest req{};
+};
+
+struct LaunchCommandResponse {
+  std::optional<std::string> error{};
+};
+
+// "Ipc/dmenu"
+
+// Written "Data" or "Index"; any other name read is "unexpected_enum". A value outside the two is
+// written as its number, which no reader accepts back.
+enum class DMenuOutputFormat : std::uint8_t { Data = 0, Index = 1 };
+
+struct DMenuRequest {
+  std::string rawContent{}; // the lines to choose from, separated by line feeds
+  std::optional<std::string> navigationTitle{};
+  std::optional<std::string> placeholder{};
+  DMenuOutputFormat format = DMenuOutputFormat::Data;
+  std::optional<std::string> sectionTitle{}; // "{count}" stands for the number of lines shown
+  bool noSection = false;
+  bool noQuickLook = false;
+  bool noIcon = false;
+  bool noMetadata = false;
+  std::optional<std::string> query{};
+  std::optional<std::int32_t> width{};
+  std::optional<std::int32_t> height{};
+  bool noFooter = false;
+  bool password = false;
+};
+
+struct Ipc_dmenu_Params {
+  DMenuRequest req{};
+};
+
+struct DMenuResponse {
+  std::string output{}; // the picked line, its index in decimal, the search text, or empty
+};
+
+// "Ipc/fsQuery"
+
+// File category names, in this order. A name in a query must be one of them exactly.
+inline constexpr std::array<std::string_view, 8> kFileCategoryNames{
+    "other", "directory", "image", "video", "audio", "document", "archive", "application"};
+
+struct FsQueryParams {
+  std::int32_t limit = 100;
+  std::optional<std::string> category{};
+};
+
+// No "req" here: the query text and the options are the method's two parameters.
+struct Ipc_fsQuery_Params {
+  std::string q{};
+  FsQueryParams params{};
+};
+
+// One element of the bare array that "Ipc/fsQuery" answers with.
+struct FileResult {
+  std::string path{};
+  std::uint32_t score = 0;
+  std::string category{};
+  std::optional<std::string> mimeType{};
+};
+
+// "Ipc/aiListModels"
+
+struct Ipc_aiListModels_Params {};
+
+struct AiModelInfo {
+  std::string id{}; // "provider:model"
+  std::string name{};
+  // In bit order when present: "completion", "vision", "thinking", "tools", "embedding", "transcription".
+  std::vector<std::string> capabilities{};
+};
+
+struct AiListModelsResponse {
+  std::vector<AiModelInfo> models{};
+};
+
+// "Ipc/aiAsk"
+
+struct AiAskRequest {
+  std::string prompt{};
+  std::optional<std::string> context{};
+  std::optional<std::string> model{}; // "provider:model"; empty means the default model
+  std::optional<std::string> system{};
+  std::vector<std::string> attachments{}; // file paths
+};
+
+struct Ipc_aiAsk_Params {
+  AiAskRequest req{};
+};
+
+struct AiAskResponse {
+  std::string completionId{}; // carried by the completion's "Ipc/aiData" notifications
+  std::string model{};
+};
+
+// "Ipc/mcpSend"
+
+struct Ipc_mcpSend_Params {
+  std::string message{}; // one MCP message as JSON text
+};
+
+// Notifications
+
+struct Ipc_aiData_Params {
+  std::string completionId{};
+  std::string data{};
+  bool done = false; // true on the completion's last notification
+};
+
+struct Ipc_aiFailed_Params {
+  std::string completionId{};
+  std::string error{};
+};
+
+struct Ipc_mcpMessage_Params {
+  std::string message{}; // one MCP message as JSON text
+};
+
+} // namespace ipc_gen

@@ -1,0 +1,42 @@
+// The server's end of the local IPC endpoint: listens for the client programs and gives every
+// client its own IpcConnection (and so its own IpcService). It keeps no list of connections:
+// they are its QObject children and end when their client disconnects or the server is destroyed.
+#pragma once
+
+#include "ipc/ipc_context.h"
+
+#include <QLocalServer>
+#include <QList>
+#include <QObject>
+
+#include <string>
+
+class IpcConnection;
+
+class IpcCommandServer : public QObject {
+public:
+  // `context` is handed to every connection's service; parts of it that are unset report the
+  // matching part of the program as absent. Does not listen yet.
+  explicit IpcCommandServer(IpcContext context = {}, QObject *parent = nullptr);
+  ~IpcCommandServer() override;
+
+  // Starts listening on the endpoint `name` (core::serverPipeName() in the server), reachable by
+  // the current user only. Here that is a socket file in the folder <temp>/<name>-ipc/, which is
+  // created with mode 0700, or reused only when it is a real folder of ours (then set to 0700);
+  // a stale socket file in it is removed first. On Windows it is the named pipe `name` with an
+  // ACL for the current user. Logs and returns false on any failure.
+  bool listen(const std::string &name);
+
+  // The address clients connect to, once listening.
+  QString fullServerName() const { return m_server.fullServerName(); }
+
+  // The connections alive now, those already scheduled for deletion included.
+  QList<IpcConnection *> connections() const;
+
+private:
+  void acceptConnection();
+  void closeConnection(IpcConnection *connection);
+
+  QLocalServer m_server;
+  IpcContext m_context;
+};

@@ -1,0 +1,89 @@
+// A bare client of the IPC endpoint for tests: writes whatever bytes it is given and collects
+// what the server sends, both as raw bytes and cut into frames. Runs on the test's thread; every
+// wait spins the event loop, so the server in the same process gets to work.
+#pragma once
+
+#include "ipc/ipc_frame.h"
+
+#include <QFuture>
+#include <QLocalSocket>
+#include <QTest>
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ipctest {
+
+// Generous: the waits end as soon as their condition holds.
+inline constexpr int kWaitMs = 10000;
+
+// How a request's future ended, without ever blocking on it: its error text, "<ok>", or a
+// marker for a future that has not finished or has no result.
+template <class T> std::string outcome(const QFuture<std::expected<T, std::string>> &future) {
+  if (!future.isFinished())
+    return "<unfinished>";
+  if (future.isCanceled() || future.resultCount() == 0)
+    return "<no result>";
+  const auto result = future.result();
+  return result ? std::string("<ok>") : result.error();
+}
+
+class RawClient {
+public:
+  explicit RawClient(const QString &address) {
+    QObject::connect(&m_socket, &QLocalSocket::readyRead, [this] { pull(); });
+    m_socket.connectToServer(address);
+    m_socket.waitForConnected(kWaitMs);
+  }
+
+  bool isConnected() const { return m_socket.state() == QLocalSocket::ConnectedState; }
+  QLocalSocket &socket() { return m_socket; }
+
+  void send(QByteArrayView bytes) {
+    m_socket.write(bytes.data(), bytes.size());
+    m_socket.flush();
+  }
+  void sendMessage(std::string_view json) { send(ipcFrame(QByteArrayView(json.data(), qsizetype(json.size())))); }
+
+  // The next whole frame's body, or nothing when none comes in time or the server closes.
+  std::optional<QByteArray> nextFrame() {
+    QByteArray body;
+    bool got = false;
+    (void)QTest::qWaitFor(
+        [&] {
+          got = m_reader.next(body) == IpcFrameReader::Status::Frame;
+          return got || !isConnected();
+        },
+        kWaitMs);
+    if (!got && !isConnected()) {
+      pull(); // bytes that came just before the close
+      got = m_reader.next(body) == IpcFrameReader::Status::Frame;
+    }
+    return got ? std::optional(body) : std::nullopt;
+  }
+
+  // Waits until at least `count` bytes have arrived in all; returns everything received.
+  QByteArray waitForBytes(qsizetype count) {
+    (void)QTest::qWaitFor([&] { return m_received.size() >= count; }, kWaitMs);
+    return m_received;
+  }
+
+  bool waitForDisconnected() {
+    return QTest::qWaitFor([&] { return !isConnected(); }, kWaitMs);
+  }
+
+private:
+  void pull() {
+    const QByteArray bytes = m_socket.readAll();
+    m_received += bytes;
+    m_reader.append(bytes);
+  }
+
+  QLocalSocket m_socket;
+  IpcFrameReader m_reader;
+  QByteArray m_received;
+};
+
+} // namespace ipctest
