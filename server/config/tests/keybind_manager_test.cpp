@@ -1,6 +1,7 @@
 // The keybind table and the process-wide keybind manager: defaults, configuration overrides,
 // conflicts, the change signals and the "Keybinds" QML singleton; and a cleared keybind saved
 // through the configuration manager and read back.
+#include "shortcut_text.h"
 #include "config/keybind_manager.h"
 
 #include "config/config_codec.h"
@@ -31,14 +32,6 @@ namespace {
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-
-std::string describe(const Shortcut &s) {
-  return QStringLiteral("{key 0x%1, modifiers 0x%2, %3}")
-      .arg(s.key, 0, 16)
-      .arg(s.modifiers.toInt(), 0, 16)
-      .arg(s.valid ? u"valid" : u"not valid")
-      .toStdString();
-}
 
 void expectSame(const Shortcut &actual, const Shortcut &expected, const std::string &context) {
   EXPECT_TRUE(actual.key == expected.key && actual.modifiers == expected.modifiers && actual.valid == expected.valid)

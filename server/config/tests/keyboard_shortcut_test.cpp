@@ -1,5 +1,6 @@
 // Keyboard::Shortcut: the text form both ways, the name tables, display tokens, key-sequence
 // text, key-press candidates through a keyboard layout, and the "Keyboard" QML singleton.
+#include "shortcut_text.h"
 #include "config/keyboard_qml.h"
 #include "config/keyboard_shortcut.h"
 
@@ -40,14 +41,6 @@ constexpr int kWindows11 = 844;
 constexpr int kKeyboardShift = 406;
 constexpr int kSpaceKey = 702;
 constexpr int kEnterKey = 257;
-
-std::string describe(const Shortcut &s) {
-  return QStringLiteral("{key 0x%1, modifiers 0x%2, %3}")
-      .arg(s.key, 0, 16)
-      .arg(s.modifiers.toInt(), 0, 16)
-      .arg(s.valid ? u"valid" : u"not valid")
-      .toStdString();
-}
 
 // Field by field, the Keypad bit and validity included.
 void expectSame(const Shortcut &actual, const Shortcut &expected, const std::string &context) {
