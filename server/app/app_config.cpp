@@ -2,6 +2,7 @@
 
 #include "config/config_manager.h"
 #include "config/keybind_manager.h"
+#include "themes/theme_service.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -31,12 +32,25 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
   QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
                                                                : QQuickWindow::NativeTextRendering);
 
+  const config::ThemeVariant &nextTheme = next.currentThemeName();
+  const bool themeChanged = nextTheme.name != prev.currentThemeName().name;
+  ThemeService *themes = ThemeService::instance();
+  themes->setBasePointSize(next.font.normal.size);
+
   // Setting the font re-lays out every window: only when it changed.
-  if (next.font.normal.size != prev.font.normal.size || next.font.normal.family != prev.font.normal.family)
+  const bool fontChanged =
+      next.font.normal.size != prev.font.normal.size || next.font.normal.family != prev.font.normal.family;
+  if (fontChanged)
     QGuiApplication::setFont(appFontFromConfig(next.font.normal));
 
+  // A new font changes the theme's text sizes, so the theme is applied again.
+  if (themeChanged)
+    themes->setTheme(QString::fromStdString(nextTheme.name));
+  else if (fontChanged)
+    themes->reloadCurrentTheme();
+
   KeybindManager::instance()->loadFromConfig(next.keybinds);
-  applyIconTheme(next.currentThemeName());
+  applyIconTheme(nextTheme);
 }
 
 void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shortcut &shortcut) {
@@ -47,4 +61,8 @@ void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shor
   manager.mergeWithUser(change);
 }
 
-void followColorScheme(const config::ConfigValue &current) { applyIconTheme(current.currentThemeName()); }
+void followColorScheme(const config::ConfigValue &current) {
+  const config::ThemeVariant &theme = current.currentThemeName();
+  applyIconTheme(theme);
+  ThemeService::instance()->setTheme(QString::fromStdString(theme.name));
+}

@@ -16,6 +16,7 @@
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
 #include "ipc/ipc_command_server.h"
+#include "themes/theme_qml.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -80,6 +81,7 @@ void registerQmlSingletons() {
     return static_cast<QObject *>(service);
   });
   registerKeyboardQmlTypes();
+  registerThemeQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
 }

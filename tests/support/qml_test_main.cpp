@@ -1,8 +1,7 @@
 // Runs Qt Quick Test files against the QML module "Orvanta", linked in statically, offscreen.
-#include <QColor>
-#include <QQmlContext>
+#include "themes/theme_qml.h"
+
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -12,12 +11,8 @@ class QmlTestSetup : public QObject {
   Q_OBJECT
 
 public slots:
-  void qmlEngineAvailable(QQmlEngine *engine) {
-    // Until the theme service is there, components read a neutral theme of the tests'.
-    auto *theme = new QQmlPropertyMap(engine);
-    theme->insert(QStringLiteral("foreground"), QColor(0xe6, 0xe6, 0xe6));
-    engine->rootContext()->setContextProperty(QStringLiteral("Theme"), theme);
-  }
+  // Components read the real "Theme" singleton, on the built-in default theme.
+  void qmlEngineAvailable(QQmlEngine *) { registerThemeQmlTypes(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)

@@ -1,0 +1,76 @@
+// The configuration apply step: what a new configuration changes, and what it leaves alone.
+#include "app_config.h"
+
+#include "temp_profile.h"
+#include "themes/theme_service.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ApplyConfig : public testing::Test {
+protected:
+  ApplyConfig() {
+    QObject::connect(ThemeService::instance(), &ThemeService::themeChanged, &m_context,
+                     [this](const ThemeFile &) { ++themeChanges; });
+  }
+
+  testsupport::TempProfile profile;
+  int themeChanges = 0;
+
+private:
+  QObject m_context;
+};
+
+TEST_F(ApplyConfig, TheFontIsSetOnlyWhenFamilyOrSizeChanged) {
+  config::ConfigValue prev;
+  prev.theme.dark.name = prev.theme.light.name = "orvanta-dark";
+  config::ConfigValue next = prev;
+  QFont marker(QStringLiteral("Marker Sans"));
+  QGuiApplication::setFont(marker);
+
+  applyConfig(next, prev);
+  EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Marker Sans")) << "an unchanged font is not reset";
+  EXPECT_EQ(themeChanges, 0);
+
+  next.font.normal.size = 13.5f;
+  applyConfig(next, prev);
+  EXPECT_EQ(QGuiApplication::font().pointSizeF(), 13.5);
+  EXPECT_EQ(themeChanges, 1) << "a new size reloads the current theme";
+  EXPECT_EQ(ThemeService::instance()->basePointSize(), 13.5);
+
+  next.font.normal.family = "DejaVu Serif";
+  next.theme.dark.name = next.theme.light.name = "orvanta-light";
+  applyConfig(next, prev);
+  EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(ThemeService::instance()->theme()->id(), QStringLiteral("orvanta-light"));
+}
+
+TEST_F(ApplyConfig, AnAutoIconThemeKeepsTheOneInForce) {
+  config::ConfigValue value;
+  QIcon::setThemeName(QStringLiteral("chosen-earlier"));
+  value.theme.light.icon_theme = value.theme.dark.icon_theme = "auto";
+  applyConfig(value, value);
+  EXPECT_EQ(QIcon::themeName(), QStringLiteral("chosen-earlier"));
+  value.theme.light.icon_theme = value.theme.dark.icon_theme = "breeze";
+  applyConfig(value, value);
+  EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze"));
+}
+
+TEST_F(ApplyConfig, OnlyExactlyQtSelectsQtTextRendering) {
+  config::ConfigValue value;
+  for (const auto &[rendering, expected] :
+       std::vector<std::pair<std::string, QQuickWindow::TextRenderType>>{{"qt", QQuickWindow::QtTextRendering},
+                                                                       {"Qt", QQuickWindow::NativeTextRendering},
+                                                                       {"native", QQuickWindow::NativeTextRendering}}) {
+    value.font.rendering = rendering;
+    applyConfig(value, value);
+    EXPECT_EQ(QQuickWindow::textRenderType(), expected) << rendering;
+  }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The theme service over a database in a private folder: applying, reloading, selecting through
+// the configuration, and the immutable snapshot of the current theme.
+#include "themes/theme_service.h"
+
+#include "config/config_manager.h"
+#include "temp_profile.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeTheme(const fs::path &path, const char *background) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::trunc) << "[meta]\nname = 'n'\ndescription = ''\nvariant = 'dark'\n"
+                                       << "[colors.core]\nbackground = '" << background << "'\n";
+}
+
+std::string readAll(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ThemeServiceTest : public testing::Test {
+protected:
+  ThemeServiceTest() {
+    writeTheme(themes / "nord.toml", "#2e3440");
+    writeTheme(themes / "sun.toml", "#fdf6e3");
+  }
+
+  std::unique_ptr<ThemeService> makeService() {
+    return std::make_unique<ThemeService>(std::make_shared<ThemeDatabase>(std::vector{themes}));
+  }
+
+  QTemporaryDir root;
+  fs::path themes = fs::path(root.path().toStdString()) / "themes";
+};
+
+TEST_F(ThemeServiceTest, StartsOnTheDarkBuiltinWithTheDatabaseScanned) {
+  const auto service = makeService();
+  ASSERT_TRUE(service->theme());
+  EXPECT_EQ(service->theme()->id(), "orvanta-dark");
+  EXPECT_EQ(service->themes().size(), 4u);
+  EXPECT_EQ(service->findTheme(QStringLiteral("nord"))->id(), "nord");
+  EXPECT_EQ(service->findTheme(QStringLiteral("none")), nullptr);
+}
+
+TEST_F(ThemeServiceTest, PointSizes) {
+  const auto service = makeService();
+  EXPECT_DOUBLE_EQ(service->pointSize(ThemeTextSize::Regular), 10.0);
+  EXPECT_DOUBLE_EQ(service->pointSize(ThemeTextSize::Larger), 15.0);
+  EXPECT_DOUBLE_EQ(service->pointSize(ThemeTextSize::Smaller), 9.0);
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+  service->setBasePointSize(12.0);
+  EXPECT_DOUBLE_EQ(service->pointSize(ThemeTextSize::Smaller), 10.8);
+  EXPECT_EQ(spy.count(), 0);
+}
+
+TEST_F(ThemeServiceTest, SetThemeAppliesACopyAndAnnouncesItEveryTime) {
+  const auto service = makeService();
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+
+  EXPECT_FALSE(service->setTheme(QStringLiteral("missing")));
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(service->theme()->id(), "orvanta-dark");
+
+  EXPECT_TRUE(service->setTheme(QStringLiteral("nord")));
+  EXPECT_TRUE(service->setTheme(QStringLiteral("nord")));
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy.at(1).at(0).value<ThemeFile>().id(), "nord");
+  EXPECT_EQ(service->theme()->color(ThemeColorRole::CoreBackground), QColor("#2e3440"));
+  EXPECT_NE(service->theme().get(), service->findTheme(QStringLiteral("nord")).get());
+}
+
+TEST_F(ThemeServiceTest, RescanRefreshesOnlyTheCurrentTheme) {
+  const auto service = makeService();
+  service->setTheme(QStringLiteral("nord"));
+  const auto before = service->theme();
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+
+  writeTheme(themes / "sun.toml", "#000001");
+  service->database()->scan();
+  EXPECT_EQ(spy.count(), 0);
+
+  writeTheme(themes / "nord.toml", "#000002");
+  service->database()->scan();
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(service->theme()->color(ThemeColorRole::CoreBackground), QColor("#000002"));
+  // Whoever kept the earlier theme still reads it unchanged.
+  EXPECT_EQ(before->color(ThemeColorRole::CoreBackground), QColor("#2e3440"));
+}
+
+TEST_F(ThemeServiceTest, ReloadCurrentThemeAppliesTheDatabaseEntryAgain) {
+  const auto service = makeService();
+  service->setTheme(QStringLiteral("sun"));
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+  service->reloadCurrentTheme();
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(service->theme()->id(), "sun");
+}
+
+TEST_F(ThemeServiceTest, SnapshotsOutliveSwitchesOnOtherThreads) {
+  const auto service = makeService();
+  std::atomic<bool> stop = false;
+  std::atomic<int> invalid = 0;
+  std::thread reader([&] {
+    while (!stop) {
+      const auto theme = service->theme();
+      if (!theme->color(ThemeColorRole::TextMuted).isValid())
+        ++invalid;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    service->setTheme(i % 2 ? QStringLiteral("nord") : QStringLiteral("orvanta-light"));
+    if (i % 50 == 0)
+      service->database()->scan();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(invalid, 0);
+}
+
+class SelectThemeTest : public ThemeServiceTest {
+protected:
+  testsupport::TempProfile profile;
+  fs::path configPath = fs::path(profile.root().toStdString()) / "config" / "settings.json";
+};
+
+TEST_F(SelectThemeTest, UnknownIdChangesNothing) {
+  config::Manager config(configPath);
+  const auto service = makeService();
+  const std::string before = readAll(configPath);
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+  writeTheme(themes / "late.toml", "#123456");
+
+  EXPECT_FALSE(service->selectTheme(QStringLiteral("missing"), config));
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(readAll(configPath), before);
+  EXPECT_NE(service->findTheme(QStringLiteral("late")), nullptr); // it did rescan
+}
+
+TEST_F(SelectThemeTest, TheConfiguredIdReloadsWithoutWriting) {
+  config::Manager config(configPath);
+  const auto service = makeService();
+  const QString configured = QString::fromStdString(config.value().currentThemeName().name);
+  ASSERT_EQ(configured, "orvanta-dark");
+  const std::string before = readAll(configPath);
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+
+  EXPECT_TRUE(service->selectTheme(configured, config));
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(readAll(configPath), before);
+}
+
+TEST_F(SelectThemeTest, AnotherIdIsStoredInTheConfigurationWhichAppliesIt) {
+  config::Manager config(configPath);
+  const auto service = makeService();
+  QSignalSpy spy(service.get(), &ThemeService::themeChanged);
+
+  EXPECT_TRUE(service->selectTheme(QStringLiteral("nord"), config));
+  EXPECT_EQ(config.value().currentThemeName().name, "nord");
+  EXPECT_EQ(spy.count(), 0); // the configuration change applies it, not the service
+  EXPECT_EQ(service->theme()->id(), "orvanta-dark");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// The process-wide holder of the current theme. It owns the theme database, keeps its own copy of
+// the theme in use and the base font size, and announces every change of the current theme with
+// themeChanged. The copy is immutable and shared: other threads may keep the theme they read
+// from theme() for as long as they need it, whatever the GUI thread switches to meanwhile.
+// Everything else is GUI thread only.
+#pragma once
+
+#include "themes/theme_database.h"
+#include "themes/theme_file.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace config {
+class Manager;
+}
+
+enum class ThemeTextSize { Regular = 0, Larger = 1, Smaller = 2 };
+
+class ThemeService : public QObject {
+  Q_OBJECT
+
+public:
+  // Made on first use, scanned, with "orvanta-dark" current; kept until the end of the process.
+  static ThemeService *instance();
+
+  // Over `database`, which it scans at once; "orvanta-dark" becomes current.
+  explicit ThemeService(std::shared_ptr<ThemeDatabase> database, QObject *parent = nullptr);
+
+  // The current theme; null only when no theme was ever applied. Safe on any thread.
+  std::shared_ptr<const ThemeFile> theme() const { return m_current.load(); }
+  std::vector<std::shared_ptr<ThemeFile>> themes() const { return m_database->themes(); }
+  std::shared_ptr<ThemeFile> findTheme(const QString &id) const { return m_database->find(id); }
+  ThemeDatabase *database() const { return m_database.get(); }
+
+  // Applies a known theme without touching the configuration; false for an unknown id.
+  bool setTheme(const QString &id);
+  // The user's choice: rescans; stores a new id in the configuration (whose change then applies
+  // it), or reloads the configured theme from disk. False for an unknown id.
+  bool selectTheme(const QString &id, config::Manager &config);
+  // Applies the current theme's database entry again, so that views pick up new font sizes.
+  void reloadCurrentTheme();
+
+  void setBasePointSize(double size) { m_basePointSize = size; }
+  double basePointSize() const { return m_basePointSize; }
+  double pointSize(ThemeTextSize size = ThemeTextSize::Regular) const;
+
+signals:
+  // After every change of the current theme, also when the same theme is applied again.
+  void themeChanged(const ThemeFile &theme);
+
+private:
+  void apply(const ThemeFile &theme);
+
+  std::shared_ptr<ThemeDatabase> m_database;
+  std::atomic<std::shared_ptr<const ThemeFile>> m_current;
+  double m_basePointSize = 10.0;
+};
