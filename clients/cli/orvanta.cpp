@@ -1,7 +1,11 @@
-// Entry of orvanta. Its behaviour comes later; until then it says so and fails.
-#include <cstdio>
+// Entry of orvanta, the command-line client of orvanta-server.
+#include "command_line.h"
 
-int main() {
-  std::fputs("usage: orvanta COMMAND [OPTIONS] (the command-line client is not built yet)\n", stderr);
-  return 2;
+#include "core/paths.h"
+#include "win32/console.h"
+
+int main(int argc, char **argv) {
+  core::setUtf8Locale();
+  SetConsoleOutputCP(CP_UTF8);
+  return cli::buildCommandList(argc, argv);
 }

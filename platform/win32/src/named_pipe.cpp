@@ -6,6 +6,7 @@
 // not come from CreateFileA is refused instead of misread.
 #include "win32/named_pipe.h"
 #include "win32/win32.h"
+#include "win32/process.h"
 
 #include "last_error.h"
 
@@ -193,8 +194,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
 
 BOOL CloseHandle(HANDLE object) {
   Pipe *pipe = pipeFromHandle(object);
-  if (!pipe)
-    return fail(ERROR_INVALID_HANDLE);
+  if (!pipe) // the other handles the stand-in hands out
+    return win32sim::closeProcessObject(object) ? TRUE : fail(ERROR_INVALID_HANDLE);
   ::close(pipe->fd);
   pipe->kind = 0;
   delete pipe;

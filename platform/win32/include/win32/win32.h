@@ -104,7 +104,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD num
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten,
                LPOVERLAPPED overlapped);
 
-// Closes a handle that CreateFileA returned; any other value fails with ERROR_INVALID_HANDLE.
+// Closes a pipe handle of CreateFileA or a process or job handle (process.h); any other value
+// fails with ERROR_INVALID_HANDLE.
 BOOL CloseHandle(HANDLE object);
 
 // --- bcrypt (CNG): random bytes, HKDF-SHA256 and AES-GCM ---------------------------------

@@ -1,0 +1,96 @@
+#include "command_line.h"
+
+#include "commands.h"
+#include "help_formatter.h"
+
+#include "ipc/ipc_client.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+namespace cli {
+
+namespace {
+
+void registerCommand(CLI::App *parent, AbstractCommandLineCommand *command, bool *ok) {
+  CLI::App *sub = parent->add_subcommand(command->name(), command->description());
+  command->prepare(sub, ok);
+  command->setup(sub);
+  sub->final_callback([command, sub, ok] {
+    if (!command->run(sub))
+      *ok = false;
+  });
+}
+
+} // namespace
+
+void AbstractCommandLineCommand::setup(CLI::App *) {}
+
+bool AbstractCommandLineCommand::run(CLI::App *app) {
+  if (!m_children.empty() && app->get_subcommands().empty())
+    std::cout << app->help("") << '\n';
+  return true;
+}
+
+void AbstractCommandLineCommand::prepare(CLI::App *app, bool *ok) {
+  for (const auto &child : m_children)
+    registerCommand(app, child.get(), ok);
+}
+
+CommandLineApp::CommandLineApp(std::string description,
+                               std::vector<std::unique_ptr<AbstractCommandLineCommand>> commands)
+    : m_description(std::move(description)), m_commands(std::move(commands)) {}
+
+int CommandLineApp::run(int argc, char **argv) {
+  CLI::App app(m_description, "");
+  app.formatter(std::make_shared<Formatter>());
+  bool ok = true;
+  for (const auto &command : m_commands)
+    registerCommand(&app, command.get(), &ok);
+
+  if (argc <= 1) {
+    // Named as invoked, so the usage line is the one that "--help" prints.
+    app.name(argc == 1 ? argv[0] : "orvanta");
+    std::cout << app.help();
+    return 0;
+  }
+
+  if (argc == 2 && isDeeplink(argv[1])) {
+    if (auto sent = sendDeeplink(argv[1], {}); !sent) {
+      std::cerr << "Deeplink execution failed: " << sent.error() << '\n';
+      return 1;
+    }
+    return 0;
+  }
+
+  app.require_subcommand(1, 0);
+  std::atexit(resetStyleAtExit);
+  try {
+    app.parse(argc, argv);
+    return ok ? 0 : 1;
+  } catch (const CLI::ParseError &error) {
+    if (error.get_exit_code() != 0)
+      writeColor(std::cerr, 31);
+    return app.exit(error, std::cout, std::cerr);
+  } catch (const std::exception &error) {
+    writeColor(std::cerr, 31);
+    (void)app.exit(CLI::Error("Exception", error.what(), 127), std::cout, std::cerr);
+    return 1;
+  }
+}
+
+int buildCommandList(int argc, char **argv) {
+  CommandLineApp app(kRootDescription, makeCommandTree());
+  return app.run(argc, argv);
+}
+
+bool isDeeplink(std::string_view text) {
+  for (std::string_view scheme : {"orvanta", "raycast", "com.raycast"}) {
+    if (text.starts_with(scheme) && text.substr(scheme.size()).starts_with(":/"))
+      return true;
+  }
+  return false;
+}
+
+} // namespace cli

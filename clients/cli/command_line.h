@@ -1,0 +1,56 @@
+// The command tree of orvanta: the base of every command, the application object that registers
+// the tree with CLI11, and the dispatch of one invocation.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+class AbstractCommandLineCommand {
+public:
+  virtual std::string name() const = 0;
+  virtual std::string description() const = 0;
+  // Declares the command's options, positionals and aliases on its own subcommand.
+  virtual void setup(CLI::App *app);
+  // Runs after the whole line was parsed; false reports a failure (exit status 1). The base is the
+  // behaviour of a group: its help when none of its subcommands was given.
+  virtual bool run(CLI::App *app);
+  virtual ~AbstractCommandLineCommand() = default;
+
+  // Registers the children under `app`, recursively; their callbacks clear *ok on failure.
+  void prepare(CLI::App *app, bool *ok);
+
+  const std::vector<std::unique_ptr<AbstractCommandLineCommand>> &children() const { return m_children; }
+
+protected:
+  template <class Command, class... Args> void addChild(Args &&...args) {
+    m_children.push_back(std::make_unique<Command>(std::forward<Args>(args)...));
+  }
+
+private:
+  std::vector<std::unique_ptr<AbstractCommandLineCommand>> m_children;
+};
+
+class CommandLineApp {
+public:
+  CommandLineApp(std::string description, std::vector<std::unique_ptr<AbstractCommandLineCommand>> commands);
+  // The process exit status for this argument vector.
+  int run(int argc, char **argv);
+
+private:
+  std::string m_description;
+  std::vector<std::unique_ptr<AbstractCommandLineCommand>> m_commands;
+};
+
+// Builds the tree, runs it on the arguments and returns the exit status.
+int buildCommandList(int argc, char **argv);
+
+// True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/".
+bool isDeeplink(std::string_view text);
+
+} // namespace cli

@@ -1,0 +1,227 @@
+#include "script_commands.h"
+
+#include "commands.h"
+
+#include <glaze/json.hpp>
+
+#include <array>
+#include <format>
+#include <iostream>
+#include <sstream>
+
+namespace cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kLanguageNames{"bash", "python", "javascript", "typescript", "ruby",
+                                                          "perl", "php",    "lua",        "go",         "swift"};
+constexpr std::array<std::string_view, 5> kModeNames{"fullOutput", "compact", "inline", "silent", "terminal"};
+
+struct LanguageTemplate {
+  std::string_view shebang;
+  std::string_view comment;
+  std::string_view exec;
+  std::string_view body;
+};
+
+constexpr std::array<LanguageTemplate, 10> kTemplates{{
+    {"#!/bin/bash", "#", R"(["/bin/bash"])", R"(echo "Hello world!")"},
+    {"#!/usr/bin/env python3", "#", R"(["/usr/bin/env", "python3"])", R"(print("Hello world!"))"},
+    {"#!/usr/bin/env node", "//", R"(["/usr/bin/env", "node"])", R"(console.log('Hello world!');)"},
+    {"#!/usr/bin/env ts-node", "//", R"(["/usr/bin/env", "ts-node"])", R"(console.log('Hello world!');)"},
+    {"#!/usr/bin/env ruby", "#", R"(["/usr/bin/env", "ruby"])", R"(puts 'Hello world!')"},
+    {"#!/usr/bin/env perl", "#", R"(["/usr/bin/env", "perl"])", R"(print "Hello world!\n";)"},
+    {"#!/usr/bin/env php", "//", R"(["/usr/bin/env", "php"])", R"(echo "Hello world!\n";)"},
+    {"#!/usr/bin/env lua", "--", R"(["/usr/bin/env", "lua"])", R"(print("Hello world!"))"},
+    {"#!/usr/bin/env go", "//", R"(["/usr/bin/env", "go", "run"])",
+     "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Println(\"Hello world!\")\n}"},
+    {"#!/usr/bin/env swift", "//", R"(["/usr/bin/env", "swift"])", R"(print("Hello world!"))"},
+}};
+
+// Replaces every `placeholder`, never searching the inserted text again.
+void replaceAll(std::string &text, std::string_view placeholder, std::string_view value) {
+  for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+    text.replace(at, placeholder.size(), value);
+    at += value.size();
+  }
+}
+
+std::string joined(const std::vector<std::string> &names) {
+  std::string text;
+  for (const auto &name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::optional<std::string> readStringList(std::string_view json) {
+  std::vector<std::string> values;
+  const std::string buffer(json);
+  if (const auto error = glz::read_json(values, buffer))
+    return glz::format_error(error, buffer);
+  return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> supportedScriptLanguages() { return {kLanguageNames.begin(), kLanguageNames.end()}; }
+
+std::optional<ScriptLanguage> parseScriptLanguage(std::string_view name) {
+  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+    if (kLanguageNames[i] == name)
+      return ScriptLanguage(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<ScriptOutputMode> parseScriptOutputMode(std::string_view name) {
+  for (std::size_t i = 0; i < kModeNames.size(); ++i) {
+    if (kModeNames[i] == name)
+      return ScriptOutputMode(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view scriptOutputModeName(ScriptOutputMode mode) {
+  const auto index = std::size_t(mode);
+  return index >= 1 && index <= 4 ? kModeNames[index] : kModeNames[0];
+}
+
+std::string scriptTemplateFor(std::string_view title, ScriptLanguage language, ScriptOutputMode mode) {
+  const LanguageTemplate &entry = kTemplates[std::size_t(language)];
+  std::string text(entry.shebang);
+  text += '\n';
+  if (language == ScriptLanguage::php)
+    text += "<?php\n";
+  const std::string prefix = std::string(entry.comment) + " ";
+  text += prefix + "@orvanta.schemaVersion 1\n";
+  text += prefix + "@orvanta.title {title}\n";
+  text += prefix + "@orvanta.mode {mode}\n";
+  text += prefix + "@orvanta.exec " + std::string(entry.exec) + "\n\n";
+  text += entry.body;
+  replaceAll(text, "{mode}", scriptOutputModeName(mode));
+  replaceAll(text, "{title}", title);
+  return text;
+}
+
+std::optional<std::string> checkScriptMetadataFile(const std::filesystem::path &path) {
+  std::istringstream lines(readScriptHeaderFile(path));
+  std::string_view scope;
+  std::optional<int> schemaVersion;
+  std::string title;
+  ScriptOutputMode mode = ScriptOutputMode::fullOutput;
+  bool hasRefreshTime = false;
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::string_view rest = line;
+    bool comment = false;
+    for (std::string_view marker : {"//", "--", "#", ";"}) {
+      if (rest.starts_with(marker)) {
+        rest.remove_prefix(marker.size());
+        comment = true;
+        break;
+      }
+    }
+    if (!comment)
+      continue;
+    const auto metadata = parseMetadataLine(rest);
+    if (!metadata)
+      continue;
+    if (scope.empty())
+      scope = metadata->prefix == "@orvanta" ? "@orvanta" : "@raycast";
+    else if (scope != metadata->prefix)
+      return "Mixing @orvanta and @raycast keys is not allowed";
+    const bool orvantaScope = metadata->prefix == "@orvanta";
+    const std::string_view key = metadata->key;
+    const std::string_view value = trimmed(metadata->value);
+    if (key == "schemaVersion") {
+      schemaVersion = value == "1" ? std::optional<int>(1) : std::optional<int>(0);
+    } else if (key == "title") {
+      title = value;
+    } else if (key == "mode") {
+      const auto parsed = parseScriptOutputMode(value);
+      if (!parsed)
+        return std::format("Invalid mode: \"{}\"", value);
+      mode = *parsed;
+    } else if (key == "needsConfirmation") {
+      if (value != "true" && value != "false")
+        return "needsConfirmation needs to be either true or false";
+    } else if (key == "refreshTime") {
+      if (auto parsed = parseRefreshTime(value); !parsed)
+        return std::format("Failed to parse refreshTime: {}", parsed.error().toStdString());
+      hasRefreshTime = true;
+    } else if (key == "keywords" || key == "exec") {
+      if (!orvantaScope)
+        return std::format("{} field is only supported in @orvanta scope", key);
+      if (auto error = readStringList(value))
+        return std::format("Failed to parse {}: {}", key, *error);
+    } else if (key == "terminal") {
+      if (!orvantaScope)
+        return "terminal field is only supported in @orvanta scope";
+      if (auto parsed = parseScriptTerminalOptions(value); !parsed)
+        return std::format("Failed to parse terminal: {}", parsed.error().toStdString());
+    } else if (key == "argument1" || key == "argument2" || key == "argument3") {
+      if (auto parsed = parseScriptArgument(value); !parsed)
+        return std::format("Failed to parse {}: {}", key, parsed.error().toStdString());
+    }
+  }
+  if (schemaVersion != 1)
+    return "Invalid schema version, expected 1";
+  if (title.empty())
+    return "Title should not be empty";
+  if (hasRefreshTime && mode != ScriptOutputMode::inline_)
+    return "refreshTime is only allowed when output mode is inline";
+  return std::nullopt;
+}
+
+void ScriptTemplateCommand::setup(CLI::App *app) {
+  app->add_option("-t,--title", m_title, "Title for the script")->required();
+  app->add_option("-l,--lang", m_lang, "Language for the script")->default_val("bash");
+  app->add_option("-m,--mode", m_mode, "Output mode (fullOutput, compact, inline, silent, terminal)")
+      ->default_val("fullOutput");
+}
+
+bool ScriptTemplateCommand::run(CLI::App *) {
+  const auto language = parseScriptLanguage(m_lang);
+  if (!language) {
+    throw CLI::ValidationError("--lang", "Invalid language: " + m_lang +
+                                             "\n\nSupported languages: " + joined(supportedScriptLanguages()));
+  }
+  const auto mode = parseScriptOutputMode(m_mode);
+  if (!mode) {
+    throw CLI::ValidationError("--mode", "Invalid output mode: " + m_mode +
+                                             "\n\nSupported modes: fullOutput, compact, inline, silent, terminal");
+  }
+  std::cout << scriptTemplateFor(m_title, *language, *mode) << '\n';
+  return true;
+}
+
+void ScriptCheckCommand::setup(CLI::App *app) {
+  app->add_option("file", m_file, "Path to the script file to validate")->required();
+}
+
+bool ScriptCheckCommand::run(CLI::App *) {
+  const std::filesystem::path path(std::u8string(m_file.begin(), m_file.end()));
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path, error);
+  if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory &&
+      error != std::errc::filename_too_long && error != std::errc::invalid_argument)
+    throw std::filesystem::filesystem_error("exists", path, error);
+  if (!exists) {
+    std::cerr << "Error: File not found: " << m_file << '\n';
+    return false;
+  }
+  if (auto problem = checkScriptMetadataFile(path)) {
+    std::cerr << "Error: " << *problem << '\n';
+    return false;
+  }
+  return true;
+}
+
+} // namespace cli

@@ -1,0 +1,45 @@
+// Runs the built orvanta with arguments, standard input and a working folder, in a profile.
+#pragma once
+
+#include "program_runner.h"
+#include "temp_profile.h"
+
+#include <QProcess>
+
+#include <string>
+
+namespace clitest {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+inline CliRun runOrvanta(const testsupport::TempProfile &profile, const QStringList &arguments,
+                         const QByteArray &input = {}, const QString &workingDirectory = {}) {
+  QProcess process;
+  process.setProcessEnvironment(profile.environment());
+  if (!workingDirectory.isEmpty())
+    process.setWorkingDirectory(workingDirectory);
+  process.start(testsupport::programPath(QStringLiteral("orvanta")), arguments);
+  CliRun run;
+  if (!process.waitForStarted())
+    return run;
+  process.write(input);
+  process.closeWriteChannel();
+  if (!process.waitForFinished(20000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// The program path as orvanta sees its own name, for usage lines.
+inline std::string programName() { return testsupport::programPath(QStringLiteral("orvanta")).toStdString(); }
+
+} // namespace clitest

@@ -1,0 +1,298 @@
+// Every server-talking command against a scripted server: the exact request it sends, what it
+// prints and its exit status.
+#include "cli_runner.h"
+#include "fake_ipc_server.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using clitest::runOrvanta;
+using testsupport::FakeIpcServer;
+
+struct Case {
+  const char *name;
+  QStringList arguments;
+  std::string method;     // of the one request expected
+  std::string params;     // its exact params text
+  std::string reply;      // result JSON, or the error text when `fails`
+  bool fails;             // the server answers with an error
+  std::string out;
+  std::string err;
+  int status;
+};
+
+FakeIpcServer::Script answerWith(const Case &c) {
+  return [c](const FakeIpcServer::Message &message) {
+    FakeIpcServer::Answer answer;
+    if (message.id)
+      answer.messages.push_back(c.fails ? FakeIpcServer::error(*message.id, c.reply)
+                                        : FakeIpcServer::result(*message.id, c.reply));
+    return answer;
+  };
+}
+
+std::string request(const std::string &method, const std::string &params) {
+  return R"({"jsonrpc":"2.0","method":")" + method + R"(","id":1,"params":)" + params + "}";
+}
+
+std::string deeplink(const std::string &url) { return R"({"req":{"url":")" + url + R"("}})"; }
+
+class CommandsTest : public ::testing::Test {
+protected:
+  void check(const Case &c, const QByteArray &input = {}, const QString &workingDirectory = {}) {
+    FakeIpcServer server(answerWith(c));
+    ASSERT_TRUE(server.listening());
+    const auto run = runOrvanta(profile, c.arguments, input, workingDirectory);
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.exitCode, c.status) << c.name;
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1u) << c.name;
+    EXPECT_EQ(received[0].raw, request(c.method, c.params)) << c.name;
+  }
+
+  testsupport::TempProfile profile;
+};
+
+TEST_F(CommandsTest, WindowAndDeeplinkCommands) {
+  const std::string d = "Ipc/deeplink";
+  const Case cases[] = {
+      {"toggle", {"toggle"}, d, deeplink("orvanta://toggle"), "{}", false, "", "", 0},
+      {"toggle query", {"toggle", "-q", "hello world"}, d, deeplink("orvanta://toggle?fallbackText=hello%20world"),
+       "{}", false, "", "", 0},
+      {"toggle empty query", {"toggle", "--query", ""}, d, deeplink("orvanta://toggle?fallbackText="), "{}", false, "",
+       "", 0},
+      {"query with separators", {"toggle", "-q", "a&b=c?/#"}, d,
+       deeplink("orvanta://toggle?fallbackText=a%26b%3Dc%3F%2F%23"), "{}", false, "", "", 0},
+      {"open utf-8", {"open", "-q", "café"}, d, deeplink("orvanta://open?fallbackText=caf%C3%A9"), "{}", false, "", "",
+       0},
+      {"open refused", {"open"}, d, deeplink("orvanta://open"), "Already opened", true, "",
+       "Failed to open: Already opened\n", 1},
+      {"close refused", {"close"}, d, deeplink("orvanta://close"), "Already closed", true, "",
+       "Failed to close: Already closed\n", 1},
+      {"toggle refused", {"toggle"}, d, deeplink("orvanta://toggle"), "x", true, "", "Failed to toggle: x\n", 1},
+      {"deeplink as typed", {"deeplink", "raycast://x/y?a=1?b=%20"}, d, deeplink("raycast://x/y?a=1?b=%20"), "{}",
+       false, "", "", 0},
+      {"link refused", {"link", "orvanta://nope"}, d, deeplink("orvanta://nope"), "Not a valid URL", true, "",
+       "Failed to execute deeplink: Not a valid URL\n", 1},
+      {"dictation toggle", {"dictation", "toggle"}, d, deeplink("orvanta://dictation/toggle"), "{}", false, "", "", 0},
+      {"dictation start", {"dictation", "start"}, d, deeplink("orvanta://dictation/start"), "{}", false, "", "", 0},
+      {"dictation stop", {"dictation", "stop"}, d, deeplink("orvanta://dictation/stop"), "Not recording", true, "",
+       "Failed to stop dictation: Not recording\n", 1},
+      {"dictation cancel", {"dictation", "cancel"}, d, deeplink("orvanta://dictation/cancel"), "No active dictation",
+       true, "", "Failed to cancel dictation: No active dictation\n", 1},
+      {"lone link", {"orvanta://toggle"}, d, deeplink("orvanta://toggle"), "{}", false, "", "", 0},
+      {"lone link refused", {"com.raycast:/x"}, d, deeplink("com.raycast:/x"), "Not a valid URL", true, "",
+       "Deeplink execution failed: Not a valid URL\n", 1},
+      {"theme set", {"th", "set", "my theme é"}, d, deeplink("orvanta://theme/set/my theme é"), "{}", false, "", "", 0},
+      {"theme set refused", {"theme", "set", "nope"}, d, deeplink("orvanta://theme/set/nope"),
+       "theme with id nope does not exist", true, "",
+       "Failed to set theme: theme with id nope does not exist\nRun with --help for more information.\n", 1},
+  };
+  for (const Case &c : cases)
+    check(c);
+}
+
+TEST_F(CommandsTest, QueryAndLaunchCommands) {
+  const Case cases[] = {
+      {"ping", {"ping"}, "Ipc/ping", "{}", R"({"version":"v1","pid":7})", false, "Pinged successfully.\n", "", 0},
+      {"ping refused", {"ping"}, "Ipc/ping", "{}", "busy", true, "", "Failed to ping: busy\n", 1},
+      {"app launch focus", {"app", "launch", "firefox", "--new", "a", "b"}, "Ipc/launchApp",
+       R"({"req":{"appId":"firefox","args":["a","b"],"newInstance":true}})", R"({"focusedWindowTitle":"Mozilla"})",
+       false, "Focused existing window \"Mozilla\"\nPass --new if you want to launch a new instance.\n", "", 0},
+      {"app launch new", {"app", "launch"}, "Ipc/launchApp", R"({"req":{"appId":"","args":[],"newInstance":false}})",
+       R"({"focusedWindowTitle":""})", false, "", "", 0},
+      {"app launch refused", {"app", "launch", "x"}, "Ipc/launchApp",
+       R"({"req":{"appId":"x","args":[],"newInstance":false}})", "No such app", true, "",
+       "Failed to launch app: No such app\n", 1},
+      {"cmd ls", {"cmd", "ls"}, "Ipc/listCommands", "{}",
+       R"({"commands":[{"id":"a:b","name":"B"},{"id":"c:d","name":"D"}]})", false, "a:b\nc:d\n", "", 0},
+      {"cmd ls json", {"command", "list", "--json"}, "Ipc/listCommands", "{}",
+       R"({"commands":[{"id":"a:b","name":"B"}]})", false,
+       "[\n   {\n      \"id\": \"a:b\",\n      \"name\": \"B\"\n   }\n]\n", "", 0},
+      {"cmd ls json empty", {"cmd", "ls", "-j"}, "Ipc/listCommands", "{}", R"({"commands":[]})", false, "[]\n", "", 0},
+      {"cmd ls empty", {"cmd", "ls"}, "Ipc/listCommands", "{}", R"({"commands":[]})", false, "", "", 0},
+      {"cmd ls refused", {"cmd", "ls"}, "Ipc/listCommands", "{}", "x", true, "", "Failed to list commands: x\n", 1},
+      {"cmd launch", {"cmd", "launch", "ext:cmd", "one", "two", "--cwd", "/w", "-q", "hi"}, "Ipc/launchCommand",
+       R"({"req":{"entrypoint":"ext:cmd","args":["one","two"],"cwd":"/w","query":"hi"}})", "{}", false, "", "", 0},
+      {"cmd launch refused", {"cmd", "launch", "x", "--cwd", "/w"}, "Ipc/launchCommand",
+       R"({"req":{"entrypoint":"x","args":[],"cwd":"/w"}})", "Unknown entrypoint", true, "",
+       "Failed to launch command: Unknown entrypoint\n", 1},
+      {"state open yes", {"state", "open"}, "Ipc/describe", "{}", R"({"open":true,"entrypoint":""})", false, "", "", 0},
+      {"state open no", {"state", "open"}, "Ipc/describe", "{}", R"({"open":false,"entrypoint":""})", false, "", "", 1},
+      {"state open refused", {"state", "open"}, "Ipc/describe", "{}", "x", true, "",
+       "Failed to query open state: x\nRun with --help for more information.\n", 1},
+      {"fs query", {"fs", "query", "abc", "-n", "0", "-c", "image"}, "Ipc/fsQuery",
+       R"({"q":"abc","params":{"limit":0,"category":"image"}})", R"([{"path":"/a b","score":3,"category":"image"}])",
+       false, "/a b\n", "", 0},
+      {"fs query json", {"fs", "q", "éa", "-j"}, "Ipc/fsQuery", R"({"q":"éa","params":{"limit":100}})",
+       R"([{"path":"/x,y","score":9,"category":"image","mimeType":"image/png"}])", false,
+       "[\n   {\n      \"path\": \"/x,y\",\n      \"score\": 9,\n      \"category\": \"image\",\n"
+       "      \"mimeType\": \"image/png\"\n   }\n]",
+       "", 0},
+      {"fs query json empty", {"fs", "q", "abc", "--json"}, "Ipc/fsQuery", R"({"q":"abc","params":{"limit":100}})",
+       "[]", false, "[]", "", 0},
+      {"fs query refused", {"fs", "q", "abc"}, "Ipc/fsQuery", R"({"q":"abc","params":{"limit":100}})", "no index",
+       true, "", "no index\nRun with --help for more information.\n", 1},
+      {"ai models", {"ai", "models"}, "Ipc/aiListModels", "{}",
+       R"({"models":[{"id":"a:one","name":"One","capabilities":["completion","vision"]},)"
+       R"({"id":"openai:gpt-4o","name":"GPT-4o mini","capabilities":[]}]})",
+       false, "a:one          One          completion,vision\nopenai:gpt-4o  GPT-4o mini  \n", "", 0},
+      {"ai models json", {"ai", "models", "--json"}, "Ipc/aiListModels", "{}",
+       R"({"models":[{"id":"a:one","name":"One","capabilities":["vision"]}]})", false,
+       "[{\"id\":\"a:one\",\"name\":\"One\",\"capabilities\":[\"vision\"]}]\n", "", 0},
+      {"ai models json empty", {"ai", "models", "--json"}, "Ipc/aiListModels", "{}", R"({"models":[]})", false,
+       "[]\n", "", 0},
+      {"ai models refused", {"ai", "models"}, "Ipc/aiListModels", "{}", "off", true, "",
+       "Failed to list models: off\n", 1},
+  };
+  for (const Case &c : cases)
+    check(c);
+}
+
+TEST_F(CommandsTest, ShortFileQueryIsRefusedAfterConnecting) {
+  FakeIpcServer server(testsupport::replyTo("Ipc/fsQuery", "[]"));
+  const auto run = runOrvanta(profile, {"fs", "query", "ab"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Query should be at least 3 characters long\nRun with --help for more information.\n");
+  EXPECT_EQ(server.connections(), 1);
+  EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(CommandsTest, LaunchCommandSendsTheWorkingFolder) {
+  const QString folder = QDir(profile.root()).filePath(QStringLiteral("Zürich"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string path = QDir(folder).canonicalPath().toStdString();
+  check({"cwd", {"cmd", "launch", "x"}, "Ipc/launchCommand", R"({"req":{"entrypoint":"x","args":[],"cwd":")" + path +
+                                                                  R"("}})",
+         "{}", false, "", "", 0},
+        {}, folder);
+}
+
+TEST_F(CommandsTest, DMenu) {
+  const std::string all =
+      R"({"req":{"rawContent":"a\nb\n","navigationTitle":"Nav","placeholder":"P","format":"Index",)"
+      R"("sectionTitle":"{count} items","noSection":true,"noQuickLook":true,"noIcon":false,"noMetadata":true,)"
+      R"("query":"q","width":400,"height":300,"noFooter":true,"password":true}})";
+  check({"every option",
+         {"dmenu", "-n", "Nav", "-s", "{count} items", "-f", "INDEX", "-p", "P", "-q", "q", "-W", "400", "-H", "300",
+          "--no-section", "--no-quick-look", "--no-metadata", "--no-footer", "--password"},
+         "Ipc/dmenu", all, R"({"output":"1"})", false, "1\n", "", 0},
+        "a\nb\n");
+  const std::string bare = R"({"req":{"rawContent":"","format":"Data","noSection":false,"noQuickLook":false,)"
+                           R"("noIcon":false,"noMetadata":false,"noFooter":false,"password":false}})";
+  check({"no pick", {"dmenu"}, "Ipc/dmenu", bare, R"({"output":""})", false, "", "", 1});
+  check({"refused", {"dmenu", "--format", "data"}, "Ipc/dmenu", bare, "bad", true, "", "Failed to invoke dmenu: bad\n",
+         1});
+}
+
+// ai ask: the request, then the reply and the completion's notifications in one go.
+class AiAskTest : public CommandsTest {
+protected:
+  static FakeIpcServer::Script completion(std::vector<std::string> chunks, std::optional<std::string> failure = {}) {
+    return [=](const FakeIpcServer::Message &message) {
+      FakeIpcServer::Answer answer;
+      if (!message.id)
+        return answer;
+      answer.messages.push_back(FakeIpcServer::result(*message.id, R"({"completionId":"c1","model":"m"})"));
+      for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const bool done = !failure && i + 1 == chunks.size();
+        answer.messages.push_back(FakeIpcServer::notification(
+            "Ipc/aiData", R"({"completionId":"c1","data":")" + chunks[i] + R"(","done":)" +
+                              (done ? "true" : "false") + "}"));
+      }
+      if (failure)
+        answer.messages.push_back(
+            FakeIpcServer::notification("Ipc/aiFailed", R"({"completionId":"c1","error":")" + *failure + R"("})"));
+      return answer;
+    };
+  }
+};
+
+TEST_F(AiAskTest, RequestCarriesContextAttachmentsAndOptions) {
+  const QString file = QDir(profile.root()).filePath(QStringLiteral("note.txt"));
+  QFile(file).open(QIODevice::WriteOnly);
+  FakeIpcServer server(completion({"Hi", ""}));
+  const auto run = runOrvanta(profile, {"ai", "ask", "why?", "-m", "p:m", "-s", "terse", "-a", "note.txt"},
+                              QByteArray("ctx\r\n\x1a", 6), profile.root());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Hi\n");
+  const auto received = server.received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].params, R"({"req":{"prompt":"why?","context":"ctx\r\n\u001A","model":"p:m","system":"terse",)"
+                                R"("attachments":[")" +
+                                    QFileInfo(file).absoluteFilePath().toStdString() + R"("]}})");
+}
+
+TEST_F(AiAskTest, NewlineRules) {
+  struct Row {
+    QStringList flags;
+    std::vector<std::string> chunks;
+    std::string out;
+  };
+  const Row rows[] = {
+      // Not a terminal: streaming writes the chunks as they are, nothing added.
+      {{"--stream"}, {"a", "b"}, "ab"},
+      {{"--stream", "--no-stream"}, {"a", "b"}, "ab"},
+      {{}, {"a", "b"}, "ab\n"},
+      {{"--no-stream"}, {"done\\n"}, "done\n"},
+      {{"--no-stream"}, {""}, "\n"},
+  };
+  for (const Row &row : rows) {
+    FakeIpcServer server(completion(row.chunks));
+    const auto run = runOrvanta(profile, QStringList{"ai", "ask", "q"} + row.flags);
+    EXPECT_EQ(run.exitCode, 0) << row.flags.join(' ').toStdString();
+    EXPECT_EQ(run.out, row.out) << row.flags.join(' ').toStdString();
+    // An empty pipe sends no context.
+    EXPECT_EQ(server.received().at(0).params, R"({"req":{"prompt":"q","attachments":[]}})");
+  }
+}
+
+TEST_F(AiAskTest, FailuresKeepWhatWasStreamed) {
+  {
+    FakeIpcServer server(completion({"part"}, "model crashed"));
+    const auto run = runOrvanta(profile, {"ai", "ask", "q", "--stream"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "part\n");
+    EXPECT_EQ(run.err, "model crashed\n");
+  }
+  {
+    FakeIpcServer server(completion({"part"}, "model crashed"));
+    const auto run = runOrvanta(profile, {"ai", "ask", "q"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "model crashed\n");
+  }
+  {
+    FakeIpcServer server(testsupport::replyTo("Ipc/other", "{}"));
+    const auto run = runOrvanta(profile, {"ai", "ask", "q"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Unknown method\n");
+  }
+}
+
+TEST_F(AiAskTest, LocalRefusalsSendNothing) {
+  FakeIpcServer server(completion({"ok"}));
+  const QByteArray limit(1024 * 1024, 'x');
+  const auto tooLarge = runOrvanta(profile, {"ai", "ask", "q"}, limit + "y");
+  EXPECT_EQ(tooLarge.exitCode, 1);
+  EXPECT_EQ(tooLarge.err, "Input is too large (1024 KB), the limit is 1024 KB\n");
+  const auto missing = runOrvanta(profile, {"ai", "ask", "q", "-a", "nope.txt"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "nope.txt: no such file\n");
+  const auto folder = runOrvanta(profile, {"ai", "ask", "q", "-a", profile.root()});
+  EXPECT_EQ(folder.err, profile.root().toStdString() + ": no such file\n");
+  EXPECT_EQ(server.connections(), 0);
+
+  const auto atLimit = runOrvanta(profile, {"ai", "ask", "q"}, limit);
+  EXPECT_EQ(atLimit.exitCode, 0) << atLimit.err;
+  EXPECT_EQ(server.connections(), 1);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// orvanta against a real orvanta-server in a temporary profile.
+#include "cli_runner.h"
+#include "server_process.h"
+
+#include "core/paths.h"
+
+#include <QByteArrayList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using clitest::runOrvanta;
+
+TEST(CliServerTest, EveryCommandWrapsTheConnectionErrorWithoutServer) {
+  testsupport::TempProfile profile;
+  const std::string error = "Failed to connect to \\\\.\\pipe\\" + core::serverPipeName() + ": error 2";
+  const std::string help = "\nRun with --help for more information.\n";
+  struct Case {
+    QStringList arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"ping"}, "Failed to ping: " + error + "\n"},
+      {{"toggle"}, "Failed to toggle: " + error + "\n"},
+      {{"open", "-q", "x"}, "Failed to open: " + error + "\n"},
+      {{"close"}, "Failed to close: " + error + "\n"},
+      {{"deeplink", "orvanta://x"}, "Failed to execute deeplink: " + error + "\n"},
+      {{"orvanta://x"}, "Deeplink execution failed: " + error + "\n"},
+      {{"dictation", "start"}, "Failed to start dictation: " + error + "\n"},
+      {{"app", "launch", "x"}, "Failed to launch app: " + error + "\n"},
+      {{"cmd", "ls"}, "Failed to list commands: " + error + "\n"},
+      {{"cmd", "launch", "x"}, "Failed to launch command: " + error + "\n"},
+      {{"dmenu"}, "Failed to invoke dmenu: " + error + "\n"},
+      {{"state", "open"}, "Failed to query open state: " + error + help},
+      {{"ai", "ask", "q"}, "Failed to connect: " + error + "\n"},
+      {{"ai", "models"}, "Failed to list models: " + error + "\n"},
+      {{"fs", "query", "ab"}, error + help}, // the connection comes before the length check
+      {{"theme", "set", "x"}, "Failed to set theme: " + error + help},
+  };
+  for (const Case &c : cases) {
+    const auto run = runOrvanta(profile, c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.out, "") << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.err, c.err) << c.arguments.join(' ').toStdString();
+  }
+}
+
+TEST(CliServerTest, PingAndLogsAgainstTheServer) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  const auto ping = runOrvanta(profile, {"ping"});
+  EXPECT_EQ(ping.err, "");
+  EXPECT_EQ(ping.out, "Pinged successfully.\n");
+  EXPECT_EQ(ping.exitCode, 0);
+
+  const auto logs = runOrvanta(profile, {"logs", "-n", "2"});
+  EXPECT_EQ(logs.exitCode, 0) << logs.err;
+  // The log may grow between the two reads; the tail printed is the last two lines of what was
+  // there at that moment, so it is found in the later copy, ending a line there.
+  const QByteArray log = server.log();
+  QByteArrayList lines = log.split('\n');
+  ASSERT_GE(lines.size(), 3);
+  ASSERT_EQ(std::count(logs.out.begin(), logs.out.end(), '\n'), 2) << logs.out;
+  EXPECT_NE(log.indexOf(QByteArray::fromStdString(logs.out)), -1) << logs.out;
+}
+
+} // namespace
