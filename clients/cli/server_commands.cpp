@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "default_config.h"
+#include "embedded_texts.h"
 
 #include "build_info.h"
 #include "ipc/ipc_client.h"
