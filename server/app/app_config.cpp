@@ -2,6 +2,8 @@
 
 #include "config/config_manager.h"
 #include "config/keybind_manager.h"
+#include "core/service_registry.h"
+#include "themes/font_service.h"
 #include "themes/theme_service.h"
 
 #include <QGuiApplication>
@@ -20,9 +22,14 @@ void applyIconTheme(const config::ThemeVariant &theme) {
 
 QFont appFontFromConfig(const config::FontSpec &font) {
   QFont result;
-  // "auto" is the font catalogue's interface family; until one is known the default stays.
-  if (font.family != "auto" && font.family != "system")
+  if (font.family == "auto") {
+    // The font catalogue's interface family; when it knows none the toolkit's default stays.
+    const ServiceRegistry *registry = ServiceRegistry::instance();
+    if (const FontService *fonts = registry ? registry->fontService() : nullptr; fonts && !fonts->uiFamily().isEmpty())
+      result.setFamily(fonts->uiFamily());
+  } else if (font.family != "system") {
     result.setFamily(QString::fromStdString(font.family));
+  }
   result.setPointSizeF(font.size);
   result.setWeight(QFont::Normal);
   return result;

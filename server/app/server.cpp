@@ -16,6 +16,7 @@
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
 #include "ipc/ipc_command_server.h"
+#include "themes/font_service.h"
 #include "themes/theme_qml.h"
 
 #include <QGuiApplication>
@@ -134,6 +135,7 @@ private:
   void registerServices() {
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));
+    m_registry.setFontService(std::make_unique<FontService>());
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     m_startConfig.reset();
   }

@@ -1,7 +1,9 @@
 // The configuration apply step: what a new configuration changes, and what it leaves alone.
 #include "app_config.h"
 
+#include "core/service_registry.h"
 #include "temp_profile.h"
+#include "themes/font_service.h"
 #include "themes/theme_service.h"
 
 #include <QGuiApplication>
@@ -71,6 +73,29 @@ TEST_F(ApplyConfig, OnlyExactlyQtSelectsQtTextRendering) {
     applyConfig(value, value);
     EXPECT_EQ(QQuickWindow::textRenderType(), expected) << rendering;
   }
+}
+
+// "auto" is the catalogue's interface family, "system" the default one, anything else a family
+// name; always at the configured size and normal weight.
+TEST(AppFont, FamilyRules) {
+  ServiceRegistry registry;
+  FontPlatform platform = FontPlatform::system();
+  platform.hasFamily = [](const QString &family) { return family == QStringLiteral("Segoe UI"); };
+  registry.setFontService(std::make_unique<FontService>(platform));
+  const QString defaultFamily = QFont().family();
+
+  for (const auto &[family, expected] : std::vector<std::pair<std::string, QString>>{
+           {"auto", QStringLiteral("Segoe UI")}, {"system", defaultFamily}, {"Noto Serif", QStringLiteral("Noto Serif")}}) {
+    const QFont font = appFontFromConfig(config::FontSpec{family, 11.5f});
+    EXPECT_EQ(font.family(), expected) << family;
+    EXPECT_EQ(font.pointSizeF(), 11.5) << family;
+    EXPECT_EQ(font.weight(), QFont::Normal) << family;
+  }
+
+  // Without an interface family in the catalogue, "auto" keeps the toolkit's default.
+  platform.hasFamily = [](const QString &) { return false; };
+  registry.setFontService(std::make_unique<FontService>(platform));
+  EXPECT_EQ(appFontFromConfig(config::FontSpec{"auto", 10.5f}).family(), defaultFamily);
 }
 
 } // namespace
