@@ -76,7 +76,7 @@ constexpr std::string_view kObjects[] = {
     "Sound Settings", "System Sleep", "Lock Screen", "Trash", "Password", "Current Time", "Notifications",
 };
 constexpr std::string_view kWords[] = {
-    "report", "invoice", "budget", "meeting", "notes", "draft", "final", "summary", "design", "spec", "plan",
+    "report", "invoice", "budget", "meeting", "notes", "draft", "final", "summary", "design", "brief", "plan",
     "roadmap", "review", "photo", "scan", "contract", "letter", "resume", "presentation", "backup", "config",
     "settings", "system", "server", "client", "launcher", "matcher", "index", "search", "theme", "window",
     "service", "manager", "utils", "parser", "codec", "schema", "test", "bench", "chrome", "code", "studio",

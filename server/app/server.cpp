@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
+#include "images/builtin_icons.h"
 #include "ipc/ipc_command_server.h"
 #include "themes/font_service.h"
 #include "themes/theme_qml.h"
@@ -83,6 +84,7 @@ void registerQmlSingletons() {
   });
   registerKeyboardQmlTypes();
   registerThemeQmlTypes();
+  registerImageQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
 }

@@ -45,7 +45,8 @@ void quitOnceStarted() {
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Orvanta\nQtObject { property var answers: "
-                      "[FileChooser.active, Platform.supports('layerShell'), Platform.preferItemPopup('menu')] }",
+                      "[FileChooser.active, Platform.supports('layerShell'), Platform.preferItemPopup('menu'), "
+                      "BuiltinIcon.Zig, Theme.isDark] }",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
     if (object)
@@ -69,7 +70,7 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
   // The registry goes before the application object, its members in reverse order.
   EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "config", "registry", "application"}));
-  EXPECT_EQ(fromQml, (QVariantList{false, false, false}));
+  EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
                                {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));
 }

@@ -1,0 +1,87 @@
+// The pure image operations the image loaders are built from: rendering built-in icons, decoding
+// bytes, drawing glyph text and font previews, theme and file icons, and the presentation steps an
+// image reference asks for (fill tint, background plate, mask, badge, safety margins).
+//
+// Every operation takes and returns QImage values and keeps no state; sizes are device pixels. A
+// null image means nothing could be loaded, and every operation gives a null image back for one.
+// Canvases are Format_ARGB32_Premultiplied and start transparent. All of it may run on any thread;
+// theme icons are looked up on the GUI thread only, and a worker never waits for that thread.
+#pragma once
+
+#include "images/image_mask.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QFuture>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+namespace ImageRendering {
+
+// Sizing and decoding.
+
+// The artwork size inside a background plate: the plate keeps a border round the artwork.
+QSize glyphSize(QSize size);
+// The built-in icon from ":icons/<name>.svg", 4 pixels wider and higher than asked (a 2-pixel
+// transparent border); null when the resource is missing or not valid SVG.
+QImage renderBuiltinIcon(const QString &name, QSize size);
+// One image read from an open device, scaled down (never up) to fit size; null when unreadable.
+QImage readImage(QIODevice *device, QSize size);
+// `readImage` over the bytes, with no styling.
+QImage decodeImageData(const QByteArray &bytes, QSize size);
+// Vector or raster bytes decoded at the glyph size and styled with `applyIconStyle`.
+QImage decodeImageBytes(const QByteArray &bytes, QSize size, const QColor &fill, const QColor &background,
+                        ZephPainter::ImageMaskType mask);
+
+// Text and icon sources.
+
+QImage renderEmoji(const QString &text, QSize size);
+QImage renderSymbol(const QString &text, QSize size);
+QImage drawCenteredText(const QString &text, QSize size, QFont font, bool allowFontMerging);
+// Whether the font itself has every code point of the text, joiners, variation selectors 15/16
+// and tag characters aside.
+bool fontSupportsText(const QFont &font, const QString &text);
+// preview: a family, U+001F, then the sample text; without the separator the whole text is the family
+// and the sample is "Aa".
+QImage renderFontPreview(const QString &preview, QSize size);
+
+// An icon of the platform icon theme. On the GUI thread it is looked up at once. On any other
+// thread it never waits for the GUI thread: it gives what an earlier lookup of the same name and
+// size left in a shared cache, and on a miss asks the GUI thread to look it up for later calls and
+// gives a null image now (callers fall back as for a missing icon).
+QImage loadThemeIcon(const QString &name, QSize size);
+// The same lookup as a future, finished on the GUI thread; a worker can chain it instead of waiting.
+// Without a running application (or once it is gone) the future ends with a null image or cancelled.
+QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size);
+// The icon of a file: the shell's icon when no fill is given, else (or when it has none) the theme
+// icon of the file's MIME type, else the built-in "folder" or "blank-document" icon tinted.
+QImage loadFileIcon(const QString &path, QSize size, const QColor &fill);
+
+// Presentation; each replaces the image it is given by the result.
+
+// Fill tint, background plate and mask, in that order.
+void applyIconStyle(QImage &image, const QColor &fill, const QColor &background, QSize size,
+                    ZephPainter::ImageMaskType mask);
+// Every pixel keeps its alpha and takes the colour; an invalid colour changes nothing.
+void tintImage(QImage &image, const QColor &color);
+// The gradient plate of size with the (already tinted) glyph centred on it, with a drop shadow.
+void drawBackgroundPlate(QImage &image, QSize size, const QColor &plateColor);
+// Shifts hue (wrapping), saturation and lightness (each clamped to [0, 1]); alpha unchanged.
+QColor shiftHsl(const QColor &color, float hue, float saturation, float lightness);
+// WCAG 2.0 relative luminance.
+double relativeLuminance(const QColor &color);
+// The colour a plate is drawn in for this background: saturation and lightness kept in a band.
+QColor plateColorFor(const QColor &background);
+// The glyph colour for a plate: the first near-white or near-black of the plate's hue with a
+// contrast of 5, or the last tried after 30 steps.
+QColor glyphColorFor(const QColor &plateColor);
+// A black circle in the bottom-right corner with the built-in icon of that name in white.
+void drawBadge(QImage &image, const QString &badgeName);
+// Shrinks the content by 7% of the short side on every side, keeping the image size.
+void applySafetyMargins(QImage &image);
+
+} // namespace ImageRendering
