@@ -3,6 +3,7 @@
 #include "config/config_manager.h"
 #include "config/keybind_manager.h"
 #include "core/service_registry.h"
+#include "images/favicon_service.h"
 #include "themes/font_service.h"
 #include "themes/theme_service.h"
 
@@ -57,6 +58,8 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
     themes->reloadCurrentTheme();
 
   KeybindManager::instance()->loadFromConfig(next.keybinds);
+  if (FaviconService *favicons = FaviconService::instance())
+    favicons->setProvider(QString::fromStdString(next.favicon_service));
   applyIconTheme(nextTheme);
 }
 

@@ -16,6 +16,7 @@
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
 #include "images/builtin_icons.h"
+#include "images/favicon_service.h"
 #include "ipc/ipc_command_server.h"
 #include "themes/font_service.h"
 #include "themes/theme_qml.h"
@@ -95,6 +96,7 @@ class ServerRun {
 public:
   ServerRun(const ServerLaunchOptions &options, ServiceRegistry &registry, std::filesystem::path configPath)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)) {}
+  ~ServerRun() { FaviconService::setInstance(nullptr); }
 
   int run() {
     loadConfiguration();
@@ -143,6 +145,9 @@ private:
   }
 
   void prepareControllers() {
+    // Kept by the run rather than leaked, so that its pending cache writes finish at teardown.
+    m_favicons = std::make_unique<FaviconService>(core::dataDir() / "favicon");
+    FaviconService::setInstance(m_favicons.get());
     // Closing windows never ends the server; only a quit request does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
   }
@@ -183,6 +188,7 @@ private:
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
   std::unique_ptr<core::MainDatabase> m_mainDatabase;
+  std::unique_ptr<FaviconService> m_favicons;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
 };
