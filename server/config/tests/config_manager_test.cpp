@@ -6,6 +6,7 @@
 #include "config/config_codec.h"
 #include "log_capture.h"
 #include "temp_profile.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,6 +34,9 @@ using testing::StartsWith;
 using namespace config;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+using testsupport::settle;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -120,23 +124,6 @@ std::string resolved(const fs::path &path) { return fs::weakly_canonical(path).s
 
 std::string circular(const fs::path &path) {
   return "Circular import detected for \"" + resolved(path) + "\", ignoring...";
-}
-
-// Runs the event loop until `condition` holds or the deadline passes.
-bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 10s) {
-  const QDeadlineTimer deadline(timeout);
-  while (!condition()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
-}
-
-// Runs the event loop for a while, so that anything still pending gets its chance.
-void settle(std::chrono::milliseconds duration = 500ms) {
-  waitFor([] { return false; }, duration);
 }
 
 // Every emission of both signals, copied while they are delivered.
@@ -562,14 +549,14 @@ TEST_F(ConfigManagerTest, WatcherLoadsABurstOfChangesOnce) {
   // Invalid texts make every load visible as an error. No events run between the writes.
   for (int i = 0; i < 5; ++i)
     writeFile(userFile(), "{\"keybinding\": " + std::to_string(i));
-  ASSERT_TRUE(waitFor([&] { return !recorder.errors.empty(); }));
-  settle();
+  ASSERT_TRUE(waitUntil([&] { return !recorder.errors.empty(); }));
+  settle(500ms);
   EXPECT_EQ(recorder.errors.size(), 1u);
   EXPECT_EQ(manager.value().keybinding, "one");
 
   // The watcher also picks up the fix.
   writeFile(userFile(), R"({"keybinding":"fixed"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "fixed"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "fixed"; }));
   EXPECT_EQ(recorder.changes.size(), 1u);
 }
 
@@ -584,11 +571,11 @@ TEST_F(ConfigManagerTest, WatcherWaitsForTheChangesToStop) {
 
   // A half-written state followed closely by the finished one: only the finished one is loaded.
   writeFile(userFile(), "{\"keybinding\": ");
-  ASSERT_TRUE(waitFor([&] { return changed; }));
+  ASSERT_TRUE(waitUntil([&] { return changed; }));
   settle(30ms);
   writeFile(userFile(), R"({"keybinding":"two"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "two"; }));
-  settle();
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "two"; }));
+  settle(500ms);
   EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
   EXPECT_EQ(recorder.changes.size(), 1u);
 }
@@ -603,17 +590,17 @@ TEST_F(ConfigManagerTest, WatcherSurvivesReplaceByRename) {
     fs::rename(fresh, userFile());
   };
   replace(R"({"keybinding":"renamed"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "renamed"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "renamed"; }));
   writeFile(userFile(), R"({"keybinding":"edited"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "edited"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "edited"; }));
   replace(R"({"keybinding":"renamed again"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "renamed again"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "renamed again"; }));
 
   // A file written by the manager itself is replaced too, and stays watched.
   ASSERT_TRUE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
   settle(300ms);
   writeFile(userFile(), R"({"keybinding":"after write"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().keybinding == "after write"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "after write"; }));
 }
 
 TEST_F(ConfigManagerTest, WatcherReloadsOnImportedFileChanges) {
@@ -622,7 +609,7 @@ TEST_F(ConfigManagerTest, WatcherReloadsOnImportedFileChanges) {
   Manager manager(userFile());
   ASSERT_EQ(manager.value().language, "en");
   writeFile(dir() / "a.json", R"({"language":"fr"})");
-  ASSERT_TRUE(waitFor([&] { return manager.value().language == "fr"; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.value().language == "fr"; }));
 }
 
 TEST_F(ConfigManagerTest, SavingAnUnchangedFileGivesNoSignal) {
@@ -632,7 +619,7 @@ TEST_F(ConfigManagerTest, SavingAnUnchangedFileGivesNoSignal) {
   // Every successful load publishes a new snapshot: that tells when the watcher's load ran.
   const auto before = manager.snapshot();
   writeFile(userFile(), R"({"keybinding":"one"})");
-  ASSERT_TRUE(waitFor([&] { return manager.snapshot() != before; }));
+  ASSERT_TRUE(waitUntil([&] { return manager.snapshot() != before; }));
   settle(300ms);
   EXPECT_TRUE(recorder.changes.empty());
   EXPECT_TRUE(recorder.errors.empty());

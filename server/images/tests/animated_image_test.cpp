@@ -4,6 +4,8 @@
 #include "images/animated_image.h"
 
 #include "images/image_rendering.h"
+#include "test_images.h"
+#include "wait_until.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,114 +21,15 @@
 #include <optional>
 #include <vector>
 
+using namespace std::chrono_literals;
+using testsupport::gifFrames;
+using testsupport::kGifPalette;
+using testsupport::makeGif;
+using testsupport::settle;
+using testsupport::waitUntil;
 using ZephPainter::ImageMaskType;
 
 namespace {
-
-// The palette of every test GIF; a frame is one colour of it.
-const std::vector<QColor> kPalette = {Qt::red, Qt::green, Qt::blue, Qt::white};
-
-struct GifFrame {
-  int colorIndex;
-  int delayCentiseconds = 2;
-};
-
-void appendWord(QByteArray &out, int value) {
-  out.append(char(value & 0xff));
-  out.append(char((value >> 8) & 0xff));
-}
-
-// LZW data for a frame of one colour. A clear code after every second pixel keeps the code width at
-// 3 bits, so no real compression is needed to make a valid stream.
-QByteArray lzwSolid(int pixelCount, int colorIndex) {
-  constexpr int kClear = 4;
-  constexpr int kEnd = 5;
-  QByteArray data;
-  quint32 bits = 0;
-  int bitCount = 0;
-  auto put = [&](int code) {
-    bits |= quint32(code) << bitCount;
-    bitCount += 3;
-    while (bitCount >= 8) {
-      data.append(char(bits & 0xff));
-      bits >>= 8;
-      bitCount -= 8;
-    }
-  };
-  for (int i = 0; i < pixelCount; ++i) {
-    if (i % 2 == 0)
-      put(kClear);
-    put(colorIndex);
-  }
-  put(kEnd);
-  if (bitCount > 0)
-    data.append(char(bits & 0xff));
-  return data;
-}
-
-// A GIF89a of full-size frames in the palette's colours; loopCount adds the looping extension
-// (0 = forever), without it the file plays once.
-QByteArray makeGif(QSize size, const std::vector<GifFrame> &frames, std::optional<int> loopCount = std::nullopt) {
-  QByteArray out("GIF89a");
-  appendWord(out, size.width());
-  appendWord(out, size.height());
-  out.append(char(0x91)); // a global colour table of 4 entries
-  out.append(char(0));
-  out.append(char(0));
-  for (const QColor &color : kPalette) {
-    out.append(char(color.red()));
-    out.append(char(color.green()));
-    out.append(char(color.blue()));
-  }
-  if (loopCount) {
-    out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
-    appendWord(out, *loopCount);
-    out.append(char(0));
-  }
-  for (const GifFrame &frame : frames) {
-    out.append("\x21\xf9\x04\x04", 4); // graphic control: keep the previous frame, no transparency
-    appendWord(out, frame.delayCentiseconds);
-    out.append(char(0));
-    out.append(char(0));
-    out.append(char(0x2c));
-    appendWord(out, 0);
-    appendWord(out, 0);
-    appendWord(out, size.width());
-    appendWord(out, size.height());
-    out.append(char(0));
-    out.append(char(2)); // minimum code size
-    const QByteArray data = lzwSolid(size.width() * size.height(), frame.colorIndex);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-      const QByteArray block = data.mid(at, 255);
-      out.append(char(block.size()));
-      out.append(block);
-    }
-    out.append(char(0));
-  }
-  out.append(char(0x3b));
-  return out;
-}
-
-std::vector<GifFrame> frames(std::initializer_list<int> colorIndexes, int delayCentiseconds = 2) {
-  std::vector<GifFrame> result;
-  for (int index : colorIndexes)
-    result.push_back({index, delayCentiseconds});
-  return result;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-// Lets queued frames arrive for a while; used where nothing more should come.
-void settle(int ms = 300) { waitUntil([] { return false; }, ms); }
 
 // Runs fn on the thread the object lives on and waits for it.
 void runOn(QObject *object, const std::function<void()> &fn) {
@@ -207,7 +110,7 @@ TEST(AnimatedImage, DetectsGifSignaturesAndAnimation) {
     bool gif;
     bool animated;
   };
-  const QByteArray twoFrames = makeGif({4, 4}, frames({0, 1}));
+  const QByteArray twoFrames = makeGif({4, 4}, gifFrames({0, 1}));
   QByteArray lowerCase = twoFrames;
   lowerCase.replace(0, 3, "gif");
   const std::vector<Case> cases = {
@@ -215,9 +118,9 @@ TEST(AnimatedImage, DetectsGifSignaturesAndAnimation) {
       {"GIF87a with anything after", "GIF87a\x01\x02", true, false},
       {"GIF89a alone", "GIF89a", true, false},
       {"signature in lower case", lowerCase, false, false},
-      {"one frame", makeGif({4, 4}, frames({0})), true, false},
+      {"one frame", makeGif({4, 4}, gifFrames({0})), true, false},
       {"two frames", twoFrames, true, true},
-      {"two frames, looping", makeGif({4, 4}, frames({0, 1}), 0), true, true},
+      {"two frames, looping", makeGif({4, 4}, gifFrames({0, 1}), 0), true, true},
       {"empty", QByteArray(), false, false},
   };
   for (const Case &c : cases) {
@@ -236,17 +139,17 @@ TEST(AnimatedImage, AnimationThreadIsOneNamedRunningThread) {
 }
 
 TEST(AnimatedImage, StillOrBrokenBytesAreLeftToTheStillDecoder) {
-  for (const QByteArray &bytes : {makeGif({8, 8}, frames({0})), QByteArray("GIF89a not really"), QByteArray()}) {
+  for (const QByteArray &bytes : {makeGif({8, 8}, gifFrames({0})), QByteArray("GIF89a not really"), QByteArray()}) {
     Player player;
     EXPECT_FALSE(player.start(bytes, {16, 16}));
-    settle(50);
+    settle(50ms);
     EXPECT_TRUE(player.received.empty());
   }
 }
 
 TEST(AnimatedImage, PlaysFramesInOrderOnTheGuiThreadAndStopsAfterOnePlay) {
   Player player;
-  ASSERT_TRUE(player.start(makeGif({8, 8}, frames({0, 1, 2})), {8, 8}));
+  ASSERT_TRUE(player.start(makeGif({8, 8}, gifFrames({0, 1, 2})), {8, 8}));
   EXPECT_EQ(player.worker->thread(), animationThread());
 
   ASSERT_TRUE(waitUntil([&] { return stateOf(player.worker) == QMovie::NotRunning && player.received.size() >= 3; }));
@@ -258,7 +161,7 @@ TEST(AnimatedImage, PlaysFramesInOrderOnTheGuiThreadAndStopsAfterOnePlay) {
 TEST(AnimatedImage, RepeatsAsTheLoopCountSays) {
   // The looping extension counts the repeats after the first play.
   Player player;
-  ASSERT_TRUE(player.start(makeGif({8, 8}, frames({0, 1, 2}), 1), {8, 8}));
+  ASSERT_TRUE(player.start(makeGif({8, 8}, gifFrames({0, 1, 2}), 1), {8, 8}));
 
   ASSERT_TRUE(waitUntil([&] { return stateOf(player.worker) == QMovie::NotRunning && player.received.size() >= 6; }));
   settle();
@@ -292,7 +195,7 @@ TEST(AnimatedImage, DecodesAtMostAtTheRequestedSize) {
   };
   for (const Case &c : cases) {
     Player player;
-    ASSERT_TRUE(player.start(makeGif(c.animation, frames({0, 1})), c.requested));
+    ASSERT_TRUE(player.start(makeGif(c.animation, gifFrames({0, 1})), c.requested));
     ASSERT_TRUE(waitUntil([&] { return player.received.size() >= 2; })) << c.animation.width();
     for (const QImage &frame : player.received)
       EXPECT_EQ(frame.size(), c.played) << c.animation.width() << "x" << c.animation.height() << " at "
@@ -314,7 +217,7 @@ TEST(AnimatedImage, FramesGetOnlyTheMaskBadgeAndMargins) {
   };
   for (const Case &c : cases) {
     Player player;
-    ASSERT_TRUE(player.start(makeGif({32, 32}, frames({0, 2})), {32, 32}, c.style));
+    ASSERT_TRUE(player.start(makeGif({32, 32}, gifFrames({0, 2})), {32, 32}, c.style));
     ASSERT_TRUE(waitUntil([&] { return player.received.size() >= 2; })) << c.name;
 
     for (int i = 0; i < 2; ++i) {
@@ -336,7 +239,7 @@ TEST(AnimatedImage, FramesGetOnlyTheMaskBadgeAndMargins) {
 
 TEST(AnimatedImage, CancelFlagStopsTheMovieAtItsNextFrame) {
   Player player;
-  ASSERT_TRUE(player.start(makeGif({8, 8}, frames({0, 1, 2}), 0), {8, 8}));
+  ASSERT_TRUE(player.start(makeGif({8, 8}, gifFrames({0, 1, 2}), 0), {8, 8}));
   ASSERT_TRUE(waitUntil([&] { return player.received.size() >= 3; }));
 
   player.cancelled->store(true);
@@ -350,7 +253,7 @@ TEST(AnimatedImage, CancelFlagStopsTheMovieAtItsNextFrame) {
 TEST(AnimatedImage, OwnerGoingAwayEndsTheAnimationOnItsThread) {
   for (int delay : {1, 6000}) { // destroyed between quick frames, and while waiting on a long one
     Player player;
-    ASSERT_TRUE(player.start(makeGif({8, 8}, frames({0, 1, 2}, delay), 0), {8, 8}));
+    ASSERT_TRUE(player.start(makeGif({8, 8}, gifFrames({0, 1, 2}, delay), 0), {8, 8}));
     ASSERT_TRUE(waitUntil([&] { return !player.received.empty(); }));
     Teardown teardown;
     teardown.watch(player.worker);
@@ -368,7 +271,7 @@ TEST(AnimatedImage, OwnerGoingAwayEndsTheAnimationOnItsThread) {
 
 TEST(AnimatedImage, DecodingErrorAfterStartKeepsTheFramesSoFar) {
   // A file cut off inside its third frame: the first two play, then nothing more.
-  QByteArray bytes = makeGif({8, 8}, frames({0, 1, 2}));
+  QByteArray bytes = makeGif({8, 8}, gifFrames({0, 1, 2}));
   bytes.chop(12);
   Player player;
   ASSERT_TRUE(player.start(bytes, {8, 8}));
@@ -382,7 +285,7 @@ TEST(AnimatedImage, DecodingErrorAfterStartKeepsTheFramesSoFar) {
 
 TEST(AnimatedImage, OwnerGoingAwayBeforeTheMovieStartsPlaysNothing) {
   Player player;
-  ASSERT_TRUE(player.start(makeGif({8, 8}, frames({0, 1, 2}), 0), {8, 8}));
+  ASSERT_TRUE(player.start(makeGif({8, 8}, gifFrames({0, 1, 2}), 0), {8, 8}));
   std::atomic<QThread *> workerGone = nullptr;
   QObject::connect(player.worker, &QObject::destroyed, [&] { workerGone.store(QThread::currentThread()); });
 

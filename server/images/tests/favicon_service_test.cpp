@@ -2,6 +2,8 @@
 
 #include "launcher/network_fetcher.h"
 #include "local_http_server.h"
+#include "test_images.h"
+#include "wait_until.h"
 #include "log_capture.h"
 #include "temp_profile.h"
 
@@ -23,29 +25,10 @@
 using namespace std::chrono_literals;
 using testsupport::CannedResponse;
 using testsupport::LocalHttpServer;
+using testsupport::pngBytes;
+using testsupport::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-QByteArray pngBytes(int size, QColor color = Qt::red) {
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 FaviconService::Result await(QFuture<FaviconService::Result> future) {
   EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }));

@@ -8,6 +8,8 @@
 #include "images/image_rendering.h"
 #include "launcher/network_fetcher.h"
 #include "local_http_server.h"
+#include "test_images.h"
+#include "wait_until.h"
 #include "temp_profile.h"
 
 #include <QBuffer>
@@ -27,99 +29,22 @@
 using namespace std::chrono_literals;
 using testsupport::CannedResponse;
 using testsupport::LocalHttpServer;
+using testsupport::pngBytes;
+using testsupport::settle;
+using testsupport::waitUntil;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-// Lets queued events run for a while, to show that nothing more arrives.
-void settle(std::chrono::milliseconds time = 200ms) {
-  waitUntil([] { return false; }, time);
-}
-
-QByteArray pngBytes(QSize size, QColor color = Qt::red) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+// Frames of 20 ms in the palette's colours in turn, looping for ever.
+QByteArray movingGif(QSize size, int frameCount) {
+  std::vector<testsupport::GifFrame> frames;
+  for (int i = 0; i < frameCount; ++i)
+    frames.push_back({i % 4, 2});
+  return testsupport::makeGif(size, frames, 0);
 }
 
 const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
                         R"(<rect width="10" height="10" fill="#00ff00"/></svg>)";
-
-// Hand-written GIF89a with full-size frames of one palette colour each.
-void appendWord(QByteArray &out, int value) {
-  out.append(char(value & 0xff));
-  out.append(char((value >> 8) & 0xff));
-}
-
-QByteArray lzwSolid(int pixelCount, int colorIndex) {
-  QByteArray data;
-  quint32 bits = 0;
-  int bitCount = 0;
-  auto put = [&](int code) {
-    bits |= quint32(code) << bitCount;
-    bitCount += 3;
-    while (bitCount >= 8) {
-      data.append(char(bits & 0xff));
-      bits >>= 8;
-      bitCount -= 8;
-    }
-  };
-  for (int i = 0; i < pixelCount; ++i) {
-    if (i % 2 == 0)
-      put(4); // clear code: keeps the code width at 3 bits
-    put(colorIndex);
-  }
-  put(5);
-  if (bitCount > 0)
-    data.append(char(bits & 0xff));
-  return data;
-}
-
-QByteArray makeGif(QSize size, int frameCount) {
-  QByteArray out("GIF89a");
-  appendWord(out, size.width());
-  appendWord(out, size.height());
-  out.append("\x91\0\0", 3);
-  for (const QColor color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::white)}) {
-    out.append(char(color.red()));
-    out.append(char(color.green()));
-    out.append(char(color.blue()));
-  }
-  out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\0\0\0", 19); // loop forever
-  for (int i = 0; i < frameCount; ++i) {
-    out.append("\x21\xf9\x04\x04\x02\0\0\0", 8); // 20 ms
-    out.append(char(0x2c));
-    appendWord(out, 0);
-    appendWord(out, 0);
-    appendWord(out, size.width());
-    appendWord(out, size.height());
-    out.append(char(0));
-    out.append(char(2));
-    const QByteArray data = lzwSolid(size.width() * size.height(), i % 4);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-      const QByteArray block = data.mid(at, 255);
-      out.append(char(block.size()));
-      out.append(block);
-    }
-    out.append(char(0));
-  }
-  out.append(char(0x3b));
-  return out;
-}
 
 // Records what one stream emits.
 struct Watch {
@@ -212,7 +137,7 @@ TEST_F(ImageStreamTest, SecondStreamOfTheSameSizeIsAnsweredFromTheCacheBeforeSta
 TEST_F(ImageStreamTest, LoadsEachKind) {
   const QString png = writeFile("plain.png", pngBytes({20, 20}, Qt::blue));
   const QString svgUpper = writeFile("shape.SVG", kSvg);
-  const QString stillGif = writeFile("still.gif", makeGif({6, 6}, 1));
+  const QString stillGif = writeFile("still.gif", movingGif({6, 6}, 1));
   struct Case {
     const char *name;
     ImageURL url;
@@ -345,7 +270,7 @@ TEST_F(ImageStreamTest, SafetyMarginsInsetTheFrame) {
 }
 
 TEST_F(ImageStreamTest, AnimatedGifFileAndDataUriAnimate) {
-  const QByteArray gif = makeGif({64, 32}, 3);
+  const QByteArray gif = movingGif({64, 32}, 3);
   const QString path = writeFile("moving.gif", gif);
   {
     Watch watch(ImageURL::local(path), {32, 32}, {.safetyMargins = false, .cache = true, .fallbackEnabled = false});
@@ -475,7 +400,7 @@ TEST_F(ImageStreamTest, RenderImageResolvesWithTheFirstFrame) {
   ASSERT_TRUE(waitUntil([&] { return still.isFinished(); }));
   EXPECT_EQ(still.result().size(), QSize(25, 25));
 
-  QFuture<QImage> animated = ImageRendering::renderImage(ImageURL::dataUri(makeGif({8, 8}, 3), "image/gif"),
+  QFuture<QImage> animated = ImageRendering::renderImage(ImageURL::dataUri(movingGif({8, 8}, 3), "image/gif"),
                                                          {8, 8}, false);
   ASSERT_TRUE(waitUntil([&] { return animated.isFinished(); }));
   EXPECT_EQ(animated.resultCount(), 1);

@@ -1,6 +1,7 @@
 #include "launcher/network_fetcher.h"
 
 #include "local_http_server.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,19 +17,9 @@
 using namespace std::chrono_literals;
 using testsupport::CannedResponse;
 using testsupport::LocalHttpServer;
+using testsupport::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
-  QDeadlineTimer deadline(limit);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 struct Handle {
   explicit Handle(FetchReply *made) : reply(made), finished(made, &FetchReply::finished) {}
