@@ -174,13 +174,20 @@ function main() {
 
   fs.mkdirSync(outDir, { recursive: true });
   for (const file of fs.readdirSync(outDir)) if (file.endsWith('.svg')) fs.rmSync(path.join(outDir, file));
+  // Icons stored under another file name (the build maps them back to their resource name).
+  const fileNames = new Map(
+    fs.readFileSync(path.join(outDir, 'file-names.txt'), 'utf8')
+      .split('\n')
+      .filter((line) => line.trim() && !line.startsWith('#'))
+      .map((line) => line.trim().split(/\s+/).reverse()),
+  );
   const used = new Set();
   for (const { name, source } of resolved) {
     const svg =
       source.set === 'original'
         ? `<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24" fill="currentColor">${ORIGINALS[source.file]}</svg>\n`
         : normalise(fs.readFileSync(sourcePath(source), 'utf8'), SETS[source.set].style, `${name}: ${source.file}`);
-    fs.writeFileSync(path.join(outDir, `${name}.svg`), svg);
+    fs.writeFileSync(path.join(outDir, fileNames.get(name) ?? `${name}.svg`), svg);
     if (SETS[source.set].pkg) used.add(SETS[source.set].pkg);
   }
   writeLogo();
