@@ -6,6 +6,7 @@
 // a length field read from a broken or hostile peer never becomes a 4 GiB allocation.
 #pragma once
 
+#include "ipc/records/envelopes.h"
 #include "ipc/result.h"
 
 #include <array>
@@ -17,7 +18,7 @@
 
 namespace ipc {
 
-inline constexpr std::uint32_t kMaxFrameSize = 16u * 1024 * 1024;
+inline constexpr std::uint32_t kMaxFrameSize = ipc_gen::kMaxFrameBody;
 inline constexpr std::size_t kFrameHeaderSize = 4;
 
 // The header of a message of `length` bytes.

@@ -7,13 +7,15 @@
 // of the body is buffered: a peer cannot make us hold more than one frame's worth of bytes.
 #pragma once
 
+#include "ipc/records/envelopes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstdint>
 
 // The largest body either side accepts or writes.
-inline constexpr std::uint32_t kMaxIpcFrameBody = 16u * 1024u * 1024u;
+inline constexpr std::uint32_t kMaxIpcFrameBody = ipc_gen::kMaxFrameBody;
 inline constexpr qsizetype kIpcFrameHeaderSize = 4;
 
 // The 4-byte header for a body of `size` bytes (its low 32 bits).

@@ -14,6 +14,10 @@ namespace ipc_gen {
 
 inline constexpr const char *kJsonRpcVersion = "2.0";
 
+// The largest message either end accepts or writes in one frame: a length header cannot make a
+// peer hold more than this.
+inline constexpr std::uint32_t kMaxFrameBody = 16u * 1024u * 1024u;
+
 // What a reader takes from every received frame: a request, a notification or a reply.
 // Lenient: "jsonrpc" and every other unknown key are skipped unseen. `null` leaves an optional
 // member empty; an absent "result" or "params" leaves its text empty.
