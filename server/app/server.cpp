@@ -107,7 +107,7 @@ public:
     openEndpoint();
     connectApplicationEvents();
     applyInitialConfiguration();
-    createWindows();
+    registerQmlSingletons();
     announceStart();
     return QGuiApplication::exec();
   }
@@ -174,8 +174,6 @@ private:
     QGuiApplication::setFont(appFontFromConfig(current.font.normal));
     applyConfig(current, config::ConfigValue{});
   }
-
-  void createWindows() { registerQmlSingletons(); }
 
   void announceStart() {
     if (!m_options.open)
