@@ -1,8 +1,8 @@
 // Loading the configuration: every watcher reload and every settings change reads the user file,
 // layers it over the default value and compares the result with the previous one. The user file
 // here is a heavy one: 200 provider entries, each with preferences and two entrypoints.
-#include "config/config_codec.h"
-#include "config/config_manager.h"
+#include "server/config/config_codec.h"
+#include "server/config/config_manager.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The emoji test runs on every icon text and the lookup on every picker query; both should stay a
 // matter of nanoseconds per text. Each iteration walks the whole catalogue.
-#include "root/emoji.h"
+#include "server/emoji/emoji.h"
 
 #include <benchmark/benchmark.h>
 

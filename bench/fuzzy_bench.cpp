@@ -11,8 +11,8 @@
 // fzf's time per item is (time for 100,000 - time for 10,000) / 90,000, which leaves out its
 // start-up but keeps its reading of the lines. fzf keeps every subsequence match; the lists here
 // keep only matches of coverage 60 or more, so the "kept" counts differ.
-#include "launcher/fuzzy_matcher.h"
-#include "root/fuzzy_scorer.h"
+#include "server/search/fuzzy_matcher.h"
+#include "server/search/fuzzy_scorer.h"
 
 #include <benchmark/benchmark.h>
 

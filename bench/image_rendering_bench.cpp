@@ -1,7 +1,7 @@
 // Rendering built-in icons is the bulk of what the image pool does while a list scrolls; these
 // report icons per second (items_per_second) for 1,000 icons at 32 px, plain and fully styled.
-#include "images/builtin_icons.h"
-#include "images/image_rendering.h"
+#include "server/images/builtin_icons.h"
+#include "server/images/image_rendering.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
 // 500 distinct local images through the image stream: cold (files never read before) and warm
 // (the same references again, answered from the caches). Reports images per second and the
 // process's peak resident memory. Run as `tools/dev exec -- build/bin/bench_image_stream`.
-#include "images/image_stream.h"
-#include "images/image_url.h"
+#include "server/images/image_stream.h"
+#include "server/images/image_url.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

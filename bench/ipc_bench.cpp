@@ -5,11 +5,11 @@
 // the endpoint the real server uses, and one fixed reply per request (the real server is
 // single-threaded too). With ORVANTA_IPC_BENCH_SERVER=running the benchmark starts none and
 // calls the orvanta-server already running for this user instead.
-#include "ipc/framing.h"
-#include "ipc/ipc_client.h"
-#include "ipc/records/ipc_records.h"
+#include "clients/ipc/framing.h"
+#include "clients/ipc/ipc_client.h"
+#include "common/ipc_records.h"
 
-#include "core/paths.h"
+#include "common/paths.h"
 #include "win32/simulated_desktop.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Reading the launch options is on every server start's path; keep it cheap.
-#include "launch_options.h"
+#include "server/app/launch_options.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Cold start of orvanta-server: from the process start in an empty profile (new keyring, new
 // databases) to the "successfully started" line of its log. Needs the test keyring tools: run
 // it as `tools/dev exec -- build/bin/bench_server_start`.
-#include "server_process.h"
+#include "tests/support/server_process.h"
 
 #include <benchmark/benchmark.h>
 

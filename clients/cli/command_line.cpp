@@ -1,9 +1,9 @@
-#include "command_line.h"
+#include "clients/cli/command_line.h"
 
-#include "commands.h"
-#include "help_formatter.h"
+#include "clients/cli/commands.h"
+#include "clients/cli/help_formatter.h"
 
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <cstdlib>
 #include <exception>

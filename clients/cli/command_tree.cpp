@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "clients/cli/commands.h"
 
-#include "help_formatter.h"
+#include "clients/cli/help_formatter.h"
 
 namespace cli {
 

@@ -2,10 +2,10 @@
 // of its area (window_commands.cpp, server_commands.cpp, ai_commands.cpp, ...).
 #pragma once
 
-#include "command_line.h"
+#include "clients/cli/command_line.h"
 
-#include "ipc/records/ipc_records.h"
-#include "ipc/result.h"
+#include "common/ipc_records.h"
+#include "common/result.h"
 
 #include <cstdint>
 #include <filesystem>

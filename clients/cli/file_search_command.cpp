@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "clients/cli/commands.h"
 
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <iostream>
 #include <stdexcept>

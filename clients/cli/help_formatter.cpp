@@ -1,4 +1,4 @@
-#include "help_formatter.h"
+#include "clients/cli/help_formatter.h"
 
 #include "win32/console.h"
 

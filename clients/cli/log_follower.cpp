@@ -1,4 +1,4 @@
-#include "log_follower.h"
+#include "clients/cli/log_follower.h"
 
 #include <chrono>
 #include <ostream>

@@ -1,7 +1,7 @@
-#include "commands.h"
-#include "log_follower.h"
+#include "clients/cli/commands.h"
+#include "clients/cli/log_follower.h"
 
-#include "core/paths.h"
+#include "common/paths.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "clients/cli/commands.h"
 
-#include "core/paths.h"
-#include "ipc/result.h"
+#include "common/paths.h"
+#include "common/result.h"
 #include "win32/console.h"
 #include "win32/process.h"
 

@@ -1,7 +1,7 @@
 // Entry of orvanta, the command-line client of orvanta-server.
-#include "command_line.h"
+#include "clients/cli/command_line.h"
 
-#include "core/paths.h"
+#include "common/paths.h"
 #include "win32/console.h"
 
 int main(int argc, char **argv) {

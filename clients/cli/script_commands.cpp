@@ -1,6 +1,6 @@
-#include "script_commands.h"
+#include "clients/cli/script_commands.h"
 
-#include "commands.h"
+#include "clients/cli/commands.h"
 
 #include <glaze/json.hpp>
 

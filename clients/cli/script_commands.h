@@ -2,7 +2,7 @@
 // `orvanta script check`.
 #pragma once
 
-#include "scripts/script_metadata.h"
+#include "common/script_metadata.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "clients/cli/commands.h"
 
-#include "embedded_texts.h"
+#include "clients/cli/embedded_texts.h"
 
 #include "build_info.h"
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <cstdio>
 #include <cstdlib>

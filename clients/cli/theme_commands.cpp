@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "clients/cli/commands.h"
 
-#include "embedded_texts.h"
-#include "ipc/ipc_client.h"
+#include "clients/cli/embedded_texts.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <iostream>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "commands.h"
-#include "help_formatter.h"
+#include "clients/cli/commands.h"
+#include "clients/cli/help_formatter.h"
 
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <iostream>
 #include <utility>

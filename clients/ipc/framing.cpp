@@ -1,4 +1,4 @@
-#include "ipc/framing.h"
+#include "clients/ipc/framing.h"
 
 #include <format>
 

@@ -6,8 +6,8 @@
 // a length field read from a broken or hostile peer never becomes a 4 GiB allocation.
 #pragma once
 
-#include "ipc/records/envelopes.h"
-#include "ipc/result.h"
+#include "common/ipc_envelopes.h"
+#include "common/result.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
-#include "ipc/framing.h"
+#include "clients/ipc/framing.h"
 
-#include "core/paths.h"
+#include "common/paths.h"
 
 #include <format>
 #include <memory>

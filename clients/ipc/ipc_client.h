@@ -11,11 +11,11 @@
 // user has picked an entry, and an AI answer streams for as long as the model writes.
 #pragma once
 
-#include "ipc/ipc_service.h"
-#include "ipc/pipe.h"
-#include "ipc/records/ipc_records.h"
-#include "ipc/result.h"
-#include "ipc/rpc_transport.h"
+#include "clients/ipc/ipc_service.h"
+#include "clients/ipc/pipe.h"
+#include "common/ipc_records.h"
+#include "common/result.h"
+#include "clients/ipc/rpc_transport.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ipc/ipc_service.h"
+#include "clients/ipc/ipc_service.h"
 
 #include <utility>
 

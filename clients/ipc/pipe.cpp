@@ -1,4 +1,4 @@
-#include "ipc/pipe.h"
+#include "clients/ipc/pipe.h"
 
 #include <algorithm>
 #include <format>

@@ -2,7 +2,7 @@
 // all pipe traffic goes through. Synchronous, one thread per handle.
 #pragma once
 
-#include "ipc/result.h"
+#include "common/result.h"
 
 #include "win32/win32.h"
 

@@ -1,4 +1,4 @@
-#include "ipc/rpc_transport.h"
+#include "clients/ipc/rpc_transport.h"
 
 namespace ipc {
 

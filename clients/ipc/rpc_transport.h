@@ -10,9 +10,9 @@
 // inside the call that triggers it (request, handleMessage). No locks.
 #pragma once
 
-#include "ipc/framing.h"
-#include "ipc/records/ipc_records.h"
-#include "ipc/result.h"
+#include "clients/ipc/framing.h"
+#include "common/ipc_records.h"
+#include "common/result.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "app_config.h"
+#include "server/app/app_config.h"
 
-#include "config/config_manager.h"
-#include "config/keybind_manager.h"
-#include "core/service_registry.h"
-#include "images/favicon_service.h"
-#include "themes/font_service.h"
-#include "themes/theme_service.h"
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/core/service_registry.h"
+#include "server/images/favicon_service.h"
+#include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 
 #include <QGuiApplication>
 #include <QIcon>

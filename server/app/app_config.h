@@ -2,8 +2,8 @@
 // services that take settings, applied at start-up and on every configuration change.
 #pragma once
 
-#include "config/config_value.h"
-#include "config/keybind_manager.h"
+#include "server/config/config_value.h"
+#include "server/config/keybind_manager.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "launch_options.h"
+#include "server/app/launch_options.h"
 
 #include <glaze/glaze.hpp>
 

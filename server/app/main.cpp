@@ -1,8 +1,8 @@
 // Entry of orvanta-server: the one place that looks at the server's command line.
-#include "core/paths.h"
-#include "launch_options.h"
-#include "server.h"
-#include "terminate_handler.h"
+#include "common/paths.h"
+#include "server/app/launch_options.h"
+#include "server/app/server.h"
+#include "server/app/terminate_handler.h"
 
 #include <cstdio>
 

@@ -1,25 +1,27 @@
-#include "server.h"
+#include "server/app/server.h"
 
-#include "app_config.h"
-#include "launch_options.h"
-#include "translations.h"
+#include "server/app/app_config.h"
+#include "server/app/launch_options.h"
+#include "server/app/translations.h"
 
-#include "config/config_manager.h"
-#include "config/keybind_manager.h"
-#include "config/keyboard_qml.h"
-#include "core/database_keys.h"
-#include "core/directories.h"
-#include "core/file_chooser_service.h"
-#include "core/logging.h"
-#include "core/main_database.h"
-#include "core/paths.h"
-#include "core/platform_capabilities.h"
-#include "core/service_registry.h"
-#include "images/builtin_icons.h"
-#include "images/favicon_service.h"
-#include "ipc/ipc_command_server.h"
-#include "themes/font_service.h"
-#include "themes/theme_qml.h"
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/config/keyboard_qml.h"
+#include "server/core/database_keys.h"
+#include "server/core/directories.h"
+#include "server/core/file_chooser_service.h"
+#include "server/core/logging.h"
+#include "server/core/main_database.h"
+#include "common/paths.h"
+#include "server/core/platform_capabilities.h"
+#include "server/core/service_registry.h"
+#include "server/images/builtin_icons.h"
+#include "server/images/favicon_service.h"
+#include "server/images/image_rendering.h"
+#include "server/ipc/ipc_command_server.h"
+#include "server/platform/windows/windows_shell_icons.h"
+#include "server/themes/font_service.h"
+#include "server/themes/theme_qml.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -96,7 +98,10 @@ class ServerRun {
 public:
   ServerRun(const ServerLaunchOptions &options, ServiceRegistry &registry, std::filesystem::path configPath)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)) {}
-  ~ServerRun() { FaviconService::setInstance(nullptr); }
+  ~ServerRun() {
+    FaviconService::setInstance(nullptr);
+    ImageRendering::setShellIcons(nullptr);
+  }
 
   int run() {
     loadConfiguration();
@@ -141,6 +146,7 @@ private:
     m_registry.setMainDatabase(std::move(m_mainDatabase));
     m_registry.setFontService(std::make_unique<FontService>());
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
+    ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     m_startConfig.reset();
   }
 

@@ -1,4 +1,4 @@
-#include "terminate_handler.h"
+#include "server/app/terminate_handler.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "translations.h"
+#include "server/app/translations.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -8,7 +8,7 @@
 // The glaze instantiations live in the codec's own translation units: include this header freely.
 #pragma once
 
-#include "config/config_value.h"
+#include "server/config/config_value.h"
 
 #include <glaze/core/context.hpp>
 

@@ -1,7 +1,7 @@
 // The partial configuration's reader and writer, the merged writer of two partials, and the
 // small entry points around them.
-#include "config/config_codec.h"
-#include "config/config_glaze.h"
+#include "server/config/config_codec.h"
+#include "server/config/config_glaze.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // The whole configuration value's readers and writer.
-#include "config/config_codec.h"
-#include "config/config_glaze.h"
+#include "server/config/config_codec.h"
+#include "server/config/config_glaze.h"
 
 namespace config {
 

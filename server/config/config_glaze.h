@@ -3,7 +3,7 @@
 // the two top-level records name "$schema" explicitly.
 #pragma once
 
-#include "config/config_value.h"
+#include "server/config/config_value.h"
 
 #include <glaze/glaze.hpp>
 

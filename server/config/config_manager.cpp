@@ -1,7 +1,7 @@
-#include "config/config_manager.h"
+#include "server/config/config_manager.h"
 
-#include "config/config_codec.h"
-#include "core/text_utils.h"
+#include "server/config/config_codec.h"
+#include "server/core/text_utils.h"
 
 #include <QDir>
 #include <QFile>

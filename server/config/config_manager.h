@@ -5,8 +5,8 @@
 // every change comes back as configChanged. GUI thread only, except snapshot().
 #pragma once
 
-#include "config/config_value.h"
-#include "core/entrypoint_id.h"
+#include "server/config/config_value.h"
+#include "server/core/entrypoint_id.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The keybind table and the bindings over it. The table is the one place where the default
 // shortcuts live; the default configuration's comments repeat them in text form.
-#include "config/keybind_manager.h"
+#include "server/config/keybind_manager.h"
 
 #include <QCoreApplication>
 

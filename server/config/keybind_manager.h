@@ -7,7 +7,7 @@
 // GUI thread only; the manager and the table are created on first use.
 #pragma once
 
-#include "config/keyboard_shortcut.h"
+#include "server/config/keyboard_shortcut.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 // The "Keyboard" and "Keybinds" singletons: thin QML faces of Keyboard::Shortcut and the
 // keybind manager.
-#include "config/keyboard_qml.h"
+#include "server/config/keyboard_qml.h"
 
-#include "config/config_manager.h"
-#include "config/keybind_manager.h"
-#include "config/keyboard_shortcut.h"
-#include "core/service_registry.h"
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/config/keyboard_shortcut.h"
+#include "server/core/service_registry.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

@@ -1,7 +1,7 @@
 // Shortcut text forms, display tokens and key-press candidates. The name tables are plain
 // constant arrays; the lookups built from them are function-local statics, so the first use
 // from any thread builds them once.
-#include "config/keyboard_shortcut.h"
+#include "server/config/keyboard_shortcut.h"
 
 #include <QHash>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "core/crypto.h"
+#include "server/core/crypto.h"
 
 #include "win32/win32.h"
 

@@ -1,4 +1,4 @@
-#include "core/database.h"
+#include "server/core/database.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
-#include "core/database_keys.h"
+#include "server/core/database_keys.h"
 
-#include "core/crypto.h"
+#include "server/core/crypto.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>

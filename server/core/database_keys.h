@@ -8,7 +8,7 @@
 // path is fatal: going on could leave stored data unreadable or inconsistent.
 #pragma once
 
-#include "core/database.h"
+#include "server/core/database.h"
 
 #include <expected>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "core/directories.h"
+#include "server/core/directories.h"
 
 #include <QCoreApplication>
 #include <QDir>

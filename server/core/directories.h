@@ -4,7 +4,7 @@
 // createUserDirectories touches the file system.
 #pragma once
 
-#include "core/paths.h"
+#include "common/paths.h"
 
 #include <filesystem>
 #include <string>

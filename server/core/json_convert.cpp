@@ -1,4 +1,4 @@
-#include "core/json_convert.h"
+#include "server/core/json_convert.h"
 
 #include <QJsonArray>
 #include <QStringList>

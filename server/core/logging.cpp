@@ -1,4 +1,4 @@
-#include "core/logging.h"
+#include "server/core/logging.h"
 
 #include <QDateTime>
 

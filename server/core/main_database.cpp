@@ -1,6 +1,6 @@
-#include "core/main_database.h"
+#include "server/core/main_database.h"
 
-#include "core/migration_manager.h"
+#include "server/core/migration_manager.h"
 
 #include <QLoggingCategory>
 

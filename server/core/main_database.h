@@ -3,8 +3,8 @@
 // opened in serialized mode at start-up and shared by every service that uses it.
 #pragma once
 
-#include "core/database.h"
-#include "core/database_keys.h"
+#include "server/core/database.h"
+#include "server/core/database_keys.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "core/migration_manager.h"
+#include "server/core/migration_manager.h"
 
-#include "core/database.h"
+#include "server/core/database.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // never returned: the owner goes on with the schema it has.
 #pragma once
 
-#include "core/result.h"
+#include "common/result.h"
 
 #include <QString>
 

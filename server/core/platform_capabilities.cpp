@@ -1,6 +1,6 @@
-#include "core/platform_capabilities.h"
+#include "server/core/platform_capabilities.h"
 
-#include "core/service_registry.h"
+#include "server/core/service_registry.h"
 #include "win32/win32.h"
 
 #include <array>

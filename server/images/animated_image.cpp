@@ -1,6 +1,6 @@
-#include "images/animated_image.h"
+#include "server/images/animated_image.h"
 
-#include "images/image_rendering.h"
+#include "server/images/image_rendering.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

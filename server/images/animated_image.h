@@ -8,7 +8,7 @@
 // the movie and its buffer with it. The owner never touches the worker otherwise.
 #pragma once
 
-#include "images/image_mask.h"
+#include "server/images/image_mask.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,8 +3,8 @@
 // kind of payload image arrives as std::monostate.
 #pragma once
 
-#include "images/image_mask.h"
-#include "themes/theme_file.h"
+#include "server/images/image_mask.h"
+#include "server/themes/theme_file.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "images/favicon_service.h"
+#include "server/images/favicon_service.h"
 
-#include "launcher/network_fetcher.h"
+#include "server/net/network_fetcher.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

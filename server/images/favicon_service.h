@@ -4,8 +4,8 @@
 // read and one download.
 #pragma once
 
-#include "core/database.h"
-#include "images/image_url.h"
+#include "server/core/database.h"
+#include "server/images/image_url.h"
 
 #include <QCache>
 #include <QDeadlineTimer>

@@ -1,11 +1,9 @@
-#include "images/image_rendering.h"
+#include "server/images/image_rendering.h"
 
-#include "core/service_registry.h"
-#include "themes/font_service.h"
-#include "themes/theme_file.h"
-#include "themes/theme_service.h"
-
-#include <win32/shell_image.h>
+#include "server/core/service_registry.h"
+#include "server/themes/font_service.h"
+#include "server/themes/theme_file.h"
+#include "server/themes/theme_service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -334,10 +333,21 @@ QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size) {
   return future;
 }
 
+namespace {
+std::atomic<std::shared_ptr<const AbstractShellIcons>> shellIcons;
+} // namespace
+
+QImage loadShellIcon(const QString &pathOrName, QSize size) {
+  const std::shared_ptr<const AbstractShellIcons> icons = shellIcons.load();
+  return icons ? icons->loadShellIcon(pathOrName, size) : QImage();
+}
+
+void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons) { shellIcons.store(std::move(icons)); }
+
 QImage loadFileIcon(const QString &path, QSize size, const QColor &fill) {
   const bool hasFill = fill.isValid();
   if (!hasFill) {
-    QImage shell = win32sim::loadShellIcon(path, size);
+    QImage shell = loadShellIcon(path, size);
     if (!shell.isNull())
       return shell;
   }

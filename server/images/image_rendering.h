@@ -8,7 +8,8 @@
 // theme icons are looked up on the GUI thread only, and a worker never waits for that thread.
 #pragma once
 
-#include "images/image_mask.h"
+#include "server/images/image_mask.h"
+#include "server/images/shell_icons.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -17,6 +18,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <memory>
 
 class QIODevice;
 
@@ -57,6 +60,11 @@ QImage loadThemeIcon(const QString &name, QSize size);
 // The same lookup as a future, finished on the GUI thread; a worker can chain it instead of waiting.
 // Without a running application (or once it is gone) the future ends with a null image or cancelled.
 QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size);
+// The shell's image of a file or shell item, from the shell icons the start-up hands over; null
+// when there are none or the shell has no image.
+QImage loadShellIcon(const QString &pathOrName, QSize size);
+// Set once at start-up, before images load; nullptr takes them away again (tests).
+void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons);
 // The icon of a file: the shell's icon when no fill is given, else (or when it has none) the theme
 // icon of the file's MIME type, else the built-in "folder" or "blank-document" icon tinted.
 QImage loadFileIcon(const QString &path, QSize size, const QColor &fill);

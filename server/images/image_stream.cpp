@@ -1,11 +1,9 @@
-#include "images/image_stream.h"
+#include "server/images/image_stream.h"
 
-#include "images/favicon_service.h"
-#include "images/image_rendering.h"
-#include "launcher/network_fetcher.h"
-#include "themes/theme_service.h"
-
-#include <win32/shell_image.h>
+#include "server/images/favicon_service.h"
+#include "server/images/image_rendering.h"
+#include "server/net/network_fetcher.h"
+#include "server/themes/theme_service.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -268,7 +266,7 @@ void ImageStream::startStatic() {
     };
     break;
   case ImageURL::Type::WinShell:
-    loader = [](const QString &name, QSize size, const QColor &) { return win32sim::loadShellIcon(name, size); };
+    loader = [](const QString &name, QSize size, const QColor &) { return ImageRendering::loadShellIcon(name, size); };
     break;
   case ImageURL::Type::WinStock:
     loader = [](const QString &name, QSize size, const QColor &) {

@@ -4,9 +4,9 @@
 // (GUI thread only) so that the same image at the same size is not loaded twice.
 #pragma once
 
-#include "images/animated_image.h"
-#include "images/image_mask.h"
-#include "images/image_url.h"
+#include "server/images/animated_image.h"
+#include "server/images/image_mask.h"
+#include "server/images/image_url.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -8,10 +8,10 @@
 // fromImageLike() also the search-path list, the file system and the platform icon theme.
 #pragma once
 
-#include "images/builtin_icons.h"
-#include "images/extension_image.h"
-#include "images/image_mask.h"
-#include "themes/theme_file.h"
+#include "server/images/builtin_icons.h"
+#include "server/images/extension_image.h"
+#include "server/images/image_mask.h"
+#include "server/themes/theme_file.h"
 
 #include <QByteArray>
 #include <QMetaType>

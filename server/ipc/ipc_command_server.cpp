@@ -1,7 +1,7 @@
-#include "ipc/ipc_command_server.h"
+#include "server/ipc/ipc_command_server.h"
 
-#include "core/paths.h"
-#include "ipc/ipc_connection.h"
+#include "common/paths.h"
+#include "server/ipc/ipc_connection.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 // they are its QObject children and end when their client disconnects or the server is destroyed.
 #pragma once
 
-#include "ipc/ipc_context.h"
+#include "server/ipc/ipc_context.h"
 
 #include <QLocalServer>
 #include <QList>

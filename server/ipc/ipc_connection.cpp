@@ -1,7 +1,7 @@
-#include "ipc/ipc_connection.h"
+#include "server/ipc/ipc_connection.h"
 
-#include "ipc/ipc_server_service.h"
-#include "ipc/records/codec.h"
+#include "server/ipc/ipc_server_service.h"
+#include "common/ipc_codec.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>

@@ -10,10 +10,10 @@
 // Lives on the GUI thread.
 #pragma once
 
-#include "ipc/ipc_context.h"
-#include "ipc/ipc_dispatch.h"
-#include "ipc/ipc_frame.h"
-#include "ipc/ipc_rpc.h"
+#include "server/ipc/ipc_context.h"
+#include "server/ipc/ipc_dispatch.h"
+#include "server/ipc/ipc_frame.h"
+#include "server/ipc/ipc_rpc.h"
 
 #include <QByteArrayView>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "ipc/ipc_dispatch.h"
+#include "server/ipc/ipc_dispatch.h"
 
-#include "ipc/records/codec.h"
+#include "common/ipc_codec.h"
 
 #include <QFutureWatcher>
 

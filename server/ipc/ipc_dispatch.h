@@ -14,9 +14,9 @@
 //   error reply; it is never read for a result it does not have.
 #pragma once
 
-#include "ipc/ipc_rpc.h"
-#include "ipc/records/envelopes.h"
-#include "ipc/records/method_records.h"
+#include "server/ipc/ipc_rpc.h"
+#include "common/ipc_envelopes.h"
+#include "common/ipc_method_records.h"
 
 #include <QFuture>
 #include <QObject>

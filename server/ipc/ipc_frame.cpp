@@ -1,4 +1,4 @@
-#include "ipc/ipc_frame.h"
+#include "server/ipc/ipc_frame.h"
 
 #include <QtEndian>
 

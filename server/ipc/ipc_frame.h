@@ -7,7 +7,7 @@
 // of the body is buffered: a peer cannot make us hold more than one frame's worth of bytes.
 #pragma once
 
-#include "ipc/records/envelopes.h"
+#include "common/ipc_envelopes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "ipc/ipc_rpc.h"
+#include "server/ipc/ipc_rpc.h"
 
-#include "ipc/ipc_frame.h"
+#include "server/ipc/ipc_frame.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

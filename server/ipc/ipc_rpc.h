@@ -9,8 +9,8 @@
 // Always used from the GUI thread; no locks.
 #pragma once
 
-#include "ipc/records/codec.h"
-#include "ipc/records/envelopes.h"
+#include "common/ipc_codec.h"
+#include "common/ipc_envelopes.h"
 
 #include <QFuture>
 #include <QObject>

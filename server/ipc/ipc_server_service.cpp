@@ -1,4 +1,4 @@
-#include "ipc/ipc_server_service.h"
+#include "server/ipc/ipc_server_service.h"
 
 #include "build_info.h"
 

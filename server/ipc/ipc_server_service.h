@@ -4,8 +4,8 @@
 // one of that name under the same "ipc/" include prefix.)
 #pragma once
 
-#include "ipc/ipc_context.h"
-#include "ipc/ipc_dispatch.h"
+#include "server/ipc/ipc_context.h"
+#include "server/ipc/ipc_dispatch.h"
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:

@@ -3,8 +3,8 @@
 // a fake one in tests).
 #pragma once
 
-#include "core/result.h"
-#include "scripts/script_metadata.h"
+#include "common/result.h"
+#include "common/script_metadata.h"
 
 #include <filesystem>
 #include <functional>

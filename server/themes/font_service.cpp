@@ -1,4 +1,4 @@
-#include "themes/font_service.h"
+#include "server/themes/font_service.h"
 
 #include <QHash>
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
-#include "themes/theme_database.h"
+#include "server/themes/theme_database.h"
 
-#include "core/directories.h"
-#include "themes/theme_logging.h"
+#include "server/core/directories.h"
+#include "server/themes/theme_logging.h"
 
 #include <QFileSystemWatcher>
 

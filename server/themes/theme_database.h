@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
 #include <QObject>
 #include <QStringList>

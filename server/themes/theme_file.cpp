@@ -1,7 +1,7 @@
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
-#include "core/text_utils.h"
-#include "themes/theme_logging.h"
+#include "server/core/text_utils.h"
+#include "server/themes/theme_logging.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // database has linked their parent. Resolving is safe on any thread for a theme nobody modifies.
 #pragma once
 
-#include "core/result.h"
+#include "common/result.h"
 
 #include <QColor>
 #include <QMetaType>

@@ -1,5 +1,5 @@
 // Theme files: a [meta] table and colour roles under "colors.", with toml++ doing the TOML itself.
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
 #include <toml++/toml.hpp>
 

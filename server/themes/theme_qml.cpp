@@ -1,6 +1,6 @@
-#include "themes/theme_qml.h"
+#include "server/themes/theme_qml.h"
 
-#include "themes/theme_service.h"
+#include "server/themes/theme_service.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // shared by every QML engine. GUI thread only.
 #pragma once
 
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
 #include <QColor>
 #include <QObject>

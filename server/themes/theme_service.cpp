@@ -1,6 +1,6 @@
-#include "themes/theme_service.h"
+#include "server/themes/theme_service.h"
 
-#include "config/config_manager.h"
+#include "server/config/config_manager.h"
 
 #include <mutex>
 

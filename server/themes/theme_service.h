@@ -5,8 +5,8 @@
 // Everything else is GUI thread only.
 #pragma once
 
-#include "themes/theme_database.h"
-#include "themes/theme_file.h"
+#include "server/themes/theme_database.h"
+#include "server/themes/theme_file.h"
 
 #include <QObject>
 

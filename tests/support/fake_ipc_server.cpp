@@ -1,7 +1,7 @@
-#include "fake_ipc_server.h"
+#include "tests/support/fake_ipc_server.h"
 
-#include "core/paths.h"
-#include "ipc/records/ipc_records.h"
+#include "common/paths.h"
+#include "common/ipc_records.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "server_process.h"
+#include "tests/support/server_process.h"
 
-#include "program_runner.h"
+#include "tests/support/program_runner.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

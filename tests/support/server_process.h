@@ -2,7 +2,7 @@
 // of its own (kept in the profile's "keyring" folder), so parallel tests never share a master key.
 #pragma once
 
-#include "temp_profile.h"
+#include "tests/support/temp_profile.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "temp_profile.h"
+#include "tests/support/temp_profile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 // Runs the built orvanta with arguments, standard input and a working folder, in a profile.
 #pragma once
 
-#include "program_runner.h"
-#include "temp_profile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_profile.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 // Every server-talking command against a scripted server: the exact request it sends, what it
 // prints and its exit status.
-#include "cli_runner.h"
-#include "fake_ipc_server.h"
+#include "clients/cli/tests/cli_runner.h"
+#include "tests/support/fake_ipc_server.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The help pages, byte for byte, and the exit statuses of the command line itself.
-#include "cli_runner.h"
+#include "clients/cli/tests/cli_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Commands that answer without a server: version, config default, templates, script check, logs.
-#include "cli_runner.h"
-#include "script_commands.h"
+#include "clients/cli/tests/cli_runner.h"
+#include "clients/cli/script_commands.h"
 
 #include <QDir>
 #include <QFile>

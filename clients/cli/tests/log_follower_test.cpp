@@ -1,6 +1,6 @@
 // The tail and follow rules of LogFollower on small files.
-#include "log_follower.h"
-#include "temp_profile.h"
+#include "clients/cli/log_follower.h"
+#include "tests/support/temp_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // `orvanta mcp` with helpers of our own beside a copy of orvanta: the bridge gets the console's
 // standard handles, its exit code decides the status, and it does not outlive orvanta.
-#include "cli_runner.h"
+#include "clients/cli/tests/cli_runner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // orvanta against a real orvanta-server in a temporary profile.
-#include "cli_runner.h"
-#include "server_process.h"
+#include "clients/cli/tests/cli_runner.h"
+#include "tests/support/server_process.h"
 
-#include "core/paths.h"
+#include "common/paths.h"
 
 #include <QByteArrayList>
 

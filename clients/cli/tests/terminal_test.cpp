@@ -1,8 +1,8 @@
 // Colours reach a terminal only: standard error turns red before a command-line error, and
 // standard output is reset at exit when it is a terminal.
-#include "fake_ipc_server.h"
-#include "program_runner.h"
-#include "temp_profile.h"
+#include "tests/support/fake_ipc_server.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_profile.h"
 
 #include <gtest/gtest.h>
 

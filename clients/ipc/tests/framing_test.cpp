@@ -1,6 +1,6 @@
 // Frames of the IPC channel: the length header, and cutting a stream that arrives in arbitrary
 // fragments back into the messages it carries.
-#include "ipc/framing.h"
+#include "clients/ipc/framing.h"
 
 #include <gtest/gtest.h>
 

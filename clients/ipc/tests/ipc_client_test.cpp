@@ -1,11 +1,11 @@
 // The blocking client against a scripted server: a QLocalServer on the endpoint that the real
 // server uses, served by this thread's event loop, while the client runs on a thread of its own
 // as in a client program.
-#include "ipc/framing.h"
-#include "ipc/ipc_client.h"
+#include "clients/ipc/framing.h"
+#include "clients/ipc/ipc_client.h"
 
-#include "core/paths.h"
-#include "temp_profile.h"
+#include "common/paths.h"
+#include "tests/support/temp_profile.h"
 #include "win32/simulated_desktop.h"
 
 #include <QCoreApplication>

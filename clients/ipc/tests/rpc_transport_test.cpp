@@ -1,7 +1,7 @@
 // The JSON-RPC layer and the receiver of the server's own messages, over a transport that only
 // records what would go onto the wire.
-#include "ipc/ipc_service.h"
-#include "ipc/rpc_transport.h"
+#include "clients/ipc/ipc_service.h"
+#include "clients/ipc/rpc_transport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "win32/win32.h"
 #include "win32/process.h"
 
-#include "last_error.h"
+#include "platform/win32/src/last_error.h"
 
 #ifndef _WIN32
 

@@ -4,7 +4,7 @@
 
 #include "win32/process.h"
 
-#include "last_error.h"
+#include "platform/win32/src/last_error.h"
 
 #include <fcntl.h>
 #include <signal.h>

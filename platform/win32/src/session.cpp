@@ -3,7 +3,7 @@
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 
-#include "last_error.h"
+#include "platform/win32/src/last_error.h"
 
 #ifndef _WIN32
 

@@ -1,10 +1,10 @@
 // The configuration apply step: what a new configuration changes, and what it leaves alone.
-#include "app_config.h"
+#include "server/app/app_config.h"
 
-#include "core/service_registry.h"
-#include "temp_profile.h"
-#include "themes/font_service.h"
-#include "themes/theme_service.h"
+#include "server/core/service_registry.h"
+#include "tests/support/temp_profile.h"
+#include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
 
 #include <QGuiApplication>
 #include <QIcon>

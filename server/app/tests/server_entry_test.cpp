@@ -1,7 +1,7 @@
 // The server's entry, run as the built program.
-#include "program_runner.h"
-#include "server_process.h"
-#include "temp_profile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_profile.h"
 
 #include <QProcess>
 

@@ -2,15 +2,15 @@
 // application object's construction schedules, and the teardown is watched from outside.
 // Each test runs in a process of its own (one application object per process), inside a keyring
 // session of its own.
-#include "server.h"
+#include "server/app/server.h"
 
-#include "launch_options.h"
-#include "temp_profile.h"
+#include "server/app/launch_options.h"
+#include "tests/support/temp_profile.h"
 
-#include "config/config_manager.h"
-#include "config/keybind_manager.h"
-#include "core/file_chooser_service.h"
-#include "core/service_registry.h"
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/core/file_chooser_service.h"
+#include "server/core/service_registry.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>

@@ -1,11 +1,11 @@
 // The server's start-up, run as the built program in a private profile. Each server gets its own
 // D-Bus session and keyring (kept in the profile), so the master key it stores can be checked
 // afterwards.
-#include "program_runner.h"
-#include "server_process.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/server_process.h"
 
 #include "build_info.h"
-#include "ipc/ipc_client.h"
+#include "clients/ipc/ipc_client.h"
 
 #include <QFile>
 

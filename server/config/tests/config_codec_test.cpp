@@ -1,4 +1,4 @@
-#include "config/config_codec.h"
+#include "server/config/config_codec.h"
 
 #include <glaze/json/generic.hpp>
 #include <gtest/gtest.h>

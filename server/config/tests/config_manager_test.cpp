@@ -1,12 +1,12 @@
 // The configuration manager against real files in a private profile: layering of the default,
 // imports, the user file and the overrides; the watcher; and the write-back of changes.
 // Waits on the event loop use generous deadlines and never assert on how long anything took.
-#include "config/config_manager.h"
+#include "server/config/config_manager.h"
 
-#include "config/config_codec.h"
-#include "log_capture.h"
-#include "temp_profile.h"
-#include "wait_until.h"
+#include "server/config/config_codec.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

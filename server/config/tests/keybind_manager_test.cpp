@@ -1,13 +1,13 @@
 // The keybind table and the process-wide keybind manager: defaults, configuration overrides,
 // conflicts, the change signals and the "Keybinds" QML singleton; and a cleared keybind saved
 // through the configuration manager and read back.
-#include "shortcut_text.h"
-#include "config/keybind_manager.h"
+#include "server/config/tests/shortcut_text.h"
+#include "server/config/keybind_manager.h"
 
-#include "config/config_codec.h"
-#include "config/config_manager.h"
-#include "config/keyboard_qml.h"
-#include "temp_profile.h"
+#include "server/config/config_codec.h"
+#include "server/config/config_manager.h"
+#include "server/config/keyboard_qml.h"
+#include "tests/support/temp_profile.h"
 
 #include <QFile>
 #include <QQmlComponent>

@@ -1,12 +1,12 @@
 // Keyboard::Shortcut: the text form both ways, the name tables, display tokens, key-sequence
 // text, key-press candidates through a keyboard layout, and the "Keyboard" QML singleton.
-#include "shortcut_text.h"
-#include "config/keyboard_qml.h"
-#include "config/keyboard_shortcut.h"
+#include "server/config/tests/shortcut_text.h"
+#include "server/config/keyboard_qml.h"
+#include "server/config/keyboard_shortcut.h"
 
-#include "config/config_manager.h"
-#include "core/service_registry.h"
-#include "temp_profile.h"
+#include "server/config/config_manager.h"
+#include "server/core/service_registry.h"
+#include "tests/support/temp_profile.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>

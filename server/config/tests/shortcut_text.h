@@ -1,7 +1,7 @@
 // How the shortcut tests print a shortcut in their failure messages.
 #pragma once
 
-#include "config/keyboard_shortcut.h"
+#include "server/config/keyboard_shortcut.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // The database keys and the files' encryption state, run the way start-up runs them: each
 // start is a child process with its own D-Bus session and Secret Service, whose keyring
 // folder a test keeps between starts or replaces to lose the stored key.
-#include "core/database_keys.h"
+#include "server/core/database_keys.h"
 
-#include "program_runner.h"
-#include "temp_profile.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_profile.h"
 
 #include <QProcess>
 #include <QStandardPaths>

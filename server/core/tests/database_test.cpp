@@ -1,7 +1,7 @@
-#include "core/database.h"
+#include "server/core/database.h"
 
-#include "log_capture.h"
-#include "temp_profile.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <gtest/gtest.h>
 

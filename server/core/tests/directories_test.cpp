@@ -1,7 +1,7 @@
-#include "core/directories.h"
+#include "server/core/directories.h"
 
-#include "log_capture.h"
-#include "temp_profile.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

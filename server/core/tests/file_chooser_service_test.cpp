@@ -1,4 +1,4 @@
-#include "core/file_chooser_service.h"
+#include "server/core/file_chooser_service.h"
 
 #include <QDir>
 #include <QStandardPaths>

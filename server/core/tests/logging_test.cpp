@@ -1,6 +1,6 @@
-#include "core/logging.h"
+#include "server/core/logging.h"
 
-#include "temp_profile.h"
+#include "tests/support/temp_profile.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 // The migration runner against real database files, with the small migration sets under
 // migrations/ compiled into this binary. Each case checks the database afterwards and the
 // lines that were logged; a failed run must leave the file exactly as it was.
-#include "core/migration_manager.h"
+#include "server/core/migration_manager.h"
 
-#include "core/database.h"
-#include "log_capture.h"
+#include "server/core/database.h"
+#include "tests/support/log_capture.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Test tool: opens the databases of a profile the way the server's start-up does (keys,
 // conversion, main database with its migrations), with a few extra steps for tests.
 //   orvanta_open_databases encrypt|plain [--store-key-size N] [--insert TEXT] [--count]
-#include "core/crypto.h"
-#include "core/database_keys.h"
-#include "core/directories.h"
-#include "core/logging.h"
-#include "core/main_database.h"
+#include "server/core/crypto.h"
+#include "server/core/database_keys.h"
+#include "server/core/directories.h"
+#include "server/core/logging.h"
+#include "server/core/main_database.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

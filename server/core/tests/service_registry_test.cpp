@@ -1,4 +1,4 @@
-#include "core/service_registry.h"
+#include "server/core/service_registry.h"
 
 #include <gtest/gtest.h>
 

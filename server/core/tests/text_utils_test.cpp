@@ -1,4 +1,4 @@
-#include "core/text_utils.h"
+#include "server/core/text_utils.h"
 
 #include <QMimeDatabase>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 // Animated GIFs played on the animation thread: detection, frame order and loops, the decoded size,
 // the styling of frames, and what happens when the owner cancels or goes away. The GIFs are written
 // byte by byte here, so each test states exactly what its file holds.
-#include "images/animated_image.h"
+#include "server/images/animated_image.h"
 
-#include "images/image_rendering.h"
-#include "test_images.h"
-#include "wait_until.h"
+#include "server/images/image_rendering.h"
+#include "tests/support/test_images.h"
+#include "tests/support/wait_until.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "images/builtin_icons.h"
+#include "server/images/builtin_icons.h"
 
 #include <QFile>
 #include <QMetaEnum>

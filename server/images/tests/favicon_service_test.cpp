@@ -1,11 +1,11 @@
-#include "images/favicon_service.h"
+#include "server/images/favicon_service.h"
 
-#include "launcher/network_fetcher.h"
-#include "local_http_server.h"
-#include "test_images.h"
-#include "wait_until.h"
-#include "log_capture.h"
-#include "temp_profile.h"
+#include "server/net/network_fetcher.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/test_images.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Renders every built-in icon into one labelled contact sheet (and pages of it, small enough to
 // view at full size) so that a person can check the artwork at a glance. The test itself fails
 // only on artwork that does not render at all.
-#include "images/builtin_icons.h"
+#include "server/images/builtin_icons.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,10 +1,10 @@
 // The image operations checked by size, geometry and the colour of chosen pixels, plus a sheet of
 // styled icons (plates, badges, tints, masks) written to the build folder for a person to look at.
-#include "images/builtin_icons.h"
-#include "images/image_rendering.h"
+#include "server/images/builtin_icons.h"
+#include "server/images/image_rendering.h"
 
-#include "core/service_registry.h"
-#include "themes/font_service.h"
+#include "server/core/service_registry.h"
+#include "server/themes/font_service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -2,15 +2,15 @@
 // icons, glyphs, files, data URIs, web images from a local server, favicons), animated GIFs and
 // what a destroyed stream leaves behind. Every stream test uses its own references (distinct sizes
 // or file names) because the caches are process-wide.
-#include "images/image_stream.h"
+#include "server/images/image_stream.h"
 
-#include "images/favicon_service.h"
-#include "images/image_rendering.h"
-#include "launcher/network_fetcher.h"
-#include "local_http_server.h"
-#include "test_images.h"
-#include "wait_until.h"
-#include "temp_profile.h"
+#include "server/images/favicon_service.h"
+#include "server/images/image_rendering.h"
+#include "server/net/network_fetcher.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/test_images.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/temp_profile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "images/image_url.h"
+#include "server/images/image_url.h"
 
-#include "root/emoji.h"
-#include "themes/theme_service.h"
+#include "server/emoji/emoji.h"
+#include "server/themes/theme_service.h"
 
 #include <QDir>
 #include <QFile>

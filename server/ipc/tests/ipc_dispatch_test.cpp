@@ -1,7 +1,7 @@
 // Dispatch of requests to operations and the replies written for them.
-#include "ipc/ipc_dispatch.h"
-#include "ipc/ipc_server_service.h"
-#include "ipc/records/ipc_records.h"
+#include "server/ipc/ipc_dispatch.h"
+#include "server/ipc/ipc_server_service.h"
+#include "common/ipc_records.h"
 
 #include <QCoreApplication>
 #include <QPromise>

@@ -1,13 +1,13 @@
 // The endpoint end to end: an IpcCommandServer and bare clients over real local sockets in a
 // private profile (TempProfile points TMPDIR, and so the endpoint folder, into the test's folder).
-#include "ipc_test_client.h"
+#include "server/ipc/tests/ipc_test_client.h"
 
-#include "ipc/ipc_command_server.h"
-#include "ipc/ipc_connection.h"
-#include "ipc/ipc_server_service.h"
-#include "ipc/records/ipc_records.h"
-#include "log_capture.h"
-#include "temp_profile.h"
+#include "server/ipc/ipc_command_server.h"
+#include "server/ipc/ipc_connection.h"
+#include "server/ipc/ipc_server_service.h"
+#include "common/ipc_records.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <QCoreApplication>
 #include <QFile>

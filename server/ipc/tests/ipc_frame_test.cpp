@@ -1,5 +1,5 @@
 // Cutting received bytes into frames, whatever pieces they arrive in, and the size limit.
-#include "ipc/ipc_frame.h"
+#include "server/ipc/ipc_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The outgoing side of a connection: the exact messages written, and the life of a request the
 // server sends to a client (ids, replies, time-outs, the end of the connection).
-#include "ipc_test_client.h"
+#include "server/ipc/tests/ipc_test_client.h"
 
-#include "ipc/ipc_frame.h"
-#include "ipc/ipc_rpc.h"
-#include "ipc/records/ipc_records.h"
+#include "server/ipc/ipc_frame.h"
+#include "server/ipc/ipc_rpc.h"
+#include "common/ipc_records.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // wait spins the event loop, so the server in the same process gets to work.
 #pragma once
 
-#include "ipc/ipc_frame.h"
+#include "server/ipc/ipc_frame.h"
 
 #include <QFuture>
 #include <QLocalSocket>

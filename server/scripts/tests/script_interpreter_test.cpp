@@ -1,4 +1,4 @@
-#include "scripts/script_interpreter.h"
+#include "server/scripts/script_interpreter.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // The font service: family choices and the catalogue over a fixed set of installed families, the
 // naming and classification rules, the demo text, and the real platform with the resource fonts.
-#include "themes/font_service.h"
+#include "server/themes/font_service.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 // The theme database against real folders: precedence, parents, failures, and the rescan on change.
 // Waits on the event loop use generous deadlines.
-#include "themes/theme_database.h"
+#include "server/themes/theme_database.h"
 
-#include "core/directories.h"
-#include "log_capture.h"
-#include "temp_profile.h"
+#include "server/core/directories.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

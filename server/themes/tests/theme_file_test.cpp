@@ -1,7 +1,7 @@
 // Colour roles, their derivation rules, reference modifiers and the built-in themes.
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 

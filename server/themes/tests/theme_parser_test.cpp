@@ -1,5 +1,5 @@
 // The theme file format: metadata, colour values, warnings, errors and reference loops.
-#include "themes/theme_file.h"
+#include "server/themes/theme_file.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The QML singleton "Theme" read from QML, over the process-wide theme service.
-#include "themes/theme_qml.h"
-#include "themes/theme_service.h"
+#include "server/themes/theme_qml.h"
+#include "server/themes/theme_service.h"
 
-#include "temp_profile.h"
+#include "tests/support/temp_profile.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // The theme service over a database in a private folder: applying, reloading, selecting through
 // the configuration, and the immutable snapshot of the current theme.
-#include "themes/theme_service.h"
+#include "server/themes/theme_service.h"
 
-#include "config/config_manager.h"
-#include "temp_profile.h"
+#include "server/config/config_manager.h"
+#include "tests/support/temp_profile.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

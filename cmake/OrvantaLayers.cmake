@@ -1,0 +1,64 @@
+# One folder = one target = one layer.
+#
+# orvanta_layer([USES folder...]) declares the calling folder's layer: its library, named after
+# the folder (orvanta_target_name), gets the project root as its include root and links the
+# targets of the folders it may use. A folder that builds only programs (bridges, inference,
+# bench) declares its uses the same way; there is then no library to link.
+#
+# Test folders declare nothing: orvanta_add_test records that <folder>/tests may use its parent
+# folder, tests/support and the folders of the libraries it links.
+#
+# At the end of the configuration orvanta_write_layers() writes every declaration to
+# <build>/layers.txt, which tools/check-layers reads with every #include of the sources.
+
+# The target of a folder: "orvanta_" and the folder's path, with "server/" left out and "/" as "_".
+function(orvanta_target_name out folder)
+    string(REGEX REPLACE "^server/" "" name "${folder}")
+    string(REPLACE "/" "_" name "${name}")
+    set(${out} "orvanta_${name}" PARENT_SCOPE)
+endfunction()
+
+function(orvanta_layer)
+    cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    orvanta_target_name(target "${folder}")
+    set(use_targets)
+    foreach(use IN LISTS ARG_USES)
+        if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${use}/CMakeLists.txt)
+            message(FATAL_ERROR "${folder} declares a use of ${use}, which is no folder of the project")
+        endif()
+        orvanta_target_name(use_target "${use}")
+        list(APPEND use_targets ${use_target})
+    endforeach()
+    if(TARGET ${target})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+            target_link_libraries(${target} INTERFACE ${use_targets})
+        else()
+            target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+            target_link_libraries(${target} PUBLIC ${use_targets})
+        endif()
+    endif()
+    list(JOIN use_targets "," joined)
+    set_property(GLOBAL APPEND PROPERTY ORVANTA_LAYERS "${folder}|${target}|${joined}")
+endfunction()
+
+# Called by orvanta_add_test and the other test helpers: the calling test folder may use the
+# libraries it links (by target name; names that are not layers, like Qt6::Gui, are ignored).
+function(orvanta_test_layer)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(parent "${folder}" DIRECTORY)
+    orvanta_target_name(parent_target "${parent}")
+    list(JOIN ARGN "," joined)
+    set_property(GLOBAL APPEND PROPERTY ORVANTA_LAYERS "${folder}|-|${parent_target},orvanta_tests_support,${joined}")
+endfunction()
+
+function(orvanta_write_layers)
+    get_property(layers GLOBAL PROPERTY ORVANTA_LAYERS)
+    list(REMOVE_DUPLICATES layers)
+    list(SORT layers)
+    list(JOIN layers "\n" text)
+    file(WRITE ${CMAKE_BINARY_DIR}/layers.txt.new "${text}\n")
+    configure_file(${CMAKE_BINARY_DIR}/layers.txt.new ${CMAKE_BINARY_DIR}/layers.txt COPYONLY)
+endfunction()

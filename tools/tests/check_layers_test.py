@@ -1,0 +1,104 @@
+"""The layer check on small fixture trees: what it reports and what it lets pass."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(__file__), '..', 'check-layers')
+
+
+def run_checker(files, layers):
+    """Writes the fixture tree and its layers.txt, runs the checker; (exit status, output)."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), 'w', encoding='utf-8') as file:
+                file.write(text)
+        layers_path = os.path.join(root, 'layers.txt')
+        with open(layers_path, 'w', encoding='utf-8') as file:
+            file.write('\n'.join(layers) + '\n')
+        done = subprocess.run([sys.executable, CHECKER, '--layers', layers_path, root],
+                              capture_output=True, text=True, check=False)
+        return done.returncode, done.stdout
+
+
+# common <- server/core <- server/config; server/images uses server/config only.
+CLEAN_LAYERS = [
+    'platform/win32|orvanta_platform_win32|',
+    'common|orvanta_common|orvanta_platform_win32',
+    'server/core|orvanta_core|orvanta_common,orvanta_platform_win32,Qt6::Core',
+    'server/config|orvanta_config|orvanta_core',
+    'server/images|orvanta_images|orvanta_config',
+    'server/images/tests|-|orvanta_images,orvanta_tests_support',
+    'tests/support|orvanta_tests_support|orvanta_common',
+]
+CLEAN_FILES = {
+    'platform/win32/include/win32/win32.h': '#pragma once\n',
+    'common/paths.h': '#pragma once\n#include <QString>\n',
+    'server/core/logging.h': '#pragma once\n#include "common/paths.h"\n#include "win32/win32.h"\n',
+    'server/core/logging.cpp': '#include "logging.h"\n#include <win32/win32.h>\n#include "build_info.h"\n',
+    'server/config/config.h': '#pragma once\n#include "server/core/logging.h"\n',
+    # Reaching common through core is fine: uses are transitive.
+    'server/images/image.h': '#pragma once\n#include "server/config/config.h"\n#include "common/paths.h"\n',
+    'server/images/tests/image_test.cpp': '#include "server/images/image.h"\n#include "tests/support/x.h"\n'
+                                          '#include "win32/win32.h"\n',
+    'tests/support/x.h': '#pragma once\n',
+}
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_clean_tree_passes(self):
+        status, output = run_checker(CLEAN_FILES, CLEAN_LAYERS)
+        self.assertEqual(status, 0, output)
+        self.assertIn('0 faults', output)
+
+    def test_forbidden_include_and_cycle_are_both_reported(self):
+        files = dict(CLEAN_FILES)
+        # An arrow pointing up: config includes images, which it does not declare.
+        files['server/config/config.cpp'] = '#include "server/config/config.h"\n\n#include "server/images/image.h"\n'
+        layers = CLEAN_LAYERS + ['a|orvanta_a|orvanta_b', 'b|orvanta_b|orvanta_c', 'c|orvanta_c|orvanta_a']
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 1, output)
+        self.assertIn('server/config/config.cpp:3: includes "server/images/image.h": '
+                      'server/config may not use server/images (it declares server/core)', output)
+        self.assertIn('layers: the declarations form a cycle: a -> b -> c -> a', output)
+
+    def test_house_rules(self):
+        cases = [
+            ('core uses another server folder',
+             ['server/search|orvanta_search|', 'server/core|orvanta_core|orvanta_search'],
+             'server/core is the ground floor of the server and uses no other server folder, but reaches server/search'),
+            ('a client reaches the server through common',
+             ['server/core|orvanta_core|', 'common|orvanta_common|orvanta_core', 'clients/cli|orvanta_clients_cli|orvanta_common'],
+             'clients/cli is shared with the client programs and never uses server/, but reaches server/core'),
+            ('a feature declares the Windows stand-in',
+             ['platform/win32|orvanta_platform_win32|', 'server/images|orvanta_images|orvanta_platform_win32'],
+             'server/images declares platform/win32'),
+        ]
+        for name, layers, fault in cases:
+            with self.subTest(name):
+                status, output = run_checker({}, layers)
+                self.assertEqual(status, 1, output)
+                self.assertIn(fault, output)
+
+    def test_stand_in_is_not_reached_through_another_layer(self):
+        files = dict(CLEAN_FILES)
+        files['server/config/config.cpp'] = '#include <win32/win32.h>\n'
+        status, output = run_checker(files, CLEAN_LAYERS)
+        self.assertEqual(status, 1, output)
+        self.assertIn('server/config/config.cpp:1: includes "win32/win32.h": server/config may not use platform/win32',
+                      output)
+
+    def test_files_outside_declared_folders(self):
+        files = dict(CLEAN_FILES)
+        files['server/undeclared/thing.cpp'] = '#include "server/core/logging.h"\n'
+        status, output = run_checker(files, CLEAN_LAYERS)
+        self.assertEqual(status, 1, output)
+        self.assertIn('server/undeclared/thing.cpp:1: includes "server/core/logging.h", but server/undeclared declares no layer',
+                      output)
+
+
+if __name__ == '__main__':
+    unittest.main()
