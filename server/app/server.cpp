@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/platform_capabilities.h"
 #include "core/service_registry.h"
+#include "core/toast_service.h"
 #include "images/builtin_icons.h"
 #include "images/favicon_service.h"
 #include "ipc/ipc_command_server.h"
@@ -137,6 +138,7 @@ private:
   // The registry's setters, in the order that fixes nothing but the log; the member order fixes
   // the teardown.
   void registerServices() {
+    m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));
     m_registry.setFontService(std::make_unique<FontService>());
