@@ -55,10 +55,16 @@ std::string headerText(std::istream &input, bool crLfEnds) {
   return text;
 }
 
+// The value must be the whole text: glaze stops after the value unless told to look further,
+// and a header line such as `{"type":"text"} junk` is a mistake, not a valid argument.
+struct WholeTextOptions : glz::opts {
+  bool validate_trailing_whitespace = true;
+};
+
 // Glaze needs an owned buffer for its error description, which quotes the failing spot.
 template <typename T> std::optional<std::string> readJson(T &value, std::string_view json) {
   const std::string buffer(json);
-  const glz::error_ctx error = glz::read<glz::opts{}>(value, buffer);
+  const glz::error_ctx error = glz::read<WholeTextOptions{}>(value, buffer);
   if (!error)
     return std::nullopt;
   return glz::format_error(error, buffer);

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cli {
 
@@ -21,6 +24,17 @@ void registerCommand(CLI::App *parent, AbstractCommandLineCommand *command, bool
     if (!command->run(sub))
       *ok = false;
   });
+}
+
+// The word that stood where a command was required, when it is none. CLI11 only says that a
+// subcommand is missing: a mistyped command word is left over as an extra argument.
+std::optional<std::string> unknownCommandWord(const CLI::App &app, const CLI::ParseError &error) {
+  if (error.get_exit_code() != int(CLI::ExitCodes::RequiredError) || !app.get_subcommands().empty())
+    return std::nullopt;
+  const std::vector<std::string> left = app.remaining();
+  if (left.empty() || left.front().starts_with('-'))
+    return std::nullopt;
+  return left.front();
 }
 
 } // namespace
@@ -72,6 +86,9 @@ int CommandLineApp::run(int argc, char **argv) {
   } catch (const CLI::ParseError &error) {
     if (error.get_exit_code() != 0)
       writeColor(std::cerr, 31);
+    if (auto word = unknownCommandWord(app, error))
+      return app.exit(CLI::RequiredError("\"" + *word + "\" is not a command", CLI::ExitCodes::RequiredError),
+                      std::cout, std::cerr);
     return app.exit(error, std::cout, std::cerr);
   } catch (const std::exception &error) {
     writeColor(std::cerr, 31);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -49,6 +50,28 @@ private:
 
 // Builds the tree, runs it on the arguments and returns the exit status.
 int buildCommandList(int argc, char **argv);
+
+// The transform of an option whose value is one of a few words standing for an enumeration: the
+// word, in any case, becomes the enumerator's number for CLI11 to store, and any other text fails
+// with the allowed words named. (CLI11's CheckedTransformer prints the mapped values in its error,
+// and an 8-bit enumerator comes out there as a raw character.)
+template <typename Enum> CLI::Validator enumWords(std::vector<std::pair<std::string, Enum>> words) {
+  std::string allowed;
+  for (const auto &entry : words)
+    allowed += (allowed.empty() ? "" : ",") + entry.first;
+  return CLI::Validator(
+      [words = std::move(words), allowed](std::string &input) -> std::string {
+        const std::string lower = CLI::detail::to_lower(input);
+        for (const auto &[word, value] : words) {
+          if (CLI::detail::to_lower(word) == lower) {
+            input = std::to_string(+std::to_underlying(value));
+            return {};
+          }
+        }
+        return input + " not in {" + allowed + "}";
+      },
+      "{" + allowed + "}");
+}
 
 // True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/".
 bool isDeeplink(std::string_view text);

@@ -119,7 +119,7 @@ void DMenuCommand::setup(CLI::App *app) {
   app->add_option("-s,--section-title", m_request.sectionTitle,
                   "Set the title of the main section. Use the {count} placeholder to render the current count.");
   app->add_option("-f,--format", m_request.format, "Control the format of the output (" + names + ")")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->transform(enumWords(formats))
       ->type_name("ENUM");
   app->add_option("-p,--placeholder", m_request.placeholder, "Placeholder text to use in the search bar");
   app->add_option("-q,--query", m_request.query, "Initial search query");

@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "expected_quote"},
         ArgumentErrorCase{"Array", R"([{"type":"text"}])", "Failed to parse JSON: ", "expected_brace"},
         ArgumentErrorCase{"CutShort", R"({"type":"text")", "Failed to parse JSON: ", "expected_comma"},
+        ArgumentErrorCase{"TextAfterTheObject", R"({"type":"text"} x)", "Failed to parse JSON: ", "syntax_error"},
+        ArgumentErrorCase{"SecondObject", R"({"type":"text"}{"type":"password"})", "Failed to parse JSON: ",
+                          "syntax_error"},
         ArgumentErrorCase{"Empty", "", "Failed to parse JSON: ", "no_read_input"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -225,7 +228,8 @@ TEST(ScriptTerminalOptionsTest, ReadsMembersAndNulls) {
 TEST(ScriptTerminalOptionsTest, RefusesOtherKeysAndTypes) {
   for (const auto &[json, fault] : {std::pair{R"({"hold":true,"cwd":"/tmp"})", "unknown_key"},
                                     std::pair{R"({"hold":"yes"})", "expected_true_or_false"},
-                                    std::pair{R"({"title":1})", "expected_quote"}}) {
+                                    std::pair{R"({"title":1})", "expected_quote"},
+                                    std::pair{R"({"hold":true},)", "syntax_error"}}) {
     const std::string error = errorOf(parseScriptTerminalOptions(json));
     EXPECT_NE(error.find(fault), std::string::npos) << json << " -> " << error;
     // The caller adds its own "Failed to parse terminal: " in front.

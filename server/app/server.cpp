@@ -22,6 +22,7 @@
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
+#include "server/core/toast_service.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -142,6 +143,7 @@ private:
   // The registry's setters, in the order that fixes nothing but the log; the member order fixes
   // the teardown.
   void registerServices() {
+    m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));
     m_registry.setFontService(std::make_unique<FontService>());

@@ -84,8 +84,12 @@ std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key) {
   return {};
 }
 
-Transaction::Transaction(sqlite3 *connection) : m_connection(connection) {
-  sqlite3_exec(m_connection, "BEGIN", nullptr, nullptr, nullptr);
+Transaction::Transaction(sqlite3 *connection)
+    : m_connection(connection), m_beginResult(sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr)) {
+  if (!begun()) {
+    m_beginError = errorMessage(m_connection);
+    m_finished = true;
+  }
 }
 
 Transaction::~Transaction() {
@@ -95,11 +99,15 @@ Transaction::~Transaction() {
 
 int Transaction::commit() {
   m_finished = true;
+  if (!begun())
+    return m_beginResult;
   return sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 int Transaction::rollback() {
   m_finished = true;
+  if (!begun())
+    return m_beginResult;
   return sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

@@ -61,6 +61,10 @@ std::string keyStatement(const Key &key);
 std::expected<void, std::string> applyKey(sqlite3 *connection, const Key &key);
 
 // BEGIN on construction; ROLLBACK on destruction unless committed or rolled back.
+//
+// BEGIN fails when the connection is already inside a transaction (or is busy, read-only, ...).
+// Such a guard owns nothing: its COMMIT or ROLLBACK would end the caller's outer transaction, so
+// it executes neither. The owner must check begun() before doing its work.
 class Transaction {
 public:
   explicit Transaction(sqlite3 *connection);
@@ -68,13 +72,21 @@ public:
   Transaction(const Transaction &) = delete;
   Transaction &operator=(const Transaction &) = delete;
 
-  // Marks the transaction finished and executes COMMIT; returns SQLite's result code.
+  // Whether BEGIN succeeded; when not, beginError() holds SQLite's message.
+  bool begun() const { return m_beginResult == SQLITE_OK; }
+  const std::string &beginError() const { return m_beginError; }
+
+  // Marks the transaction finished and executes COMMIT; returns SQLite's result code. Without a
+  // successful BEGIN it executes nothing and returns BEGIN's result code.
   int commit();
-  // Marks the transaction finished and executes ROLLBACK; returns SQLite's result code.
+  // Marks the transaction finished and executes ROLLBACK; returns SQLite's result code. Without a
+  // successful BEGIN it executes nothing and returns BEGIN's result code.
   int rollback();
 
 private:
   sqlite3 *m_connection;
+  int m_beginResult;
+  std::string m_beginError;
   bool m_finished = false;
 };
 

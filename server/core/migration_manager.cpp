@@ -71,6 +71,10 @@ void MigrationManager::runMigrations() {
   {
     db::Transaction transaction(m_database);
     const Result<void> outcome = [&]() -> Result<void> {
+      // Inside the caller's own transaction a failure here could only be undone by rolling back
+      // the caller's work with it, so nothing is run.
+      if (!transaction.begun())
+        return std::unexpected(fromStd("Failed to begin transaction: " + transaction.beginError()));
       for (std::size_t i = 0; i < files.size(); ++i) {
         const MigrationFile &file = files[i];
         if (i < applied.size()) {

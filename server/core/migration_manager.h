@@ -1,8 +1,9 @@
 // Brings an open SQLite database up to date from its numbered SQL files, carried as Qt
 // resources in ":/database/<set>/migrations" (one folder per database). Applied files are
 // recorded in the database's own table schema_migrations; all files of one run are applied
-// in one transaction, so a failed run leaves the database as it was. Failures are logged,
-// never returned: the owner goes on with the schema it has.
+// in one transaction, so a failed run leaves the database as it was. A connection already inside
+// a transaction gets nothing applied: the run's own transaction cannot begin there. Failures are
+// logged, never returned: the owner goes on with the schema it has.
 #pragma once
 
 #include "common/result.h"

@@ -2,6 +2,7 @@
 // prints and its exit status.
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/fake_ipc_server.h"
+#include "tests/support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,7 +162,8 @@ TEST_F(CommandsTest, ShortFileQueryIsRefusedAfterConnecting) {
   const auto run = runOrvanta(profile, {"fs", "query", "ab"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "Query should be at least 3 characters long\nRun with --help for more information.\n");
-  EXPECT_EQ(server.connections(), 1);
+  // The client may have come and gone before the server's thread took the connection.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return server.connections() == 1; }));
   EXPECT_TRUE(server.received().empty());
 }
 

@@ -136,18 +136,23 @@ TEST_F(HelpTest, CommandLineErrors) {
   struct Case {
     QStringList arguments;
     int status;
+    std::string error = {}; // the error line, where the case is about its wording
   };
   const Case cases[] = {
-      {{"frobnicate"}, 106},                 // neither a link nor a command
-      {{"orvanta://toggle", "extra"}, 106},  // a link with more arguments is parsed
-      {{"ai", "ask"}, 106},                  // required prompt
-      {{"deeplink"}, 106},                   // required link
-      {{"ping", "extra"}, 109},              // unexpected argument
-      {{"dmenu", "-f", "list"}, 105},        // not one of the formats
-      {{"fs", "query", "abc", "-c", "music"}, 105},
+      {{"frobnicate"}, 106, "\"frobnicate\" is not a command"},                      // neither a link nor a command
+      {{"orvanta://toggle", "extra"}, 106, "\"orvanta://toggle\" is not a command"}, // a link with more is parsed
+      {{"--frobnicate"}, 106, "A subcommand is required"},                           // no word to name
+      {{"ai", "frobnicate"}, 109, "The following argument was not expected: frobnicate"},
+      {{"ai", "ask"}, 106},                                                 // required prompt
+      {{"deeplink"}, 106},                                                  // required link
+      {{"ping", "extra"}, 109},                                             // unexpected argument
+      {{"dmenu", "-f", "list"}, 105, "--format: list not in {data,index}"}, // not one of the formats
+      {{"dmenu", "-f", "1"}, 105, "--format: 1 not in {data,index}"},       // nor the number behind one
+      {{"fs", "query", "abc", "-c", "music"}, 105,
+       "--category: music not in {image,video,audio,document,archive,application,directory,other}"},
       {{"theme", "set"}, 106},
       {{"script", "template"}, 106},
-      {{"dmenu", "-W", "wide"}, 104},               // not an integer
+      {{"dmenu", "-W", "wide"}, 104}, // not an integer
   };
   for (const Case &c : cases) {
     const auto run = runOrvanta(profile, c.arguments);
@@ -155,6 +160,9 @@ TEST_F(HelpTest, CommandLineErrors) {
     EXPECT_EQ(run.exitCode, c.status) << line;
     EXPECT_EQ(run.out, "") << line;
     EXPECT_TRUE(run.err.ends_with("\nRun with --help for more information.\n")) << line << ": " << run.err;
+    if (!c.error.empty()) {
+      EXPECT_EQ(run.err, c.error + "\nRun with --help for more information.\n") << line;
+    }
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << line;
   }
 }

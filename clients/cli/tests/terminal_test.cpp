@@ -75,7 +75,7 @@ TEST(TerminalTest, ErrorsAreRedOnATerminal) {
   testsupport::TempProfile profile;
   const auto error = runOnTerminal({"frobnicate"}, {2});
   EXPECT_EQ(error.status, 106);
-  EXPECT_TRUE(error.terminal.starts_with("\x1b[31mA subcommand is required")) << error.terminal;
+  EXPECT_TRUE(error.terminal.starts_with("\x1b[31m\"frobnicate\" is not a command")) << error.terminal;
 
   // Standard output on the terminal as well: the styling is reset when the process ends.
   const auto both = runOnTerminal({"frobnicate"}, {1, 2});

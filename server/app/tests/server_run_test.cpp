@@ -11,6 +11,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -38,6 +39,7 @@ void quitOnceStarted() {
     if (!registry || !registry->fileChooser())
       return quitOnceStarted();
     record(registry->fileChooser(), "fileChooser");
+    record(registry->toastService(), "toastService");
     record(registry->config(), "config");
     record(registry, "registry");
     record(QCoreApplication::instance(), "application");
@@ -69,7 +71,7 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   qAddPreRoutine(quitOnceRunning);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
   // The registry goes before the application object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "config", "registry", "application"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "toastService", "config", "registry", "application"}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
                                {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));

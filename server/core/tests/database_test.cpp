@@ -74,6 +74,31 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
   EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 1);
 }
 
+// A guard whose BEGIN failed must not end the transaction that was already open.
+TEST_F(DatabaseTest, TransactionInsideAnotherLeavesTheOuterOneAlone) {
+  auto connection = openFresh();
+  ASSERT_TRUE(db::exec(connection.get(), "CREATE TABLE a (x); BEGIN; INSERT INTO a VALUES (1);").has_value());
+  for (const bool commit : {true, false}) {
+    {
+      db::Transaction inner(connection.get());
+      EXPECT_FALSE(inner.begun());
+      EXPECT_EQ(inner.beginError(), "cannot start a transaction within a transaction");
+      ASSERT_TRUE(db::exec(connection.get(), "INSERT INTO a VALUES (2)").has_value());
+      EXPECT_EQ(commit ? inner.commit() : inner.rollback(), SQLITE_ERROR);
+    }
+    EXPECT_FALSE(sqlite3_get_autocommit(connection.get())) << "commit " << commit;
+  }
+  {
+    db::Transaction dropped(connection.get()); // destroyed without commit
+    EXPECT_FALSE(dropped.begun());
+  }
+  EXPECT_FALSE(sqlite3_get_autocommit(connection.get()));
+  EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 3);
+  // Still the outer transaction's work: its own rollback takes all of it.
+  ASSERT_TRUE(db::exec(connection.get(), "ROLLBACK").has_value());
+  EXPECT_EQ(count(connection.get(), "SELECT count(*) FROM a"), 0);
+}
+
 TEST_F(DatabaseTest, KeyedFileOpensOnlyWithItsKey) {
   db::Key key{};
   key[31] = 0xab;

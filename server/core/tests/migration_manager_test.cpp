@@ -224,6 +224,28 @@ TEST_F(MigrationRunTest, OpenTransactionKeepsForeignKeysOnAndNothingIsApplied) {
   EXPECT_TRUE(column(database(), "SELECT name FROM sqlite_master WHERE name = 'authors'").empty());
 }
 
+// Without foreign keys to turn off, the run reaches its own BEGIN, which fails inside the
+// caller's transaction: neither a failing nor a good set may commit or roll back the caller's work.
+TEST_F(MigrationRunTest, OpenTransactionOfTheCallerIsNeitherCommittedNorRolledBack) {
+  for (const char *set : {"broken", "library"}) {
+    SCOPED_TRACE(set);
+    exec("CREATE TABLE IF NOT EXISTS callers (x)");
+    MigrationManager manager(database(), QString::fromUtf8(set));
+    exec("BEGIN");
+    exec("INSERT INTO callers VALUES (1)");
+    LogCapture log;
+    manager.runMigrations();
+    EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre("Failed to run migrations: Failed to begin transaction: "
+                                                      "cannot start a transaction within a transaction"));
+    EXPECT_FALSE(sqlite3_get_autocommit(database()));
+    EXPECT_THAT(column(database(), "SELECT x FROM callers"), ElementsAre("1"));
+    exec("ROLLBACK");
+    EXPECT_TRUE(column(database(), "SELECT x FROM callers").empty());
+    EXPECT_TRUE(appliedIds().empty());
+    EXPECT_TRUE(column(database(), "SELECT name FROM sqlite_master WHERE name = 'authors'").empty());
+  }
+}
+
 TEST_F(MigrationRunTest, TableThatCannotBeCreatedIsLoggedAndTheRunFailsLater) {
   // A read-only connection to an empty file: CREATE TABLE is refused.
   connection.reset();

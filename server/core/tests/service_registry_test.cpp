@@ -1,26 +1,28 @@
 #include "server/core/service_registry.h"
 
+#include "server/core/toast_service.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// Stand-ins for three services, recording when they go.
 namespace {
 std::vector<std::string> destroyed;
-}
 
+// The real toast service, recording when it goes under the name given.
+std::unique_ptr<ToastService> makeToastService(const char *name = "toastService") {
+  auto service = std::make_unique<ToastService>();
+  QObject::connect(service.get(), &QObject::destroyed, [name] { destroyed.push_back(name); });
+  return service;
+}
+} // namespace
+
+// Stand-ins for two services not built yet, recording when they go.
 class WindowManager {
 public:
   ~WindowManager() { destroyed.push_back("windowManager"); }
-};
-class ToastService {
-public:
-  explicit ToastService(std::string name = "toastService") : m_name(std::move(name)) {}
-  ~ToastService() { destroyed.push_back(m_name); }
-
-private:
-  std::string m_name;
 };
 namespace AI {
 class ConversationStore {
@@ -36,10 +38,10 @@ TEST(ServiceRegistry, HoldsAndReplacesServices) {
   EXPECT_EQ(registry.toastService(), nullptr) << "a member never set is null";
   EXPECT_EQ(registry.config(), nullptr);
 
-  registry.setToastService(std::make_unique<ToastService>("first"));
+  registry.setToastService(makeToastService("first"));
   ToastService *first = registry.toastService();
   ASSERT_NE(first, nullptr);
-  registry.setToastService(std::make_unique<ToastService>("second"));
+  registry.setToastService(makeToastService("second"));
   EXPECT_NE(registry.toastService(), first);
   EXPECT_EQ(destroyed, std::vector<std::string>{"first"}) << "the old object goes when the new one is stored";
   registry.setToastService(std::unique_ptr<ToastService>());
@@ -57,7 +59,7 @@ TEST(ServiceRegistry, DestroysWhatWasSetInReverseMemberOrder) {
   {
     ServiceRegistry registry;
     // Set out of order on purpose: only the member order counts.
-    registry.setToastService(std::make_unique<ToastService>());
+    registry.setToastService(makeToastService());
     registry.setWindowManager(std::make_unique<WindowManager>());
     registry.setConversationStore(std::make_unique<AI::ConversationStore>());
   }

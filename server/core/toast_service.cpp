@@ -1,0 +1,84 @@
+#include "server/core/toast_service.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+Toast::Toast(QString title, QString message, ToastStyle style)
+    : m_title(std::move(title)), m_message(std::move(message)), m_style(style) {}
+
+Toast::~Toast() { emit destroyRequested(); }
+
+void Toast::setTitle(const QString &title) {
+  m_title = title;
+  emit updated();
+}
+
+void Toast::setMessage(const QString &message) {
+  m_message = message;
+  emit updated();
+}
+
+void ToastService::setToast(const QString &title, ToastStyle style, const QString &message, int durationMs) {
+  m_toasts.clear();
+  emit toastHidden();
+
+  std::shared_ptr<Toast> toast(new Toast(title, message, style), QObjectDeleter());
+  if (style != ToastStyle::dynamic) {
+    // A child of the toast, so deleting the toast cancels it.
+    auto *timer = new QTimer(toast.get());
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, toast.get(), &Toast::destroyRequested);
+    timer->start(durationMs);
+  }
+  push(std::move(toast));
+}
+
+void ToastService::success(const QString &title, const QString &message) {
+  setToast(title, ToastStyle::success, message, kDefaultDurationMs);
+}
+
+void ToastService::failure(const QString &title, const QString &message) {
+  setToast(title, ToastStyle::danger, message, kDefaultDurationMs);
+}
+
+void ToastService::dynamic(const QString &title, const QString &message) {
+  if (Toast *toast = current(); toast && toast->style() == ToastStyle::dynamic) {
+    toast->setTitle(title);
+    toast->setMessage(message);
+    return;
+  }
+  setToast(title, ToastStyle::dynamic, message, kDefaultDurationMs);
+}
+
+void ToastService::clear() {
+  m_toasts.clear();
+  emit toastHidden();
+}
+
+Toast *ToastService::current() const { return m_toasts.empty() ? nullptr : m_toasts.back().get(); }
+
+void ToastService::push(std::shared_ptr<Toast> toast) {
+  const Toast *raw = toast.get();
+  m_toasts.push_back(std::move(toast));
+  emit toastActivated(current());
+  connect(raw, &Toast::destroyRequested, this, [this, raw] { remove(raw); });
+  connect(raw, &Toast::updated, this, &ToastService::announceTop);
+}
+
+// By identity only: the pointer is never followed, since a late signal may come from a toast in
+// its destructor.
+void ToastService::remove(const Toast *toast) {
+  const auto found = std::ranges::find_if(m_toasts, [toast](const auto &held) { return held.get() == toast; });
+  if (found == m_toasts.end())
+    return;
+  m_toasts.erase(found);
+  announceTop();
+}
+
+void ToastService::announceTop() {
+  if (m_toasts.empty())
+    emit toastHidden();
+  else
+    emit toastActivated(current());
+}

@@ -1,0 +1,92 @@
+// The toast: the short status line in the launcher window's footer (a coloured dot or a spinner,
+// a title and an optional muted message), through which commands, actions and views of every
+// feature report success and failure. ToastService holds the toast being shown and announces
+// changes; the window mirrors what it announces into the footer.
+//
+// Invariant: the stack holds at most one toast, because setToast empties it before pushing. A toast
+// dropped from the stack lives on until the event loop deletes it; whatever it still emits then
+// (a timer that fired in between, its destructor) finds nothing to remove and changes nothing.
+//
+// The service and its toasts live on the GUI thread and are used only there.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Codes the footer reads; any other renders like info.
+enum class ToastStyle : std::uint8_t {
+  success = 0,
+  info = 1,
+  warning = 2,
+  danger = 3,
+  dynamic = 4, // a spinner in place of the dot; never hidden by a timer
+};
+
+class Toast : public QObject {
+  Q_OBJECT
+
+public:
+  Toast(QString title, QString message, ToastStyle style);
+  // Asks once more to be taken down, so that whoever still shows it lets go.
+  ~Toast() override;
+
+  const QString &title() const { return m_title; }
+  const QString &message() const { return m_message; }
+  ToastStyle style() const { return m_style; }
+
+  void setTitle(const QString &title);
+  void setMessage(const QString &message);
+
+signals:
+  void updated();
+  void destroyRequested();
+
+private:
+  QString m_title;
+  QString m_message;
+  ToastStyle m_style;
+};
+
+// Deletes on the event loop: a toast may be dropped from inside one of its own signals.
+struct QObjectDeleter {
+  void operator()(QObject *object) const {
+    if (object)
+      object->deleteLater();
+  }
+};
+
+class ToastService : public QObject {
+  Q_OBJECT
+
+public:
+  // How long a toast of every caller stays, unless replaced first.
+  static constexpr int kDefaultDurationMs = 2000;
+
+  ToastService() = default;
+
+  // Replaces whatever is shown by a new toast, hidden after `durationMs` unless it is dynamic.
+  void setToast(const QString &title, ToastStyle style = ToastStyle::success, const QString &message = {},
+                int durationMs = kDefaultDurationMs);
+  void success(const QString &title, const QString &message = {});
+  void failure(const QString &title, const QString &message = {});
+  // A progress toast: the current one is retitled in place when it is dynamic already.
+  void dynamic(const QString &title, const QString &message = {});
+  void clear();
+  // The toast shown, or null. Hold it through a QPointer to check later that it still exists.
+  Toast *current() const;
+
+signals:
+  void toastActivated(const Toast *toast);
+  void toastHidden();
+
+private:
+  void push(std::shared_ptr<Toast> toast);
+  void remove(const Toast *toast);
+  void announceTop();
+
+  std::vector<std::shared_ptr<Toast>> m_toasts;
+};
