@@ -1,6 +1,7 @@
 #include "config/config_manager.h"
 
 #include "config/config_codec.h"
+#include "core/file_io.h"
 #include "core/text_utils.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <format>
-#include <fstream>
 #include <ranges>
 #include <stdexcept>
 #include <system_error>
@@ -208,16 +208,19 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
   }
 
   std::error_code error;
+  const fs::path folder = m_userConfigPath.parent_path();
+  // A new user file is loaded by its write: a second load would only repeat its warnings.
+  bool loaded = false;
   if (!fs::is_regular_file(m_userConfigPath, error)) {
-    if (const fs::path folder = m_userConfigPath.parent_path(); !folder.empty()) {
+    if (!folder.empty()) {
       fs::create_directories(folder, error);
       if (error) // named after the call, whatever the standard library would say
         throw fs::filesystem_error("create_directories", folder, error);
     }
-    writeUser(PartialConfig{});
+    loaded = writeUser(PartialConfig{});
   }
-
-  reload();
+  if (!loaded)
+    reload();
 
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
   connect(&m_reloadTimer, &QTimer::timeout, this, &Manager::reload);
@@ -231,6 +234,8 @@ void Manager::reload() {
   LoadContext context;
   auto partial = readPartialFile(m_userConfigPath, context, true);
   if (!partial) {
+    // Logged here as well: the first load has no receivers, and nothing shows the error yet.
+    qCCritical(lcConfig).noquote() << "ConfigManager: " + QString::fromStdString(partial.error());
     emit configLoadingError(partial.error());
     return;
   }
@@ -408,27 +413,9 @@ bool Manager::writeUser(const PartialConfig &partial) {
     }
   }
 
-  fs::path temporary = target;
-  temporary += ".tmp";
-  const auto discard = [&temporary] {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  // Failures are not logged: the caller's false is the whole report.
+  if (!core::replaceFile(target, text))
     return false;
-  };
-
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return discard();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (out.fail())
-      return discard();
-  }
-
-  fs::rename(temporary, target, error);
-  if (error)
-    return discard();
 
   reload();
   return true;

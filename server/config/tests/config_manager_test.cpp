@@ -4,6 +4,8 @@
 #include "config/config_manager.h"
 
 #include "config/config_codec.h"
+#include "core/file_io.h"
+#include "fifo_watchdog.h"
 #include "log_capture.h"
 #include "temp_profile.h"
 #include "wait_until.h"
@@ -312,10 +314,52 @@ TEST_F(ConfigManagerTest, ExistingUserFileIsNotRewrittenAtStart) {
   EXPECT_EQ(manager.value().keybinding, "vim");
 }
 
-TEST_F(ConfigManagerTest, InvalidUserFileAtStartLeavesTheBuiltInValues) {
-  writeFile(userFile(), "{\"keybinding\": \"vim\",}");
-  Manager manager(userFile());
-  EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+// A user file that does not load is logged as one error line at once, at start (where no one
+// listens yet) as while running; the values in force stay: the built-in ones at start, the last
+// loaded ones later.
+TEST_F(ConfigManagerTest, ABrokenUserFileIsLoggedOnceAndKeepsTheValueInForce) {
+  const struct {
+    const char *name;
+    std::string text;
+  } cases[] = {
+      {"trailing comma", "{\"keybinding\": \"vim\",}"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"keybinding\": \"vim\"}"},
+      {"wrong type", "{\"keybinding\": 5}"},
+      {"not JSON at all", "keybinding = vim"},
+  };
+  const auto errorOf = [](const fs::path &path) {
+    PartialConfig ignored;
+    std::string buffer;
+    return errorText(readJsoncFile(path.string(), ignored, buffer));
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(userFile(), c.text);
+    const std::string expected = "ConfigManager: Failed to read JSONC file at " + userFile().string() + ": " +
+                                 errorOf(userFile());
+    {
+      testsupport::LogCapture log;
+      Manager manager(userFile());
+      EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+      EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(expected));
+    }
+
+    writeFile(userFile(), R"({"keybinding":"good"})");
+    Manager manager(userFile());
+    Recorder recorder(manager);
+    const std::string good = json(manager.value());
+    writeFile(userFile(), c.text);
+    testsupport::LogCapture log;
+    manager.reload();
+    EXPECT_EQ(json(manager.value()), good);
+    EXPECT_EQ(manager.value().keybinding, "good");
+    EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(expected));
+    EXPECT_THAT(recorder.errors, ElementsAre(expected.substr(std::string("ConfigManager: ").size())));
+    EXPECT_TRUE(recorder.changes.empty());
+  }
+  // A byte-order mark is no whitespace to the codec: the object must come first.
+  writeFile(userFile(), cases[1].text);
+  EXPECT_EQ(errorOf(userFile()), "expected_brace");
 }
 
 TEST_F(ConfigManagerTest, ConstructorThrowsWhenTheFolderCannotBeMade) {
@@ -448,6 +492,16 @@ TEST_F(ConfigManagerTest, MissingImportWarnsAndTheRestLoads) {
                           "Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
 }
 
+// The first start writes the new user file, which loads it: the constructor adds no load of its own.
+TEST_F(ConfigManagerTest, FirstRunWarnsOnceAboutAMissingOverride) {
+  setOverrides({"missing-override.json"});
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  ASSERT_TRUE(fs::is_regular_file(userFile()));
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
+}
+
 TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
   writeFile(userFile(), R"({"keybinding":"good"})");
   Manager manager(userFile());
@@ -505,6 +559,54 @@ TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
   manager.reload();
   EXPECT_TRUE(recorder.errors.empty());
   EXPECT_EQ(manager.value().keybinding, "fixed");
+}
+
+// Imports and overrides that are FIFOs, devices or huge files fail the load like unreadable
+// files; none of them is waited on or read to its end.
+TEST_F(ConfigManagerTest, ImportsThatAreNoRegularFilesFailTheLoadWithoutBlocking) {
+  fs::create_directories(dir());
+  testsupport::FifoWatchdog fifo(dir() / "fifo.json");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("/dev/zero", dir() / "zero.json");
+  writeFile(dir() / "huge.json", "");
+  fs::resize_file(dir() / "huge.json", core::kMaxProfileFileSize + 1); // sparse
+  writeFile(dir() / "linked-target.json", R"({"language":"linked"})");
+  fs::create_symlink(dir() / "linked-target.json", dir() / "linked.json");
+
+  const auto failure = [](const fs::path &path, const std::string &why) {
+    const std::string file = resolved(path);
+    return "Failed to import file \"" + file + "\": Failed to read JSONC file at " + file +
+           ": file_open_failure " + why;
+  };
+  const struct {
+    std::string userText;
+    std::vector<std::string> overrides;
+    std::string error;
+  } cases[] = {
+      {R"({"imports":["fifo.json"]})", {}, failure(dir() / "fifo.json", "not a regular file")},
+      {R"({"imports":["zero.json"]})", {}, failure(dir() / "zero.json", "not a regular file")},
+      {R"({"imports":["huge.json"]})", {}, failure(dir() / "huge.json", "larger than 4 MiB")},
+      {"{}", {"fifo.json"}, failure(dir() / "fifo.json", "not a regular file")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.userText);
+    writeFile(userFile(), c.userText);
+    setOverrides(c.overrides);
+    testsupport::LogCapture log;
+    Manager manager(userFile()); // the first load
+    EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+    EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre("ConfigManager: " + c.error));
+    Recorder recorder(manager);
+    manager.reload(); // and every later one
+    EXPECT_THAT(recorder.errors, ElementsAre(c.error));
+  }
+  EXPECT_FALSE(fifo.fired()) << "a load blocked on the FIFO";
+
+  // A link to a regular file is read like the file.
+  setOverrides({});
+  writeFile(userFile(), R"({"imports":["linked.json"]})");
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().language, "linked");
 }
 
 TEST_F(ConfigManagerTest, LoadsSignalOnlyWhenTheValueChanges) {
