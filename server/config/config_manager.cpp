@@ -222,7 +222,12 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
   if (!loaded)
     reload();
 
+  // The folder too: a user file that was deleted (or briefly a folder) and written again has
+  // no watch of its own left, and only the folder tells that it is back.
+  m_watcher.addPath(qtPath(folder.empty() ? fs::path(".") : folder));
+
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
+  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
   connect(&m_reloadTimer, &QTimer::timeout, this, &Manager::reload);
 }
 
@@ -256,7 +261,24 @@ void Manager::reload() {
 void Manager::handleFileChanged(const QString &) {
   m_reloadTimer.start();
   // An editor (or writeUser) that renames a new file over the old one ends the old watch.
-  m_watcher.addPath(qtPath(m_userConfigPath));
+  rearmUserFileWatch();
+}
+
+void Manager::handleDirectoryChanged(const QString &) {
+  // Other changes in the folder are none of the configuration's business.
+  if (rearmUserFileWatch())
+    m_reloadTimer.start();
+}
+
+bool Manager::rearmUserFileWatch() {
+  const QString path = qtPath(m_userConfigPath);
+  if (m_watcher.files().contains(path))
+    return false;
+  // A folder in the user file's place would be watched as a folder: only a file is taken.
+  std::error_code error;
+  if (!fs::is_regular_file(m_userConfigPath, error))
+    return false;
+  return m_watcher.addPath(path);
 }
 
 std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::path &path, LoadContext &context,

@@ -52,6 +52,10 @@ public:
   const std::filesystem::path &userConfigPath() const { return m_userConfigPath; }
   const char *defaultConfigText() const { return m_defaultText.c_str(); }
   const std::vector<std::string> &overridePaths() const { return m_overridePaths; }
+  // The files watched for changes right now (the user file's folder is watched besides).
+  QStringList watchedFiles() const { return m_watcher.files(); }
+  // Whether a change was noticed and its load waits for the quiet period to end.
+  bool reloadPending() const { return m_reloadTimer.isActive(); }
 
   void reload();
 
@@ -73,6 +77,9 @@ private:
   };
 
   void handleFileChanged(const QString &path);
+  void handleDirectoryChanged(const QString &path);
+  // Watches the user file again when it is a regular file that no watch covers.
+  bool rearmUserFileWatch();
   // The partial of one file with its imports (and, for the top file, the overrides) laid in;
   // or the failure message.
   std::expected<PartialConfig, std::string> readPartialFile(const std::filesystem::path &path, LoadContext &context,

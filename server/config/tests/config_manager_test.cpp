@@ -705,6 +705,39 @@ TEST_F(ConfigManagerTest, WatcherSurvivesReplaceByRename) {
   ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "after write"; }));
 }
 
+// A user file that was deleted, or briefly a folder, and is written again is watched again. Each
+// removal is followed by its whole quiet period and the load after it, so that the file comes
+// back when no load is due any more.
+TEST_F(ConfigManagerTest, WatcherFollowsAUserFileThatIsRemovedAndWrittenAgain) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  const QString watched = QString::fromStdString(userFile().string());
+  ASSERT_TRUE(manager.watchedFiles().contains(watched));
+  const auto removalNoticed = [&] { return !manager.watchedFiles().contains(watched) && !manager.reloadPending(); };
+
+  fs::remove(userFile());
+  ASSERT_TRUE(waitUntil(removalNoticed));
+  writeFile(userFile(), R"({"keybinding":"two"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "two"; }));
+  writeFile(userFile(), R"({"keybinding":"three"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "three"; }));
+
+  // A folder in its place for a while is not taken for the file.
+  fs::remove(userFile());
+  ASSERT_TRUE(waitUntil(removalNoticed));
+  fs::create_directory(userFile());
+  ASSERT_TRUE(waitUntil([&] { return !manager.reloadPending(); }));
+  fs::remove(userFile());
+  writeFile(userFile(), R"({"keybinding":"four"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "four"; }));
+  writeFile(userFile(), R"({"keybinding":"five"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "five"; }));
+
+  EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+  EXPECT_EQ(recorder.changes.size(), 4u);
+}
+
 TEST_F(ConfigManagerTest, WatcherReloadsOnImportedFileChanges) {
   writeFile(dir() / "a.json", R"({"language":"en"})");
   writeFile(userFile(), R"({"imports":["a.json"]})");
