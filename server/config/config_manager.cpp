@@ -16,6 +16,7 @@
 #include <ranges>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConfig, "orvanta.config")
 
@@ -29,10 +30,17 @@ QString qtPath(const fs::path &path) { return QString::fromStdString(path.string
 
 QString inQuotes(std::string_view text) { return u'"' + QString::fromUtf8(text.data(), text.size()) + u'"'; }
 
-bool isLightScheme() {
-  const QStyleHints *hints = QGuiApplication::styleHints();
-  return hints && hints->colorScheme() == Qt::ColorScheme::Light;
+ColorSchemeSource &installedColorSchemeSource() {
+  static ColorSchemeSource source;
+  return source;
 }
+
+Qt::ColorScheme platformColorScheme() {
+  const QStyleHints *hints = QGuiApplication::styleHints();
+  return hints ? hints->colorScheme() : Qt::ColorScheme::Unknown;
+}
+
+bool isLightScheme() { return currentColorScheme() == Qt::ColorScheme::Light; }
 
 // Null values are how a change deletes a preference.
 void pruneNullPreferences(std::optional<PreferenceValues> &preferences) {
@@ -94,6 +102,15 @@ std::string describeError(const glz::error_ctx &error, std::string_view text) {
 }
 
 } // namespace
+
+Qt::ColorScheme currentColorScheme() {
+  const ColorSchemeSource &source = installedColorSchemeSource();
+  return source ? source() : platformColorScheme();
+}
+
+ColorSchemeSource setColorSchemeSource(ColorSchemeSource source) {
+  return std::exchange(installedColorSchemeSource(), std::move(source));
+}
 
 const ThemeVariant &ConfigValue::currentThemeName() const { return isLightScheme() ? theme.light : theme.dark; }
 

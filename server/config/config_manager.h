@@ -36,6 +36,15 @@ void pruneProviders(PartialConfig &partial);
 // ORVANTA_OVERRIDES split at the platform's path-list separator, empty parts skipped.
 std::vector<std::string> splitOverridePaths(std::string_view value);
 
+// The colour scheme that picks the light or dark entry of the theme section, for
+// ConfigValue::currentThemeName and Manager::setCurrentTheme: the platform's (QStyleHints)
+// unless another source is installed. Light picks "light"; dark and unknown pick "dark".
+using ColorSchemeSource = std::function<Qt::ColorScheme()>;
+Qt::ColorScheme currentColorScheme();
+// Installs `source` (an empty one restores the platform's) and returns the one it replaces.
+// GUI thread only.
+ColorSchemeSource setColorSchemeSource(ColorSchemeSource source);
+
 class Manager : public QObject {
   Q_OBJECT
 

@@ -860,44 +860,69 @@ TEST_F(ConfigManagerTest, UpdateUserWritesWhatTheMutationLeaves) {
   EXPECT_EQ(manager.value().favorites, defaultValue(manager).favorites);
 }
 
-TEST_F(ConfigManagerTest, SetCurrentThemeWritesUnderTheCurrentScheme) {
-  writeFile(userFile(), "{}");
-  Manager manager(userFile());
-  QStyleHints *hints = QGuiApplication::styleHints();
-  const auto themeInFile = [&] {
-    const std::string text = json(partialOfFile(userFile()));
-    return text.substr(text.find("\"theme\""));
-  };
+// Sets the colour scheme that the manager sees for the life of the object.
+class SchemeOverride {
+public:
+  explicit SchemeOverride(Qt::ColorScheme scheme)
+      : m_previous(setColorSchemeSource([scheme] { return scheme; })) {}
+  ~SchemeOverride() { setColorSchemeSource(std::move(m_previous)); }
+  SchemeOverride(const SchemeOverride &) = delete;
+  SchemeOverride &operator=(const SchemeOverride &) = delete;
 
-  ASSERT_TRUE(manager.setCurrentTheme(theme("nord", "papirus")));
-  if (hints->colorScheme() == Qt::ColorScheme::Light) {
-    EXPECT_EQ(themeInFile(), R"("theme":{"light":{"name":"nord","icon_theme":"papirus"}}})");
-    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.light);
-  } else {
-    EXPECT_EQ(themeInFile(), R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})");
-    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.dark);
+private:
+  ColorSchemeSource m_previous;
+};
+
+TEST_F(ConfigManagerTest, SetCurrentThemeWritesUnderTheCurrentScheme) {
+  const struct {
+    Qt::ColorScheme scheme;
+    const char *written;
+  } cases[] = {
+      {Qt::ColorScheme::Light, R"("theme":{"light":{"name":"nord","icon_theme":"papirus"}}})"},
+      {Qt::ColorScheme::Dark, R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})"},
+      {Qt::ColorScheme::Unknown, R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scheme));
+    SchemeOverride scheme(c.scheme);
+    writeFile(userFile(), "{}");
+    Manager manager(userFile());
+    ASSERT_TRUE(manager.setCurrentTheme(theme("nord", "papirus")));
+    const std::string text = json(partialOfFile(userFile()));
+    EXPECT_EQ(text.substr(text.find("\"theme\"")), c.written);
+    const ThemeVariant &expected =
+        c.scheme == Qt::ColorScheme::Light ? manager.value().theme.light : manager.value().theme.dark;
+    EXPECT_EQ(&manager.value().currentThemeName(), &expected);
+    EXPECT_EQ(manager.value().currentThemeName().name, "nord");
+    EXPECT_EQ(manager.value().currentThemeName().icon_theme, "papirus");
   }
-  EXPECT_EQ(manager.value().currentThemeName().name, "nord");
-  EXPECT_EQ(manager.value().currentThemeName().icon_theme, "papirus");
 }
 
-// Offscreen keeps its scheme; where the platform lets one be chosen, the other side is written too.
+// After the scheme changes, the theme is stored for the new scheme and the old one keeps its entry.
 TEST_F(ConfigManagerTest, SetCurrentThemeFollowsASchemeChange) {
   writeFile(userFile(), R"({"theme":{"light":{"name":"nord"},"dark":{"name":"nord"}}})");
   Manager manager(userFile());
-  QStyleHints *hints = QGuiApplication::styleHints();
-  const Qt::ColorScheme other =
-      hints->colorScheme() == Qt::ColorScheme::Light ? Qt::ColorScheme::Dark : Qt::ColorScheme::Light;
-  hints->setColorScheme(other);
-  if (hints->colorScheme() != other) {
-    hints->unsetColorScheme();
-    GTEST_SKIP() << "the platform does not take a colour scheme";
+  {
+    SchemeOverride dark(Qt::ColorScheme::Dark);
+    ASSERT_TRUE(manager.setCurrentTheme(theme("night")));
+    EXPECT_EQ(manager.value().currentThemeName().name, "night");
   }
-  ASSERT_TRUE(manager.setCurrentTheme(theme("other")));
-  EXPECT_EQ(manager.value().currentThemeName().name, "other");
-  EXPECT_EQ(manager.value().theme.light.name, other == Qt::ColorScheme::Light ? "other" : "nord");
-  EXPECT_EQ(manager.value().theme.dark.name, other == Qt::ColorScheme::Light ? "nord" : "other");
-  hints->unsetColorScheme();
+  SchemeOverride light(Qt::ColorScheme::Light);
+  EXPECT_EQ(manager.value().currentThemeName().name, "nord");
+  ASSERT_TRUE(manager.setCurrentTheme(theme("day")));
+  EXPECT_EQ(manager.value().currentThemeName().name, "day");
+  EXPECT_EQ(manager.value().theme.light.name, "day");
+  EXPECT_EQ(manager.value().theme.dark.name, "night");
+}
+
+// Without a source of its own the manager follows the platform's hints.
+TEST(ColorSchemeSourceTest, DefaultsToThePlatformsScheme) {
+  EXPECT_EQ(currentColorScheme(), QGuiApplication::styleHints()->colorScheme());
+  const ColorSchemeSource previous = setColorSchemeSource([] { return Qt::ColorScheme::Light; });
+  EXPECT_FALSE(previous);
+  EXPECT_EQ(currentColorScheme(), Qt::ColorScheme::Light);
+  EXPECT_TRUE(setColorSchemeSource({}));
+  EXPECT_EQ(currentColorScheme(), QGuiApplication::styleHints()->colorScheme());
 }
 
 TEST_F(ConfigManagerTest, InvalidUserFileRefusesEveryUpdate) {
