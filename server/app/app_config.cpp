@@ -4,6 +4,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/service_registry.h"
 #include "server/images/favicon_service.h"
+#include "server/images/image_rendering.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
 
@@ -15,8 +16,14 @@ namespace {
 
 void applyIconTheme(const config::ThemeVariant &theme) {
   // "auto" keeps whatever icon theme is in force, the platform's or one set earlier.
-  if (theme.icon_theme != "auto")
-    QIcon::setThemeName(QString::fromStdString(theme.icon_theme));
+  if (theme.icon_theme == "auto")
+    return;
+  const QString name = QString::fromStdString(theme.icon_theme);
+  if (name == QIcon::themeName())
+    return;
+  QIcon::setThemeName(name);
+  // Workers read theme icons from a cache that would go on handing out the old theme's icons.
+  ImageRendering::clearThemeIconCache();
 }
 
 } // namespace

@@ -24,7 +24,9 @@ std::string errorText(const glz::error_ctx &error);
 // Partial configurations.
 
 // Reads a whole file (path in UTF-8) into `buffer`, then the buffer into `partial` in the JSONC
-// flavour. "file_open_failure" when it cannot be opened or read, "no_read_input" when empty.
+// flavour. "file_open_failure" when it cannot be opened or read, with a message when it is no
+// regular file or larger than the profile file limit (never opened, never read in either case);
+// "no_read_input" when empty.
 glz::error_ctx readJsoncFile(const std::string &path, PartialConfig &partial, std::string &buffer);
 // Strict flavour; "no_read_input" for an empty text.
 glz::error_ctx readJsonText(PartialConfig &partial, const std::string &text);

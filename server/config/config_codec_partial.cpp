@@ -2,41 +2,25 @@
 // small entry points around them.
 #include "server/config/config_codec.h"
 #include "server/config/config_glaze.h"
+#include "server/core/file_io.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 
 namespace config {
 
 std::string errorText(const glz::error_ctx &error) { return glz::format_error(error); }
 
 glz::error_ctx readJsoncFile(const std::string &path, PartialConfig &partial, std::string &buffer) {
-  const auto fileError = [](glz::error_code code) { return glz::error_ctx{0, code}; };
-
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file)
-    return fileError(glz::error_code::file_open_failure);
-  // Closed by hand below, since a failed close is an error of its own.
-  std::unique_ptr<std::FILE, int (*)(std::FILE *)> guard(file, &std::fclose);
-  // The size comes from the file system: a folder opens on some systems, and seeking to its
-  // end there reports a size no buffer can take.
-  std::error_code sizeError;
-  const auto size = std::filesystem::file_size(std::filesystem::path(path), sizeError);
-  if (sizeError)
-    return fileError(glz::error_code::file_open_failure);
-  try {
-    buffer.resize(static_cast<std::size_t>(size));
-  } catch (const std::exception &) { // length_error or bad_alloc: too large to read
-    return fileError(glz::error_code::file_open_failure);
+  auto content = core::readRegularFile(std::filesystem::path(std::u8string(path.begin(), path.end())));
+  if (!content) {
+    // A missing or unopenable file is the plain code; a FIFO, a device or an oversized file says why.
+    const core::FileReadError error = content.error();
+    const std::string_view why = error == core::FileReadError::OpenFailed ? "" : core::fileReadErrorText(error);
+    return {0, glz::error_code::file_open_failure, why};
   }
-  if (std::fread(buffer.data(), 1, buffer.size(), file) != buffer.size())
-    return fileError(glz::error_code::file_open_failure);
-  if (std::fclose(guard.release()) != 0)
-    return fileError(glz::error_code::file_close_failure);
-
+  buffer = std::move(*content);
   if (buffer.empty())
-    return fileError(glz::error_code::no_read_input);
+    return {0, glz::error_code::no_read_input};
   return glz::read<detail::kJsoncOptions>(partial, buffer);
 }
 

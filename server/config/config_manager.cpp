@@ -1,6 +1,7 @@
 #include "server/config/config_manager.h"
 
 #include "server/config/config_codec.h"
+#include "server/core/file_io.h"
 #include "server/core/text_utils.h"
 
 #include <QDir>
@@ -12,10 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <format>
-#include <fstream>
 #include <ranges>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConfig, "orvanta.config")
 
@@ -29,10 +30,17 @@ QString qtPath(const fs::path &path) { return QString::fromStdString(path.string
 
 QString inQuotes(std::string_view text) { return u'"' + QString::fromUtf8(text.data(), text.size()) + u'"'; }
 
-bool isLightScheme() {
-  const QStyleHints *hints = QGuiApplication::styleHints();
-  return hints && hints->colorScheme() == Qt::ColorScheme::Light;
+ColorSchemeSource &installedColorSchemeSource() {
+  static ColorSchemeSource source;
+  return source;
 }
+
+Qt::ColorScheme platformColorScheme() {
+  const QStyleHints *hints = QGuiApplication::styleHints();
+  return hints ? hints->colorScheme() : Qt::ColorScheme::Unknown;
+}
+
+bool isLightScheme() { return currentColorScheme() == Qt::ColorScheme::Light; }
 
 // Null values are how a change deletes a preference.
 void pruneNullPreferences(std::optional<PreferenceValues> &preferences) {
@@ -94,6 +102,15 @@ std::string describeError(const glz::error_ctx &error, std::string_view text) {
 }
 
 } // namespace
+
+Qt::ColorScheme currentColorScheme() {
+  const ColorSchemeSource &source = installedColorSchemeSource();
+  return source ? source() : platformColorScheme();
+}
+
+ColorSchemeSource setColorSchemeSource(ColorSchemeSource source) {
+  return std::exchange(installedColorSchemeSource(), std::move(source));
+}
 
 const ThemeVariant &ConfigValue::currentThemeName() const { return isLightScheme() ? theme.light : theme.dark; }
 
@@ -208,18 +225,26 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
   }
 
   std::error_code error;
+  const fs::path folder = m_userConfigPath.parent_path();
+  // A new user file is loaded by its write: a second load would only repeat its warnings.
+  bool loaded = false;
   if (!fs::is_regular_file(m_userConfigPath, error)) {
-    if (const fs::path folder = m_userConfigPath.parent_path(); !folder.empty()) {
+    if (!folder.empty()) {
       fs::create_directories(folder, error);
       if (error) // named after the call, whatever the standard library would say
         throw fs::filesystem_error("create_directories", folder, error);
     }
-    writeUser(PartialConfig{});
+    loaded = writeUser(PartialConfig{});
   }
+  if (!loaded)
+    reload();
 
-  reload();
+  // The folder too: a user file that was deleted (or briefly a folder) and written again has
+  // no watch of its own left, and only the folder tells that it is back.
+  m_watcher.addPath(qtPath(folder.empty() ? fs::path(".") : folder));
 
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
+  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
   connect(&m_reloadTimer, &QTimer::timeout, this, &Manager::reload);
 }
 
@@ -231,6 +256,8 @@ void Manager::reload() {
   LoadContext context;
   auto partial = readPartialFile(m_userConfigPath, context, true);
   if (!partial) {
+    // Logged here as well: the first load has no receivers, and nothing shows the error yet.
+    qCCritical(lcConfig).noquote() << "ConfigManager: " + QString::fromStdString(partial.error());
     emit configLoadingError(partial.error());
     return;
   }
@@ -251,7 +278,24 @@ void Manager::reload() {
 void Manager::handleFileChanged(const QString &) {
   m_reloadTimer.start();
   // An editor (or writeUser) that renames a new file over the old one ends the old watch.
-  m_watcher.addPath(qtPath(m_userConfigPath));
+  rearmUserFileWatch();
+}
+
+void Manager::handleDirectoryChanged(const QString &) {
+  // Other changes in the folder are none of the configuration's business.
+  if (rearmUserFileWatch())
+    m_reloadTimer.start();
+}
+
+bool Manager::rearmUserFileWatch() {
+  const QString path = qtPath(m_userConfigPath);
+  if (m_watcher.files().contains(path))
+    return false;
+  // A folder in the user file's place would be watched as a folder: only a file is taken.
+  std::error_code error;
+  if (!fs::is_regular_file(m_userConfigPath, error))
+    return false;
+  return m_watcher.addPath(path);
 }
 
 std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::path &path, LoadContext &context,
@@ -408,27 +452,9 @@ bool Manager::writeUser(const PartialConfig &partial) {
     }
   }
 
-  fs::path temporary = target;
-  temporary += ".tmp";
-  const auto discard = [&temporary] {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  // Failures are not logged: the caller's false is the whole report.
+  if (!core::replaceFile(target, text))
     return false;
-  };
-
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return discard();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (out.fail())
-      return discard();
-  }
-
-  fs::rename(temporary, target, error);
-  if (error)
-    return discard();
 
   reload();
   return true;

@@ -36,6 +36,15 @@ void pruneProviders(PartialConfig &partial);
 // ORVANTA_OVERRIDES split at the platform's path-list separator, empty parts skipped.
 std::vector<std::string> splitOverridePaths(std::string_view value);
 
+// The colour scheme that picks the light or dark entry of the theme section, for
+// ConfigValue::currentThemeName and Manager::setCurrentTheme: the platform's (QStyleHints)
+// unless another source is installed. Light picks "light"; dark and unknown pick "dark".
+using ColorSchemeSource = std::function<Qt::ColorScheme()>;
+Qt::ColorScheme currentColorScheme();
+// Installs `source` (an empty one restores the platform's) and returns the one it replaces.
+// GUI thread only.
+ColorSchemeSource setColorSchemeSource(ColorSchemeSource source);
+
 class Manager : public QObject {
   Q_OBJECT
 
@@ -52,6 +61,10 @@ public:
   const std::filesystem::path &userConfigPath() const { return m_userConfigPath; }
   const char *defaultConfigText() const { return m_defaultText.c_str(); }
   const std::vector<std::string> &overridePaths() const { return m_overridePaths; }
+  // The files watched for changes right now (the user file's folder is watched besides).
+  QStringList watchedFiles() const { return m_watcher.files(); }
+  // Whether a change was noticed and its load waits for the quiet period to end.
+  bool reloadPending() const { return m_reloadTimer.isActive(); }
 
   void reload();
 
@@ -73,6 +86,9 @@ private:
   };
 
   void handleFileChanged(const QString &path);
+  void handleDirectoryChanged(const QString &path);
+  // Watches the user file again when it is a regular file that no watch covers.
+  bool rearmUserFileWatch();
   // The partial of one file with its imports (and, for the top file, the overrides) laid in;
   // or the failure message.
   std::expected<PartialConfig, std::string> readPartialFile(const std::filesystem::path &path, LoadContext &context,

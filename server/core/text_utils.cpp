@@ -114,7 +114,7 @@ QColor parseColor(const QString &text) {
     const int lightness = truncateClamped(match.captured(3).toDouble(), 0, 100);
     return QColor::fromHsl(hue, saturation * 255 / 100, lightness * 255 / 100, alphaOf(match));
   }
-  return QColor(0, 0, 0, 0);
+  return QColor();
 }
 
 fs::path compressPath(const fs::path &path) {

@@ -18,8 +18,8 @@ class QMimeType;
 namespace core {
 
 // A colour from theme text: Qt colour names and "#" codes, bare hex codes, rgb()/rgba() with integer
-// or percentage channels and hsl()/hsla(). Text that matches nothing gives a valid, fully transparent
-// colour; an integer channel outside 0-255 gives an invalid one.
+// or percentage channels and hsl()/hsla(). Text that matches nothing, and an integer channel
+// outside 0-255, give the invalid colour (QColor()), which callers treat as no colour.
 QColor parseColor(const QString &text);
 
 // Shows a path below the home directory (HOME, else USERPROFILE) as "~" plus the rest, for display.

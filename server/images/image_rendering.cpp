@@ -117,6 +117,13 @@ public:
     m_pending.remove(key);
   }
 
+  // Pending lookups may ask again: a lookup that was queued runs with the icon theme of its time.
+  void clear() {
+    QMutexLocker lock(&m_mutex);
+    m_images.clear();
+    m_pending.clear();
+  }
+
   // True for the first caller asking for a key not yet requested.
   bool markPending(const ThemeIconKey &key) {
     QMutexLocker lock(&m_mutex);
@@ -307,6 +314,8 @@ QImage loadThemeIcon(const QString &name, QSize size) {
   qCDebug(lcImageRendering) << "theme icon" << name << "not looked up yet; none for now";
   return {};
 }
+
+void clearThemeIconCache() { ThemeIconCache::instance().clear(); }
 
 QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size) {
   auto promise = std::make_shared<QPromise<QImage>>();

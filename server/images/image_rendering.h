@@ -57,6 +57,9 @@ QImage renderFontPreview(const QString &preview, QSize size);
 // size left in a shared cache, and on a miss asks the GUI thread to look it up for later calls and
 // gives a null image now (callers fall back as for a missing icon).
 QImage loadThemeIcon(const QString &name, QSize size);
+// Forgets the icons of the shared cache; called when the icon theme changes, so that workers
+// are not handed the earlier theme's icons.
+void clearThemeIconCache();
 // The same lookup as a future, finished on the GUI thread; a worker can chain it instead of waiting.
 // Without a running application (or once it is gone) the future ends with a null image or cancelled.
 QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size);

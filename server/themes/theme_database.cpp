@@ -98,7 +98,9 @@ void ThemeDatabase::scan() {
   QStringList seenFiles;
   for (const fs::path &directory : m_directories) {
     for (const fs::path &file : themeFilesIn(directory)) {
-      seenFiles << pathText(file);
+      // A FIFO or a device has no edits to watch for (and a device may change all the time).
+      if (std::error_code typeError; fs::is_regular_file(file, typeError))
+        seenFiles << pathText(file);
       auto parsed = ThemeFile::fromFile(file);
       if (!parsed) {
         qCCritical(lcThemes) << "Failed to parse theme file at" << pathText(file) << parsed.error();

@@ -1,9 +1,9 @@
 // Theme files: a [meta] table and colour roles under "colors.", with toml++ doing the TOML itself.
 #include "server/themes/theme_file.h"
 
-#include <toml++/toml.hpp>
+#include "server/core/file_io.h"
 
-#include <QFile>
+#include <toml++/toml.hpp>
 
 #include <cmath>
 #include <expected>
@@ -239,9 +239,12 @@ Result<ThemeFile::ParseResult> ThemeFile::fromString(std::string_view text, cons
 }
 
 Result<ThemeFile::ParseResult> ThemeFile::fromFile(const fs::path &path) {
-  QFile file(pathText(path));
-  if (!file.open(QIODevice::ReadOnly))
-    return std::unexpected(QStringLiteral("Failed to open ") + pathText(path));
-  const QByteArray text = file.readAll();
-  return fromString(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), path);
+  const auto text = core::readRegularFile(path);
+  if (!text) {
+    QString error = QStringLiteral("Failed to open ") + pathText(path);
+    if (text.error() != core::FileReadError::OpenFailed) // a FIFO, a device or a huge file: say which
+      error += QStringLiteral(": ") + QString::fromUtf8(core::fileReadErrorText(text.error()));
+    return std::unexpected(error);
+  }
+  return fromString(*text, path);
 }

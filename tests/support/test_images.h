@@ -1,12 +1,16 @@
-// Small images for tests, written byte by byte where the format matters: PNGs of one colour, and
-// GIF89a files of full-size one-colour frames whose timing and looping a test states exactly.
+// Small images for tests, written byte by byte where the format matters: PNGs of one colour, icon
+// themes of one such icon, and GIF89a files of full-size one-colour frames whose timing and
+// looping a test states exactly.
 #pragma once
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -24,6 +28,21 @@ inline QByteArray pngBytes(QSize size, QColor color = Qt::red) {
 }
 
 inline QByteArray pngBytes(int side, QColor color = Qt::red) { return pngBytes(QSize(side, side), color); }
+
+// An icon theme `theme` below `root` (a folder for QIcon::setThemeSearchPaths) holding one
+// 32 x 32 icon `icon` of one colour. False when a file could not be written.
+inline bool writeIconTheme(const QString &root, const QString &theme, const QString &icon, QColor color) {
+  const QDir folder(root + u'/' + theme);
+  if (!folder.mkpath(QStringLiteral("32x32/apps")))
+    return false;
+  QFile index(folder.filePath(QStringLiteral("index.theme")));
+  if (!index.open(QIODevice::WriteOnly))
+    return false;
+  index.write("[Icon Theme]\nName=" + theme.toUtf8() + "\nDirectories=32x32/apps\n\n"
+              "[32x32/apps]\nSize=32\nType=Fixed\n");
+  QFile png(folder.filePath(QStringLiteral("32x32/apps/") + icon + QStringLiteral(".png")));
+  return png.open(QIODevice::WriteOnly) && png.write(pngBytes(32, color)) > 0;
+}
 
 // The palette of every test GIF; a frame is one colour of it.
 inline const std::vector<QColor> kGifPalette = {Qt::red, Qt::green, Qt::blue, Qt::white};

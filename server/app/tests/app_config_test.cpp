@@ -2,7 +2,9 @@
 #include "server/app/app_config.h"
 
 #include "server/core/service_registry.h"
+#include "server/images/image_rendering.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
 
@@ -11,6 +13,8 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -61,6 +65,33 @@ TEST_F(ApplyConfig, AnAutoIconThemeKeepsTheOneInForce) {
   value.theme.light.icon_theme = value.theme.dark.icon_theme = "breeze";
   applyConfig(value, value);
   EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze"));
+}
+
+// Workers read theme icons from a shared cache: a new icon theme must not leave them the old icons.
+TEST_F(ApplyConfig, AnotherIconThemeEmptiesTheThemeIconCache) {
+  const QString icon = QStringLiteral("orvanta-test-icon");
+  ASSERT_TRUE(testsupport::writeIconTheme(profile.root(), QStringLiteral("red-theme"), icon, Qt::red));
+  ASSERT_TRUE(testsupport::writeIconTheme(profile.root(), QStringLiteral("blue-theme"), icon, Qt::blue));
+  QIcon::setThemeSearchPaths({profile.root()});
+  const auto onWorker = [&] {
+    return std::async(std::launch::async, [&] { return ImageRendering::loadThemeIcon(icon, QSize(32, 32)); }).get();
+  };
+
+  config::ConfigValue value;
+  value.theme.light.icon_theme = value.theme.dark.icon_theme = "red-theme";
+  applyConfig(value, value);
+  ASSERT_EQ(ImageRendering::loadThemeIcon(icon, QSize(32, 32)).pixelColor(0, 0), QColor(Qt::red));
+  ASSERT_EQ(onWorker().pixelColor(0, 0), QColor(Qt::red)) << "cached for workers";
+
+  // The same theme again keeps the cache.
+  applyConfig(value, value);
+  EXPECT_EQ(onWorker().pixelColor(0, 0), QColor(Qt::red));
+
+  value.theme.light.icon_theme = value.theme.dark.icon_theme = "blue-theme";
+  applyConfig(value, value);
+  EXPECT_TRUE(onWorker().isNull()) << "the red icon outlived its theme";
+  QCoreApplication::processEvents(); // the lookup the worker asked for
+  EXPECT_EQ(onWorker().pixelColor(0, 0), QColor(Qt::blue));
 }
 
 TEST_F(ApplyConfig, OnlyExactlyQtSelectsQtTextRendering) {

@@ -5,11 +5,15 @@
 #include "tests/support/server_process.h"
 
 #include "build_info.h"
+#include "tests/support/fifo_watchdog.h"
 #include "clients/ipc/ipc_client.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using testsupport::ServerProcess;
 using testsupport::TempProfile;
@@ -105,5 +109,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerLanguage,
                                          LanguageCase{"System", R"({"language":"system"})", 0},
                                          LanguageCase{"Absent", "{}", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+void writeFile(const QString &path, const QByteArray &text) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(text), text.size());
+}
+
+// The server answers a client: its event loop runs.
+void expectAnswers(const ServerProcess &server) {
+  auto client = cli::IpcClient::connect();
+  ASSERT_TRUE(client) << client.error();
+  const auto pong = client->ping();
+  ASSERT_TRUE(pong) << pong.error();
+  EXPECT_EQ(pong->pid, server.pid());
+}
+
+// Waits until `text` occurs `count` times in the server's log; false after 30 s.
+bool waitForLogCount(const ServerProcess &server, const QByteArray &text, qsizetype count) {
+  QDeadlineTimer deadline(30000);
+  while (server.log().count(text) < count) {
+    if (deadline.hasExpired() || !server.running())
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+const QByteArray kConfigError = "error - ConfigManager: ";
+
+// Profile files that are FIFOs or devices are refused, never waited on or read to their end: an
+// import, a theme file in the user's themes folder, a theme file linked to /dev/zero.
+TEST(ServerStartup, ProfileFilesThatAreNoRegularFilesLeaveTheServerAnswering) {
+  TempProfile profile;
+  const std::filesystem::path config = (profile.root() + "/config").toStdString();
+  const std::filesystem::path themes = (profile.localAppData() + "/orvanta/data/themes").toStdString();
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directories(themes);
+  testsupport::FifoWatchdog importFifo(config / "fifo.json");
+  testsupport::FifoWatchdog themeFifo(themes / "fifo.toml");
+  ASSERT_TRUE(importFifo.made() && themeFifo.made());
+  std::filesystem::create_symlink("/dev/zero", themes / "zero.toml");
+  const QString settings = QString::fromStdString((config / "settings.json").string());
+  writeFile(settings, R"({"imports":["fifo.json"]})");
+
+  ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  expectAnswers(server);
+  const QByteArray log = server.log();
+  EXPECT_EQ(log.count(kConfigError + "Failed to import file"), 1) << log.toStdString();
+  EXPECT_TRUE(log.contains("fifo.toml: not a regular file")) << log.toStdString();
+  EXPECT_TRUE(log.contains("zero.toml: not a regular file")) << log.toStdString();
+  EXPECT_FALSE(importFifo.fired() || themeFifo.fired()) << "the server blocked on a FIFO";
+}
+
+// A broken settings.json is logged once as an error and the server runs on; after the file was
+// deleted and written again, its changes are still loaded.
+TEST(ServerStartup, BrokenAndRewrittenSettingsAreLoggedAndReloaded) {
+  TempProfile profile;
+  const QString settings = profile.root() + "/settings.json";
+  writeFile(settings, R"({"keybinding":"vim"})");
+  ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  EXPECT_EQ(server.log().count(kConfigError), 0) << server.log().toStdString();
+
+  writeFile(settings, "\xEF\xBB\xBF{\"keybinding\":\"emacs\"}");
+  ASSERT_TRUE(waitForLogCount(server, kConfigError, 1)) << server.log().toStdString();
+  EXPECT_TRUE(server.log().contains(kConfigError + "Failed to read JSONC file at " + settings.toUtf8() +
+                                    ": expected_brace"))
+      << server.log().toStdString();
+  expectAnswers(server);
+
+  // Two round trips let the server see the deletion before the file comes back.
+  ASSERT_TRUE(QFile::remove(settings));
+  expectAnswers(server);
+  expectAnswers(server);
+  writeFile(settings, R"({"keybinding":)");
+  ASSERT_TRUE(waitForLogCount(server, kConfigError, 2)) << server.log().toStdString();
+  writeFile(settings, R"({"keybinding":"vim"})");
+  writeFile(settings, R"({"keybinding" "vim"})");
+  ASSERT_TRUE(waitForLogCount(server, kConfigError, 3)) << server.log().toStdString();
+  expectAnswers(server);
+}
 
 } // namespace

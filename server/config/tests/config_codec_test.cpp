@@ -1,4 +1,5 @@
 #include "server/config/config_codec.h"
+#include "server/core/file_io.h"
 
 #include <glaze/json/generic.hpp>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -140,9 +142,15 @@ TEST_F(CodecFiles, FileErrorsStopBeforeAnyText) {
   const auto missing = readJsoncFile((m_dir.path() + "/missing.json").toStdString(), partial, buffer);
   EXPECT_EQ(errorText(missing), "file_open_failure");
   EXPECT_EQ(missing.count, 0u);
-  // A folder opens on this platform but cannot be read as a file.
+  // A folder, a device or an oversized file is never opened for reading; the error says why.
   const auto folder = readJsoncFile(m_dir.path().toStdString(), partial, buffer);
-  EXPECT_EQ(errorText(folder), "file_open_failure");
+  EXPECT_EQ(errorText(folder), "file_open_failure not a regular file");
+  EXPECT_EQ(errorText(readJsoncFile("/dev/zero", partial, buffer)), "file_open_failure not a regular file");
+  const std::string huge = (m_dir.path() + "/huge.json").toStdString();
+  std::ofstream(huge) << "{}";
+  std::filesystem::resize_file(huge, core::kMaxProfileFileSize + 1); // sparse
+  EXPECT_EQ(errorText(readJsoncFile(huge, partial, buffer)), "file_open_failure larger than 4 MiB");
+  EXPECT_TRUE(buffer.empty());
 }
 
 TEST_F(CodecFiles, FilesTakeCommentsAndSkipUnknownKeys) {

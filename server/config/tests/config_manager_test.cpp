@@ -4,6 +4,8 @@
 #include "server/config/config_manager.h"
 
 #include "server/config/config_codec.h"
+#include "server/core/file_io.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -312,10 +314,52 @@ TEST_F(ConfigManagerTest, ExistingUserFileIsNotRewrittenAtStart) {
   EXPECT_EQ(manager.value().keybinding, "vim");
 }
 
-TEST_F(ConfigManagerTest, InvalidUserFileAtStartLeavesTheBuiltInValues) {
-  writeFile(userFile(), "{\"keybinding\": \"vim\",}");
-  Manager manager(userFile());
-  EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+// A user file that does not load is logged as one error line at once, at start (where no one
+// listens yet) as while running; the values in force stay: the built-in ones at start, the last
+// loaded ones later.
+TEST_F(ConfigManagerTest, ABrokenUserFileIsLoggedOnceAndKeepsTheValueInForce) {
+  const struct {
+    const char *name;
+    std::string text;
+  } cases[] = {
+      {"trailing comma", "{\"keybinding\": \"vim\",}"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"keybinding\": \"vim\"}"},
+      {"wrong type", "{\"keybinding\": 5}"},
+      {"not JSON at all", "keybinding = vim"},
+  };
+  const auto errorOf = [](const fs::path &path) {
+    PartialConfig ignored;
+    std::string buffer;
+    return errorText(readJsoncFile(path.string(), ignored, buffer));
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(userFile(), c.text);
+    const std::string expected = "ConfigManager: Failed to read JSONC file at " + userFile().string() + ": " +
+                                 errorOf(userFile());
+    {
+      testsupport::LogCapture log;
+      Manager manager(userFile());
+      EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+      EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(expected));
+    }
+
+    writeFile(userFile(), R"({"keybinding":"good"})");
+    Manager manager(userFile());
+    Recorder recorder(manager);
+    const std::string good = json(manager.value());
+    writeFile(userFile(), c.text);
+    testsupport::LogCapture log;
+    manager.reload();
+    EXPECT_EQ(json(manager.value()), good);
+    EXPECT_EQ(manager.value().keybinding, "good");
+    EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(expected));
+    EXPECT_THAT(recorder.errors, ElementsAre(expected.substr(std::string("ConfigManager: ").size())));
+    EXPECT_TRUE(recorder.changes.empty());
+  }
+  // A byte-order mark is no whitespace to the codec: the object must come first.
+  writeFile(userFile(), cases[1].text);
+  EXPECT_EQ(errorOf(userFile()), "expected_brace");
 }
 
 TEST_F(ConfigManagerTest, ConstructorThrowsWhenTheFolderCannotBeMade) {
@@ -448,6 +492,16 @@ TEST_F(ConfigManagerTest, MissingImportWarnsAndTheRestLoads) {
                           "Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
 }
 
+// The first start writes the new user file, which loads it: the constructor adds no load of its own.
+TEST_F(ConfigManagerTest, FirstRunWarnsOnceAboutAMissingOverride) {
+  setOverrides({"missing-override.json"});
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  ASSERT_TRUE(fs::is_regular_file(userFile()));
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
+}
+
 TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
   writeFile(userFile(), R"({"keybinding":"good"})");
   Manager manager(userFile());
@@ -505,6 +559,54 @@ TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
   manager.reload();
   EXPECT_TRUE(recorder.errors.empty());
   EXPECT_EQ(manager.value().keybinding, "fixed");
+}
+
+// Imports and overrides that are FIFOs, devices or huge files fail the load like unreadable
+// files; none of them is waited on or read to its end.
+TEST_F(ConfigManagerTest, ImportsThatAreNoRegularFilesFailTheLoadWithoutBlocking) {
+  fs::create_directories(dir());
+  testsupport::FifoWatchdog fifo(dir() / "fifo.json");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("/dev/zero", dir() / "zero.json");
+  writeFile(dir() / "huge.json", "");
+  fs::resize_file(dir() / "huge.json", core::kMaxProfileFileSize + 1); // sparse
+  writeFile(dir() / "linked-target.json", R"({"language":"linked"})");
+  fs::create_symlink(dir() / "linked-target.json", dir() / "linked.json");
+
+  const auto failure = [](const fs::path &path, const std::string &why) {
+    const std::string file = resolved(path);
+    return "Failed to import file \"" + file + "\": Failed to read JSONC file at " + file +
+           ": file_open_failure " + why;
+  };
+  const struct {
+    std::string userText;
+    std::vector<std::string> overrides;
+    std::string error;
+  } cases[] = {
+      {R"({"imports":["fifo.json"]})", {}, failure(dir() / "fifo.json", "not a regular file")},
+      {R"({"imports":["zero.json"]})", {}, failure(dir() / "zero.json", "not a regular file")},
+      {R"({"imports":["huge.json"]})", {}, failure(dir() / "huge.json", "larger than 4 MiB")},
+      {"{}", {"fifo.json"}, failure(dir() / "fifo.json", "not a regular file")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.userText);
+    writeFile(userFile(), c.userText);
+    setOverrides(c.overrides);
+    testsupport::LogCapture log;
+    Manager manager(userFile()); // the first load
+    EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+    EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre("ConfigManager: " + c.error));
+    Recorder recorder(manager);
+    manager.reload(); // and every later one
+    EXPECT_THAT(recorder.errors, ElementsAre(c.error));
+  }
+  EXPECT_FALSE(fifo.fired()) << "a load blocked on the FIFO";
+
+  // A link to a regular file is read like the file.
+  setOverrides({});
+  writeFile(userFile(), R"({"imports":["linked.json"]})");
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().language, "linked");
 }
 
 TEST_F(ConfigManagerTest, LoadsSignalOnlyWhenTheValueChanges) {
@@ -601,6 +703,39 @@ TEST_F(ConfigManagerTest, WatcherSurvivesReplaceByRename) {
   settle(300ms);
   writeFile(userFile(), R"({"keybinding":"after write"})");
   ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "after write"; }));
+}
+
+// A user file that was deleted, or briefly a folder, and is written again is watched again. Each
+// removal is followed by its whole quiet period and the load after it, so that the file comes
+// back when no load is due any more.
+TEST_F(ConfigManagerTest, WatcherFollowsAUserFileThatIsRemovedAndWrittenAgain) {
+  writeFile(userFile(), R"({"keybinding":"one"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  const QString watched = QString::fromStdString(userFile().string());
+  ASSERT_TRUE(manager.watchedFiles().contains(watched));
+  const auto removalNoticed = [&] { return !manager.watchedFiles().contains(watched) && !manager.reloadPending(); };
+
+  fs::remove(userFile());
+  ASSERT_TRUE(waitUntil(removalNoticed));
+  writeFile(userFile(), R"({"keybinding":"two"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "two"; }));
+  writeFile(userFile(), R"({"keybinding":"three"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "three"; }));
+
+  // A folder in its place for a while is not taken for the file.
+  fs::remove(userFile());
+  ASSERT_TRUE(waitUntil(removalNoticed));
+  fs::create_directory(userFile());
+  ASSERT_TRUE(waitUntil([&] { return !manager.reloadPending(); }));
+  fs::remove(userFile());
+  writeFile(userFile(), R"({"keybinding":"four"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "four"; }));
+  writeFile(userFile(), R"({"keybinding":"five"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "five"; }));
+
+  EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+  EXPECT_EQ(recorder.changes.size(), 4u);
 }
 
 TEST_F(ConfigManagerTest, WatcherReloadsOnImportedFileChanges) {
@@ -725,44 +860,69 @@ TEST_F(ConfigManagerTest, UpdateUserWritesWhatTheMutationLeaves) {
   EXPECT_EQ(manager.value().favorites, defaultValue(manager).favorites);
 }
 
-TEST_F(ConfigManagerTest, SetCurrentThemeWritesUnderTheCurrentScheme) {
-  writeFile(userFile(), "{}");
-  Manager manager(userFile());
-  QStyleHints *hints = QGuiApplication::styleHints();
-  const auto themeInFile = [&] {
-    const std::string text = json(partialOfFile(userFile()));
-    return text.substr(text.find("\"theme\""));
-  };
+// Sets the colour scheme that the manager sees for the life of the object.
+class SchemeOverride {
+public:
+  explicit SchemeOverride(Qt::ColorScheme scheme)
+      : m_previous(setColorSchemeSource([scheme] { return scheme; })) {}
+  ~SchemeOverride() { setColorSchemeSource(std::move(m_previous)); }
+  SchemeOverride(const SchemeOverride &) = delete;
+  SchemeOverride &operator=(const SchemeOverride &) = delete;
 
-  ASSERT_TRUE(manager.setCurrentTheme(theme("nord", "papirus")));
-  if (hints->colorScheme() == Qt::ColorScheme::Light) {
-    EXPECT_EQ(themeInFile(), R"("theme":{"light":{"name":"nord","icon_theme":"papirus"}}})");
-    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.light);
-  } else {
-    EXPECT_EQ(themeInFile(), R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})");
-    EXPECT_EQ(&manager.value().currentThemeName(), &manager.value().theme.dark);
+private:
+  ColorSchemeSource m_previous;
+};
+
+TEST_F(ConfigManagerTest, SetCurrentThemeWritesUnderTheCurrentScheme) {
+  const struct {
+    Qt::ColorScheme scheme;
+    const char *written;
+  } cases[] = {
+      {Qt::ColorScheme::Light, R"("theme":{"light":{"name":"nord","icon_theme":"papirus"}}})"},
+      {Qt::ColorScheme::Dark, R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})"},
+      {Qt::ColorScheme::Unknown, R"("theme":{"dark":{"name":"nord","icon_theme":"papirus"}}})"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scheme));
+    SchemeOverride scheme(c.scheme);
+    writeFile(userFile(), "{}");
+    Manager manager(userFile());
+    ASSERT_TRUE(manager.setCurrentTheme(theme("nord", "papirus")));
+    const std::string text = json(partialOfFile(userFile()));
+    EXPECT_EQ(text.substr(text.find("\"theme\"")), c.written);
+    const ThemeVariant &expected =
+        c.scheme == Qt::ColorScheme::Light ? manager.value().theme.light : manager.value().theme.dark;
+    EXPECT_EQ(&manager.value().currentThemeName(), &expected);
+    EXPECT_EQ(manager.value().currentThemeName().name, "nord");
+    EXPECT_EQ(manager.value().currentThemeName().icon_theme, "papirus");
   }
-  EXPECT_EQ(manager.value().currentThemeName().name, "nord");
-  EXPECT_EQ(manager.value().currentThemeName().icon_theme, "papirus");
 }
 
-// Offscreen keeps its scheme; where the platform lets one be chosen, the other side is written too.
+// After the scheme changes, the theme is stored for the new scheme and the old one keeps its entry.
 TEST_F(ConfigManagerTest, SetCurrentThemeFollowsASchemeChange) {
   writeFile(userFile(), R"({"theme":{"light":{"name":"nord"},"dark":{"name":"nord"}}})");
   Manager manager(userFile());
-  QStyleHints *hints = QGuiApplication::styleHints();
-  const Qt::ColorScheme other =
-      hints->colorScheme() == Qt::ColorScheme::Light ? Qt::ColorScheme::Dark : Qt::ColorScheme::Light;
-  hints->setColorScheme(other);
-  if (hints->colorScheme() != other) {
-    hints->unsetColorScheme();
-    GTEST_SKIP() << "the platform does not take a colour scheme";
+  {
+    SchemeOverride dark(Qt::ColorScheme::Dark);
+    ASSERT_TRUE(manager.setCurrentTheme(theme("night")));
+    EXPECT_EQ(manager.value().currentThemeName().name, "night");
   }
-  ASSERT_TRUE(manager.setCurrentTheme(theme("other")));
-  EXPECT_EQ(manager.value().currentThemeName().name, "other");
-  EXPECT_EQ(manager.value().theme.light.name, other == Qt::ColorScheme::Light ? "other" : "nord");
-  EXPECT_EQ(manager.value().theme.dark.name, other == Qt::ColorScheme::Light ? "nord" : "other");
-  hints->unsetColorScheme();
+  SchemeOverride light(Qt::ColorScheme::Light);
+  EXPECT_EQ(manager.value().currentThemeName().name, "nord");
+  ASSERT_TRUE(manager.setCurrentTheme(theme("day")));
+  EXPECT_EQ(manager.value().currentThemeName().name, "day");
+  EXPECT_EQ(manager.value().theme.light.name, "day");
+  EXPECT_EQ(manager.value().theme.dark.name, "night");
+}
+
+// Without a source of its own the manager follows the platform's hints.
+TEST(ColorSchemeSourceTest, DefaultsToThePlatformsScheme) {
+  EXPECT_EQ(currentColorScheme(), QGuiApplication::styleHints()->colorScheme());
+  const ColorSchemeSource previous = setColorSchemeSource([] { return Qt::ColorScheme::Light; });
+  EXPECT_FALSE(previous);
+  EXPECT_EQ(currentColorScheme(), Qt::ColorScheme::Light);
+  EXPECT_TRUE(setColorSchemeSource({}));
+  EXPECT_EQ(currentColorScheme(), QGuiApplication::styleHints()->colorScheme());
 }
 
 TEST_F(ConfigManagerTest, InvalidUserFileRefusesEveryUpdate) {

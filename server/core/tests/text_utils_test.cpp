@@ -38,9 +38,10 @@ TEST(ParseColorTest, ReadsEachSyntaxInOrder) {
       {"rgba(100%, 50%, 0%, 0.5)", qRgba(255, 127, 0, 127)},
       {"rgb(150%, 33.3%, 0.5%)", qRgba(255, 84, 1, 255)},
       {"hsla(0, 250%, 50%, 0)", qRgba(254, 0, 0, 0)}, // saturation clamped; 50% lightness is 127 of 255
-      {"banana", qRgba(0, 0, 0, 0)},
-      {"", qRgba(0, 0, 0, 0)},
-      {"rgb(1, 2)", qRgba(0, 0, 0, 0)},
+      {"transparent", qRgba(0, 0, 0, 0)}, // the named transparent colour is a colour
+      {"banana", std::nullopt},
+      {"", std::nullopt},
+      {"rgb(1, 2)", std::nullopt},
   };
   for (const ColorCase &c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 #include "server/images/image_rendering.h"
 
 #include "server/core/service_registry.h"
+#include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
 
 #include <QBuffer>
@@ -420,6 +421,33 @@ TEST(ImageRenderingTest, ThemeIconOffTheGuiThreadNeverWaitsForIt) {
   EXPECT_EQ(future.result(), onGui);
 
   EXPECT_TRUE(loadThemeIcon(QStringLiteral("orvanta-no-such-icon"), size).isNull());
+}
+
+TEST(ImageRenderingTest, AnotherIconThemeEmptiesTheWorkersCache) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = QStringLiteral("orvanta-test-icon");
+  ASSERT_TRUE(testsupport::writeIconTheme(dir.path(), QStringLiteral("red-theme"), name, Qt::red));
+  ASSERT_TRUE(testsupport::writeIconTheme(dir.path(), QStringLiteral("blue-theme"), name, Qt::blue));
+  const QStringList savedPaths = QIcon::themeSearchPaths();
+  const QString savedTheme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({dir.path()});
+  QIcon::setThemeName(QStringLiteral("red-theme"));
+
+  const QSize size(32, 32);
+  const auto onWorker = [&] { return std::async(std::launch::async, [&] { return loadThemeIcon(name, size); }).get(); };
+  ASSERT_EQ(loadThemeIcon(name, size).pixelColor(16, 16), QColor(Qt::red)); // looked up and cached
+  ASSERT_EQ(onWorker().pixelColor(16, 16), QColor(Qt::red));
+
+  QIcon::setThemeName(QStringLiteral("blue-theme"));
+  clearThemeIconCache();
+  EXPECT_TRUE(onWorker().isNull()) << "the red icon outlived its theme";
+  QCoreApplication::processEvents(); // the lookup the worker asked for
+  EXPECT_EQ(onWorker().pixelColor(16, 16), QColor(Qt::blue));
+
+  QIcon::setThemeSearchPaths(savedPaths);
+  QIcon::setThemeName(savedTheme);
+  clearThemeIconCache();
 }
 
 TEST(ImageRenderingTest, FileIconFallsBackToTintedBuiltinIcons) {

@@ -3,6 +3,8 @@
 #include "server/themes/theme_database.h"
 
 #include "server/core/directories.h"
+#include "server/core/file_io.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 
@@ -150,6 +152,34 @@ TEST_F(ThemeDatabaseTest, UnreadableAndIgnoredFiles) {
   EXPECT_THAT(critical[1], HasSubstr("Detected circular binding for key core."));
   EXPECT_EQ(log.texts(QtWarningMsg),
             std::vector<std::string>{"Warning for theme \"warn\" : \"unused config key colors.core.foo\""});
+}
+
+// Theme files that are FIFOs, devices or too large are refused like unreadable ones: the scan
+// neither waits on them nor reads them to their end, and the other themes load.
+TEST_F(ThemeDatabaseTest, ThemeFilesThatAreNoRegularFilesAreLeftOut) {
+  writeFile(user / "good.toml", metaOf("dark"));
+  testsupport::FifoWatchdog fifo(user / "fifo.toml");
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink("/dev/zero", user / "zero.toml");
+  writeFile(user / "huge.toml", "");
+  fs::resize_file(user / "huge.toml", core::kMaxProfileFileSize + 1); // sparse
+  fs::create_symlink(user / "good.toml", user / "linked.toml");
+
+  testsupport::LogCapture log;
+  ThemeDatabase database({user});
+  database.scan();
+  EXPECT_FALSE(fifo.fired()) << "the scan blocked on the FIFO";
+
+  EXPECT_EQ(idsOf(database.themes()), (std::vector<std::string>{"orvanta-dark", "orvanta-light", "good", "linked"}));
+  const auto critical = log.texts(QtCriticalMsg);
+  ASSERT_EQ(critical.size(), 3u);
+  const auto failure = [&](const char *name, const char *why) {
+    return "Failed to parse theme file at \"" + (user / name).string() + "\" \"Failed to open " +
+           (user / name).string() + ": " + why + "\"";
+  };
+  EXPECT_EQ(critical[0], failure("fifo.toml", "not a regular file"));
+  EXPECT_EQ(critical[1], failure("huge.toml", "larger than 4 MiB"));
+  EXPECT_EQ(critical[2], failure("zero.toml", "not a regular file"));
 }
 
 TEST_F(ThemeDatabaseTest, EveryScanAnnouncesEachFileThemeBeforeTheListChanges) {

@@ -143,6 +143,9 @@ TEST(ColorLikeValues, EachForm) {
   EXPECT_EQ(dark.colorValue(QStringLiteral("rgb(10, 20, 30)")), QColor(10, 20, 30));
   EXPECT_EQ(dark.colorValue(R::AccentRed), QColor("#B9543B"));
   EXPECT_EQ(light.colorValue(R::AccentRed), QColor("#b9543b"));
+  // Unreadable text is no colour at all (a tint of it changes nothing), not a transparent one.
+  EXPECT_FALSE(dark.colorValue(QStringLiteral("no such colour")).isValid());
+  EXPECT_FALSE(dark.colorValue(LightDarkColor{QStringLiteral("#111111"), QStringLiteral("nope")}).isValid());
 }
 
 TEST(MixColors, ClampsAndMixesAlpha) {

@@ -1,0 +1,137 @@
+// Whole-file reads of profile files and the replacing write, against real files: FIFOs, devices,
+// folders, links and files at and beyond the size limit.
+#include "server/core/file_io.h"
+
+#include "tests/support/fifo_watchdog.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testsupport::FifoWatchdog;
+
+namespace {
+
+void writeFile(const fs::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string readFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FileIoTest : public testing::Test {
+protected:
+  fs::path path(const char *name) const { return fs::path(m_dir.path().toStdString()) / name; }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(FileIoTest, ReadsRegularFilesAndLinksToThem) {
+  writeFile(path("a.json"), "{\"x\": 1}\n");
+  writeFile(path("empty"), "");
+  fs::create_symlink(path("a.json"), path("link.json"));
+
+  EXPECT_EQ(core::readRegularFile(path("a.json")), "{\"x\": 1}\n");
+  EXPECT_EQ(core::readRegularFile(path("link.json")), "{\"x\": 1}\n");
+  EXPECT_EQ(core::readRegularFile(path("empty")), "");
+}
+
+TEST_F(FileIoTest, RefusesWhatIsNoRegularFile) {
+  fs::create_directory(path("folder"));
+  fs::create_symlink("/dev/zero", path("zero.toml"));
+  fs::create_symlink(path("missing"), path("dangling"));
+  FifoWatchdog fifo(path("fifo.json"));
+  ASSERT_TRUE(fifo.made());
+
+  struct Case {
+    const char *name;
+    core::FileReadError error;
+  } cases[] = {
+      {"missing", core::FileReadError::OpenFailed},
+      {"dangling", core::FileReadError::OpenFailed},
+      {"folder", core::FileReadError::NotRegularFile},
+      {"zero.toml", core::FileReadError::NotRegularFile},
+      {"fifo.json", core::FileReadError::NotRegularFile},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = core::readRegularFile(path(c.name));
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), c.error);
+  }
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+  EXPECT_EQ(core::fileReadErrorText(core::FileReadError::NotRegularFile), "not a regular file");
+}
+
+TEST_F(FileIoTest, ReadsUpToTheLimitAndNoFurther) {
+  // Sparse files: their size costs no disk.
+  writeFile(path("at-limit"), "");
+  fs::resize_file(path("at-limit"), core::kMaxProfileFileSize);
+  writeFile(path("beyond"), "");
+  fs::resize_file(path("beyond"), core::kMaxProfileFileSize + 1);
+
+  const auto atLimit = core::readRegularFile(path("at-limit"));
+  ASSERT_TRUE(atLimit.has_value());
+  EXPECT_EQ(atLimit->size(), core::kMaxProfileFileSize);
+
+  const auto beyond = core::readRegularFile(path("beyond"));
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_EQ(beyond.error(), core::FileReadError::TooLarge);
+  EXPECT_EQ(core::fileReadErrorText(core::FileReadError::TooLarge), "larger than 4 MiB");
+}
+
+// A file whose size the file system does not report is still held to the limit.
+TEST_F(FileIoTest, FilesWithoutAReportedSizeAreReadToTheirEnd) {
+  const auto status = core::readRegularFile("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
+TEST_F(FileIoTest, ReplaceFileLeavesOnlyTheNewContent) {
+  writeFile(path("settings.json"), "old");
+  ASSERT_TRUE(core::replaceFile(path("settings.json"), "new text"));
+  EXPECT_EQ(readFile(path("settings.json")), "new text");
+  EXPECT_FALSE(fs::exists(path("settings.json.tmp")));
+
+  ASSERT_TRUE(core::replaceFile(path("fresh.json"), ""));
+  EXPECT_TRUE(fs::is_regular_file(path("fresh.json")));
+  EXPECT_EQ(readFile(path("fresh.json")), "");
+}
+
+TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
+  // The rename fails: a non-empty folder is in the target's place.
+  fs::create_directories(path("occupied") / "inside");
+  const auto renamed = core::replaceFile(path("occupied"), "x");
+  ASSERT_FALSE(renamed.has_value());
+  EXPECT_TRUE(renamed.error().starts_with("rename ")) << renamed.error();
+  EXPECT_TRUE(fs::is_directory(path("occupied") / "inside"));
+  EXPECT_FALSE(fs::exists(path("occupied.tmp")));
+
+  // The temporary file cannot be opened: a folder with content holds its name and is kept.
+  writeFile(path("settings.json"), "old");
+  fs::create_directories(path("settings.json.tmp") / "keep");
+  const auto opened = core::replaceFile(path("settings.json"), "new");
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_TRUE(opened.error().starts_with("open ")) << opened.error();
+  EXPECT_EQ(readFile(path("settings.json")), "old");
+  EXPECT_TRUE(fs::is_directory(path("settings.json.tmp") / "keep"));
+
+  // A FIFO under the temporary name is not waited on.
+  FifoWatchdog fifo(path("theme.json.tmp"));
+  ASSERT_TRUE(fifo.made());
+  EXPECT_FALSE(core::replaceFile(path("theme.json"), "x").has_value());
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+  EXPECT_FALSE(fs::exists(path("theme.json")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("theme.json.tmp"))));
+}
+
+} // namespace
