@@ -2,6 +2,7 @@
 #include "clients/cli/tests/cli_runner.h"
 #include "clients/cli/script_commands.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -141,9 +142,12 @@ TEST_F(LocalCommandsTest, LogsFollowPrintsWhatIsAppendedAndStartsOverAfterTrunca
   process.start(testsupport::programPath("orvanta"), {"logs", "-f", "-n", "1"});
   ASSERT_TRUE(process.waitForStarted());
   QByteArray out;
+  // The follower polls every 200 ms; a loaded machine may take far longer to run it, so the
+  // wait ends on the output or after a generous deadline, never on a count of polls.
   auto waitFor = [&](const QByteArray &expected) {
-    for (int i = 0; i < 100 && out != expected; ++i) {
-      process.waitForReadyRead(50);
+    const QDeadlineTimer deadline(30'000);
+    while (out != expected && expected.startsWith(out) && !deadline.hasExpired()) {
+      process.waitForReadyRead(100);
       out += process.readAllStandardOutput();
     }
     return out == expected;
