@@ -9,6 +9,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,6 +43,9 @@ using testsupport::waitUntil;
 
 namespace {
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 const std::string kSchemaMember = "\"$schema\":\"" + std::string(kSchemaUrl) + "\"";
 
 // The nine header lines and the empty line in front of the JSON of every written user file.
@@ -60,20 +64,6 @@ const std::string kHeader =
     "//\r\n"
     "// Learn more about configuration at " +
     std::string(kConfigDocsUrl) + "\r\n\r\n";
-
-void writeFile(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string json(const ConfigValue &value) {
   std::string out;

@@ -3,6 +3,7 @@
 #include "server/core/file_io.h"
 
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/test_files.h"
 
 #include <QTemporaryDir>
 
@@ -16,18 +17,8 @@ using testsupport::FifoWatchdog;
 
 namespace {
 
-void writeFile(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 class FileIoTest : public testing::Test {
 protected:

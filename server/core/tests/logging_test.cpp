@@ -1,6 +1,7 @@
 #include "server/core/logging.h"
 
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 
 #include <QRegularExpression>
 
@@ -13,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using testsupport::readFile;
 
 class LogSinkTest : public testing::Test {
 protected:

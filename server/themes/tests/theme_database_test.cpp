@@ -7,6 +7,7 @@
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -24,16 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::writeFile;
+
 std::string metaOf(const char *variant, const char *inherits = nullptr) {
   std::string text = std::string("[meta]\nname = 'n'\ndescription = ''\nvariant = '") + variant + "'\n";
   if (inherits)
     text += std::string("inherits = '") + inherits + "'\n";
   return text;
-}
-
-void writeFile(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 std::vector<std::string> idsOf(const std::vector<std::shared_ptr<ThemeFile>> &themes) {
