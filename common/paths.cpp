@@ -98,6 +98,15 @@ std::string localEndpointAddress(const std::string &name) {
 #endif
 }
 
+bool localEndpointIsPrivate(const std::string &name) {
+#ifdef _WIN32
+  (void)name;
+  return true;
+#else
+  return win32sim::pipeFolderIsPrivate(name);
+#endif
+}
+
 std::string readStreamToString(std::istream &stream) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }

@@ -47,8 +47,14 @@ std::string serverPipeName();
 
 // What a local socket connects to or listens on for the endpoint `name`: on Windows the name
 // itself (a named pipe); here a socket file in a folder of its own that the listening side
-// keeps private to the user.
+// keeps private to the user, under XDG_RUNTIME_DIR when that is the user's private folder and
+// under the temporary folder otherwise.
 std::string localEndpointAddress(const std::string &name);
+
+// Whether whoever listens at localEndpointAddress(name) can only be the current user: on Windows
+// always (the pipe's access list says so); here when the endpoint's folder is a real folder of
+// the user closed to everyone else. A folder someone else made first fails this.
+bool localEndpointIsPrivate(const std::string &name);
 
 // Everything left in the stream, as one string.
 std::string readStreamToString(std::istream &stream);

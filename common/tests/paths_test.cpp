@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +74,71 @@ TEST_F(PathsTest, StateDirFollowsLocalAppData) {
   qunsetenv("LOCALAPPDATA");
   EXPECT_EQ(core::serverStateDir(), temporary / "orvanta" / "state");
   EXPECT_EQ(core::serverLogPath(), temporary / "orvanta" / "state" / "orvanta.log");
+}
+
+// The endpoint moves to XDG_RUNTIME_DIR only when that is a folder of ours closed to others;
+// anything else falls back to the temporary folder, where client and server look alike.
+TEST_F(PathsTest, EndpointLivesInAPrivateRuntimeFolderOnly) {
+  setUser("alice");
+  const fs::path root = profile.root().toStdString();
+  const fs::path temporary = profile.tmp().toStdString();
+  const auto folder = [&](const char *name, fs::perms perms) {
+    fs::create_directory(root / name);
+    fs::permissions(root / name, perms, fs::perm_options::replace);
+    return (root / name).string();
+  };
+  const std::string privateFolder = folder("private", fs::perms::owner_all);
+  fs::create_directory_symlink(privateFolder, root / "link");
+  std::ofstream(root / "file") << "x";
+  struct Case {
+    const char *name;
+    std::optional<std::string> runtime;
+    fs::path base;
+  };
+  std::vector<Case> cases = {
+      {"unset", std::nullopt, temporary},
+      {"empty", "", temporary},
+      {"relative", "private", temporary},
+      {"missing", (root / "missing").string(), temporary},
+      {"a file", (root / "file").string(), temporary},
+      {"open to the group", folder("group", fs::perms::owner_all | fs::perms::group_exec), temporary},
+      {"open to all", folder("all", fs::perms::all), temporary},
+      {"private", privateFolder, privateFolder},
+      {"a link to a private folder", (root / "link").string(), root / "link"},
+  };
+  if (::geteuid() == 0) {
+    const std::string others = folder("others", fs::perms::owner_all);
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    cases.push_back({"another user's", others, temporary});
+  }
+  const QDir previous = QDir::current();
+  QDir::setCurrent(profile.root());
+  for (const Case &c : cases) {
+    if (c.runtime)
+      qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(*c.runtime));
+    else
+      qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(core::localEndpointAddress("orvanta-alice"), (c.base / "orvanta-alice-ipc" / "orvanta-alice").string())
+        << c.name;
+  }
+  QDir::setCurrent(previous.path());
+}
+
+// A server found at the endpoint counts only when its folder is ours and closed to others.
+TEST_F(PathsTest, EndpointIsPrivateOnlyInAFolderOfOursClosedToOthers) {
+  const fs::path folder = fs::path(core::localEndpointAddress("orvanta-alice")).parent_path();
+  EXPECT_FALSE(core::localEndpointIsPrivate("orvanta-alice")) << "no folder";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  EXPECT_TRUE(core::localEndpointIsPrivate("orvanta-alice"));
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  EXPECT_FALSE(core::localEndpointIsPrivate("orvanta-alice")) << "open to others";
+  fs::remove(folder);
+  const fs::path target = fs::path(profile.root().toStdString()) / "target";
+  fs::create_directory(target);
+  fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(target, folder);
+  EXPECT_FALSE(core::localEndpointIsPrivate("orvanta-alice")) << "a link";
 }
 
 TEST_F(PathsTest, ExecutablePathIsThisProgram) {

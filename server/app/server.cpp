@@ -2,6 +2,7 @@
 
 #include "server/app/app_config.h"
 #include "server/app/launch_options.h"
+#include "server/app/quit_signals.h"
 #include "server/app/translations.h"
 
 #include "server/config/config_manager.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -56,14 +58,32 @@ void prepareLogging() {
   core::openLogFile(core::serverLogPath());
 }
 
-// Another server of this user answers on the endpoint within 100 ms. It is sent nothing.
+// Another server of this user answers on the endpoint within 100 ms. It is sent nothing. A
+// listener in an endpoint folder that is not the user's own may be anyone's: it is not asked.
 bool anotherInstanceRuns() {
+  const std::string name = core::serverPipeName();
+  if (!core::localEndpointIsPrivate(name))
+    return false;
   QLocalSocket probe;
-  probe.connectToServer(QString::fromStdString(core::localEndpointAddress(core::serverPipeName())));
+  probe.connectToServer(QString::fromStdString(core::localEndpointAddress(name)));
   const bool connected = probe.waitForConnected(100);
   if (connected)
     probe.disconnectFromServer();
   return connected;
+}
+
+// The profile's lock, held for the server's life, settles what the endpoint cannot: a server
+// whose endpoint someone else's folder blocks still keeps a second one out, and of two servers
+// that start at once only one goes on. A lock left by a server that died is taken over.
+// True when another server holds it; a lock that cannot be made at all is logged and passed over.
+bool profileLockedByAnother(QLockFile &lock) {
+  if (lock.tryLock(std::chrono::milliseconds(0)))
+    return false;
+  if (lock.error() == QLockFile::LockFailedError)
+    return true;
+  qCCritical(lcServer, "Failed to lock %s: a second server of this profile is not kept out",
+             qUtf8Printable(lock.fileName()));
+  return false;
 }
 
 void configureApplication() {
@@ -97,8 +117,9 @@ void registerQmlSingletons() {
 // owns for the whole run; the steps are the member functions, called in order by run().
 class ServerRun {
 public:
-  ServerRun(const ServerLaunchOptions &options, ServiceRegistry &registry, std::filesystem::path configPath)
-      : m_options(options), m_registry(registry), m_configPath(std::move(configPath)) {}
+  ServerRun(const ServerLaunchOptions &options, ServiceRegistry &registry, std::filesystem::path configPath,
+            QuitSignals &quitSignals)
+      : m_options(options), m_registry(registry), m_configPath(std::move(configPath)), m_quitSignals(quitSignals) {}
   ~ServerRun() {
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
@@ -115,6 +136,7 @@ public:
     applyInitialConfiguration();
     registerQmlSingletons();
     announceStart();
+    m_quitSignals.quitLoopOnSignal();
     return QGuiApplication::exec();
   }
 
@@ -160,10 +182,13 @@ private:
     QGuiApplication::setQuitOnLastWindowClosed(false);
   }
 
-  // A server that cannot listen runs on; the client programs then cannot reach it.
+  // A server that cannot listen runs on; the client programs then cannot reach it. The endpoint
+  // says why; this line says what it means.
   void openEndpoint() {
     m_ipcServer = std::make_unique<IpcCommandServer>();
-    m_ipcServer->listen(core::serverPipeName());
+    if (!m_ipcServer->listen(core::serverPipeName()))
+      qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "
+                           "this server");
   }
 
   void connectApplicationEvents() {
@@ -191,6 +216,7 @@ private:
   const ServerLaunchOptions &m_options;
   ServiceRegistry &m_registry;
   std::filesystem::path m_configPath;
+  QuitSignals &m_quitSignals;
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
   std::unique_ptr<core::MainDatabase> m_mainDatabase;
@@ -203,16 +229,19 @@ private:
 
 int startServer(const ServerLaunchOptions &options) {
   prepareLogging();
-  if (anotherInstanceRuns()) {
+  // Released last, once everything else is gone.
+  QLockFile instanceLock(QString::fromStdString((core::serverStateDir() / "server.lock").string()));
+  if (anotherInstanceRuns() || profileLockedByAnother(instanceLock)) {
     qCWarning(lcServer) << "another orvanta instance is already running";
     return 0;
   }
 
   QGuiApplication app(fixedArgumentCount(), fixedArguments());
+  QuitSignals quitSignals;
   configureApplication();
   std::filesystem::path configPath = chooseConfigPath(options);
   core::createUserDirectories();
   // Declared after the application object, so it is destroyed before it.
   ServiceRegistry registry;
-  return ServerRun(options, registry, std::move(configPath)).run();
+  return ServerRun(options, registry, std::move(configPath), quitSignals).run();
 }

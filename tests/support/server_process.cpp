@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <csignal>
 
@@ -21,8 +20,12 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
   QProcessEnvironment env = keyringEnvironment(profile);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   m_process.setProcessEnvironment(env);
-  // The server's own process id goes to a file, so it can be stopped inside its session.
-  const QString script = QStringLiteral("\"$@\" & echo $! > \"%1\"; wait").arg(pidFile());
+  // An earlier server of the profile left its pid; signals must not go there.
+  QFile::remove(pidFile());
+  // The shell becomes the server, so the pid it writes is the server's (for signals from the
+  // tests) and the server's exit status comes back through the session. In the foreground, too:
+  // a shell starts background commands with SIGINT ignored.
+  const QString script = QStringLiteral("echo $$ > \"%1\"; exec \"$@\"").arg(pidFile());
   m_process.start(supportFilePath(QStringLiteral("with-keyring")),
                   QStringList{QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("server"),
                               programPath(QStringLiteral("orvanta-server"))} +
@@ -39,14 +42,15 @@ QByteArray ServerProcess::log() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool ServerProcess::waitForLog(const QByteArray &text) {
+bool ServerProcess::waitForLog(const QByteArray &text, qsizetype count) {
   QDeadlineTimer deadline(30000);
   while (!deadline.hasExpired()) {
-    if (log().contains(text))
+    if (log().count(text) >= count)
       return true;
     if (!running())
-      return log().contains(text);
-    QThread::msleep(50);
+      return log().count(text) >= count;
+    // Returns at once when the server ends; only then does running() learn of it.
+    m_process.waitForFinished(50);
   }
   return false;
 }
@@ -56,8 +60,20 @@ qint64 ServerProcess::pid() const {
   return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
+int ServerProcess::signalAndWait(int signal) {
+  const qint64 server = pid();
+  if (!running() || server == 0)
+    return -1;
+  ::kill(pid_t(server), signal);
+  if (!m_process.waitForFinished(30000))
+    return -1;
+  return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 void ServerProcess::stop() {
   if (!running())
+    return;
+  if (signalAndWait(SIGTERM) != -1)
     return;
   if (const qint64 server = pid())
     ::kill(pid_t(server), SIGKILL);

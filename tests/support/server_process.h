@@ -18,12 +18,17 @@ public:
   QString logPath() const;
   // The server's log file as it is now; empty when there is none yet.
   QByteArray log() const;
-  // Waits for `text` in the log; false when the server ended or 30 s passed first.
-  bool waitForLog(const QByteArray &text);
+  // Waits for `text` to be in the log `count` times (a profile's log keeps the lines of earlier
+  // servers); false when the server ended or 30 s passed first.
+  bool waitForLog(const QByteArray &text, qsizetype count = 1);
   bool running() const { return m_process.state() != QProcess::NotRunning; }
   // The server's process id (not its keyring session's); 0 before it is known.
   qint64 pid() const;
-  // Kills the server (there is no other way to end it from outside yet) and waits for its session.
+  // Sends `signal` to the server and waits for it and its session to end. Returns the server's
+  // exit status (128 + the signal's number when the signal ended it), or -1 when it did not end
+  // within 30 s or there was no server to signal.
+  int signalAndWait(int signal);
+  // Asks the server to quit (SIGTERM) and waits for it; kills it when it does not end.
   void stop();
 
 private:

@@ -7,16 +7,25 @@ namespace testsupport {
 
 namespace {
 const char *const kVariables[] = {"LOCALAPPDATA", "HOME", "TMPDIR"};
-}
+// Unset for the profile: the endpoint then lives in the profile's temporary folder, never in a
+// runtime folder that a developer's own server shares.
+const char *const kUnsetVariables[] = {"XDG_RUNTIME_DIR"};
+} // namespace
 
 TempProfile::TempProfile() {
   Q_ASSERT(m_root.isValid());
   const QString folders[] = {localAppData(), home(), tmp()};
+  const auto save = [this](const QByteArray &name) {
+    m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+  };
   for (int i = 0; i < 3; ++i) {
     QDir().mkpath(folders[i]);
-    const QByteArray name = kVariables[i];
-    m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    qputenv(name, folders[i].toUtf8());
+    save(kVariables[i]);
+    qputenv(kVariables[i], folders[i].toUtf8());
+  }
+  for (const char *name : kUnsetVariables) {
+    save(name);
+    qunsetenv(name);
   }
 }
 

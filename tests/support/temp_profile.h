@@ -1,5 +1,6 @@
 // A fresh, private profile for one test: LOCALAPPDATA, HOME and TMPDIR point into a new
-// temporary folder for as long as the object lives, and are restored afterwards.
+// temporary folder and XDG_RUNTIME_DIR is unset for as long as the object lives; all four are
+// restored afterwards. A test may set XDG_RUNTIME_DIR itself meanwhile; it is restored too.
 #pragma once
 
 #include <QByteArray>

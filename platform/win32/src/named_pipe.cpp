@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -63,18 +65,48 @@ DWORD connectError(int error) {
   }
 }
 
+// XDG_RUNTIME_DIR when it names a folder of ours that no one else may enter. The variable itself
+// may lead through a link; what counts is the folder it reaches.
+std::optional<std::filesystem::path> privateRuntimeFolder() {
+  const char *value = std::getenv("XDG_RUNTIME_DIR");
+  if (!value || value[0] != '/')
+    return std::nullopt;
+  struct stat info{};
+  if (::stat(value, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+    return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+// The folder stands in for the pipe's access control: a pipe in a folder that is not the user's
+// own and closed to everyone else may be someone else's, posing as our server.
+DWORD checkPipeFolder(const std::string &socketPath) {
+  struct stat folder{};
+  if (::lstat(std::filesystem::path(socketPath).parent_path().c_str(), &folder) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_GEN_FAILURE;
+  if (!S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0)
+    return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
 } // namespace
 
 namespace win32sim {
 
 std::string pipeSocketPath(std::string_view name) {
-  std::error_code error;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error || temp.empty())
-    temp = "/tmp";
+  std::filesystem::path base;
+  if (auto runtime = privateRuntimeFolder()) {
+    base = *runtime;
+  } else {
+    std::error_code error;
+    base = std::filesystem::temp_directory_path(error);
+    if (error || base.empty())
+      base = "/tmp";
+  }
   const std::string folder = std::string(name) + "-ipc";
-  return (temp / folder / std::string(name)).string();
+  return (base / folder / std::string(name)).string();
 }
+
+bool pipeFolderIsPrivate(std::string_view name) { return checkPipeFolder(pipeSocketPath(name)) == ERROR_SUCCESS; }
 
 } // namespace win32sim
 
@@ -97,15 +129,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   }
 
   const std::string socketPath = win32sim::pipeSocketPath(name);
-  // The folder stands in for the pipe's access control: a pipe in a folder that is not the
-  // user's own and closed to everyone else may be someone else's, posing as our server.
-  struct stat folder{};
-  if (::lstat(std::filesystem::path(socketPath).parent_path().c_str(), &folder) != 0) {
-    win32sim::setLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_GEN_FAILURE);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0) {
-    win32sim::setLastError(ERROR_ACCESS_DENIED);
+  if (const DWORD folder = checkPipeFolder(socketPath); folder != ERROR_SUCCESS) {
+    win32sim::setLastError(folder);
     return INVALID_HANDLE_VALUE;
   }
 

@@ -1,10 +1,12 @@
 // Where the stand-in's named pipes live on hosts without them.
 //
-// A pipe "\\.\pipe\NAME" is the local socket <temp>/<NAME>-ipc/<NAME>, <temp> being the
-// temporary folder of the current user (TMPDIR). The listening side (QLocalServer, given this
-// path) makes the folder and keeps it private to the user; CreateFileA connects to the same
-// path, so both ends find each other through this one function. CreateFileA opens only a pipe
-// whose folder is a real folder of the current user with no access for anyone else.
+// A pipe "\\.\pipe\NAME" is the local socket <base>/<NAME>-ipc/<NAME>. <base> is the user's
+// runtime folder (XDG_RUNTIME_DIR) when that is a folder of the current user closed to everyone
+// else, and the temporary folder (TMPDIR) otherwise: a shared temporary folder lets any local
+// user make the pipe's folder first. The listening side (QLocalServer, given this path) makes the
+// folder and keeps it private to the user; CreateFileA connects to the same path, so both ends
+// find each other through this one function. CreateFileA opens only a pipe whose folder passes
+// pipeFolderIsPrivate.
 #pragma once
 
 #ifndef _WIN32
@@ -14,9 +16,13 @@
 
 namespace win32sim {
 
-// The socket path of the pipe named `name` (without "\\.\pipe\"). Reads TMPDIR on every call;
-// "/tmp" when the temporary folder cannot be determined.
+// The socket path of the pipe named `name` (without "\\.\pipe\"). Reads XDG_RUNTIME_DIR and
+// TMPDIR on every call; "/tmp" when the temporary folder cannot be determined.
 std::string pipeSocketPath(std::string_view name);
+
+// Whether the folder of pipeSocketPath(name) is a real folder (not a link) of the current user
+// with no access for anyone else: only then can a server listening there be the user's own.
+bool pipeFolderIsPrivate(std::string_view name);
 
 } // namespace win32sim
 
