@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
 namespace testsupport {
@@ -57,11 +59,16 @@ qint64 ServerProcess::pid() const {
 }
 
 void ServerProcess::stop() {
-  if (!running())
-    return;
-  if (const qint64 server = pid())
-    ::kill(pid_t(server), SIGKILL);
-  m_process.waitForFinished(10000);
+  if (running()) {
+    if (const qint64 server = pid())
+      ::kill(pid_t(server), SIGKILL);
+    m_process.waitForFinished(10000);
+  }
+  // A sanitized server stops at undefined behaviour, and GCC's UBSan runtime writes its report
+  // only to standard error (AddressSanitizer's reports go to the folder that main() checks).
+  const QByteArray errors = m_process.readAllStandardError();
+  if (errors.contains(": runtime error: "))
+    ADD_FAILURE() << "orvanta-server stopped at undefined behaviour:\n" << errors.toStdString();
 }
 
 QString ServerProcess::pidFile() const { return m_profile.root() + "/server.pid"; }

@@ -23,7 +23,8 @@ public:
   bool running() const { return m_process.state() != QProcess::NotRunning; }
   // The server's process id (not its keyring session's); 0 before it is known.
   qint64 pid() const;
-  // Kills the server (there is no other way to end it from outside yet) and waits for its session.
+  // Kills the server (there is no other way to end it from outside yet) and waits for its session;
+  // a sanitizer report on its standard error fails the test.
   void stop();
 
 private:
