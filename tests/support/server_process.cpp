@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 
 namespace testsupport {
@@ -71,13 +73,16 @@ int ServerProcess::signalAndWait(int signal) {
 }
 
 void ServerProcess::stop() {
-  if (!running())
-    return;
-  if (signalAndWait(SIGTERM) != -1)
-    return;
-  if (const qint64 server = pid())
-    ::kill(pid_t(server), SIGKILL);
-  m_process.waitForFinished(10000);
+  if (running() && signalAndWait(SIGTERM) == -1) {
+    if (const qint64 server = pid())
+      ::kill(pid_t(server), SIGKILL);
+    m_process.waitForFinished(10000);
+  }
+  // A sanitized server stops at undefined behaviour, and GCC's UBSan runtime writes its report
+  // only to standard error (AddressSanitizer's reports go to the folder that main() checks).
+  const QByteArray errors = m_process.readAllStandardError();
+  if (errors.contains(": runtime error: "))
+    ADD_FAILURE() << "orvanta-server stopped at undefined behaviour:\n" << errors.toStdString();
 }
 
 QString ServerProcess::pidFile() const { return m_profile.root() + "/server.pid"; }

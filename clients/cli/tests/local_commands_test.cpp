@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +138,7 @@ TEST_F(LocalCommandsTest, LogsFollowPrintsWhatIsAppendedAndStartsOverAfterTrunca
   const QString path = profile.localAppData() + "/orvanta/state/orvanta.log";
   QProcess process;
   process.setProcessEnvironment(profile.environment());
-  process.start(testsupport::programPath("orvanta"), {"logs", "-f", "-n", "1"});
+  process.start(testsupport::programPath("orvanta"), {"logs", "-f", "-n", "2"});
   ASSERT_TRUE(process.waitForStarted());
   QByteArray out;
   // The follower polls every 200 ms; a loaded machine may take far longer to run it, so the
@@ -152,8 +151,8 @@ TEST_F(LocalCommandsTest, LogsFollowPrintsWhatIsAppendedAndStartsOverAfterTrunca
     }
     return out == expected;
   };
-  // No file yet: nothing, until it appears; then all of it.
-  QThread::msleep(300);
+  // The file appears after the start: before the follower's first look (the last two lines) or
+  // after it (all of it, LogFollowerTest's rule), the same two lines either way.
   QDir().mkpath(profile.localAppData() + "/orvanta/state");
   auto write = [&](const QByteArray &bytes, QIODevice::OpenMode mode) {
     QFile file(path);

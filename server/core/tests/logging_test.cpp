@@ -42,9 +42,11 @@ TEST_F(LogSinkTest, WithoutFileOnlyTheConsole) {
 }
 
 TEST_F(LogSinkTest, LevelTexts) {
+  // QtMsgType(7) names no level yet lies inside the enumeration's range (0 to 7), where a value
+  // outside it would be undefined.
   const std::pair<QtMsgType, core::LogLevelStyle> cases[] = {
       {QtDebugMsg, {36, "debug"}},    {QtInfoMsg, {32, "info "}},  {QtWarningMsg, {33, "warn "}},
-      {QtCriticalMsg, {31, "error"}}, {QtFatalMsg, {35, "FATAL"}}, {QtMsgType(42), {39, ""}},
+      {QtCriticalMsg, {31, "error"}}, {QtFatalMsg, {35, "FATAL"}}, {QtMsgType(7), {39, ""}},
   };
   for (const auto &[type, style] : cases)
     EXPECT_EQ(core::logLevelStyle(type), style) << type;
