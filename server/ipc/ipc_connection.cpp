@@ -1,13 +1,20 @@
 #include "server/ipc/ipc_connection.h"
 
+#include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_server_service.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcIpcConnection, "orvanta.ipc")
 
 namespace {
+
+// What the socket reads from the system per turn of the event loop: the connection takes it
+// into its frame reader at once, so the socket never holds more.
+constexpr qint64 kReadChunk = 64 * 1024;
 
 std::uint64_t nextSerial() {
   static std::uint64_t serial = 0;
@@ -23,17 +30,28 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
   const auto header = ipc::encodeFrameLength(std::uint32_t(message.size()));
   m_connection.m_socket->write(header.data(), qint64(header.size()));
   m_connection.m_socket->write(message.data(), qint64(message.size()));
+  m_connection.updateBudget();
   return true;
 }
 
-IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent)
-    : QObject(parent), m_socket(socket), m_serial(nextSerial()), m_transport(*this), m_rpc(&m_transport),
-      m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
+IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent,
+                             IpcBufferBudget *budget)
+    : QObject(parent), m_socket(socket), m_budget(budget), m_serial(nextSerial()), m_transport(*this),
+      m_rpc(&m_transport), m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
+  m_socket->setReadBufferSize(kReadChunk);
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);
+  connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::updateBudget);
 }
 
-IpcConnection::~IpcConnection() = default;
+IpcConnection::~IpcConnection() {
+  if (m_budget)
+    m_budget->forget(*this);
+}
+
+std::size_t IpcConnection::bufferedBytes() const {
+  return m_reader.pendingBytes() + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
+}
 
 void IpcConnection::close(const QString &reason) {
   if (m_closed)
@@ -41,15 +59,23 @@ void IpcConnection::close(const QString &reason) {
   m_closed = true;
   qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
             qUtf8Printable(reason));
+  if (m_budget)
+    m_budget->forget(*this);
   m_rpc.close();
   // Drops what is still buffered; emits disconnected, whose handler schedules our deletion.
   m_socket->abort();
+}
+
+void IpcConnection::updateBudget() {
+  if (!m_closed && m_budget)
+    m_budget->update(*this);
 }
 
 void IpcConnection::readFrames() {
   while (!m_closed && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();
     m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    updateBudget();
     while (!m_closed) {
       auto message = m_reader.next();
       if (!message) {
@@ -61,5 +87,6 @@ void IpcConnection::readFrames() {
       // An unreadable message has been answered by the peer; nothing more to do here.
       (void)m_rpc.handleMessage(**message);
     }
+    updateBudget();
   }
 }

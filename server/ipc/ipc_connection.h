@@ -4,8 +4,9 @@
 // socket, its peer and its ipc_gen::Server, which owns the connection's IpcService.
 //
 // The connection is closed by the server, and only then, when its client breaks the protocol
-// beyond repair: a frame announcing more than ipc::kMaxFrameSize bytes, past which the stream
-// cannot be followed. Other connections are untouched.
+// beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
+// followed past it) or makes the server hold more than its budget allows (IpcBufferBudget).
+// Other connections are untouched either way.
 //
 // Lives on the GUI thread.
 #pragma once
@@ -19,15 +20,18 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
+class IpcBufferBudget;
 class IpcService;
 class QLocalSocket;
 
 class IpcConnection : public QObject {
 public:
-  // Takes `socket` as its child and starts reading it.
-  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent);
+  // Takes `socket` as its child and starts reading it. `budget` (optional) must outlive this
+  // connection.
+  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent, IpcBufferBudget *budget = nullptr);
   ~IpcConnection() override;
 
   QLocalSocket *socket() const { return m_socket; }
@@ -36,6 +40,9 @@ public:
 
   // Its number in the order of acceptance, unique for the run of the program; names it in logs.
   std::uint64_t serial() const { return m_serial; }
+  // What the server holds for this client: bytes received and not yet dispatched, plus replies
+  // not yet handed to the system.
+  std::size_t bufferedBytes() const;
 
   // Ends the connection at once, for `reason` (logged as a warning, with no message content):
   // unsent replies are dropped and the server's waiting requests end with "Connection closed".
@@ -54,10 +61,12 @@ private:
   };
 
   void readFrames();
+  void updateBudget();
 
   // Members are destroyed bottom-up: the dispatcher (and the service) first, then the peer,
   // which ends the requests still waiting on this client, then the socket (a child).
   QLocalSocket *m_socket;
+  IpcBufferBudget *m_budget;
   const std::uint64_t m_serial;
   bool m_closed = false;
   ipc::FrameReader m_reader;
