@@ -5,8 +5,8 @@
 // the endpoint the real server uses, and one fixed reply per request (the real server is
 // single-threaded too). With ORVANTA_IPC_BENCH_SERVER=running the benchmark starts none and
 // calls the orvanta-server already running for this user instead.
-#include "clients/ipc/framing.h"
 #include "clients/ipc/ipc_client.h"
+#include "common/ipc_framing.h"
 #include "common/ipc_records.h"
 
 #include "common/paths.h"

@@ -33,16 +33,15 @@ template <class T> glz::error_ctx writeCompact(const T &record, std::string &out
   return glz::write<kCompact>(record, out);
 }
 
-// A std::string member that holds raw JSON text: read as the value's text, written verbatim.
-// An empty text is written as null so that the message stays valid JSON.
-template <class T, std::string T::*Member>
+// A member (std::string or std::string_view) that holds raw JSON text: read as the value's text,
+// written verbatim. An empty text is written as null so that the message stays valid JSON.
+template <class T, auto Member>
 inline constexpr auto readRaw = [](T &self, const glz::raw_json_view &value) { self.*Member = value.str; };
-template <class T, std::string T::*Member> inline constexpr auto writeRaw = [](const T &self) {
-  const std::string &text = self.*Member;
-  return glz::raw_json_view{text.empty() ? std::string_view{"null"} : std::string_view{text}};
+template <class T, auto Member> inline constexpr auto writeRaw = [](const T &self) {
+  const std::string_view text = self.*Member;
+  return glz::raw_json_view{text.empty() ? std::string_view{"null"} : text};
 };
-template <class T, std::string T::*Member>
-inline constexpr auto rawJson = glz::custom<readRaw<T, Member>, writeRaw<T, Member>>;
+template <class T, auto Member> inline constexpr auto rawJson = glz::custom<readRaw<T, Member>, writeRaw<T, Member>>;
 
 } // namespace ipc_gen::detail
 

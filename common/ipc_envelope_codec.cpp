@@ -1,9 +1,39 @@
 // The envelopes' codec, the error text and the indented command list.
 #include "common/ipc_codec_glaze.h"
 
+#include <charconv>
+
+namespace ipc_gen::detail {
+
+// The id of a received message, read whole before it is stored: a value that is not an integer
+// of 32 bits ("3", 1.5, 2147483648) is "parse_number_failure" and leaves the id unset, where a
+// plain number member would keep the digits read up to the fault. Whoever answers an unreadable
+// message must be able to trust an id that was read.
+inline constexpr auto readMessageId = [](RpcMessage &self, const glz::raw_json_view &value, glz::context &ctx) {
+  const std::string_view text = value.str;
+  if (text == "null") {
+    self.id.reset();
+    return;
+  }
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  std::int32_t id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (error != std::errc() || end != text.data() + text.size() || digits.empty() ||
+      (digits.size() > 1 && digits.front() == '0')) {
+    ctx.error = glz::error_code::parse_number_failure;
+    return;
+  }
+  self.id = id;
+};
+inline constexpr auto writeMessageId = [](const RpcMessage &self) { return self.id; };
+
+} // namespace ipc_gen::detail
+
 template <> struct glz::meta<ipc_gen::RpcMessage> {
   using T = ipc_gen::RpcMessage;
-  static constexpr auto value = object("id", &T::id, "method", &T::method, "error", &T::error,   //
+  static constexpr auto value = object("id",
+                                       glz::custom<ipc_gen::detail::readMessageId, ipc_gen::detail::writeMessageId>,
+                                       "method", &T::method, "error", &T::error,                     //
                                        "result", ipc_gen::detail::rawJson<T, &T::result>,           //
                                        "params", ipc_gen::detail::rawJson<T, &T::params>);
 };

@@ -9,24 +9,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ipc_gen {
 
 inline constexpr const char *kJsonRpcVersion = "2.0";
 
-// The largest message either end accepts or writes in one frame: a length header cannot make a
-// peer hold more than this.
-inline constexpr std::uint32_t kMaxFrameBody = 16u * 1024u * 1024u;
-
 // What a reader takes from every received frame: a request, a notification or a reply.
 // Lenient: "jsonrpc" and every other unknown key are skipped unseen. `null` leaves an optional
-// member empty; an absent "result" or "params" leaves its text empty.
+// member empty; an absent "result" or "params" leaves its text empty. "result" and "params" are
+// views into the text read, valid as long as it is: they are decoded from there, never copied.
 struct RpcMessage {
   std::optional<std::int32_t> id{};
   std::optional<std::string> method{};
   std::optional<std::string> error{};
-  std::string result{}; // raw JSON
-  std::string params{}; // raw JSON
+  std::string_view result{}; // raw JSON
+  std::string_view params{}; // raw JSON
 };
 
 // A request: a client's call, or the server's call to the browser link.

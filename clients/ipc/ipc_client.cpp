@@ -1,7 +1,5 @@
 #include "clients/ipc/ipc_client.h"
 
-#include "clients/ipc/framing.h"
-
 #include "common/paths.h"
 
 #include <format>
@@ -22,12 +20,12 @@ bool isUnreserved(unsigned char byte) {
 } // namespace
 
 bool IpcClient::SocketTransport::send(std::string_view message) {
-  // Never reached through the RpcTransport, which refuses frames above kMaxFrameSize; a length
-  // that does not fit the field must not go out cut to its low bits.
-  if (message.size() > UINT32_MAX)
+  // The RpcTransport refuses messages above the limit before they get here; a length that does
+  // not fit must not go out cut to its low bits all the same.
+  const auto header = ipc::frameHeaderFor(message.size());
+  if (!header)
     return false;
-  const auto header = ipc::encodeFrameLength(std::uint32_t(message.size()));
-  return writeAll(m_pipe->get(), header.data(), header.size()) &&
+  return writeAll(m_pipe->get(), header->data(), header->size()) &&
          writeAll(m_pipe->get(), message.data(), message.size());
 }
 

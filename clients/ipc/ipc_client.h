@@ -14,8 +14,8 @@
 #include "clients/ipc/ipc_service.h"
 #include "clients/ipc/pipe.h"
 #include "common/ipc_records.h"
+#include "common/ipc_rpc_transport.h"
 #include "common/result.h"
-#include "clients/ipc/rpc_transport.h"
 
 #include <cstdint>
 #include <functional>

@@ -11,7 +11,7 @@
 // registrations made by the constructor hold its address.
 #pragma once
 
-#include "clients/ipc/rpc_transport.h"
+#include "common/ipc_rpc_transport.h"
 
 #include <cstdint>
 #include <functional>

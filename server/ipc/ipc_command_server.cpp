@@ -66,9 +66,15 @@ std::expected<void, std::string> preparePrivateFolder(const std::filesystem::pat
 IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {}
 
-// The local server goes first (it stops listening); the connections, our children, follow. By
-// then this object's signal connections are gone, so they are deleted without the disconnect step.
-IpcCommandServer::~IpcCommandServer() = default;
+// The local server stops listening first; the connections, our children, follow before the
+// budget they report to goes, each without the disconnect step.
+IpcCommandServer::~IpcCommandServer() {
+  m_server.close();
+  for (IpcConnection *connection : connections()) {
+    connection->socket()->disconnect(this);
+    delete connection;
+  }
+}
 
 bool IpcCommandServer::listen(const std::string &name) {
   // Going on would remove our own socket file as a stale one.
@@ -112,7 +118,7 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
 
 void IpcCommandServer::acceptConnection() {
   while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-    auto *connection = new IpcConnection(socket, m_context, this);
+    auto *connection = new IpcConnection(socket, m_context, this, &m_budget);
     connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
   }
 }

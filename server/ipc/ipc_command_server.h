@@ -1,8 +1,10 @@
 // The server's end of the local IPC endpoint: listens for the client programs and gives every
 // client its own IpcConnection (and so its own IpcService). It keeps no list of connections:
-// they are its QObject children and end when their client disconnects or the server is destroyed.
+// they are its QObject children and end when their client disconnects, when the server closes
+// them (a broken frame, or more buffered than their budget allows) or when it is destroyed.
 #pragma once
 
+#include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
 
 #include <QLocalServer>
@@ -33,10 +35,16 @@ public:
   // The connections alive now, those already scheduled for deletion included.
   QList<IpcConnection *> connections() const;
 
+  // What the connections may hold, each and together (kIpcConnectionBufferCap and
+  // kIpcTotalBufferCap unless set); applies from the next change of what a connection holds.
+  void setBufferLimits(IpcBufferLimits limits) { m_budget.setLimits(limits); }
+  const IpcBufferBudget &bufferBudget() const { return m_budget; }
+
 private:
   void acceptConnection();
   void closeConnection(IpcConnection *connection);
 
   QLocalServer m_server;
   IpcContext m_context;
+  IpcBufferBudget m_budget;
 };

@@ -1,62 +1,92 @@
 #include "server/ipc/ipc_connection.h"
 
+#include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_server_service.h"
-#include "common/ipc_codec.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcIpcConnection, "orvanta.ipc")
 
-void IpcConnection::SocketTransport::send(std::string_view message) {
+namespace {
+
+// What the socket reads from the system per turn of the event loop: the connection takes it
+// into its frame reader at once, so the socket never holds more.
+constexpr qint64 kReadChunk = 64 * 1024;
+
+std::uint64_t nextSerial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+
+} // namespace
+
+bool IpcConnection::SocketTransport::send(std::string_view message) {
+  if (m_connection.m_closed)
+    return false;
   // The bytes leave when the event loop runs; a client that has gone simply loses them.
-  m_socket->write(ipcFrameHeader(static_cast<qsizetype>(message.size())));
-  m_socket->write(message.data(), static_cast<qint64>(message.size()));
+  const auto header = ipc::encodeFrameLength(std::uint32_t(message.size()));
+  m_connection.m_socket->write(header.data(), qint64(header.size()));
+  m_connection.m_socket->write(message.data(), qint64(message.size()));
+  m_connection.updateBudget();
+  return true;
 }
 
-IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent)
-    : QObject(parent), m_socket(socket), m_transport(socket), m_rpc(m_transport),
-      m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
+IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent,
+                             IpcBufferBudget *budget)
+    : QObject(parent), m_socket(socket), m_budget(budget), m_serial(nextSerial()), m_transport(*this),
+      m_rpc(&m_transport), m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
+  m_socket->setReadBufferSize(kReadChunk);
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);
+  connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::updateBudget);
 }
 
-IpcConnection::~IpcConnection() = default;
+IpcConnection::~IpcConnection() {
+  if (m_budget)
+    m_budget->forget(*this);
+}
+
+std::size_t IpcConnection::bufferedBytes() const {
+  return m_reader.pendingBytes() + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
+}
+
+void IpcConnection::close(const QString &reason) {
+  if (m_closed)
+    return;
+  m_closed = true;
+  qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
+            qUtf8Printable(reason));
+  if (m_budget)
+    m_budget->forget(*this);
+  m_rpc.close();
+  // Drops what is still buffered; emits disconnected, whose handler schedules our deletion.
+  m_socket->abort();
+}
+
+void IpcConnection::updateBudget() {
+  if (!m_closed && m_budget)
+    m_budget->update(*this);
+}
 
 void IpcConnection::readFrames() {
-  while (!m_refused && m_socket->bytesAvailable() > 0) {
-    m_reader.append(m_socket->readAll());
-    QByteArray body;
-    for (;;) {
-      const IpcFrameReader::Status status = m_reader.next(body);
-      if (status == IpcFrameReader::Status::NeedMore)
-        break;
-      if (status == IpcFrameReader::Status::TooLarge) {
-        m_refused = true;
-        qCWarning(lcIpcConnection, "IpcConnection: a frame announces %u bytes, more than the limit of %u; closing "
-                                   "the connection",
-                  m_reader.refusedLength(), kMaxIpcFrameBody);
-        // Emits disconnected, whose handler schedules this connection's deletion.
-        m_socket->abort();
+  while (!m_closed && m_socket->bytesAvailable() > 0) {
+    const QByteArray bytes = m_socket->readAll();
+    m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    updateBudget();
+    while (!m_closed) {
+      auto message = m_reader.next();
+      if (!message) {
+        close(QString::fromStdString(message.error()));
         return;
       }
-      route(body);
+      if (!*message)
+        break;
+      // An unreadable message has been answered by the peer; nothing more to do here.
+      (void)m_rpc.handleMessage(**message);
     }
-  }
-}
-
-void IpcConnection::route(QByteArrayView body) {
-  ipc_gen::RpcMessage message;
-  if (ipc_gen::read(message, std::string_view(body.data(), static_cast<std::size_t>(body.size()))))
-    return; // not an envelope we can read: dropped without a reply
-
-  if (message.method && !message.method->empty()) {
-    ipc_gen::RpcRequest request;
-    request.method = std::move(*message.method);
-    request.id = message.id.value_or(0);
-    request.params = std::move(message.params);
-    m_server.dispatch(request);
-  } else if (message.id) {
-    m_rpc.resolve(*message.id, message.error, message.result);
+    updateBudget();
   }
 }

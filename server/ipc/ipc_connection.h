@@ -1,57 +1,77 @@
-// One accepted client of the IPC endpoint: cuts the bytes it receives into frames, routes each
-// message (a request to the dispatcher, a reply to the server's own waiting request), and writes
-// every outgoing message as one frame. Owns its socket, its RpcTransport and its ipc_gen::Server,
-// which owns the connection's IpcService.
+// One accepted client of the IPC endpoint: cuts the bytes it receives into frames, hands each
+// message to its JSON-RPC peer (which routes requests to the connection's service and replies to
+// the server's own waiting requests), and writes every outgoing message as one frame. Owns its
+// socket, its peer and its ipc_gen::Server, which owns the connection's IpcService.
 //
-// A frame announcing more than kMaxIpcFrameBody bytes closes this connection (the stream cannot
-// be resynchronised); other connections are untouched. A frame whose body is not a readable
-// envelope is dropped silently.
+// The connection is closed by the server, and only then, when its client breaks the protocol
+// beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
+// followed past it) or makes the server hold more than its budget allows (IpcBufferBudget).
+// Other connections are untouched either way.
 //
 // Lives on the GUI thread.
 #pragma once
 
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
-#include "server/ipc/ipc_frame.h"
-#include "server/ipc/ipc_rpc.h"
 
-#include <QByteArrayView>
+#include "common/ipc_framing.h"
+#include "common/ipc_rpc_transport.h"
+
 #include <QObject>
+#include <QString>
 
+#include <cstddef>
+#include <cstdint>
+
+class IpcBufferBudget;
 class IpcService;
 class QLocalSocket;
 
 class IpcConnection : public QObject {
 public:
-  // Takes `socket` as its child and starts reading it.
-  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent);
+  // Takes `socket` as its child and starts reading it. `budget` (optional) must outlive this
+  // connection.
+  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent, IpcBufferBudget *budget = nullptr);
   ~IpcConnection() override;
 
   QLocalSocket *socket() const { return m_socket; }
-  ipc_gen::RpcTransport &rpc() { return m_rpc; }
+  ipc::RpcTransport &rpc() { return m_rpc; }
   IpcService *service() const { return m_service; }
+
+  // Its number in the order of acceptance, unique for the run of the program; names it in logs.
+  std::uint64_t serial() const { return m_serial; }
+  // What the server holds for this client: bytes received and not yet dispatched, plus replies
+  // not yet handed to the system.
+  std::size_t bufferedBytes() const;
+
+  // Ends the connection at once, for `reason` (logged as a warning, with no message content):
+  // unsent replies are dropped and the server's waiting requests end with "Connection closed".
+  void close(const QString &reason);
+  bool isClosed() const { return m_closed; }
 
 private:
   // Writes one message as one frame: header and body as two buffered writes, no flush.
-  class SocketTransport : public ipc_gen::AbstractTransport {
+  class SocketTransport : public ipc::AbstractTransport {
   public:
-    explicit SocketTransport(QLocalSocket *socket) : m_socket(socket) {}
-    void send(std::string_view message) override;
+    explicit SocketTransport(IpcConnection &connection) : m_connection(connection) {}
+    bool send(std::string_view message) override;
 
   private:
-    QLocalSocket *m_socket;
+    IpcConnection &m_connection;
   };
 
   void readFrames();
-  void route(QByteArrayView body);
+  void updateBudget();
 
-  // Members are destroyed bottom-up: the dispatcher (and the service) first, then the transport,
+  // Members are destroyed bottom-up: the dispatcher (and the service) first, then the peer,
   // which ends the requests still waiting on this client, then the socket (a child).
   QLocalSocket *m_socket;
-  IpcFrameReader m_reader;
+  IpcBufferBudget *m_budget;
+  const std::uint64_t m_serial;
+  bool m_closed = false;
+  ipc::FrameReader m_reader;
   SocketTransport m_transport;
-  ipc_gen::RpcTransport m_rpc;
+  ipc::RpcTransport m_rpc;
   IpcService *m_service;
   ipc_gen::Server m_server;
-  bool m_refused = false;
 };

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-IpcService::IpcService(ipc_gen::RpcTransport &transport, IpcContext context)
+IpcService::IpcService(ipc::RpcTransport &transport, IpcContext context)
     : EventEmitter(transport), m_context(std::move(context)) {}
 
 std::string IpcService::versionText() { return std::string("v") + build_info::version; }

@@ -9,7 +9,7 @@
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:
-  IpcService(ipc_gen::RpcTransport &transport, IpcContext context);
+  IpcService(ipc::RpcTransport &transport, IpcContext context);
 
   // The version text ("v" and the dotted version) and the server's process id. Never fails.
   ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() override;

@@ -1,7 +1,8 @@
 #include "tests/support/fake_ipc_server.h"
 
-#include "common/paths.h"
+#include "common/ipc_framing.h"
 #include "common/ipc_records.h"
+#include "common/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +35,8 @@ std::string quoted(std::string_view text) {
 }
 
 void writeFrame(QLocalSocket &socket, std::string_view message) {
-  const auto size = std::uint32_t(message.size());
-  const char header[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
-                          char((size >> 24) & 0xFF)};
-  socket.write(header, 4);
-  socket.write(message.data(), qint64(message.size()));
+  const std::string frame = ipc::encodeFrame(message);
+  socket.write(frame.data(), qint64(frame.size()));
   socket.waitForBytesWritten(5000);
 }
 
@@ -81,25 +79,26 @@ void FakeIpcServer::serve(std::promise<bool> *ready) {
     if (!socket)
       continue;
     ++m_connections;
-    QByteArray buffer;
+    ipc::FrameReader reader;
     bool open = true;
     while (open && !m_stop) {
       if (socket->state() != QLocalSocket::ConnectedState && socket->bytesAvailable() == 0)
         break;
       socket->waitForReadyRead(20);
-      buffer += socket->readAll();
-      while (buffer.size() >= 4) {
-        const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.constData());
-        const std::uint32_t size = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t(bytes[3]) << 24);
-        if (std::uint32_t(buffer.size()) < 4 + size)
+      const QByteArray bytes = socket->readAll();
+      reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+      for (;;) {
+        auto next = reader.next();
+        if (!next || !*next) {
+          open = open && next.has_value();
           break;
+        }
         Message message;
-        message.raw = buffer.mid(4, qsizetype(size)).toStdString();
-        buffer.remove(0, qsizetype(4 + size));
+        message.raw = std::string(**next);
         if (auto envelope = ipc::fromJson<ipc::RpcMessage>(message.raw)) {
           message.method = envelope->method.value_or("");
           message.id = envelope->id;
-          message.params = envelope->params;
+          message.params = std::string(envelope->params);
         }
         {
           std::lock_guard lock(m_mutex);

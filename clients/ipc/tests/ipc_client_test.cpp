@@ -1,8 +1,8 @@
 // The blocking client against a scripted server: a QLocalServer on the endpoint that the real
 // server uses, served by this thread's event loop, while the client runs on a thread of its own
 // as in a client program.
-#include "clients/ipc/framing.h"
 #include "clients/ipc/ipc_client.h"
+#include "common/ipc_framing.h"
 
 #include "common/paths.h"
 #include "tests/support/temp_profile.h"
@@ -95,9 +95,10 @@ private:
     while (auto message = reader.next()) {
       if (!*message)
         return;
-      received.push_back(**message);
+      const std::string text(**message);
+      received.push_back(text);
       if (onMessage)
-        onMessage(socket, **message);
+        onMessage(socket, text);
     }
   }
 
@@ -369,7 +370,7 @@ TEST_F(IpcClientTest, ACallTakesTheFirstMessageAsItsAnswer) {
       {"notification first", {R"({"jsonrpc":"2.0","method":"Ipc/aiData","params":{}})", R"({"id":1,"result":{}})"},
        "no response"},
       {"reply to another id", {R"({"id":4,"result":{}})"}, "no response"},
-      {"not an envelope", {"[]"}, "expected_brace"},
+      {"not an envelope", {"[]"}, "Invalid message: expected_brace"},
       {"a result that does not fit", {R"({"id":1,"result":{"pid":"nine"}})"}, "parse_number_failure"},
   };
   const Case *current = nullptr;

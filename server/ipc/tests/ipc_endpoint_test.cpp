@@ -45,7 +45,11 @@ std::string pingReply(int id) {
                      IpcService::versionText(), QCoreApplication::applicationPid());
 }
 
-std::string text(const std::optional<QByteArray> &frame) { return frame ? frame->toStdString() : "<no frame>"; }
+std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
+
+std::string errorReply(int id, std::string_view error) {
+  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
+}
 
 class IpcEndpoint : public ::testing::Test {
 protected:
@@ -90,7 +94,7 @@ TEST_F(IpcEndpoint, PingAndDescribeAreAnswered) {
 }
 
 // Hand-written frames in, the exact reply bytes out: a 300-byte request, then in one write a
-// 0-length frame (dropped) and a second request.
+// 0-length frame (no JSON: answered with id 0) and a second request.
 TEST_F(IpcEndpoint, ExactBytesOnTheWire) {
   auto [client, connection] = connectClient();
   const std::string prefix = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{)";
@@ -101,8 +105,8 @@ TEST_F(IpcEndpoint, ExactBytesOnTheWire) {
   const std::string describe = R"({"jsonrpc":"2.0","method":"Ipc/describe","id":2})";
   client->send(QByteArray(4, '\0') + le32(describe.size()) + QByteArray::fromStdString(describe));
 
-  const QByteArray expected =
-      frameOf(pingReply(1)) + frameOf(R"({"id":2,"jsonrpc":"2.0","result":{"open":false,"entrypoint":""}})");
+  const QByteArray expected = frameOf(pingReply(1)) + frameOf(errorReply(0, "Invalid message: no_read_input")) +
+                             frameOf(R"({"id":2,"jsonrpc":"2.0","result":{"open":false,"entrypoint":""}})");
   EXPECT_EQ(client->waitForBytes(expected.size()), expected);
 }
 
@@ -114,22 +118,37 @@ TEST_F(IpcEndpoint, ARequestWithoutIdIsAnsweredWithIdZero) {
   EXPECT_EQ(text(client->nextFrame()), pingReply(0));
 }
 
-// Nothing comes back for these; the ping after them is the first reply.
-TEST_F(IpcEndpoint, UnknownMethodsAndUnreadableFramesGetNoReply) {
+// A client is never left waiting: every request is answered, even when it names a method the
+// server does not serve or cannot be read at all. Messages that are no request (a reply to
+// nothing, a message with neither method nor id) get nothing, and the connection goes on.
+TEST_F(IpcEndpoint, UnknownMethodsAndUnreadableFramesAreAnswered) {
   auto [client, connection] = connectClient();
-  for (const char *message : {
-           R"({"jsonrpc":"2.0","method":"Ipc/launchApp","id":1,"params":{"req":{"appId":"x"}}})",
-           R"({"jsonrpc":"2.0","method":"Ipc/PING","id":2,"params":{}})",
-           R"({"jsonrpc":"2.0","method":"Ipc/ping","id":"3","params":{}})", // a string id
-           R"({"jsonrpc":"2.0","method":"Ipc/ping","id":2147483648})",      // out of range
-           R"({"jsonrpc":"2.0","method":7,"id":4})",
-           R"({"jsonrpc":"2.0","method":"","params":{}})", // neither a request nor a reply
-           R"({"id":5,"error":{"code":1,"message":"no"}})",
-           "",
-           "not json",
-           "[1,2]",
-       })
-    client->sendMessage(message);
+  const struct {
+    std::string message;
+    std::string reply; // empty: none
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","method":"Ipc/launchApp","id":1,"params":{"req":{"appId":"x"}}})",
+       errorReply(1, "Method not found: Ipc/launchApp")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/PING","id":2,"params":{}})", errorReply(2, "Method not found: Ipc/PING")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":"3","params":{}})",
+       errorReply(0, "Invalid message: parse_number_failure")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":2147483648})",
+       errorReply(0, "Invalid message: parse_number_failure")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":3.5})", errorReply(0, "Invalid message: parse_number_failure")},
+      {R"({"jsonrpc":"2.0","method":7,"id":4})", errorReply(0, "Invalid message: expected_quote")},
+      {"{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"Ipc/p\xC3\x28ing\"}", errorReply(5, "Invalid message: invalid_utf8")},
+      {"", errorReply(0, "Invalid message: no_read_input")},
+      {"not json", errorReply(0, "Invalid message: expected_brace")},
+      {"[1,2]", errorReply(0, "Invalid message: expected_brace")},
+      {R"({"jsonrpc":"2.0","method":"","params":{}})", ""},
+      {R"({"id":5,"error":{"code":1,"message":"no"}})", ""},
+  };
+  for (const auto &c : cases) {
+    client->sendMessage(c.message);
+    if (!c.reply.empty()) {
+      EXPECT_EQ(text(client->nextFrame()), c.reply) << c.message;
+    }
+  }
   client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/ping","id":9,"params":{}})");
   EXPECT_EQ(text(client->nextFrame()), pingReply(9));
   EXPECT_TRUE(client->isConnected());
@@ -154,7 +173,7 @@ TEST_F(IpcEndpoint, AnOversizedFrameClosesOnlyItsConnection) {
   auto pending = badConnection->rpc().call<void>(ipc_gen::method::browserFocusTab,
                                                  ipc_gen::Ipc_browserFocusTab_Params{.tabId = 1}, 60s);
 
-  bad->send(le32(kMaxIpcFrameBody + 1) + QByteArray("{}"));
+  bad->send(le32(ipc::kMaxFrameSize + 1) + QByteArray("{}"));
   EXPECT_TRUE(bad->waitForDisconnected());
   EXPECT_TRUE(waitForConnectionCount(1));
   ASSERT_TRUE(pending.isFinished());
@@ -198,7 +217,7 @@ TEST_F(IpcEndpoint, ServerRequestsAreNumberedPerConnectionAndCompletedByReplies)
 TEST_F(IpcEndpoint, AServerRequestTimesOut) {
   auto [client, connection] = connectClient();
   auto request = connection->rpc().call<void>(ipc_gen::method::browserRequestPermission,
-                                              ipc_gen::Ipc_browserRequestPermission_Params{.permission = "tabs"}, 1ms);
+                                              ipc_gen::Ipc_browserRequestPermission_Params{.permission = "tabs"}, 0ms);
   ASSERT_TRUE(QTest::qWaitFor([&] { return request.isFinished(); }, kWaitMs));
   EXPECT_EQ(outcome(request), "Ipc/browserRequestPermission timed out");
 

@@ -3,7 +3,7 @@
 // wait spins the event loop, so the server in the same process gets to work.
 #pragma once
 
-#include "server/ipc/ipc_frame.h"
+#include "common/ipc_framing.h"
 
 #include <QFuture>
 #include <QLocalSocket>
@@ -45,23 +45,26 @@ public:
     m_socket.write(bytes.data(), bytes.size());
     m_socket.flush();
   }
-  void sendMessage(std::string_view json) { send(ipcFrame(QByteArrayView(json.data(), qsizetype(json.size())))); }
+  void sendMessage(std::string_view json) {
+    const std::string frame = ipc::encodeFrame(json);
+    send(QByteArrayView(frame.data(), qsizetype(frame.size())));
+  }
 
   // The next whole frame's body, or nothing when none comes in time or the server closes.
-  std::optional<QByteArray> nextFrame() {
-    QByteArray body;
-    bool got = false;
-    (void)QTest::qWaitFor(
-        [&] {
-          got = m_reader.next(body) == IpcFrameReader::Status::Frame;
-          return got || !isConnected();
-        },
-        kWaitMs);
-    if (!got && !isConnected()) {
+  std::optional<std::string> nextFrame() {
+    std::optional<std::string> body;
+    const auto take = [&] {
+      auto next = m_reader.next();
+      if (next && *next)
+        body = std::string(**next);
+      return body.has_value();
+    };
+    (void)QTest::qWaitFor([&] { return take() || !isConnected(); }, kWaitMs);
+    if (!body && !isConnected()) {
       pull(); // bytes that came just before the close
-      got = m_reader.next(body) == IpcFrameReader::Status::Frame;
+      take();
     }
-    return got ? std::optional(body) : std::nullopt;
+    return body;
   }
 
   // Waits until at least `count` bytes have arrived in all; returns everything received.
@@ -78,11 +81,11 @@ private:
   void pull() {
     const QByteArray bytes = m_socket.readAll();
     m_received += bytes;
-    m_reader.append(bytes);
+    m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
   }
 
   QLocalSocket m_socket;
-  IpcFrameReader m_reader;
+  ipc::FrameReader m_reader;
   QByteArray m_received;
 };
 

@@ -1,0 +1,181 @@
+// What the endpoint's connections may make the server hold: a connection over its own cap is
+// closed, the total cap closes the newest connection holding anything, and a client that never
+// reads its replies is closed once they pile up. Small caps stand in for the real ones, which
+// are tested against the built server elsewhere.
+#include "server/ipc/tests/ipc_test_client.h"
+
+#include "server/ipc/ipc_command_server.h"
+#include "server/ipc/ipc_connection.h"
+#include "common/ipc_framing.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <format>
+#include <memory>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using ipctest::RawClient;
+using testsupport::waitUntil;
+
+constexpr std::size_t KiB = 1024;
+
+const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{}})";
+
+// A request of exactly `size` bytes: a ping whose envelope carries padding in an unknown member.
+std::string paddedPing(std::size_t size) {
+  const std::string head = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{},"pad":")";
+  return head + std::string(size - head.size() - 2, 'Q') + "\"}";
+}
+
+QByteArray bytes(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+class IpcBufferBudgetTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(server.listen("orvanta-test")); }
+
+  // A connected client and the server's connection for it.
+  std::pair<std::unique_ptr<RawClient>, IpcConnection *> connectClient() {
+    const qsizetype before = server.connections().size();
+    auto client = std::make_unique<RawClient>(server.fullServerName());
+    EXPECT_TRUE(client->isConnected());
+    EXPECT_TRUE(waitUntil([&] { return server.connections().size() > before; }));
+    return {std::move(client), server.connections().value(before)};
+  }
+
+  bool pingWorks(RawClient &client) {
+    client.sendMessage(kPing);
+    const auto reply = client.nextFrame();
+    return reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)");
+  }
+
+  // The warnings that close connections, none of which may quote what a client sent.
+  static void expectClosedOnlyWith(const testsupport::LogCapture &log, const std::vector<std::string> &names) {
+    const auto warnings = log.texts(QtWarningMsg);
+    ASSERT_EQ(warnings.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_TRUE(warnings[i].starts_with(names[i] + ": closing the connection: ")) << warnings[i];
+      EXPECT_FALSE(warnings[i].contains("QQQQ")) << warnings[i];
+    }
+  }
+
+  static std::string nameOf(const IpcConnection *connection) {
+    return std::format("IpcConnection {}", connection->serial());
+  }
+
+  testsupport::TempProfile profile;
+  IpcCommandServer server;
+};
+
+TEST_F(IpcBufferBudgetTest, AConnectionOverItsCapIsClosedAndOthersKeepWorking) {
+  server.setBufferLimits({.perConnection = 64 * KiB, .total = 100 * 1024 * KiB});
+  testsupport::LogCapture log;
+  auto [greedy, greedyConnection] = connectClient();
+  auto [modest, modestConnection] = connectClient();
+  ASSERT_NE(greedyConnection, nullptr);
+  const std::string name = nameOf(greedyConnection);
+
+  // Half of a frame of 1 MiB: within the frame limit, beyond what one connection may hold.
+  const auto header = ipc::encodeFrameLength(1024 * KiB);
+  greedy->send(QByteArray(header.data(), qsizetype(header.size())) + QByteArray(100 * KiB, 'Q'));
+  ASSERT_TRUE(greedy->waitForDisconnected());
+  EXPECT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+  EXPECT_EQ(server.bufferBudget().total(), 0u);
+
+  EXPECT_TRUE(pingWorks(*modest));
+  expectClosedOnlyWith(log, {name});
+  EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("more than the 65536 one connection may"));
+}
+
+TEST_F(IpcBufferBudgetTest, TheTotalCapClosesTheNewestConnectionHoldingAnything) {
+  server.setBufferLimits({.perConnection = 1024 * KiB, .total = 150 * KiB});
+  testsupport::LogCapture log;
+  auto [first, firstConnection] = connectClient();
+  auto [idle, idleConnection] = connectClient();
+  auto [newest, newestConnection] = connectClient();
+  ASSERT_NE(newestConnection, nullptr);
+  const std::string newestName = nameOf(newestConnection);
+
+  // The newest holds 60 KiB of a frame; then the first grows past what all may hold together.
+  const std::string large = ipc::encodeFrame(paddedPing(512 * KiB));
+  newest->send(bytes(large).first(60 * KiB));
+  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() == 60 * KiB; }));
+
+  const std::string request = ipc::encodeFrame(paddedPing(120 * KiB));
+  first->send(bytes(request).first(100 * KiB));
+  ASSERT_TRUE(newest->waitForDisconnected());
+  EXPECT_TRUE(first->isConnected());
+  EXPECT_TRUE(idle->isConnected());
+
+  // The first, whose growth went over the cap, finishes its request and is answered.
+  first->send(bytes(request).sliced(100 * KiB));
+  const auto reply = first->nextFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << *reply;
+  EXPECT_TRUE(pingWorks(*idle));
+  EXPECT_EQ(server.bufferBudget().total(), 0u);
+  expectClosedOnlyWith(log, {newestName});
+  EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("the newest holding any"));
+}
+
+// A client that writes requests and never reads: once the system's socket buffer is full, the
+// replies stay with the server, until they pass the connection's cap.
+TEST_F(IpcBufferBudgetTest, AClientThatNeverReadsIsClosedOnceItsUnsentRepliesPassTheCap) {
+  server.setBufferLimits({.perConnection = 256 * KiB, .total = 100 * 1024 * KiB});
+  testsupport::LogCapture log;
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = server.fullServerName().toStdString();
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0) << std::strerror(errno);
+  ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+  const std::string name = nameOf(server.connections().front());
+
+  std::string batch;
+  for (int i = 0; i < 1000; ++i)
+    batch += ipc::encodeFrame(kPing);
+  // Bounded: the server holds well under 256 KiB of replies per batch of 1000 pings once the
+  // system's buffer is full, which takes far fewer than these batches.
+  bool closed = false;
+  for (int round = 0; round < 2000 && !closed; ++round) {
+    std::size_t offset = 0;
+    while (offset < batch.size()) {
+      const ssize_t sent = ::send(fd, batch.data() + offset, batch.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        offset += std::size_t(sent);
+      } else if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+        closed = true;
+        break;
+      } else {
+        // The server has not read what is queued yet: let it.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      closed = closed || server.connections().isEmpty() || server.connections().front()->isClosed();
+      if (closed)
+        break;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ::close(fd);
+  ASSERT_TRUE(closed);
+  expectClosedOnlyWith(log, {name});
+  EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("more than the 262144 one connection may"));
+
+  RawClient other(server.fullServerName());
+  EXPECT_TRUE(pingWorks(other));
+}
+
+} // namespace
