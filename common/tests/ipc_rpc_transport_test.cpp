@@ -67,13 +67,26 @@ public:
 template <class T> struct Outcome {
   std::optional<ipc::Result<T>> value;
   int calls = 0;
+
+  Outcome() = default;
+  Outcome(const Outcome &) = delete;
+  Outcome &operator=(const Outcome &) = delete;
+  // The fixture's peer outlives a test's locals and ends what still waits with "Connection
+  // closed" when it goes; that late call then finds no outcome to write to.
+  ~Outcome() { *m_self = nullptr; }
+
   auto callback() {
-    return [this](ipc::Result<T> result) {
-      value = std::move(result);
-      ++calls;
+    return [self = m_self](ipc::Result<T> result) {
+      if (Outcome *outcome = *self) {
+        outcome->value = std::move(result);
+        ++outcome->calls;
+      }
     };
   }
   std::string error() const { return value && !*value ? value->error() : "<none>"; }
+
+private:
+  std::shared_ptr<Outcome *> m_self = std::make_shared<Outcome *>(this);
 };
 
 // How a future ended, without ever blocking on it: its error text, "<ok>", or a marker.
