@@ -4,6 +4,7 @@
 // methods, unreadable messages) and notifications.
 #include "common/ipc_rpc_transport.h"
 
+#include "tests/support/recording_transport.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,7 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using testsupport::waitUntil;
 
-class RecordingTransport : public ipc::AbstractTransport {
-public:
-  bool send(std::string_view message) override {
-    sent.emplace_back(message);
-    return true;
-  }
-  std::vector<std::string> sent;
-};
+using testsupport::RecordingTransport;
 
 // Time-outs that expire only when the test says so.
 class ManualTimeouts : public ipc::AbstractTimeouts {

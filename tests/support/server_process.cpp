@@ -11,6 +11,16 @@
 
 namespace testsupport {
 
+void expectMainDatabaseOpens(const TempProfile &profile) {
+  const auto reopen = testsupport::runCommand(
+      testsupport::supportFilePath(QStringLiteral("with-keyring")),
+      {testsupport::programPath(QStringLiteral("orvanta_open_databases")), QStringLiteral("encrypt"),
+       QStringLiteral("--count")},
+      testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(reopen.exitCode, 0) << reopen.standardError.toStdString();
+  EXPECT_EQ(reopen.standardOutput, "0\n");
+}
+
 QProcessEnvironment keyringEnvironment(const TempProfile &profile) {
   QProcessEnvironment env = profile.environment();
   env.insert(QStringLiteral("ORVANTA_KEYRING_HOME"), profile.root() + "/keyring");

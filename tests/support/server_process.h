@@ -42,4 +42,8 @@ private:
 // The environment for a program that should use the keyring of `profile`'s servers.
 QProcessEnvironment keyringEnvironment(const TempProfile &profile);
 
+// The main database of `profile` opens with the key its servers stored in the profile's keyring,
+// and its rows can be read (orvanta_open_databases, built with the core tests).
+void expectMainDatabaseOpens(const TempProfile &profile);
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // The client's receiver of what the server sends on its own, over a peer whose transport only
 // records what would go onto the wire.
 #include "clients/ipc/ipc_service.h"
+#include "tests/support/recording_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@
 
 namespace {
 
-class RecordingTransport : public ipc::AbstractTransport {
-public:
-  bool send(std::string_view message) override {
-    sent.emplace_back(message);
-    return true;
-  }
-  std::vector<std::string> sent;
-};
+using testsupport::RecordingTransport;
 
 class IpcServiceTest : public ::testing::Test {
 protected:

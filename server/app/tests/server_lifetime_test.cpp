@@ -39,17 +39,6 @@ fs::path mainDatabasePath(const TempProfile &profile) {
   return fs::path(profile.localAppData().toStdString()) / "orvanta/data/orvanta.db";
 }
 
-// The main database opens with the key in the profile's keyring and its rows can be read.
-void expectMainDatabaseOpens(const TempProfile &profile) {
-  const auto reopen = testsupport::runCommand(
-      testsupport::supportFilePath(QStringLiteral("with-keyring")),
-      {testsupport::programPath(QStringLiteral("orvanta_open_databases")), QStringLiteral("encrypt"),
-       QStringLiteral("--count")},
-      testsupport::keyringEnvironment(profile));
-  EXPECT_EQ(reopen.exitCode, 0) << reopen.standardError.toStdString();
-  EXPECT_EQ(reopen.standardOutput, "0\n");
-}
-
 // The server answers a client of this process with its own process id.
 void expectPingAnswered(const ServerProcess &server) {
   auto client = cli::IpcClient::connect();
@@ -94,7 +83,7 @@ TEST_P(ServerQuitSignal, RunsTheTeardownAndExitsWithZero) {
   EXPECT_FALSE(fs::exists(lockPath(profile)));
   EXPECT_TRUE(fs::exists(mainDatabasePath(profile)));
   EXPECT_FALSE(fs::exists(fs::path(mainDatabasePath(profile)) += "-wal"));
-  expectMainDatabaseOpens(profile);
+  testsupport::expectMainDatabaseOpens(profile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerQuitSignal,

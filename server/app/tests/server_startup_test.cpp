@@ -39,13 +39,7 @@ TEST(ServerStartup, StartsWithAnEncryptedMainDatabaseAndItsKeyStored) {
   EXPECT_TRUE(QFile::exists(profile.localAppData() + "/orvanta/config/settings.json"));
 
   // Opening it again with the key from the same keyring works only when the server stored the key.
-  const auto reopen = testsupport::runCommand(
-      testsupport::supportFilePath(QStringLiteral("with-keyring")),
-      {testsupport::programPath(QStringLiteral("orvanta_open_databases")), QStringLiteral("encrypt"),
-       QStringLiteral("--count")},
-      testsupport::keyringEnvironment(profile));
-  EXPECT_EQ(reopen.exitCode, 0) << reopen.standardError.toStdString();
-  EXPECT_EQ(reopen.standardOutput, "0\n");
+  testsupport::expectMainDatabaseOpens(profile);
 }
 
 // A second server of the same user finds the first on its endpoint and leaves it alone.
