@@ -1,7 +1,7 @@
 // The Windows platform calls that Orvanta makes, under their own names and types.
 //
 // On Windows this is the system's headers. Elsewhere it declares only the subset our code
-// uses, written from what our code needs of each call, and `orvanta_win32` implements it:
+// uses, written from what our code needs of each call, and `orvanta_platform_win32` implements it:
 // with the real thing where the host has it (files, processes, sockets, cryptography), and
 // with the simulated desktop of simulated_desktop.h where it has not (input, windows,
 // clipboard, registry, shell). Add a declaration here only together with its first caller.
