@@ -6,6 +6,7 @@
 #include "server/app/translations.h"
 
 #include "server/config/config_manager.h"
+#include "server/config/config_qml.h"
 #include "server/config/keybind_manager.h"
 #include "server/config/keyboard_qml.h"
 #include "server/core/database_keys.h"
@@ -107,6 +108,7 @@ void registerQmlSingletons() {
     return static_cast<QObject *>(service);
   });
   registerKeyboardQmlTypes();
+  registerConfigQmlTypes();
   registerThemeQmlTypes();
   registerImageQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",

@@ -438,6 +438,8 @@ int resolveKey(int key, quint32 nativeScanCode) {
   return key;
 }
 
+bool isEmacsScheme(QStringView scheme) { return scheme == u"emacs"; }
+
 int matchNavigationScheme(int key, Qt::KeyboardModifiers modifiers, QStringView scheme) {
   const Qt::KeyboardModifiers pressed = modifiers & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
   struct Binding {
@@ -458,7 +460,7 @@ int matchNavigationScheme(int key, Qt::KeyboardModifiers modifiers, QStringView 
       {Qt::Key_H, Qt::ControlModifier, kLeft},
       {Qt::Key_L, Qt::ControlModifier, kRight},
   };
-  const std::span<const Binding> bindings = scheme == u"emacs" ? std::span<const Binding>(kEmacs) : kDefault;
+  const std::span<const Binding> bindings = isEmacsScheme(scheme) ? std::span<const Binding>(kEmacs) : kDefault;
   for (const Binding &binding : bindings) {
     if (binding.key == key && binding.modifiers == pressed)
       return binding.direction;

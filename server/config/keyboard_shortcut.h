@@ -121,6 +121,10 @@ void setLayoutResolver(std::unique_ptr<LayoutResolver> resolver);
 // `key` unchanged.
 int resolveKey(int key, quint32 nativeScanCode);
 
+// Whether the `keybinding` setting selects the emacs navigation scheme: only the exact text
+// "emacs" does; every other text ("default" and "vim" included) selects the vim-style one.
+bool isEmacsScheme(QStringView scheme);
+
 // The list-navigation direction of a key press under a navigation scheme ("emacs", else the
 // default one): 0 none, 1 up, 2 down, 3 left, 4 right.
 int matchNavigationScheme(int key, Qt::KeyboardModifiers modifiers, QStringView scheme);
