@@ -1,18 +1,72 @@
 // Runs Qt Quick Test files against the QML module "Orvanta", linked in statically, offscreen.
+// Each test engine gets the real singletons: "Theme" on the built-in default theme, and its own
+// "Config" (the launcher window's, translucent, on a system with acrylic) over a configuration
+// manager on a private user file, which tests change through "configFixture".
+#include "server/config/config_manager.h"
+#include "server/config/config_qml.h"
+#include "server/core/qml_singleton_instances.h"
 #include "server/themes/theme_qml.h"
 
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include <memory>
+#include <vector>
+
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+// What a QML test may do beyond reading the singletons.
+class ConfigFixture : public QObject {
+  Q_OBJECT
+
+public:
+  explicit ConfigFixture(config::Manager &manager, QObject *parent) : QObject(parent), m_manager(manager) {}
+
+  // Writes `json` as the user's configuration file and loads it, as an edit by the user would.
+  Q_INVOKABLE bool writeUserConfig(const QString &json) {
+    QFile file(m_manager.userConfigPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json.toUtf8()) < 0)
+      return false;
+    file.close();
+    m_manager.reload();
+    return true;
+  }
+
+  // Where a test saves its screenshot `name`: the build folder's artefacts/qml.
+  Q_INVOKABLE QString artefactPath(const QString &name) const {
+    const QString folder = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/qml");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+  }
+
+private:
+  config::Manager &m_manager;
+};
 
 class QmlTestSetup : public QObject {
   Q_OBJECT
 
 public slots:
-  // Components read the real "Theme" singleton, on the built-in default theme.
-  void qmlEngineAvailable(QQmlEngine *) { registerThemeQmlTypes(); }
+  void applicationAvailable() { qunsetenv("ORVANTA_OVERRIDES"); }
+
+  void qmlEngineAvailable(QQmlEngine *engine) {
+    registerThemeQmlTypes();
+    registerConfigQmlTypes();
+    if (!m_manager)
+      m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
+    auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
+    qmlSingletonInstances().insert(engine, bridge);
+    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, this));
+  }
+
+private:
+  QTemporaryDir m_profile;
+  std::unique_ptr<config::Manager> m_manager;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)
