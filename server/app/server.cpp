@@ -20,6 +20,7 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/launcher/launcher_qml.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
@@ -109,6 +110,7 @@ void registerQmlSingletons() {
   registerKeyboardQmlTypes();
   registerThemeQmlTypes();
   registerImageQmlTypes();
+  registerLauncherQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
 }
