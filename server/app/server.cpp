@@ -21,6 +21,7 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/launcher/launcher_qml.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
@@ -111,6 +112,7 @@ void registerQmlSingletons() {
   registerConfigQmlTypes();
   registerThemeQmlTypes();
   registerImageQmlTypes();
+  registerLauncherQmlTypes();
   qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
 }

@@ -5,6 +5,8 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/launcher/launcher_qml.h"
+#include "server/qml/tests/action_panel_fixture.h"
 #include "server/themes/theme_qml.h"
 
 #include <QDir>
@@ -57,6 +59,8 @@ public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerThemeQmlTypes();
     registerConfigQmlTypes();
+    registerLauncherQmlTypes();
+    registerActionPanelFixture();
     if (!m_manager)
       m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
     auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);

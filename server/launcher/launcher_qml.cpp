@@ -1,0 +1,14 @@
+#include "server/launcher/launcher_qml.h"
+
+#include "server/launcher/action_panel_model.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/shortcut_recorder_panel.h"
+
+#include <QQmlEngine>
+
+void registerLauncherQmlTypes() {
+  const QString reason = QStringLiteral("made by the program");
+  qmlRegisterUncreatableType<ActionPanelModel>("Orvanta", 1, 0, "ActionPanelModel", reason);
+  qmlRegisterUncreatableType<ActionPanelView>("Orvanta", 1, 0, "ActionPanelView", reason);
+  qmlRegisterUncreatableType<ShortcutRecorderPanelView>("Orvanta", 1, 0, "ShortcutRecorderPanelView", reason);
+}
