@@ -38,7 +38,7 @@ Preference blank(const QString &name) {
   return preference;
 }
 
-// Sections when the spec computes them, else its options, else an empty dropdown.
+// Sections when the declaration computes them, else its options, else an empty dropdown.
 Preference::DropdownData dropdownFromSpec(const PreferenceFieldSpec &spec) {
   Preference::DropdownData data;
   if (spec.sections)

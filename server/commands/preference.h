@@ -9,7 +9,7 @@
 //
 // This file also holds the field builders that turn one member of a settings record into a
 // `Preference`. Each starts from a blank declaration (no texts, no default, required, editable),
-// fills the kind and the default, and then lays the field's spec over it.
+// fills the kind and the default, and then lays the field's PreferenceFieldSpec over it.
 #pragma once
 
 #include "server/images/image_url.h"
@@ -115,7 +115,7 @@ struct PreferenceFieldSpec {
   QStringList lockedPaths{}; // directory-list members
 };
 
-// Field builders: the preference name, the member's current value and the field's spec.
+// Field builders: the preference name, the member's current value and the field's declaration.
 Preference makeStringPreference(const QString &name, const QString &value, const PreferenceFieldSpec &spec);
 Preference makeCheckboxPreference(const QString &name, bool value, const PreferenceFieldSpec &spec);
 Preference makeStringListPreference(const QString &name, const QStringList &value, const PreferenceFieldSpec &spec);

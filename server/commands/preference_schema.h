@@ -88,13 +88,13 @@ template <PreferenceEnum E> std::optional<E> preferenceEnumFromName(std::string_
   return std::nullopt;
 }
 
-// A dropdown of the spec's sections, else of its options, else empty; the default is the name of
+// A dropdown of the declaration's sections, else of its options, else empty; the default is the name of
 // the current value.
 template <PreferenceEnum E> Preference makeEnumPreference(const QString &name, E value, const PreferenceFieldSpec &spec) {
   return preferences::detail::makeEnumPreference(name, preferenceEnumName(value), spec);
 }
 
-// Edited by the spec's component; without one (or without the custom widget) it warns and is
+// Edited by the declaration's component; without one (or without the custom widget) it warns and is
 // built all the same. The default is the value's JSON form, or none when that cannot be made.
 template <PreferenceCustom M>
 Preference makeCustomPreference(const QString &name, const M &value, const PreferenceFieldSpec &spec) {
@@ -157,7 +157,7 @@ template <PreferenceMember M> void readMember(const QString &name, const glz::ge
 
 } // namespace preferences::detail
 
-// One field of a settings record: the member it is bound to, the member's name, and its spec.
+// One field of a settings record: the member it is bound to, the member's name, and its declaration.
 template <class T> class PreferenceField {
 public:
   template <PreferenceMember M>
@@ -181,7 +181,7 @@ public:
     };
   }
 
-  // The key of the value: the spec's override, else the member's name.
+  // The key of the value: the declaration's override, else the member's name.
   QString name() const { return m_spec.name.isEmpty() ? m_memberName : m_spec.name; }
   const PreferenceFieldSpec &spec() const { return m_spec; }
 

@@ -43,7 +43,7 @@ struct EntrypointId {
         value *= kPrime;
       }
     };
-    // Fed in pieces so that no text form is built for a lookup.
+    // Fed part by part so that no text form is built for a lookup.
     feed(provider);
     feed(":");
     feed(entrypoint);

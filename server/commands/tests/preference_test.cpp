@@ -111,7 +111,7 @@ TEST(PreferenceSchemaTest, ParseTable) {
        nullptr},
       {R"({"everything-instance":5})", defaults, defaults, "everything-instance", nullptr},
       {R"({"everything-instance":["hunter2"]})", defaults, defaults, "everything-instance", "hunter2"},
-      // The member's own name is not a key once the spec overrides it.
+      // The member's own name is not a key once the declaration overrides it.
       {R"({"instance":"other"})", defaults, defaults, nullptr, nullptr},
       {R"({"apps":["org.a","org.b"]})", defaults, with([](TestPreferences &r) { r.apps = {"org.a", "org.b"}; }),
        nullptr, nullptr},
