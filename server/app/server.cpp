@@ -22,6 +22,7 @@
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/root/glyph_service.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
@@ -172,6 +173,9 @@ private:
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));
+    // After the database: while "emojis.json" holds no record it is filled from the old table.
+    m_registry.setGlyphService(
+        std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     m_registry.setFontService(std::make_unique<FontService>());
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
