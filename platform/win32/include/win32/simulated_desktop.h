@@ -38,7 +38,7 @@ enum class RegistryView { LocalMachine64, LocalMachine32, CurrentUser };
 
 struct RegistryValue {
   std::uint32_t type = 0; // REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...
-  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> data{};
 
   bool operator==(const RegistryValue &) const = default;
 };
@@ -48,12 +48,12 @@ struct RegistryValue {
 // file-system path (`idListPath`) or an item outside the file system by its desktop-absolute
 // parsing name (`idListItem`); at most one of the two is used, the path first.
 struct ShellLinkData {
-  std::string path;
-  std::string idListPath;
-  std::string idListItem;
-  std::string arguments;
-  std::string workingDirectory;
-  std::optional<std::string> appUserModelId; // the AppUserModel ID property, a wide string
+  std::string path{};
+  std::string idListPath{};
+  std::string idListItem{};
+  std::string arguments{};
+  std::string workingDirectory{};
+  std::optional<std::string> appUserModelId{}; // the AppUserModel ID property, a wide string
 
   bool operator==(const ShellLinkData &) const = default;
 };
@@ -63,15 +63,15 @@ struct ShellLinkData {
 struct VersionString {
   std::uint16_t language = 0;
   std::uint16_t codePage = 0;
-  std::string key;
-  std::string value;
+  std::string key{};
+  std::string value{};
 
   bool operator==(const VersionString &) const = default;
 };
 
 struct VersionInfo {
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> translations;
-  std::vector<VersionString> strings;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> translations{};
+  std::vector<VersionString> strings{};
 
   bool operator==(const VersionInfo &) const = default;
 };
@@ -80,7 +80,7 @@ struct VersionInfo {
 // system's text for the HRESULT).
 struct WinrtFailure {
   std::int32_t hresult = 0;
-  std::string message;
+  std::string message{};
 
   bool operator==(const WinrtFailure &) const = default;
 };
@@ -88,8 +88,8 @@ struct WinrtFailure {
 // One entry of a package's application list. The two flags make reading the identifier or the
 // display name raise an error.
 struct SimulatedAppListEntry {
-  std::string appUserModelId;
-  std::string displayName;
+  std::string appUserModelId{};
+  std::string displayName{};
   bool appUserModelIdFails = false;
   bool displayNameFails = false;
 
@@ -100,11 +100,11 @@ struct SimulatedAppListEntry {
 // No install location makes InstalledLocation raise an error; the flags make reading the kind or
 // the application list raise one, or stepping from the previous package onto this one.
 struct SimulatedPackage {
-  std::string fullName;
+  std::string fullName{};
   bool isFramework = false;
   bool isResourcePackage = false;
-  std::optional<std::string> installedLocation;
-  std::vector<SimulatedAppListEntry> appListEntries;
+  std::optional<std::string> installedLocation{};
+  std::vector<SimulatedAppListEntry> appListEntries{};
   bool kindFails = false;
   bool appListFails = false;
   bool steppingFails = false;
