@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class WindowsAppDatabase : public AbstractAppDatabase {

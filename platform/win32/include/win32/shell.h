@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <objbase.h>
+// The property keys are defined (once, selectany) where they are included.
+#include <initguid.h>
 #include <propkey.h>
 #include <propvarutil.h>
 #include <shlobj.h>
