@@ -1,8 +1,25 @@
+// The simulated desktop's state and its control API. The simulated calls read it through the
+// same accessors, each of which copies what it returns under the one lock.
 #include "win32/simulated_desktop.h"
 
 #ifndef _WIN32
 
+#include "platform/win32/src/desktop_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+
 namespace win32sim {
+
+SimulatedDesktop::SimulatedDesktop() {
+  const char *file = std::getenv(kSimulatedDesktopVariable);
+  if (file && *file) {
+    if (auto loaded = loadFile(file); !loaded)
+      std::fprintf(stderr, "win32sim: the simulated desktop starts empty: %s\n", loaded.error().c_str());
+  }
+}
 
 SimulatedDesktop &SimulatedDesktop::instance() {
   static SimulatedDesktop desktop;
@@ -12,9 +29,8 @@ SimulatedDesktop &SimulatedDesktop::instance() {
 void SimulatedDesktop::reset() {
   std::lock_guard lock(m_mutex);
   ++m_generation;
-  m_userName.reset();
-  m_moduleFileName.reset();
-  m_windowsBuild = defaultWindowsBuild;
+  m_state = State();
+  m_file.reset();
 }
 
 unsigned SimulatedDesktop::generation() const {
@@ -22,34 +38,246 @@ unsigned SimulatedDesktop::generation() const {
   return m_generation;
 }
 
+void SimulatedDesktop::changedLocked() {
+  if (!m_file)
+    return;
+  // A failed write must not pass unnoticed by the test that reads the file.
+  if (auto saved = saveFileText(*m_file, toJson(m_state)); !saved)
+    std::fprintf(stderr, "win32sim: cannot write the simulated desktop: %s\n", saved.error().c_str());
+}
+
+std::expected<void, std::string> SimulatedDesktop::loadFile(const std::string &path) {
+  State state;
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) {
+    auto text = readFileText(path);
+    if (!text)
+      return std::unexpected(text.error());
+    auto parsed = fromJson(*text);
+    if (!parsed)
+      return std::unexpected(path + ": " + parsed.error());
+    state = std::move(*parsed);
+  }
+  std::lock_guard lock(m_mutex);
+  m_state = std::move(state);
+  m_file = path;
+  return {};
+}
+
+std::expected<void, std::string> SimulatedDesktop::saveFile(const std::string &path) const {
+  std::string text;
+  {
+    std::lock_guard lock(m_mutex);
+    text = toJson(m_state);
+  }
+  return saveFileText(path, text);
+}
+
 void SimulatedDesktop::setUserName(std::optional<std::string> name) {
   std::lock_guard lock(m_mutex);
-  m_userName = std::move(name);
+  m_state.userName = std::move(name);
+  changedLocked();
 }
 
 std::optional<std::string> SimulatedDesktop::userName() const {
   std::lock_guard lock(m_mutex);
-  return m_userName;
+  return m_state.userName;
 }
 
 void SimulatedDesktop::setModuleFileName(std::optional<std::string> utf8Path) {
   std::lock_guard lock(m_mutex);
-  m_moduleFileName = std::move(utf8Path);
+  m_state.moduleFileName = std::move(utf8Path);
+  changedLocked();
 }
 
 std::optional<std::string> SimulatedDesktop::moduleFileName() const {
   std::lock_guard lock(m_mutex);
-  return m_moduleFileName;
+  return m_state.moduleFileName;
 }
 
 void SimulatedDesktop::setWindowsBuild(unsigned build) {
   std::lock_guard lock(m_mutex);
-  m_windowsBuild = build;
+  m_state.windowsBuild = build;
+  changedLocked();
 }
 
 unsigned SimulatedDesktop::windowsBuild() const {
   std::lock_guard lock(m_mutex);
-  return m_windowsBuild;
+  return m_state.windowsBuild;
+}
+
+void SimulatedDesktop::setKnownFolder(KnownFolder folder, std::optional<std::string> utf8Path) {
+  std::lock_guard lock(m_mutex);
+  if (utf8Path)
+    m_state.knownFolders[folder] = normalPath(*utf8Path);
+  else
+    m_state.knownFolders.erase(folder);
+  changedLocked();
+}
+
+std::optional<std::string> SimulatedDesktop::knownFolder(KnownFolder folder) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.knownFolders.find(folder);
+  return found == m_state.knownFolders.end() ? std::nullopt : std::optional(found->second);
+}
+
+// --- Registry ------------------------------------------------------------------------------
+
+void SimulatedDesktop::createRegistryKeyLocked(RegistryView view, const std::string &keyPath) {
+  const std::string path = registryPath(keyPath);
+  // Every ancestor exists too, as in a real hive.
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = path.find('\\', end + 1);
+    const std::string prefix = path.substr(0, end);
+    if (prefix.empty())
+      continue;
+    auto [key, inserted] = m_state.registry.try_emplace({view, asciiLower(prefix)});
+    if (inserted)
+      key->second.path = prefix;
+  }
+}
+
+void SimulatedDesktop::createRegistryKey(RegistryView view, const std::string &keyPath) {
+  std::lock_guard lock(m_mutex);
+  createRegistryKeyLocked(view, keyPath);
+  changedLocked();
+}
+
+void SimulatedDesktop::setRegistryValue(RegistryView view, const std::string &keyPath, const std::string &valueName,
+                                        RegistryValue value) {
+  std::lock_guard lock(m_mutex);
+  createRegistryKeyLocked(view, keyPath);
+  RegistryKey &key = m_state.registry[{view, asciiLower(registryPath(keyPath))}];
+  key.values[asciiLower(valueName)] = {valueName, std::move(value)};
+  changedLocked();
+}
+
+void SimulatedDesktop::setRegistryString(RegistryView view, const std::string &keyPath, const std::string &valueName,
+                                         const std::string &text, std::uint32_t type) {
+  std::u16string wide = utf16(text);
+  wide.push_back(u'\0');
+  RegistryValue value{type, std::vector<std::uint8_t>(wide.size() * 2)};
+  std::memcpy(value.data.data(), wide.data(), value.data.size());
+  setRegistryValue(view, keyPath, valueName, std::move(value));
+}
+
+bool SimulatedDesktop::registryKeyExists(RegistryView view, const std::string &keyPath) const {
+  std::lock_guard lock(m_mutex);
+  return m_state.registry.contains({view, asciiLower(registryPath(keyPath))});
+}
+
+std::vector<std::string> SimulatedDesktop::registrySubkeys(RegistryView view, const std::string &keyPath) const {
+  std::lock_guard lock(m_mutex);
+  const std::string parent = asciiLower(registryPath(keyPath));
+  const std::string prefix = parent.empty() ? std::string() : parent + '\\';
+  std::vector<std::string> names;
+  for (auto it = m_state.registry.lower_bound({view, prefix}); it != m_state.registry.end(); ++it) {
+    const auto &[id, key] = *it;
+    if (id.first != view || !id.second.starts_with(prefix))
+      break;
+    if (id.second.size() > prefix.size() && id.second.find('\\', prefix.size()) == std::string::npos)
+      names.push_back(key.path.substr(prefix.size()));
+  }
+  return names;
+}
+
+std::optional<RegistryValue> SimulatedDesktop::registryValue(RegistryView view, const std::string &keyPath,
+                                                             const std::string &valueName) const {
+  std::lock_guard lock(m_mutex);
+  const auto key = m_state.registry.find({view, asciiLower(registryPath(keyPath))});
+  if (key == m_state.registry.end())
+    return std::nullopt;
+  const auto value = key->second.values.find(asciiLower(valueName));
+  return value == key->second.values.end() ? std::nullopt : std::optional(value->second.second);
+}
+
+// --- Shell ---------------------------------------------------------------------------------
+
+void SimulatedDesktop::setShellLink(const std::string &path, ShellLinkData data) {
+  std::lock_guard lock(m_mutex);
+  m_state.shellLinks[normalPath(path)] = std::move(data);
+  changedLocked();
+}
+
+std::optional<ShellLinkData> SimulatedDesktop::shellLink(const std::string &path) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.shellLinks.find(normalPath(path));
+  return found == m_state.shellLinks.end() ? std::nullopt : std::optional(found->second);
+}
+
+void SimulatedDesktop::setShellDisplayName(const std::string &path, std::optional<std::string> name) {
+  std::lock_guard lock(m_mutex);
+  if (name)
+    m_state.shellDisplayNames[normalPath(path)] = std::move(*name);
+  else
+    m_state.shellDisplayNames.erase(normalPath(path));
+  changedLocked();
+}
+
+std::optional<std::string> SimulatedDesktop::shellDisplayName(const std::string &path) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.shellDisplayNames.find(normalPath(path));
+  return found == m_state.shellDisplayNames.end() ? std::nullopt : std::optional(found->second);
+}
+
+void SimulatedDesktop::setVersionInfo(const std::string &path, std::optional<VersionInfo> info) {
+  std::lock_guard lock(m_mutex);
+  if (info)
+    m_state.versionInfo[normalPath(path)] = std::move(*info);
+  else
+    m_state.versionInfo.erase(normalPath(path));
+  changedLocked();
+}
+
+std::optional<VersionInfo> SimulatedDesktop::versionInfo(const std::string &path) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.versionInfo.find(normalPath(path));
+  return found == m_state.versionInfo.end() ? std::nullopt : std::optional(found->second);
+}
+
+// --- Packages ------------------------------------------------------------------------------
+
+void SimulatedDesktop::setPackages(std::vector<SimulatedPackage> packages) {
+  std::lock_guard lock(m_mutex);
+  m_state.packages = std::move(packages);
+  changedLocked();
+}
+
+std::vector<SimulatedPackage> SimulatedDesktop::packages() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packages;
+}
+
+void SimulatedDesktop::setPackageQueryFailure(std::optional<WinrtFailure> failure) {
+  std::lock_guard lock(m_mutex);
+  m_state.packageQueryFailure = std::move(failure);
+  changedLocked();
+}
+
+std::optional<WinrtFailure> SimulatedDesktop::packageQueryFailure() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packageQueryFailure;
+}
+
+void SimulatedDesktop::setPackageCatalogFailure(std::optional<WinrtFailure> failure) {
+  std::lock_guard lock(m_mutex);
+  m_state.packageCatalogFailure = std::move(failure);
+  changedLocked();
+}
+
+std::optional<WinrtFailure> SimulatedDesktop::packageCatalogFailure() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packageCatalogFailure;
+}
+
+unsigned SimulatedDesktop::packageQueryCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packageQueryCount;
+}
+
+void SimulatedDesktop::countPackageQuery() {
+  std::lock_guard lock(m_mutex);
+  ++m_state.packageQueryCount;
 }
 
 } // namespace win32sim

@@ -5,26 +5,134 @@
 // it through the control API below: they add windows and applications, type keys into
 // installed hooks, read what was pasted and look at registry values. Each area adds its
 // state and control calls here when its first Windows class needs them.
+//
+// A process can also be handed a desktop in a JSON file: when the environment variable
+// ORVANTA_SIMULATED_DESKTOP names one, the desktop is loaded from it on first use and every
+// change made afterwards (by the control API or by the simulated calls) is written back to the
+// same file, so a test can seed a program it starts and read what the program did. The file
+// holds the whole state in the form that saveFile writes.
+//
+// Paths in the control API are UTF-8 host paths; they are compared after lexical normalisation.
 #pragma once
 
 #ifndef _WIN32
 
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace win32sim {
 
+// The known folders that SHGetKnownFolderPath gives (shell.h).
+enum class KnownFolder { CommonPrograms, Programs, Desktop, PublicDesktop };
+
+// The registry trees that RegOpenKeyExW reaches (registry.h): HKEY_LOCAL_MACHINE in its 64-bit
+// view (the default of a 64-bit program) and in its 32-bit view, and HKEY_CURRENT_USER.
+enum class RegistryView { LocalMachine64, LocalMachine32, CurrentUser };
+
+struct RegistryValue {
+  std::uint32_t type = 0; // REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...
+  std::vector<std::uint8_t> data{};
+
+  bool operator==(const RegistryValue &) const = default;
+};
+
+// What a ".lnk" file holds, served by IShellLinkW, IPersistFile and IPropertyStore (shell.h).
+// The target is `path`; a link without one may carry an item identifier list instead, naming a
+// file-system path (`idListPath`) or an item outside the file system by its desktop-absolute
+// parsing name (`idListItem`); at most one of the two is used, the path first.
+struct ShellLinkData {
+  std::string path{};
+  std::string idListPath{};
+  std::string idListItem{};
+  std::string arguments{};
+  std::string workingDirectory{};
+  std::optional<std::string> appUserModelId{}; // the AppUserModel ID property, a wide string
+
+  bool operator==(const ShellLinkData &) const = default;
+};
+
+// The version resource of an executable: its translation list and its string values, each
+// under a language and code page.
+struct VersionString {
+  std::uint16_t language = 0;
+  std::uint16_t codePage = 0;
+  std::string key{};
+  std::string value{};
+
+  bool operator==(const VersionString &) const = default;
+};
+
+struct VersionInfo {
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> translations{};
+  std::vector<VersionString> strings{};
+
+  bool operator==(const VersionInfo &) const = default;
+};
+
+// A failure that a WinRT call raises: its HRESULT and the description it attaches (empty: the
+// system's text for the HRESULT).
+struct WinrtFailure {
+  std::int32_t hresult = 0;
+  std::string message{};
+
+  bool operator==(const WinrtFailure &) const = default;
+};
+
+// One entry of a package's application list. The two flags make reading the identifier or the
+// display name raise an error.
+struct SimulatedAppListEntry {
+  std::string appUserModelId{};
+  std::string displayName{};
+  bool appUserModelIdFails = false;
+  bool displayNameFails = false;
+
+  bool operator==(const SimulatedAppListEntry &) const = default;
+};
+
+// A package installed for the user, as PackageManager::FindPackagesForUser lists it (winrt.h).
+// No install location makes InstalledLocation raise an error; the flags make reading the kind or
+// the application list raise one, or stepping from the previous package onto this one.
+struct SimulatedPackage {
+  std::string fullName{};
+  bool isFramework = false;
+  bool isResourcePackage = false;
+  std::optional<std::string> installedLocation{};
+  std::vector<SimulatedAppListEntry> appListEntries{};
+  bool kindFails = false;
+  bool appListFails = false;
+  bool steppingFails = false;
+
+  bool operator==(const SimulatedPackage &) const = default;
+};
+
+enum class PackageEvent { Installing, Uninstalling, Updating };
+
 class SimulatedDesktop {
 public:
-  // The one desktop of the process.
+  // The one desktop of the process; loaded from ORVANTA_SIMULATED_DESKTOP when that is set.
   static SimulatedDesktop &instance();
 
-  // Forgets everything tests or code put on the desktop, as on a fresh log-on.
+  // Forgets everything tests or code put on the desktop, as on a fresh log-on, and stops
+  // writing to a desktop file. Registered package-catalog handlers belong to the code that
+  // holds them and stay.
   void reset();
 
   // Bumped by every reset; lets a caller see that state it holds is stale.
   unsigned generation() const;
+
+  // Replaces the state with the file's and writes every later change back to it. A file that
+  // does not exist gives an empty desktop that is written on the first change; one that cannot
+  // be read or parsed leaves the desktop as it was and is not written to.
+  std::expected<void, std::string> loadFile(const std::string &path);
+  // Writes the whole state to `path` (through a temporary file that replaces it).
+  std::expected<void, std::string> saveFile(const std::string &path) const;
 
   // The log-on session. Unset, GetUserNameA reports the host's login name and
   // GetModuleFileNameW the host's executable path; set, they report this (an empty module
@@ -39,15 +147,95 @@ public:
   void setWindowsBuild(unsigned build);
   unsigned windowsBuild() const;
 
+  // Known folders: a host folder, or unset (SHGetKnownFolderPath fails). All are unset at first.
+  void setKnownFolder(KnownFolder folder, std::optional<std::string> utf8Path);
+  std::optional<std::string> knownFolder(KnownFolder folder) const;
+
+  // The registry. Key paths are backslash-separated and compared ignoring ASCII case; setting a
+  // value or a key makes the key and its parents. The default value's name is "".
+  void createRegistryKey(RegistryView view, const std::string &keyPath);
+  void setRegistryValue(RegistryView view, const std::string &keyPath, const std::string &valueName,
+                        RegistryValue value);
+  // A string value of type REG_SZ or REG_EXPAND_SZ: UTF-16 with its terminating zero.
+  void setRegistryString(RegistryView view, const std::string &keyPath, const std::string &valueName,
+                         const std::string &text, std::uint32_t type = 1);
+  bool registryKeyExists(RegistryView view, const std::string &keyPath) const;
+  // The names of a key's direct subkeys, in the order of RegEnumKeyExW (ignoring ASCII case).
+  std::vector<std::string> registrySubkeys(RegistryView view, const std::string &keyPath) const;
+  std::optional<RegistryValue> registryValue(RegistryView view, const std::string &keyPath,
+                                             const std::string &valueName) const;
+
+  // Shell links: the data of the ".lnk" file at `path`; the file itself must exist on disk for
+  // IPersistFile::Load to succeed. A file without data does not load.
+  void setShellLink(const std::string &path, ShellLinkData data);
+  std::optional<ShellLinkData> shellLink(const std::string &path) const;
+
+  // The shell's display name of an item (IShellItem::GetDisplayName, SIGDN_NORMALDISPLAY);
+  // without one it is the file name without its extension.
+  void setShellDisplayName(const std::string &path, std::optional<std::string> name);
+  std::optional<std::string> shellDisplayName(const std::string &path) const;
+
+  // The version resource of the executable at `path` (which must exist on disk to be read).
+  void setVersionInfo(const std::string &path, std::optional<VersionInfo> info);
+  std::optional<VersionInfo> versionInfo(const std::string &path) const;
+
+  // Packaged applications. The failures make FindPackagesForUser and
+  // PackageCatalog::OpenForCurrentUser raise the given error.
+  void setPackages(std::vector<SimulatedPackage> packages);
+  std::vector<SimulatedPackage> packages() const;
+  void setPackageQueryFailure(std::optional<WinrtFailure> failure);
+  std::optional<WinrtFailure> packageQueryFailure() const;
+  void setPackageCatalogFailure(std::optional<WinrtFailure> failure);
+  std::optional<WinrtFailure> packageCatalogFailure() const;
+  // How many times FindPackagesForUser was called since the last reset (the call counts itself).
+  unsigned packageQueryCount() const;
+  void countPackageQuery();
+
+  // Raises a package-catalog event: each handler registered for it runs on a thread of its own
+  // (not the caller's) with the event's IsComplete; returns once they have run.
+  void raisePackageEvent(PackageEvent event, bool isComplete);
+  // Handlers registered with the package catalog and not yet revoked.
+  std::size_t packageEventHandlerCount() const;
+
 private:
-  SimulatedDesktop() = default;
+  SimulatedDesktop();
+
+  struct RegistryKey {
+    std::string path; // as first spelled
+    std::map<std::string, std::pair<std::string, RegistryValue>> values; // by lower-cased name
+  };
+  using RegistryKeyId = std::pair<RegistryView, std::string>; // lower-cased path
+
+  struct State {
+    std::optional<std::string> userName;
+    std::optional<std::string> moduleFileName;
+    unsigned windowsBuild = defaultWindowsBuild;
+    std::map<KnownFolder, std::string> knownFolders;
+    std::map<RegistryKeyId, RegistryKey> registry;
+    std::map<std::string, ShellLinkData> shellLinks;
+    std::map<std::string, std::string> shellDisplayNames;
+    std::map<std::string, VersionInfo> versionInfo;
+    std::vector<SimulatedPackage> packages;
+    std::optional<WinrtFailure> packageQueryFailure;
+    std::optional<WinrtFailure> packageCatalogFailure;
+    unsigned packageQueryCount = 0;
+  };
+
+  // Called with the mutex held after every change: writes the desktop file when there is one.
+  void changedLocked();
+  void createRegistryKeyLocked(RegistryView view, const std::string &keyPath);
+  // The JSON form of the state and back (desktop_file.cpp).
+  static std::string toJson(const State &state);
+  static std::expected<State, std::string> fromJson(const std::string &text);
 
   mutable std::mutex m_mutex;
   unsigned m_generation = 0;
-  std::optional<std::string> m_userName;
-  std::optional<std::string> m_moduleFileName;
-  unsigned m_windowsBuild = defaultWindowsBuild;
+  State m_state;
+  std::optional<std::string> m_file;
 };
+
+// The environment variable naming the desktop file.
+inline constexpr const char *kSimulatedDesktopVariable = "ORVANTA_SIMULATED_DESKTOP";
 
 } // namespace win32sim
 

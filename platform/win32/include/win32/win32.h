@@ -14,6 +14,7 @@
 #undef WIN32_NO_STATUS
 #include <ntstatus.h>
 #include <bcrypt.h>
+#include <winver.h>
 // Exported by ntdll but declared only in the driver kit's headers.
 extern "C" NTSYSAPI NTSTATUS NTAPI RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation);
 #else
@@ -249,5 +250,38 @@ inline constexpr ULONG VER_PLATFORM_WIN32_NT = 2;
 // STATUS_INVALID_PARAMETER. The simulated system is Windows 10.0 (as Windows 11 reports itself too)
 // with the simulated desktop's build number.
 NTSTATUS RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation);
+
+// --- Environment, profile files and version resources --------------------------------------
+
+using PUINT = UINT *;
+
+inline constexpr DWORD ERROR_MORE_DATA = 234;
+inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
+inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+
+// Copies `source` into `destination` (`size` units) with every %NAME% replaced by the value of
+// the process's environment variable NAME; a name that is not set, and a lone %, stay as written.
+// Returns the units the result needs including its terminating zero; when that is more than
+// `size`, nothing is copied. 0 with ERROR_INVALID_PARAMETER for a null source.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+
+// The value of `key` in the `[section]` of the INI file `fileName` (UTF-8, or UTF-16 after its
+// byte-order mark): section and key names compare ignoring ASCII case, the value is trimmed of
+// blanks. A missing file, section or key gives `defaultValue` (null: empty). At most `size` - 1
+// units and a zero are copied; returns the units copied without the zero. Section and key must
+// not be null.
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
+                               LPCWSTR fileName);
+
+// The version resource of an executable, as the simulated desktop holds it for that path (the
+// file must exist too); 0 with ERROR_RESOURCE_TYPE_NOT_FOUND without one. `handle` is set to 0.
+DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
+// Copies the resource into `data` (`length` bytes, at least what GetFileVersionInfoSizeW gave).
+BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD length, LPVOID data);
+// A value of a copied resource: "\VarFileInfo\Translation" gives the translations as pairs of
+// WORDs (language, code page) and `length` in bytes; "\StringFileInfo\LLLLCCCC\Key" (language
+// and code page as hexadecimal digits, any case) a zero-terminated wide text and `length` in
+// units including the zero. `buffer` points into `block`. FALSE when there is no such value.
+BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID *buffer, PUINT length);
 
 #endif

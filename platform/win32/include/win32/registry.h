@@ -1,0 +1,53 @@
+// Registry reads: opening keys, enumerating subkeys and reading values.
+//
+// On Windows these are the system's own. Elsewhere they read the simulated desktop's registry
+// (simulated_desktop.h): HKEY_LOCAL_MACHINE has two separate trees, the 64-bit view (the default,
+// or KEY_WOW64_64KEY) and the 32-bit view (KEY_WOW64_32KEY); HKEY_CURRENT_USER has one. A key
+// opened below another stays in its parent's view. Key and value names compare ignoring ASCII
+// case; subkeys enumerate in that order.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+
+#include "win32/win32.h"
+
+using HKEY = struct HKEY__ *;
+using PHKEY = HKEY *;
+using REGSAM = DWORD;
+using LSTATUS = LONG;
+using LPBYTE = BYTE *;
+using PFILETIME = struct FILETIME *;
+
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t(0x80000001u));
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t(0x80000002u));
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
+inline constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+
+// Opens `subKey` (null or empty: the key itself) below `key` for reading; options must be 0.
+// ERROR_FILE_NOT_FOUND when the key does not exist.
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result);
+// The name of the subkey at `index`: ERROR_NO_MORE_ITEMS past the last; ERROR_MORE_DATA when
+// the name and its zero do not fit `nameLength` units. On success `nameLength` is the name's
+// length without the zero. Class and time must be null.
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR className,
+                      LPDWORD classLength, PFILETIME lastWriteTime);
+// A value's type and bytes, as stored (strings are not given a zero they lack). With null `data`
+// only the size is reported; a buffer too small gives ERROR_MORE_DATA and the size needed.
+// A null or empty name is the default value. ERROR_FILE_NOT_FOUND when there is no such value.
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                         LPDWORD dataSize);
+LSTATUS RegCloseKey(HKEY key);
+
+#endif

@@ -1,0 +1,116 @@
+// Registry reads over the simulated desktop's registry. An opened key is a small object naming
+// its view and path; every call looks the key up anew, so a key removed by a reset reads as gone.
+#include "win32/registry.h"
+#include "win32/simulated_desktop.h"
+
+#ifndef _WIN32
+
+#include "platform/win32/src/desktop_text.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kKeyKind = 0x6b657921; // "key!"
+
+struct OpenKey {
+  std::uint32_t kind = kKeyKind;
+  win32sim::RegistryView view;
+  std::string path;
+};
+
+// The view and path of a predefined root or an opened key.
+std::optional<std::pair<win32sim::RegistryView, std::string>> keyOf(HKEY key, REGSAM desired) {
+  if (key == HKEY_LOCAL_MACHINE)
+    return std::pair{desired & KEY_WOW64_32KEY ? win32sim::RegistryView::LocalMachine32
+                                                : win32sim::RegistryView::LocalMachine64,
+                     std::string()};
+  if (key == HKEY_CURRENT_USER)
+    return std::pair{win32sim::RegistryView::CurrentUser, std::string()};
+  auto *open = reinterpret_cast<OpenKey *>(key);
+  if (!open || open->kind != kKeyKind)
+    return std::nullopt;
+  return std::pair{open->view, open->path};
+}
+
+OpenKey *openKey(HKEY key) {
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || !key)
+    return nullptr;
+  auto *open = reinterpret_cast<OpenKey *>(key);
+  return open->kind == kKeyKind ? open : nullptr;
+}
+
+} // namespace
+
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+  if (!result || options != 0)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  *result = nullptr;
+  const auto parent = keyOf(key, desired);
+  if (!parent)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  const std::string sub = win32sim::registryPath(win32sim::utf8(win32sim::wideText(subKey)));
+  std::string path = parent->second;
+  if (!sub.empty())
+    path = path.empty() ? sub : path + '\\' + sub;
+  if (path.empty() || !win32sim::SimulatedDesktop::instance().registryKeyExists(parent->first, path))
+    return LSTATUS(ERROR_FILE_NOT_FOUND);
+  *result = reinterpret_cast<HKEY>(new OpenKey{kKeyKind, parent->first, path});
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR className,
+                      LPDWORD classLength, PFILETIME lastWriteTime) {
+  OpenKey *open = openKey(key);
+  if (!open)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  if (!name || !nameLength || className || classLength || lastWriteTime)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  const auto names = win32sim::SimulatedDesktop::instance().registrySubkeys(open->view, open->path);
+  if (index >= names.size())
+    return LSTATUS(ERROR_NO_MORE_ITEMS);
+  const std::u16string wide = win32sim::utf16(names[index]);
+  if (wide.size() + 1 > *nameLength)
+    return LSTATUS(ERROR_MORE_DATA);
+  win32sim::copyWide(wide, name, *nameLength);
+  *nameLength = DWORD(wide.size());
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  OpenKey *open = openKey(key);
+  if (!open)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  if (data && !dataSize)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  const auto value = win32sim::SimulatedDesktop::instance().registryValue(
+      open->view, open->path, win32sim::utf8(win32sim::wideText(valueName)));
+  if (!value)
+    return LSTATUS(ERROR_FILE_NOT_FOUND);
+  if (type)
+    *type = value->type;
+  if (!dataSize)
+    return LSTATUS(ERROR_SUCCESS);
+  const DWORD needed = DWORD(value->data.size());
+  if (data && *dataSize < needed) {
+    *dataSize = needed;
+    return LSTATUS(ERROR_MORE_DATA);
+  }
+  if (data)
+    std::memcpy(data, value->data.data(), needed);
+  *dataSize = needed;
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER)
+    return LSTATUS(ERROR_SUCCESS);
+  OpenKey *open = openKey(key);
+  if (!open)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  open->kind = 0;
+  delete open;
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+#endif

@@ -1,0 +1,143 @@
+#include "win32/simulated_desktop.h"
+
+#include "tests/support/program_runner.h"
+#include "tests/support/test_files.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using win32sim::KnownFolder;
+using win32sim::RegistryView;
+using win32sim::SimulatedDesktop;
+
+class DesktopFile : public testing::Test {
+protected:
+  void SetUp() override { desktop().reset(); }
+  void TearDown() override { desktop().reset(); }
+
+  static SimulatedDesktop &desktop() { return SimulatedDesktop::instance(); }
+  std::string file(const char *name) const { return dir.filePath(name).toStdString(); }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
+  desktop().setUserName("Ünïcode user");
+  desktop().setModuleFileName("/opt/orvanta/orvanta-server.exe");
+  desktop().setWindowsBuild(26100);
+  desktop().setKnownFolder(KnownFolder::CommonPrograms, "/data/ProgramData/Start Menu/Programs");
+  desktop().setKnownFolder(KnownFolder::PublicDesktop, "/data/Public/Desktop");
+  desktop().setRegistryString(RegistryView::LocalMachine64, R"(SOFTWARE\App Paths\a.exe)", "", "\"%ProgramFiles%\\a.exe\"",
+                              2);
+  desktop().setRegistryString(RegistryView::LocalMachine32, R"(SOFTWARE\App Paths\B.exe)", "Path", "C:\\b");
+  // Bytes that are no single text (no terminating zero) and a number keep their exact bytes.
+  desktop().setRegistryValue(RegistryView::CurrentUser, R"(Software\Raw)", "NoZero", {1, {'a', 0, 'b', 0}});
+  desktop().setRegistryValue(RegistryView::CurrentUser, R"(Software\Raw)", "Count", {4, {42, 0, 0, 0}});
+  desktop().createRegistryKey(RegistryView::CurrentUser, R"(Software\Empty\Key)");
+  desktop().setShellLink("/start/Editor.lnk", {"/apps/editor.exe", "", "", "--new  ", "%HOME%", "Vendor.Editor"});
+  desktop().setShellLink("/start/Explorer.lnk", {"", "", "::{52205FD8-5DFB-447D-801A-D0B52F2E83E1}", "", "", {}});
+  desktop().setShellDisplayName("/start/Editor.lnk", "Éditeur");
+  desktop().setVersionInfo("/apps/editor.exe",
+                           win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}});
+  desktop().setPackages({{"Vendor.App_1.0", false, false, "/Program Files/WindowsApps/Vendor.App",
+                          {{"Vendor.App!Main", "App"}, {"Vendor.App!Broken", "", true, true}}, false, true, false},
+                         {"Vendor.Framework", true, false, std::nullopt, {}, true, false, true}});
+  desktop().setPackageQueryFailure(win32sim::WinrtFailure{-2147024891, "Access is denied."});
+  desktop().setPackageCatalogFailure(win32sim::WinrtFailure{-2147467259, ""});
+
+  const std::string path = file("desktop.json");
+  ASSERT_TRUE(desktop().saveFile(path));
+  const auto packages = desktop().packages();
+  desktop().reset();
+  ASSERT_TRUE(desktop().loadFile(path));
+
+  EXPECT_EQ(desktop().userName(), "Ünïcode user");
+  EXPECT_EQ(desktop().moduleFileName(), "/opt/orvanta/orvanta-server.exe");
+  EXPECT_EQ(desktop().windowsBuild(), 26100u);
+  EXPECT_EQ(desktop().knownFolder(KnownFolder::CommonPrograms), "/data/ProgramData/Start Menu/Programs");
+  EXPECT_EQ(desktop().knownFolder(KnownFolder::PublicDesktop), "/data/Public/Desktop");
+  EXPECT_EQ(desktop().knownFolder(KnownFolder::Programs), std::nullopt);
+  const auto quoted = desktop().registryValue(RegistryView::LocalMachine64, R"(software\app paths\A.EXE)", "");
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(quoted->type, 2u);
+  EXPECT_EQ(quoted->data.size(), (std::string("\"%ProgramFiles%\\a.exe\"").size() + 1) * 2);
+  EXPECT_TRUE(desktop().registryValue(RegistryView::LocalMachine32, R"(SOFTWARE\App Paths\B.exe)", "path"));
+  EXPECT_FALSE(desktop().registryValue(RegistryView::LocalMachine64, R"(SOFTWARE\App Paths\B.exe)", "Path"));
+  EXPECT_EQ(desktop().registryValue(RegistryView::CurrentUser, R"(Software\Raw)", "NoZero"),
+            (win32sim::RegistryValue{1, {'a', 0, 'b', 0}}));
+  EXPECT_EQ(desktop().registryValue(RegistryView::CurrentUser, R"(Software\Raw)", "Count"),
+            (win32sim::RegistryValue{4, {42, 0, 0, 0}}));
+  EXPECT_EQ(desktop().registrySubkeys(RegistryView::CurrentUser, "Software"),
+            (std::vector<std::string>{"Empty", "Raw"}));
+  EXPECT_TRUE(desktop().registryKeyExists(RegistryView::CurrentUser, R"(Software\Empty\Key)"));
+  EXPECT_EQ(desktop().shellLink("/start/Editor.lnk"),
+            (win32sim::ShellLinkData{"/apps/editor.exe", "", "", "--new  ", "%HOME%", "Vendor.Editor"}));
+  EXPECT_EQ(desktop().shellLink("/start/Explorer.lnk"),
+            (win32sim::ShellLinkData{"", "", "::{52205FD8-5DFB-447D-801A-D0B52F2E83E1}", "", "", {}}));
+  EXPECT_EQ(desktop().shellDisplayName("/start/Editor.lnk"), "Éditeur");
+  EXPECT_EQ(desktop().versionInfo("/apps/editor.exe"),
+            (win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}}));
+  EXPECT_EQ(desktop().packages(), packages);
+  EXPECT_EQ(desktop().packageQueryFailure(), (win32sim::WinrtFailure{-2147024891, "Access is denied."}));
+  EXPECT_EQ(desktop().packageCatalogFailure(), (win32sim::WinrtFailure{-2147467259, ""}));
+}
+
+TEST_F(DesktopFile, AProgramStartedOnASeededDesktopReadsTheSeedAndWritesItsChangeBack) {
+  const std::string path = file("seeded.json");
+  testsupport::writeFile(path, R"({
+    "registry": [{"view": "HKCU", "key": "Software\\Orvanta", "values": {"Seeded": {"type": 1, "text": "from the test"}}}]
+  })");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(win32sim::kSimulatedDesktopVariable, QString::fromStdString(path));
+
+  const testsupport::ProgramRun run = testsupport::runProgram("win32_desktop_child", {"from the child"}, environment);
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  EXPECT_EQ(run.standardOutput.trimmed().toStdString(), "from the test");
+
+  ASSERT_TRUE(desktop().loadFile(path));
+  const auto written = desktop().registryValue(RegistryView::CurrentUser, R"(Software\Orvanta)", "Written");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->type, 1u);
+  EXPECT_EQ(written->data.size(), (std::string("from the child").size() + 1) * 2);
+  EXPECT_TRUE(desktop().registryValue(RegistryView::CurrentUser, R"(Software\Orvanta)", "Seeded"))
+      << "the seed is written back with the change";
+}
+
+TEST_F(DesktopFile, AMissingFileStartsEmptyAndIsWrittenOnTheFirstChange) {
+  desktop().setUserName("before");
+  const std::string path = file("new.json");
+  ASSERT_TRUE(desktop().loadFile(path));
+  EXPECT_EQ(desktop().userName(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  desktop().setKnownFolder(KnownFolder::Desktop, "/home/user/Desktop");
+  EXPECT_NE(testsupport::readFile(path).find("/home/user/Desktop"), std::string::npos);
+
+  desktop().reset();
+  desktop().setKnownFolder(KnownFolder::Desktop, "/after/reset");
+  EXPECT_EQ(testsupport::readFile(path).find("/after/reset"), std::string::npos) << "a reset lets go of the file";
+}
+
+TEST_F(DesktopFile, AFileThatDoesNotReadLeavesTheDesktopAndTheFileAlone) {
+  for (const std::string text : {"{\"registry\": [", "[1, 2]", R"({"registry": [{"view": "HKLM", "key": "X"}]})"}) {
+    SCOPED_TRACE(text);
+    const std::string path = file("broken.json");
+    testsupport::writeFile(path, text);
+    desktop().setUserName("kept");
+    const auto loaded = desktop().loadFile(path);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find("broken.json"), std::string::npos) << loaded.error();
+    EXPECT_EQ(desktop().userName(), "kept");
+    desktop().setUserName("changed");
+    EXPECT_EQ(testsupport::readFile(path), text);
+  }
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The simulated calls behave as the code that uses them expects of Windows: the registry's views,
+// sizes and errors, COM's per-thread state, environment expansion, INI reads, version resources
+// and the package catalog's events.
+#include "win32/registry.h"
+#include "win32/shell.h"
+#include "win32/simulated_desktop.h"
+#include "win32/win32.h"
+#include "win32/winrt.h"
+
+#include "tests/support/test_files.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using win32sim::RegistryView;
+using win32sim::SimulatedDesktop;
+
+std::u16string u16(const char *text) { return QString::fromUtf8(text).toStdU16String(); }
+
+class SimulatedCalls : public testing::Test {
+protected:
+  void SetUp() override { SimulatedDesktop::instance().reset(); }
+  void TearDown() override { SimulatedDesktop::instance().reset(); }
+
+  static SimulatedDesktop &desktop() { return SimulatedDesktop::instance(); }
+};
+
+TEST_F(SimulatedCalls, RegistryViewsAreSeparateTreesAndSubkeysEnumerateIgnoringCase) {
+  const char *key = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths)";
+  desktop().setRegistryString(RegistryView::LocalMachine64, std::string(key) + R"(\zeta.exe)", "", "64");
+  desktop().setRegistryString(RegistryView::LocalMachine64, std::string(key) + R"(\Alpha.exe)", "", "64");
+  desktop().setRegistryString(RegistryView::LocalMachine64, std::string(key) + R"(\beta.exe\Sub)", "", "deeper");
+  desktop().setRegistryString(RegistryView::LocalMachine32, std::string(key) + R"(\only32.exe)", "", "32");
+
+  const auto names = [&](HKEY root, REGSAM view) {
+    std::vector<std::string> found;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, u16(key).c_str(), 0, KEY_READ | view, &opened) != ERROR_SUCCESS)
+      return found;
+    for (DWORD i = 0;; ++i) {
+      char16_t name[256];
+      DWORD length = 256;
+      if (RegEnumKeyExW(opened, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      found.push_back(QString::fromUtf16(name, length).toStdString());
+    }
+    RegCloseKey(opened);
+    return found;
+  };
+  EXPECT_EQ(names(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY), (std::vector<std::string>{"Alpha.exe", "beta.exe", "zeta.exe"}));
+  EXPECT_EQ(names(HKEY_LOCAL_MACHINE, 0), names(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY)) << "64-bit is the default view";
+  EXPECT_EQ(names(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY), (std::vector<std::string>{"only32.exe"}));
+  EXPECT_TRUE(names(HKEY_CURRENT_USER, 0).empty());
+}
+
+TEST_F(SimulatedCalls, RegistryReadsReportSizesAndErrorsAsWindowsDoes) {
+  desktop().setRegistryString(RegistryView::CurrentUser, R"(Software\Test)", "", "abc");
+  desktop().setRegistryString(RegistryView::CurrentUser, R"(Software\Test\)" + std::string(300, 'k'), "", "x");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\TEST", 0, KEY_READ, &key), ERROR_SUCCESS);
+  HKEY missing = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(key, u"Nothing", 0, KEY_READ, &missing), LSTATUS(ERROR_FILE_NOT_FOUND));
+
+  DWORD type = 0;
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 8u) << "three units and the zero";
+  BYTE small[4];
+  size = sizeof(small);
+  EXPECT_EQ(RegQueryValueExW(key, u"", nullptr, &type, small, &size), LSTATUS(ERROR_MORE_DATA));
+  EXPECT_EQ(size, 8u);
+  BYTE data[16];
+  size = sizeof(data);
+  EXPECT_EQ(RegQueryValueExW(key, u"", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(data)), u"abc");
+  EXPECT_EQ(RegQueryValueExW(key, u"Other", nullptr, &type, data, &size), LSTATUS(ERROR_FILE_NOT_FOUND));
+
+  char16_t name[256];
+  DWORD length = 256;
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), LSTATUS(ERROR_MORE_DATA))
+      << "a 300-character name does not fit 256 units";
+  length = 256;
+  EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), LSTATUS(ERROR_NO_MORE_ITEMS));
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(SimulatedCalls, ComStateBelongsToEachThread) {
+  struct Step {
+    DWORD model;
+    HRESULT expected;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Step> steps;
+    unsigned countAfter;
+  };
+  const std::vector<Case> cases = {
+      {"first apartment", {{COINIT_APARTMENTTHREADED, S_OK}}, 1},
+      {"same model again", {{COINIT_APARTMENTTHREADED, S_OK}, {COINIT_APARTMENTTHREADED, S_FALSE}}, 2},
+      {"other model", {{COINIT_MULTITHREADED, S_OK}, {COINIT_APARTMENTTHREADED, RPC_E_CHANGED_MODE}}, 1},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<HRESULT> results;
+    unsigned count = 0;
+    std::thread([&] {
+      for (const Step &step : test.steps)
+        results.push_back(CoInitializeEx(nullptr, step.model));
+      count = win32sim::comInitializationCount();
+    }).join();
+    for (std::size_t i = 0; i < test.steps.size(); ++i)
+      EXPECT_EQ(results[i], test.steps[i].expected) << "step " << i;
+    EXPECT_EQ(count, test.countAfter);
+  }
+  EXPECT_EQ(win32sim::comInitializationCount(), 0u) << "other threads leave this one alone";
+
+  IShellLinkW *link = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                             reinterpret_cast<void **>(&link)),
+            CO_E_NOTINITIALIZED);
+  EXPECT_EQ(link, nullptr);
+}
+
+TEST_F(SimulatedCalls, EnvironmentExpansionReplacesSetVariablesOnly) {
+  setenv("ORVANTA_SIM_SET", "C:\\Set", 1);
+  unsetenv("ORVANTA_SIM_UNSET");
+  struct Case {
+    const char *source;
+    const char *expected;
+  };
+  for (const Case &test : {Case{"%ORVANTA_SIM_SET%\\app.exe", "C:\\Set\\app.exe"},
+                           Case{"%ORVANTA_SIM_UNSET%\\app.exe", "%ORVANTA_SIM_UNSET%\\app.exe"},
+                           Case{"100% sure", "100% sure"}, Case{"%%", "%%"}, Case{"", ""},
+                           Case{"a%ORVANTA_SIM_SET%b%ORVANTA_SIM_SET%", "aC:\\SetbC:\\Set"}}) {
+    SCOPED_TRACE(test.source);
+    char16_t buffer[64];
+    const DWORD needed = ExpandEnvironmentStringsW(u16(test.source).c_str(), buffer, 64);
+    EXPECT_EQ(QString::fromUtf16(buffer).toStdString(), test.expected);
+    EXPECT_EQ(needed, std::u16string(u16(test.expected)).size() + 1);
+  }
+  char16_t small[4] = {u'x', 0, 0, 0};
+  EXPECT_EQ(ExpandEnvironmentStringsW(u"%ORVANTA_SIM_SET%", small, 4), 7u) << "the size needed, nothing copied";
+  EXPECT_EQ(small[0], u'x');
+}
+
+TEST_F(SimulatedCalls, ProfileStringsReadRealFiles) {
+  QTemporaryDir dir;
+  const std::string utf8File = dir.filePath("utf8.url").toStdString();
+  testsupport::writeFile(utf8File, "\xEF\xBB\xBF[Other]\nURL=wrong\n[internetshortcut]\r\n  url = https://example.org/ä \r\n");
+  const std::string utf16File = dir.filePath("utf16.url").toStdString();
+  const std::u16string wide = u"[InternetShortcut]\r\nURL=\"steam://run/1\"\r\n";
+  testsupport::writeFile(utf16File, std::string("\xFF\xFE") +
+                                        std::string(reinterpret_cast<const char *>(wide.data()), wide.size() * 2));
+  struct Case {
+    std::string file;
+    DWORD size;
+    const char *expected;
+  };
+  for (const Case &test : {Case{utf8File, 64, "https://example.org/ä"}, Case{utf16File, 64, "steam://run/1"},
+                           Case{utf8File, 6, "https"}, Case{dir.filePath("none.url").toStdString(), 64, "default"}}) {
+    SCOPED_TRACE(test.file + " " + std::to_string(test.size));
+    char16_t buffer[64];
+    const DWORD copied = GetPrivateProfileStringW(u"InternetShortcut", u"URL", u"default", buffer, test.size,
+                                                  u16(test.file.c_str()).c_str());
+    EXPECT_EQ(QString::fromUtf16(buffer).toStdString(), test.expected);
+    EXPECT_EQ(copied, u16(test.expected).size());
+  }
+}
+
+TEST_F(SimulatedCalls, VersionResourcesNeedTheFileAndItsInfo) {
+  QTemporaryDir dir;
+  const std::string exe = dir.filePath("tool.exe").toStdString();
+  desktop().setVersionInfo(exe, win32sim::VersionInfo{{{0x0409, 0x04E4}, {0x0407, 0x04B0}},
+                                                      {{0x0409, 0x04E4, "FileDescription", "Tool"},
+                                                       {0x0407, 0x04B0, "ProductName", "Werkzeug"}}});
+  DWORD handle = 1;
+  EXPECT_EQ(GetFileVersionInfoSizeW(u16(exe.c_str()).c_str(), &handle), 0u) << "no file on disk yet";
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+  testsupport::writeFile(exe, "MZ");
+
+  const DWORD size = GetFileVersionInfoSizeW(u16(exe.c_str()).c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(handle, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(u16(exe.c_str()).c_str(), 0, size, block.data()));
+
+  void *value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 8u);
+  const auto *pairs = static_cast<const WORD *>(value);
+  EXPECT_EQ(std::vector<WORD>(pairs, pairs + 4), (std::vector<WORD>{0x0409, 0x04E4, 0x0407, 0x04B0}));
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040704b0\\ProductName", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t *>(value)), u"Werkzeug");
+  EXPECT_EQ(length, 9u) << "units with the zero";
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040704b0\\FileDescription", &value, &length));
+}
+
+TEST_F(SimulatedCalls, PackageEventsRunOnAnotherThreadUntilRevoked) {
+  using namespace winrt::Windows::ApplicationModel;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<std::pair<bool, bool>> seen; // (complete, on another thread)
+  {
+    const PackageCatalog catalog = PackageCatalog::OpenForCurrentUser();
+    auto revoker = catalog.PackageUpdating(winrt::auto_revoke,
+                                           [&](const PackageCatalog &, const PackageUpdatingEventArgs &args) {
+                                             seen.emplace_back(args.IsComplete(), std::this_thread::get_id() != caller);
+                                           });
+    EXPECT_EQ(desktop().packageEventHandlerCount(), 1u);
+    desktop().raisePackageEvent(win32sim::PackageEvent::Updating, false);
+    desktop().raisePackageEvent(win32sim::PackageEvent::Installing, true);
+    desktop().raisePackageEvent(win32sim::PackageEvent::Updating, true);
+  }
+  EXPECT_EQ(desktop().packageEventHandlerCount(), 0u);
+  desktop().raisePackageEvent(win32sim::PackageEvent::Updating, true);
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}}));
+
+  desktop().setPackageCatalogFailure(win32sim::WinrtFailure{E_ACCESSDENIED, ""});
+  try {
+    PackageCatalog::OpenForCurrentUser();
+    ADD_FAILURE() << "the catalog opened";
+  } catch (const winrt::hresult_error &error) {
+    EXPECT_EQ(QString::fromUtf16(error.message().c_str()).toStdString(), "Access is denied.")
+        << "the system's text, without its line break";
+  }
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "server/platform/windows/windows_application.h"
+
+#include "server/platform/windows/wide_text.h"
+
+namespace {
+
+// The shell's stock icon of the administrator shield.
+constexpr int kShieldStockIcon = 77;
+
+template <class... Visitors> struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+
+bool equalIgnoringCase(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+QString launchTarget(const WindowsAppEntry &entry) {
+  return std::visit(Overloaded{
+                        [](const ShortcutEntry &e) { return win::pathText(e.linkPath); },
+                        [](const InternetShortcutEntry &e) { return win::pathText(e.filePath); },
+                        [](const ExecutableEntry &e) { return win::pathText(e.exePath); },
+                        [](const PackagedEntry &e) { return QStringLiteral("shell:AppsFolder\\") + e.appUserModelId; },
+                        [](const ShellOpenEntry &e) { return e.target; },
+                    },
+                    entry);
+}
+
+WindowsApplication::WindowsApplication(WindowsAppRecord record) : m_record(std::move(record)) {}
+
+QStringList WindowsApplication::lookupKeys() const {
+  return std::visit(Overloaded{
+                        [](const ShortcutEntry &e) {
+                          return QStringList{e.appUserModelId, e.target,
+                                             win::pathText(win::toPath(e.target).filename())};
+                        },
+                        [](const ExecutableEntry &e) {
+                          return QStringList{win::pathText(e.exePath), win::pathText(e.exePath.filename())};
+                        },
+                        [](const PackagedEntry &e) { return QStringList{e.appUserModelId}; },
+                        [](const auto &) { return QStringList(); },
+                    },
+                    m_record.entry);
+}
+
+QString WindowsApplication::fullName() const { return m_record.fullName.isEmpty() ? m_record.name : m_record.fullName; }
+
+ImageURL WindowsApplication::icon() const {
+  if (m_record.elevated)
+    return ImageURL::winStock(kShieldStockIcon);
+  return ImageURL::winShell(launchTarget(m_record.entry));
+}
+
+std::filesystem::path WindowsApplication::path() const {
+  return std::visit(Overloaded{
+                        [](const ShortcutEntry &e) { return e.linkPath; },
+                        [](const InternetShortcutEntry &e) { return e.filePath; },
+                        [](const ExecutableEntry &e) { return e.exePath; },
+                        [](const PackagedEntry &e) { return e.installLocation; },
+                        [](const ShellOpenEntry &) { return std::filesystem::path(); },
+                    },
+                    m_record.entry);
+}
+
+QString WindowsApplication::target() const {
+  return std::visit(Overloaded{
+                        [](const ShortcutEntry &e) { return e.target; },
+                        [](const InternetShortcutEntry &e) { return e.url; },
+                        [](const ExecutableEntry &e) { return win::pathText(e.exePath); },
+                        [](const PackagedEntry &e) { return e.appUserModelId; },
+                        [](const ShellOpenEntry &) { return QString(); },
+                    },
+                    m_record.entry);
+}
+
+bool WindowsApplication::matches(const QString &text) const {
+  if (text.isEmpty())
+    return false;
+  return std::visit(Overloaded{
+                        [&](const ShortcutEntry &e) {
+                          return (!e.appUserModelId.isEmpty() && equalIgnoringCase(e.appUserModelId, text)) ||
+                                 (!e.target.isEmpty() && equalIgnoringCase(e.target, text));
+                        },
+                        [&](const ExecutableEntry &e) { return equalIgnoringCase(win::pathText(e.exePath), text); },
+                        [&](const PackagedEntry &e) { return equalIgnoringCase(e.appUserModelId, text); },
+                        [](const auto &) { return false; },
+                    },
+                    m_record.entry);
+}

@@ -1,0 +1,3 @@
+#include "server/root/abstract_app_database.h"
+
+AbstractAppDatabase::~AbstractAppDatabase() = default;
