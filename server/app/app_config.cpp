@@ -5,6 +5,7 @@
 #include "server/core/service_registry.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
+#include "server/launcher/navigation_controller.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
 
@@ -43,7 +44,7 @@ QFont appFontFromConfig(const config::FontSpec &font) {
   return result;
 }
 
-void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev) {
+void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev, NavigationController *navigation) {
   QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
                                                                : QQuickWindow::NativeTextRendering);
 
@@ -64,6 +65,10 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
   else if (fontChanged)
     themes->reloadCurrentTheme();
 
+  if (navigation) {
+    navigation->setPopToRootOnClose(next.pop_to_root_on_close);
+    navigation->setCloseOnFocusLoss(next.close_on_focus_loss);
+  }
   KeybindManager::instance()->loadFromConfig(next.keybinds);
   if (FaviconService *favicons = FaviconService::instance())
     favicons->setProvider(QString::fromStdString(next.favicon_service));

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+class NavigationController;
+
 namespace config {
 class Manager;
 }
@@ -16,8 +18,10 @@ class Manager;
 // other text is the family; the size in points, normal weight.
 QFont appFontFromConfig(const config::FontSpec &font);
 
-// Applies `next`, comparing with `prev` where only a change should act (the font).
-void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev);
+// Applies `next`, comparing with `prev` where only a change should act (the font). The navigation
+// controller, when there is one, takes the close settings.
+void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev,
+                 NavigationController *navigation = nullptr);
 
 // A keybind got a new shortcut (or none): stored in the user file, whose reload hands the
 // keybinds back to the keybind manager.

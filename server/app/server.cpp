@@ -13,6 +13,7 @@
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/logging.h"
+#include "server/core/application_context.h"
 #include "server/core/main_database.h"
 #include "common/paths.h"
 #include "server/core/platform_capabilities.h"
@@ -22,6 +23,8 @@
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/overlay_controller.h"
 #include "server/root/glyph_service.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/themes/font_service.h"
@@ -126,6 +129,13 @@ public:
             QuitSignals &quitSignals)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)), m_quitSignals(quitSignals) {}
   ~ServerRun() {
+    // Clients can no longer connect, so nothing asks the controllers any more.
+    m_ipcServer.reset();
+    // The context's controllers, in the reverse of their creation.
+    delete m_appContext.overlay;
+    m_appContext.overlay = nullptr;
+    delete m_appContext.navigation;
+    m_appContext.navigation = nullptr;
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
   }
@@ -188,12 +198,24 @@ private:
     FaviconService::setInstance(m_favicons.get());
     // Closing windows never ends the server; only a quit request does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_appContext.navigation = new NavigationController(&m_appContext);
+    m_appContext.overlay = new OverlayController(&m_appContext);
+    m_appContext.services = &m_registry;
   }
 
   // A server that cannot listen runs on; the client programs then cannot reach it. The endpoint
   // says why; this line says what it means.
   void openEndpoint() {
-    m_ipcServer = std::make_unique<IpcCommandServer>();
+    IpcContext context;
+    NavigationController *navigation = m_appContext.navigation;
+    context.launcherState = [navigation] {
+      IpcLauncherState state;
+      state.open = navigation->isWindowVisible();
+      if (const AbstractCmd *command = navigation->activeCommand())
+        state.entrypoint = command->uniqueId().toString();
+      return state;
+    };
+    m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "
                            "this server");
@@ -206,18 +228,26 @@ private:
     QObject::connect(
         KeybindManager::instance(), &KeybindManager::keybindChanged, manager,
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
-    QObject::connect(manager, &config::Manager::configChanged, manager, &applyConfig, Qt::DirectConnection);
+    NavigationController *navigation = m_appContext.navigation;
+    QObject::connect(
+        manager, &config::Manager::configChanged, manager,
+        [navigation](const config::ConfigValue &next, const config::ConfigValue &prev) {
+          applyConfig(next, prev, navigation);
+        },
+        Qt::DirectConnection);
   }
 
   void applyInitialConfiguration() {
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal));
-    applyConfig(current, config::ConfigValue{});
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation);
   }
 
   void announceStart() {
-    if (!m_options.open)
+    if (m_options.open)
+      m_appContext.navigation->showWindow();
+    else
       qCInfo(lcServer) << "Orvanta server successfully started. Call \"orvanta toggle\" to toggle the window";
   }
 
@@ -229,6 +259,8 @@ private:
   std::unique_ptr<config::ConfigValue> m_startConfig;
   std::unique_ptr<core::MainDatabase> m_mainDatabase;
   std::unique_ptr<FaviconService> m_favicons;
+  // Its controllers are deleted by hand at teardown, after the endpoint and before the registry.
+  ApplicationContext m_appContext;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
 };

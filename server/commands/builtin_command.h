@@ -4,14 +4,14 @@
 // where it differs; name, icon and mode every concrete command gives itself.
 //
 //   BuiltinCommand                    the defaults; launches nothing by itself
-//   BuiltinViewCommand<VH>            pushes a new view host VH per launch
-//   TypedViewCommand<VH, P, E>        the same, with command-level preferences P
 //   BuiltinCallbackCommand            runs execute once per launch, pushes no view of its own
 //   GuardedBuiltinCallbackCommand     runs execute, which pushes its real view or one saying what
 //                                     is missing, so it reports the view mode
 //   TypedCallbackCommand<P, E, Base>  a callback command handed its records P and E
 //
-// P is the command's own preference record, E its extension's (preference_schema.h).
+// P is the command's own preference record, E its extension's (preference_schema.h). The commands
+// that push a view of their own per launch (BuiltinViewCommand, TypedViewCommand) need the
+// navigation controller and live with the views (server/launcher/view_command.h).
 #pragma once
 
 #include "server/commands/abstract_cmd.h"
@@ -61,22 +61,6 @@ private:
 
 // The author of every built-in command and extension.
 QString builtinAuthor();
-
-// A command whose launch pushes a new VH (a view host with a default constructor). The context
-// that pushes it comes with the navigation controller; until then such a command has none.
-template <class VH> class BuiltinViewCommand : public BuiltinCommand {
-public:
-  CommandMode mode() const override { return CommandMode::View; }
-};
-
-template <class VH, PreferenceRecord P, PreferenceRecord E> class TypedViewCommand : public BuiltinViewCommand<VH> {
-public:
-  std::vector<Preference> preferences() const override { return declaredPreferences<P>(); }
-  void preferenceValuesChanged(const PreferenceValues &values) override { preferencesChanged(parsePreferences<P>(values)); }
-
-  // The command's values, read over a default P, whenever they change.
-  virtual void preferencesChanged(const P &preferences) { static_cast<void>(preferences); }
-};
 
 class BuiltinCallbackCommand : public BuiltinCommand {
 public:

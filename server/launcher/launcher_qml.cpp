@@ -2,6 +2,8 @@
 
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
 #include "server/launcher/shortcut_recorder_panel.h"
 
 #include <QQmlEngine>
@@ -11,4 +13,7 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<ActionPanelModel>("Orvanta", 1, 0, "ActionPanelModel", reason);
   qmlRegisterUncreatableType<ActionPanelView>("Orvanta", 1, 0, "ActionPanelView", reason);
   qmlRegisterUncreatableType<ShortcutRecorderPanelView>("Orvanta", 1, 0, "ShortcutRecorderPanelView", reason);
+  qmlRegisterUncreatableType<ViewHostBase>("Orvanta", 1, 0, "ViewHostBase", reason);
+  // Reached from QML only as a property of the launcher window controller.
+  qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
 }

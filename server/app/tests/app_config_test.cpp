@@ -3,6 +3,7 @@
 
 #include "server/core/service_registry.h"
 #include "server/images/image_rendering.h"
+#include "server/launcher/navigation_controller.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
@@ -127,6 +128,30 @@ TEST(AppFont, FamilyRules) {
   platform.hasFamily = [](const QString &) { return false; };
   registry.setFontService(std::make_unique<FontService>(platform));
   EXPECT_EQ(appFontFromConfig(config::FontSpec{"auto", 10.5f}).family(), defaultFamily);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ApplyConfig, TheCloseSettingsReachTheNavigationController) {
+  NavigationController navigation(nullptr);
+  config::ConfigValue value;
+  value.pop_to_root_on_close = true;
+  value.close_on_focus_loss = true;
+  applyConfig(value, value, &navigation);
+  navigation.showWindow();
+  navigation.setWindowActive(true);
+  navigation.setWindowActive(false); // closes on focus loss
+  EXPECT_FALSE(navigation.isWindowVisible());
+  ASSERT_TRUE(navigation.pendingClose());
+
+  value.close_on_focus_loss = false;
+  applyConfig(value, value, &navigation);
+  navigation.showWindow();
+  navigation.setWindowActive(true);
+  navigation.setWindowActive(false);
+  EXPECT_TRUE(navigation.isWindowVisible());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "build_info.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/wait_until.h"
 #include "clients/ipc/ipc_client.h"
 
 #include <QFile>
@@ -63,6 +64,26 @@ TEST(ServerStartup, ASecondServerExitsAndTheFirstRunsOn) {
   ASSERT_TRUE(pong) << pong.error();
   EXPECT_EQ(pong->version, std::string("v") + build_info::version);
   EXPECT_EQ(pong->pid, first.pid());
+}
+
+// The launcher window's state comes from the navigation controller: shown at start only when asked.
+TEST(ServerStartup, DescribeReportsTheWindowOpenOnlyWhenStartedOpen) {
+  const struct {
+    QStringList arguments;
+    bool open;
+  } cases[] = {{{R"({"open":true})"}, true}, {{}, false}};
+  for (const auto &row : cases) {
+    TempProfile profile;
+    ServerProcess server(profile, row.arguments);
+    ASSERT_TRUE(testsupport::waitUntil([] { return bool(cli::IpcClient::connect()); }, std::chrono::seconds(30)))
+        << server.log().toStdString();
+    auto client = cli::IpcClient::connect();
+    ASSERT_TRUE(client) << client.error();
+    const auto described = client->describe();
+    ASSERT_TRUE(described) << described.error();
+    EXPECT_EQ(described->open, row.open) << row.arguments.join(' ').toStdString();
+    EXPECT_EQ(described->entrypoint, "");
+  }
 }
 
 TEST(ServerStartup, WarnsWhenTheExtensionRuntimeIsTurnedOff) {

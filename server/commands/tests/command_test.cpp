@@ -48,14 +48,22 @@ public:
   void execute(const CommandController &) override {}
 };
 
-class SearchView {};
-
-class SearchCommand : public BuiltinViewCommand<SearchView> {
+class SearchCommand : public GuardedBuiltinCallbackCommand {
 public:
   QString id() const override { return "search"; }
   QString name() const override { return "Search Files"; }
   ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::MagnifyingGlass); }
   QString navigationTitle() const override { return "Files"; }
+  void execute(const CommandController &) override {}
+};
+
+// A command deriving from the bare base, which makes no context of its own.
+class BareCommand : public BuiltinCommand {
+public:
+  QString id() const override { return "bare"; }
+  QString name() const override { return "Bare"; }
+  ImageURL iconUrl() const override { return {}; }
+  CommandMode mode() const override { return CommandMode::View; }
 };
 
 class CalculatorExtension : public BuiltinCommandRepository {
@@ -159,9 +167,8 @@ TEST(BuiltinCommandTest, OnlyLaunchableCommandsMakeContexts) {
   testsupport::LogCapture log;
   EXPECT_EQ(history->createContext(other), nullptr); // would run the other object
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 1u);
-  // The view context comes with the navigation controller; until then a view command has none.
-  const auto search = std::make_shared<SearchCommand>();
-  EXPECT_EQ(search->createContext(search), nullptr);
+  const auto bare = std::make_shared<BareCommand>();
+  EXPECT_EQ(bare->createContext(bare), nullptr);
 }
 
 TEST(BuiltinCommandTest, ControllerStoresNoValuesYet) {
@@ -254,28 +261,6 @@ TEST(TypedCommandTest, CallbackCommandReadsItsRecordsOverItsDefaults) {
   EXPECT_EQ(lock->executed[0].first.label, "lock");
   EXPECT_TRUE(lock->executed[0].second.sound);
   EXPECT_TRUE(lock->sameCommand);
-}
-
-class ConversationsView {};
-
-class ConversationsCommand : public TypedViewCommand<ConversationsView, ConfirmPreferences, NoPreferences> {
-public:
-  QString id() const override { return "conversations"; }
-  QString name() const override { return "Conversations"; }
-  ImageURL iconUrl() const override { return {}; }
-  void preferencesChanged(const ConfirmPreferences &preferences) override { changed.push_back(preferences); }
-  std::vector<ConfirmPreferences> changed;
-};
-
-TEST(TypedCommandTest, ViewCommandReadsItsRecordOverADefaultOne) {
-  ConversationsCommand command;
-  EXPECT_EQ(command.mode(), CommandMode::View);
-  ASSERT_EQ(command.preferences().size(), 2u);
-  EXPECT_EQ(command.preferences()[0].defaultValue->dump().value(), "true");
-  command.preferenceValuesChanged(valuesOf(R"({"label":"mine","confirm":7})"));
-  ASSERT_EQ(command.changed.size(), 1u);
-  EXPECT_TRUE(command.changed[0].confirm); // 7 is no bool: the default stays
-  EXPECT_EQ(command.changed[0].label, "mine");
 }
 
 class ClipboardExtension : public TypedCommandRepository<ConfirmPreferences> {
