@@ -1,6 +1,7 @@
 // A FIFO for tests of code that must never wait on one. Should the code under test block on it
 // after all, the watchdog opens both ends of the FIFO after a while, which lets the blocked open
-// return and the next read see its end, so that the test fails instead of hanging.
+// return and the next read see its end, so that the test fails instead of hanging. The patience
+// is generous: a loaded machine running the sanitized build starts the server slowly.
 #pragma once
 
 #include <chrono>
@@ -18,7 +19,7 @@ namespace testsupport {
 class FifoWatchdog {
 public:
   // Makes the FIFO (its folder must exist) and starts watching.
-  explicit FifoWatchdog(std::filesystem::path path, std::chrono::seconds patience = std::chrono::seconds(10))
+  explicit FifoWatchdog(std::filesystem::path path, std::chrono::seconds patience = std::chrono::seconds(30))
       : m_path(std::move(path)), m_made(::mkfifo(m_path.c_str(), 0600) == 0) {
     m_thread = std::thread([this, patience] {
       std::unique_lock lock(m_mutex);
