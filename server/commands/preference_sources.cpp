@@ -1,0 +1,6 @@
+#include "server/commands/preference_sources.h"
+
+PreferenceSources &preferenceSources() {
+  static PreferenceSources sources;
+  return sources;
+}
