@@ -44,10 +44,10 @@ void setStateFileAside(const std::filesystem::path &path) {
   std::error_code error;
   std::filesystem::rename(path, aside, error);
   if (error)
-    qCWarning(lcRoot) << "Failed to set the unreadable file" << pathText(path) << "aside:"
+    qCWarning(lcRoot) << "RootSearch: failed to move the unreadable file" << pathText(path) << "aside:"
                       << QString::fromStdString(error.message());
   else
-    qCWarning(lcRoot) << "Set the unreadable file aside as" << pathText(aside);
+    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << pathText(path) << "aside to" << pathText(aside);
 }
 
 void warnStateFile(const char *message, const std::filesystem::path &path, std::string_view error) {

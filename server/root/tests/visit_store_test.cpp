@@ -122,6 +122,18 @@ TEST_F(VisitStoreTest, ACountAtTheTopOfItsRangeStaysThere) {
   EXPECT_EQ(visits.lookup(kHistory).visit_count, std::numeric_limits<std::int32_t>::max());
 }
 
+TEST_F(VisitStoreTest, AFileTooLargeToReadIsSetAsideToo) {
+  const std::string huge = R"({"visited":{"a:1":{"visit_count":1}}})" + std::string(5 * 1024 * 1024, ' ');
+  writeFile(file(), huge);
+  testsupport::LogCapture log;
+  VisitStore visits = store();
+  EXPECT_EQ(visits.lookup({"a", "1"}), VisitStats{});
+  ASSERT_FALSE(warnings(log).empty());
+  EXPECT_EQ(warnings(log)[0],
+            "Failed to load visits file from \"" + file().string() + "\" \"file_open_failure larger than 4 MiB\"");
+  EXPECT_EQ(fs::file_size(asideFile()), huge.size());
+}
+
 // What a file makes of the store: the entries it keeps, the warning's error name, and whether
 // the file is set aside before a save could drop what was not read.
 struct ReadCase {
