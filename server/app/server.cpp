@@ -25,8 +25,9 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
-#include "server/root/glyph_service.h"
 #include "server/platform/windows/windows_shell_icons.h"
+#include "server/root/glyph_service.h"
+#include "server/root/root_item_manager.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/core/toast_service.h"
@@ -187,10 +188,19 @@ private:
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     m_registry.setFontService(std::make_unique<FontService>());
+    // No local storage yet: the manager then keeps password preferences nowhere.
+    m_registry.setRootItemManager(
+        std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
+    registerRootProviders();
     m_startConfig.reset();
   }
+
+  // The root providers in their fixed order (built-in extensions, installed extensions,
+  // applications, shortcuts, scripts, browser tabs, Windows Settings pages, Control Panel items)
+  // as each comes to exist, then one reload indexes them all.
+  void registerRootProviders() { m_registry.rootItemManager()->reloadProviders(); }
 
   void prepareControllers() {
     // Kept by the run rather than leaked, so that its pending cache writes finish at teardown.

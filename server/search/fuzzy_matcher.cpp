@@ -835,6 +835,11 @@ fuzzy::Match Matcher::matchWeighted(std::span<const WeightedField> fields, std::
   return matchWeightedImpl(fields, keywords, query);
 }
 
+fuzzy::Match Matcher::matchRootItem(const RootItemFields &item, const Query &query) {
+  const WeightedField fields[] = {{item.title, 1.0}, {item.secondName, 1.0}, {item.subtitle, 0.5}, {item.alias, 1.0}};
+  return matchWeightedImpl(std::span<const WeightedField>(fields), item.keywords, query);
+}
+
 template <typename Keywords>
 fuzzy::Match Matcher::matchWeightedImpl(std::span<const WeightedField> fields, const Keywords &keywords,
                                         const Query &query) {

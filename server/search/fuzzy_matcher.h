@@ -104,6 +104,16 @@ struct WeightedField {
 // Keywords count like fields of this weight.
 inline constexpr double kKeywordWeight = 0.6;
 
+// The texts of a root item as the root search scores them (matchRootItem). Empty texts match
+// nothing; the views must outlive the call.
+struct RootItemFields {
+  std::string_view title = {};      // weight 1.0
+  std::string_view secondName = {}; // weight 1.0
+  std::string_view subtitle = {};   // weight 0.5
+  std::string_view alias = {};      // weight 1.0
+  std::span<const std::string> keywords = {}; // kKeywordWeight each
+};
+
 class Matcher;
 
 // A parsed query. Immutable once built, so the workers of a parallel scoring run share one.
@@ -162,6 +172,10 @@ public:
                              const Query &query);
   fuzzy::Match matchWeighted(std::span<const WeightedField> fields, std::span<const std::string> keywords,
                              const Query &query);
+  // The root search's score of one item: the keyword form of matchWeighted over the item's four
+  // fields. Every weight is a single-precision number and every product and quotient is truncated
+  // toward zero, so a score is the same integer on every machine.
+  fuzzy::Match matchRootItem(const RootItemFields &item, const Query &query);
 
   // The text with accented Latin letters folded to ASCII and Greek and Cyrillic capitals to small
   // letters. The view points into the matcher and lasts until its next call.

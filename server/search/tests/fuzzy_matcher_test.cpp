@@ -135,6 +135,39 @@ TEST(FuzzyMatcher, KeywordsCountAsFieldsOfWeightPointSix) {
   EXPECT_EQ(matcher.matchWeighted(fields, std::vector<std::string_view>{"numbers"}, query), fuzzy::Match{});
 }
 
+// The root search's fields: each weight as a float, each product and quotient truncated.
+TEST(FuzzyMatcher, RootItemFieldsAndTheirWeights) {
+  Matcher matcher;
+  const Query query("terminal", matcher);
+  const int self = matcher.match("terminal", "terminal").score; // 218
+  const auto percent = [self](float weight) { return static_cast<int>(static_cast<float>(self) * weight) * 100 / self; };
+  const std::vector<std::string> keyword = {"terminal"};
+  const struct {
+    const char *name;
+    fzf::RootItemFields item;
+    int score;
+  } cases[] = {
+      {"title", {.title = "Terminal"}, 100},
+      {"second name", {.title = "Console", .secondName = "Terminal"}, 100},
+      {"subtitle", {.title = "Console", .subtitle = "Terminal"}, percent(0.5f)},
+      {"alias", {.title = "Console", .alias = "terminal"}, 100},
+      {"keyword", {.title = "Console", .keywords = keyword}, percent(0.6f)},
+      {"the best field counts", {.title = "Terminal", .subtitle = "Terminal", .keywords = keyword}, 100},
+      {"nowhere", {.title = "Console", .subtitle = "shell"}, 0},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(matcher.matchRootItem(c.item, query).score, c.score) << c.name;
+  EXPECT_EQ(percent(0.6f), 59);
+
+  // Every word must match some field: one found only in a keyword is enough, one found nowhere
+  // voids the match.
+  const std::vector<std::string> code = {"code"};
+  const fuzzy::Match both = matcher.matchRootItem({.title = "Visual", .keywords = code}, Query("visual code", matcher));
+  EXPECT_GT(both.score, 0);
+  EXPECT_EQ(both.coverage, 100);
+  EXPECT_EQ(matcher.matchRootItem({.title = "Visual"}, Query("visual code", matcher)), fuzzy::Match{});
+}
+
 TEST(FuzzyMatcher, QueryWordsAndAlternatives) {
   Matcher matcher;
   const Query spaced("  a  b ", matcher);

@@ -1,0 +1,19 @@
+// One accessory of a list row: a short text or tag shown at the right of the row, with an
+// optional colour, icon and tooltip. Root items and the list sections hand these to the list
+// models, which turn them into the maps of the row's "itemAccessory" role.
+#pragma once
+
+#include "server/images/image_url.h"
+#include "server/themes/theme_file.h"
+
+#include <QString>
+
+#include <optional>
+
+struct ListItemAccessory {
+  QString text;
+  std::optional<ColorLike> color; // none: the theme's secondary text colour
+  QString tooltip;                // empty: no tooltip
+  bool isTag = false;             // drawn as a filled tag rather than plain text
+  std::optional<ImageURL> icon;   // a built-in icon takes the accessory's colour as its tint
+};

@@ -1,0 +1,358 @@
+#include "server/root/root_item_manager.h"
+
+#include "server/config/config_manager.h"
+#include "server/core/directories.h"
+#include "server/root/root_logging.h"
+#include "server/search/fuzzy_matcher.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+// The frecency terms: visits count logarithmically, recency decays over a month, both capped.
+constexpr double kVisitWeight = 5.0;
+constexpr double kVisitScale = 0.1;
+constexpr double kRecencyWeight = 10.0;
+constexpr double kRecencyDays = 30.0;
+constexpr double kFrecencyCap = 25.0;
+// A result's score: the match percentage (0 to 100) or, for a query without words, this floor,
+// plus frecency times this weight. No score exceeds 106.
+constexpr double kFrecencyScoreWeight = 6.0;
+constexpr double kEmptyQueryScore = 94.0;
+
+std::string utf8(const QString &text) { return text.toStdString(); }
+
+// The query of one search, parsed once.
+struct RootQuery {
+  std::string text; // the raw query, for the alias-prefix rule
+  fzf::Matcher &matcher;
+  fzf::Query parsed;
+  std::int64_t now;
+
+  RootQuery(const QString &query, std::int64_t time)
+      : text(utf8(query)), matcher(fzf::Matcher::threadInstance()), parsed(text, matcher), now(time) {}
+};
+
+double scoreEntry(const RootItemIndexEntry &entry, RootQuery &query) {
+  const double frecency = RootItemManager::frecency(*entry.metadata, query.now);
+  if (!query.parsed.hasWords())
+    return kFrecencyScoreWeight * frecency + kEmptyQueryScore;
+  const std::optional<std::string> &alias = entry.metadata->alias;
+  const fuzzy::Match match = query.matcher.matchRootItem(
+      {.title = entry.title,
+       .secondName = entry.secondName,
+       .subtitle = entry.subtitle,
+       .alias = alias ? std::string_view(*alias) : std::string_view(),
+       .keywords = entry.keywords},
+      query.parsed);
+  if (match.coverage < fuzzy::kMinCoverage)
+    return 0;
+  return kFrecencyScoreWeight * frecency + match.score;
+}
+
+// The length of the item's alias when it begins with the query; none for an empty alias.
+std::optional<std::size_t> aliasPrefixLength(const RootItemMetadata &metadata, std::string_view query) {
+  if (!metadata.alias || metadata.alias->empty() || !metadata.alias->starts_with(query))
+    return std::nullopt;
+  return metadata.alias->size();
+}
+
+} // namespace
+
+RootItemManager::RootItemManager(config::Manager &config, LocalStorageService *localStorage, root::UnixClock clock)
+    : m_config(config), m_localStorage(localStorage), m_clock(root::orSystemClock(std::move(clock))),
+      m_visitStore(core::dataDir() / "metadata.json", m_clock),
+      m_searchHistory(core::dataDir() / "search-history.json", m_clock) {
+  connect(&m_config, &config::Manager::configChanged, this,
+          [this](const config::ConfigValue &next, const config::ConfigValue &) { handleConfigChanged(next); });
+}
+
+RootItemManager::~RootItemManager() = default;
+
+void RootItemManager::addProvider(std::unique_ptr<RootProvider> provider) {
+  RootProvider *added = provider.get();
+  const QString id = added->uniqueId();
+  const auto same = std::ranges::find_if(m_providers, [&id](const auto &registered) { return registered->uniqueId() == id; });
+  if (same != m_providers.end()) {
+    // Same place in the order; the old one goes once the new one holds its slot.
+    std::unique_ptr<RootProvider> old = std::exchange(*same, std::move(provider));
+    old.reset();
+  } else {
+    m_providers.push_back(std::move(provider));
+  }
+  // Also for a replacement: an updated extension would otherwise run without its preferences
+  // and never reload its items.
+  adoptProvider(added);
+}
+
+void RootItemManager::adoptProvider(RootProvider *provider) {
+  const PreferenceValues values = providerPreferenceValues(provider->uniqueId());
+  provider->setPreferenceValues(values);
+  m_providerPreferenceCache[utf8(provider->uniqueId())] = values;
+  provider->preferencesLoaded(values);
+  connect(provider, &RootProvider::itemsChanged, this, &RootItemManager::reloadProviders);
+}
+
+std::vector<RootProvider *> RootItemManager::providers() const {
+  std::vector<RootProvider *> result;
+  result.reserve(m_providers.size());
+  for (const auto &provider : m_providers)
+    result.push_back(provider.get());
+  return result;
+}
+
+RootProvider *RootItemManager::findProvider(const QString &id) const {
+  for (const auto &provider : m_providers)
+    if (provider->uniqueId() == id)
+      return provider.get();
+  return nullptr;
+}
+
+RootProvider *RootItemManager::findProvider(std::string_view id) const {
+  return findProvider(QString::fromUtf8(id.data(), qsizetype(id.size())));
+}
+
+std::shared_ptr<RootItem> RootItemManager::findItemById(const EntrypointId &id) const {
+  const auto found = m_metadata.find(id);
+  return found == m_metadata.end() ? nullptr : found->second.item;
+}
+
+RootItemMetadata RootItemManager::itemMetadata(const EntrypointId &id) const {
+  const auto found = m_metadata.find(id);
+  return found == m_metadata.end() ? RootItemMetadata{} : found->second;
+}
+
+double RootItemManager::frecency(const RootItemMetadata &metadata, std::int64_t now) {
+  // A count read from a hand-edited file may be negative; it counts as no visit, not as a
+  // logarithm of a negative number.
+  const double visits = std::max(metadata.visitCount, 0);
+  const double base = kVisitWeight * std::log(1.0 + kVisitScale * visits);
+  double recency = 0;
+  if (metadata.lastVisitedAt) {
+    // In floating point throughout, so that no difference of two times can overflow.
+    const double days = std::max((double(now) - double(*metadata.lastVisitedAt)) / kSecondsPerDay, 0.0);
+    recency = kRecencyWeight * std::exp(-days / kRecencyDays);
+  }
+  return std::min(base + recency, kFrecencyCap) / kFrecencyCap;
+}
+
+std::vector<ScoredRootItem> RootItemManager::search(const QString &query, const RootSearchOptions &options) const {
+  std::vector<ScoredRootItem> results;
+  searchRootItems(query, results, options);
+  return results;
+}
+
+void RootItemManager::searchRootItems(const QString &query, std::vector<ScoredRootItem> &results,
+                                      const RootSearchOptions &options) const {
+  RootQuery parsed(query, m_clock());
+  results.clear();
+  results.reserve(m_index.size());
+  for (const RootItemIndexEntry &entry : m_index) {
+    const RootItemMetadata &metadata = *entry.metadata;
+    if (!metadata.enabled && !options.includeDisabled)
+      continue;
+    if (options.providerId && metadata.providerId != *options.providerId)
+      continue;
+    if (metadata.favoriteIndex && !options.includeFavorites)
+      continue;
+    const double score = scoreEntry(entry, parsed);
+    if (score == 0)
+      continue;
+    results.push_back({&metadata, score, &entry});
+  }
+
+  if (!options.aliasPrefixFirst) {
+    std::ranges::stable_sort(results, [](const ScoredRootItem &a, const ScoredRootItem &b) { return a.score > b.score; });
+    return;
+  }
+  const std::string_view text = parsed.text;
+  std::ranges::stable_sort(results, [text](const ScoredRootItem &a, const ScoredRootItem &b) {
+    const std::optional<std::size_t> aliasA = aliasPrefixLength(*a.metadata, text);
+    const std::optional<std::size_t> aliasB = aliasPrefixLength(*b.metadata, text);
+    if (aliasA.has_value() != aliasB.has_value())
+      return aliasA.has_value();
+    if (aliasA && *aliasA != *aliasB)
+      return *aliasA < *aliasB;
+    return a.score > b.score;
+  });
+}
+
+std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QString &query,
+                                                                       const RootSearchOptions &options) const {
+  RootQuery parsed(query, m_clock());
+
+  // One group per listed provider, in registration order; the name score makes a provider whose
+  // name matches keep all of its items.
+  struct Candidate {
+    ProviderMatchGroup group;
+    std::optional<double> nameScore;
+  };
+  std::vector<Candidate> candidates;
+  std::unordered_map<std::string, std::size_t> byId;
+  for (const auto &provider : m_providers) {
+    if (provider->isTransient())
+      continue;
+    Candidate candidate{{provider.get(), 0, {}}, std::nullopt};
+    if (parsed.parsed.hasWords()) {
+      const std::string name = utf8(provider->displayName());
+      const fuzzy::Match match = parsed.matcher.matchWeighted({{name, 1.0}}, parsed.parsed);
+      if (match.coverage >= fuzzy::kMinCoverage)
+        candidate.nameScore = match.score;
+    }
+    byId.emplace(utf8(provider->uniqueId()), candidates.size());
+    candidates.push_back(std::move(candidate));
+  }
+
+  for (const RootItemIndexEntry &entry : m_index) {
+    const RootItemMetadata &metadata = *entry.metadata;
+    if (!metadata.enabled && !options.includeDisabled)
+      continue;
+    if (metadata.favoriteIndex && !options.includeFavorites)
+      continue;
+    const auto found = byId.find(metadata.providerId);
+    if (found == byId.end())
+      continue;
+    Candidate &candidate = candidates[found->second];
+    const double score = scoreEntry(entry, parsed);
+    if (score <= 0 && !candidate.nameScore)
+      continue;
+    candidate.group.items.push_back({entry.item, metadata.enabled, score});
+    candidate.group.score = std::max({candidate.group.score, score, candidate.nameScore.value_or(0)});
+  }
+
+  std::vector<ProviderMatchGroup> groups;
+  for (Candidate &candidate : candidates) {
+    if (candidate.group.items.empty())
+      continue;
+    std::ranges::stable_sort(candidate.group.items, [](const auto &a, const auto &b) { return a.score > b.score; });
+    groups.push_back(std::move(candidate.group));
+  }
+  std::ranges::stable_sort(groups, [](const auto &a, const auto &b) { return a.score > b.score; });
+  return groups;
+}
+
+bool RootItemManager::registerVisit(const EntrypointId &id) {
+  RootItemMetadata &metadata = m_metadata[id];
+  if (metadata.visitCount < std::numeric_limits<std::int32_t>::max())
+    ++metadata.visitCount;
+  metadata.lastVisitedAt = m_clock();
+  m_visitStore.registerVisit(id);
+  return true;
+}
+
+PreferenceValues RootItemManager::providerPreferenceValues(const QString &providerId) const {
+  PreferenceValues values;
+  const config::ConfigValue &config = m_config.value();
+  if (const auto entry = config.providers.find(utf8(providerId)); entry != config.providers.end())
+    if (entry->second.preferences)
+      values = *entry->second.preferences;
+  const RootProvider *provider = findProvider(providerId);
+  if (!provider)
+    return values;
+  for (const Preference &preference : provider->preferences()) {
+    const std::string name = utf8(preference.name);
+    if (values.find(name) != values.end())
+      continue;
+    // Password values live in the extensions' local storage, which is not there yet: such a
+    // preference falls back to its default like any other.
+    values[name] = preference.defaultValue ? *preference.defaultValue : glz::generic(nullptr);
+  }
+  return values;
+}
+
+void RootItemManager::reloadProviders() {
+  if (m_reloading) {
+    qCWarning(lcRoot) << "nested reloadProviders() detected, ignoring.";
+    return;
+  }
+  m_reloading = true;
+  m_index.clear();
+  m_metadata.clear();
+  for (const auto &provider : m_providers)
+    for (const std::shared_ptr<RootItem> &item : provider->loadItems())
+      if (item)
+        indexItem(item);
+  syncMetadata(m_config.value());
+  m_reloading = false;
+  emit itemsChanged();
+}
+
+void RootItemManager::indexItem(const std::shared_ptr<RootItem> &item) {
+  const EntrypointId id = item->uniqueId();
+  RootItemIndexEntry entry;
+  entry.item = item;
+  const QString title = item->displayName();
+  entry.title = utf8(title);
+  if (const std::optional<QString> second = item->alternateName(); second && *second != title)
+    entry.secondName = utf8(*second);
+  entry.subtitle = utf8(item->subtitle());
+  const QStringList keywords = item->keywords();
+  entry.keywords.reserve(std::size_t(keywords.size()));
+  for (const QString &keyword : keywords)
+    entry.keywords.push_back(utf8(keyword));
+
+  // Two items with one id share this record; both stay in the index.
+  RootItemMetadata &metadata = m_metadata[id];
+  metadata.item = item;
+  metadata.providerId = id.provider;
+  const VisitStats visits = m_visitStore.lookup(id);
+  metadata.visitCount = visits.visit_count;
+  metadata.lastVisitedAt.reset();
+  if (visits.last_visited_at)
+    metadata.lastVisitedAt = std::int64_t(std::min<std::uint64_t>(*visits.last_visited_at,
+                                                                   std::numeric_limits<std::int64_t>::max()));
+  entry.metadata = &metadata;
+  m_index.push_back(std::move(entry));
+}
+
+void RootItemManager::syncMetadata(const config::ConfigValue &config) {
+  std::unordered_map<std::string_view, std::size_t> favorites;
+  for (std::size_t i = 0; i < config.favorites.size(); ++i)
+    favorites.emplace(config.favorites[i], i); // the first occurrence counts
+  const std::unordered_set<std::string_view> fallbacks(config.fallbacks.begin(), config.fallbacks.end());
+
+  for (const RootItemIndexEntry &entry : m_index) {
+    const EntrypointId id = entry.item->uniqueId();
+    const std::string key = id.toString();
+    const config::ProviderConfig *providerEntry = nullptr;
+    const config::EntrypointConfig *itemEntry = nullptr;
+    if (const auto found = config.providers.find(id.provider); found != config.providers.end()) {
+      providerEntry = &found->second;
+      if (const auto item = providerEntry->entrypoints.find(id.entrypoint); item != providerEntry->entrypoints.end())
+        itemEntry = &item->second;
+    }
+
+    RootItemMetadata &metadata = m_metadata[id];
+    metadata.providerId = id.provider;
+    metadata.enabled = !entry.item->isDefaultDisabled();
+    if (const auto favorite = favorites.find(key); favorite != favorites.end())
+      metadata.favoriteIndex = favorite->second;
+    else
+      metadata.favoriteIndex.reset();
+    metadata.isFallback = fallbacks.contains(key);
+    if (itemEntry) {
+      if (itemEntry->enabled)
+        metadata.enabled = *itemEntry->enabled;
+      // An alias or shortcut missing from the entry leaves the record's value as it is.
+      if (itemEntry->alias)
+        metadata.alias = *itemEntry->alias;
+      if (itemEntry->shortcut)
+        metadata.shortcut = *itemEntry->shortcut;
+    }
+    // The provider's false wins over everything.
+    if (providerEntry && providerEntry->enabled == false)
+      metadata.enabled = false;
+  }
+}
+
+void RootItemManager::handleConfigChanged(const config::ConfigValue &next) {
+  syncMetadata(next);
+  emit metadataChanged();
+}

@@ -1,0 +1,177 @@
+// The root item manager: the one index over every root item. It owns the registered root
+// providers, turns their items into search rows, keeps one metadata record per item (visits,
+// enabled flag, favourite position, fallback flag, alias, launch shortcut), owns the visit store
+// and the search history, and answers ranked searches.
+//
+// Ranking. An item's frecency runs from 0 to 1:
+//   base    = 5 ln(1 + 0.1 visits)
+//   recency = 10 e^(-days / 30) since the last visit (0 without one; a visit in the future is now)
+//   frecency = min(base + recency, 25) / 25
+// so one launch just now gives about 0.42 and 191 launches reach the cap. A query without words
+// scores every item 6 frecency + 94; otherwise an item scores 6 frecency + its match percentage
+// (fzf::Matcher::matchRootItem) when its coverage is at least 60, and is left out below that.
+// Results are stably sorted by score, except that with aliasPrefixFirst the items whose alias
+// begins with the query (byte-wise, case-sensitive) come first, the shorter alias first.
+//
+// There is one instance, created at start-up and owned by the service registry. GUI thread only;
+// searches are synchronous and score every index row once.
+#pragma once
+
+#include "server/config/config_value.h"
+#include "server/core/entrypoint_id.h"
+#include "server/root/root_item.h"
+#include "server/root/search_history.h"
+#include "server/root/unix_clock.h"
+#include "server/root/visit_store.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class LocalStorageService;
+namespace config {
+class Manager;
+}
+
+// What the manager keeps per item. A fresh record is enabled and has nothing else set.
+struct RootItemMetadata {
+  std::int32_t visitCount = 0;
+  bool enabled = true;
+  std::optional<std::size_t> favoriteIndex; // position in the configured favourites
+  bool isFallback = false;
+  std::optional<std::int64_t> lastVisitedAt; // seconds since the Unix epoch
+  std::optional<std::string> alias;
+  std::optional<std::string> shortcut; // text form of the item's global launch hot key
+  std::string providerId;
+  std::shared_ptr<RootItem> item; // empty for a record made for an id that is not indexed
+};
+
+// One search row. The texts are UTF-8 copies, so that scoring converts nothing.
+struct RootItemIndexEntry {
+  std::shared_ptr<RootItem> item;
+  std::string title;
+  std::string secondName; // the alternate name when it differs from the title (exactly); else empty
+  std::string subtitle;
+  std::vector<std::string> keywords;
+  RootItemMetadata *metadata = nullptr; // the item's record; stable until the next reload
+};
+
+struct RootSearchOptions {
+  bool includeDisabled = false;
+  bool includeFavorites = false;
+  bool aliasPrefixFirst = false;
+  std::optional<std::string> providerId; // only this provider's items (exact)
+};
+
+// One result. Both pointers stay valid until the next reload; keep the item's shared pointer and
+// a copy of the metadata to hold a result longer.
+struct ScoredRootItem {
+  const RootItemMetadata *metadata = nullptr;
+  double score = 0;
+  const RootItemIndexEntry *entry = nullptr;
+};
+
+// One provider's group of the settings window's search.
+struct ProviderMatchGroup {
+  struct Item {
+    std::shared_ptr<RootItem> item;
+    bool enabled = true;
+    double score = 0;
+  };
+  RootProvider *provider = nullptr; // owned by the manager
+  double score = 0;
+  std::vector<Item> items; // best first
+};
+
+class RootItemManager : public QObject {
+  Q_OBJECT
+
+public:
+  // Loads the visit store ("metadata.json") and the search history ("search-history.json") from
+  // the data folder and follows the configuration. Registers and indexes nothing. `localStorage`
+  // may be null; `clock` defaults to the system clock.
+  RootItemManager(config::Manager &config, LocalStorageService *localStorage, root::UnixClock clock = {});
+  ~RootItemManager() override;
+  RootItemManager(const RootItemManager &) = delete;
+  RootItemManager &operator=(const RootItemManager &) = delete;
+
+  // Registers a provider. One whose id is registered already takes that one's place in the
+  // order, and the old one is deleted. Either way it is handed its preference values and its
+  // itemsChanged starts a reload. Its items appear at the next reload.
+  void addProvider(std::unique_ptr<RootProvider> provider);
+  // Registration order, which is the order of the index.
+  std::vector<RootProvider *> providers() const;
+  // The first registered provider with this id (case-sensitive), or null.
+  RootProvider *findProvider(const QString &id) const;
+  RootProvider *findProvider(std::string_view id) const;
+
+  // The item recorded for the id, or null.
+  std::shared_ptr<RootItem> findItemById(const EntrypointId &id) const;
+  // A copy of the id's record, or a fresh one when there is none. Creates nothing.
+  RootItemMetadata itemMetadata(const EntrypointId &id) const;
+  // The search rows, provider by provider in registration order; valid until the next reload.
+  const std::vector<RootItemIndexEntry> &indexedItems() const { return m_index; }
+
+  std::vector<ScoredRootItem> search(const QString &query, const RootSearchOptions &options) const;
+  // Empties `results` and fills it as search() would return it.
+  void searchRootItems(const QString &query, std::vector<ScoredRootItem> &results,
+                       const RootSearchOptions &options) const;
+  // The settings window's search: items grouped by provider (transient providers left out), a
+  // provider whose name matches keeping all its items. Only the two include flags count.
+  std::vector<ProviderMatchGroup> searchSettingsEntries(const QString &query, const RootSearchOptions &options) const;
+
+  // One more launch of the item, now: counted here and saved in the visit store. Also for an id
+  // that is not indexed, which then gets a record. Returns true.
+  bool registerVisit(const EntrypointId &id);
+
+  SearchHistory &searchHistory() { return m_searchHistory; }
+  // The visit store, for the ranking reset and for tests.
+  VisitStore &visitStore() { return m_visitStore; }
+
+  // The provider's effective preference values: its configured "preferences", completed by the
+  // declared defaults (null for a declaration without one).
+  PreferenceValues providerPreferenceValues(const QString &providerId) const;
+
+  // Rebuilds the index: every provider's items in order, their visits, then the metadata from
+  // the configuration. A reload asked for while one runs is refused with a warning.
+  void reloadProviders();
+
+  // The item's frecency from its record, at time `now` (seconds since the Unix epoch).
+  static double frecency(const RootItemMetadata &metadata, std::int64_t now);
+
+signals:
+  // The end of every reload.
+  void itemsChanged();
+  // The metadata followed a configuration change.
+  void metadataChanged();
+
+private:
+  void indexItem(const std::shared_ptr<RootItem> &item);
+  // The metadata of every indexed item from the configuration: enabled state, favourite
+  // position, fallback flag, alias and shortcut.
+  void syncMetadata(const config::ConfigValue &config);
+  void handleConfigChanged(const config::ConfigValue &next);
+  // Hands a newly registered provider its values and connects its itemsChanged.
+  void adoptProvider(RootProvider *provider);
+
+  // Destroyed in the reverse of this order: the history and the visit store first, the
+  // metadata last.
+  std::unordered_map<EntrypointId, RootItemMetadata> m_metadata;
+  std::unordered_map<std::string, PreferenceValues> m_providerPreferenceCache;
+  std::vector<std::unique_ptr<RootProvider>> m_providers;
+  config::Manager &m_config;
+  LocalStorageService *m_localStorage = nullptr;
+  root::UnixClock m_clock;
+  std::vector<RootItemIndexEntry> m_index;
+  VisitStore m_visitStore;
+  SearchHistory m_searchHistory;
+  bool m_reloading = false;
+};

@@ -1,0 +1,3 @@
+#include "server/root/root_logging.h"
+
+Q_LOGGING_CATEGORY(lcRoot, "orvanta.root")

@@ -1,0 +1,87 @@
+#include "server/root/search_history.h"
+
+#include "server/root/state_file.h"
+
+#include <glaze/glaze.hpp>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Comments are skipped; unknown keys stop the read.
+constexpr glz::opts kReadOptions{.comments = true};
+
+} // namespace
+
+// Each field is read into a temporary and taken only once it was read whole, so a failing value
+// leaves its field at the default rather than half-read.
+template <> struct glz::meta<SearchHistoryEntry> {
+  using T = SearchHistoryEntry;
+  static constexpr auto value =
+      object("q", custom<[](T &entry, std::string text) { entry.q = std::move(text); }, &T::q>, "ts",
+             custom<[](T &entry, std::uint64_t time) { entry.ts = time; }, &T::ts>);
+};
+
+std::optional<std::string> readSearchHistoryFile(const std::string &text, SearchHistoryFile &file) {
+  if (const glz::error_ctx error = glz::read<kReadOptions>(file, text))
+    return glz::format_error(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> writeSearchHistoryFile(const SearchHistoryFile &file, std::string &out) {
+  out.clear();
+  if (const glz::error_ctx error = glz::write_json(file, out))
+    return glz::format_error(error);
+  return std::nullopt;
+}
+
+SearchHistory::SearchHistory(std::filesystem::path path, root::UnixClock clock)
+    : m_path(std::move(path)), m_clock(root::orSystemClock(std::move(clock))) {
+  load();
+}
+
+void SearchHistory::record(std::string_view query) {
+  if (query.empty())
+    return;
+  std::erase_if(m_file.entries, [query](const Entry &entry) { return entry.q == query; });
+  m_file.entries.push_front({std::string(query), static_cast<std::uint64_t>(std::max<std::int64_t>(m_clock(), 0))});
+  while (m_file.entries.size() > kMaxEntries)
+    m_file.entries.pop_back();
+  save();
+}
+
+std::optional<SearchHistory::Entry> SearchHistory::entryAt(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_file.entries.size())
+    return std::nullopt;
+  return m_file.entries[static_cast<std::size_t>(index)];
+}
+
+void SearchHistory::load() {
+  // A folder that cannot be looked into counts as a file to read: its failure is then logged.
+  std::error_code statusError;
+  if (!std::filesystem::exists(m_path, statusError) && !statusError)
+    return;
+  if (const std::optional<root::StateFileReadError> error = root::readStateFile(m_path, m_buffer)) {
+    root::warnStateFile("Failed to load search history from", m_path, error->name);
+    if (error->keepsContent)
+      root::setStateFileAside(m_path);
+    return;
+  }
+  if (const std::optional<std::string> error = readSearchHistoryFile(m_buffer, m_file)) {
+    root::warnStateFile("Failed to load search history from", m_path, *error);
+    // An empty file holds nothing to lose.
+    if (*error != "no_read_input")
+      root::setStateFileAside(m_path);
+  }
+}
+
+void SearchHistory::save() {
+  if (const std::optional<std::string> error = writeSearchHistoryFile(m_file, m_buffer)) {
+    root::warnStateFile("Failed to save search history to", m_path, *error);
+    return;
+  }
+  if (const std::optional<std::string> error = root::writeStateFile(m_path, m_buffer))
+    root::warnStateFile("Failed to save search history to", m_path, *error);
+}

@@ -1,0 +1,58 @@
+#include "server/root/state_file.h"
+
+#include "server/core/file_io.h"
+#include "server/root/root_logging.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <system_error>
+
+namespace root {
+
+namespace {
+
+QString pathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+
+} // namespace
+
+std::optional<StateFileReadError> readStateFile(const std::filesystem::path &path, std::string &buffer) {
+  std::expected<std::string, core::FileReadError> content = core::readRegularFile(path);
+  if (!content) {
+    StateFileReadError error{"file_open_failure"};
+    if (content.error() != core::FileReadError::OpenFailed) {
+      error.name += ' ';
+      error.name += core::fileReadErrorText(content.error());
+    }
+    error.keepsContent = content.error() == core::FileReadError::TooLarge;
+    return error;
+  }
+  buffer = std::move(*content);
+  return std::nullopt;
+}
+
+std::optional<std::string> writeStateFile(const std::filesystem::path &path, std::string_view bytes) {
+  const std::expected<void, std::string> written = core::replaceFile(path, bytes);
+  if (written)
+    return std::nullopt;
+  return "file_open_failure " + written.error();
+}
+
+void setStateFileAside(const std::filesystem::path &path) {
+  std::filesystem::path aside = path;
+  aside += ".bad";
+  std::error_code error;
+  std::filesystem::rename(path, aside, error);
+  if (error)
+    qCWarning(lcRoot) << "RootSearch: failed to move the unreadable file" << pathText(path) << "aside:"
+                      << QString::fromStdString(error.message());
+  else
+    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << pathText(path) << "aside to" << pathText(aside);
+}
+
+void warnStateFile(const char *message, const std::filesystem::path &path, std::string_view error) {
+  qCWarning(lcRoot).nospace() << message << ' ' << pathText(path) << ' '
+                              << QString::fromUtf8(error.data(), qsizetype(error.size()));
+}
+
+} // namespace root

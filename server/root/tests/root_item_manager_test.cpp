@@ -1,0 +1,495 @@
+// The root item manager over test providers, with the real configuration manager on a user file
+// of the test and the visit store in the test's profile: the index rows, frecency, the ranking
+// rules, the settings search, provider registration and visits.
+#include "server/root/root_item_manager.h"
+
+#include "server/config/config_manager.h"
+#include "server/core/directories.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <glaze/glaze.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kNow = 1735689600; // 2025-01-01 00:00 UTC
+constexpr std::int64_t kDay = 86400;
+
+struct ItemSpec {
+  std::string id;
+  QString title;
+  QStringList keywords = {};
+  QString subtitle = {};
+  std::optional<QString> alternateName = std::nullopt;
+  bool defaultDisabled = false;
+};
+
+class TestItem : public RootItem {
+public:
+  TestItem(std::string provider, ItemSpec spec) : m_id{std::move(provider), spec.id}, m_spec(std::move(spec)) {}
+
+  EntrypointId uniqueId() const override { return m_id; }
+  QString displayName() const override { return m_spec.title; }
+  ImageURL iconUrl() const override { return {}; }
+  QString typeDisplayName() const override { return QStringLiteral("Test"); }
+  QString subtitle() const override { return m_spec.subtitle; }
+  QStringList keywords() const override { return m_spec.keywords; }
+  std::optional<QString> alternateName() const override { return m_spec.alternateName; }
+  bool isDefaultDisabled() const override { return m_spec.defaultDisabled; }
+  std::vector<ListItemAccessory> accessories() const override { return {}; }
+  std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
+    return std::make_unique<ActionPanelState>();
+  }
+
+private:
+  EntrypointId m_id;
+  ItemSpec m_spec;
+};
+
+class TestProvider : public RootProvider {
+public:
+  TestProvider(QString id, QString name, std::vector<ItemSpec> items, bool transient = false)
+      : items(std::move(items)), m_id(std::move(id)), m_name(std::move(name)), m_transient(transient) {}
+
+  bool isTransient() const override { return m_transient; }
+  QString uniqueId() const override { return m_id; }
+  QString displayName() const override { return m_name; }
+  ImageURL icon() const override { return {}; }
+  std::vector<Preference> preferences() const override { return declared; }
+  void setPreferenceValues(const PreferenceValues &values) override { handed.push_back(values); }
+  void preferencesLoaded(const PreferenceValues &values) override { loaded.push_back(values); }
+  std::vector<std::shared_ptr<RootItem>> loadItems() override {
+    ++loads;
+    if (duringLoad)
+      duringLoad();
+    std::vector<std::shared_ptr<RootItem>> result;
+    for (const ItemSpec &spec : items)
+      result.push_back(std::make_shared<TestItem>(m_id.toStdString(), spec));
+    return result;
+  }
+
+  std::vector<ItemSpec> items;
+  std::vector<Preference> declared;
+  std::vector<PreferenceValues> handed;
+  std::vector<PreferenceValues> loaded;
+  std::function<void()> duringLoad;
+  int loads = 0;
+
+private:
+  QString m_id;
+  QString m_name;
+  bool m_transient;
+};
+
+std::string json(const PreferenceValues &values) {
+  std::string text;
+  EXPECT_FALSE(glz::write_json(values, text));
+  return text;
+}
+
+class RootItemManagerTest : public ::testing::Test {
+protected:
+  RootItemManagerTest() { fs::create_directories(core::dataDir()); }
+
+  fs::path settingsPath() const { return fs::path(profile.root().toStdString()) / "settings.json"; }
+  fs::path visitsPath() const { return core::dataDir() / "metadata.json"; }
+
+  // Built on first use, so that a test can lay out the user file and the visits first.
+  RootItemManager &manager() {
+    if (!m_manager) {
+      m_config = std::make_unique<config::Manager>(settingsPath());
+      m_manager = std::make_unique<RootItemManager>(*m_config, nullptr, [this] { return now; });
+    }
+    return *m_manager;
+  }
+  config::Manager &configManager() {
+    manager();
+    return *m_config;
+  }
+
+  TestProvider *add(const QString &id, const QString &name, std::vector<ItemSpec> items, bool transient = false) {
+    auto provider = std::make_unique<TestProvider>(id, name, std::move(items), transient);
+    TestProvider *raw = provider.get();
+    manager().addProvider(std::move(provider));
+    return raw;
+  }
+
+  std::vector<ScoredRootItem> search(const QString &query, RootSearchOptions options = {}) {
+    return manager().search(query, options);
+  }
+
+  static std::vector<QString> titles(const std::vector<ScoredRootItem> &results) {
+    std::vector<QString> result;
+    for (const ScoredRootItem &scored : results)
+      result.push_back(scored.entry->item->displayName());
+    return result;
+  }
+
+  double frecencyOf(const EntrypointId &id) { return RootItemManager::frecency(manager().itemMetadata(id), now); }
+
+  testsupport::TempProfile profile;
+  std::int64_t now = kNow;
+
+private:
+  std::unique_ptr<config::Manager> m_config;
+  std::unique_ptr<RootItemManager> m_manager;
+};
+
+// Frecency from a record: visits and the time since the last one.
+struct FrecencyCase {
+  const char *name;
+  std::int32_t visits;
+  std::optional<std::int64_t> lastVisitAgo; // seconds before now; negative: in the future
+  double expected;
+  double tolerance;
+};
+
+TEST(RootItemFrecencyTest, FollowsVisitsAndRecency) {
+  const FrecencyCase cases[] = {
+      {"never launched", 0, std::nullopt, 0.0, 0.0},
+      {"one launch just now", 1, 0, 0.4191, 0.0001},
+      {"one launch in the future counts as now", 1, -10 * kDay, 0.4191, 0.0001},
+      {"one launch a month ago", 1, 30 * kDay, (5 * std::log(1.1) + 10 / std::exp(1.0)) / 25, 1e-12},
+      {"visits without a last visit", 9, std::nullopt, 5 * std::log(1.9) / 25, 1e-12},
+      {"190 launches stay below the cap", 190, 0, (5 * std::log(20.0) + 10) / 25, 1e-12},
+      {"191 launches reach the cap", 191, 0, 1.0, 0.0},
+      {"a negative count from the file counts as none", -20, 0, 0.4, 1e-12},
+  };
+  for (const FrecencyCase &c : cases) {
+    RootItemMetadata metadata;
+    metadata.visitCount = c.visits;
+    if (c.lastVisitAgo)
+      metadata.lastVisitedAt = kNow - *c.lastVisitAgo;
+    EXPECT_NEAR(RootItemManager::frecency(metadata, kNow), c.expected, c.tolerance) << c.name;
+  }
+  RootItemMetadata oneNow;
+  oneNow.visitCount = 1;
+  oneNow.lastVisitedAt = kNow;
+  RootItemMetadata noVisits;
+  noVisits.lastVisitedAt = kNow;
+  EXPECT_DOUBLE_EQ(RootItemManager::frecency(noVisits, kNow), 0.4) << "the recency part of one launch now";
+  EXPECT_LT(RootItemManager::frecency(oneNow, kNow), 0.42);
+}
+
+TEST_F(RootItemManagerTest, IndexRowsKeepASecondNameOnlyWhenItDiffers) {
+  add("apps", "Applications",
+      {{.id = "same", .title = "Firefox", .alternateName = "Firefox"},
+       {.id = "case", .title = "Firefox", .alternateName = "firefox"},
+       {.id = "other", .title = "Code", .keywords = {"editor", "ide"}, .subtitle = "Microsoft",
+        .alternateName = "Visual Studio Code"},
+       {.id = "none", .title = "Notes"}});
+  manager().reloadProviders();
+
+  const std::vector<RootItemIndexEntry> &rows = manager().indexedItems();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].secondName, "");
+  EXPECT_EQ(rows[1].secondName, "firefox");
+  EXPECT_EQ(rows[2].title, "Code");
+  EXPECT_EQ(rows[2].secondName, "Visual Studio Code");
+  EXPECT_EQ(rows[2].subtitle, "Microsoft");
+  EXPECT_EQ(rows[2].keywords, (std::vector<std::string>{"editor", "ide"}));
+  EXPECT_EQ(rows[3].secondName, "");
+  // The second name is searched like the title.
+  EXPECT_EQ(titles(search("visual studio")), std::vector<QString>{"Code"});
+}
+
+TEST_F(RootItemManagerTest, TwoItemsWithOneIdShareTheirRecordAndAreBothIndexed) {
+  testsupport::writeFile(visitsPath(), R"({"visited":{"apps:dup":{"last_visited_at":1735689600,"visit_count":2}}})");
+  add("apps", "Applications", {{.id = "dup", .title = "First"}, {.id = "dup", .title = "Second"}});
+  manager().reloadProviders();
+
+  const std::vector<RootItemIndexEntry> &rows = manager().indexedItems();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].metadata, rows[1].metadata);
+  EXPECT_EQ(rows[0].metadata->visitCount, 2);
+  EXPECT_EQ(manager().findItemById({"apps", "dup"})->displayName(), "Second") << "the last one indexed";
+  EXPECT_EQ(titles(search("")), (std::vector<QString>{"First", "Second"}));
+}
+
+TEST_F(RootItemManagerTest, AnEmptyOrBlankQueryRanksByFrecencyThenIndexOrder) {
+  testsupport::writeFile(visitsPath(), R"({"visited":{
+      "apps:often":{"last_visited_at":1734825600,"visit_count":3},
+      "apps:now":{"last_visited_at":1735689600,"visit_count":1},
+      "apps:future":{"last_visited_at":1736553600,"visit_count":1}}})");
+  add("apps", "Applications",
+      {{.id = "never", .title = "Never"},
+       {.id = "often", .title = "Often"},
+       {.id = "now", .title = "Now"},
+       {.id = "future", .title = "Future"},
+       {.id = "unused", .title = "Unused"}});
+  add("clipboard", "Clipboard", {{.id = "history", .title = "Clipboard History"}}); // a favourite by default
+  manager().reloadProviders();
+
+  for (const QString &query : {QString(), QStringLiteral("   ")}) {
+    const std::vector<ScoredRootItem> results = search(query);
+    EXPECT_EQ(titles(results), (std::vector<QString>{"Now", "Future", "Often", "Never", "Unused"})) << query.size();
+    for (const ScoredRootItem &result : results)
+      EXPECT_DOUBLE_EQ(result.score, 6 * RootItemManager::frecency(*result.metadata, now) + 94);
+  }
+  EXPECT_DOUBLE_EQ(search("").back().score, 94.0);
+  EXPECT_DOUBLE_EQ(frecencyOf({"apps", "future"}), frecencyOf({"apps", "now"})) << "a visit in the future is now";
+
+  RootSearchOptions withFavorites;
+  withFavorites.includeFavorites = true;
+  EXPECT_EQ(search("", withFavorites).size(), 6u);
+}
+
+TEST_F(RootItemManagerTest, EveryWordOfAQueryMustMatchSomewhere) {
+  add("apps", "Applications",
+      {{.id = "vsc", .title = "Visual Studio Code"},
+       {.id = "vb", .title = "Visual Basic"},
+       {.id = "kw", .title = "Visual", .keywords = {"code"}},
+       {.id = "ce", .title = "Code Editor"}});
+  manager().reloadProviders();
+
+  std::vector<QString> found = titles(search("visual code"));
+  std::ranges::sort(found);
+  EXPECT_EQ(found, (std::vector<QString>{"Visual", "Visual Studio Code"}));
+  EXPECT_TRUE(search("visual zebra").empty());
+}
+
+TEST_F(RootItemManagerTest, AKeywordMatchRanksBelowAnEqualTitleMatch) {
+  add("apps", "Applications",
+      {{.id = "console", .title = "Console", .keywords = {"terminal"}}, {.id = "terminal", .title = "Terminal"}});
+  manager().reloadProviders();
+
+  const std::vector<ScoredRootItem> results = search("terminal");
+  ASSERT_EQ(titles(results), (std::vector<QString>{"Terminal", "Console"}));
+  EXPECT_DOUBLE_EQ(results[0].score, 100);
+  // "terminal" scores 218 against itself; as a keyword trunc(218 x 0.6f) = 130, and
+  // 130 x 100 / 218 truncates to 59.
+  EXPECT_DOUBLE_EQ(results[1].score, 59);
+}
+
+TEST_F(RootItemManagerTest, MatchesBelowTheCoverageAreLeftOut) {
+  add("apps", "Applications", {{.id = "chrome", .title = "Google Chrome"}});
+  manager().reloadProviders();
+  EXPECT_TRUE(search("gc").empty()) << "coverage 59";
+  EXPECT_EQ(search("chrome").size(), 1u);
+}
+
+TEST_F(RootItemManagerTest, AliasesThatBeginWithTheQueryComeFirstTheShorterFirst) {
+  testsupport::writeFile(settingsPath(), R"({"providers":{"apps":{"entrypoints":{
+      "yak":{"alias":"gh"},"zebra":{"alias":"g"},"gallery":{"alias":"Gx"}}}}})");
+  add("apps", "Applications",
+      {{.id = "go", .title = "g"},
+       {.id = "gallery", .title = "Gallery"},
+       {.id = "yak", .title = "Yak"},
+       {.id = "zebra", .title = "Zebra"}});
+  manager().reloadProviders();
+
+  RootSearchOptions options;
+  options.aliasPrefixFirst = true;
+  const std::vector<QString> ranked = titles(search("g", options));
+  ASSERT_GE(ranked.size(), 3u);
+  EXPECT_EQ(ranked[0], "Zebra");
+  EXPECT_EQ(ranked[1], "Yak");
+  // "Gx" begins with "G", not "g": no precedence for Gallery.
+  EXPECT_EQ(std::vector<QString>(ranked.begin() + 2, ranked.end()), (std::vector<QString>{"g", "Gallery"}));
+
+  // Without the rule the exact title wins.
+  EXPECT_EQ(titles(search("g")).front(), "g");
+  EXPECT_EQ(manager().itemMetadata({"apps", "gallery"}).alias, "Gx");
+}
+
+TEST_F(RootItemManagerTest, EqualScoresKeepTheIndexOrder) {
+  add("first", "First", {{.id = "a", .title = "Notes"}, {.id = "b", .title = "Notes"}});
+  add("second", "Second", {{.id = "a", .title = "Notes"}});
+  manager().reloadProviders();
+
+  const std::vector<ScoredRootItem> results = search("notes");
+  ASSERT_EQ(results.size(), 3u);
+  std::vector<EntrypointId> ids;
+  for (const ScoredRootItem &result : results)
+    ids.push_back(result.entry->item->uniqueId());
+  EXPECT_EQ(ids, (std::vector<EntrypointId>{{"first", "a"}, {"first", "b"}, {"second", "a"}}));
+}
+
+TEST_F(RootItemManagerTest, FiltersByProviderEnabledStateAndFavourites) {
+  testsupport::writeFile(settingsPath(), R"({"favorites":["notes:pinned"],"providers":{
+      "off":{"enabled":false},
+      "notes":{"entrypoints":{"hidden":{"enabled":false},"wanted":{"enabled":true}}}}})");
+  add("notes", "Notes",
+      {{.id = "plain", .title = "Note Plain"},
+       {.id = "pinned", .title = "Note Pinned"},
+       {.id = "hidden", .title = "Note Hidden"},
+       {.id = "wanted", .title = "Note Wanted", .defaultDisabled = true},
+       {.id = "dormant", .title = "Note Dormant", .defaultDisabled = true}});
+  add("off", "Off", {{.id = "x", .title = "Note Off"}});
+  manager().reloadProviders();
+
+  const auto sorted = [](std::vector<QString> list) {
+    std::ranges::sort(list);
+    return list;
+  };
+  EXPECT_EQ(sorted(titles(search("note"))), (std::vector<QString>{"Note Plain", "Note Wanted"}));
+
+  RootSearchOptions all;
+  all.includeDisabled = true;
+  all.includeFavorites = true;
+  EXPECT_EQ(search("note", all).size(), 6u);
+
+  RootSearchOptions onlyOff = all;
+  onlyOff.providerId = "off";
+  EXPECT_EQ(titles(search("note", onlyOff)), std::vector<QString>{"Note Off"});
+  onlyOff.providerId = "Off";
+  EXPECT_TRUE(search("note", onlyOff).empty()) << "provider ids compare exactly";
+
+  EXPECT_EQ(manager().itemMetadata({"notes", "pinned"}).favoriteIndex, 0u);
+  EXPECT_FALSE(manager().itemMetadata({"off", "x"}).enabled);
+}
+
+TEST_F(RootItemManagerTest, SearchRootItemsRefillsTheCallersList) {
+  add("apps", "Applications", {{.id = "a", .title = "Alpha"}, {.id = "b", .title = "Beta"}});
+  manager().reloadProviders();
+  std::vector<ScoredRootItem> results(5);
+  manager().searchRootItems("beta", results, {});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].entry->title, "Beta");
+}
+
+TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProviderWhole) {
+  testsupport::writeFile(visitsPath(), R"({"visited":{"apps:backup":{"last_visited_at":1735689600,"visit_count":5}}})");
+  add("apps", "Applications", {{.id = "firefox", .title = "Firefox"}, {.id = "backup", .title = "Notes Backup"}});
+  add("notes", "Notes", {{.id = "daily", .title = "Daily"}, {.id = "todo", .title = "Todo"}});
+  add("tabs", "Browser Tabs", {{.id = "t1", .title = "Notes - Wiki"}}, /*transient=*/true);
+  manager().reloadProviders();
+
+  RootSearchOptions both;
+  both.includeDisabled = true;
+  both.includeFavorites = true;
+  const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("notes", both);
+  ASSERT_EQ(groups.size(), 2u) << "no group for the transient provider";
+  // "Notes Backup" scores 100 plus its frecency, above the provider name's 100.
+  EXPECT_EQ(groups[0].provider->uniqueId(), "apps");
+  ASSERT_EQ(groups[0].items.size(), 1u);
+  EXPECT_EQ(groups[0].items[0].item->displayName(), "Notes Backup");
+  EXPECT_GT(groups[0].score, 100);
+  EXPECT_EQ(groups[1].provider->uniqueId(), "notes");
+  EXPECT_DOUBLE_EQ(groups[1].score, 100);
+  ASSERT_EQ(groups[1].items.size(), 2u) << "its name matched, so every item is kept";
+
+  const std::vector<ProviderMatchGroup> everything = manager().searchSettingsEntries("", both);
+  ASSERT_EQ(everything.size(), 2u);
+  EXPECT_EQ(everything[0].items.front().item->displayName(), "Notes Backup") << "the visited item first";
+}
+
+TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {
+  testsupport::writeFile(settingsPath(), R"({"providers":{"apps":{"preferences":{"mode":"fast","extra":1}}}})");
+  auto provider = std::make_unique<TestProvider>("apps", "Applications", std::vector<ItemSpec>{});
+  Preference mode;
+  mode.name = "mode";
+  mode.setDefaultValue(QStringLiteral("slow"));
+  Preference limit;
+  limit.name = "limit";
+  Preference folder;
+  folder.name = "folder";
+  folder.setDefaultValue(QStringLiteral("~"));
+  provider->declared = {mode, limit, folder};
+  TestProvider *raw = provider.get();
+  manager().addProvider(std::move(provider));
+
+  ASSERT_EQ(raw->handed.size(), 1u);
+  ASSERT_EQ(raw->loaded.size(), 1u);
+  EXPECT_EQ(json(raw->handed[0]), R"({"mode":"fast","extra":1,"limit":null,"folder":"~"})");
+  EXPECT_EQ(json(raw->loaded[0]), json(raw->handed[0]));
+}
+
+TEST_F(RootItemManagerTest, AReplacedProviderKeepsItsPlaceAndIsTreatedLikeANewOne) {
+  add("a", "A", {{.id = "1", .title = "A one"}});
+  QPointer<TestProvider> old = add("b", "B", {{.id = "1", .title = "B old"}});
+  add("c", "C", {{.id = "1", .title = "C one"}});
+  manager().reloadProviders();
+
+  TestProvider *replacement = add("b", "B updated", {{.id = "1", .title = "B new"}, {.id = "2", .title = "B two"}});
+  EXPECT_TRUE(old.isNull()) << "the old provider is deleted";
+  std::vector<QString> names;
+  for (RootProvider *provider : manager().providers())
+    names.push_back(provider->displayName());
+  EXPECT_EQ(names, (std::vector<QString>{"A", "B updated", "C"}));
+  EXPECT_EQ(manager().findProvider(QStringLiteral("b")), replacement);
+  EXPECT_EQ(manager().findProvider(std::string_view("b")), replacement);
+  EXPECT_EQ(replacement->handed.size(), 1u);
+  EXPECT_EQ(replacement->loaded.size(), 1u);
+
+  // The replacement's itemsChanged reloads the index, in the registration order.
+  QSignalSpy reloaded(&manager(), &RootItemManager::itemsChanged);
+  emit replacement->itemsChanged();
+  EXPECT_EQ(reloaded.count(), 1);
+  EXPECT_EQ(titles(search("")), (std::vector<QString>{"A one", "B new", "B two", "C one"}));
+}
+
+TEST_F(RootItemManagerTest, AVisitCountsAtOnceAlsoForAnIdThatIsNotIndexed) {
+  add("apps", "Applications", {{.id = "a", .title = "Alpha"}, {.id = "b", .title = "Beta"}});
+  manager().reloadProviders();
+
+  EXPECT_TRUE(manager().registerVisit({"apps", "b"}));
+  EXPECT_EQ(titles(search("")), (std::vector<QString>{"Beta", "Alpha"}));
+
+  const EntrypointId ghost{"gone", "item"};
+  EXPECT_TRUE(manager().registerVisit(ghost));
+  const RootItemMetadata record = manager().itemMetadata(ghost);
+  EXPECT_EQ(record.visitCount, 1);
+  EXPECT_EQ(record.lastVisitedAt, kNow);
+  EXPECT_EQ(record.item, nullptr);
+  EXPECT_EQ(manager().findItemById(ghost), nullptr);
+  EXPECT_EQ(manager().visitStore().lookup(ghost), (VisitStats{std::uint64_t(kNow), 1}));
+  EXPECT_NE(testsupport::readFile(visitsPath()).find(R"("gone:item":{"last_visited_at":1735689600,"visit_count":1})"),
+            std::string::npos);
+}
+
+TEST_F(RootItemManagerTest, UnknownIdsGiveNothingAndAFreshRecord) {
+  add("apps", "Applications", {{.id = "a", .title = "Alpha"}});
+  manager().reloadProviders();
+  EXPECT_EQ(manager().findProvider(QStringLiteral("APPS")), nullptr);
+  EXPECT_EQ(manager().findItemById({"apps", "A"}), nullptr);
+  const RootItemMetadata fresh = manager().itemMetadata({"apps", "A"});
+  EXPECT_TRUE(fresh.enabled);
+  EXPECT_EQ(fresh.visitCount, 0);
+  EXPECT_FALSE(fresh.lastVisitedAt);
+  EXPECT_EQ(manager().findItemById({"apps", "a"})->displayName(), "Alpha");
+}
+
+TEST_F(RootItemManagerTest, AReloadAskedForDuringAReloadIsRefusedOnce) {
+  TestProvider *provider = add("apps", "Applications", {{.id = "a", .title = "Alpha"}});
+  provider->duringLoad = [provider] { emit provider->itemsChanged(); };
+  QSignalSpy reloaded(&manager(), &RootItemManager::itemsChanged);
+  testsupport::LogCapture log;
+  manager().reloadProviders();
+
+  EXPECT_EQ(reloaded.count(), 1);
+  EXPECT_EQ(provider->loads, 1);
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"nested reloadProviders() detected, ignoring."});
+}
+
+TEST_F(RootItemManagerTest, TheMetadataFollowsAConfigurationChange) {
+  add("apps", "Applications", {{.id = "a", .title = "Alpha"}});
+  manager().reloadProviders();
+  QSignalSpy changed(&manager(), &RootItemManager::metadataChanged);
+
+  config::EntrypointConfig entry;
+  entry.alias = "al";
+  entry.enabled = false;
+  ASSERT_TRUE(configManager().mergeEntrypointConfig({"apps", "a"}, entry));
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).alias, "al");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+}
+
+} // namespace

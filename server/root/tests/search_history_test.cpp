@@ -1,0 +1,216 @@
+// The search history against its file: the recording rules, the bounds of entryAt, what it writes
+// and what it reads back.
+#include "server/root/search_history.h"
+
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+constexpr std::int64_t kNewYear = 1735689600; // 2025-01-01 00:00 UTC
+
+class SearchHistoryTest : public ::testing::Test {
+protected:
+  fs::path file() const { return fs::path(profile.root().toStdString()) / "search-history.json"; }
+  fs::path asideFile() const { return fs::path(file()) += ".bad"; }
+  SearchHistory history() { return SearchHistory(file(), [this] { return now; }); }
+
+  // The texts of every entry, newest first, through entryAt.
+  static std::vector<std::string> texts(const SearchHistory &history) {
+    std::vector<std::string> result;
+    for (std::int32_t i = 0; const std::optional<SearchHistory::Entry> entry = history.entryAt(i); ++i)
+      result.push_back(entry->q);
+    return result;
+  }
+
+  // `count` entries "q<count-1>" (newest) down to "q0", as a file's text.
+  static std::string fileWith(int count) {
+    std::string text = R"({"entries":[)";
+    for (int i = count - 1; i >= 0; --i)
+      text += R"({"q":"q)" + std::to_string(i) + R"(","ts":)" + std::to_string(i) + "}" + (i ? "," : "");
+    return text + "]}";
+  }
+
+  testsupport::TempProfile profile;
+  std::int64_t now = kNewYear;
+};
+
+TEST_F(SearchHistoryTest, WritesTheExample) {
+  SearchHistory searches = history();
+  now = 1735689000;
+  searches.record("calc");
+  now = kNewYear;
+  searches.record("notes");
+  EXPECT_EQ(readFile(file()), R"({"entries":[{"q":"notes","ts":1735689600},{"q":"calc","ts":1735689000}]})");
+}
+
+TEST_F(SearchHistoryTest, RecordingAgainMovesTheTextToTheFrontWithTheNewTime) {
+  SearchHistory searches = history();
+  searches.record("notes");
+  searches.record("calc");
+  now += 30;
+  searches.record("notes");
+  EXPECT_EQ(texts(searches), (std::vector<std::string>{"notes", "calc"}));
+  EXPECT_EQ(searches.entryAt(0)->ts, std::uint64_t(kNewYear + 30));
+}
+
+TEST_F(SearchHistoryTest, TextsAreComparedByteForByteAndKeptAsTyped) {
+  SearchHistory searches = history();
+  for (const char *text : {"notes", "Notes", "notes ", "   ", "Notes"})
+    searches.record(text);
+  EXPECT_EQ(texts(searches), (std::vector<std::string>{"Notes", "   ", "notes ", "notes"}));
+}
+
+TEST_F(SearchHistoryTest, AnEmptyTextIsIgnoredAndNothingIsWritten) {
+  {
+    SearchHistory searches = history();
+    searches.record("");
+    EXPECT_EQ(searches.entryAt(0), std::nullopt);
+    EXPECT_FALSE(fs::exists(file()));
+  }
+  const std::string text = "// mine\n{\"entries\":[{\"q\":\"kept\",\"ts\":1}]}";
+  writeFile(file(), text);
+  SearchHistory searches = history();
+  searches.record("");
+  EXPECT_EQ(readFile(file()), text);
+}
+
+TEST_F(SearchHistoryTest, The1001stQueryDropsTheOldest) {
+  SearchHistory searches = history();
+  for (int i = 0; i <= 1000; ++i)
+    searches.record("q" + std::to_string(i));
+  EXPECT_EQ(searches.entryAt(0)->q, "q1000");
+  EXPECT_EQ(searches.entryAt(999)->q, "q1");
+  EXPECT_EQ(searches.entryAt(1000), std::nullopt);
+
+  SearchHistory reread = history();
+  EXPECT_EQ(texts(reread).size(), 1000u);
+}
+
+TEST_F(SearchHistoryTest, ALongerFileIsTrimmedByTheNextRecord) {
+  writeFile(file(), fileWith(1500));
+  SearchHistory searches = history();
+  EXPECT_EQ(searches.entryAt(1499), (SearchHistory::Entry{"q0", 0}));
+  EXPECT_EQ(searches.entryAt(1500), std::nullopt);
+
+  searches.record("new");
+  EXPECT_EQ(searches.entryAt(0)->q, "new");
+  EXPECT_EQ(searches.entryAt(999)->q, "q501");
+  EXPECT_EQ(searches.entryAt(1000), std::nullopt);
+}
+
+TEST_F(SearchHistoryTest, ATextTwiceInTheFileStaysTwiceUntilRecordedAgain) {
+  writeFile(file(), R"({"entries":[{"q":"a","ts":3},{"q":"b","ts":2},{"q":"a","ts":1}]})");
+  SearchHistory searches = history();
+  EXPECT_EQ(texts(searches), (std::vector<std::string>{"a", "b", "a"}));
+  searches.record("a");
+  EXPECT_EQ(texts(searches), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SearchHistoryTest, EntryAtAnswersOnlyInsideTheHistory) {
+  SearchHistory searches = history();
+  EXPECT_EQ(searches.entryAt(0), std::nullopt);
+  searches.record("one");
+  EXPECT_EQ(searches.entryAt(-1), std::nullopt);
+  EXPECT_EQ(searches.entryAt(0), (SearchHistory::Entry{"one", std::uint64_t(kNewYear)}));
+  EXPECT_EQ(searches.entryAt(1), std::nullopt);
+  EXPECT_EQ(searches.entryAt(std::numeric_limits<std::int32_t>::min()), std::nullopt);
+}
+
+TEST_F(SearchHistoryTest, WithoutAFileNothingIsLoggedAndTheFirstRecordCreatesIt) {
+  testsupport::LogCapture log;
+  SearchHistory searches = history();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+  searches.record("first");
+  EXPECT_EQ(readFile(file()), R"({"entries":[{"q":"first","ts":1735689600}]})");
+}
+
+TEST_F(SearchHistoryTest, SpecialCharactersRoundTrip) {
+  const std::vector<std::string> queries = {"say \"hi\"", "C:\\Users", "two\nlines", "naïve 東京 🙂", "tab\there"};
+  {
+    SearchHistory searches = history();
+    for (const std::string &query : queries)
+      searches.record(query);
+  }
+  SearchHistory reread = history();
+  EXPECT_EQ(texts(reread), std::vector<std::string>(queries.rbegin(), queries.rend()));
+}
+
+// What a file makes of the history: the entries it keeps, the warning's error name, and whether
+// the file is set aside before the next record could drop what was not read.
+struct ReadCase {
+  const char *name;
+  std::string text;
+  std::vector<SearchHistory::Entry> kept;
+  const char *error; // nullptr: read without a warning
+  bool setAside;
+};
+
+std::vector<ReadCase> readCases() {
+  return {
+      {"CommentsAndKeyOrder", "/* history */ {\"entries\": [ {\"ts\": 5, \"q\": \"x\"} // last\n ] }", {{"x", 5}},
+       nullptr, false},
+      {"MissingKeys", R"({"entries":[{"q":"no time"},{"ts":4},{}]})", {{"no time", 0}, {"", 4}, {"", 0}}, nullptr, false},
+      {"NoEntriesKey", "{}", {}, nullptr, false},
+      {"LargestTime", R"({"entries":[{"q":"x","ts":18446744073709551615}]})", {{"x", 18446744073709551615ull}},
+       nullptr, false},
+      {"NullTime", R"({"entries":[{"q":"a","ts":1},{"q":"b","ts":null},{"q":"c","ts":3}]})", {{"a", 1}, {"b", 0}},
+       "parse_number_failure", true},
+      {"NegativeTime", R"({"entries":[{"q":"a","ts":-1}]})", {{"a", 0}}, "parse_number_failure", true},
+      {"UnknownKeyInAnEntry", R"({"entries":[{"q":"a","ts":1},{"q":"b","pinned":true,"ts":2}]})", {{"a", 1}, {"b", 0}},
+       "unknown_key", true},
+      {"EntriesNotAnArray", R"({"entries":{}})", {}, "expected_bracket", true},
+      {"ByteOrderMark", "\xEF\xBB\xBF{\"entries\":[]}", {}, "expected_brace", true},
+      {"EmptyFile", "", {}, "no_read_input", false},
+  };
+}
+
+class SearchHistoryReadTest : public SearchHistoryTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SearchHistoryReadTest, KeepsWhatWasReadAndSetsADamagedFileAside) {
+  const ReadCase &c = GetParam();
+  writeFile(file(), c.text);
+  testsupport::LogCapture log;
+  SearchHistory searches = history();
+
+  std::vector<SearchHistory::Entry> entries;
+  for (std::int32_t i = 0; const std::optional<SearchHistory::Entry> entry = searches.entryAt(i); ++i)
+    entries.push_back(*entry);
+  EXPECT_EQ(entries, c.kept);
+
+  const std::vector<std::string> lines = log.texts(QtWarningMsg);
+  if (!c.error) {
+    EXPECT_TRUE(lines.empty()) << lines.front();
+  } else {
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Failed to load search history from \"" + file().string() + "\" \"" + c.error + "\"");
+  }
+  EXPECT_EQ(fs::exists(asideFile()), c.setAside);
+  if (c.setAside) {
+    EXPECT_EQ(readFile(asideFile()), c.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SearchHistoryReadTest, ::testing::ValuesIn(readCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SearchHistoryCodecTest, WritesTheEmptyHistoryCompactly) {
+  std::string out = "left over";
+  EXPECT_EQ(writeSearchHistoryFile(SearchHistoryFile{}, out), std::nullopt);
+  EXPECT_EQ(out, R"({"entries":[]})");
+}
+
+} // namespace

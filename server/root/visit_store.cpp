@@ -1,0 +1,87 @@
+#include "server/root/visit_store.h"
+
+#include "server/root/state_file.h"
+
+#include <glaze/glaze.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+// Each field is read into a temporary and taken only once it was read whole: a number that fails
+// half-way ("1.5", "-1") leaves the field as it was rather than holding the digits read so far.
+template <> struct glz::meta<VisitStats> {
+  using T = VisitStats;
+  static constexpr auto value = object(
+      "last_visited_at",
+      custom<[](T &stats, std::optional<std::uint64_t> time) { stats.last_visited_at = time; }, &T::last_visited_at>,
+      "visit_count", custom<[](T &stats, std::int32_t count) { stats.visit_count = count; }, &T::visit_count>);
+};
+
+namespace {
+
+// Comments are skipped; unknown keys stop the read.
+constexpr glz::opts kReadOptions{.comments = true};
+
+} // namespace
+
+std::optional<std::string> readVisitFile(const std::string &text, VisitFile &file) {
+  if (const glz::error_ctx error = glz::read<kReadOptions>(file, text))
+    return glz::format_error(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> writeVisitFile(const VisitFile &file, std::string &out) {
+  out.clear();
+  if (const glz::error_ctx error = glz::write_json(file, out))
+    return glz::format_error(error);
+  return std::nullopt;
+}
+
+VisitStore::VisitStore(std::filesystem::path path, root::UnixClock clock)
+    : m_path(std::move(path)), m_clock(root::orSystemClock(std::move(clock))) {
+  load();
+}
+
+void VisitStore::registerVisit(const EntrypointId &id) {
+  VisitStats &stats = m_file.visited[id.toString()];
+  stats.last_visited_at = static_cast<std::uint64_t>(std::max<std::int64_t>(m_clock(), 0));
+  // A count read from the file may already stand at the top of its range.
+  if (stats.visit_count < std::numeric_limits<std::int32_t>::max())
+    ++stats.visit_count;
+  save();
+}
+
+void VisitStore::remove(const EntrypointId &id) {
+  m_file.visited.erase(id.toString());
+  save();
+}
+
+VisitStats VisitStore::lookup(const EntrypointId &id) const {
+  const auto found = m_file.visited.find(id.toString());
+  return found == m_file.visited.end() ? VisitStats{} : found->second;
+}
+
+void VisitStore::load() {
+  if (const std::optional<root::StateFileReadError> error = root::readStateFile(m_path, m_buffer)) {
+    root::warnStateFile("Failed to load visits file from", m_path, error->name);
+    if (error->keepsContent)
+      root::setStateFileAside(m_path);
+    return;
+  }
+  if (const std::optional<std::string> error = readVisitFile(m_buffer, m_file)) {
+    root::warnStateFile("Failed to load visits file from", m_path, *error);
+    // An empty file holds nothing to lose.
+    if (*error != "no_read_input")
+      root::setStateFileAside(m_path);
+  }
+}
+
+void VisitStore::save() {
+  if (const std::optional<std::string> error = writeVisitFile(m_file, m_buffer)) {
+    root::warnStateFile("Failed to save visit to", m_path, *error);
+    return;
+  }
+  if (const std::optional<std::string> error = root::writeStateFile(m_path, m_buffer))
+    root::warnStateFile("Failed to save visit to", m_path, *error);
+}
