@@ -36,4 +36,9 @@ std::expected<std::string, FileReadError> readRegularFile(const std::filesystem:
 // temporary file is removed, `target` is untouched, and the error names the step that failed.
 std::expected<void, std::string> replaceFile(const std::filesystem::path &target, std::string_view bytes);
 
+// Renames a state file that could not be read to its name with ".bad" appended (".bad-2",
+// ".bad-3" … when that is taken), so that the next save cannot drop what it held and an older
+// such copy is never overwritten. Gives the new path, or the rename's error message.
+std::expected<std::filesystem::path, std::string> setFileAside(const std::filesystem::path &path);
+
 } // namespace core

@@ -3,6 +3,7 @@
 #include "server/core/database.h"
 #include "server/core/file_io.h"
 #include "server/core/main_database.h"
+#include "server/root/frecency.h"
 
 #include <QLoggingCategory>
 
@@ -24,39 +25,18 @@ constexpr double kNameWeight = 1.0;
 constexpr double kGroupNameWeight = 0.5;
 constexpr double kCatalogueKeywordWeight = 0.7;
 
-// Frecency: 5 ln(1 + uses / 10), plus up to 10 for a use today fading with a 30-day time
-// constant, capped at 25 and scaled to 0..6. One use now gives 2.51 (3); 200 uses now the cap.
-constexpr double kFrequencyScale = 5.0;
-constexpr double kFrequencyRate = 0.1;
-constexpr double kRecencyScale = 10.0;
-constexpr double kRecencyDays = 30.0;
-constexpr double kSecondsPerDay = 86'400.0;
-constexpr double kFrecencyCap = 25.0;
+// The frecency bonus: frecency scaled to 0..6. One use now gives 2.51 (3); 200 uses now the cap.
 constexpr double kMaxBonus = 6.0;
 
 std::uint64_t systemNow() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
 // A name beside the file that nothing else uses, for a file that could not be read.
-fs::path asideName(const fs::path &path) {
-  fs::path candidate = path;
-  candidate += ".broken";
-  for (int n = 2; fs::exists(fs::symlink_status(candidate)); ++n) {
-    candidate = path;
-    candidate += std::format(".broken-{}", n);
-  }
-  return candidate;
-}
-
 } // namespace
 
 int glyphFrecencyBonus(std::uint32_t visitCount, std::optional<std::uint64_t> lastVisitedAt, std::uint64_t now) {
-  double recency = 0;
-  if (lastVisitedAt) {
-    const double days = std::max(0.0, (static_cast<double>(now) - static_cast<double>(*lastVisitedAt)) / kSecondsPerDay);
-    recency = kRecencyScale * std::exp(-days / kRecencyDays);
-  }
-  const double frequency = kFrequencyScale * std::log(1.0 + kFrequencyRate * visitCount);
-  return static_cast<int>(std::lround(kMaxBonus * std::min(frequency + recency, kFrecencyCap) / kFrecencyCap));
+  const std::optional<double> last =
+      lastVisitedAt ? std::optional<double>(static_cast<double>(*lastVisitedAt)) : std::nullopt;
+  return static_cast<int>(std::lround(kMaxBonus * root::frecency(visitCount, last, static_cast<double>(now))));
 }
 
 GlyphService::GlyphService(fs::path path, const core::MainDatabase *database, Clock clock)
@@ -106,16 +86,14 @@ void GlyphService::setAsideUnreadableFile() {
   std::error_code error;
   if (!fs::is_regular_file(m_path, error) || fs::file_size(m_path, error) == 0 || error)
     return;
-  const fs::path aside = asideName(m_path);
-  fs::rename(m_path, aside, error);
-  if (error) {
-    qCCritical(lcGlyph, "Failed to move the unreadable emoji metadata file aside to %s: %s; nothing is written to "
-                        "it",
-               aside.string().c_str(), error.message().c_str());
+  const std::expected<fs::path, std::string> aside = core::setFileAside(m_path);
+  if (!aside) {
+    qCCritical(lcGlyph, "Failed to move the unreadable emoji metadata file %s aside: %s; nothing is written to it",
+               m_path.string().c_str(), aside.error().c_str());
     m_path.clear();
     return;
   }
-  qCWarning(lcGlyph, "Emoji metadata: the unreadable file is kept as %s", aside.string().c_str());
+  qCWarning(lcGlyph, "Emoji metadata: the unreadable file is kept as %s", aside->string().c_str());
 }
 
 bool GlyphService::save() {

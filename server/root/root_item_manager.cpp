@@ -2,6 +2,7 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
+#include "server/root/frecency.h"
 #include "server/root/root_logging.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -15,13 +16,6 @@
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-// The frecency terms: visits count logarithmically, recency decays over a month, both capped.
-constexpr double kVisitWeight = 5.0;
-constexpr double kVisitScale = 0.1;
-constexpr double kRecencyWeight = 10.0;
-constexpr double kRecencyDays = 30.0;
-constexpr double kFrecencyCap = 25.0;
 // A result's score: the match percentage (0 to 100) or, for a query without words, this floor,
 // plus frecency times this weight. No score exceeds 106.
 constexpr double kFrecencyScoreWeight = 6.0;
@@ -130,17 +124,9 @@ RootItemMetadata RootItemManager::itemMetadata(const EntrypointId &id) const {
 }
 
 double RootItemManager::frecency(const RootItemMetadata &metadata, std::int64_t now) {
-  // A count read from a hand-edited file may be negative; it counts as no visit, not as a
-  // logarithm of a negative number.
-  const double visits = std::max(metadata.visitCount, 0);
-  const double base = kVisitWeight * std::log(1.0 + kVisitScale * visits);
-  double recency = 0;
-  if (metadata.lastVisitedAt) {
-    // In floating point throughout, so that no difference of two times can overflow.
-    const double days = std::max((double(now) - double(*metadata.lastVisitedAt)) / kSecondsPerDay, 0.0);
-    recency = kRecencyWeight * std::exp(-days / kRecencyDays);
-  }
-  return std::min(base + recency, kFrecencyCap) / kFrecencyCap;
+  const std::optional<double> last =
+      metadata.lastVisitedAt ? std::optional<double>(double(*metadata.lastVisitedAt)) : std::nullopt;
+  return root::frecency(metadata.visitCount, last, double(now));
 }
 
 std::vector<ScoredRootItem> RootItemManager::search(const QString &query, const RootSearchOptions &options) const {

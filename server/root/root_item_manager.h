@@ -3,11 +3,8 @@
 // enabled flag, favourite position, fallback flag, alias, launch shortcut), owns the visit store
 // and the search history, and answers ranked searches.
 //
-// Ranking. An item's frecency runs from 0 to 1:
-//   base    = 5 ln(1 + 0.1 visits)
-//   recency = 10 e^(-days / 30) since the last visit (0 without one; a visit in the future is now)
-//   frecency = min(base + recency, 25) / 25
-// so one launch just now gives about 0.42 and 191 launches reach the cap. A query without words
+// Ranking. An item's frecency (server/root/frecency.h) runs from 0 to 1: one launch just now
+// gives about 0.42 and 191 launches reach the cap. A query without words
 // scores every item 6 frecency + 94; otherwise an item scores 6 frecency + its match percentage
 // (fzf::Matcher::matchRootItem) when its coverage is at least 60, and is left out below that.
 // Results are stably sorted by score, except that with aliasPrefixFirst the items whose alias

@@ -39,15 +39,12 @@ std::optional<std::string> writeStateFile(const std::filesystem::path &path, std
 }
 
 void setStateFileAside(const std::filesystem::path &path) {
-  std::filesystem::path aside = path;
-  aside += ".bad";
-  std::error_code error;
-  std::filesystem::rename(path, aside, error);
-  if (error)
+  const std::expected<std::filesystem::path, std::string> aside = core::setFileAside(path);
+  if (!aside)
     qCWarning(lcRoot) << "RootSearch: failed to move the unreadable file" << pathText(path) << "aside:"
-                      << QString::fromStdString(error.message());
+                      << QString::fromStdString(aside.error());
   else
-    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << pathText(path) << "aside to" << pathText(aside);
+    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << pathText(path) << "aside to" << pathText(*aside);
 }
 
 void warnStateFile(const char *message, const std::filesystem::path &path, std::string_view error) {

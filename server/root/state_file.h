@@ -3,7 +3,7 @@
 // whole after every change. The stores parse and serialise; this reads, writes and reports.
 //
 // Writes go to a temporary file that then replaces the old one, so a crash never leaves half a
-// file. A file whose content could not be read is renamed aside at once ("<name>.bad"): the
+// file. A file whose content could not be read is renamed aside at once (`core::setFileAside`): the
 // store keeps only what it read before the error, and its next save would otherwise drop the
 // rest for good.
 #pragma once
@@ -30,7 +30,7 @@ std::optional<StateFileReadError> readStateFile(const std::filesystem::path &pat
 // Nothing on success, else "file_open_failure" with a blank and the failed step.
 std::optional<std::string> writeStateFile(const std::filesystem::path &path, std::string_view bytes);
 
-// Renames the file to its name with ".bad" appended, replacing an older such file; logged.
+// Sets the file aside with `core::setFileAside`; logged.
 void setStateFileAside(const std::filesystem::path &path);
 
 // The warning of a failed load or save: the message, the path and the error name, the last two in

@@ -201,14 +201,14 @@ TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
 // overwrite what the user had; an older copy aside is kept too.
 TEST_F(GlyphServiceTest, AFileThatFailsToLoadIsMovedAside) {
   const std::string broken = R"([{"emoji":"😀","visitCount":3,"keywords":"grin"}])";
-  writeFile(folder() / "emojis.json.broken", "an older one");
+  writeFile(folder() / "emojis.json.bad", "an older one");
   LogCapture log;
   const auto service = openWith(broken);
   EXPECT_THAT(log.texts(QtWarningMsg), testing::Contains("Failed to read emoji metadata: unknown_key"));
   EXPECT_EQ(service->findMetadata("😀").visitCount, 0u);
   EXPECT_FALSE(fs::exists(file())); // not rewritten until the next change
-  EXPECT_EQ(readFile(folder() / "emojis.json.broken-2"), broken);
-  EXPECT_EQ(readFile(folder() / "emojis.json.broken"), "an older one");
+  EXPECT_EQ(readFile(folder() / "emojis.json.bad-2"), broken);
+  EXPECT_EQ(readFile(folder() / "emojis.json.bad"), "an older one");
 
   ASSERT_TRUE(service->registerVisit("👍"));
   EXPECT_EQ(readFile(file()), R"([{"emoji":"👍","visitCount":1,"lastVisitedAt":1700000000}])");
@@ -219,7 +219,7 @@ TEST_F(GlyphServiceTest, AnEmptyFileLoadsAsNothingAndStays) {
   const auto service = openWith("");
   EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre("Failed to read emoji metadata: no_read_input"));
   EXPECT_TRUE(fs::exists(file()));
-  EXPECT_FALSE(fs::exists(folder() / "emojis.json.broken"));
+  EXPECT_FALSE(fs::exists(folder() / "emojis.json.bad"));
 }
 
 // The folder cannot be made (a file is in its way), or the path cannot be checked (a link that
