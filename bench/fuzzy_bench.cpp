@@ -11,6 +11,7 @@
 // fzf's time per item is (time for 100,000 - time for 10,000) / 90,000, which leaves out its
 // start-up but keeps its reading of the lines. fzf keeps every subsequence match; the lists here
 // keep only matches of coverage 60 or more, so the "kept" counts differ.
+#include "bench/bench_random.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/search/fuzzy_scorer.h"
 
@@ -29,25 +30,6 @@ namespace {
 
 constexpr std::string_view kQueries[] = {"vsc", "chrome", "sys set"};
 
-// A small deterministic generator, so every run and fzf see the same lists.
-class Random {
-public:
-  std::uint64_t next() {
-    m_state += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = m_state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  template <std::size_t N>
-  std::string_view pick(const std::string_view (&list)[N]) {
-    return list[next() % N];
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-  std::uint64_t m_state = 20240611;
-};
 
 constexpr std::string_view kApplications[] = {
     "Visual Studio Code", "Visual Studio", "Google Chrome", "Chrome Remote Desktop", "Mozilla Firefox",
@@ -89,7 +71,7 @@ constexpr std::string_view kExtensions[] = {".pdf", ".docx", ".xlsx", ".md", ".t
                                             ".h", ".json", ".zip", ".mp3", ".mp4", ".py", ".ts", ".csv"};
 constexpr std::string_view kSeparators[] = {"-", "_", " ", "."};
 
-std::string fileName(Random &random) {
+std::string fileName(BenchRandom &random) {
   std::string name;
   switch (random.below(4)) {
   case 0: // IMG_2034.jpg
@@ -118,7 +100,7 @@ struct Item {
 };
 
 std::vector<Item> makeItems(std::size_t count) {
-  Random random;
+  BenchRandom random(20240611);
   std::vector<Item> items;
   items.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {

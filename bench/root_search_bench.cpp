@@ -3,6 +3,7 @@
 // 10,000 and 50,000 generated root items (applications, commands and saved links, each with a
 // subtitle, some with a second name, keywords or visits) for a three-letter query, a word and a
 // two-word query, and a reload that indexes 10,000 items.
+#include "bench/bench_random.h"
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
 #include "server/root/root_item_manager.h"
@@ -25,25 +26,6 @@ namespace {
 
 constexpr std::string_view kQueries[] = {"fir", "terminal", "sys set"};
 
-// A small deterministic generator, so every run ranks the same items.
-class Random {
-public:
-  std::uint64_t next() {
-    m_state += 0x9E3779B97F4A7C15ull;
-    std::uint64_t z = m_state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  template <std::size_t N> QString pick(const std::string_view (&list)[N]) {
-    const std::string_view text = list[next() % N];
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-  std::uint64_t m_state = 20250101;
-};
 
 constexpr std::string_view kApplications[] = {
     "Visual Studio Code", "Google Chrome", "Mozilla Firefox", "Microsoft Edge", "System Settings", "Control Panel",
@@ -92,7 +74,7 @@ private:
 class GeneratedProvider : public RootProvider {
 public:
   explicit GeneratedProvider(std::size_t count) {
-    Random random;
+    BenchRandom random(20250101);
     m_items.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const EntrypointId id{"generated", std::to_string(i)};
@@ -102,18 +84,18 @@ public:
       QStringList keywords;
       std::optional<QString> second;
       if (kind < 3) {
-        title = random.pick(kApplications);
+        title = random.pickText(kApplications);
         subtitle = QStringLiteral("Application");
         if (random.below(4) == 0)
           second = title + QStringLiteral(" (Preview)");
       } else if (kind < 7) {
-        title = random.pick(kVerbs) + ' ' + random.pick(kObjects);
-        subtitle = random.pick(kWords) + QStringLiteral(" extension");
-        keywords = {random.pick(kWords), random.pick(kWords)};
+        title = random.pickText(kVerbs) + ' ' + random.pickText(kObjects);
+        subtitle = random.pickText(kWords) + QStringLiteral(" extension");
+        keywords = {random.pickText(kWords), random.pickText(kWords)};
       } else {
-        title = random.pick(kWords) + ' ' + random.pick(kWords) + ' ' + QString::number(random.below(1000));
-        subtitle = QStringLiteral("https://example.test/") + random.pick(kWords);
-        keywords = {random.pick(kWords)};
+        title = random.pickText(kWords) + ' ' + random.pickText(kWords) + ' ' + QString::number(random.below(1000));
+        subtitle = QStringLiteral("https://example.test/") + random.pickText(kWords);
+        keywords = {random.pickText(kWords)};
       }
       m_items.push_back(std::make_shared<GeneratedItem>(id, title, subtitle, keywords, second));
     }
