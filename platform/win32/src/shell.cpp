@@ -68,7 +68,7 @@ PIDLIST_ABSOLUTE makeIdList(bool fileSystem, std::u16string_view name) {
   return reinterpret_cast<PIDLIST_ABSOLUTE>(bytes);
 }
 
-class ShellItem final : public IShellItem {
+class ShellItem final : public IShellItem, public IShellItemImageFactory {
 public:
   explicit ShellItem(std::string path) : m_path(std::move(path)) {}
   const std::string &path() const { return m_path; }
@@ -81,8 +81,24 @@ public:
       AddRef();
       return S_OK;
     }
+    if (iid == IID_IShellItemImageFactory) {
+      *object = static_cast<IShellItemImageFactory *>(this);
+      AddRef();
+      return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
+  }
+
+  // One flat colour per parsing name, at the size asked for.
+  HRESULT GetImage(SIZE size, SIIGBF, HBITMAP *bitmap) override {
+    if (!bitmap)
+      return E_POINTER;
+    *bitmap = nullptr;
+    if (size.cx <= 0 || size.cy <= 0)
+      return E_INVALIDARG;
+    *bitmap = win32sim::flatBitmap(size.cx, size.cy, win32sim::shellItemColour(m_path));
+    return *bitmap ? S_OK : E_OUTOFMEMORY;
   }
   ULONG AddRef() override { return ++m_references; }
   ULONG Release() override {
@@ -369,6 +385,9 @@ HRESULT SHGetIDListFromObject(IUnknown *object, PIDLIST_ABSOLUTE *idList) {
   *idList = nullptr;
   auto *item = dynamic_cast<ShellItem *>(object);
   if (!item)
+    if (auto *factory = dynamic_cast<IShellItemImageFactory *>(object))
+      item = dynamic_cast<ShellItem *>(factory);
+  if (!item)
     return E_NOINTERFACE;
   const std::size_t colon = item->path().find(':');
   *idList = makeIdList(colon == std::string::npos || colon < 2, win32sim::utf16(item->path()));
@@ -405,6 +424,13 @@ HRESULT PropVariantClear(PROPVARIANT *value) {
 namespace win32sim {
 
 unsigned comInitializationCount() { return comThread.count; }
+
+HRESULT createShellItem(const std::string &parsingName, REFIID iid, void **object) {
+  auto *shellItem = new ShellItem(parsingName);
+  const HRESULT result = shellItem->QueryInterface(iid, object);
+  shellItem->Release();
+  return result;
+}
 
 std::vector<std::string> itemArrayNames(IShellItemArray *array) {
   auto *items = dynamic_cast<ShellItemArray *>(array);

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 
 #include "win32/shell.h"
+#include "win32/shell_image.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ std::vector<std::string> dataObjectNames(IDataObject *data);
 
 // The packaged-application activation manager (shell_launch.cpp).
 HRESULT createActivationManager(REFIID iid, void **object);
+
+// A bitmap of one flat colour (0xAARRGGBB), as the image factory draws (shell_image.cpp).
+HBITMAP flatBitmap(int width, int height, std::uint32_t argb);
+
+// A shell item for a parsing name that needs no check on disk (shell.cpp).
+HRESULT createShellItem(const std::string &parsingName, REFIID iid, void **object);
 
 } // namespace win32sim
 

@@ -372,6 +372,26 @@ std::vector<std::string> SimulatedDesktop::searchPath() const {
   return m_state.searchPath;
 }
 
+void SimulatedDesktop::setAllTasksItems(std::optional<std::vector<AllTasksItem>> items) {
+  std::lock_guard lock(m_mutex);
+  m_state.allTasksItems = std::move(items);
+}
+
+std::optional<std::vector<AllTasksItem>> SimulatedDesktop::allTasksItems() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.allTasksItems;
+}
+
+unsigned SimulatedDesktop::allTasksEnumerationCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.allTasksEnumerations;
+}
+
+void SimulatedDesktop::countAllTasksEnumeration() {
+  std::lock_guard lock(m_mutex);
+  ++m_state.allTasksEnumerations;
+}
+
 } // namespace win32sim
 
 #endif

@@ -167,6 +167,15 @@ struct PackagedActivation {
   bool operator==(const PackagedActivation &) const = default;
 };
 
+// An item of the Control Panel's All Tasks folder: its in-folder parsing name; a failing name
+// cannot be read (GetDisplayNameOf fails).
+struct AllTasksItem {
+  std::string parsingName{};
+  bool nameFails = false;
+
+  bool operator==(const AllTasksItem &) const = default;
+};
+
 class SimulatedDesktop {
 public:
   // The one desktop of the process; loaded from ORVANTA_SIMULATED_DESKTOP when that is set.
@@ -275,6 +284,14 @@ public:
   void setSearchPath(std::vector<std::string> directories);
   std::vector<std::string> searchPath() const;
 
+  // The All Tasks folder's items, in enumeration order; none: the folder cannot be parsed.
+  // Like the launching state, it lives in memory only.
+  void setAllTasksItems(std::optional<std::vector<AllTasksItem>> items);
+  std::optional<std::vector<AllTasksItem>> allTasksItems() const;
+  // How many times the folder was enumerated since the last reset (EnumObjects counts itself).
+  unsigned allTasksEnumerationCount() const;
+  void countAllTasksEnumeration();
+
 private:
   SimulatedDesktop();
 
@@ -305,6 +322,8 @@ private:
     bool packagedActivationFails = false;
     std::vector<PackagedActivation> packagedActivations;
     std::vector<std::string> searchPath;
+    std::optional<std::vector<AllTasksItem>> allTasksItems;
+    unsigned allTasksEnumerations = 0;
   };
 
   // Called with the mutex held after every change: writes the desktop file when there is one.
