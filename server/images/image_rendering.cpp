@@ -351,6 +351,11 @@ QImage loadShellIcon(const QString &pathOrName, QSize size) {
   return icons ? icons->loadShellIcon(pathOrName, size) : QImage();
 }
 
+QImage loadStockIcon(int id, QSize size) {
+  const std::shared_ptr<const AbstractShellIcons> icons = shellIcons.load();
+  return icons ? icons->loadStockIcon(id, size) : QImage();
+}
+
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons) { shellIcons.store(std::move(icons)); }
 
 QImage loadFileIcon(const QString &path, QSize size, const QColor &fill) {

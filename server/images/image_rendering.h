@@ -66,6 +66,8 @@ QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size);
 // The shell's image of a file or shell item, from the shell icons the start-up hands over; null
 // when there are none or the shell has no image.
 QImage loadShellIcon(const QString &pathOrName, QSize size);
+// The platform's stock icon, or null without a platform that has one.
+QImage loadStockIcon(int id, QSize size);
 // Set once at start-up, before images load; nullptr takes them away again (tests).
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons);
 // The icon of a file: the shell's icon when no fill is given, else (or when it has none) the theme

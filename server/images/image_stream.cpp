@@ -87,13 +87,6 @@ struct ParsedDataUri {
   }
 };
 
-// The stand-in platform has no stock icons; callers fall back as for a missing icon.
-QImage loadStockIcon(int id, QSize size) {
-  Q_UNUSED(id);
-  Q_UNUSED(size);
-  return {};
-}
-
 using LocalResult = std::variant<QImage, QByteArray>;
 
 LocalResult readLocalImage(const QString &path, const std::shared_ptr<std::atomic<bool>> &cancelled, QSize size,
@@ -272,7 +265,7 @@ void ImageStream::startStatic() {
     loader = [](const QString &name, QSize size, const QColor &) {
       bool ok = false;
       const int id = name.toInt(&ok);
-      return loadStockIcon(ok ? id : 0, size);
+      return ok ? ImageRendering::loadStockIcon(id, size) : QImage();
     };
     break;
   default:

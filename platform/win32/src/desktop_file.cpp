@@ -2,7 +2,7 @@
 // optional:
 //   {"userName": "...", "moduleFileName": "...", "windowsBuild": 22621,
 //    "knownFolders": {"CommonPrograms": "/path", "Programs": ..., "Desktop": ..., "PublicDesktop": ...},
-//    "registry": [{"view": "HKLM64" | "HKLM32" | "HKCU", "key": "SOFTWARE\\...",
+//    "registry": [{"view": "HKLM64" | "HKLM32" | "HKCU" | "HKCR", "key": "SOFTWARE\\...",
 //                  "values": {"": {"type": 1, "text": "..."}, "Size": {"type": 4, "hex": "2a000000"}}}],
 //    "shellLinks": {"/path/a.lnk": {"path": ..., "idListPath": ..., "idListItem": ..., "arguments": ...,
 //                                   "workingDirectory": ..., "appUserModelId": ...}},
@@ -44,10 +44,11 @@ constexpr std::array<std::pair<KnownFolder, const char *>, 4> kKnownFolderNames{
     {KnownFolder::PublicDesktop, "PublicDesktop"},
 }};
 
-constexpr std::array<std::pair<RegistryView, const char *>, 3> kViewNames{{
+constexpr std::array<std::pair<RegistryView, const char *>, 4> kViewNames{{
     {RegistryView::LocalMachine64, "HKLM64"},
     {RegistryView::LocalMachine32, "HKLM32"},
     {RegistryView::CurrentUser, "HKCU"},
+    {RegistryView::ClassesRoot, "HKCR"},
 }};
 
 QString q(const std::string &text) { return QString::fromStdString(text); }

@@ -8,6 +8,7 @@
 #include "platform/win32/src/desktop_text.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,8 @@ std::optional<std::pair<win32sim::RegistryView, std::string>> keyOf(HKEY key, RE
                      std::string()};
   if (key == HKEY_CURRENT_USER)
     return std::pair{win32sim::RegistryView::CurrentUser, std::string()};
+  if (key == HKEY_CLASSES_ROOT)
+    return std::pair{win32sim::RegistryView::ClassesRoot, std::string()};
   auto *open = reinterpret_cast<OpenKey *>(key);
   if (!open || open->kind != kKeyKind)
     return std::nullopt;
@@ -34,7 +37,7 @@ std::optional<std::pair<win32sim::RegistryView, std::string>> keyOf(HKEY key, RE
 }
 
 OpenKey *openKey(HKEY key) {
-  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || !key)
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT || !key)
     return nullptr;
   auto *open = reinterpret_cast<OpenKey *>(key);
   return open->kind == kKeyKind ? open : nullptr;
@@ -103,13 +106,49 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
 }
 
 LSTATUS RegCloseKey(HKEY key) {
-  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER)
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
     return LSTATUS(ERROR_SUCCESS);
   OpenKey *open = openKey(key);
   if (!open)
     return LSTATUS(ERROR_INVALID_HANDLE);
   open->kind = 0;
   delete open;
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
+                     LPDWORD dataSize) {
+  HKEY opened = nullptr;
+  if (const LSTATUS status = RegOpenKeyExW(key, subKey, 0, KEY_QUERY_VALUE, &opened); status != ERROR_SUCCESS)
+    return status;
+  DWORD valueType = REG_NONE;
+  DWORD needed = 0;
+  LSTATUS status = RegQueryValueExW(opened, valueName, nullptr, &valueType, nullptr, &needed);
+  if (status == ERROR_SUCCESS && (flags & RRF_RT_ANY) != RRF_RT_ANY && !(valueType == REG_SZ && (flags & RRF_RT_REG_SZ)))
+    status = LSTATUS(ERROR_UNSUPPORTED_TYPE);
+  std::vector<BYTE> bytes(needed);
+  if (status == ERROR_SUCCESS)
+    status = RegQueryValueExW(opened, valueName, nullptr, &valueType, bytes.data(), &needed);
+  RegCloseKey(opened);
+  if (status != ERROR_SUCCESS)
+    return status;
+  // Strings come back terminated even when stored without their zero.
+  if ((valueType == REG_SZ || valueType == REG_EXPAND_SZ) &&
+      (bytes.size() < 2 || bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0)) {
+    bytes.resize(bytes.size() / 2 * 2);
+    bytes.insert(bytes.end(), {0, 0});
+  }
+  if (type)
+    *type = valueType;
+  if (!dataSize)
+    return LSTATUS(ERROR_SUCCESS);
+  if (data && *dataSize < bytes.size()) {
+    *dataSize = DWORD(bytes.size());
+    return LSTATUS(ERROR_MORE_DATA);
+  }
+  if (data)
+    std::memcpy(data, bytes.data(), bytes.size());
+  *dataSize = DWORD(bytes.size());
   return LSTATUS(ERROR_SUCCESS);
 }
 

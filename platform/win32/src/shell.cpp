@@ -10,11 +10,15 @@
 #ifndef _WIN32
 
 #include "platform/win32/src/desktop_text.h"
+#include "platform/win32/src/shell_objects.h"
+#include "win32/shell_launch.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IShellItem = {0x43826d1e, 0xe718, 0x42ee, {0xbc, 0x55, 0xa1, 0xe2, 0x61, 0xc3, 0x7b, 0xfe}};
@@ -22,6 +26,9 @@ const CLSID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x
 const IID IID_IShellLinkW = {0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IPersistFile = {0x0000010b, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IPropertyStore = {0x886d8eeb, 0x8cf2, 0x4446, {0x8d, 0x02, 0xcd, 0xba, 0x1d, 0xbd, 0xcf, 0x99}};
+const IID IID_IDataObject = {0x0000010e, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IShellItemArray = {0xb63ea76d, 0x1f85, 0x456f, {0xa1, 0x9c, 0x48, 0x15, 0x9e, 0xfa, 0x85, 0x8b}};
+const GUID BHID_DataObject = {0xb8c0bd9f, 0xed24, 0x455c, {0x83, 0xe6, 0xd5, 0x39, 0x0c, 0x4f, 0xe8, 0xc4}};
 const PROPERTYKEY PKEY_AppUserModel_ID = {
     {0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0, 0xE1, 0xD4, 0x2D, 0xE1, 0xD5, 0xF3}}, 5};
 
@@ -61,9 +68,10 @@ PIDLIST_ABSOLUTE makeIdList(bool fileSystem, std::u16string_view name) {
   return reinterpret_cast<PIDLIST_ABSOLUTE>(bytes);
 }
 
-class ShellItem final : public IShellItem {
+class ShellItem final : public IShellItem, public IShellItemImageFactory {
 public:
   explicit ShellItem(std::string path) : m_path(std::move(path)) {}
+  const std::string &path() const { return m_path; }
 
   HRESULT QueryInterface(REFIID iid, void **object) override {
     if (!object)
@@ -73,8 +81,24 @@ public:
       AddRef();
       return S_OK;
     }
+    if (iid == IID_IShellItemImageFactory) {
+      *object = static_cast<IShellItemImageFactory *>(this);
+      AddRef();
+      return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
+  }
+
+  // One flat colour per parsing name, at the size asked for.
+  HRESULT GetImage(SIZE size, SIIGBF, HBITMAP *bitmap) override {
+    if (!bitmap)
+      return E_POINTER;
+    *bitmap = nullptr;
+    if (size.cx <= 0 || size.cy <= 0)
+      return E_INVALIDARG;
+    *bitmap = win32sim::flatBitmap(size.cx, size.cy, win32sim::shellItemColour(m_path));
+    return *bitmap ? S_OK : E_OUTOFMEMORY;
   }
   ULONG AddRef() override { return ++m_references; }
   ULONG Release() override {
@@ -98,6 +122,60 @@ public:
 private:
   std::atomic<ULONG> m_references = 1;
   std::string m_path;
+};
+
+// Reference counting shared by the small objects below.
+template <class Interface, const IID &Iid> class SimpleObject : public Interface {
+public:
+  HRESULT QueryInterface(REFIID iid, void **object) override {
+    if (!object)
+      return E_POINTER;
+    if (iid == IID_IUnknown || iid == Iid) {
+      *object = static_cast<Interface *>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+protected:
+  virtual ~SimpleObject() = default;
+
+private:
+  std::atomic<ULONG> m_references = 1;
+};
+
+class DataObject final : public SimpleObject<IDataObject, IID_IDataObject> {
+public:
+  explicit DataObject(std::vector<std::string> names) : names(std::move(names)) {}
+  const std::vector<std::string> names;
+};
+
+class ShellItemArray final : public SimpleObject<IShellItemArray, IID_IShellItemArray> {
+public:
+  explicit ShellItemArray(std::vector<std::string> names) : names(std::move(names)) {}
+
+  HRESULT BindToHandler(IBindCtx *bindContext, REFGUID handler, REFIID iid, void **object) override {
+    if (!object)
+      return E_POINTER;
+    *object = nullptr;
+    if (bindContext || !(handler == BHID_DataObject))
+      return E_INVALIDARG;
+    auto *data = new DataObject(names);
+    const HRESULT result = data->QueryInterface(iid, object);
+    data->Release();
+    return result;
+  }
+
+  const std::vector<std::string> names;
 };
 
 // One object answers all three interfaces, as the shell's link object does.
@@ -218,7 +296,11 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
   *object = nullptr;
   if (comThread.count == 0)
     return CO_E_NOTINITIALIZED;
-  if (outer || !(context & CLSCTX_INPROC_SERVER) || !(classId == CLSID_ShellLink))
+  if (outer || !(context & CLSCTX_INPROC_SERVER))
+    return REGDB_E_CLASSNOTREG;
+  if (classId == CLSID_ApplicationActivationManager)
+    return win32sim::createActivationManager(iid, object);
+  if (!(classId == CLSID_ShellLink))
     return REGDB_E_CLASSNOTREG;
   auto *link = new ShellLink();
   const HRESULT result = link->QueryInterface(iid, object);
@@ -285,13 +367,49 @@ HRESULT SHCreateItemFromParsingName(PCWSTR path, IBindCtx *bindContext, REFIID i
   if (!path || bindContext)
     return E_INVALIDARG;
   const std::string utf8Path = win32sim::utf8(path);
+  // A URL names an item without touching the disk; a drive letter's colon makes no scheme.
+  const std::size_t colon = utf8Path.find(':');
+  const bool url = colon != std::string::npos && colon > 1;
   std::error_code error;
-  if (!std::filesystem::exists(utf8Path, error))
+  if (!url && !std::filesystem::exists(utf8Path, error))
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   auto *shellItem = new ShellItem(utf8Path);
   const HRESULT result = shellItem->QueryInterface(iid, item);
   shellItem->Release();
   return result;
+}
+
+HRESULT SHGetIDListFromObject(IUnknown *object, PIDLIST_ABSOLUTE *idList) {
+  if (!idList)
+    return E_POINTER;
+  *idList = nullptr;
+  auto *item = dynamic_cast<ShellItem *>(object);
+  if (!item)
+    if (auto *factory = dynamic_cast<IShellItemImageFactory *>(object))
+      item = dynamic_cast<ShellItem *>(factory);
+  if (!item)
+    return E_NOINTERFACE;
+  const std::size_t colon = item->path().find(':');
+  *idList = makeIdList(colon == std::string::npos || colon < 2, win32sim::utf16(item->path()));
+  return *idList ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SHCreateShellItemArrayFromIDLists(UINT count, const PCIDLIST_ABSOLUTE *idLists, IShellItemArray **array) {
+  if (!array)
+    return E_POINTER;
+  *array = nullptr;
+  if (count == 0 || !idLists)
+    return E_INVALIDARG;
+  std::vector<std::string> names;
+  for (UINT i = 0; i < count; ++i) {
+    PWSTR name = nullptr;
+    if (FAILED(SHGetNameFromIDList(idLists[i], SIGDN_DESKTOPABSOLUTEPARSING, &name)))
+      return E_INVALIDARG;
+    names.push_back(win32sim::utf8(win32sim::wideText(name)));
+    CoTaskMemFree(name);
+  }
+  *array = new ShellItemArray(std::move(names));
+  return S_OK;
 }
 
 HRESULT PropVariantClear(PROPVARIANT *value) {
@@ -306,6 +424,23 @@ HRESULT PropVariantClear(PROPVARIANT *value) {
 namespace win32sim {
 
 unsigned comInitializationCount() { return comThread.count; }
+
+HRESULT createShellItem(const std::string &parsingName, REFIID iid, void **object) {
+  auto *shellItem = new ShellItem(parsingName);
+  const HRESULT result = shellItem->QueryInterface(iid, object);
+  shellItem->Release();
+  return result;
+}
+
+std::vector<std::string> itemArrayNames(IShellItemArray *array) {
+  auto *items = dynamic_cast<ShellItemArray *>(array);
+  return items ? items->names : std::vector<std::string>();
+}
+
+std::vector<std::string> dataObjectNames(IDataObject *data) {
+  auto *object = dynamic_cast<DataObject *>(data);
+  return object ? object->names : std::vector<std::string>();
+}
 
 DWORD comThreadModel() { return comThread.model; }
 

@@ -280,6 +280,118 @@ void SimulatedDesktop::countPackageQuery() {
   ++m_state.packageQueryCount;
 }
 
+
+void SimulatedDesktop::setShellExecuteResult(const std::string &file, std::optional<std::intptr_t> result) {
+  std::lock_guard lock(m_mutex);
+  if (result)
+    m_state.shellExecuteResults[normalPath(file)] = *result;
+  else
+    m_state.shellExecuteResults.erase(normalPath(file));
+}
+
+std::vector<ShellExecution> SimulatedDesktop::shellExecutions() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.shellExecutions;
+}
+
+void SimulatedDesktop::recordShellExecution(ShellExecution execution) {
+  std::lock_guard lock(m_mutex);
+  m_state.shellExecutions.push_back(std::move(execution));
+}
+
+std::intptr_t SimulatedDesktop::shellExecuteResult(const std::string &file) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.shellExecuteResults.find(normalPath(file));
+  return found == m_state.shellExecuteResults.end() ? 42 : found->second;
+}
+
+void SimulatedDesktop::setAssociation(const std::string &key, std::optional<Association> association) {
+  std::lock_guard lock(m_mutex);
+  if (association)
+    m_state.associations[asciiLower(key)] = std::move(*association);
+  else
+    m_state.associations.erase(asciiLower(key));
+}
+
+std::optional<Association> SimulatedDesktop::association(const std::string &key) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.associations.find(asciiLower(key));
+  if (found == m_state.associations.end())
+    return std::nullopt;
+  return found->second;
+}
+
+void SimulatedDesktop::setAssocHandlers(const std::string &key, std::vector<SimulatedAssocHandler> handlers) {
+  std::lock_guard lock(m_mutex);
+  m_state.assocHandlers[asciiLower(key)] = std::move(handlers);
+}
+
+std::vector<SimulatedAssocHandler> SimulatedDesktop::assocHandlers(const std::string &key) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.assocHandlers.find(asciiLower(key));
+  return found == m_state.assocHandlers.end() ? std::vector<SimulatedAssocHandler>() : found->second;
+}
+
+std::vector<AssocInvocation> SimulatedDesktop::assocInvocations() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.assocInvocations;
+}
+
+void SimulatedDesktop::recordAssocInvocation(AssocInvocation invocation) {
+  std::lock_guard lock(m_mutex);
+  m_state.assocInvocations.push_back(std::move(invocation));
+}
+
+void SimulatedDesktop::setPackagedActivationFails(bool fails) {
+  std::lock_guard lock(m_mutex);
+  m_state.packagedActivationFails = fails;
+}
+
+bool SimulatedDesktop::packagedActivationFails() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packagedActivationFails;
+}
+
+std::vector<PackagedActivation> SimulatedDesktop::packagedActivations() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.packagedActivations;
+}
+
+void SimulatedDesktop::recordPackagedActivation(PackagedActivation activation) {
+  std::lock_guard lock(m_mutex);
+  m_state.packagedActivations.push_back(std::move(activation));
+}
+
+void SimulatedDesktop::setSearchPath(std::vector<std::string> directories) {
+  std::lock_guard lock(m_mutex);
+  m_state.searchPath = std::move(directories);
+}
+
+std::vector<std::string> SimulatedDesktop::searchPath() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.searchPath;
+}
+
+void SimulatedDesktop::setAllTasksItems(std::optional<std::vector<AllTasksItem>> items) {
+  std::lock_guard lock(m_mutex);
+  m_state.allTasksItems = std::move(items);
+}
+
+std::optional<std::vector<AllTasksItem>> SimulatedDesktop::allTasksItems() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.allTasksItems;
+}
+
+unsigned SimulatedDesktop::allTasksEnumerationCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.allTasksEnumerations;
+}
+
+void SimulatedDesktop::countAllTasksEnumeration() {
+  std::lock_guard lock(m_mutex);
+  ++m_state.allTasksEnumerations;
+}
+
 } // namespace win32sim
 
 #endif

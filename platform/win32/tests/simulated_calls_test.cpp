@@ -3,6 +3,7 @@
 // and the package catalog's events.
 #include "win32/registry.h"
 #include "win32/shell.h"
+#include "win32/shell_launch.h"
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 #include "win32/winrt.h"
@@ -92,6 +93,55 @@ TEST_F(SimulatedCalls, RegistryReadsReportSizesAndErrorsAsWindowsDoes) {
   length = 256;
   EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), LSTATUS(ERROR_NO_MORE_ITEMS));
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(SimulatedCalls, RegGetValueFiltersTypesAndTerminatesStrings) {
+  // Stored without its zero, as a registry editor may leave a value.
+  desktop().setRegistryValue(RegistryView::ClassesRoot, "myapp", "Name", {REG_SZ, {'a', 0, 'b', 0}});
+  desktop().setRegistryValue(RegistryView::ClassesRoot, "myapp", "Size", {REG_DWORD, {1, 0, 0, 0}});
+  char16_t text[8] = {};
+  DWORD size = sizeof(text);
+  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, u"MyApp", u"Name", RRF_RT_REG_SZ, nullptr, text, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"ab");
+  EXPECT_EQ(size, 6u);
+  size = 2;
+  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, u"myapp", u"Name", RRF_RT_REG_SZ, nullptr, text, &size),
+            LSTATUS(ERROR_MORE_DATA));
+  EXPECT_EQ(size, 6u);
+  size = sizeof(text);
+  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, u"myapp", u"Size", RRF_RT_REG_SZ, nullptr, text, &size),
+            LSTATUS(ERROR_UNSUPPORTED_TYPE));
+  DWORD type = 0;
+  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, u"myapp", u"Size", RRF_RT_ANY, &type, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, u"other", u"Name", RRF_RT_ANY, nullptr, nullptr, nullptr),
+            LSTATUS(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"myapp", u"Name", RRF_RT_ANY, nullptr, nullptr, nullptr),
+            LSTATUS(ERROR_FILE_NOT_FOUND))
+      << "the classes root is a tree of its own";
+}
+
+TEST_F(SimulatedCalls, AssociationStringsAndTheSearchPathReportSizesAsWindowsDoes) {
+  desktop().setAssociation(".TXT", win32sim::Association{"/apps/editor.exe", "Editor"});
+  char16_t text[32] = {};
+  DWORD size = 4;
+  EXPECT_EQ(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, u".txt", nullptr, text, &size), E_POINTER);
+  EXPECT_EQ(size, 17u) << "sixteen units and the zero";
+  size = 32;
+  EXPECT_EQ(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_FRIENDLYAPPNAME, u".txt", nullptr, text, &size), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Editor");
+  EXPECT_TRUE(FAILED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, u".pdf", nullptr, text, &size)));
+
+  const QTemporaryDir first;
+  const QTemporaryDir second;
+  testsupport::writeFile(std::filesystem::path(second.path().toStdString()) / "wt.exe", "MZ");
+  desktop().setSearchPath({first.path().toStdString(), second.path().toStdString()});
+  const std::u16string expected = (second.path() + "/wt.exe").toStdU16String();
+  EXPECT_EQ(SearchPathW(nullptr, u"wt.exe", nullptr, 4, text, nullptr), expected.size() + 1) << "the room needed";
+  char16_t path[1024] = {};
+  EXPECT_EQ(SearchPathW(nullptr, u"wt.exe", nullptr, 1024, path, nullptr), expected.size());
+  EXPECT_EQ(std::u16string(path), expected) << "found in the second directory";
+  EXPECT_EQ(SearchPathW(nullptr, u"pwsh.exe", nullptr, 1024, path, nullptr), 0u);
 }
 
 TEST_F(SimulatedCalls, ComStateBelongsToEachThread) {

@@ -42,12 +42,26 @@ public:
   std::vector<std::filesystem::path> defaultSearchPaths() const override;
   std::vector<std::filesystem::path> searchPaths() const override;
   bool scan() override;
+  bool launch(const AbstractApplication &application, const QStringList &arguments) override;
+  bool runInTerminal(const QStringList &commandLine, const RunInTerminalOptions &options) override;
+  std::unique_ptr<QProcess> startShellProcess(const QString &script) override;
   void setCustomSearchPaths(const std::vector<std::string> &paths) override;
+  std::vector<ApplicationPtr> findOpeners(const QString &target) override;
+  ApplicationPtr findDefaultOpener(const QString &target) override;
+  std::vector<ApplicationPtr> findOpenersForMime(const QString &mimeType) override;
+  ApplicationPtr findDefaultOpenerForMime(const QString &mimeType) override;
   ApplicationPtr findById(const QString &id) const override;
   std::vector<ApplicationPtr> list() const override;
   ApplicationPtr findByKey(const QString &key) const override;
+  ApplicationPtr fileBrowser() override;
+  ApplicationPtr textEditor() override;
+  ApplicationPtr webBrowser() override;
+  ApplicationPtr terminalEmulator() override;
+  bool revealApp(const AbstractApplication &application) override;
+  ApplicationPtr locationOpener(const AbstractApplication &application) override;
   bool canUninstall(const AbstractApplication &) const override { return false; }
   bool uninstall(const AbstractApplication &) override { return false; }
+  bool showInFileBrowser(const std::filesystem::path &path, bool select) override;
 
   // The directories the last scan read, which the directory watcher watches.
   QStringList watchedDirectories() const { return m_watcher.directories(); }
@@ -69,6 +83,14 @@ private:
   void addExecutable(const std::filesystem::path &path, const QString &name, const QString &typeLabel);
   bool isLookupKey(const std::filesystem::path &path) const;
   void watch(const std::filesystem::path &directory);
+
+  // Launching and openers (windows_app_launch.cpp).
+  bool launchShortcut(const WindowsAppRecord &record, const ShortcutEntry &entry, const QStringList &arguments);
+  bool launchExecutable(const WindowsAppRecord &record, const ExecutableEntry &entry, const QStringList &arguments);
+  bool launchPackaged(const WindowsAppRecord &record, const PackagedEntry &entry, const QStringList &arguments);
+  // The indexed application of the program when there is one, else a new handler application.
+  ApplicationPtr handlerApplication(const std::filesystem::path &program, const QString &name,
+                                    const QString &associationKey) const;
 
   std::vector<ApplicationPtr> m_applications;
   QHash<QString, ApplicationPtr> m_byId;

@@ -2,6 +2,10 @@
 
 #include "server/platform/windows/wide_text.h"
 
+#include "server/config/keybind_manager.h"
+
+#include <QCoreApplication>
+
 namespace {
 
 // The shell's stock icon of the administrator shield.
@@ -41,6 +45,19 @@ QStringList WindowsApplication::lookupKeys() const {
                         [](const auto &) { return QStringList(); },
                     },
                     m_record.entry);
+}
+
+std::vector<std::shared_ptr<AbstractApplication>> WindowsApplication::actions() const {
+  if (m_record.elevated || std::holds_alternative<InternetShortcutEntry>(m_record.entry) ||
+      std::holds_alternative<ShellOpenEntry>(m_record.entry))
+    return {};
+  WindowsAppRecord elevated = m_record;
+  elevated.id = m_record.id + QStringLiteral(":runas");
+  elevated.elevated = true;
+  elevated.name = QCoreApplication::translate("WindowsApplication", "Run as Administrator");
+  elevated.fullName = QCoreApplication::translate("WindowsApplication", "%1: Run as Administrator").arg(m_record.name);
+  elevated.shortcut = Keyboard::Shortcut::fromKeybind(Keybind::RunAsAdministratorAction);
+  return {std::make_shared<WindowsApplication>(std::move(elevated))};
 }
 
 QString WindowsApplication::fullName() const { return m_record.fullName.isEmpty() ? m_record.name : m_record.fullName; }

@@ -80,7 +80,9 @@ public:
   ImageURL icon() const override;
   std::optional<QString> alternateName() const override { return std::nullopt; }
   bool elevated() const override { return m_record.elevated; }
-  std::vector<std::shared_ptr<AbstractApplication>> actions() const override { return {}; }
+  // The "Run as Administrator" variant; none for an elevated application, an internet shortcut
+  // or a shell-open target.
+  std::vector<std::shared_ptr<AbstractApplication>> actions() const override;
   std::optional<Keyboard::Shortcut> shortcut() const override { return m_record.shortcut; }
   QStringList keywords() const override { return {}; }
   std::filesystem::path path() const override;

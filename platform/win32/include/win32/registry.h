@@ -2,7 +2,8 @@
 //
 // On Windows these are the system's own. Elsewhere they read the simulated desktop's registry
 // (simulated_desktop.h): HKEY_LOCAL_MACHINE has two separate trees, the 64-bit view (the default,
-// or KEY_WOW64_64KEY) and the 32-bit view (KEY_WOW64_32KEY); HKEY_CURRENT_USER has one. A key
+// or KEY_WOW64_64KEY) and the 32-bit view (KEY_WOW64_32KEY); HKEY_CURRENT_USER and
+// HKEY_CLASSES_ROOT have one each (the classes root is its own tree, not a merged view). A key
 // opened below another stays in its parent's view. Key and value names compare ignoring ASCII
 // case; subkeys enumerate in that order.
 #pragma once
@@ -20,6 +21,7 @@ using LSTATUS = LONG;
 using LPBYTE = BYTE *;
 using PFILETIME = struct FILETIME *;
 
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(std::uintptr_t(0x80000000u));
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t(0x80000001u));
 inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(std::uintptr_t(0x80000002u));
 
@@ -49,5 +51,15 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD dataSize);
 LSTATUS RegCloseKey(HKEY key);
+
+inline constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
+inline constexpr DWORD RRF_RT_ANY = 0x0000ffff;
+inline constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
+
+// One value of `subKey` below `key`, restricted to the types `flags` allows (RRF_RT_REG_SZ or
+// RRF_RT_ANY): ERROR_UNSUPPORTED_TYPE for another type. A REG_SZ value is given with its
+// terminating zero; the size rules are those of RegQueryValueExW.
+LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
+                     LPDWORD dataSize);
 
 #endif

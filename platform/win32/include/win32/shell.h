@@ -64,6 +64,7 @@ using IID = GUID;
 using CLSID = GUID;
 using KNOWNFOLDERID = GUID;
 using REFIID = const IID &;
+using REFGUID = const GUID &;
 using REFCLSID = const CLSID &;
 using REFKNOWNFOLDERID = const KNOWNFOLDERID &;
 
@@ -140,8 +141,27 @@ struct IShellItem : IUnknown {
 
 extern const IID IID_IShellItem;
 
-// A shell item for a path that exists on disk; `bindContext` must be null.
+// A shell item for a path that exists on disk or for a URL (a scheme of two or more characters
+// and a colon); `bindContext` must be null.
 HRESULT SHCreateItemFromParsingName(PCWSTR path, IBindCtx *bindContext, REFIID iid, void **item);
+
+// The item identifier list of a shell item (free it with ILFree).
+HRESULT SHGetIDListFromObject(IUnknown *object, PIDLIST_ABSOLUTE *idList);
+
+// The items of an array as one data object, which association handlers are invoked on.
+struct IDataObject : IUnknown {};
+
+struct IShellItemArray : IUnknown {
+  // Only BHID_DataObject with IID_IDataObject; `bindContext` must be null.
+  virtual HRESULT BindToHandler(IBindCtx *bindContext, REFGUID handler, REFIID iid, void **object) = 0;
+};
+
+extern const IID IID_IDataObject;
+extern const IID IID_IShellItemArray;
+extern const GUID BHID_DataObject;
+
+// An array of the items the identifier lists name; `count` must be at least 1.
+HRESULT SHCreateShellItemArrayFromIDLists(UINT count, const PCIDLIST_ABSOLUTE *idLists, IShellItemArray **array);
 
 // --- Shell links ----------------------------------------------------------------------------
 

@@ -33,8 +33,9 @@ namespace win32sim {
 enum class KnownFolder { CommonPrograms, Programs, Desktop, PublicDesktop };
 
 // The registry trees that RegOpenKeyExW reaches (registry.h): HKEY_LOCAL_MACHINE in its 64-bit
-// view (the default of a 64-bit program) and in its 32-bit view, and HKEY_CURRENT_USER.
-enum class RegistryView { LocalMachine64, LocalMachine32, CurrentUser };
+// view (the default of a 64-bit program) and in its 32-bit view, HKEY_CURRENT_USER and
+// HKEY_CLASSES_ROOT.
+enum class RegistryView { LocalMachine64, LocalMachine32, CurrentUser, ClassesRoot };
 
 struct RegistryValue {
   std::uint32_t type = 0; // REG_SZ, REG_EXPAND_SZ, REG_DWORD, ...
@@ -113,6 +114,67 @@ struct SimulatedPackage {
 };
 
 enum class PackageEvent { Installing, Uninstalling, Updating };
+
+// One ShellExecuteW call as the shell received it; a null parameters or directory pointer is
+// an absent value.
+struct ShellExecution {
+  std::string verb{};
+  std::string file{};
+  std::optional<std::string> parameters{};
+  std::optional<std::string> directory{};
+  int showCommand = 0;
+
+  bool operator==(const ShellExecution &) const = default;
+};
+
+// What the association store (AssocQueryStringW) knows of one key: an extension with its dot, a
+// URL scheme, "Directory" or "Folder".
+struct Association {
+  std::string executable{};
+  std::string friendlyAppName{};
+
+  bool operator==(const Association &) const = default;
+};
+
+// A handler that SHAssocEnumHandlers lists for a key. Only recommended handlers are listed under
+// ASSOC_FILTER_RECOMMENDED; all under ASSOC_FILTER_NONE.
+struct SimulatedAssocHandler {
+  std::string executable{}; // what GetName reports; empty makes GetName fail
+  std::string uiName{};     // empty makes GetUIName fail
+  bool recommended = true;
+  bool invokeFails = false;
+
+  bool operator==(const SimulatedAssocHandler &) const = default;
+};
+
+// An invoker of a handler run over the items of a data object.
+struct AssocInvocation {
+  std::string key{};
+  std::string executable{};
+  std::vector<std::string> items{};
+
+  bool operator==(const AssocInvocation &) const = default;
+};
+
+// A packaged application activated through IApplicationActivationManager.
+struct PackagedActivation {
+  enum class Kind { File, Protocol };
+  Kind kind = Kind::File;
+  std::string appUserModelId{};
+  std::vector<std::string> items{};
+  std::string verb{}; // files only
+
+  bool operator==(const PackagedActivation &) const = default;
+};
+
+// An item of the Control Panel's All Tasks folder: its in-folder parsing name; a failing name
+// cannot be read (GetDisplayNameOf fails).
+struct AllTasksItem {
+  std::string parsingName{};
+  bool nameFails = false;
+
+  bool operator==(const AllTasksItem &) const = default;
+};
 
 class SimulatedDesktop {
 public:
@@ -197,6 +259,39 @@ public:
   // Handlers registered with the package catalog and not yet revoked.
   std::size_t packageEventHandlerCount() const;
 
+  // Launching. This part of the desktop lives in memory only; the desktop file does not hold it.
+  //
+  // ShellExecuteW records every call and returns the result set for its file (compared after
+  // lexical normalisation), 42 when none is set; 32 or less is a failure.
+  void setShellExecuteResult(const std::string &file, std::optional<std::intptr_t> result);
+  std::vector<ShellExecution> shellExecutions() const;
+  void recordShellExecution(ShellExecution execution);
+  std::intptr_t shellExecuteResult(const std::string &file) const;
+  // The association store, by key ignoring ASCII case; none: AssocQueryStringW finds nothing.
+  void setAssociation(const std::string &key, std::optional<Association> association);
+  std::optional<Association> association(const std::string &key) const;
+  // SHAssocEnumHandlers' handlers of a key (ignoring ASCII case), in the shell's order.
+  void setAssocHandlers(const std::string &key, std::vector<SimulatedAssocHandler> handlers);
+  std::vector<SimulatedAssocHandler> assocHandlers(const std::string &key) const;
+  std::vector<AssocInvocation> assocInvocations() const;
+  void recordAssocInvocation(AssocInvocation invocation);
+  // IApplicationActivationManager's activations; a failing one is still recorded.
+  void setPackagedActivationFails(bool fails);
+  bool packagedActivationFails() const;
+  std::vector<PackagedActivation> packagedActivations() const;
+  void recordPackagedActivation(PackagedActivation activation);
+  // The directories SearchPathW looks in, in order; a file is found when it exists there.
+  void setSearchPath(std::vector<std::string> directories);
+  std::vector<std::string> searchPath() const;
+
+  // The All Tasks folder's items, in enumeration order; none: the folder cannot be parsed.
+  // Like the launching state, it lives in memory only.
+  void setAllTasksItems(std::optional<std::vector<AllTasksItem>> items);
+  std::optional<std::vector<AllTasksItem>> allTasksItems() const;
+  // How many times the folder was enumerated since the last reset (EnumObjects counts itself).
+  unsigned allTasksEnumerationCount() const;
+  void countAllTasksEnumeration();
+
 private:
   SimulatedDesktop();
 
@@ -219,6 +314,16 @@ private:
     std::optional<WinrtFailure> packageQueryFailure;
     std::optional<WinrtFailure> packageCatalogFailure;
     unsigned packageQueryCount = 0;
+    std::map<std::string, std::intptr_t> shellExecuteResults;
+    std::vector<ShellExecution> shellExecutions;
+    std::map<std::string, Association> associations; // by lower-cased key
+    std::map<std::string, std::vector<SimulatedAssocHandler>> assocHandlers; // by lower-cased key
+    std::vector<AssocInvocation> assocInvocations;
+    bool packagedActivationFails = false;
+    std::vector<PackagedActivation> packagedActivations;
+    std::vector<std::string> searchPath;
+    std::optional<std::vector<AllTasksItem>> allTasksItems;
+    unsigned allTasksEnumerations = 0;
   };
 
   // Called with the mutex held after every change: writes the desktop file when there is one.

@@ -55,7 +55,6 @@ TEST(WindowsApplication, FixedAnswersAndTheElevatedVariant) {
   EXPECT_FALSE(plain.isTerminalApp());
   EXPECT_FALSE(plain.isTerminalEmulator());
   EXPECT_EQ(plain.alternateName(), std::nullopt);
-  EXPECT_TRUE(plain.actions().empty());
   EXPECT_TRUE(plain.keywords().isEmpty());
   EXPECT_TRUE(plain.description().isEmpty());
   EXPECT_EQ(plain.windowClass(), std::nullopt);

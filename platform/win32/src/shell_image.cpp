@@ -1,0 +1,342 @@
+// Bitmaps, icons, stock icons and the All Tasks folder over the simulated desktop.
+//
+// A bitmap or an icon is a small tagged object holding its pixels as 0xAARRGGBB; the All Tasks
+// folder's identifier list is one SHITEMID of kind 2 naming the folder, a child's is one of
+// kind 3 naming the item.
+#include "win32/shell_image.h"
+#include "win32/simulated_desktop.h"
+
+#ifndef _WIN32
+
+#include "platform/win32/src/desktop_text.h"
+#include "platform/win32/src/shell_objects.h"
+
+#include <QCryptographicHash>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+const IID IID_IShellItemImageFactory = {0xbcc18b79, 0xba16, 0x442f, {0x80, 0xc4, 0x8a, 0x59, 0xc3, 0x0c, 0x46, 0x3b}};
+const IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+namespace {
+
+constexpr std::uint32_t kBitmapKind = 0x626d7021; // "bmp!"
+constexpr std::uint32_t kIconKind = 0x69636f21;   // "ico!"
+constexpr std::u16string_view kAllTasksName = u"::{ED7BA470-8E54-465E-825C-99712043E01C}";
+constexpr std::u16string_view kAllTasksParsing = u"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}";
+constexpr BYTE kFolderIdKind = 2;
+constexpr BYTE kChildIdKind = 3;
+// Stock icons of the system span identifiers 0 to 180; their images sit in imageres.dll.
+constexpr int kStockIconCount = 181;
+constexpr std::u16string_view kStockIconFile = u"C:\\Windows\\System32\\imageres.dll";
+
+struct Pixels {
+  std::uint32_t kind;
+  int width;
+  int height;
+  std::vector<std::uint32_t> argb;
+};
+
+Pixels *pixelsOf(void *handle, std::uint32_t kind) {
+  auto *pixels = static_cast<Pixels *>(handle);
+  return pixels && pixels->kind == kind ? pixels : nullptr;
+}
+
+ITEMIDLIST *makeId(BYTE kind, std::u16string_view name) {
+  const std::size_t itemSize = 2 + 1 + name.size() * 2;
+  auto *bytes = static_cast<BYTE *>(CoTaskMemAlloc(itemSize + 2));
+  if (!bytes)
+    return nullptr;
+  const auto cb = USHORT(itemSize);
+  std::memcpy(bytes, &cb, 2);
+  bytes[2] = kind;
+  std::memcpy(bytes + 3, name.data(), name.size() * 2);
+  bytes[itemSize] = bytes[itemSize + 1] = 0;
+  return reinterpret_cast<ITEMIDLIST *>(bytes);
+}
+
+// The kind and name of a one-item identifier list.
+std::optional<std::pair<BYTE, std::u16string>> readId(const ITEMIDLIST *idList) {
+  if (!idList)
+    return std::nullopt;
+  const auto *bytes = reinterpret_cast<const BYTE *>(idList);
+  USHORT cb = 0;
+  std::memcpy(&cb, bytes, 2);
+  if (cb < 3)
+    return std::nullopt;
+  std::u16string name((cb - 3) / 2, u'\0');
+  std::memcpy(name.data(), bytes + 3, name.size() * 2);
+  return std::pair{bytes[2], name};
+}
+
+template <class Interface> class Counted : public Interface {
+public:
+  explicit Counted(const IID &iid) : m_iid(iid) {}
+  HRESULT QueryInterface(REFIID iid, void **object) override {
+    if (!object)
+      return E_POINTER;
+    if (iid == IID_IUnknown || iid == m_iid) {
+      *object = static_cast<Interface *>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+protected:
+  virtual ~Counted() = default;
+
+private:
+  const IID &m_iid;
+  std::atomic<ULONG> m_references = 1;
+};
+
+const IID kIIDEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+class ItemEnumeration final : public Counted<IEnumIDList> {
+public:
+  explicit ItemEnumeration(std::vector<win32sim::AllTasksItem> items)
+      : Counted(kIIDEnumIDList), m_items(std::move(items)) {}
+  HRESULT Next(ULONG count, PITEMID_CHILD *items, ULONG *fetched) override {
+    if (!items || count == 0)
+      return E_INVALIDARG;
+    if (fetched)
+      *fetched = 0;
+    if (m_next >= m_items.size())
+      return S_FALSE;
+    items[0] = makeId(kChildIdKind, win32sim::utf16(std::to_string(m_next) + '\n' + m_items[m_next].parsingName));
+    ++m_next;
+    if (fetched)
+      *fetched = 1;
+    return count == 1 ? S_OK : S_FALSE;
+  }
+
+private:
+  std::vector<win32sim::AllTasksItem> m_items;
+  std::size_t m_next = 0;
+};
+
+// A child's identifier names its position and its parsing name, so a failing name stays
+// failing after the enumeration.
+std::optional<win32sim::AllTasksItem> childItem(PCUITEMID_CHILD child) {
+  const auto id = readId(child);
+  if (!id || id->first != kChildIdKind)
+    return std::nullopt;
+  const std::string text = win32sim::utf8(id->second);
+  const std::size_t newline = text.find('\n');
+  const auto items = win32sim::SimulatedDesktop::instance().allTasksItems();
+  if (newline == std::string::npos || !items)
+    return std::nullopt;
+  const std::size_t index = std::stoul(text.substr(0, newline));
+  if (index >= items->size())
+    return std::nullopt;
+  return (*items)[index];
+}
+
+class AllTasksFolder final : public Counted<IShellFolder> {
+public:
+  AllTasksFolder() : Counted(IID_IShellFolder) {}
+  HRESULT EnumObjects(HWND, SHCONTF flags, IEnumIDList **enumeration) override {
+    if (!enumeration)
+      return E_POINTER;
+    *enumeration = nullptr;
+    auto &desktop = win32sim::SimulatedDesktop::instance();
+    desktop.countAllTasksEnumeration();
+    const auto items = desktop.allTasksItems();
+    if (!items)
+      return E_FAIL;
+    // Control Panel items are all non-folders.
+    *enumeration = new ItemEnumeration(flags & SHCONTF_NONFOLDERS ? *items : std::vector<win32sim::AllTasksItem>());
+    return S_OK;
+  }
+  HRESULT GetDisplayNameOf(PCUITEMID_CHILD child, SHGDNF flags, STRRET *name) override {
+    if (!name)
+      return E_POINTER;
+    const auto item = childItem(child);
+    if (!item || item->nameFails || flags != (SHGDN_INFOLDER | SHGDN_FORPARSING))
+      return E_FAIL;
+    const std::u16string wide = win32sim::utf16(item->parsingName);
+    name->uType = STRRET_WSTR;
+    name->pOleStr = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+    if (!name->pOleStr)
+      return E_OUTOFMEMORY;
+    win32sim::copyWide(wide, name->pOleStr, wide.size() + 1);
+    return S_OK;
+  }
+};
+
+std::uint32_t colourOf(const std::string &seed) {
+  const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(seed), QCryptographicHash::Sha256);
+  return 0xff000000u | (std::uint32_t(std::uint8_t(hash[0])) << 16) | (std::uint32_t(std::uint8_t(hash[1])) << 8) |
+         std::uint32_t(std::uint8_t(hash[2]));
+}
+
+} // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void *bits) {
+  if (width <= 0 || height <= 0 || planes != 1 || bitsPerPixel != 32)
+    return nullptr;
+  auto *bitmap = new Pixels{kBitmapKind, width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+  if (bits)
+    std::memcpy(bitmap->argb.data(), bits, bitmap->argb.size() * 4);
+  return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+  const Pixels *bitmap = pixelsOf(object, kBitmapKind);
+  if (!bitmap || !buffer || size != int(sizeof(BITMAP)))
+    return 0;
+  *static_cast<BITMAP *>(buffer) = BITMAP{0, bitmap->width, bitmap->height, bitmap->width * 4, 1, 32, nullptr};
+  return int(sizeof(BITMAP));
+}
+
+int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+  const Pixels *bitmap = pixelsOf(handle, kBitmapKind);
+  if (!dc || !bitmap || !bits || !info || usage != DIB_RGB_COLORS)
+    return 0;
+  const BITMAPINFOHEADER &header = info->bmiHeader;
+  if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1 ||
+      header.biWidth != bitmap->width || std::abs(header.biHeight) != bitmap->height)
+    return 0;
+  const bool topDown = header.biHeight < 0;
+  UINT copied = 0;
+  for (UINT line = start; line < UINT(bitmap->height) && copied < lines; ++line, ++copied) {
+    // Row `line` of the destination; bottom-up destinations count from the last row.
+    const int source = topDown ? int(line) : bitmap->height - 1 - int(line);
+    std::memcpy(static_cast<std::uint32_t *>(bits) + std::size_t(copied) * bitmap->width,
+                bitmap->argb.data() + std::size_t(source) * bitmap->width, std::size_t(bitmap->width) * 4);
+  }
+  return int(copied);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  Pixels *bitmap = pixelsOf(object, kBitmapKind);
+  if (!bitmap)
+    return FALSE;
+  bitmap->kind = 0;
+  delete bitmap;
+  return TRUE;
+}
+
+HDC GetDC(HWND window) { return window ? nullptr : reinterpret_cast<HDC>(std::uintptr_t(0x5c4ee7)); }
+
+int ReleaseDC(HWND, HDC dc) { return dc ? 1 : 0; }
+
+HRESULT SHGetStockIconInfo(SHSTOCKICONID id, UINT, SHSTOCKICONINFO *info) {
+  if (!info || info->cbSize != sizeof(SHSTOCKICONINFO) || id < 0 || id >= kStockIconCount)
+    return E_INVALIDARG;
+  info->hIcon = nullptr;
+  info->iSysImageIndex = id;
+  info->iIcon = -(1000 + id); // a resource identifier, as the system gives
+  win32sim::copyWide(kStockIconFile, info->szPath, MAX_PATH);
+  return S_OK;
+}
+
+HRESULT SHDefExtractIconW(LPCWSTR file, int index, UINT, HICON *large, HICON *small, UINT size) {
+  if (small)
+    *small = nullptr;
+  if (!large || !file)
+    return E_INVALIDARG;
+  *large = nullptr;
+  const int id = -index - 1000;
+  if (std::u16string_view(file) != kStockIconFile || id < 0 || id >= kStockIconCount)
+    return S_FALSE;
+  const int side = int(size & 0xffff);
+  if (side <= 0)
+    return E_INVALIDARG;
+  *large = reinterpret_cast<HICON>(new Pixels{
+      kIconKind, side, side, std::vector<std::uint32_t>(std::size_t(side) * side, win32sim::stockIconColour(id))});
+  return S_OK;
+}
+
+BOOL DestroyIcon(HICON icon) {
+  Pixels *pixels = pixelsOf(icon, kIconKind);
+  if (!pixels)
+    return FALSE;
+  pixels->kind = 0;
+  delete pixels;
+  return TRUE;
+}
+
+HRESULT SHParseDisplayName(PCWSTR name, IBindCtx *bindContext, PIDLIST_ABSOLUTE *idList, SFGAOF attributesIn,
+                           SFGAOF *attributesOut) {
+  if (!idList)
+    return E_POINTER;
+  *idList = nullptr;
+  if (!name || bindContext || attributesIn || attributesOut)
+    return E_INVALIDARG;
+  if (std::u16string_view(name) != kAllTasksParsing || !win32sim::SimulatedDesktop::instance().allTasksItems())
+    return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  *idList = makeId(kFolderIdKind, kAllTasksName);
+  return *idList ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SHBindToObject(IShellFolder *parent, PCUIDLIST_RELATIVE idList, IBindCtx *bindContext, REFIID iid,
+                       void **object) {
+  if (!object)
+    return E_POINTER;
+  *object = nullptr;
+  const auto id = readId(idList);
+  if (parent || bindContext || !id || id->first != kFolderIdKind)
+    return E_INVALIDARG;
+  auto *folder = new AllTasksFolder();
+  const HRESULT result = folder->QueryInterface(iid, object);
+  folder->Release();
+  return result;
+}
+
+HRESULT StrRetToBufW(STRRET *value, PCUITEMID_CHILD, LPWSTR buffer, UINT size) {
+  if (!value || !buffer || size == 0 || value->uType != STRRET_WSTR)
+    return E_INVALIDARG;
+  win32sim::copyWide(win32sim::wideText(value->pOleStr), buffer, size);
+  CoTaskMemFree(value->pOleStr);
+  value->pOleStr = nullptr;
+  return S_OK;
+}
+
+HRESULT SHCreateItemWithParent(PCIDLIST_ABSOLUTE parentIdList, IShellFolder *parent, PCUITEMID_CHILD child,
+                               REFIID iid, void **object) {
+  if (!object)
+    return E_POINTER;
+  *object = nullptr;
+  if (!parent && !parentIdList)
+    return E_INVALIDARG;
+  const auto item = childItem(child);
+  if (!item)
+    return E_INVALIDARG;
+  return win32sim::createShellItem(win32sim::utf8(kAllTasksName) + '\\' + item->parsingName, iid, object);
+}
+
+namespace win32sim {
+
+HBITMAP flatBitmap(int width, int height, std::uint32_t argb) {
+  auto *bitmap = new Pixels{kBitmapKind, width, height, std::vector<std::uint32_t>(std::size_t(width) * height, argb)};
+  return reinterpret_cast<HBITMAP>(bitmap);
+}
+
+std::uint32_t shellItemColour(const std::string &parsingName) { return colourOf("item:" + parsingName); }
+
+std::uint32_t stockIconColour(int id) { return colourOf("stock:" + std::to_string(id)); }
+
+bool iconPixels(HICON icon, int *side, std::vector<std::uint32_t> *pixels) {
+  const Pixels *found = pixelsOf(icon, kIconKind);
+  if (!found || !side || !pixels)
+    return false;
+  *side = found->width;
+  *pixels = found->argb;
+  return true;
+}
+
+} // namespace win32sim
+
+#endif

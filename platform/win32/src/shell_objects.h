@@ -1,0 +1,31 @@
+// What the shell's objects know of each other inside the stand-in: the names an item array or
+// its data object holds, and the classes CoCreateInstance makes besides the shell link.
+#pragma once
+
+#ifndef _WIN32
+
+#include "win32/shell.h"
+#include "win32/shell_image.h"
+
+#include <string>
+#include <vector>
+
+namespace win32sim {
+
+// The parsing names (paths or URLs) of the array's items, or of the data object made from one;
+// empty for an object of another kind.
+std::vector<std::string> itemArrayNames(IShellItemArray *array);
+std::vector<std::string> dataObjectNames(IDataObject *data);
+
+// The packaged-application activation manager (shell_launch.cpp).
+HRESULT createActivationManager(REFIID iid, void **object);
+
+// A bitmap of one flat colour (0xAARRGGBB), as the image factory draws (shell_image.cpp).
+HBITMAP flatBitmap(int width, int height, std::uint32_t argb);
+
+// A shell item for a parsing name that needs no check on disk (shell.cpp).
+HRESULT createShellItem(const std::string &parsingName, REFIID iid, void **object);
+
+} // namespace win32sim
+
+#endif
