@@ -247,6 +247,139 @@ bool RootItemManager::registerVisit(const EntrypointId &id) {
   return true;
 }
 
+bool RootItemManager::writeFavorites(std::vector<std::string> favorites) {
+  config::PartialConfig change;
+  change.favorites = std::move(favorites);
+  return m_config.mergeWithUser(change);
+}
+
+bool RootItemManager::writeFallbacks(std::vector<std::string> fallbacks) {
+  config::PartialConfig change;
+  change.fallbacks = std::move(fallbacks);
+  return m_config.mergeWithUser(change);
+}
+
+bool RootItemManager::setFavorite(const EntrypointId &id, bool favorite) {
+  std::vector<std::string> favorites = m_config.value().favorites;
+  const std::string key = id.toString();
+  if (favorite) {
+    favorites.insert(favorites.begin(), key);
+  } else {
+    const auto found = std::ranges::find(favorites, key);
+    if (found == favorites.end())
+      return false;
+    favorites.erase(found);
+  }
+  // A failed write must not look like a change: the item actions would report success.
+  if (!writeFavorites(std::move(favorites)))
+    return false;
+  emit itemFavoriteChanged(id, favorite);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::moveFavorite(const EntrypointId &id, bool up) {
+  std::vector<std::string> favorites = m_config.value().favorites;
+  const auto found = std::ranges::find(favorites, id.toString());
+  if (found == favorites.end())
+    return false;
+  const auto index = std::size_t(found - favorites.begin());
+  if (up ? index == 0 : index + 1 == favorites.size())
+    return false;
+  std::swap(favorites[index], favorites[up ? index - 1 : index + 1]);
+  if (!writeFavorites(std::move(favorites)))
+    return false;
+  emit favoriteOrderChanged(id);
+  return true;
+}
+
+bool RootItemManager::moveFavoriteUp(const EntrypointId &id) { return moveFavorite(id, true); }
+
+bool RootItemManager::moveFavoriteDown(const EntrypointId &id) { return moveFavorite(id, false); }
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::resolve(const std::vector<std::string> &ids) const {
+  std::vector<std::shared_ptr<RootItem>> items;
+  for (const std::string &text : ids)
+    if (std::shared_ptr<RootItem> item = findItemById(EntrypointId::fromString(text)))
+      items.push_back(std::move(item));
+  return items;
+}
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::favoriteItems() const { return resolve(m_config.value().favorites); }
+
+std::size_t RootItemManager::favoriteCount() const { return m_config.value().favorites.size(); }
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::fallbackItems() const { return resolve(m_config.value().fallbacks); }
+
+bool RootItemManager::enableFallback(const EntrypointId &id) {
+  std::vector<std::string> fallbacks = m_config.value().fallbacks;
+  const std::string key = id.toString();
+  if (std::ranges::find(fallbacks, key) != fallbacks.end())
+    return false;
+  fallbacks.insert(fallbacks.begin(), key);
+  if (!writeFallbacks(std::move(fallbacks)))
+    return false;
+  emit fallbackEnabled(id);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::disableFallback(const EntrypointId &id) {
+  std::vector<std::string> fallbacks = m_config.value().fallbacks;
+  const auto found = std::ranges::find(fallbacks, id.toString());
+  if (found == fallbacks.end())
+    return false;
+  fallbacks.erase(found);
+  if (!writeFallbacks(std::move(fallbacks)))
+    return false;
+  emit fallbackDisabled(id);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::setAlias(const EntrypointId &id, const std::string &alias) {
+  config::EntrypointConfig entry;
+  entry.alias = alias;
+  if (!m_config.mergeEntrypointConfig(id, entry))
+    return false;
+  m_metadata[id].alias = alias;
+  return true;
+}
+
+bool RootItemManager::setShortcut(const EntrypointId &id, const std::string &shortcut) {
+  config::EntrypointConfig entry;
+  entry.shortcut = shortcut;
+  if (!m_config.mergeEntrypointConfig(id, entry))
+    return false;
+  // Set after the write: the change notice copies the empty text, which means no shortcut.
+  RootItemMetadata &metadata = m_metadata[id];
+  if (shortcut.empty())
+    metadata.shortcut.reset();
+  else
+    metadata.shortcut = shortcut;
+  return true;
+}
+
+bool RootItemManager::setItemEnabled(const EntrypointId &id, bool enabled) {
+  config::EntrypointConfig entry;
+  entry.enabled = enabled;
+  return m_config.mergeEntrypointConfig(id, entry);
+}
+
+bool RootItemManager::setProviderEnabled(const QString &providerId, bool enabled) {
+  config::Partial<config::ProviderConfig> entry;
+  entry.enabled = enabled;
+  return m_config.mergeProviderConfig(utf8(providerId), entry);
+}
+
+bool RootItemManager::resetRanking(const EntrypointId &id) {
+  RootItemMetadata &metadata = m_metadata[id];
+  metadata.visitCount = 0;
+  metadata.lastVisitedAt.reset();
+  m_visitStore.remove(id);
+  return true;
+}
+
 PreferenceValues RootItemManager::providerPreferenceValues(const QString &providerId) const {
   PreferenceValues values;
   const config::ConfigValue &config = m_config.value();

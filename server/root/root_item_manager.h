@@ -136,6 +136,38 @@ public:
   // The visit store, for the ranking reset and for tests.
   VisitStore &visitStore() { return m_visitStore; }
 
+  // Favourites, fallbacks, aliases, launch shortcuts and enablement live in the user
+  // configuration; each writer below changes it through the configuration manager, whose
+  // change notice then updates the metadata. A writer returns false, and emits nothing, when the
+  // change is refused or the configuration manager could not write the file.
+
+  // true: the id goes first in "favorites"; false: its first occurrence is removed (false when
+  // it is not listed). Emits itemFavoriteChanged, then metadataChanged.
+  bool setFavorite(const EntrypointId &id, bool favorite);
+  // Swap with the neighbouring favourite; false when the id is not listed or is at that end.
+  bool moveFavoriteUp(const EntrypointId &id);
+  bool moveFavoriteDown(const EntrypointId &id);
+  // The indexed items named by "favorites" in list order; unknown and ill-formed ids skipped,
+  // disabled items kept.
+  std::vector<std::shared_ptr<RootItem>> favoriteItems() const;
+  // The entries of "favorites", unknown ids included.
+  std::size_t favoriteCount() const;
+  // A new fallback goes first; false when already listed.
+  bool enableFallback(const EntrypointId &id);
+  // false when not listed.
+  bool disableFallback(const EntrypointId &id);
+  std::vector<std::shared_ptr<RootItem>> fallbackItems() const;
+  // The empty text is kept as an empty alias.
+  bool setAlias(const EntrypointId &id, const std::string &alias);
+  // The empty text is written as such and clears the launch shortcut.
+  bool setShortcut(const EntrypointId &id, const std::string &shortcut);
+  bool setItemEnabled(const EntrypointId &id, bool enabled);
+  bool disableItem(const EntrypointId &id) { return setItemEnabled(id, false); }
+  // A provider's false disables all its items; its true leaves them to their own setting.
+  bool setProviderEnabled(const QString &providerId, bool enabled);
+  // Forgets the item's visits, here and in the visit store. Returns true.
+  bool resetRanking(const EntrypointId &id);
+
   // The provider's effective preference values: its configured "preferences", completed by the
   // declared defaults (null for a declaration without one).
   PreferenceValues providerPreferenceValues(const QString &providerId) const;
@@ -150,8 +182,14 @@ public:
 signals:
   // The end of every reload.
   void itemsChanged();
-  // The metadata followed a configuration change.
+  // The metadata followed a configuration change, or a favourite or fallback was changed.
   void metadataChanged();
+  void itemFavoriteChanged(EntrypointId id, bool favorite);
+  void favoriteOrderChanged(EntrypointId id);
+  void fallbackEnabled(EntrypointId id);
+  void fallbackDisabled(EntrypointId id);
+  // Emitted on the manager by the components that change an item's subtitle; never by itself.
+  void subtitleChanged();
 
 private:
   void indexItem(const std::shared_ptr<RootItem> &item);
@@ -159,6 +197,11 @@ private:
   // position, fallback flag, alias and shortcut.
   void syncMetadata(const config::ConfigValue &config);
   void handleConfigChanged(const config::ConfigValue &next);
+  // Writes "favorites" or "fallbacks" whole.
+  bool writeFavorites(std::vector<std::string> favorites);
+  bool writeFallbacks(std::vector<std::string> fallbacks);
+  bool moveFavorite(const EntrypointId &id, bool up);
+  std::vector<std::shared_ptr<RootItem>> resolve(const std::vector<std::string> &ids) const;
   // Hands a newly registered provider its values and connects its itemsChanged.
   void adoptProvider(RootProvider *provider);
 

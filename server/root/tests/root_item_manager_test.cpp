@@ -492,4 +492,212 @@ TEST_F(RootItemManagerTest, TheMetadataFollowsAConfigurationChange) {
   EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
 }
 
+// The user file's member at the path (the file opens with comments), as compact JSON; "absent" when a member is missing.
+std::string userMember(const fs::path &file, std::initializer_list<const char *> path) {
+  glz::generic value;
+  const std::string text = testsupport::readFile(file);
+  EXPECT_FALSE(glz::read_jsonc(value, text)) << text;
+  const glz::generic *at = &value;
+  for (const char *key : path) {
+    if (!at->is_object() || !at->get_object().contains(key))
+      return "absent";
+    at = &at->get_object().at(key);
+  }
+  std::string out;
+  EXPECT_FALSE(glz::write_json(*at, out));
+  return out;
+}
+
+class RootItemSettingsTest : public RootItemManagerTest {
+protected:
+  void SetUp() override {
+    add("apps", "Applications", {{.id = "a", .title = "Alpha"}, {.id = "b", .title = "Beta"}});
+    add("clipboard", "Clipboard", {{.id = "history", .title = "Clipboard History"}});
+    manager().reloadProviders();
+  }
+  std::string member(std::initializer_list<const char *> path) { return userMember(settingsPath(), path); }
+  static std::vector<QString> names(const std::vector<std::shared_ptr<RootItem>> &items) {
+    std::vector<QString> result;
+    for (const auto &item : items)
+      result.push_back(item->displayName());
+    return result;
+  }
+};
+
+TEST_F(RootItemSettingsTest, FavouritesGoFirstAndAreRemovedByFirstOccurrence) {
+  QSignalSpy favourite(&manager(), &RootItemManager::itemFavoriteChanged);
+  QSignalSpy changed(&manager(), &RootItemManager::metadataChanged);
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setFavorite({"apps", "b"}, true));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","apps:a","clipboard:history"])");
+  ASSERT_EQ(favourite.count(), 2);
+  EXPECT_EQ(favourite.at(1).at(0).value<EntrypointId>(), (EntrypointId{"apps", "b"}));
+  EXPECT_TRUE(favourite.at(1).at(1).toBool());
+  // The configuration handler and the operation itself, each time.
+  EXPECT_EQ(changed.count(), 4);
+  EXPECT_EQ(manager().itemMetadata({"apps", "b"}).favoriteIndex, 0u);
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).favoriteIndex, 1u);
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Beta", "Alpha", "Clipboard History"}));
+
+  // Listed twice: the first goes, the item stays a favourite at its later place.
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","apps:a","clipboard:history"])");
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","clipboard:history"])");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).favoriteIndex);
+  EXPECT_EQ(titles(search("")).size(), 1u) << "an item no longer a favourite is listed again";
+
+  const int before = favourite.count();
+  EXPECT_FALSE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(favourite.count(), before);
+}
+
+TEST_F(RootItemSettingsTest, FavouritesMoveButNotPastTheEnds) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true)); // a, history
+  QSignalSpy moved(&manager(), &RootItemManager::favoriteOrderChanged);
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "a"}));
+  EXPECT_FALSE(manager().moveFavoriteDown({"clipboard", "history"}));
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "b"})) << "not listed";
+  EXPECT_EQ(moved.count(), 0);
+  ASSERT_TRUE(manager().moveFavoriteDown({"apps", "a"}));
+  EXPECT_EQ(member({"favorites"}), R"(["clipboard:history","apps:a"])");
+  ASSERT_TRUE(manager().moveFavoriteUp({"apps", "a"}));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:a","clipboard:history"])");
+  EXPECT_EQ(moved.count(), 2);
+
+  ASSERT_TRUE(manager().setFavorite({"clipboard", "history"}, false));
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "a"})) << "a sole favourite";
+  EXPECT_FALSE(manager().moveFavoriteDown({"apps", "a"}));
+}
+
+TEST_F(RootItemSettingsTest, ConfiguredListsResolveToIndexedItemsOnly) {
+  testsupport::writeFile(settingsPath(), R"({"favorites":["gone:x","apps:b","bad","apps:b"],
+      "fallbacks":["apps:a","gone:y"],"providers":{"apps":{"enabled":false}}})");
+  configManager().reload();
+  EXPECT_EQ(manager().favoriteCount(), 4u);
+  // Disabled items are kept; a text listed twice gives the item twice.
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Beta", "Beta"}));
+  EXPECT_EQ(names(manager().fallbackItems()), std::vector<QString>{"Alpha"});
+}
+
+TEST_F(RootItemSettingsTest, FallbacksGoFirstOnceAndAreRemovedOnlyWhenListed) {
+  QSignalSpy enabled(&manager(), &RootItemManager::fallbackEnabled);
+  QSignalSpy disabled(&manager(), &RootItemManager::fallbackDisabled);
+  ASSERT_TRUE(manager().enableFallback({"apps", "a"}));
+  EXPECT_EQ(member({"fallbacks"}), R"(["apps:a","files:search"])");
+  EXPECT_TRUE(manager().itemMetadata({"apps", "a"}).isFallback);
+  EXPECT_FALSE(manager().enableFallback({"apps", "a"}));
+  EXPECT_EQ(enabled.count(), 1);
+
+  ASSERT_TRUE(manager().disableFallback({"apps", "a"}));
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).isFallback);
+  EXPECT_FALSE(manager().disableFallback({"apps", "a"}));
+  EXPECT_EQ(disabled.count(), 1);
+  EXPECT_EQ(member({"fallbacks"}), R"(["files:search"])");
+}
+
+TEST_F(RootItemSettingsTest, ADisabledItemLeavesTheResultsButStaysAFavourite) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().disableItem({"apps", "a"}));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a", "enabled"}), "false");
+  EXPECT_EQ(member({"favorites"}), R"(["apps:a","clipboard:history"])");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+  RootSearchOptions withFavourites;
+  withFavourites.includeFavorites = true;
+  EXPECT_EQ(titles(search("alpha", withFavourites)), std::vector<QString>{});
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Alpha", "Clipboard History"}));
+}
+
+TEST_F(RootItemSettingsTest, AProviderFalseBeatsAnItemTrueButItsTrueEnablesNothing) {
+  ASSERT_TRUE(manager().setItemEnabled({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setItemEnabled({"apps", "b"}, false));
+  ASSERT_TRUE(manager().setProviderEnabled("apps", false));
+  EXPECT_EQ(member({"providers", "apps", "enabled"}), "false");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).enabled);
+  ASSERT_TRUE(manager().setProviderEnabled("apps", true));
+  EXPECT_TRUE(manager().itemMetadata({"apps", "a"}).enabled);
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).enabled);
+}
+
+TEST_F(RootItemSettingsTest, AliasesAndShortcutsAreWrittenAndMirrored) {
+  ASSERT_TRUE(manager().setAlias({"apps", "a"}, "al"));
+  ASSERT_TRUE(manager().setShortcut({"apps", "a"}, "Ctrl+Alt+A"));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a"}), R"({"alias":"al","shortcut":"Ctrl+Alt+A"})");
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).shortcut, "Ctrl+Alt+A");
+
+  // The configuration manager drops an empty text from the file, so the member goes; the
+  // record must not keep the old shortcut meanwhile.
+  ASSERT_TRUE(manager().setShortcut({"apps", "a"}, ""));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a", "shortcut"}), "absent");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).shortcut);
+
+  // An empty alias is kept, and neither matches nor sorts first.
+  ASSERT_TRUE(manager().setAlias({"apps", "a"}, ""));
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).alias, "");
+  RootSearchOptions aliasFirst;
+  aliasFirst.aliasPrefixFirst = true;
+  EXPECT_EQ(titles(search("b", aliasFirst)), std::vector<QString>{"Beta"});
+
+  // Gone from the file altogether: kept until the next reload.
+  ASSERT_TRUE(manager().setAlias({"apps", "b"}, "bee"));
+  testsupport::writeFile(settingsPath(), "{}");
+  configManager().reload();
+  EXPECT_EQ(manager().itemMetadata({"apps", "b"}).alias, "bee");
+  manager().reloadProviders();
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).alias);
+}
+
+TEST_F(RootItemSettingsTest, ARankingResetForgetsTheVisits) {
+  ASSERT_TRUE(manager().registerVisit({"apps", "a"}));
+  ASSERT_GT(frecencyOf({"apps", "a"}), 0);
+  ASSERT_TRUE(manager().resetRanking({"apps", "a"}));
+  EXPECT_EQ(frecencyOf({"apps", "a"}), 0);
+  EXPECT_EQ(manager().visitStore().lookup({"apps", "a"}), VisitStats{});
+  manager().reloadProviders();
+  EXPECT_EQ(frecencyOf({"apps", "a"}), 0);
+}
+
+// Each writer with the temporary file's place taken by a folder, so the write fails.
+TEST_F(RootItemSettingsTest, AFailedWriteReportsFalseSignalsNothingAndChangesNoMetadata) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "b"}, true));
+  ASSERT_TRUE(manager().enableFallback({"apps", "b"}));
+  ASSERT_TRUE(manager().setAlias({"apps", "b"}, "bee"));
+  ASSERT_TRUE(manager().setShortcut({"apps", "b"}, "Ctrl+B"));
+  const std::string before = testsupport::readFile(settingsPath());
+  const RootItemMetadata kept = manager().itemMetadata({"apps", "b"});
+  testsupport::writeFile(fs::path(settingsPath()).concat(".tmp") / "keep", "x");
+
+  QSignalSpy changed(&manager(), &RootItemManager::metadataChanged);
+  QSignalSpy favourite(&manager(), &RootItemManager::itemFavoriteChanged);
+  QSignalSpy moved(&manager(), &RootItemManager::favoriteOrderChanged);
+  QSignalSpy fallbackOn(&manager(), &RootItemManager::fallbackEnabled);
+  QSignalSpy fallbackOff(&manager(), &RootItemManager::fallbackDisabled);
+  testsupport::LogCapture log;
+  const std::vector<std::pair<const char *, std::function<bool()>>> writers = {
+      {"setFavorite true", [&] { return manager().setFavorite({"apps", "a"}, true); }},
+      {"setFavorite false", [&] { return manager().setFavorite({"apps", "b"}, false); }},
+      {"moveFavoriteDown", [&] { return manager().moveFavoriteDown({"apps", "b"}); }},
+      {"moveFavoriteUp", [&] { return manager().moveFavoriteUp({"clipboard", "history"}); }},
+      {"enableFallback", [&] { return manager().enableFallback({"apps", "a"}); }},
+      {"disableFallback", [&] { return manager().disableFallback({"apps", "b"}); }},
+      {"setAlias", [&] { return manager().setAlias({"apps", "b"}, "other"); }},
+      {"setShortcut", [&] { return manager().setShortcut({"apps", "b"}, ""); }},
+      {"setItemEnabled", [&] { return manager().setItemEnabled({"apps", "b"}, false); }},
+      {"setProviderEnabled", [&] { return manager().setProviderEnabled("apps", false); }},
+  };
+  for (const auto &[name, write] : writers)
+    EXPECT_FALSE(write()) << name;
+
+  EXPECT_EQ(changed.count() + favourite.count() + moved.count() + fallbackOn.count() + fallbackOff.count(), 0);
+  EXPECT_EQ(testsupport::readFile(settingsPath()), before);
+  const RootItemMetadata now = manager().itemMetadata({"apps", "b"});
+  EXPECT_EQ(now.alias, kept.alias);
+  EXPECT_EQ(now.shortcut, kept.shortcut);
+  EXPECT_EQ(now.enabled, kept.enabled);
+  EXPECT_EQ(now.favoriteIndex, kept.favoriteIndex);
+  EXPECT_EQ(now.isFallback, kept.isFallback);
+}
+
 } // namespace
