@@ -172,6 +172,37 @@ public:
   // declared defaults (null for a declaration without one).
   PreferenceValues providerPreferenceValues(const QString &providerId) const;
 
+  // The item's own effective values (empty when it is not indexed), and those over the
+  // provider's: an item value beats the provider's of the same name.
+  PreferenceValues resolveItemPreferenceValues(const EntrypointId &id) const;
+  PreferenceValues itemPreferenceValues(const EntrypointId &id) const;
+  // The provider's declarations, then the item's; empty for an unknown provider or item.
+  std::vector<Preference> itemPreferences(const EntrypointId &id) const;
+  // A tool is named by {provider, tool name}.
+  PreferenceValues toolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared) const;
+
+  // Writers of preference values. Only declared names are stored. Password values belong in the
+  // extensions' local storage, which this manager does not have yet: they are dropped, never
+  // written to the configuration file. Each returns false (and hands nothing on) when the owner
+  // is unknown or the configuration could not be written.
+  bool setPreferenceValues(const EntrypointId &id, const PreferenceValues &values);
+  bool mergePreferenceValues(const EntrypointId &id, const PreferenceValues &values);
+  bool setProviderPreferenceValues(const QString &providerId, const PreferenceValues &values);
+  bool setToolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared,
+                               const PreferenceValues &values);
+
+  // Hand the effective values on when they differ from those handed last.
+  void applyProviderPreferenceValues(RootProvider &provider);
+  void applyItemPreferenceValues(RootItem &item);
+  // Every provider, then every indexed item; forgets the items no longer indexed.
+  void refreshPreferenceValues();
+
+  // For a provider that is gone: removes its member from the user file's "providers", then
+  // removeProvider. Its items stay indexed until the next reload, which the caller starts.
+  void pruneProvider(const QString &providerId);
+  // Unregisters and deletes the provider; nothing for an unknown id.
+  void removeProvider(const QString &providerId);
+
   // Rebuilds the index: every provider's items in order, their visits, then the metadata from
   // the configuration. A reload asked for while one runs is refused with a warning.
   void reloadProviders();
@@ -209,6 +240,7 @@ private:
   // metadata last.
   std::unordered_map<EntrypointId, RootItemMetadata> m_metadata;
   std::unordered_map<std::string, PreferenceValues> m_providerPreferenceCache;
+  std::unordered_map<EntrypointId, PreferenceValues> m_itemPreferenceCache;
   std::vector<std::unique_ptr<RootProvider>> m_providers;
   config::Manager &m_config;
   LocalStorageService *m_localStorage = nullptr;
