@@ -64,12 +64,16 @@ std::optional<std::size_t> aliasPrefixLength(const RootItemMetadata &metadata, s
   return metadata.alias->size();
 }
 
-// Deep JSON equality: same type and value throughout, object member order ignored (the maps
-// are sorted by name).
+// Deep JSON equality: same type and value throughout, object member order ignored.
 bool sameJson(const glz::generic &a, const glz::generic &b);
 
 bool sameValues(const PreferenceValues &a, const PreferenceValues &b) {
-  return std::ranges::equal(a, b, [](const auto &x, const auto &y) { return x.first == y.first && sameJson(x.second, y.second); });
+  if (a.size() != b.size())
+    return false;
+  return std::ranges::all_of(a, [&b](const auto &member) {
+    const auto other = b.find(member.first);
+    return other != b.end() && sameJson(member.second, other->second);
+  });
 }
 
 bool sameJson(const glz::generic &a, const glz::generic &b) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct ItemSpec {
   QString subtitle = {};
   std::optional<QString> alternateName = std::nullopt;
   bool defaultDisabled = false;
+  std::vector<Preference> preferences = {};
+  // Every value set handed to any item object of this id, across reloads.
+  std::shared_ptr<std::vector<PreferenceValues>> handed = std::make_shared<std::vector<PreferenceValues>>();
 };
 
 class TestItem : public RootItem {
@@ -52,6 +56,8 @@ public:
   QStringList keywords() const override { return m_spec.keywords; }
   std::optional<QString> alternateName() const override { return m_spec.alternateName; }
   bool isDefaultDisabled() const override { return m_spec.defaultDisabled; }
+  std::vector<Preference> preferences() const override { return m_spec.preferences; }
+  void setPreferenceValues(const PreferenceValues &values) override { m_spec.handed->push_back(values); }
   std::vector<ListItemAccessory> accessories() const override { return {}; }
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
     return std::make_unique<ActionPanelState>();
@@ -698,6 +704,130 @@ TEST_F(RootItemSettingsTest, AFailedWriteReportsFalseSignalsNothingAndChangesNoM
   EXPECT_EQ(now.enabled, kept.enabled);
   EXPECT_EQ(now.favoriteIndex, kept.favoriteIndex);
   EXPECT_EQ(now.isFallback, kept.isFallback);
+}
+
+// An object's members by name, as compact JSON: the stored and handed objects keep member order,
+// which is not what these tests are about.
+std::string sorted(const std::string &text) {
+  std::map<std::string, glz::generic> members;
+  EXPECT_FALSE(glz::read_json(members, text)) << text;
+  std::string out;
+  EXPECT_FALSE(glz::write_json(members, out));
+  return out;
+}
+
+std::string sorted(const PreferenceValues &values) { return sorted(json(values)); }
+
+Preference declared(const char *name, std::optional<glz::generic> defaultValue = std::nullopt, bool password = false) {
+  Preference preference;
+  preference.name = QString::fromUtf8(name);
+  preference.defaultValue = std::move(defaultValue);
+  if (password)
+    preference.data = Preference::PasswordData{};
+  return preference;
+}
+
+PreferenceValues values(const char *text) {
+  PreferenceValues result;
+  EXPECT_FALSE(glz::read_json(result, std::string(text)));
+  return result;
+}
+
+class RootPreferenceTest : public RootItemManagerTest {
+protected:
+  void SetUp() override {
+    item.id = "cmd";
+    item.title = "Command";
+    item.preferences = {declared("shared", "item default"), declared("own")};
+    provider = add("ext", "Extension", {item});
+    provider->declared = {declared("shared", "provider default"), declared("token", std::nullopt, true),
+                          declared("level", 1.0)};
+    manager().reloadProviders();
+  }
+  std::string member(std::initializer_list<const char *> path) { return userMember(settingsPath(), path); }
+
+  ItemSpec item;
+  TestProvider *provider = nullptr;
+};
+
+TEST_F(RootPreferenceTest, EffectiveValuesCompleteDeclarationsAndTheItemWins) {
+  EXPECT_EQ(sorted(manager().providerPreferenceValues("ext")), R"({"level":1,"shared":"provider default","token":null})");
+  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "cmd"})), R"({"own":null,"shared":"item default"})");
+  EXPECT_EQ(sorted(manager().itemPreferenceValues({"ext", "cmd"})),
+            R"({"level":1,"own":null,"shared":"item default","token":null})");
+  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "none"})), "{}");
+  EXPECT_EQ(manager().itemPreferences({"ext", "cmd"}).size(), 5u);
+  EXPECT_TRUE(manager().itemPreferences({"other", "cmd"}).empty());
+  // The first reload handed the item its values once.
+  EXPECT_EQ(item.handed->size(), 1u);
+}
+
+TEST_F(RootPreferenceTest, OnlyDeclaredNonPasswordValuesAreStoredAndEqualOnesNotHandedAgain) {
+  const std::size_t providerCalls = provider->handed.size();
+  ASSERT_TRUE(manager().setPreferenceValues(
+      {"ext", "cmd"}, values(R"({"shared":"mine","level":3,"own":true,"token":"secret","stray":1})")));
+  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":3,"shared":"mine"})");
+  EXPECT_EQ(sorted(member({"providers", "ext", "entrypoints", "cmd", "preferences"})), R"({"own":true,"shared":"mine"})");
+  EXPECT_EQ(testsupport::readFile(settingsPath()).find("secret"), std::string::npos);
+  EXPECT_EQ(provider->handed.size(), providerCalls + 1);
+  EXPECT_EQ(item.handed->size(), 2u);
+  EXPECT_EQ(sorted(item.handed->back()), R"({"own":true,"shared":"mine"})");
+
+  // The same values again, and a reload that makes new item objects: nothing handed again.
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"own":true,"level":3,"shared":"mine"})")));
+  manager().reloadProviders();
+  EXPECT_EQ(provider->handed.size(), providerCalls + 1);
+  EXPECT_EQ(item.handed->size(), 2u);
+
+  ASSERT_TRUE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"own":false})")));
+  EXPECT_EQ(sorted(item.handed->back()), R"({"own":false,"shared":"mine"})");
+  EXPECT_FALSE(manager().mergePreferenceValues({"ext", "none"}, values(R"({"own":false})")));
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager().setPreferenceValues({"ext", "none"}, values("{}")));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"setPreferenceValues: no item with id ext:none"});
+}
+
+TEST_F(RootPreferenceTest, ProviderAndToolValuesCreateTheirEntries) {
+  ASSERT_EQ(member({"providers"}), "absent");
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2,"stray":0})")));
+  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":2})");
+  EXPECT_EQ(sorted(provider->handed.back()), R"({"level":2,"shared":"provider default","token":null})");
+  EXPECT_FALSE(manager().setProviderPreferenceValues("gone", values(R"({"level":2})")));
+
+  const std::vector<Preference> tool = {declared("depth", 4.0)};
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"depth":9,"x":1})")));
+  EXPECT_EQ(member({"providers", "ext", "tools", "search", "preferences"}), R"({"depth":9})");
+  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"depth":9})");
+  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "other"}, tool)), R"({"depth":4})");
+  EXPECT_FALSE(manager().setToolPreferenceValues({"gone", "search"}, tool, values(R"({"depth":1})")));
+}
+
+TEST_F(RootPreferenceTest, APrunedProviderLeavesItsListEntriesResolvingToNothing) {
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2})")));
+  ASSERT_TRUE(manager().setFavorite({"ext", "cmd"}, true));
+  ASSERT_TRUE(manager().enableFallback({"ext", "cmd"}));
+  manager().pruneProvider("ext");
+  EXPECT_EQ(member({"providers", "ext"}), "absent");
+  EXPECT_EQ(member({"favorites"}), R"(["ext:cmd","clipboard:history"])");
+  EXPECT_EQ(member({"fallbacks"}), R"(["ext:cmd","files:search"])");
+  EXPECT_EQ(manager().findProvider(QStringLiteral("ext")), nullptr);
+  EXPECT_EQ(manager().favoriteItems().size(), 1u) << "indexed until the next reload";
+  manager().reloadProviders();
+  EXPECT_TRUE(manager().favoriteItems().empty());
+  EXPECT_TRUE(manager().fallbackItems().empty());
+  manager().removeProvider("ext"); // unknown now: nothing happens
+}
+
+TEST_F(RootPreferenceTest, AFailedWriteHandsNothingOn) {
+  const std::size_t providerCalls = provider->handed.size();
+  testsupport::writeFile(fs::path(settingsPath()).concat(".tmp") / "keep", "x");
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"own":true,"level":3})")));
+  EXPECT_FALSE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"own":true})")));
+  EXPECT_FALSE(manager().setProviderPreferenceValues("ext", values(R"({"level":3})")));
+  EXPECT_FALSE(manager().setToolPreferenceValues({"ext", "t"}, {declared("depth")}, values(R"({"depth":1})")));
+  EXPECT_EQ(provider->handed.size(), providerCalls);
+  EXPECT_EQ(item.handed->size(), 1u);
 }
 
 } // namespace
