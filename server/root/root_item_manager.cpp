@@ -58,6 +58,65 @@ std::optional<std::size_t> aliasPrefixLength(const RootItemMetadata &metadata, s
   return metadata.alias->size();
 }
 
+// Deep JSON equality: same type and value throughout, object member order ignored.
+bool sameJson(const glz::generic &a, const glz::generic &b);
+
+bool sameValues(const PreferenceValues &a, const PreferenceValues &b) {
+  if (a.size() != b.size())
+    return false;
+  return std::ranges::all_of(a, [&b](const auto &member) {
+    const auto other = b.find(member.first);
+    return other != b.end() && sameJson(member.second, other->second);
+  });
+}
+
+bool sameJson(const glz::generic &a, const glz::generic &b) {
+  if (a.data.index() != b.data.index())
+    return false;
+  return std::visit(
+      [&b](const auto &value) {
+        using T = std::decay_t<decltype(value)>;
+        const T &other = std::get<T>(b.data);
+        if constexpr (std::is_same_v<T, glz::generic::array_t>)
+          return std::ranges::equal(value, other, sameJson);
+        else if constexpr (std::is_same_v<T, glz::generic::object_t>)
+          return sameValues(value, other);
+        else if constexpr (std::is_same_v<T, std::nullptr_t>)
+          return true;
+        else
+          return value == other;
+      },
+      a.data);
+}
+
+bool isPassword(const Preference &preference) {
+  return std::holds_alternative<Preference::PasswordData>(preference.data);
+}
+
+// Completes stored values with a member per declaration: the default, or null without one.
+// Password values would come from the extensions' local storage, which is not there yet; such a
+// preference falls back to its default like any other.
+void completePreferences(PreferenceValues &values, const std::vector<Preference> &declared) {
+  for (const Preference &preference : declared) {
+    const std::string name = utf8(preference.name);
+    if (values.find(name) != values.end())
+      continue;
+    values[name] = preference.defaultValue ? *preference.defaultValue : glz::generic(nullptr);
+  }
+}
+
+// The given values of declared, non-password preferences; the rest is not stored.
+PreferenceValues declaredValues(const PreferenceValues &values, const std::vector<Preference> &declared) {
+  PreferenceValues result;
+  for (const Preference &preference : declared) {
+    if (isPassword(preference))
+      continue;
+    if (const auto found = values.find(utf8(preference.name)); found != values.end())
+      result[found->first] = found->second;
+  }
+  return result;
+}
+
 } // namespace
 
 RootItemManager::RootItemManager(config::Manager &config, LocalStorageService *localStorage, root::UnixClock clock)
@@ -233,24 +292,299 @@ bool RootItemManager::registerVisit(const EntrypointId &id) {
   return true;
 }
 
+bool RootItemManager::writeFavorites(std::vector<std::string> favorites) {
+  config::PartialConfig change;
+  change.favorites = std::move(favorites);
+  return m_config.mergeWithUser(change);
+}
+
+bool RootItemManager::writeFallbacks(std::vector<std::string> fallbacks) {
+  config::PartialConfig change;
+  change.fallbacks = std::move(fallbacks);
+  return m_config.mergeWithUser(change);
+}
+
+bool RootItemManager::setFavorite(const EntrypointId &id, bool favorite) {
+  std::vector<std::string> favorites = m_config.value().favorites;
+  const std::string key = id.toString();
+  if (favorite) {
+    favorites.insert(favorites.begin(), key);
+  } else {
+    const auto found = std::ranges::find(favorites, key);
+    if (found == favorites.end())
+      return false;
+    favorites.erase(found);
+  }
+  // A failed write must not look like a change: the item actions would report success.
+  if (!writeFavorites(std::move(favorites)))
+    return false;
+  emit itemFavoriteChanged(id, favorite);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::moveFavorite(const EntrypointId &id, bool up) {
+  std::vector<std::string> favorites = m_config.value().favorites;
+  const auto found = std::ranges::find(favorites, id.toString());
+  if (found == favorites.end())
+    return false;
+  const auto index = std::size_t(found - favorites.begin());
+  if (up ? index == 0 : index + 1 == favorites.size())
+    return false;
+  std::swap(favorites[index], favorites[up ? index - 1 : index + 1]);
+  if (!writeFavorites(std::move(favorites)))
+    return false;
+  emit favoriteOrderChanged(id);
+  return true;
+}
+
+bool RootItemManager::moveFavoriteUp(const EntrypointId &id) { return moveFavorite(id, true); }
+
+bool RootItemManager::moveFavoriteDown(const EntrypointId &id) { return moveFavorite(id, false); }
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::resolve(const std::vector<std::string> &ids) const {
+  std::vector<std::shared_ptr<RootItem>> items;
+  for (const std::string &text : ids)
+    if (std::shared_ptr<RootItem> item = findItemById(EntrypointId::fromString(text)))
+      items.push_back(std::move(item));
+  return items;
+}
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::favoriteItems() const { return resolve(m_config.value().favorites); }
+
+std::size_t RootItemManager::favoriteCount() const { return m_config.value().favorites.size(); }
+
+std::vector<std::shared_ptr<RootItem>> RootItemManager::fallbackItems() const { return resolve(m_config.value().fallbacks); }
+
+bool RootItemManager::enableFallback(const EntrypointId &id) {
+  std::vector<std::string> fallbacks = m_config.value().fallbacks;
+  const std::string key = id.toString();
+  if (std::ranges::find(fallbacks, key) != fallbacks.end())
+    return false;
+  fallbacks.insert(fallbacks.begin(), key);
+  if (!writeFallbacks(std::move(fallbacks)))
+    return false;
+  emit fallbackEnabled(id);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::disableFallback(const EntrypointId &id) {
+  std::vector<std::string> fallbacks = m_config.value().fallbacks;
+  const auto found = std::ranges::find(fallbacks, id.toString());
+  if (found == fallbacks.end())
+    return false;
+  fallbacks.erase(found);
+  if (!writeFallbacks(std::move(fallbacks)))
+    return false;
+  emit fallbackDisabled(id);
+  emit metadataChanged();
+  return true;
+}
+
+bool RootItemManager::setAlias(const EntrypointId &id, const std::string &alias) {
+  config::EntrypointConfig entry;
+  entry.alias = alias;
+  if (!m_config.mergeEntrypointConfig(id, entry))
+    return false;
+  m_metadata[id].alias = alias;
+  return true;
+}
+
+bool RootItemManager::setShortcut(const EntrypointId &id, const std::string &shortcut) {
+  config::EntrypointConfig entry;
+  entry.shortcut = shortcut;
+  if (!m_config.mergeEntrypointConfig(id, entry))
+    return false;
+  // Set after the write: the change notice copies the empty text, which means no shortcut.
+  RootItemMetadata &metadata = m_metadata[id];
+  if (shortcut.empty())
+    metadata.shortcut.reset();
+  else
+    metadata.shortcut = shortcut;
+  return true;
+}
+
+bool RootItemManager::setItemEnabled(const EntrypointId &id, bool enabled) {
+  config::EntrypointConfig entry;
+  entry.enabled = enabled;
+  return m_config.mergeEntrypointConfig(id, entry);
+}
+
+bool RootItemManager::setProviderEnabled(const QString &providerId, bool enabled) {
+  config::Partial<config::ProviderConfig> entry;
+  entry.enabled = enabled;
+  return m_config.mergeProviderConfig(utf8(providerId), entry);
+}
+
+bool RootItemManager::resetRanking(const EntrypointId &id) {
+  RootItemMetadata &metadata = m_metadata[id];
+  metadata.visitCount = 0;
+  metadata.lastVisitedAt.reset();
+  m_visitStore.remove(id);
+  return true;
+}
+
 PreferenceValues RootItemManager::providerPreferenceValues(const QString &providerId) const {
   PreferenceValues values;
   const config::ConfigValue &config = m_config.value();
   if (const auto entry = config.providers.find(utf8(providerId)); entry != config.providers.end())
     if (entry->second.preferences)
       values = *entry->second.preferences;
-  const RootProvider *provider = findProvider(providerId);
-  if (!provider)
-    return values;
-  for (const Preference &preference : provider->preferences()) {
-    const std::string name = utf8(preference.name);
-    if (values.find(name) != values.end())
-      continue;
-    // Password values live in the extensions' local storage, which is not there yet: such a
-    // preference falls back to its default like any other.
-    values[name] = preference.defaultValue ? *preference.defaultValue : glz::generic(nullptr);
-  }
+  if (const RootProvider *provider = findProvider(providerId))
+    completePreferences(values, provider->preferences());
   return values;
+}
+
+PreferenceValues RootItemManager::resolveItemPreferenceValues(const EntrypointId &id) const {
+  const std::shared_ptr<RootItem> item = findItemById(id);
+  if (!item)
+    return {};
+  PreferenceValues values;
+  const config::ConfigValue &config = m_config.value();
+  if (const auto provider = config.providers.find(id.provider); provider != config.providers.end())
+    if (const auto entry = provider->second.entrypoints.find(id.entrypoint);
+        entry != provider->second.entrypoints.end() && entry->second.preferences)
+      values = *entry->second.preferences;
+  completePreferences(values, item->preferences());
+  return values;
+}
+
+PreferenceValues RootItemManager::itemPreferenceValues(const EntrypointId &id) const {
+  PreferenceValues values = providerPreferenceValues(QString::fromStdString(id.provider));
+  for (auto &[name, value] : resolveItemPreferenceValues(id))
+    values[name] = std::move(value);
+  return values;
+}
+
+std::vector<Preference> RootItemManager::itemPreferences(const EntrypointId &id) const {
+  const RootProvider *provider = findProvider(std::string_view(id.provider));
+  const std::shared_ptr<RootItem> item = findItemById(id);
+  if (!provider || !item)
+    return {};
+  std::vector<Preference> preferences = provider->preferences();
+  for (Preference &preference : item->preferences())
+    preferences.push_back(std::move(preference));
+  return preferences;
+}
+
+PreferenceValues RootItemManager::toolPreferenceValues(const EntrypointId &tool,
+                                                       const std::vector<Preference> &declared) const {
+  PreferenceValues values;
+  const config::ConfigValue &config = m_config.value();
+  if (const auto provider = config.providers.find(tool.provider); provider != config.providers.end())
+    if (const auto entry = provider->second.tools.find(tool.entrypoint);
+        entry != provider->second.tools.end() && entry->second.preferences)
+      values = *entry->second.preferences;
+  completePreferences(values, declared);
+  return values;
+}
+
+bool RootItemManager::setPreferenceValues(const EntrypointId &id, const PreferenceValues &values) {
+  const std::shared_ptr<RootItem> item = findItemById(id);
+  RootProvider *provider = findProvider(std::string_view(id.provider));
+  if (!item || !provider) {
+    qCWarning(lcRoot).noquote() << "setPreferenceValues: no item with id" << QString::fromStdString(id.toString());
+    return false;
+  }
+  config::PartialConfig change;
+  auto &providerEntry = change.providers.emplace()[id.provider];
+  providerEntry.preferences = declaredValues(values, provider->preferences());
+  providerEntry.entrypoints.emplace()[id.entrypoint].preferences = declaredValues(values, item->preferences());
+  if (!m_config.mergeWithUser(change))
+    return false;
+  applyProviderPreferenceValues(*provider);
+  applyItemPreferenceValues(*item);
+  return true;
+}
+
+bool RootItemManager::mergePreferenceValues(const EntrypointId &id, const PreferenceValues &values) {
+  const std::shared_ptr<RootItem> item = findItemById(id);
+  if (!item)
+    return false;
+  config::EntrypointConfig entry;
+  entry.preferences = declaredValues(values, item->preferences());
+  if (!m_config.mergeEntrypointConfig(id, entry))
+    return false;
+  applyItemPreferenceValues(*item);
+  return true;
+}
+
+bool RootItemManager::setProviderPreferenceValues(const QString &providerId, const PreferenceValues &values) {
+  RootProvider *provider = findProvider(providerId);
+  if (!provider)
+    return false;
+  const PreferenceValues collected = declaredValues(values, provider->preferences());
+  const std::string id = utf8(providerId);
+  const bool written = m_config.updateUser([&](config::PartialConfig &user) {
+    PreferenceValues &stored = user.providers.emplace()[id].preferences.emplace();
+    for (const auto &[name, value] : collected)
+      stored[name] = value;
+  });
+  if (!written)
+    return false;
+  applyProviderPreferenceValues(*provider);
+  return true;
+}
+
+bool RootItemManager::setToolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared,
+                                              const PreferenceValues &values) {
+  if (!findProvider(std::string_view(tool.provider)))
+    return false;
+  const PreferenceValues collected = declaredValues(values, declared);
+  return m_config.updateUser([&](config::PartialConfig &user) {
+    PreferenceValues &stored = user.providers.emplace()[tool.provider].tools.emplace()[tool.entrypoint].preferences.emplace();
+    for (const auto &[name, value] : collected)
+      stored[name] = value;
+  });
+}
+
+void RootItemManager::applyProviderPreferenceValues(RootProvider &provider) {
+  PreferenceValues values = providerPreferenceValues(provider.uniqueId());
+  const std::string id = utf8(provider.uniqueId());
+  const auto cached = m_providerPreferenceCache.find(id);
+  if (cached != m_providerPreferenceCache.end() && sameValues(cached->second, values))
+    return;
+  provider.setPreferenceValues(values);
+  m_providerPreferenceCache[id] = std::move(values);
+}
+
+void RootItemManager::applyItemPreferenceValues(RootItem &item) {
+  if (item.preferences().empty())
+    return;
+  const EntrypointId id = item.uniqueId();
+  PreferenceValues values = resolveItemPreferenceValues(id);
+  const auto cached = m_itemPreferenceCache.find(id);
+  if (cached != m_itemPreferenceCache.end() && sameValues(cached->second, values))
+    return;
+  item.setPreferenceValues(values);
+  m_itemPreferenceCache[id] = std::move(values);
+}
+
+void RootItemManager::refreshPreferenceValues() {
+  for (const auto &provider : m_providers)
+    applyProviderPreferenceValues(*provider);
+  std::erase_if(m_itemPreferenceCache, [this](const auto &entry) { return !m_metadata.contains(entry.first); });
+  for (const RootItemIndexEntry &entry : m_index)
+    applyItemPreferenceValues(*entry.item);
+}
+
+void RootItemManager::pruneProvider(const QString &providerId) {
+  const std::string id = utf8(providerId);
+  m_config.updateUser([&id](config::PartialConfig &user) {
+    if (user.providers)
+      user.providers->erase(id);
+  });
+  // Local storage namespaces of the provider are cleared once that storage exists here.
+  removeProvider(providerId);
+}
+
+void RootItemManager::removeProvider(const QString &providerId) {
+  const auto found = std::ranges::find_if(m_providers, [&providerId](const auto &provider) { return provider->uniqueId() == providerId; });
+  if (found == m_providers.end())
+    return;
+  m_providerPreferenceCache.erase(utf8(providerId));
+  m_providers.erase(found);
 }
 
 void RootItemManager::reloadProviders() {
@@ -266,6 +600,7 @@ void RootItemManager::reloadProviders() {
       if (item)
         indexItem(item);
   syncMetadata(m_config.value());
+  refreshPreferenceValues();
   m_reloading = false;
   emit itemsChanged();
 }
@@ -340,5 +675,6 @@ void RootItemManager::syncMetadata(const config::ConfigValue &config) {
 
 void RootItemManager::handleConfigChanged(const config::ConfigValue &next) {
   syncMetadata(next);
+  refreshPreferenceValues();
   emit metadataChanged();
 }

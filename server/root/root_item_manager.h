@@ -133,9 +133,72 @@ public:
   // The visit store, for the ranking reset and for tests.
   VisitStore &visitStore() { return m_visitStore; }
 
+  // Favourites, fallbacks, aliases, launch shortcuts and enablement live in the user
+  // configuration; each writer below changes it through the configuration manager, whose
+  // change notice then updates the metadata. A writer returns false, and emits nothing, when the
+  // change is refused or the configuration manager could not write the file.
+
+  // true: the id goes first in "favorites"; false: its first occurrence is removed (false when
+  // it is not listed). Emits itemFavoriteChanged, then metadataChanged.
+  bool setFavorite(const EntrypointId &id, bool favorite);
+  // Swap with the neighbouring favourite; false when the id is not listed or is at that end.
+  bool moveFavoriteUp(const EntrypointId &id);
+  bool moveFavoriteDown(const EntrypointId &id);
+  // The indexed items named by "favorites" in list order; unknown and ill-formed ids skipped,
+  // disabled items kept.
+  std::vector<std::shared_ptr<RootItem>> favoriteItems() const;
+  // The entries of "favorites", unknown ids included.
+  std::size_t favoriteCount() const;
+  // A new fallback goes first; false when already listed.
+  bool enableFallback(const EntrypointId &id);
+  // false when not listed.
+  bool disableFallback(const EntrypointId &id);
+  std::vector<std::shared_ptr<RootItem>> fallbackItems() const;
+  // The empty text is kept as an empty alias.
+  bool setAlias(const EntrypointId &id, const std::string &alias);
+  // The empty text is written as such and clears the launch shortcut.
+  bool setShortcut(const EntrypointId &id, const std::string &shortcut);
+  bool setItemEnabled(const EntrypointId &id, bool enabled);
+  bool disableItem(const EntrypointId &id) { return setItemEnabled(id, false); }
+  // A provider's false disables all its items; its true leaves them to their own setting.
+  bool setProviderEnabled(const QString &providerId, bool enabled);
+  // Forgets the item's visits, here and in the visit store. Returns true.
+  bool resetRanking(const EntrypointId &id);
+
   // The provider's effective preference values: its configured "preferences", completed by the
   // declared defaults (null for a declaration without one).
   PreferenceValues providerPreferenceValues(const QString &providerId) const;
+
+  // The item's own effective values (empty when it is not indexed), and those over the
+  // provider's: an item value beats the provider's of the same name.
+  PreferenceValues resolveItemPreferenceValues(const EntrypointId &id) const;
+  PreferenceValues itemPreferenceValues(const EntrypointId &id) const;
+  // The provider's declarations, then the item's; empty for an unknown provider or item.
+  std::vector<Preference> itemPreferences(const EntrypointId &id) const;
+  // A tool is named by {provider, tool name}.
+  PreferenceValues toolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared) const;
+
+  // Writers of preference values. Only declared names are stored. Password values belong in the
+  // extensions' local storage, which this manager does not have yet: they are dropped, never
+  // written to the configuration file. Each returns false (and hands nothing on) when the owner
+  // is unknown or the configuration could not be written.
+  bool setPreferenceValues(const EntrypointId &id, const PreferenceValues &values);
+  bool mergePreferenceValues(const EntrypointId &id, const PreferenceValues &values);
+  bool setProviderPreferenceValues(const QString &providerId, const PreferenceValues &values);
+  bool setToolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared,
+                               const PreferenceValues &values);
+
+  // Hand the effective values on when they differ from those handed last.
+  void applyProviderPreferenceValues(RootProvider &provider);
+  void applyItemPreferenceValues(RootItem &item);
+  // Every provider, then every indexed item; forgets the items no longer indexed.
+  void refreshPreferenceValues();
+
+  // For a provider that is gone: removes its member from the user file's "providers", then
+  // removeProvider. Its items stay indexed until the next reload, which the caller starts.
+  void pruneProvider(const QString &providerId);
+  // Unregisters and deletes the provider; nothing for an unknown id.
+  void removeProvider(const QString &providerId);
 
   // Rebuilds the index: every provider's items in order, their visits, then the metadata from
   // the configuration. A reload asked for while one runs is refused with a warning.
@@ -147,8 +210,14 @@ public:
 signals:
   // The end of every reload.
   void itemsChanged();
-  // The metadata followed a configuration change.
+  // The metadata followed a configuration change, or a favourite or fallback was changed.
   void metadataChanged();
+  void itemFavoriteChanged(EntrypointId id, bool favorite);
+  void favoriteOrderChanged(EntrypointId id);
+  void fallbackEnabled(EntrypointId id);
+  void fallbackDisabled(EntrypointId id);
+  // Emitted on the manager by the components that change an item's subtitle; never by itself.
+  void subtitleChanged();
 
 private:
   void indexItem(const std::shared_ptr<RootItem> &item);
@@ -156,6 +225,11 @@ private:
   // position, fallback flag, alias and shortcut.
   void syncMetadata(const config::ConfigValue &config);
   void handleConfigChanged(const config::ConfigValue &next);
+  // Writes "favorites" or "fallbacks" whole.
+  bool writeFavorites(std::vector<std::string> favorites);
+  bool writeFallbacks(std::vector<std::string> fallbacks);
+  bool moveFavorite(const EntrypointId &id, bool up);
+  std::vector<std::shared_ptr<RootItem>> resolve(const std::vector<std::string> &ids) const;
   // Hands a newly registered provider its values and connects its itemsChanged.
   void adoptProvider(RootProvider *provider);
 
@@ -163,6 +237,7 @@ private:
   // metadata last.
   std::unordered_map<EntrypointId, RootItemMetadata> m_metadata;
   std::unordered_map<std::string, PreferenceValues> m_providerPreferenceCache;
+  std::unordered_map<EntrypointId, PreferenceValues> m_itemPreferenceCache;
   std::vector<std::unique_ptr<RootProvider>> m_providers;
   config::Manager &m_config;
   LocalStorageService *m_localStorage = nullptr;

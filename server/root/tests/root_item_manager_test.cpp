@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ struct ItemSpec {
   QString subtitle = {};
   std::optional<QString> alternateName = std::nullopt;
   bool defaultDisabled = false;
+  std::vector<Preference> preferences = {};
+  // Every value set handed to any item object of this id, across reloads.
+  std::shared_ptr<std::vector<PreferenceValues>> handed = std::make_shared<std::vector<PreferenceValues>>();
 };
 
 class TestItem : public RootItem {
@@ -52,6 +56,8 @@ public:
   QStringList keywords() const override { return m_spec.keywords; }
   std::optional<QString> alternateName() const override { return m_spec.alternateName; }
   bool isDefaultDisabled() const override { return m_spec.defaultDisabled; }
+  std::vector<Preference> preferences() const override { return m_spec.preferences; }
+  void setPreferenceValues(const PreferenceValues &values) override { m_spec.handed->push_back(values); }
   std::vector<ListItemAccessory> accessories() const override { return {}; }
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
     return std::make_unique<ActionPanelState>();
@@ -490,6 +496,338 @@ TEST_F(RootItemManagerTest, TheMetadataFollowsAConfigurationChange) {
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(manager().itemMetadata({"apps", "a"}).alias, "al");
   EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+}
+
+// The user file's member at the path (the file opens with comments), as compact JSON; "absent" when a member is missing.
+std::string userMember(const fs::path &file, std::initializer_list<const char *> path) {
+  glz::generic value;
+  const std::string text = testsupport::readFile(file);
+  EXPECT_FALSE(glz::read_jsonc(value, text)) << text;
+  const glz::generic *at = &value;
+  for (const char *key : path) {
+    if (!at->is_object() || !at->get_object().contains(key))
+      return "absent";
+    at = &at->get_object().at(key);
+  }
+  std::string out;
+  EXPECT_FALSE(glz::write_json(*at, out));
+  return out;
+}
+
+class RootItemSettingsTest : public RootItemManagerTest {
+protected:
+  void SetUp() override {
+    add("apps", "Applications", {{.id = "a", .title = "Alpha"}, {.id = "b", .title = "Beta"}});
+    add("clipboard", "Clipboard", {{.id = "history", .title = "Clipboard History"}});
+    manager().reloadProviders();
+  }
+  std::string member(std::initializer_list<const char *> path) { return userMember(settingsPath(), path); }
+  static std::vector<QString> names(const std::vector<std::shared_ptr<RootItem>> &items) {
+    std::vector<QString> result;
+    for (const auto &item : items)
+      result.push_back(item->displayName());
+    return result;
+  }
+};
+
+TEST_F(RootItemSettingsTest, FavouritesGoFirstAndAreRemovedByFirstOccurrence) {
+  QSignalSpy favourite(&manager(), &RootItemManager::itemFavoriteChanged);
+  QSignalSpy changed(&manager(), &RootItemManager::metadataChanged);
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setFavorite({"apps", "b"}, true));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","apps:a","clipboard:history"])");
+  ASSERT_EQ(favourite.count(), 2);
+  EXPECT_EQ(favourite.at(1).at(0).value<EntrypointId>(), (EntrypointId{"apps", "b"}));
+  EXPECT_TRUE(favourite.at(1).at(1).toBool());
+  // The configuration handler and the operation itself, each time.
+  EXPECT_EQ(changed.count(), 4);
+  EXPECT_EQ(manager().itemMetadata({"apps", "b"}).favoriteIndex, 0u);
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).favoriteIndex, 1u);
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Beta", "Alpha", "Clipboard History"}));
+
+  // Listed twice: the first goes, the item stays a favourite at its later place.
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","apps:a","clipboard:history"])");
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:b","clipboard:history"])");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).favoriteIndex);
+  EXPECT_EQ(titles(search("")).size(), 1u) << "an item no longer a favourite is listed again";
+
+  const int before = favourite.count();
+  EXPECT_FALSE(manager().setFavorite({"apps", "a"}, false));
+  EXPECT_EQ(favourite.count(), before);
+}
+
+TEST_F(RootItemSettingsTest, FavouritesMoveButNotPastTheEnds) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true)); // a, history
+  QSignalSpy moved(&manager(), &RootItemManager::favoriteOrderChanged);
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "a"}));
+  EXPECT_FALSE(manager().moveFavoriteDown({"clipboard", "history"}));
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "b"})) << "not listed";
+  EXPECT_EQ(moved.count(), 0);
+  ASSERT_TRUE(manager().moveFavoriteDown({"apps", "a"}));
+  EXPECT_EQ(member({"favorites"}), R"(["clipboard:history","apps:a"])");
+  ASSERT_TRUE(manager().moveFavoriteUp({"apps", "a"}));
+  EXPECT_EQ(member({"favorites"}), R"(["apps:a","clipboard:history"])");
+  EXPECT_EQ(moved.count(), 2);
+
+  ASSERT_TRUE(manager().setFavorite({"clipboard", "history"}, false));
+  EXPECT_FALSE(manager().moveFavoriteUp({"apps", "a"})) << "a sole favourite";
+  EXPECT_FALSE(manager().moveFavoriteDown({"apps", "a"}));
+}
+
+TEST_F(RootItemSettingsTest, ConfiguredListsResolveToIndexedItemsOnly) {
+  testsupport::writeFile(settingsPath(), R"({"favorites":["gone:x","apps:b","bad","apps:b"],
+      "fallbacks":["apps:a","gone:y"],"providers":{"apps":{"enabled":false}}})");
+  configManager().reload();
+  EXPECT_EQ(manager().favoriteCount(), 4u);
+  // Disabled items are kept; a text listed twice gives the item twice.
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Beta", "Beta"}));
+  EXPECT_EQ(names(manager().fallbackItems()), std::vector<QString>{"Alpha"});
+}
+
+TEST_F(RootItemSettingsTest, FallbacksGoFirstOnceAndAreRemovedOnlyWhenListed) {
+  QSignalSpy enabled(&manager(), &RootItemManager::fallbackEnabled);
+  QSignalSpy disabled(&manager(), &RootItemManager::fallbackDisabled);
+  ASSERT_TRUE(manager().enableFallback({"apps", "a"}));
+  EXPECT_EQ(member({"fallbacks"}), R"(["apps:a","files:search"])");
+  EXPECT_TRUE(manager().itemMetadata({"apps", "a"}).isFallback);
+  EXPECT_FALSE(manager().enableFallback({"apps", "a"}));
+  EXPECT_EQ(enabled.count(), 1);
+
+  ASSERT_TRUE(manager().disableFallback({"apps", "a"}));
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).isFallback);
+  EXPECT_FALSE(manager().disableFallback({"apps", "a"}));
+  EXPECT_EQ(disabled.count(), 1);
+  EXPECT_EQ(member({"fallbacks"}), R"(["files:search"])");
+}
+
+TEST_F(RootItemSettingsTest, ADisabledItemLeavesTheResultsButStaysAFavourite) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "a"}, true));
+  ASSERT_TRUE(manager().disableItem({"apps", "a"}));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a", "enabled"}), "false");
+  EXPECT_EQ(member({"favorites"}), R"(["apps:a","clipboard:history"])");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+  RootSearchOptions withFavourites;
+  withFavourites.includeFavorites = true;
+  EXPECT_EQ(titles(search("alpha", withFavourites)), std::vector<QString>{});
+  EXPECT_EQ(names(manager().favoriteItems()), (std::vector<QString>{"Alpha", "Clipboard History"}));
+}
+
+TEST_F(RootItemSettingsTest, AProviderFalseBeatsAnItemTrueButItsTrueEnablesNothing) {
+  ASSERT_TRUE(manager().setItemEnabled({"apps", "a"}, true));
+  ASSERT_TRUE(manager().setItemEnabled({"apps", "b"}, false));
+  ASSERT_TRUE(manager().setProviderEnabled("apps", false));
+  EXPECT_EQ(member({"providers", "apps", "enabled"}), "false");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).enabled);
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).enabled);
+  ASSERT_TRUE(manager().setProviderEnabled("apps", true));
+  EXPECT_TRUE(manager().itemMetadata({"apps", "a"}).enabled);
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).enabled);
+}
+
+TEST_F(RootItemSettingsTest, AliasesAndShortcutsAreWrittenAndMirrored) {
+  ASSERT_TRUE(manager().setAlias({"apps", "a"}, "al"));
+  ASSERT_TRUE(manager().setShortcut({"apps", "a"}, "Ctrl+Alt+A"));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a"}), R"({"alias":"al","shortcut":"Ctrl+Alt+A"})");
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).shortcut, "Ctrl+Alt+A");
+
+  // The configuration manager drops an empty text from the file, so the member goes; the
+  // record must not keep the old shortcut meanwhile.
+  ASSERT_TRUE(manager().setShortcut({"apps", "a"}, ""));
+  EXPECT_EQ(member({"providers", "apps", "entrypoints", "a", "shortcut"}), "absent");
+  EXPECT_FALSE(manager().itemMetadata({"apps", "a"}).shortcut);
+
+  // An empty alias is kept, and neither matches nor sorts first.
+  ASSERT_TRUE(manager().setAlias({"apps", "a"}, ""));
+  EXPECT_EQ(manager().itemMetadata({"apps", "a"}).alias, "");
+  RootSearchOptions aliasFirst;
+  aliasFirst.aliasPrefixFirst = true;
+  EXPECT_EQ(titles(search("b", aliasFirst)), std::vector<QString>{"Beta"});
+
+  // Gone from the file altogether: kept until the next reload.
+  ASSERT_TRUE(manager().setAlias({"apps", "b"}, "bee"));
+  testsupport::writeFile(settingsPath(), "{}");
+  configManager().reload();
+  EXPECT_EQ(manager().itemMetadata({"apps", "b"}).alias, "bee");
+  manager().reloadProviders();
+  EXPECT_FALSE(manager().itemMetadata({"apps", "b"}).alias);
+}
+
+TEST_F(RootItemSettingsTest, ARankingResetForgetsTheVisits) {
+  ASSERT_TRUE(manager().registerVisit({"apps", "a"}));
+  ASSERT_GT(frecencyOf({"apps", "a"}), 0);
+  ASSERT_TRUE(manager().resetRanking({"apps", "a"}));
+  EXPECT_EQ(frecencyOf({"apps", "a"}), 0);
+  EXPECT_EQ(manager().visitStore().lookup({"apps", "a"}), VisitStats{});
+  manager().reloadProviders();
+  EXPECT_EQ(frecencyOf({"apps", "a"}), 0);
+}
+
+// Each writer with the temporary file's place taken by a folder, so the write fails.
+TEST_F(RootItemSettingsTest, AFailedWriteReportsFalseSignalsNothingAndChangesNoMetadata) {
+  ASSERT_TRUE(manager().setFavorite({"apps", "b"}, true));
+  ASSERT_TRUE(manager().enableFallback({"apps", "b"}));
+  ASSERT_TRUE(manager().setAlias({"apps", "b"}, "bee"));
+  ASSERT_TRUE(manager().setShortcut({"apps", "b"}, "Ctrl+B"));
+  const std::string before = testsupport::readFile(settingsPath());
+  const RootItemMetadata kept = manager().itemMetadata({"apps", "b"});
+  testsupport::writeFile(fs::path(settingsPath()).concat(".tmp") / "keep", "x");
+
+  QSignalSpy changed(&manager(), &RootItemManager::metadataChanged);
+  QSignalSpy favourite(&manager(), &RootItemManager::itemFavoriteChanged);
+  QSignalSpy moved(&manager(), &RootItemManager::favoriteOrderChanged);
+  QSignalSpy fallbackOn(&manager(), &RootItemManager::fallbackEnabled);
+  QSignalSpy fallbackOff(&manager(), &RootItemManager::fallbackDisabled);
+  testsupport::LogCapture log;
+  const std::vector<std::pair<const char *, std::function<bool()>>> writers = {
+      {"setFavorite true", [&] { return manager().setFavorite({"apps", "a"}, true); }},
+      {"setFavorite false", [&] { return manager().setFavorite({"apps", "b"}, false); }},
+      {"moveFavoriteDown", [&] { return manager().moveFavoriteDown({"apps", "b"}); }},
+      {"moveFavoriteUp", [&] { return manager().moveFavoriteUp({"clipboard", "history"}); }},
+      {"enableFallback", [&] { return manager().enableFallback({"apps", "a"}); }},
+      {"disableFallback", [&] { return manager().disableFallback({"apps", "b"}); }},
+      {"setAlias", [&] { return manager().setAlias({"apps", "b"}, "other"); }},
+      {"setShortcut", [&] { return manager().setShortcut({"apps", "b"}, ""); }},
+      {"setItemEnabled", [&] { return manager().setItemEnabled({"apps", "b"}, false); }},
+      {"setProviderEnabled", [&] { return manager().setProviderEnabled("apps", false); }},
+  };
+  for (const auto &[name, write] : writers)
+    EXPECT_FALSE(write()) << name;
+
+  EXPECT_EQ(changed.count() + favourite.count() + moved.count() + fallbackOn.count() + fallbackOff.count(), 0);
+  EXPECT_EQ(testsupport::readFile(settingsPath()), before);
+  const RootItemMetadata now = manager().itemMetadata({"apps", "b"});
+  EXPECT_EQ(now.alias, kept.alias);
+  EXPECT_EQ(now.shortcut, kept.shortcut);
+  EXPECT_EQ(now.enabled, kept.enabled);
+  EXPECT_EQ(now.favoriteIndex, kept.favoriteIndex);
+  EXPECT_EQ(now.isFallback, kept.isFallback);
+}
+
+// An object's members by name, as compact JSON: the stored and handed objects keep member order,
+// which is not what these tests are about.
+std::string sorted(const std::string &text) {
+  std::map<std::string, glz::generic> members;
+  EXPECT_FALSE(glz::read_json(members, text)) << text;
+  std::string out;
+  EXPECT_FALSE(glz::write_json(members, out));
+  return out;
+}
+
+std::string sorted(const PreferenceValues &values) { return sorted(json(values)); }
+
+Preference declared(const char *name, std::optional<glz::generic> defaultValue = std::nullopt, bool password = false) {
+  Preference preference;
+  preference.name = QString::fromUtf8(name);
+  preference.defaultValue = std::move(defaultValue);
+  if (password)
+    preference.data = Preference::PasswordData{};
+  return preference;
+}
+
+PreferenceValues values(const char *text) {
+  PreferenceValues result;
+  EXPECT_FALSE(glz::read_json(result, std::string(text)));
+  return result;
+}
+
+class RootPreferenceTest : public RootItemManagerTest {
+protected:
+  void SetUp() override {
+    item.id = "cmd";
+    item.title = "Command";
+    item.preferences = {declared("shared", "item default"), declared("own")};
+    provider = add("ext", "Extension", {item});
+    provider->declared = {declared("shared", "provider default"), declared("token", std::nullopt, true),
+                          declared("level", 1.0)};
+    manager().reloadProviders();
+  }
+  std::string member(std::initializer_list<const char *> path) { return userMember(settingsPath(), path); }
+
+  ItemSpec item;
+  TestProvider *provider = nullptr;
+};
+
+TEST_F(RootPreferenceTest, EffectiveValuesCompleteDeclarationsAndTheItemWins) {
+  EXPECT_EQ(sorted(manager().providerPreferenceValues("ext")), R"({"level":1,"shared":"provider default","token":null})");
+  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "cmd"})), R"({"own":null,"shared":"item default"})");
+  EXPECT_EQ(sorted(manager().itemPreferenceValues({"ext", "cmd"})),
+            R"({"level":1,"own":null,"shared":"item default","token":null})");
+  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "none"})), "{}");
+  EXPECT_EQ(manager().itemPreferences({"ext", "cmd"}).size(), 5u);
+  EXPECT_TRUE(manager().itemPreferences({"other", "cmd"}).empty());
+  // The first reload handed the item its values once.
+  EXPECT_EQ(item.handed->size(), 1u);
+}
+
+TEST_F(RootPreferenceTest, OnlyDeclaredNonPasswordValuesAreStoredAndEqualOnesNotHandedAgain) {
+  const std::size_t providerCalls = provider->handed.size();
+  ASSERT_TRUE(manager().setPreferenceValues(
+      {"ext", "cmd"}, values(R"({"shared":"mine","level":3,"own":true,"token":"secret","stray":1})")));
+  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":3,"shared":"mine"})");
+  EXPECT_EQ(sorted(member({"providers", "ext", "entrypoints", "cmd", "preferences"})), R"({"own":true,"shared":"mine"})");
+  EXPECT_EQ(testsupport::readFile(settingsPath()).find("secret"), std::string::npos);
+  EXPECT_EQ(provider->handed.size(), providerCalls + 1);
+  EXPECT_EQ(item.handed->size(), 2u);
+  EXPECT_EQ(sorted(item.handed->back()), R"({"own":true,"shared":"mine"})");
+
+  // The same values again, and a reload that makes new item objects: nothing handed again.
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"own":true,"level":3,"shared":"mine"})")));
+  manager().reloadProviders();
+  EXPECT_EQ(provider->handed.size(), providerCalls + 1);
+  EXPECT_EQ(item.handed->size(), 2u);
+
+  ASSERT_TRUE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"own":false})")));
+  EXPECT_EQ(sorted(item.handed->back()), R"({"own":false,"shared":"mine"})");
+  EXPECT_FALSE(manager().mergePreferenceValues({"ext", "none"}, values(R"({"own":false})")));
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager().setPreferenceValues({"ext", "none"}, values("{}")));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"setPreferenceValues: no item with id ext:none"});
+}
+
+TEST_F(RootPreferenceTest, ProviderAndToolValuesCreateTheirEntries) {
+  ASSERT_EQ(member({"providers"}), "absent");
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2,"stray":0})")));
+  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":2})");
+  EXPECT_EQ(sorted(provider->handed.back()), R"({"level":2,"shared":"provider default","token":null})");
+  EXPECT_FALSE(manager().setProviderPreferenceValues("gone", values(R"({"level":2})")));
+
+  const std::vector<Preference> tool = {declared("depth", 4.0)};
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"depth":9,"x":1})")));
+  EXPECT_EQ(member({"providers", "ext", "tools", "search", "preferences"}), R"({"depth":9})");
+  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"depth":9})");
+  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "other"}, tool)), R"({"depth":4})");
+  EXPECT_FALSE(manager().setToolPreferenceValues({"gone", "search"}, tool, values(R"({"depth":1})")));
+}
+
+TEST_F(RootPreferenceTest, APrunedProviderLeavesItsListEntriesResolvingToNothing) {
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2})")));
+  ASSERT_TRUE(manager().setFavorite({"ext", "cmd"}, true));
+  ASSERT_TRUE(manager().enableFallback({"ext", "cmd"}));
+  manager().pruneProvider("ext");
+  EXPECT_EQ(member({"providers", "ext"}), "absent");
+  EXPECT_EQ(member({"favorites"}), R"(["ext:cmd","clipboard:history"])");
+  EXPECT_EQ(member({"fallbacks"}), R"(["ext:cmd","files:search"])");
+  EXPECT_EQ(manager().findProvider(QStringLiteral("ext")), nullptr);
+  EXPECT_EQ(manager().favoriteItems().size(), 1u) << "indexed until the next reload";
+  manager().reloadProviders();
+  EXPECT_TRUE(manager().favoriteItems().empty());
+  EXPECT_TRUE(manager().fallbackItems().empty());
+  manager().removeProvider("ext"); // unknown now: nothing happens
+}
+
+TEST_F(RootPreferenceTest, AFailedWriteHandsNothingOn) {
+  const std::size_t providerCalls = provider->handed.size();
+  testsupport::writeFile(fs::path(settingsPath()).concat(".tmp") / "keep", "x");
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"own":true,"level":3})")));
+  EXPECT_FALSE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"own":true})")));
+  EXPECT_FALSE(manager().setProviderPreferenceValues("ext", values(R"({"level":3})")));
+  EXPECT_FALSE(manager().setToolPreferenceValues({"ext", "t"}, {declared("depth")}, values(R"({"depth":1})")));
+  EXPECT_EQ(provider->handed.size(), providerCalls);
+  EXPECT_EQ(item.handed->size(), 1u);
 }
 
 } // namespace
