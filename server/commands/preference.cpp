@@ -20,15 +20,15 @@ glz::generic jsonStringArray(const QStringList &texts) {
 }
 
 // Texts replace the blank ones only when given; required is copied, read-only only switched on.
-void applySpec(Preference &preference, const PreferenceFieldSpec &spec) {
-  if (!spec.title.isEmpty())
-    preference.title = spec.title;
-  if (!spec.description.isEmpty())
-    preference.description = spec.description;
-  if (!spec.placeholder.isEmpty())
-    preference.placeholder = spec.placeholder;
-  preference.required = spec.required;
-  if (spec.readOnly)
+void applyFieldOptions(Preference &preference, const PreferenceFieldOptions &fieldOptions) {
+  if (!fieldOptions.title.isEmpty())
+    preference.title = fieldOptions.title;
+  if (!fieldOptions.description.isEmpty())
+    preference.description = fieldOptions.description;
+  if (!fieldOptions.placeholder.isEmpty())
+    preference.placeholder = fieldOptions.placeholder;
+  preference.required = fieldOptions.required;
+  if (fieldOptions.readOnly)
     preference.readOnly = true;
 }
 
@@ -39,12 +39,12 @@ Preference blank(const QString &name) {
 }
 
 // Sections when the declaration computes them, else its options, else an empty dropdown.
-Preference::DropdownData dropdownFromSpec(const PreferenceFieldSpec &spec) {
+Preference::DropdownData dropdownFromOptions(const PreferenceFieldOptions &fieldOptions) {
   Preference::DropdownData data;
-  if (spec.sections)
-    data.sections = spec.sections();
-  else if (spec.options)
-    data.options = spec.options();
+  if (fieldOptions.sections)
+    data.sections = fieldOptions.sections();
+  else if (fieldOptions.options)
+    data.options = fieldOptions.options();
   return data;
 }
 
@@ -84,9 +84,9 @@ QString Preference::formTypeName() const {
       data);
 }
 
-Preference makeStringPreference(const QString &name, const QString &value, const PreferenceFieldSpec &spec) {
+Preference makeStringPreference(const QString &name, const QString &value, const PreferenceFieldOptions &fieldOptions) {
   Preference preference = blank(name);
-  switch (spec.widget) {
+  switch (fieldOptions.widget) {
   case PreferenceWidget::LongText:
     preference.data = Preference::TextData{.multiline = true};
     break;
@@ -100,34 +100,34 @@ Preference makeStringPreference(const QString &name, const QString &value, const
     preference.data = Preference::AppPickerData{.multiple = false};
     break;
   default:
-    if (spec.sections || spec.options)
-      preference.data = dropdownFromSpec(spec);
+    if (fieldOptions.sections || fieldOptions.options)
+      preference.data = dropdownFromOptions(fieldOptions);
     else
       preference.data = Preference::TextData{.multiline = false};
     break;
   }
   // Even an empty text is a default: the form then starts empty rather than unset.
   preference.setDefaultValue(value);
-  applySpec(preference, spec);
+  applyFieldOptions(preference, fieldOptions);
   return preference;
 }
 
-Preference makeCheckboxPreference(const QString &name, bool value, const PreferenceFieldSpec &spec) {
+Preference makeCheckboxPreference(const QString &name, bool value, const PreferenceFieldOptions &fieldOptions) {
   Preference preference = blank(name);
   Preference::CheckboxData checkbox;
-  if (!spec.checkboxLabel.isEmpty())
-    checkbox.label = spec.checkboxLabel;
+  if (!fieldOptions.checkboxLabel.isEmpty())
+    checkbox.label = fieldOptions.checkboxLabel;
   preference.data = std::move(checkbox);
   preference.defaultValue = glz::generic(value);
-  applySpec(preference, spec);
+  applyFieldOptions(preference, fieldOptions);
   return preference;
 }
 
-Preference makeStringListPreference(const QString &name, const QStringList &value, const PreferenceFieldSpec &spec) {
+Preference makeStringListPreference(const QString &name, const QStringList &value, const PreferenceFieldOptions &fieldOptions) {
   Preference preference;
-  switch (spec.widget) {
+  switch (fieldOptions.widget) {
   case PreferenceWidget::Directories:
-    preference = makeDirectoryListPreference(name, spec.lockedPaths);
+    preference = makeDirectoryListPreference(name, fieldOptions.lockedPaths);
     break;
   case PreferenceWidget::Apps:
     preference = blank(name);
@@ -139,7 +139,7 @@ Preference makeStringListPreference(const QString &name, const QStringList &valu
     break;
   }
   preference.defaultValue = jsonStringArray(value);
-  applySpec(preference, spec);
+  applyFieldOptions(preference, fieldOptions);
   return preference;
 }
 
@@ -171,22 +171,22 @@ void sortOptionsByTitle(std::vector<Preference::DropdownData::Option> &options) 
 
 namespace preferences::detail {
 
-Preference makeEnumPreference(const QString &name, const QString &valueName, const PreferenceFieldSpec &spec) {
+Preference makeEnumPreference(const QString &name, const QString &valueName, const PreferenceFieldOptions &fieldOptions) {
   Preference preference = blank(name);
-  preference.data = dropdownFromSpec(spec);
+  preference.data = dropdownFromOptions(fieldOptions);
   preference.setDefaultValue(valueName);
-  applySpec(preference, spec);
+  applyFieldOptions(preference, fieldOptions);
   return preference;
 }
 
 Preference makeCustomPreference(const QString &name, std::optional<glz::generic> defaultValue,
-                                const PreferenceFieldSpec &spec) {
-  if (spec.widget != PreferenceWidget::Custom || spec.component.isEmpty())
+                                const PreferenceFieldOptions &fieldOptions) {
+  if (fieldOptions.widget != PreferenceWidget::Custom || fieldOptions.component.isEmpty())
     qCWarning(lcPreferences) << "Preference" << name << "needs a custom component to be edited";
   Preference preference = blank(name);
-  preference.data = Preference::CustomData{.component = spec.component};
+  preference.data = Preference::CustomData{.component = fieldOptions.component};
   preference.defaultValue = std::move(defaultValue);
-  applySpec(preference, spec);
+  applyFieldOptions(preference, fieldOptions);
   return preference;
 }
 

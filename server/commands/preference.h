@@ -9,7 +9,7 @@
 //
 // This file also holds the field builders that turn one member of a settings record into a
 // `Preference`. Each starts from a blank declaration (no texts, no default, required, editable),
-// fills the kind and the default, and then lays the field's PreferenceFieldSpec over it.
+// fills the kind and the default, and then lays the field's PreferenceFieldOptions over it.
 #pragma once
 
 #include "server/images/image_url.h"
@@ -97,7 +97,7 @@ struct Preference {
 enum class PreferenceWidget : std::uint8_t { Auto, LongText, Password, Shortcut, App, Directories, Apps, Custom };
 
 // The declaration of one field of a settings record, written once in the record's schema.
-struct PreferenceFieldSpec {
+struct PreferenceFieldOptions {
   QString name{}; // key override; empty: the member's own name
   QString title{}; // the texts are copied to the Preference when not empty
   QString description{};
@@ -116,9 +116,9 @@ struct PreferenceFieldSpec {
 };
 
 // Field builders: the preference name, the member's current value and the field's declaration.
-Preference makeStringPreference(const QString &name, const QString &value, const PreferenceFieldSpec &spec);
-Preference makeCheckboxPreference(const QString &name, bool value, const PreferenceFieldSpec &spec);
-Preference makeStringListPreference(const QString &name, const QStringList &value, const PreferenceFieldSpec &spec);
+Preference makeStringPreference(const QString &name, const QString &value, const PreferenceFieldOptions &fieldOptions);
+Preference makeCheckboxPreference(const QString &name, bool value, const PreferenceFieldOptions &fieldOptions);
+Preference makeStringListPreference(const QString &name, const QStringList &value, const PreferenceFieldOptions &fieldOptions);
 // The enumeration and custom builders are templates over the member's type (preference_schema.h).
 
 // Required, editable, without texts or default.
@@ -135,8 +135,8 @@ namespace preferences::detail {
 
 // The builders behind the enumeration and custom templates. `valueName` is the name of the
 // member's current value (empty without one); `defaultValue` the member's JSON form, if it has one.
-Preference makeEnumPreference(const QString &name, const QString &valueName, const PreferenceFieldSpec &spec);
+Preference makeEnumPreference(const QString &name, const QString &valueName, const PreferenceFieldOptions &fieldOptions);
 Preference makeCustomPreference(const QString &name, std::optional<glz::generic> defaultValue,
-                                const PreferenceFieldSpec &spec);
+                                const PreferenceFieldOptions &fieldOptions);
 
 } // namespace preferences::detail

@@ -90,15 +90,15 @@ template <PreferenceEnum E> std::optional<E> preferenceEnumFromName(std::string_
 
 // A dropdown of the declaration's sections, else of its options, else empty; the default is the name of
 // the current value.
-template <PreferenceEnum E> Preference makeEnumPreference(const QString &name, E value, const PreferenceFieldSpec &spec) {
-  return preferences::detail::makeEnumPreference(name, preferenceEnumName(value), spec);
+template <PreferenceEnum E> Preference makeEnumPreference(const QString &name, E value, const PreferenceFieldOptions &fieldOptions) {
+  return preferences::detail::makeEnumPreference(name, preferenceEnumName(value), fieldOptions);
 }
 
 // Edited by the declaration's component; without one (or without the custom widget) it warns and is
 // built all the same. The default is the value's JSON form, or none when that cannot be made.
 template <PreferenceCustom M>
-Preference makeCustomPreference(const QString &name, const M &value, const PreferenceFieldSpec &spec) {
-  return preferences::detail::makeCustomPreference(name, PreferenceCustomCodec<M>::write(value), spec);
+Preference makeCustomPreference(const QString &name, const M &value, const PreferenceFieldOptions &fieldOptions) {
+  return preferences::detail::makeCustomPreference(name, PreferenceCustomCodec<M>::write(value), fieldOptions);
 }
 
 namespace preferences::detail {
@@ -161,20 +161,20 @@ template <PreferenceMember M> void readMember(const QString &name, const glz::ge
 template <class T> class PreferenceField {
 public:
   template <PreferenceMember M>
-  PreferenceField(M T::*member, QString memberName, PreferenceFieldSpec spec = {})
-      : m_memberName(std::move(memberName)), m_spec(std::move(spec)) {
-    m_build = [member](const QString &name, const T &record, const PreferenceFieldSpec &fieldSpec) {
+  PreferenceField(M T::*member, QString memberName, PreferenceFieldOptions fieldOptions = {})
+      : m_memberName(std::move(memberName)), m_options(std::move(fieldOptions)) {
+    m_build = [member](const QString &name, const T &record, const PreferenceFieldOptions &fieldOptions) {
       const M &value = record.*member;
       if constexpr (std::same_as<M, QString>)
-        return makeStringPreference(name, value, fieldSpec);
+        return makeStringPreference(name, value, fieldOptions);
       else if constexpr (std::same_as<M, bool>)
-        return makeCheckboxPreference(name, value, fieldSpec);
+        return makeCheckboxPreference(name, value, fieldOptions);
       else if constexpr (std::same_as<M, QStringList>)
-        return makeStringListPreference(name, value, fieldSpec);
+        return makeStringListPreference(name, value, fieldOptions);
       else if constexpr (PreferenceEnum<M>)
-        return makeEnumPreference(name, value, fieldSpec);
+        return makeEnumPreference(name, value, fieldOptions);
       else
-        return makeCustomPreference(name, value, fieldSpec);
+        return makeCustomPreference(name, value, fieldOptions);
     };
     m_read = [member](const QString &name, const glz::generic &value, T &record) {
       preferences::detail::readMember(name, value, record.*member);
@@ -182,10 +182,10 @@ public:
   }
 
   // The key of the value: the declaration's override, else the member's name.
-  QString name() const { return m_spec.name.isEmpty() ? m_memberName : m_spec.name; }
-  const PreferenceFieldSpec &spec() const { return m_spec; }
+  QString name() const { return m_options.name.isEmpty() ? m_memberName : m_options.name; }
+  const PreferenceFieldOptions &fieldOptions() const { return m_options; }
 
-  Preference build(const T &record) const { return m_build(name(), record, m_spec); }
+  Preference build(const T &record) const { return m_build(name(), record, m_options); }
   // Reads the stored value of this field, if any, into `record`.
   void read(const PreferenceValues &values, T &record) const {
     const QString key = name();
@@ -195,8 +195,8 @@ public:
 
 private:
   QString m_memberName;
-  PreferenceFieldSpec m_spec;
-  std::function<Preference(const QString &, const T &, const PreferenceFieldSpec &)> m_build;
+  PreferenceFieldOptions m_options;
+  std::function<Preference(const QString &, const T &, const PreferenceFieldOptions &)> m_build;
   std::function<void(const QString &, const glz::generic &, T &)> m_read;
 };
 
@@ -215,7 +215,7 @@ public:
     std::vector<Preference> result;
     result.reserve(m_fields.size());
     for (const PreferenceField<T> &field : m_fields) {
-      if (field.spec().visible && !field.spec().visible())
+      if (field.fieldOptions().visible && !field.fieldOptions().visible())
         continue;
       result.push_back(field.build(defaults));
     }

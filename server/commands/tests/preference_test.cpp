@@ -207,7 +207,7 @@ TEST(PreferenceBuilderTest, TextMemberEditors) {
   const auto sections = [] { return std::vector<Section>{{"", {{"None", "none", {}}}}}; };
   const auto options = [] { return std::vector<Option>{{"One", "1", {}}}; };
   struct Case {
-    PreferenceFieldSpec spec;
+    PreferenceFieldOptions fieldOptions;
     const char *formType;
   };
   const Case cases[] = {
@@ -220,7 +220,7 @@ TEST(PreferenceBuilderTest, TextMemberEditors) {
       {{}, "text"},
   };
   for (const Case &c : cases) {
-    const Preference preference = makeStringPreference("field", "", c.spec);
+    const Preference preference = makeStringPreference("field", "", c.fieldOptions);
     EXPECT_EQ(preference.formTypeName(), c.formType);
     EXPECT_EQ(dump(preference.defaultValue), R"("")") << c.formType; // even an empty text is a default
   }
@@ -257,7 +257,7 @@ TEST(PreferenceBuilderTest, TextListMemberEditors) {
   EXPECT_TRUE(filePicker.lockedPaths.isEmpty());
 }
 
-TEST(PreferenceBuilderTest, SpecIsLaidOverTheBlankDeclaration) {
+TEST(PreferenceBuilderTest, OptionsAreLaidOverTheBlankDeclaration) {
   const Preference plain = makeCheckboxPreference("sound", false, {});
   EXPECT_TRUE(plain.title.isEmpty());
   EXPECT_TRUE(plain.required);
@@ -296,7 +296,7 @@ TEST(PreferenceBuilderTest, EnumerationDefaultsToTheNameOfItsValue) {
 TEST(PreferenceBuilderTest, CustomMemberWithoutComponentWarnsAndIsBuilt) {
   const Providers providers{{"local", {"ollama", {{"url", "http://localhost"}}}}};
   struct Case {
-    PreferenceFieldSpec spec;
+    PreferenceFieldOptions fieldOptions;
     bool warns;
   };
   const Case cases[] = {
@@ -306,9 +306,9 @@ TEST(PreferenceBuilderTest, CustomMemberWithoutComponentWarnsAndIsBuilt) {
   };
   for (const Case &c : cases) {
     testsupport::LogCapture log;
-    const Preference preference = makeCustomPreference("providers", providers, c.spec);
+    const Preference preference = makeCustomPreference("providers", providers, c.fieldOptions);
     EXPECT_EQ(preference.formTypeName(), "custom");
-    EXPECT_EQ(std::get<Preference::CustomData>(preference.data).component, c.spec.component);
+    EXPECT_EQ(std::get<Preference::CustomData>(preference.data).component, c.fieldOptions.component);
     EXPECT_EQ(dump(preference.defaultValue), R"({"local":{"type":"ollama","fields":{"url":"http://localhost"}}})");
     const std::vector<std::string> warned = warnings(log);
     if (c.warns) {
@@ -320,7 +320,7 @@ TEST(PreferenceBuilderTest, CustomMemberWithoutComponentWarnsAndIsBuilt) {
   }
 }
 
-TEST(PreferenceBuilderTest, DropdownsAndDirectoryListsWithoutSpec) {
+TEST(PreferenceBuilderTest, DropdownsAndDirectoryListsWithoutOptions) {
   const Preference dropdown = makeDropdownPreference("choice", {{"One", "1", {}}, {"Two", "2", {}}});
   EXPECT_EQ(dropdown.name, "choice");
   EXPECT_TRUE(dropdown.title.isEmpty());

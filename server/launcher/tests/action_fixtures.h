@@ -46,17 +46,17 @@ private:
 };
 
 // One section per entry: its title and its actions.
-struct SectionSpec {
+struct SectionRecipe {
   QString title;
   std::vector<std::shared_ptr<AbstractAction>> actions;
 };
 
-inline std::unique_ptr<ActionPanelState> makeState(const std::vector<SectionSpec> &sections, int preset = 0) {
+inline std::unique_ptr<ActionPanelState> makeState(const std::vector<SectionRecipe> &sections, int preset = 0) {
   auto state = std::make_unique<ActionPanelState>();
   state->setShortcutPreset(preset);
-  for (const SectionSpec &spec : sections) {
-    ActionPanelSectionState *section = state->addSection(spec.title);
-    for (const auto &held : spec.actions)
+  for (const SectionRecipe &recipe : sections) {
+    ActionPanelSectionState *section = state->addSection(recipe.title);
+    for (const auto &held : recipe.actions)
       section->addAction(held);
   }
   return state;

@@ -32,7 +32,7 @@ namespace {
 constexpr std::int64_t kNow = 1735689600; // 2025-01-01 00:00 UTC
 constexpr std::int64_t kDay = 86400;
 
-struct ItemSpec {
+struct ItemRecipe {
   std::string id;
   QString title;
   QStringList keywords = {};
@@ -46,18 +46,18 @@ struct ItemSpec {
 
 class TestItem : public RootItem {
 public:
-  TestItem(std::string provider, ItemSpec spec) : m_id{std::move(provider), spec.id}, m_spec(std::move(spec)) {}
+  TestItem(std::string provider, ItemRecipe recipe) : m_id{std::move(provider), recipe.id}, m_recipe(std::move(recipe)) {}
 
   EntrypointId uniqueId() const override { return m_id; }
-  QString displayName() const override { return m_spec.title; }
+  QString displayName() const override { return m_recipe.title; }
   ImageURL iconUrl() const override { return {}; }
   QString typeDisplayName() const override { return QStringLiteral("Test"); }
-  QString subtitle() const override { return m_spec.subtitle; }
-  QStringList keywords() const override { return m_spec.keywords; }
-  std::optional<QString> alternateName() const override { return m_spec.alternateName; }
-  bool isDefaultDisabled() const override { return m_spec.defaultDisabled; }
-  std::vector<Preference> preferences() const override { return m_spec.preferences; }
-  void setPreferenceValues(const PreferenceValues &values) override { m_spec.handed->push_back(values); }
+  QString subtitle() const override { return m_recipe.subtitle; }
+  QStringList keywords() const override { return m_recipe.keywords; }
+  std::optional<QString> alternateName() const override { return m_recipe.alternateName; }
+  bool isDefaultDisabled() const override { return m_recipe.defaultDisabled; }
+  std::vector<Preference> preferences() const override { return m_recipe.preferences; }
+  void setPreferenceValues(const PreferenceValues &values) override { m_recipe.handed->push_back(values); }
   std::vector<ListItemAccessory> accessories() const override { return {}; }
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
     return std::make_unique<ActionPanelState>();
@@ -65,12 +65,12 @@ public:
 
 private:
   EntrypointId m_id;
-  ItemSpec m_spec;
+  ItemRecipe m_recipe;
 };
 
 class TestProvider : public RootProvider {
 public:
-  TestProvider(QString id, QString name, std::vector<ItemSpec> items, bool transient = false)
+  TestProvider(QString id, QString name, std::vector<ItemRecipe> items, bool transient = false)
       : items(std::move(items)), m_id(std::move(id)), m_name(std::move(name)), m_transient(transient) {}
 
   bool isTransient() const override { return m_transient; }
@@ -85,12 +85,12 @@ public:
     if (duringLoad)
       duringLoad();
     std::vector<std::shared_ptr<RootItem>> result;
-    for (const ItemSpec &spec : items)
-      result.push_back(std::make_shared<TestItem>(m_id.toStdString(), spec));
+    for (const ItemRecipe &recipe : items)
+      result.push_back(std::make_shared<TestItem>(m_id.toStdString(), recipe));
     return result;
   }
 
-  std::vector<ItemSpec> items;
+  std::vector<ItemRecipe> items;
   std::vector<Preference> declared;
   std::vector<PreferenceValues> handed;
   std::vector<PreferenceValues> loaded;
@@ -129,7 +129,7 @@ protected:
     return *m_config;
   }
 
-  TestProvider *add(const QString &id, const QString &name, std::vector<ItemSpec> items, bool transient = false) {
+  TestProvider *add(const QString &id, const QString &name, std::vector<ItemRecipe> items, bool transient = false) {
     auto provider = std::make_unique<TestProvider>(id, name, std::move(items), transient);
     TestProvider *raw = provider.get();
     manager().addProvider(std::move(provider));
@@ -398,7 +398,7 @@ TEST_F(RootItemManagerTest, SettingsSearchGroupsByProviderAndKeepsAMatchingProvi
 
 TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {
   testsupport::writeFile(settingsPath(), R"({"providers":{"apps":{"preferences":{"mode":"fast","extra":1}}}})");
-  auto provider = std::make_unique<TestProvider>("apps", "Applications", std::vector<ItemSpec>{});
+  auto provider = std::make_unique<TestProvider>("apps", "Applications", std::vector<ItemRecipe>{});
   Preference mode;
   mode.name = "mode";
   mode.setDefaultValue(QStringLiteral("slow"));
@@ -746,7 +746,7 @@ protected:
   }
   std::string member(std::initializer_list<const char *> path) { return userMember(settingsPath(), path); }
 
-  ItemSpec item;
+  ItemRecipe item;
   TestProvider *provider = nullptr;
 };
 

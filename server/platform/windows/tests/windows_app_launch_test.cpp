@@ -66,7 +66,7 @@ protected:
   }
 };
 
-TEST_F(LaunchTest, EachEntryKindReachesTheShellAsSpecified) {
+TEST_F(LaunchTest, EachEntryKindReachesTheShellAsExpected) {
   struct Case {
     const char *name;
     WindowsAppEntry entry;
