@@ -41,6 +41,8 @@ const KNOWNFOLDERID FOLDERID_PublicDesktop = {
 
 namespace {
 
+using win32sim::Counted;
+
 struct ComThread {
   unsigned count = 0;
   DWORD model = COINIT_MULTITHREADED;
@@ -125,32 +127,9 @@ private:
 };
 
 // Reference counting shared by the small objects below.
-template <class Interface, const IID &Iid> class SimpleObject : public Interface {
+template <class Interface, const IID &Iid> class SimpleObject : public Counted<Interface> {
 public:
-  HRESULT QueryInterface(REFIID iid, void **object) override {
-    if (!object)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == Iid) {
-      *object = static_cast<Interface *>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-
-protected:
-  virtual ~SimpleObject() = default;
-
-private:
-  std::atomic<ULONG> m_references = 1;
+  SimpleObject() : Counted<Interface>(Iid) {}
 };
 
 class DataObject final : public SimpleObject<IDataObject, IID_IDataObject> {

@@ -22,6 +22,8 @@ const IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x0
 
 namespace {
 
+using win32sim::Counted;
+
 constexpr std::uint32_t kBitmapKind = 0x626d7021; // "bmp!"
 constexpr std::uint32_t kIconKind = 0x69636f21;   // "ico!"
 constexpr std::u16string_view kAllTasksName = u"::{ED7BA470-8E54-465E-825C-99712043E01C}";
@@ -71,35 +73,6 @@ std::optional<std::pair<BYTE, std::u16string>> readId(const ITEMIDLIST *idList) 
   return std::pair{bytes[2], name};
 }
 
-template <class Interface> class Counted : public Interface {
-public:
-  explicit Counted(const IID &iid) : m_iid(iid) {}
-  HRESULT QueryInterface(REFIID iid, void **object) override {
-    if (!object)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == m_iid) {
-      *object = static_cast<Interface *>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-
-protected:
-  virtual ~Counted() = default;
-
-private:
-  const IID &m_iid;
-  std::atomic<ULONG> m_references = 1;
-};
 
 const IID kIIDEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 

@@ -20,6 +20,8 @@ const IID IID_IApplicationActivationManager = {
 
 namespace {
 
+using win32sim::Counted;
+
 const IID kIIDAssocHandler = {0xF04061AC, 0x1659, 0x4a3f, {0xA9, 0x54, 0x77, 0x5A, 0xA5, 0x7F, 0xC0, 0x83}};
 const IID kIIDEnumAssocHandlers = {0x973810ae, 0x9599, 0x4b88, {0x9e, 0x4d, 0x6e, 0xe9, 0x8c, 0x95, 0x52, 0xda}};
 
@@ -37,35 +39,6 @@ PWSTR taskText(const std::string &utf8) {
   return copy;
 }
 
-template <class Interface> class Counted : public Interface {
-public:
-  Counted(const IID &iid) : m_iid(iid) {}
-  HRESULT QueryInterface(REFIID iid, void **object) override {
-    if (!object)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == m_iid) {
-      *object = static_cast<Interface *>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_references; }
-  ULONG Release() override {
-    const ULONG left = --m_references;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-
-protected:
-  virtual ~Counted() = default;
-
-private:
-  const IID &m_iid;
-  std::atomic<ULONG> m_references = 1;
-};
 
 class Invoker final : public Counted<IAssocHandlerInvoker> {
 public:

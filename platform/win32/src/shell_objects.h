@@ -7,10 +7,42 @@
 #include "win32/shell.h"
 #include "win32/shell_image.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace win32sim {
+
+// A COM object of one interface besides IUnknown, deleted at its last Release.
+template <class Interface> class Counted : public Interface {
+public:
+  explicit Counted(const IID &iid) : m_iid(iid) {}
+  HRESULT QueryInterface(REFIID iid, void **object) override {
+    if (!object)
+      return E_POINTER;
+    if (iid == IID_IUnknown || iid == m_iid) {
+      *object = static_cast<Interface *>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_references; }
+  ULONG Release() override {
+    const ULONG left = --m_references;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+protected:
+  virtual ~Counted() = default;
+
+private:
+  const IID &m_iid;
+  std::atomic<ULONG> m_references = 1;
+};
 
 // The parsing names (paths or URLs) of the array's items, or of the data object made from one;
 // empty for an object of another kind.
