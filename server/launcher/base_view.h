@@ -105,6 +105,8 @@ private:
 
 class ViewHostBase : public BaseView {
   Q_OBJECT
+  Q_MOC_INCLUDE("server/launcher/section_list_model.h")
+  Q_PROPERTY(SectionListModel *listModel READ listModel CONSTANT)
 
 public:
   using BaseView::BaseView;

@@ -3,7 +3,10 @@
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/base_view.h"
+#include "server/launcher/completion_model.h"
+#include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
 #include "server/launcher/shortcut_recorder_panel.h"
 
 #include <QQmlEngine>
@@ -14,6 +17,10 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<ActionPanelView>("Orvanta", 1, 0, "ActionPanelView", reason);
   qmlRegisterUncreatableType<ShortcutRecorderPanelView>("Orvanta", 1, 0, "ShortcutRecorderPanelView", reason);
   qmlRegisterUncreatableType<ViewHostBase>("Orvanta", 1, 0, "ViewHostBase", reason);
+  qmlRegisterUncreatableType<SectionListModel>("Orvanta", 1, 0, "SectionListModel", reason);
+  qmlRegisterUncreatableType<DetailListViewHost>("Orvanta", 1, 0, "DetailListViewHost", reason);
+  // Dropdowns make their own.
+  qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");
   // Reached from QML only as a property of the launcher window controller.
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
 }

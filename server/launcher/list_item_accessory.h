@@ -7,8 +7,10 @@
 #include "server/themes/theme_file.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 struct ListItemAccessory {
   QString text;
@@ -17,3 +19,9 @@ struct ListItemAccessory {
   bool isTag = false;             // drawn as a filled tag rather than plain text
   std::optional<ImageURL> icon;   // a built-in icon takes the accessory's colour as its tint
 };
+
+// The accessories as the "itemAccessory" role hands them to QML: one map per accessory with
+// "text" and "fill" always, "color" (resolved under the current theme) when it has one, "icon"
+// (a URL; a built-in icon tinted with the accessory's colour) when it has one, and "tooltip" when
+// it is not empty.
+QVariantList accessoriesToVariant(const std::vector<ListItemAccessory> &accessories);

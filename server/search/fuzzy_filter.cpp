@@ -1,4 +1,4 @@
-#include "server/search/fuzzy_section.h"
+#include "server/search/fuzzy_filter.h"
 
 #include <QStringEncoder>
 

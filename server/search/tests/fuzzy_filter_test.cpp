@@ -1,4 +1,6 @@
-#include "server/search/fuzzy_section.h"
+#include "server/search/fuzzy_filter.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -13,29 +15,31 @@ struct Extension {
 };
 
 // Installed extensions as the store lists them: title 1.0, description 0.5, author 0.2.
-class ExtensionsSection : public FuzzySection<Extension> {
+class ExtensionsFilter : public FuzzyFilter<Extension> {
 public:
-  QString title(const Extension &item) const override { return item.title; }
-  QString subtitle(const Extension &item) const override { return item.description; }
-  fuzzy::Match match(const Extension &item, const fzf::Query &query, fzf::Matcher &matcher) const override {
-    const fzf::WeightedField fields[] = {{fzf::toUtf8(item.title, m_title), 1.0},
-                                         {fzf::toUtf8(item.description, m_description), 0.5},
-                                         {fzf::toUtf8(item.author, m_author), 0.2}};
-    return matcher.matchWeighted(fields, query);
+  void refilter() {
+    run([this](const Extension &item, const fzf::Query &query, fzf::Matcher &matcher) {
+      const fzf::WeightedField fields[] = {{fzf::toUtf8(item.title, m_title), 1.0},
+                                           {fzf::toUtf8(item.description, m_description), 0.5},
+                                           {fzf::toUtf8(item.author, m_author), 0.2}};
+      return matcher.matchWeighted(fields, query);
+    });
   }
-
-  int filteredRuns = 0;
-  int changes = 0;
-
-protected:
-  void filtered() override { ++filteredRuns; }
-  void sectionChanged() override { ++changes; }
+  void setFilter(std::string_view text) {
+    setText(text);
+    refilter();
+  }
+  void setItems(std::vector<Extension> items) {
+    FuzzyFilter::setItems(std::move(items));
+    refilter();
+  }
+  QString rowTitle(int row) const { return itemAt(row).title; }
 
 private:
-  mutable std::string m_title, m_description, m_author;
+  std::string m_title, m_description, m_author;
 };
 
-std::vector<QString> titles(const ExtensionsSection &section) {
+std::vector<QString> titles(const ExtensionsFilter &section) {
   std::vector<QString> result;
   for (int row = 0; row < section.count(); ++row)
     result.push_back(section.rowTitle(row));
@@ -51,9 +55,9 @@ std::vector<Extension> someExtensions() {
   };
 }
 
-TEST(FuzzySection, RanksByWeightedFields) {
-  ExtensionsSection section;
-  section.setItems(someExtensions(), false);
+TEST(FuzzyFilter, RanksByWeightedFields) {
+  ExtensionsFilter section;
+  section.setItems(someExtensions());
 
   // "screen" is the whole of one title (100) but only a description of the other (83 of 166 = 50).
   section.setFilter("screen");
@@ -80,9 +84,9 @@ TEST(FuzzySection, RanksByWeightedFields) {
   EXPECT_EQ(section.count(), 0);
 }
 
-TEST(FuzzySection, EmptyFilterKeepsAllAndBlanksKeepNone) {
-  ExtensionsSection section;
-  section.setItems(someExtensions(), false);
+TEST(FuzzyFilter, EmptyFilterKeepsAllAndBlanksKeepNone) {
+  ExtensionsFilter section;
+  section.setItems(someExtensions());
   EXPECT_EQ(titles(section), (std::vector<QString>{"Color Picker", "Screen Ruler", "Google Chrome Tabs", "Clipboard"}));
   EXPECT_EQ(section.rows()[3].score, 0);
   section.setFilter("   ");
@@ -91,55 +95,29 @@ TEST(FuzzySection, EmptyFilterKeepsAllAndBlanksKeepNone) {
   EXPECT_EQ(section.count(), 4);
 }
 
-TEST(FuzzySection, EqualScoresKeepRecordOrder) {
-  ExtensionsSection section;
+TEST(FuzzyFilter, EqualScoresKeepRecordOrder) {
+  ExtensionsFilter section;
   std::vector<Extension> items;
   for (const char *title : {"Notes B", "Other", "Notes A", "Notes C"})
     items.push_back({title, "", ""});
-  section.setItems(std::move(items), false);
+  section.setItems(std::move(items));
   section.setFilter("notes");
   EXPECT_EQ(titles(section), (std::vector<QString>{"Notes B", "Notes A", "Notes C"}));
 }
 
-TEST(FuzzySection, NewItemsAppearAlreadyFiltered) {
-  ExtensionsSection section;
+TEST(FuzzyFilter, NewItemsAppearAlreadyFiltered) {
+  ExtensionsFilter section;
   section.setFilter("clip");
-  EXPECT_EQ(section.filteredRuns, 1);
-  section.setItems(someExtensions(), true);
-  EXPECT_EQ(section.filteredRuns, 2);
-  EXPECT_EQ(section.changes, 1);
+  section.setItems(someExtensions());
   EXPECT_EQ(titles(section), (std::vector<QString>{"Clipboard"}));
-  EXPECT_EQ(section.filterText(), "clip");
+  EXPECT_EQ(section.text(), "clip");
 
   section.items().push_back({"Clip Studio", "", ""}); // changed in place
   section.refilter();
-  EXPECT_EQ(section.filteredRuns, 3);
-  EXPECT_EQ(section.changes, 1);
   EXPECT_EQ(section.count(), 2);
-
-  section.setItems({}, false);
-  EXPECT_EQ(section.changes, 1);
-  EXPECT_EQ(section.count(), 0);
 }
 
-TEST(FuzzySection, SelectionReportsTheRowsRecord) {
-  ExtensionsSection section;
-  section.setItems(someExtensions(), false);
-  section.setFilter("ruler");
-  std::vector<const Extension *> seen;
-  section.rowSelected(0); // no callback: nothing happens
-  section.setSelectionCallback([&](const Extension *item) { seen.push_back(item); });
-  section.rowSelected(0);
-  section.rowSelected(5); // out of range: ignored
-  section.selectionCleared();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], &section.items()[1]);
-  EXPECT_EQ(seen[1], nullptr);
-  EXPECT_EQ(section.rowId(0), "Screen Ruler"); // the id defaults to the title
-  EXPECT_EQ(section.rowSubtitle(0), "Measure anything on the screen");
-}
-
-TEST(FuzzySection, Utf8OfQStringsReusesItsBuffer) {
+TEST(FuzzyFilter, Utf8OfQStringsReusesItsBuffer) {
   std::string buffer;
   EXPECT_EQ(fzf::toUtf8(u"Café ✓", buffer), "Café ✓");
   const char *data = buffer.data();
