@@ -6,6 +6,7 @@
 #include "server/launcher/completion_model.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_grid_model.h"
 #include "server/launcher/section_list_model.h"
 #include "server/launcher/shortcut_recorder_panel.h"
 
@@ -19,6 +20,7 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<ViewHostBase>("Orvanta", 1, 0, "ViewHostBase", reason);
   qmlRegisterUncreatableType<SectionListModel>("Orvanta", 1, 0, "SectionListModel", reason);
   qmlRegisterUncreatableType<DetailListViewHost>("Orvanta", 1, 0, "DetailListViewHost", reason);
+  qmlRegisterUncreatableType<SectionGridModel>("Orvanta", 1, 0, "SectionGridModel", QString());
   // Dropdowns make their own.
   qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");
   // Reached from QML only as a property of the launcher window controller.

@@ -7,6 +7,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/grid_model_fixture.h"
 #include "server/themes/theme_qml.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ public slots:
     registerConfigQmlTypes();
     registerLauncherQmlTypes();
     registerActionPanelFixture();
+    registerGridModelFixture();
     if (!m_manager)
       m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
     auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
