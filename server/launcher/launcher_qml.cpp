@@ -1,7 +1,9 @@
 #include "server/launcher/launcher_qml.h"
 
+#include "server/launcher/action_panel_controller.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/alert_model.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/shortcut_recorder_panel.h"
@@ -14,6 +16,8 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<ActionPanelView>("Orvanta", 1, 0, "ActionPanelView", reason);
   qmlRegisterUncreatableType<ShortcutRecorderPanelView>("Orvanta", 1, 0, "ShortcutRecorderPanelView", reason);
   qmlRegisterUncreatableType<ViewHostBase>("Orvanta", 1, 0, "ViewHostBase", reason);
-  // Reached from QML only as a property of the launcher window controller.
+  qmlRegisterUncreatableType<ActionPanelController>("Orvanta", 1, 0, "ActionPanelController", reason);
+  // Reached from QML only as properties of the launcher window controller.
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
+  qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
 }
