@@ -31,6 +31,7 @@
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/core/toast_service.h"
+#include "server/desktop/window_manager.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -181,6 +182,9 @@ private:
   // The registry's setters, in the order that fixes nothing but the log; the member order fixes
   // the teardown.
   void registerServices() {
+    // No Windows backend is a candidate yet, so the facade runs on the dummy and reports windows
+    // as unavailable. No application runtime and no tray exist until their Windows classes do.
+    m_registry.setWindowManager(std::make_unique<WindowManager>());
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));

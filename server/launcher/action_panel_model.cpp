@@ -1,5 +1,7 @@
 #include "server/launcher/action_panel_model.h"
 
+#include "server/core/service_registry.h"
+#include "server/desktop/app_runtime.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/list_stepping.h"
@@ -18,6 +20,14 @@ ActionPanelModel::ActionPanelModel(const ActionPanelState *state, QObject *paren
     if (!m_rows.empty())
       emit dataChanged(index(0), index(int(m_rows.size()) - 1), {IconSourceRole});
   });
+  // Titles and icons may name the application in front ("Paste to …").
+  const ServiceRegistry *registry = ServiceRegistry::instance();
+  if (AppRuntime *runtime = registry ? registry->appRuntime() : nullptr) {
+    connect(runtime, &AppRuntime::frontmostAppChanged, this, [this] {
+      if (!m_rows.empty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {TitleRole, IconSourceRole});
+    });
+  }
 }
 
 int ActionPanelModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }

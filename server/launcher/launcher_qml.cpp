@@ -1,7 +1,9 @@
 #include "server/launcher/launcher_qml.h"
 
+#include "server/launcher/action_panel_controller.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/alert_model.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/completion_model.h"
 #include "server/launcher/list_view_host.h"
@@ -23,6 +25,8 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<SectionGridModel>("Orvanta", 1, 0, "SectionGridModel", QString());
   // Dropdowns make their own.
   qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");
-  // Reached from QML only as a property of the launcher window controller.
+  qmlRegisterUncreatableType<ActionPanelController>("Orvanta", 1, 0, "ActionPanelController", reason);
+  // Reached from QML only as properties of the launcher window controller.
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
+  qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
 }

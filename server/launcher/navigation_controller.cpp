@@ -4,6 +4,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
+#include "server/launcher/alert_widget.h"
 #include "server/launcher/base_view.h"
 
 #include <QCursor>
@@ -573,6 +574,24 @@ void NavigationController::showHud(const QString &title, const std::optional<Ima
   hide({});
   if (!qEnvironmentVariableIsSet("ORVANTA_DISABLE_HUD"))
     emit showHudRequested(title, icon);
+}
+
+void NavigationController::confirmAlert(const QString &title, const QString &message,
+                                        std::function<void()> onConfirm) {
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(title);
+  alert->setMessage(message);
+  alert->setConfirmCallback(std::move(onConfirm));
+  showAlert(alert);
+}
+
+void NavigationController::showAlert(DialogContentWidget *widget) {
+  if (!m_windowVisible) {
+    // The alert belongs to what the user left: a pop to the root asked by the close would hide it.
+    m_pendingClose.reset();
+    showWindow();
+  }
+  emit confirmAlertRequested(widget);
 }
 
 // --- command launching ---

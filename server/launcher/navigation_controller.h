@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +41,7 @@ class ActionPanelState;
 class ApplicationContext;
 class BaseView;
 class CommandContext;
+class DialogContentWidget;
 class DictationSession;
 class QQuickItem;
 
@@ -211,6 +213,11 @@ public:
   void showHud(const QString &title, const std::optional<ImageURL> &icon = std::nullopt);
   void requestWindowSize(QSize size) { emit windowSizeRequested(size); }
   void requestDictationHud(DictationSession *session) { emit dictationHudRequested(session); }
+  // A confirmation alert with these texts whose confirmation runs `onConfirm`.
+  void confirmAlert(const QString &title, const QString &message, std::function<void()> onConfirm);
+  // Shows a hidden window with its stack as it was, then hands the content (and its ownership)
+  // to whoever shows alerts.
+  void showAlert(DialogContentWidget *widget);
 
   // --- command launching ---
   void launchCommand(const std::shared_ptr<AbstractCmd> &command, const LaunchProps &props);
@@ -234,6 +241,7 @@ signals:
   void loadingChanged(bool loading);
   void showHudRequested(const QString &title, const std::optional<ImageURL> &icon);
   void dictationHudRequested(DictationSession *session);
+  void confirmAlertRequested(DialogContentWidget *widget);
   void completionValuesChanged(const ArgumentValues &values);
   void invalidCompletionFired();
   void completionCreated(const CompleterState &state);

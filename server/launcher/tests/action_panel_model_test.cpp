@@ -1,9 +1,12 @@
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
+#include "server/desktop/app_runtime.h"
+#include "server/desktop/window_manager.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/tests/action_fixtures.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/desktop/test_desktop.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -268,6 +271,35 @@ TEST(ActionPanelModelTest, ThemeChangeRereadsOnlyIcons) {
   recorded.take();
   ASSERT_TRUE(themes->setTheme(themes->theme()->id()));
   EXPECT_EQ(recorded.take(), Log{}); // nothing to say without rows
+}
+
+TEST(ActionPanelModelTest, AnotherFrontmostApplicationRereadsTitlesAndIcons) {
+  if (!ServiceRegistry::instance()) {
+    // Never cleared once made, so it lives with the application.
+    auto *registry = new ServiceRegistry;
+    registry->setParent(QCoreApplication::instance());
+  }
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  WindowManager windowManager;
+  testsupport::TestAppRuntime *runtime = nullptr;
+  registry->setAppRuntime(std::make_unique<AppRuntime>(windowManager, [&runtime] {
+    auto made = std::make_unique<testsupport::TestAppRuntime>();
+    runtime = made.get();
+    return made;
+  }));
+
+  const auto state = makeState({{u"Item"_s, {action(u"Paste to Editor"_s), action(u"Open"_s)}}});
+  Recorded recorded(state.get());
+  recorded.take();
+  runtime->changeFrontmost(std::make_shared<testsupport::TestApplication>(u"win32:mail"_s, u"Mail"_s));
+  EXPECT_EQ(recorded.take(), Log{"change 0-2 258 259"});
+
+  recorded.model.resetState(nullptr);
+  recorded.take();
+  runtime->changeFrontmost(nullptr);
+  EXPECT_EQ(recorded.take(), Log{}); // nothing to say without rows
+
+  registry->setAppRuntime(std::unique_ptr<AppRuntime>());
 }
 
 namespace {

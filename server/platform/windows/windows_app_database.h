@@ -15,7 +15,7 @@
 #pragma once
 
 #include "server/platform/windows/windows_application.h"
-#include "server/root/abstract_app_database.h"
+#include "server/desktop/abstract_app_database.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>

@@ -3,7 +3,7 @@
 // application object that answers the platform interface from it.
 #pragma once
 
-#include "server/root/abstract_application.h"
+#include "server/desktop/abstract_application.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 // the caller to hold a ComApartmentScope.
 #pragma once
 
-#include "server/root/abstract_app_database.h"
+#include "server/desktop/abstract_app_database.h"
 
 #include <QString>
 #include <QStringList>

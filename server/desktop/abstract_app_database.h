@@ -6,7 +6,7 @@
 // notifications); receivers get it queued.
 #pragma once
 
-#include "server/root/abstract_application.h"
+#include "server/desktop/abstract_application.h"
 
 #include <QObject>
 #include <QString>

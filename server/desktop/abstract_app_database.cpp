@@ -1,3 +1,3 @@
-#include "server/root/abstract_app_database.h"
+#include "server/desktop/abstract_app_database.h"
 
 AbstractAppDatabase::~AbstractAppDatabase() = default;

@@ -1,0 +1,3 @@
+#include "server/desktop/abstract_app_runtime.h"
+
+AbstractAppRuntime::~AbstractAppRuntime() = default;
