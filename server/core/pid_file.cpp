@@ -67,7 +67,7 @@ bool PidFile::kill(const std::filesystem::path &program) const {
   const auto image = imagePath(process);
   std::error_code error;
   if (!image || !std::filesystem::equivalent(*image, program, error)) {
-    qCInfo(lcPidFile) << "pid-file: process" << *pid << "of" << pathText(path()) << "does not run"
+    qCInfo(lcPidFile).noquote() << "pid-file: process" << *pid << "of" << pathText(path()) << "does not run"
                       << pathText(program) << "and is left alone";
     CloseHandle(process);
     return false;
@@ -79,7 +79,7 @@ bool PidFile::kill(const std::filesystem::path &program) const {
 
 void PidFile::write(std::int32_t pid) const {
   if (const auto written = replaceFile(path(), std::to_string(pid)); !written)
-    qCWarning(lcPidFile) << "pid-file: failed to write" << pathText(path()) << QString::fromStdString(written.error());
+    qCWarning(lcPidFile).noquote() << "pid-file: failed to write" << pathText(path()) << QString::fromStdString(written.error());
 }
 
 } // namespace core

@@ -99,7 +99,7 @@ private:
 QByteArray ZipArchive::Entry::read() const {
   OpenEntry file(m_archive, m_index);
   if (!file) {
-    qCWarning(lcZip) << "Failed to open zipped file" << pathText(m_path);
+    qCWarning(lcZip).noquote() << "Failed to open zipped file" << pathText(m_path);
     return {};
   }
   // Grown as data arrives: the size the archive declares is not trusted.
@@ -108,7 +108,7 @@ QByteArray ZipArchive::Entry::read() const {
   for (;;) {
     const auto count = file.read(buffer.data(), qint64(buffer.size()));
     if (!count) {
-      qCWarning(lcZip) << "Failed to read zipped file" << pathText(m_path) << count.error();
+      qCWarning(lcZip).noquote() << "Failed to read zipped file" << pathText(m_path) << count.error();
       return {};
     }
     if (*count == 0)
@@ -116,7 +116,7 @@ QByteArray ZipArchive::Entry::read() const {
     data.append(buffer.data(), *count);
   }
   if (const auto closed = file.close(); !closed) {
-    qCWarning(lcZip) << "Failed to read zipped file" << pathText(m_path) << closed.error();
+    qCWarning(lcZip).noquote() << "Failed to read zipped file" << pathText(m_path) << closed.error();
     return {};
   }
   return data;
@@ -197,7 +197,7 @@ std::expected<void, QString> ZipArchive::extractAll(const std::filesystem::path 
 
     OpenEntry file(entry.m_archive, entry.index());
     if (!file) {
-      qCWarning(lcZip) << "Failed to open zipped file" << name;
+      qCWarning(lcZip).noquote() << "Failed to open zipped file" << name;
       return std::unexpected(QStringLiteral("Failed to open zipped file %1: %2").arg(name, file.openError()));
     }
     // Written aside and renamed into place only when complete.
