@@ -25,6 +25,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_item_manager.h"
@@ -283,6 +284,8 @@ private:
 
 int startServer(const ServerLaunchOptions &options) {
   prepareLogging();
+  // Before the instance check, so a second start that exits at once still refreshes it.
+  nativemessaging::installNativeMessagingHosts();
   // Released last, once everything else is gone.
   QLockFile instanceLock(QString::fromStdString((core::serverStateDir() / "server.lock").string()));
   if (anotherInstanceRuns() || profileLockedByAnother(instanceLock)) {

@@ -1,5 +1,6 @@
 #include "server/images/image_stream.h"
 
+#include "server/core/data_url.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/net/network_fetcher.h"
@@ -58,34 +59,6 @@ QColor resolveBackgroundTint(const ImageURL &url) {
   const QColor color = colorOf(url.backgroundTint());
   return color.isValid() && color.alpha() > 0 ? color : QColor();
 }
-
-// "data:[<media type>][;base64],<payload>"
-struct ParsedDataUri {
-  QString mediaType;
-  bool base64 = false;
-  QByteArray data;
-
-  static std::optional<ParsedDataUri> parse(const QString &text) {
-    if (!text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-      return std::nullopt;
-    const qsizetype comma = text.indexOf(u',');
-    if (comma < 0)
-      return std::nullopt;
-    ParsedDataUri parsed;
-    QString header = text.mid(5, comma - 5);
-    if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
-      parsed.base64 = true;
-      header.chop(7);
-    }
-    parsed.mediaType = header;
-    parsed.data = text.mid(comma + 1).toUtf8();
-    return parsed;
-  }
-
-  QByteArray payload() const {
-    return base64 ? QByteArray::fromBase64(data) : QByteArray::fromPercentEncoding(data);
-  }
-};
 
 using LocalResult = std::variant<QImage, QByteArray>;
 
@@ -320,11 +293,11 @@ void ImageStream::startFetchable() {
     return;
   }
   case ImageURL::Type::DataUri: {
-    const auto parsed = ParsedDataUri::parse(name);
-    const QByteArray payload = parsed ? parsed->payload() : QByteArray();
+    const core::DataUrl parsed = core::DataUrl::parse(name);
+    const QByteArray payload = parsed.decode();
     if (payload.isEmpty())
       return handleFailure();
-    if (parsed->mediaType.contains(QLatin1String("svg")))
+    if (parsed.mediaType().contains(QLatin1String("svg")))
       decodeStatic(payload);
     else
       onDataReceived(payload);

@@ -4,10 +4,13 @@
 
 #include "win32/process.h"
 
+#include "platform/win32/src/desktop_text.h"
 #include "platform/win32/src/last_error.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ namespace {
 constexpr std::uint32_t kJobKind = 0x4a4f4221;
 constexpr std::uint32_t kProcessKind = 0x50524f43;
 constexpr std::uint32_t kThreadKind = 0x54485244;
+constexpr std::uint32_t kOpenedKind = 0x4f50454e;
 
 struct Job {
   std::uint32_t kind = kJobKind;
@@ -40,6 +44,14 @@ struct Process {
 struct Thread {
   std::uint32_t kind = kThreadKind;
   Process *process = nullptr;
+};
+
+// A process opened by id: not our child, so never waited for.
+struct OpenedProcess {
+  std::uint32_t kind = kOpenedKind;
+  pid_t pid = -1;
+  int pidfd = -1;
+  DWORD access = 0;
 };
 
 template <class T> T *as(HANDLE handle, std::uint32_t kind) {
@@ -219,6 +231,60 @@ BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {
   return TRUE;
 }
 
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
+  if (inheritHandle) {
+    fail(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  const int pidfd = processId == 0 ? -1 : int(::pidfd_open(pid_t(processId), 0));
+  if (pidfd < 0) {
+    fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return new OpenedProcess{kOpenedKind, pid_t(processId), pidfd, desiredAccess};
+}
+
+BOOL TerminateProcess(HANDLE handle, UINT) {
+  if (OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind)) {
+    if (!(opened->access & PROCESS_TERMINATE))
+      return fail(ERROR_ACCESS_DENIED);
+    if (::pidfd_send_signal(opened->pidfd, SIGKILL, nullptr, 0) != 0)
+      return fail(errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
+    return TRUE;
+  }
+  if (Process *process = as<Process>(handle, kProcessKind)) {
+    reap(process, WNOHANG);
+    if (process->exited)
+      return fail(ERROR_ACCESS_DENIED);
+    return ::kill(process->pid, SIGKILL) == 0 ? TRUE : fail(ERROR_GEN_FAILURE);
+  }
+  return fail(ERROR_INVALID_HANDLE);
+}
+
+BOOL QueryFullProcessImageNameW(HANDLE handle, DWORD flags, LPWSTR exeName, PDWORD size) {
+  OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind);
+  if (!opened)
+    return fail(ERROR_INVALID_HANDLE);
+  if (flags != 0 || !exeName || !size)
+    return fail(ERROR_INVALID_PARAMETER);
+  if (!(opened->access & PROCESS_QUERY_LIMITED_INFORMATION))
+    return fail(ERROR_ACCESS_DENIED);
+  std::error_code error;
+  const std::filesystem::path link = "/proc/" + std::to_string(opened->pid) + "/exe";
+  const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+  // Read through the id, so only trusted while the pidfd says the process still lives: an ended
+  // process's id may already name another.
+  if (error || target.empty() || ::pidfd_send_signal(opened->pidfd, 0, nullptr, 0) != 0)
+    return fail(ERROR_GEN_FAILURE);
+  const std::u16string wide = win32sim::utf16(target.string());
+  if (wide.size() + 1 > *size)
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  std::copy(wide.begin(), wide.end(), exeName);
+  exeName[wide.size()] = 0;
+  *size = DWORD(wide.size());
+  return TRUE;
+}
+
 namespace win32sim {
 
 bool closeProcessObject(HANDLE object) {
@@ -242,6 +308,12 @@ bool closeProcessObject(HANDLE object) {
       ::close(process->gate);
     process->kind = 0;
     delete process;
+    return true;
+  }
+  if (OpenedProcess *opened = as<OpenedProcess>(object, kOpenedKind)) {
+    ::close(opened->pidfd);
+    opened->kind = 0;
+    delete opened;
     return true;
   }
   if (Thread *thread = as<Thread>(object, kThreadKind)) {

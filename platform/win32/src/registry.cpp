@@ -105,6 +105,42 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
   return LSTATUS(ERROR_SUCCESS);
 }
 
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD options, REGSAM desired,
+                        LPSECURITY_ATTRIBUTES securityAttributes, PHKEY result, LPDWORD disposition) {
+  if (!result || className || securityAttributes || options != REG_OPTION_NON_VOLATILE)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  *result = nullptr;
+  const auto parent = keyOf(key, desired);
+  if (!parent)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  const std::string sub = win32sim::registryPath(win32sim::utf8(win32sim::wideText(subKey)));
+  std::string path = parent->second;
+  if (!sub.empty())
+    path = path.empty() ? sub : path + '\\' + sub;
+  if (path.empty())
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  const bool existed = desktop.registryKeyExists(parent->first, path);
+  if (!existed)
+    desktop.createRegistryKey(parent->first, path);
+  if (disposition)
+    *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  *result = reinterpret_cast<HKEY>(new OpenKey{kKeyKind, parent->first, path});
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE *data, DWORD size) {
+  OpenKey *open = openKey(key);
+  if (!open)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  if (size > 0 && !data)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  win32sim::RegistryValue value{type, data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>()};
+  win32sim::SimulatedDesktop::instance().setRegistryValue(open->view, open->path,
+                                                          win32sim::utf8(win32sim::wideText(valueName)), std::move(value));
+  return LSTATUS(ERROR_SUCCESS);
+}
+
 LSTATUS RegCloseKey(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT)
     return LSTATUS(ERROR_SUCCESS);

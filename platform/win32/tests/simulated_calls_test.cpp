@@ -1,6 +1,7 @@
 // The simulated calls behave as the code that uses them expects of Windows: the registry's views,
 // sizes and errors, COM's per-thread state, environment expansion, INI reads, version resources
 // and the package catalog's events.
+#include "win32/process.h"
 #include "win32/registry.h"
 #include "win32/shell.h"
 #include "win32/shell_launch.h"
@@ -10,12 +11,15 @@
 
 #include "tests/support/test_files.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +97,44 @@ TEST_F(SimulatedCalls, RegistryReadsReportSizesAndErrorsAsWindowsDoes) {
   length = 256;
   EXPECT_EQ(RegEnumKeyExW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), LSTATUS(ERROR_NO_MORE_ITEMS));
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(SimulatedCalls, CreatedKeysAndSetValuesReadBack) {
+  const char16_t *path = u"Software\\Vendor\\Browser\\NativeMessagingHosts\\com.example.host";
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                            &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  EXPECT_TRUE(desktop().registryKeyExists(RegistryView::CurrentUser, R"(Software\Vendor)")) << "parents are made";
+  const std::u16string text = u"C:\\data\\host.json";
+  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                           DWORD((text.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&disposition), sizeof(DWORD)),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  // Opening it again, in another spelling, finds it and what was set.
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\vendor\\browser\\NativeMessagingHosts\\COM.EXAMPLE.HOST",
+                            0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(key);
+  char16_t value[64];
+  DWORD size = sizeof(value);
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, path, u"", RRF_RT_REG_SZ, nullptr, value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(value), text);
+  const auto count = desktop().registryValue(RegistryView::CurrentUser, QString::fromUtf16(path).toStdString(), "count");
+  ASSERT_TRUE(count.has_value());
+  EXPECT_EQ(count->type, REG_DWORD);
+
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            LSTATUS(ERROR_INVALID_PARAMETER))
+      << "a predefined root is not created";
+  EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"x", 0, REG_SZ, nullptr, 0), LSTATUS(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(SimulatedCalls, RegGetValueFiltersTypesAndTerminatesStrings) {
@@ -283,6 +325,46 @@ TEST_F(SimulatedCalls, PackageEventsRunOnAnotherThreadUntilRevoked) {
     EXPECT_EQ(QString::fromUtf16(error.message().c_str()).toStdString(), "Access is denied.")
         << "the system's text, without its line break";
   }
+}
+
+// Processes opened by id: their image path, and ending them only with the right asked for.
+TEST_F(SimulatedCalls, OpenedProcessesReportTheirImageAndEndWithTerminateRight) {
+  QProcess child;
+  child.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(child.waitForStarted());
+  const DWORD pid = DWORD(child.processId());
+
+  HANDLE queryOnly = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ASSERT_NE(queryOnly, nullptr);
+  char16_t image[4096];
+  DWORD size = 4096;
+  ASSERT_TRUE(QueryFullProcessImageNameW(queryOnly, 0, image, &size));
+  EXPECT_EQ(std::filesystem::path(std::u16string(image, size)),
+            std::filesystem::canonical(QStandardPaths::findExecutable(QStringLiteral("sleep")).toStdString()));
+  DWORD tooSmall = 3;
+  EXPECT_FALSE(QueryFullProcessImageNameW(queryOnly, 0, image, &tooSmall));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_FALSE(TerminateProcess(queryOnly, 1));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(child.state() == QProcess::Running);
+
+  HANDLE terminate = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+  ASSERT_NE(terminate, nullptr);
+  size = 4096;
+  EXPECT_FALSE(QueryFullProcessImageNameW(terminate, 0, image, &size));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(TerminateProcess(terminate, 1));
+  ASSERT_TRUE(child.waitForFinished(30000));
+  EXPECT_TRUE(CloseHandle(terminate));
+
+  // The handle still names the ended process, whatever its id names now.
+  size = 4096;
+  EXPECT_FALSE(QueryFullProcessImageNameW(queryOnly, 0, image, &size));
+  EXPECT_TRUE(CloseHandle(queryOnly));
+
+  EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0x7fffffff), nullptr);
 }
 
 } // namespace

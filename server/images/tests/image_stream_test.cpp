@@ -151,6 +151,12 @@ TEST_F(ImageStreamTest, LoadsEachKind) {
       {"one-frame gif file", ImageURL::local(stillGif)},
       {"svg data uri", ImageURL::dataUri(kSvg, "image/svg+xml")},
       {"png data uri", ImageURL::dataUri(pngBytes({5, 5}), "image/png")},
+      {"data uri with a parameter after the base64 marker",
+       ImageURL::fromImageLike(ExtensionImageDescription{.source = "data:image/png;BASE64;name=x.png," +
+                                            QString::fromLatin1(pngBytes({5, 5}).toBase64()),
+                                  .fallback = std::nullopt,
+                                  .tintColor = std::nullopt,
+                                  .mask = std::nullopt})},
   };
   for (const Case &c : cases) {
     Watch watch(c.url, {40, 40}, {.safetyMargins = false, .cache = false, .fallbackEnabled = false});

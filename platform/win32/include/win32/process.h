@@ -1,12 +1,14 @@
 // Child processes in a job object that ends them when the job's handle closes, as the command-line
-// client starts its helper programs.
+// client starts its helper programs; and opening a running process by its id to read its
+// executable's path and end it, as the server ends a child left over from an earlier run.
 //
-// On Windows these are the system's own. Elsewhere only that one use is simulated: a process is
+// On Windows these are the system's own. Elsewhere only these uses are simulated: a process is
 // created suspended with the standard handles given, assigned to a job whose only limit is
 // kill-on-close, resumed, waited for and its exit code read. The child is bound to its parent's
 // life (PR_SET_PDEATHSIG) when its job kills on close, so it never outlives a parent that is
-// killed; closing the job's handle kills its children that still run. CloseHandle (win32.h)
-// closes these handles too.
+// killed; closing the job's handle kills its children that still run. A process opened by id is
+// held by a pidfd, so, as on Windows, the handle names that process even after its id is reused.
+// CloseHandle (win32.h) closes these handles too.
 #pragma once
 
 #ifdef _WIN32
@@ -106,6 +108,22 @@ DWORD ResumeThread(HANDLE thread);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // The exit status, 128 + the signal for a process ended by a signal, STILL_ACTIVE while it runs.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+
+using PDWORD = DWORD *;
+
+inline constexpr DWORD PROCESS_TERMINATE = 0x0001;
+inline constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+
+// A running process by id, with the access asked for (only the two rights above count).
+// ERROR_INVALID_PARAMETER when no process has the id; `inheritHandle` must be FALSE.
+HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
+// Ends the process at once (SIGKILL here, so the exit code is not what others read). Needs
+// PROCESS_TERMINATE on an opened process; ERROR_ACCESS_DENIED when the process is not ours to end.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// The full path of the process's executable, `flags` 0. `size` holds the buffer's units and
+// receives the length without the zero; ERROR_INSUFFICIENT_BUFFER when path and zero do not fit.
+// Needs PROCESS_QUERY_LIMITED_INFORMATION; fails once the process has ended.
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, PDWORD size);
 
 namespace win32sim {
 // CloseHandle's part for the handles above: false when `object` is none of them.

@@ -1,4 +1,5 @@
-// Registry reads: opening keys, enumerating subkeys and reading values.
+// Registry reads: opening keys, enumerating subkeys and reading values; and the two writes the
+// server makes (creating a key and setting a value).
 //
 // On Windows these are the system's own. Elsewhere they read the simulated desktop's registry
 // (simulated_desktop.h): HKEY_LOCAL_MACHINE has two separate trees, the 64-bit view (the default,
@@ -51,6 +52,20 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                          LPDWORD dataSize);
 LSTATUS RegCloseKey(HKEY key);
+
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// Opens `subKey` below `key`, creating it and its missing parents; class and security must be
+// null, options REG_OPTION_NON_VOLATILE. `disposition` (may be null) tells whether it was made.
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options, REGSAM desired,
+                        LPSECURITY_ATTRIBUTES securityAttributes, PHKEY result, LPDWORD disposition);
+// Stores `size` bytes as the value's data (a string with its terminating zero); a null or empty
+// name is the default value. Changes reach the desktop file (simulated_desktop.h).
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
 
 inline constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
 inline constexpr DWORD RRF_RT_ANY = 0x0000ffff;
