@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -104,6 +105,10 @@ BENCHMARK(BM_SourceBlendRectFrame)->Arg(20)->Arg(2000)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char **argv) {
+  // Frames as fast as they are drawn, not paced by a swap interval.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setSwapInterval(0);
+  QSurfaceFormat::setDefaultFormat(format);
   QGuiApplication app(argc, argv);
   registerImageQmlTypes();
   benchmark::Initialize(&argc, argv);
