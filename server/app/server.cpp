@@ -18,7 +18,7 @@
 #include "common/paths.h"
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
-#include "server/images/builtin_icons.h"
+#include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"

@@ -1,7 +1,5 @@
 #include "server/images/builtin_icons.h"
 
-#include <QQmlEngine>
-
 #include <array>
 
 namespace {
@@ -31,9 +29,4 @@ const char *builtinIconName(BuiltinIcon icon) {
   const auto &names = builtinIconNames();
   const auto it = names.find(icon);
   return it == names.end() ? nullptr : it->second;
-}
-
-void registerImageQmlTypes() {
-  qmlRegisterUncreatableMetaObject(BuiltinIcons::staticMetaObject, "Orvanta", 1, 0, "BuiltinIcon",
-                                   QStringLiteral("BuiltinIcon is an enumeration"));
 }

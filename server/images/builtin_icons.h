@@ -36,5 +36,3 @@ const char *builtinIconName(BuiltinIcon icon);
 // Every (value, name) pair once; do not rely on the order.
 const std::unordered_map<BuiltinIcon, const char *> &builtinIconNames();
 
-// Offers the enumeration to QML as the element "BuiltinIcon" of the module "Orvanta".
-void registerImageQmlTypes();

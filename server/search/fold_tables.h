@@ -1,5 +1,6 @@
 // The generated tables behind the fuzzy matcher's folding and transliteration (fold_tables.cpp,
-// made by tools/fuzzy/generate_fold_tables.py). Only the matcher and its tests read them.
+// made by tools/fuzzy/generate_fold_tables.py). The matcher reads them, and so does the QML match
+// highlighter (server/images), which folds text the way the matcher does.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "server/images/builtin_icons.h"
+#include "server/images/image_qml.h"
 
 #include <QFile>
 #include <QMetaEnum>

@@ -5,9 +5,11 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
+#include "server/qml/tests/pixel_fixture.h"
 #include "server/themes/theme_qml.h"
 
 #include <QDir>
@@ -68,6 +70,9 @@ public slots:
     auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
     qmlSingletonInstances().insert(engine, bridge);
     engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, this));
+    // The image items and helpers, and grabs of what the scene graph draws.
+    registerImageQmlTypes();
+    engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
   }
 
 private:

@@ -1,0 +1,108 @@
+// Syntax highlighters bound to the document of a QML text editor (TextEdit.textDocument):
+// MatchHighlighter paints the background of every occurrence of a set of search terms, with
+// accents and case folded, and reports where the first one is so a viewer can scroll to it;
+// PlaceholderHighlighter colours the placeholder syntax of snippet and link editors
+// ({name key=value key="quoted value"}, a backslash escaping the next character).
+// GUI thread only.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QStringList>
+#include <QSyntaxHighlighter>
+
+class DocumentHighlighter : public QSyntaxHighlighter {
+  Q_OBJECT
+  Q_PROPERTY(QQuickTextDocument *textDocument READ textDocument WRITE setTextDocument NOTIFY textDocumentChanged)
+
+public:
+  explicit DocumentHighlighter(QObject *parent = nullptr);
+
+  QQuickTextDocument *textDocument() const { return m_document; }
+  void setTextDocument(QQuickTextDocument *document);
+
+signals:
+  void textDocumentChanged();
+
+protected:
+  // After the document was replaced.
+  virtual void documentChanged() {}
+  QTextDocument *attachedDocument() const { return m_document ? m_document->textDocument() : nullptr; }
+
+private:
+  QPointer<QQuickTextDocument> m_document;
+};
+
+// The folded form of a text: each accented Latin letter the fuzzy matcher folds becomes its
+// ASCII letter, everything lower-cased, unit for unit, so positions stay those of the text.
+QString foldForMatching(QStringView text);
+
+class MatchHighlighter : public DocumentHighlighter {
+  Q_OBJECT
+  Q_PROPERTY(QStringList terms READ terms WRITE setTerms NOTIFY termsChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  Q_PROPERTY(int firstMatchPosition READ firstMatchPosition NOTIFY firstMatchPositionChanged)
+
+public:
+  using DocumentHighlighter::DocumentHighlighter;
+
+  QStringList terms() const { return m_terms; }
+  void setTerms(const QStringList &terms);
+  QColor color() const { return m_color; }
+  void setColor(const QColor &color);
+  // Position in the document's raw text of the earliest occurrence of any term; -1 for none.
+  int firstMatchPosition() const { return m_firstMatch; }
+
+signals:
+  void termsChanged();
+  void colorChanged();
+  void firstMatchPositionChanged();
+
+protected:
+  void highlightBlock(const QString &text) override;
+  void documentChanged() override;
+
+private:
+  void updateFirstMatch();
+
+  QStringList m_terms;
+  QStringList m_foldedTerms;
+  QColor m_color;
+  int m_firstMatch = -1;
+};
+
+class PlaceholderHighlighter : public DocumentHighlighter {
+  Q_OBJECT
+  Q_PROPERTY(QColor braceColor READ braceColor WRITE setBraceColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor nameColor READ nameColor WRITE setNameColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor keyColor READ keyColor WRITE setKeyColor NOTIFY colorsChanged)
+  Q_PROPERTY(QColor stringColor READ stringColor WRITE setStringColor NOTIFY colorsChanged)
+
+public:
+  using DocumentHighlighter::DocumentHighlighter;
+
+  QColor braceColor() const { return m_braceColor; }
+  void setBraceColor(const QColor &color) { setColorOf(m_braceColor, color); }
+  QColor nameColor() const { return m_nameColor; }
+  void setNameColor(const QColor &color) { setColorOf(m_nameColor, color); }
+  QColor keyColor() const { return m_keyColor; }
+  void setKeyColor(const QColor &color) { setColorOf(m_keyColor, color); }
+  QColor stringColor() const { return m_stringColor; }
+  void setStringColor(const QColor &color) { setColorOf(m_stringColor, color); }
+
+signals:
+  void colorsChanged();
+
+protected:
+  void highlightBlock(const QString &text) override;
+
+private:
+  void setColorOf(QColor &member, const QColor &color);
+  void colour(qsizetype start, qsizetype end, const QColor &color);
+
+  QColor m_braceColor;
+  QColor m_nameColor;
+  QColor m_keyColor;
+  QColor m_stringColor;
+};

@@ -1,0 +1,62 @@
+#include "server/qml/tests/pixel_fixture.h"
+
+#include "server/themes/theme_service.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QTimer>
+
+bool PixelFixture::grab(QQuickItem *item, const QString &name) {
+  if (!item || !item->window())
+    return false;
+  const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+  if (!result)
+    return false;
+  QEventLoop loop;
+  connect(result.data(), &QQuickItemGrabResult::ready, &loop, &QEventLoop::quit);
+  // Only a guard against a grab that never finishes; the loop ends on ready.
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  if (result->image().isNull())
+    loop.exec();
+  QImage image = result->image();
+  if (image.isNull())
+    return false;
+  // One picture pixel per item unit, whatever the screen's ratio.
+  image.setDevicePixelRatio(1);
+  m_images.insert(name, image);
+  const QString folder = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/qml");
+  QDir().mkpath(folder);
+  return image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QColor PixelFixture::pixel(const QString &name, int x, int y) const {
+  const QImage image = m_images.value(name);
+  if (!image.valid(x, y))
+    return {};
+  return image.pixelColor(x, y);
+}
+
+int PixelFixture::width(const QString &name) const { return m_images.value(name).width(); }
+
+bool PixelFixture::setTheme(const QString &id) { return ThemeService::instance()->setTheme(id); }
+
+QString PixelFixture::writeTestImage(int w, int h) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, w, 0);
+  gradient.setColorAt(0, QColor(0x1e, 0x88, 0xe5));
+  gradient.setColorAt(1, QColor(0xff, 0x8f, 0x00));
+  painter.fillRect(image.rect(), gradient);
+  const int d = std::min(w, h) * 3 / 4;
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::white);
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QRect((w - d) / 2, (h - d) / 2, d, d));
+  painter.end();
+  const QString path = m_files.filePath(QStringLiteral("test-%1x%2.png").arg(w).arg(h));
+  return image.save(path) ? path : QString();
+}

@@ -1,0 +1,37 @@
+// "pixels" in the QML tests: grabs an item as the scene graph draws it, keeps the picture under
+// a name for reading pixels back, and saves it as <build>/artefacts/qml/<name>.png for a person
+// to look at. Also switches the current theme, so a test can draw the same items light and dark.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+class QQuickItem;
+
+class PixelFixture : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  // Renders `item` and its children alone into a picture with a transparent background (alpha
+  // kept, unlike a grab of the window), waiting until it is done. False when the item cannot be
+  // grabbed (no window, no size).
+  Q_INVOKABLE bool grab(QQuickItem *item, const QString &name);
+  // The pixel at (x, y) in item units of the picture `name`, straight alpha; invalid outside.
+  Q_INVOKABLE QColor pixel(const QString &name, int x, int y) const;
+  Q_INVOKABLE int width(const QString &name) const;
+  // Writes a wide test picture (a gradient with a centred circle, so stretching and cropping
+  // show) of w × h pixels into a temporary folder and returns its path.
+  Q_INVOKABLE QString writeTestImage(int w, int h);
+  // "orvanta-light" or "orvanta-dark"; false for an unknown id.
+  Q_INVOKABLE bool setTheme(const QString &id);
+
+private:
+  QHash<QString, QImage> m_images;
+  QTemporaryDir m_files;
+};
