@@ -1,8 +1,10 @@
 // The calculator engine runs on every keystroke of a query that looks like a calculation, so one
 // line must cost far less than a frame. Measured over a fixed file of realistic launcher queries
 // (bench/data/calculator-queries.txt, grouped by kind): tokens per second over every line, and
-// numbers formatted per second in each radix, and what building the engine locale twice costs (one
-// for the parser, one for the answer's format, in every compute call).
+// numbers formatted per second in each radix, and expressions per second through Engine::compute
+// over the arithmetic lines. Each compute call builds the engine locale twice (for the parser and
+// for the answer's format) and the calendar names once; BM_LocaleSetUp shows what that costs.
+#include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/engine.h"
 #include "server/calculator/engine/engine_locale.h"
 #include "server/calculator/engine/number_format.h"
@@ -96,8 +98,27 @@ void BM_FormatNumbers(benchmark::State &state) {
 }
 BENCHMARK(BM_FormatNumbers)->DenseRange(0, 3);
 
+void BM_ComputeArithmetic(benchmark::State &state) {
+  const auto &lines = queries().at("arithmetic");
+  const tallix::Engine engine;
+  tallix::EvaluationOptions options;
+  options.localeName = "en-US";
+  options.nowTicks = 0;
+  std::int64_t answered = 0;
+  for (auto _ : state)
+    for (const std::string &line : lines) {
+      auto answer = engine.compute(line, options);
+      answered += answer.has_value();
+      benchmark::DoNotOptimize(answer);
+    }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
+  state.counters["answered"] = double(answered) / double(state.iterations());
+  state.counters["lines"] = double(lines.size());
+}
+BENCHMARK(BM_ComputeArithmetic);
+
 // What one compute call spends on locales: the engine locale made twice and the number format
-// derived once, as the pipeline does.
+// derived once, as the pipeline does; then the calendar names of the parser.
 // With "en-US" two candidate names fail before the glibc spelling is found; "en_US.UTF-8" is
 // found at once.
 void BM_LocaleSetUp(benchmark::State &state) {
@@ -112,5 +133,13 @@ void BM_LocaleSetUp(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_LocaleSetUp)->Arg(0)->Arg(1);
+
+void BM_CalendarNames(benchmark::State &state) {
+  for (auto _ : state) {
+    tallix::CalendarNames names = tallix::makeCalendarNames(std::locale());
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(BM_CalendarNames);
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "server/calculator/engine/engine.h"
 
+#include "server/calculator/engine/evaluator.h"
+#include "server/calculator/engine/parser.h"
+
 #include <stdexcept>
 
 namespace tallix {
@@ -40,9 +43,11 @@ void Engine::setCurrencyProvider(std::unique_ptr<AbstractCurrencyProvider> provi
 
 std::expected<Answer, std::string> Engine::compute(std::string_view text, const EvaluationOptions &options) const {
   return detail::captureErrors([&]() -> Answer {
-    (void)text;
-    (void)options;
-    throw std::runtime_error("Expressions are not parsed yet");
+    Parser parser(text, options.localeName, units, options.strict, userLocaleName);
+    const NodePtr root = parser.parse();
+    // The locale is made again for the answer's format; nothing is kept between the steps.
+    const NumberFormat format = makeNumberFormat(makeEngineLocale(options.localeName, userLocaleName));
+    return toAnswer(evaluate(*root, units, options), format);
   });
 }
 
