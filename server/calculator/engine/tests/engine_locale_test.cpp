@@ -1,5 +1,7 @@
 #include "server/calculator/engine/engine_locale.h"
 #include "server/calculator/engine/tokenizer.h"
+#include "server/core/user_locale.h"
+#include "win32/simulated_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,17 @@ TEST(EngineLocaleTest, FallsBackToTheUsersLocaleThenClassic) {
   EXPECT_EQ(shown(makeEngineLocale("xx-YY", user(""))), "1,234.5");
   EXPECT_EQ(shown(makeEngineLocale(std::nullopt, {})), "1,234.5");
   EXPECT_EQ(makeEngineLocale("xx-YY", user("zz-QQ")), std::locale::classic());
+}
+
+// The server hands the engine the locale name that Windows reports for the user.
+TEST(EngineLocaleTest, UsersLocaleComesFromTheSession) {
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  desktop.setUserLocaleName("de-DE");
+  EXPECT_EQ(shown(makeEngineLocale("xx-YY", core::userDefaultLocaleName)), "1.234,5");
+  desktop.setUserLocaleName("zz-QQ");
+  EXPECT_EQ(shown(makeEngineLocale("xx-YY", core::userDefaultLocaleName)), "1,234.5");
+  desktop.reset();
+  EXPECT_EQ(shown(makeEngineLocale(std::nullopt, core::userDefaultLocaleName)), "1,234.5"); // en-US
 }
 
 } // namespace
