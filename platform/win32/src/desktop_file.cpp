@@ -1,6 +1,6 @@
 // The simulated desktop as a JSON file, for programs that tests start. The form, all members
 // optional:
-//   {"userName": "...", "moduleFileName": "...", "windowsBuild": 22621,
+//   {"userName": "...", "moduleFileName": "...", "windowsBuild": 22621, "userLocaleName": "en-US",
 //    "knownFolders": {"CommonPrograms": "/path", "Programs": ..., "Desktop": ..., "PublicDesktop": ...},
 //    "registry": [{"view": "HKLM64" | "HKLM32" | "HKCU" | "HKCR", "key": "SOFTWARE\\...",
 //                  "values": {"": {"type": 1, "text": "..."}, "Size": {"type": 4, "hex": "2a000000"}}}],
@@ -86,6 +86,7 @@ std::string SimulatedDesktop::toJson(const State &state) {
   if (state.moduleFileName)
     root["moduleFileName"] = q(*state.moduleFileName);
   root["windowsBuild"] = qint64(state.windowsBuild);
+  root["userLocaleName"] = q(state.userLocaleName);
 
   QJsonObject folders;
   for (const auto &[folder, name] : kKnownFolderNames)
@@ -187,6 +188,7 @@ std::expected<SimulatedDesktop::State, std::string> SimulatedDesktop::fromJson(c
   if (root.contains("moduleFileName"))
     state.moduleFileName = s(root.value("moduleFileName"));
   state.windowsBuild = unsigned(root.value("windowsBuild").toInteger(defaultWindowsBuild));
+  state.userLocaleName = root.value("userLocaleName").toString(QString::fromUtf8(defaultUserLocaleName)).toStdString();
 
   const QJsonObject folders = root.value("knownFolders").toObject();
   for (const auto &[folder, name] : kKnownFolderNames)

@@ -1,5 +1,5 @@
-// The log-on session calls: who is logged on, which program runs on which Windows, the thread's
-// last error.
+// The log-on session calls: who is logged on, which program runs on which Windows, the user's
+// regional format, the thread's last error.
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 
@@ -69,6 +69,24 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   buffer[wide.size()] = 0;
   lastError = ERROR_SUCCESS;
   return DWORD(wide.size());
+}
+
+int GetUserDefaultLocaleName(LPWSTR localeName, int size) {
+  const std::string name = win32sim::SimulatedDesktop::instance().userLocaleName();
+  if (name.empty()) {
+    lastError = ERROR_GEN_FAILURE;
+    return 0;
+  }
+  if (!localeName || size <= 0 || name.size() >= std::size_t(size)) {
+    lastError = ERROR_INSUFFICIENT_BUFFER;
+    return 0;
+  }
+  // Locale names are ASCII.
+  for (std::size_t i = 0; i < name.size(); ++i)
+    localeName[i] = WCHAR(static_cast<unsigned char>(name[i]));
+  localeName[name.size()] = 0;
+  lastError = ERROR_SUCCESS;
+  return int(name.size() + 1);
 }
 
 NTSTATUS RtlGetVersion(PRTL_OSVERSIONINFOW versionInformation) {

@@ -106,6 +106,17 @@ unsigned SimulatedDesktop::windowsBuild() const {
   return m_state.windowsBuild;
 }
 
+void SimulatedDesktop::setUserLocaleName(std::string name) {
+  std::lock_guard lock(m_mutex);
+  m_state.userLocaleName = std::move(name);
+  changedLocked();
+}
+
+std::string SimulatedDesktop::userLocaleName() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.userLocaleName;
+}
+
 void SimulatedDesktop::setKnownFolder(KnownFolder folder, std::optional<std::string> utf8Path) {
   std::lock_guard lock(m_mutex);
   if (utf8Path)

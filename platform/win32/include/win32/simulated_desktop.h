@@ -209,6 +209,12 @@ public:
   void setWindowsBuild(unsigned build);
   unsigned windowsBuild() const;
 
+  // The user's regional-format locale that GetUserDefaultLocaleName reports ("de-DE"); a reset
+  // brings back "en-US". An empty name makes the call fail.
+  static constexpr const char *defaultUserLocaleName = "en-US";
+  void setUserLocaleName(std::string name);
+  std::string userLocaleName() const;
+
   // Known folders: a host folder, or unset (SHGetKnownFolderPath fails). All are unset at first.
   void setKnownFolder(KnownFolder folder, std::optional<std::string> utf8Path);
   std::optional<std::string> knownFolder(KnownFolder folder) const;
@@ -305,6 +311,7 @@ private:
     std::optional<std::string> userName;
     std::optional<std::string> moduleFileName;
     unsigned windowsBuild = defaultWindowsBuild;
+    std::string userLocaleName = defaultUserLocaleName;
     std::map<KnownFolder, std::string> knownFolders;
     std::map<RegistryKeyId, RegistryKey> registry;
     std::map<std::string, ShellLinkData> shellLinks;

@@ -55,6 +55,12 @@ BOOL GetUserNameA(LPSTR buffer, LPDWORD size);
 // `size` - 1 units and `size` is returned, with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
+// The user's regional-format locale ("de-DE") in `localeName`, `size` UTF-16 units long. Returns
+// the units written including the NUL, or 0 on failure (ERROR_INSUFFICIENT_BUFFER when it does
+// not fit). The simulated session's name is the simulated desktop's userLocaleName.
+inline constexpr int LOCALE_NAME_MAX_LENGTH = 85;
+int GetUserDefaultLocaleName(LPWSTR localeName, int size);
+
 // --- Named pipes, client end --------------------------------------------------------------
 //
 // Only the client side of "\\.\pipe\NAME" with synchronous byte-mode I/O: CreateFileA opens

@@ -1,0 +1,31 @@
+// The locale of one evaluation: which decimal point the tokenizer accepts besides "." and how
+// number answers write their point and digit groups. Built anew for every evaluation, so a
+// change of the user's regional format shows with the next one.
+#pragma once
+
+#include "server/calculator/engine/number_format.h"
+
+#include <functional>
+#include <locale>
+#include <optional>
+#include <string>
+
+namespace tallix {
+
+// The user's regional-format locale name ("de-DE"), empty when the system gives none. The engine
+// does not ask the system itself; its owner hands it this (the server asks Windows).
+using UserLocaleName = std::function<std::string()>;
+
+// The name when the runtime knows it, else the user's locale, else the classic locale. Never
+// fails. The user's name is asked for only when the first step fails.
+std::locale makeEngineLocale(const std::optional<std::string> &name, const UserLocaleName &userLocaleName);
+
+// Tries `name` and `name` + ".UTF-8"; on Linux also the glibc spelling ("de-DE" as
+// "de_DE.UTF-8"). Empty when none is known.
+std::optional<std::locale> tryMakeLocale(const std::string &name);
+
+// The locale's wide number punctuation as UTF-8 texts; typographic spaces as separators become a
+// plain space, and a locale without grouping keeps the default groups of three.
+NumberFormat makeNumberFormat(const std::locale &locale);
+
+} // namespace tallix
