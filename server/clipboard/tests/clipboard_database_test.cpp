@@ -458,14 +458,19 @@ TEST_F(ClipboardDatabaseTest, EvictionByAge) {
 // A clock that moves on with every reading: the listing and the deletion must still agree.
 TEST_F(ClipboardDatabaseTest, EvictionDeletesOnlyWhatItLists) {
   QString onTheLimit;
+  QString pastTheLimit;
+  QStringList pastOffers;
   {
     auto database = open();
     onTheLimit = add(*database, QStringLiteral("exactly 100 seconds"));
+    pastTheLimit = add(*database, QStringLiteral("101 seconds"));
+    pastOffers = offerIds(*database, pastTheLimit);
   }
   setUpdatedAt(onTheLimit, kStart + 900);
+  setUpdatedAt(pastTheLimit, kStart + 899);
   std::int64_t ticking = kStart + 1000;
   ClipboardDatabase database(path, std::nullopt, [&] { return ticking++; });
-  EXPECT_EQ(database.evictSelections(100, false), RemovedSelections{});
+  EXPECT_EQ(database.evictSelections(100, false), (RemovedSelections{{pastTheLimit}, pastOffers}));
   EXPECT_TRUE(database.selectionOffers(onTheLimit));
 }
 
