@@ -328,31 +328,40 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   std::string sql;
   if (ftsTerms.isEmpty() && substringTerms.isEmpty() && !settings.kind) {
     // Cuts the page out of the selections before joining offers, so a long history is not joined.
+    // The total is counted on its own: as a window over the page query it would carry every row of
+    // the history through a sort, four times slower on a long one.
     sql = std::format(
         "SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, "
         "o.url_host, o.encryption_type, s.total_count, s.keywords FROM (SELECT id, pinned_at, updated_at, kind, "
-        "preferred_mime_type, keywords, COUNT(*) OVER() AS total_count FROM selection ORDER BY pinned_at DESC, "
-        "updated_at DESC, id LIMIT {} OFFSET {}) s JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = "
-        "s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
+        "preferred_mime_type, keywords, (SELECT count(*) FROM selection) AS total_count FROM selection ORDER BY "
+        "pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) s JOIN data_offer o ON o.selection_id = s.id AND "
+        "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
         limit, offset);
   } else {
     std::string inner =
         "SELECT selection.id, o.mime_type, o.text_preview, pinned_at, o.content_hash_md5, updated_at, o.size, "
         "selection.kind, o.url_host, o.encryption_type, COUNT(*) OVER() as count, selection.keywords FROM selection "
         "JOIN data_offer o ON o.selection_id = selection.id AND o.mime_type = selection.preferred_mime_type";
-    if (!ftsTerms.isEmpty() || !substringTerms.isEmpty())
-      inner += " JOIN selection_fts ON selection_fts.selection_id = selection.id ";
-    std::vector<std::string> conditions;
+    // The terms must all hold on one index row of a selection. They are asked of the index once,
+    // in a subquery: as a join, the planner may walk the selections and run the full-text query
+    // again for every one of them, which takes minutes on a long history.
+    std::vector<std::string> termConditions;
     if (!ftsTerms.isEmpty())
-      conditions.push_back("selection_fts MATCH :fts_query");
+      termConditions.push_back("selection_fts MATCH :fts_query");
     for (qsizetype i = 0; i < substringTerms.size(); ++i)
-      conditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
+      termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
+    std::vector<std::string> conditions;
+    if (!termConditions.empty()) {
+      std::string subquery = "selection.id IN (SELECT selection_id FROM selection_fts";
+      for (std::size_t i = 0; i < termConditions.size(); ++i)
+        subquery += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
+      conditions.push_back(subquery + ")");
+    }
     if (settings.kind)
       conditions.push_back("selection.kind = :kind");
     for (std::size_t i = 0; i < conditions.size(); ++i)
       inner += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-    // All conditions hold on one joined index row; grouping lists a selection once.
-    inner += " GROUP BY selection.id  ORDER BY pinned_at DESC, updated_at DESC";
+    inner += " GROUP BY selection.id ORDER BY pinned_at DESC, updated_at DESC";
     sql = std::format("SELECT * FROM ({}) ORDER BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}", inner,
                       limit, offset);
   }
