@@ -1,0 +1,480 @@
+#include "server/clipboard/clipboard_database.h"
+
+#include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "server/core/migration_manager.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <cmath>
+#include <format>
+#include <string>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcClipboardDatabase, "orvanta.clipboard.db")
+
+namespace {
+
+// The most UTF-16 code units one index row receives.
+constexpr qsizetype kMaxIndexedLength = 65536;
+
+// Prepares one statement; binds by name, skipping names the statement does not have; reads NULL
+// texts as empty and NULL numbers as 0. Finalized when it goes.
+class Query {
+public:
+  Query(sqlite3 *connection, std::string_view sql) : m_statement(db::prepare(connection, sql)) {}
+
+  explicit operator bool() const { return bool(m_statement); }
+
+  Query &bind(const char *name, const QString &value) {
+    if (const int index = parameter(name)) {
+      const QByteArray utf8 = value.toUtf8();
+      sqlite3_bind_text(m_statement.get(), index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Query &bind(const char *name, const std::optional<QString> &value) {
+    if (value)
+      return bind(name, *value);
+    if (const int index = parameter(name))
+      sqlite3_bind_null(m_statement.get(), index);
+    return *this;
+  }
+  Query &bind(const char *name, std::int64_t value) {
+    if (const int index = parameter(name))
+      sqlite3_bind_int64(m_statement.get(), index, value);
+    return *this;
+  }
+  Query &bind(const char *name, std::int32_t value) {
+    if (const int index = parameter(name))
+      sqlite3_bind_int(m_statement.get(), index, value);
+    return *this;
+  }
+
+  // SQLITE_ROW, SQLITE_DONE or an error; SQLITE_MISUSE when preparing failed.
+  int step() { return m_statement ? sqlite3_step(m_statement.get()) : SQLITE_MISUSE; }
+
+  // Runs a writing statement once; true on a row or done. Then reset, bindings cleared.
+  bool execute() {
+    const int rc = step();
+    if (m_statement) {
+      sqlite3_reset(m_statement.get());
+      sqlite3_clear_bindings(m_statement.get());
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  }
+
+  // Steps through every row; false when a step fails.
+  bool forEachRow(const std::function<void()> &row) {
+    int rc;
+    while ((rc = step()) == SQLITE_ROW)
+      row();
+    return rc == SQLITE_DONE;
+  }
+
+  QString text(int column) const {
+    const auto *value = reinterpret_cast<const char *>(sqlite3_column_text(m_statement.get(), column));
+    return value ? QString::fromUtf8(value, sqlite3_column_bytes(m_statement.get(), column)) : QString();
+  }
+  std::optional<QString> optionalText(int column) const {
+    if (sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL)
+      return std::nullopt;
+    return text(column);
+  }
+  std::int64_t int64(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+  bool isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
+
+private:
+  int parameter(const char *name) const {
+    return m_statement ? sqlite3_bind_parameter_index(m_statement.get(), name) : 0;
+  }
+
+  db::Statement m_statement;
+};
+
+QString lastError(sqlite3 *connection) { return QString::fromStdString(db::errorMessage(connection)); }
+
+// Offer ids, and the ids of their selections without repeats, from rows ordered by selection.
+bool collectRemoved(Query &query, RemovedSelections &removed) {
+  return query.forEachRow([&] {
+    const QString selectionId = query.text(0);
+    removed.offerIds.append(query.text(1));
+    if (removed.selectionIds.isEmpty() || removed.selectionIds.last() != selectionId)
+      removed.selectionIds.append(selectionId);
+  });
+}
+
+constexpr const char *kTagCondition = " AND pinned_at IS NULL AND keywords == ''";
+
+enum class TermClass { Fts, Substring };
+
+// Terms with three word characters in a row (ASCII letters and digits, anything non-ASCII) have a
+// trigram and go through the index; shorter ones have none and are matched as substrings.
+TermClass classifyTerm(const QString &term) {
+  int run = 0;
+  for (const QChar unit : term) {
+    const char16_t c = unit.unicode();
+    const bool word = c >= 128 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    run = word ? run + 1 : 0;
+    if (run >= 3)
+      return TermClass::Fts;
+  }
+  return TermClass::Substring;
+}
+
+// Each term one FTS5 string, so a term is never read as an operator, column filter or prefix query.
+QString ftsQuery(const QStringList &terms) {
+  QStringList quoted;
+  for (QString term : terms)
+    quoted.append(u'"' + term.replace(u'"', QStringLiteral("\"\"")) + u'"');
+  return quoted.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QStringList splitSearchTerms(const QString &text) { return text.simplified().split(u' ', Qt::SkipEmptyParts); }
+
+std::int64_t ClipboardDatabase::systemNow() { return QDateTime::currentSecsSinceEpoch(); }
+
+ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock)
+    : m_clock(std::move(clock)) {
+  auto opened = db::open(path);
+  if (!opened) {
+    qCCritical(lcClipboardDatabase).noquote() << "Failed to open clipboard database:"
+                                              << QString::fromStdString(opened.error());
+    return;
+  }
+  m_connection = std::move(*opened);
+  sqlite3 *connection = m_connection.get();
+  if (key) {
+    if (const auto unlocked = db::applyKey(connection, *key); !unlocked)
+      qFatal("Failed to unlock clipboard database: %s", unlocked.error().c_str());
+  }
+  if (const int rc = registerFuzzyTrigramTokenizer(connection))
+    qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
+  for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = normal",
+                             "PRAGMA journal_size_limit = 6144000", "PRAGMA foreign_keys = ON"}) {
+    if (!db::exec(connection, pragma))
+      qCCritical(lcClipboardDatabase) << "Failed to execute pragma" << pragma;
+  }
+}
+
+ClipboardDatabase::~ClipboardDatabase() = default;
+
+void ClipboardDatabase::runMigrations() {
+  MigrationManager(m_connection.get(), QStringLiteral("clipboard")).runMigrations();
+}
+
+bool ClipboardDatabase::insertSelection(const ClipboardSelectionRow &row) {
+  Query query(m_connection.get(),
+              "INSERT INTO selection (id, kind, offer_count, hash_md5, preferred_mime_type, source, created_at, "
+              "updated_at) VALUES (:id, :kind, :offer_count, :hash_md5, :preferred_mime_type, :source, :epoch, :epoch) "
+              "RETURNING id, created_at");
+  query.bind(":id", row.id)
+      .bind(":kind", std::int32_t(row.kind))
+      .bind(":offer_count", row.offerCount)
+      .bind(":hash_md5", row.hash)
+      .bind(":preferred_mime_type", row.preferredMimeType)
+      .bind(":source", row.source)
+      .bind(":epoch", m_clock());
+  if (query.execute())
+    return true;
+  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert selection" << lastError(m_connection.get());
+  return false;
+}
+
+bool ClipboardDatabase::insertOffer(const ClipboardOfferRow &row) {
+  Query query(m_connection.get(),
+              "INSERT INTO data_offer (id, selection_id, mime_type, text_preview, content_hash_md5, encryption_type, "
+              "size, kind, url_host) VALUES (:id, :selection_id, :mime_type, :text_preview, :content_hash_md5, "
+              ":encryption, :size, :kind, :url_host)");
+  query.bind(":id", row.id)
+      .bind(":selection_id", row.selectionId)
+      .bind(":mime_type", row.mimeType)
+      .bind(":text_preview", row.textPreview)
+      .bind(":content_hash_md5", row.contentMd5)
+      .bind(":encryption", std::int32_t(row.encryption))
+      .bind(":size", row.size)
+      .bind(":kind", std::int32_t(row.kind))
+      .bind(":url_host", row.urlHost);
+  if (query.execute())
+    return true;
+  qCCritical(lcClipboardDatabase).noquote() << "Failed to insert offer" << lastError(m_connection.get());
+  return false;
+}
+
+bool ClipboardDatabase::indexText(const QString &selectionId, const QString &text) {
+  Query query(m_connection.get(), "INSERT INTO selection_fts (selection_id, content) VALUES (:selection_id, :content)");
+  query.bind(":selection_id", selectionId).bind(":content", text.left(kMaxIndexedLength));
+  if (query.execute())
+    return true;
+  qCCritical(lcClipboardDatabase).noquote() << "failed to index text" << lastError(m_connection.get());
+  return false;
+}
+
+bool ClipboardDatabase::touchSelection(const QString &idOrHash) {
+  Query query(m_connection.get(), "UPDATE selection SET updated_at = :updated_at WHERE hash_md5 = :id OR id = :id");
+  query.bind(":updated_at", m_clock()).bind(":id", idOrHash);
+  if (!query.execute()) {
+    // The change count would still be the previous statement's.
+    qCCritical(lcClipboardDatabase) << "Failed to execute clipboard update";
+    return false;
+  }
+  return sqlite3_changes(m_connection.get()) > 0;
+}
+
+std::optional<QStringList> ClipboardDatabase::clearSelectionContent(const QString &selectionId) {
+  QStringList offerIds;
+  Query offers(m_connection.get(), "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
+  offers.bind(":selection_id", selectionId);
+  bool cleared = offers.forEachRow([&] { offerIds.append(offers.text(0)); });
+  if (cleared) {
+    Query index(m_connection.get(), "DELETE FROM selection_fts WHERE selection_id = :selection_id AND content != "
+                                    "(SELECT keywords FROM selection WHERE id = :selection_id)");
+    index.bind(":selection_id", selectionId);
+    cleared = index.execute();
+  }
+  if (cleared)
+    return offerIds;
+  qCWarning(lcClipboardDatabase).noquote() << "Failed to clear indexed content for selection" << selectionId
+                                           << lastError(m_connection.get());
+  return std::nullopt;
+}
+
+bool ClipboardDatabase::updateSelectionHash(const QString &selectionId, const QString &hash, std::int32_t offerCount) {
+  Query query(m_connection.get(), "UPDATE selection SET hash_md5 = :hash, offer_count = :offer_count WHERE id = :id");
+  return query.bind(":hash", hash).bind(":offer_count", offerCount).bind(":id", selectionId).execute();
+}
+
+RemovedSelections ClipboardDatabase::evictSelections(std::int64_t thresholdSeconds, bool preserveTagged) {
+  // One "now" for both statements: with two, a second passing between them would let the delete
+  // take selections the listing did not return, and their payload files would stay behind.
+  const std::int64_t now = m_clock();
+  const std::string tag = preserveTagged ? kTagCondition : "";
+  const auto failed = [this] {
+    qCCritical(lcClipboardDatabase).noquote() << "Failed to evict older selections" << lastError(m_connection.get());
+    return RemovedSelections{};
+  };
+
+  db::Transaction transaction(m_connection.get());
+  if (!transaction.begun())
+    return failed();
+  RemovedSelections removed;
+  Query listing(m_connection.get(), std::string("SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON "
+                                                "s.id = o.selection_id WHERE :now - s.updated_at > :threshold") +
+                                        (preserveTagged ? " AND s.pinned_at IS NULL AND s.keywords == ''" : "") +
+                                        " ORDER BY o.selection_id");
+  listing.bind(":now", now).bind(":threshold", thresholdSeconds);
+  if (!collectRemoved(listing, removed))
+    return failed();
+  if (removed.offerIds.isEmpty()) {
+    transaction.rollback();
+    return {};
+  }
+  Query deletion(m_connection.get(), "DELETE FROM selection WHERE :now - updated_at > :threshold" + tag);
+  deletion.bind(":now", now).bind(":threshold", thresholdSeconds);
+  if (!deletion.execute() || transaction.commit() != SQLITE_OK)
+    return failed();
+  return removed;
+}
+
+std::optional<std::int64_t> ClipboardDatabase::oldestUpdatedAt(bool preserveTagged) {
+  Query query(m_connection.get(), std::string("SELECT MIN(updated_at) FROM selection") +
+                                      (preserveTagged ? " WHERE pinned_at IS NULL AND keywords == ''" : ""));
+  if (query.step() != SQLITE_ROW || query.isNull(0))
+    return std::nullopt;
+  return query.int64(0);
+}
+
+std::optional<ClipboardOfferInfo> ClipboardDatabase::preferredOffer(const QString &selectionId) {
+  Query query(m_connection.get(),
+              "SELECT o.id, o.encryption_type, o.mime_type FROM data_offer o JOIN selection s ON s.id = o.selection_id "
+              "WHERE o.mime_type = s.preferred_mime_type AND o.selection_id = :selection");
+  query.bind(":selection", selectionId);
+  if (query.step() != SQLITE_ROW) {
+    qCCritical(lcClipboardDatabase) << "No match for default mime type";
+    return std::nullopt;
+  }
+  return ClipboardOfferInfo{query.text(0), query.text(2), ClipboardEncryptionType(query.int64(1))};
+}
+
+std::optional<ClipboardSelectionOffers> ClipboardDatabase::selectionOffers(const QString &selectionId) {
+  Query query(m_connection.get(), "SELECT s.source, o.id, o.mime_type, o.encryption_type FROM selection s "
+                                  "LEFT JOIN data_offer o ON o.selection_id = s.id WHERE s.id = :id");
+  query.bind(":id", selectionId);
+  std::optional<ClipboardSelectionOffers> result;
+  query.forEachRow([&] {
+    if (!result)
+      result = ClipboardSelectionOffers{query.optionalText(0), {}};
+    if (!query.isNull(1))
+      result->offers.append({query.text(1), query.text(2), ClipboardEncryptionType(query.int64(3))});
+  });
+  return result;
+}
+
+ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::int32_t offset,
+                                                       const ClipboardListSettings &settings) {
+  ClipboardHistoryPage page;
+  if (limit < 1) {
+    qCWarning(lcClipboardDatabase) << "Clipboard: page size must be at least 1, not" << limit;
+    return page;
+  }
+  QStringList ftsTerms;
+  QStringList substringTerms;
+  for (const QString &term : splitSearchTerms(settings.query))
+    (classifyTerm(term) == TermClass::Fts ? ftsTerms : substringTerms).append(term);
+
+  // Pages follow one total order: with a last key, entries of the same second keep their places.
+  std::string sql;
+  if (ftsTerms.isEmpty() && substringTerms.isEmpty() && !settings.kind) {
+    // Cuts the page out of the selections before joining offers, so a long history is not joined.
+    // The total is counted on its own: as a window over the page query it would carry every row of
+    // the history through a sort, four times slower on a long one.
+    sql = std::format(
+        "SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, "
+        "o.url_host, o.encryption_type, s.total_count, s.keywords FROM (SELECT id, pinned_at, updated_at, kind, "
+        "preferred_mime_type, keywords, (SELECT count(*) FROM selection) AS total_count FROM selection ORDER BY "
+        "pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) s JOIN data_offer o ON o.selection_id = s.id AND "
+        "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
+        limit, offset);
+  } else {
+    std::string inner =
+        "SELECT selection.id, o.mime_type, o.text_preview, pinned_at, o.content_hash_md5, updated_at, o.size, "
+        "selection.kind, o.url_host, o.encryption_type, COUNT(*) OVER() as count, selection.keywords FROM selection "
+        "JOIN data_offer o ON o.selection_id = selection.id AND o.mime_type = selection.preferred_mime_type";
+    // The terms must all hold on one index row of a selection. They are asked of the index once,
+    // in a subquery: as a join, the planner may walk the selections and run the full-text query
+    // again for every one of them, which takes minutes on a long history.
+    std::vector<std::string> termConditions;
+    if (!ftsTerms.isEmpty())
+      termConditions.push_back("selection_fts MATCH :fts_query");
+    for (qsizetype i = 0; i < substringTerms.size(); ++i)
+      termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
+    std::vector<std::string> conditions;
+    if (!termConditions.empty()) {
+      std::string subquery = "selection.id IN (SELECT selection_id FROM selection_fts";
+      for (std::size_t i = 0; i < termConditions.size(); ++i)
+        subquery += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
+      conditions.push_back(subquery + ")");
+    }
+    if (settings.kind)
+      conditions.push_back("selection.kind = :kind");
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+      inner += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    inner += " GROUP BY selection.id ORDER BY pinned_at DESC, updated_at DESC";
+    sql = std::format("SELECT * FROM ({}) ORDER BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}", inner,
+                      limit, offset);
+  }
+
+  Query query(m_connection.get(), sql);
+  if (settings.kind)
+    query.bind(":kind", std::int32_t(*settings.kind));
+  if (!ftsTerms.isEmpty())
+    query.bind(":fts_query", ftsQuery(ftsTerms));
+  for (qsizetype i = 0; i < substringTerms.size(); ++i)
+    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
+  const bool listed = query.forEachRow([&] {
+    ClipboardHistoryEntry entry;
+    entry.id = query.text(0);
+    entry.mimeType = query.text(1);
+    entry.textPreview = query.text(2);
+    entry.pinnedAt = query.int64(3);
+    entry.keywords = query.text(11);
+    entry.md5sum = query.text(4);
+    entry.updatedAt = query.int64(5);
+    entry.size = query.int64(6);
+    entry.kind = ClipboardOfferKind(query.int64(7));
+    entry.urlHost = query.optionalText(8);
+    entry.encryption = ClipboardEncryptionType(query.int64(9));
+    page.totalCount = std::int32_t(query.int64(10));
+    page.data.append(std::move(entry));
+  });
+  if (!listed) {
+    if (query)
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+    page.data.clear();
+    page.totalCount = 0;
+  }
+  page.totalPages = std::int32_t(std::ceil(double(page.totalCount) / limit));
+  page.currentPage = std::int32_t(std::ceil(double(offset) / limit));
+  return page;
+}
+
+std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {
+  db::Transaction transaction(m_connection.get());
+  if (!transaction.begun())
+    return std::nullopt;
+  RemovedSelections removed;
+  if (preserveTagged) {
+    // A failed listing ends the removal: deleting anyway would leave the offers' files behind.
+    Query listing(m_connection.get(), "SELECT o.selection_id, o.id FROM data_offer o JOIN selection s ON s.id = "
+                                      "o.selection_id WHERE s.pinned_at IS NULL AND s.keywords == '' "
+                                      "ORDER BY o.selection_id");
+    if (!collectRemoved(listing, removed))
+      return std::nullopt;
+    if (!Query(m_connection.get(), "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute())
+      return std::nullopt;
+  } else {
+    for (const char *statement : {"DELETE FROM selection_fts", "DELETE FROM data_offer", "DELETE FROM selection"}) {
+      if (!Query(m_connection.get(), statement).execute())
+        return std::nullopt;
+    }
+  }
+  if (transaction.commit() != SQLITE_OK)
+    return std::nullopt;
+  return removed;
+}
+
+std::optional<QStringList> ClipboardDatabase::removeSelection(const QString &selectionId) {
+  db::Transaction transaction(m_connection.get());
+  if (!transaction.begun())
+    return std::nullopt;
+  QStringList offerIds;
+  Query offers(m_connection.get(), "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
+  offers.bind(":selection_id", selectionId);
+  if (!offers.forEachRow([&] { offerIds.append(offers.text(0)); }))
+    return std::nullopt;
+  Query selection(m_connection.get(), "DELETE FROM selection WHERE id = :selection_id");
+  if (!selection.bind(":selection_id", selectionId).execute() || transaction.commit() != SQLITE_OK)
+    return std::nullopt;
+  return offerIds;
+}
+
+std::optional<QString> ClipboardDatabase::keywords(const QString &selectionId) {
+  Query query(m_connection.get(), "SELECT keywords FROM selection WHERE id = :id");
+  query.bind(":id", selectionId);
+  if (query.step() != SQLITE_ROW)
+    return std::nullopt;
+  return query.text(0);
+}
+
+bool ClipboardDatabase::setKeywords(const QString &selectionId, const QString &keywords) {
+  db::Transaction transaction(m_connection.get());
+  Query query(m_connection.get(), "UPDATE selection SET keywords = :keywords WHERE id = :id");
+  if (!transaction.begun() || !query.bind(":keywords", keywords).bind(":id", selectionId).execute()) {
+    qCWarning(lcClipboardDatabase).noquote() << "Failed to set keywords for id" << selectionId
+                                             << lastError(m_connection.get());
+    return false;
+  }
+  return transaction.commit() == SQLITE_OK;
+}
+
+bool ClipboardDatabase::setPinned(const QString &selectionId, bool pinned) {
+  Query query(m_connection.get(), pinned ? "UPDATE selection SET pinned_at = :epoch WHERE id = :id"
+                                         : "UPDATE selection SET pinned_at = NULL WHERE id = :id");
+  return query.bind(":epoch", m_clock()).bind(":id", selectionId).execute();
+}
+
+bool ClipboardDatabase::transaction(const std::function<bool(ClipboardDatabase &)> &work) {
+  db::Transaction transaction(m_connection.get());
+  if (!transaction.begun()) {
+    qCWarning(lcClipboardDatabase).noquote() << "Clipboard: cannot begin a transaction:"
+                                             << QString::fromStdString(transaction.beginError());
+    return false;
+  }
+  if (!work(*this)) {
+    transaction.rollback();
+    return false;
+  }
+  return transaction.commit() == SQLITE_OK;
+}

@@ -1,0 +1,136 @@
+// "clipboard.db": the clipboard history's metadata, apart from the main database. One row per
+// recorded clipboard change (selection), one per stored format of it (data_offer), and a full-text
+// index (selection_fts, tokenizer fuzzy_trigram) over the text of each selection and its keywords.
+// Payload bytes live in one file per offer beside the database; the operations that delete offers
+// return their ids so that the caller removes those files.
+//
+// ClipboardDatabase is a thin class over one connection, and every statement run on the file is
+// one of its operations. The service opens one per unit of work (store, evict, pin, remove ...) on
+// whichever thread does it; page queries share one, held by a shared pointer, from several pool
+// threads at once, which the connection's serialized mode allows. Statements are prepared per call.
+//
+// Invariants kept here: deleting a selection deletes its offers (foreign-key cascade, switched on
+// for every connection) and its index rows (trigger selection_ad); changing keywords replaces the
+// keyword index row (trigger selection_auk). Operations that begin their own transaction leave the
+// file as it was when they fail.
+#pragma once
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/core/database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// A new selection row.
+struct ClipboardSelectionRow {
+  QString id;
+  std::int32_t offerCount = 0;
+  QString hash;
+  QString preferredMimeType;
+  ClipboardOfferKind kind = ClipboardOfferKind::Unknown;
+  std::optional<QString> source;
+};
+
+// A new offer row.
+struct ClipboardOfferRow {
+  QString id;
+  QString selectionId;
+  QString mimeType;
+  QString textPreview;
+  QString contentMd5;
+  ClipboardEncryptionType encryption = ClipboardEncryptionType::None;
+  ClipboardOfferKind kind = ClipboardOfferKind::Unknown;
+  std::int64_t size = 0;
+  std::optional<QString> urlHost;
+};
+
+struct ClipboardOfferInfo {
+  QString id;
+  QString mimeType;
+  ClipboardEncryptionType encryption = ClipboardEncryptionType::None;
+
+  bool operator==(const ClipboardOfferInfo &) const = default;
+};
+
+struct ClipboardSelectionOffers {
+  std::optional<QString> source;
+  QList<ClipboardOfferInfo> offers;
+
+  bool operator==(const ClipboardSelectionOffers &) const = default;
+};
+
+// What a removal deleted; the caller deletes the payload files of the offer ids.
+struct RemovedSelections {
+  QStringList selectionIds;
+  QStringList offerIds;
+
+  bool operator==(const RemovedSelections &) const = default;
+};
+
+// The search text with white space simplified, split at spaces. The history view highlights the
+// same terms.
+QStringList splitSearchTerms(const QString &text);
+
+class ClipboardDatabase {
+public:
+  // Unix time in whole seconds.
+  using Clock = std::function<std::int64_t()>;
+  static std::int64_t systemNow();
+
+  // Opens (creating it when missing) and prepares the connection: the key when one is given (a
+  // key that does not unlock the file ends the process), the fuzzy_trigram tokenizer, write-ahead
+  // logging and foreign keys. A file that cannot be opened leaves the object usable: every
+  // operation then fails and reports it. `clock` gives "now" for inserting, pinning, touching and
+  // evicting.
+  ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock = systemNow);
+  ~ClipboardDatabase();
+  ClipboardDatabase(const ClipboardDatabase &) = delete;
+  ClipboardDatabase &operator=(const ClipboardDatabase &) = delete;
+
+  // Applies the "clipboard" migration set; the runner logs its own failures.
+  void runMigrations();
+
+  bool insertSelection(const ClipboardSelectionRow &row);
+  bool insertOffer(const ClipboardOfferRow &row);
+  // Adds one index row with the first 65536 UTF-16 code units of the text.
+  bool indexText(const QString &selectionId, const QString &text);
+  // Moves every selection with this id or this content hash to the top; whether one moved.
+  bool touchSelection(const QString &idOrHash);
+  // Removes the offers and the non-keyword index rows of a selection, keeping the selection row;
+  // the removed offers' ids, none on failure. Runs inside the caller's transaction.
+  std::optional<QStringList> clearSelectionContent(const QString &selectionId);
+  bool updateSelectionHash(const QString &selectionId, const QString &hash, std::int32_t offerCount);
+  // Deletes the selections not recorded for more than `thresholdSeconds`; with `preserveTagged`,
+  // pinned selections and those with keywords stay whatever their age. When no old selection has
+  // an offer nothing is deleted.
+  RemovedSelections evictSelections(std::int64_t thresholdSeconds, bool preserveTagged);
+  // The oldest updated_at among the selections eviction may take.
+  std::optional<std::int64_t> oldestUpdatedAt(bool preserveTagged);
+  std::optional<ClipboardOfferInfo> preferredOffer(const QString &selectionId);
+  // The source and offers of a selection; none when the selection does not exist.
+  std::optional<ClipboardSelectionOffers> selectionOffers(const QString &selectionId);
+  // A page of the history, pinned selections first, then the most recently recorded. The query
+  // is split into terms that all must match one index row of a selection: terms with three word
+  // characters in a row go through the full-text index as phrases, shorter ones are substrings.
+  // `limit` is at least 1. A failure gives an empty page.
+  ClipboardHistoryPage listSelections(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
+  // Everything, or with `preserveTagged` all but pinned selections and those with keywords. Without
+  // preserving, both lists are empty: the caller removes every payload file. None on failure.
+  std::optional<RemovedSelections> removeAllSelections(bool preserveTagged);
+  // The removed offers' ids (empty for an unknown id); none on failure.
+  std::optional<QStringList> removeSelection(const QString &selectionId);
+  std::optional<QString> keywords(const QString &selectionId);
+  bool setKeywords(const QString &selectionId, const QString &keywords);
+  bool setPinned(const QString &selectionId, bool pinned);
+  // Runs `work` in a transaction, committed when it returns true and rolled back otherwise.
+  bool transaction(const std::function<bool(ClipboardDatabase &)> &work);
+
+private:
+  db::Connection m_connection;
+  Clock m_clock;
+};

@@ -1,0 +1,665 @@
+// The clipboard database on temporary files. Entries are made by the class's own inserts; their
+// age comes from the database's clock, which every test drives, or from writing updated_at.
+#include "server/clipboard/clipboard_database.h"
+
+#include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "server/core/migration_manager.h"
+#include "tests/support/log_capture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kStart = 1'800'000'000;
+const QString kText = QStringLiteral("text/plain;charset=utf-8");
+
+db::Key testKey(std::uint8_t seed) {
+  db::Key key;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    key[i] = std::uint8_t(seed + i * 7);
+  return key;
+}
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+class ClipboardDatabaseTest : public testing::Test {
+protected:
+  std::unique_ptr<ClipboardDatabase> open(const std::optional<db::Key> &key = std::nullopt, bool migrate = true) {
+    auto database = std::make_unique<ClipboardDatabase>(path, key, [this] { return now.load(); });
+    if (migrate)
+      database->runMigrations();
+    return database;
+  }
+
+  struct Entry {
+    QString text;
+    ClipboardOfferKind kind = ClipboardOfferKind::Text;
+    std::optional<QString> hash;    // the text's MD5 when not given
+    QString preferred = kText;      // the selection's preferred type; its one offer is always kText
+    int offers = 1;                 // offers of type kText, kText + "1" ...
+    bool indexed = true;
+  };
+
+  // Stores one selection the way the service does, in one transaction; returns its id.
+  QString add(ClipboardDatabase &database, const Entry &entry) {
+    const QString id = newId();
+    const QByteArray bytes = entry.text.toUtf8();
+    const QString hash = entry.hash.value_or(clipboard::md5Hex(bytes));
+    const bool stored = database.transaction([&](ClipboardDatabase &d) {
+      if (!d.insertSelection({id, entry.offers, hash, entry.preferred, entry.kind, QStringLiteral("org.example.app")}))
+        return false;
+      for (int i = 0; i < entry.offers; ++i) {
+        const QString mime = i == 0 ? kText : kText + QString::number(i);
+        if (!d.insertOffer({newId(), id, mime, clipboard::textPreview(entry.kind, bytes), clipboard::md5Hex(bytes),
+                            ClipboardEncryptionType::None, entry.kind, bytes.size(),
+                            clipboard::urlHost(entry.kind, bytes)}))
+          return false;
+      }
+      return !entry.indexed || d.indexText(id, entry.text);
+    });
+    EXPECT_TRUE(stored) << entry.text.toStdString();
+    return id;
+  }
+  QString add(ClipboardDatabase &database, const QString &text) { return add(database, Entry{text}); }
+
+  // A second connection of our own, with the tokenizer, for looking behind the class.
+  db::Connection raw(const std::optional<db::Key> &key = std::nullopt) {
+    auto opened = db::open(path);
+    EXPECT_TRUE(opened);
+    if (key)
+      EXPECT_TRUE(db::applyKey(opened->get(), *key));
+    EXPECT_EQ(registerFuzzyTrigramTokenizer(opened->get()), 0);
+    return std::move(*opened);
+  }
+  std::string scalar(const std::string &sql) {
+    const db::Connection connection = raw();
+    const db::Statement statement = db::prepare(connection.get(), sql);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+      return "<no row: " + db::errorMessage(connection.get()) + ">";
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
+    return text ? text : "NULL";
+  }
+  void setUpdatedAt(const QString &id, std::int64_t time) {
+    const db::Connection connection = raw();
+    ASSERT_TRUE(db::exec(connection.get(), std::format("UPDATE selection SET updated_at = {} WHERE id = '{}'", time,
+                                                       id.toStdString())));
+  }
+
+  static QStringList offerIds(ClipboardDatabase &database, const QString &selectionId) {
+    QStringList result;
+    if (const auto offers = database.selectionOffers(selectionId)) {
+      for (const ClipboardOfferInfo &offer : offers->offers)
+        result.append(offer.id);
+    }
+    result.sort();
+    return result;
+  }
+  static QStringList ids(const ClipboardHistoryPage &page) {
+    QStringList result;
+    for (const ClipboardHistoryEntry &entry : page.data)
+      result.append(entry.id);
+    return result;
+  }
+  static QStringList previews(const ClipboardHistoryPage &page) {
+    QStringList result;
+    for (const ClipboardHistoryEntry &entry : page.data)
+      result.append(entry.textPreview);
+    return result;
+  }
+
+  QTemporaryDir dir;
+  fs::path path = fs::path(dir.path().toStdString()) / "clipboard.db";
+  std::atomic<std::int64_t> now = kStart;
+};
+
+TEST_F(ClipboardDatabaseTest, PlainAndKeyedFilesReopen) {
+  for (const std::optional<db::Key> &key : {std::optional<db::Key>(), std::optional(testKey(3))}) {
+    SCOPED_TRACE(key ? "keyed" : "plain");
+    fs::remove(path);
+    QString id;
+    {
+      auto database = open(key);
+      id = add(*database, QStringLiteral("kept across opening"));
+    }
+    auto database = open(key);
+    const ClipboardHistoryPage page = database->listSelections(10, 0, {});
+    ASSERT_EQ(page.data.size(), 1);
+    EXPECT_EQ(page.data[0].id, id);
+    EXPECT_EQ(page.data[0].textPreview, QStringLiteral("kept across opening"));
+    EXPECT_EQ(page.data[0].updatedAt, kStart);
+    EXPECT_EQ(page.data[0].md5sum, clipboard::md5Hex("kept across opening"));
+
+    std::ifstream file(path, std::ios::binary);
+    std::string header(16, '\0');
+    file.read(header.data(), 16);
+    EXPECT_EQ(header == std::string("SQLite format 3\0", 16), !key);
+  }
+}
+
+TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
+  auto database = open();
+  add(*database, QStringLiteral("x"));
+  EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM schema_migrations ORDER BY version)"),
+            "001_init.sql,002_trigram_fts.sql");
+}
+
+TEST_F(ClipboardDatabaseTest, WrongKeyEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  open(testKey(1));
+  EXPECT_DEATH(ClipboardDatabase(path, testKey(2)), "Failed to unlock clipboard database: ");
+}
+
+// Every operation on a database that could not be opened or read fails, and nothing crashes.
+TEST_F(ClipboardDatabaseTest, UnusableDatabaseFailsEveryCall) {
+  open(testKey(5))->insertSelection({newId(), 0, "h", kText, ClipboardOfferKind::Text, std::nullopt});
+  struct Case {
+    const char *name;
+    fs::path path;
+    const char *critical;
+  };
+  const std::vector<Case> cases = {
+      {"cannot open", path.parent_path() / "missing" / "clipboard.db", "Failed to open clipboard database:"},
+      {"keyed file without key", path, "Failed to execute pragma"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::LogCapture log;
+    ClipboardDatabase database(c.path, std::nullopt, [] { return kStart; });
+    database.runMigrations();
+    const QString id = newId();
+    EXPECT_FALSE(database.insertSelection({id, 1, "h", kText, ClipboardOfferKind::Text, std::nullopt}));
+    EXPECT_FALSE(database.insertOffer({newId(), id, kText, "p", "h", ClipboardEncryptionType::None,
+                                       ClipboardOfferKind::Text, 1, std::nullopt}));
+    EXPECT_FALSE(database.indexText(id, QStringLiteral("text")));
+    EXPECT_FALSE(database.touchSelection(id));
+    EXPECT_FALSE(database.clearSelectionContent(id));
+    EXPECT_FALSE(database.updateSelectionHash(id, "h", 1));
+    EXPECT_EQ(database.evictSelections(0, false), RemovedSelections{});
+    EXPECT_FALSE(database.oldestUpdatedAt(false));
+    EXPECT_FALSE(database.preferredOffer(id));
+    EXPECT_FALSE(database.selectionOffers(id));
+    const ClipboardHistoryPage page = database.listSelections(10, 20, {QStringLiteral("text"), std::nullopt});
+    EXPECT_EQ(page, (ClipboardHistoryPage{0, 2, 0, {}}));
+    EXPECT_EQ(database.listSelections(10, 0, {}), ClipboardHistoryPage{});
+    EXPECT_FALSE(database.removeAllSelections(true));
+    EXPECT_FALSE(database.removeAllSelections(false));
+    EXPECT_FALSE(database.removeSelection(id));
+    EXPECT_FALSE(database.keywords(id));
+    EXPECT_FALSE(database.setKeywords(id, QStringLiteral("k")));
+    EXPECT_FALSE(database.setPinned(id, true));
+    EXPECT_FALSE(database.transaction([&](ClipboardDatabase &d) {
+      return d.insertSelection({id, 1, "h", kText, ClipboardOfferKind::Text, std::nullopt});
+    }));
+    const auto criticals = log.texts(QtCriticalMsg);
+    EXPECT_TRUE(std::ranges::any_of(criticals, [&](const std::string &line) { return line.starts_with(c.critical); }))
+        << testing::PrintToString(criticals);
+  }
+}
+
+TEST_F(ClipboardDatabaseTest, RemovalCascadesOnAFreshConnection) {
+  QString id;
+  {
+    auto database = open();
+    id = add(*database, Entry{QStringLiteral("three offers"), ClipboardOfferKind::Text, {}, kText, 3});
+  }
+  auto fresh = open(std::nullopt, false);
+  const auto removed = fresh->removeSelection(id);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->size(), 3);
+  EXPECT_EQ(scalar("SELECT count(*) FROM data_offer"), "0");
+  EXPECT_EQ(scalar("SELECT count(*) FROM selection_fts"), "0");
+}
+
+TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
+  QString longId;
+  QString keptId;
+  {
+    // A file as the first version left it: only 001 applied, a porter index with a long row.
+    auto database = open(std::nullopt, false);
+    const db::Connection connection = raw();
+    MigrationManager manager(connection.get(), QStringLiteral("clipboard"));
+    const auto first = MigrationManager::parseMigrationFile(QStringLiteral(":/database/clipboard/migrations/001_init.sql"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(db::exec(connection.get(), first->sql.toStdString()));
+    ASSERT_TRUE(manager.recordMigration(*first));
+    longId = add(*database, Entry{QStringLiteral("alpha"), ClipboardOfferKind::Text, {}, kText, 1, false});
+    keptId = add(*database, QStringLiteral("Crème brûlée"));
+    const std::string longText = "alpha " + std::string(70'000, 'x') + " omega";
+    ASSERT_TRUE(db::exec(connection.get(), std::format("INSERT INTO selection_fts (selection_id, content) VALUES "
+                                                       "('{}', '{}')",
+                                                       longId.toStdString(), longText)));
+  }
+  auto database = open();
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "2");
+  EXPECT_EQ(scalar(std::format("SELECT length(content) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
+            "65536");
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("alpha"), std::nullopt})), QStringList{longId});
+  EXPECT_TRUE(database->listSelections(10, 0, {QStringLiteral("omega"), std::nullopt}).data.isEmpty());
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("creme"), std::nullopt})), QStringList{keptId});
+
+  // Both triggers are back on the new index.
+  ASSERT_TRUE(database->setKeywords(keptId, QStringLiteral("dessert")));
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("dessert"), std::nullopt})), QStringList{keptId});
+  ASSERT_TRUE(database->removeSelection(longId));
+  EXPECT_EQ(scalar(std::format("SELECT count(*) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
+            "0");
+}
+
+TEST_F(ClipboardDatabaseTest, SearchTerms) {
+  auto database = open();
+  const QStringList texts = {
+      QStringLiteral("The quick brown fox"),  QStringLiteral("hello world"), QStringLiteral("Crème Brûlée recipe"),
+      QStringLiteral("東京都庁"),             QStringLiteral("a-b-c notes"), QStringLiteral("ABC*def"),
+      QStringLiteral("content: abc"),          QStringLiteral("near x"),      QStringLiteral("room 12b"),
+      QStringLiteral("say ab\"cde"),
+  };
+  for (const QString &text : texts) {
+    add(*database, text);
+    ++now;
+  }
+  // One selection whose two rows each hold one word, and one with two rows that both match.
+  const QString split = add(*database, Entry{QStringLiteral("alpha"), ClipboardOfferKind::Text});
+  ASSERT_TRUE(database->indexText(split, QStringLiteral("beta")));
+  const QString twice = add(*database, Entry{QStringLiteral("report one")});
+  ASSERT_TRUE(database->indexText(twice, QStringLiteral("report two")));
+  const QString tagged = add(*database, QStringLiteral("unrelated"));
+  ASSERT_TRUE(database->setKeywords(tagged, QStringLiteral("invoice")));
+
+  struct Case {
+    const char *query;
+    QStringList matches;
+  };
+  const std::vector<Case> cases = {
+      // Substring terms: two word characters at most in a row.
+      {"ab", {"ABC*def", "content: abc", "say ab\"cde"}},
+      {"12", {"room 12b"}},
+      {"a-b-c", {"a-b-c notes"}},
+      {"京都", {"東京都庁"}},
+      // Index terms: across spaces and punctuation, case and diacritics folded.
+      {"lowo", {"hello world"}},
+      {"QUICKBROWN", {"The quick brown fox"}},
+      {"creme brulee", {"Crème Brûlée recipe"}},
+      {"東京都", {"東京都庁"}},
+      {"room 12", {"room 12b"}},
+      // Query syntax is taken literally: these are phrases of their letters, never a prefix query,
+      // a NEAR group or a column filter.
+      {"abc*", {"ABC*def", "content: abc", "a-b-c notes", "say ab\"cde"}},
+      {"NEAR(x", {"near x"}},
+      {"content:abc", {"content: abc"}},
+      {"ab\"cde", {"say ab\"cde", "ABC*def"}},
+      {"\"", {"say ab\"cde"}},
+      // Keywords are found like content.
+      {"invoice", {"unrelated"}},
+      // All terms must meet in one row; a selection is listed once.
+      {"alpha beta", {}},
+      {"alpha", {"alpha"}},
+      {"report", {"report one"}},
+      {"nothing like it", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.query);
+    const ClipboardHistoryPage page = database->listSelections(50, 0, {QString::fromUtf8(c.query), std::nullopt});
+    QStringList found = previews(page);
+    found.sort();
+    QStringList expected = c.matches;
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(page.totalCount, expected.size());
+  }
+}
+
+TEST_F(ClipboardDatabaseTest, SplitSearchTerms) {
+  EXPECT_EQ(splitSearchTerms(QStringLiteral("  foo \t bar\n\nbaz ")), (QStringList{"foo", "bar", "baz"}));
+  EXPECT_EQ(splitSearchTerms(QStringLiteral(" \t ")), QStringList{});
+}
+
+TEST_F(ClipboardDatabaseTest, FirstPageAndFilteredForms) {
+  auto database = open();
+  const QString text = add(*database, QStringLiteral("some text"));
+  ++now;
+  const QString link = add(*database, Entry{QStringLiteral("https://example.com/"), ClipboardOfferKind::Link});
+  ++now;
+  // Never indexed: only the index join could hide it.
+  const QString unindexed = add(*database, Entry{QStringLiteral("not indexed"), ClipboardOfferKind::Text, {}, kText, 1, false});
+  ++now;
+  // Its preferred offer was never stored.
+  add(*database, Entry{QStringLiteral("image"), ClipboardOfferKind::Image, {}, QStringLiteral("image/png")});
+
+  // Blank text: the first page of everything, counting the entry that cannot be shown.
+  for (const char *blank : {"", "  \t "}) {
+    const ClipboardHistoryPage page = database->listSelections(10, 0, {QString::fromUtf8(blank), std::nullopt});
+    EXPECT_EQ(ids(page), (QStringList{unindexed, link, text}));
+    EXPECT_EQ(page.totalCount, 4);
+    EXPECT_EQ(page.totalPages, 1);
+  }
+  // Cut before joining: the first page of two holds one entry.
+  const ClipboardHistoryPage shortPage = database->listSelections(2, 0, {});
+  EXPECT_EQ(ids(shortPage), QStringList{unindexed});
+  EXPECT_EQ(shortPage.totalPages, 2);
+
+  // A kind alone filters without the index.
+  const ClipboardHistoryPage texts = database->listSelections(10, 0, {QString(), ClipboardOfferKind::Text});
+  EXPECT_EQ(ids(texts), (QStringList{unindexed, text}));
+  EXPECT_EQ(texts.totalCount, 2);
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("exam"), ClipboardOfferKind::Link})),
+            QStringList{link});
+  EXPECT_TRUE(database->listSelections(10, 0, {QStringLiteral("exam"), ClipboardOfferKind::Text}).data.isEmpty());
+  const ClipboardHistoryPage links = database->listSelections(10, 0, {QString(), ClipboardOfferKind::Link});
+  ASSERT_EQ(links.data.size(), 1);
+  EXPECT_EQ(links.data[0].urlHost, QStringLiteral("example.com"));
+  EXPECT_EQ(links.data[0].kind, ClipboardOfferKind::Link);
+  EXPECT_FALSE(texts.data[0].urlHost);
+
+  // Page arithmetic.
+  const ClipboardHistoryPage far = database->listSelections(1000, 2500, {});
+  EXPECT_EQ(far.currentPage, 3);
+  EXPECT_TRUE(far.data.isEmpty());
+  EXPECT_EQ(database->listSelections(2, 2, {}).currentPage, 1);
+  EXPECT_EQ(database->listSelections(3, 0, {QStringLiteral("e"), std::nullopt}).totalPages, 1);
+}
+
+TEST_F(ClipboardDatabaseTest, PinnedFirstThenNewest) {
+  auto database = open();
+  QStringList added;
+  for (int i = 0; i < 4; ++i) {
+    added.append(add(*database, QStringLiteral("entry %1").arg(i)));
+    ++now;
+  }
+  ASSERT_TRUE(database->setPinned(added[0], true));
+  ++now;
+  ASSERT_TRUE(database->setPinned(added[2], true));
+  const QStringList expected = {added[2], added[0], added[3], added[1]};
+  EXPECT_EQ(ids(database->listSelections(10, 0, {})), expected);
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("entry"), std::nullopt})), expected);
+  const ClipboardHistoryPage page = database->listSelections(10, 0, {});
+  EXPECT_EQ(page.data[0].pinnedAt, kStart + 5);
+  EXPECT_EQ(page.data[2].pinnedAt, 0);
+
+  ASSERT_TRUE(database->setPinned(added[2], false));
+  EXPECT_EQ(ids(database->listSelections(10, 0, {})), (QStringList{added[0], added[3], added[2], added[1]}));
+}
+
+// Entries of the same second keep their places from page to page, in both forms.
+TEST_F(ClipboardDatabaseTest, PagesOfOneSecondDoNotOverlap) {
+  auto database = open();
+  std::set<QString> all;
+  for (int i = 0; i < 9; ++i)
+    all.insert(add(*database, QStringLiteral("same second %1").arg(i)));
+  for (const QString &query : {QString(), QStringLiteral("second")}) {
+    SCOPED_TRACE(query.toStdString());
+    std::set<QString> seen;
+    for (int offset = 0; offset < 9; offset += 2) {
+      for (const QString &id : ids(database->listSelections(2, offset, {query, std::nullopt})))
+        EXPECT_TRUE(seen.insert(id).second) << "listed twice: " << id.toStdString();
+    }
+    EXPECT_EQ(seen, all);
+  }
+}
+
+TEST_F(ClipboardDatabaseTest, EvictionByAge) {
+  auto database = open();
+  const QString onTheLimit = add(*database, QStringLiteral("exactly 100 seconds"));
+  const QString pastTheLimit = add(*database, Entry{QStringLiteral("101 seconds"), ClipboardOfferKind::Text, {}, kText, 3});
+  const QString fresh = add(*database, QStringLiteral("fresh"));
+  const QString pinned = add(*database, QStringLiteral("pinned"));
+  const QString keyworded = add(*database, QStringLiteral("keyworded"));
+  ASSERT_TRUE(database->setPinned(pinned, true));
+  ASSERT_TRUE(database->setKeywords(keyworded, QStringLiteral("keep")));
+  now = kStart + 1000;
+  setUpdatedAt(onTheLimit, now - 100);
+  setUpdatedAt(pastTheLimit, now - 101);
+  setUpdatedAt(fresh, now);
+  setUpdatedAt(pinned, now - 500);
+  setUpdatedAt(keyworded, now - 500);
+  const auto offersOf = [&](const QString &id) { return offerIds(*database, id); };
+  const QStringList pastOffers = offersOf(pastTheLimit);
+  ASSERT_EQ(pastOffers.size(), 3);
+  const QStringList limitOffers = offersOf(onTheLimit);
+
+  EXPECT_EQ(database->oldestUpdatedAt(true), now - 101);
+  EXPECT_EQ(database->oldestUpdatedAt(false), now - 500);
+
+  // Equal age stays; one second more goes, listed once with all its offers.
+  RemovedSelections removed = database->evictSelections(100, true);
+  removed.offerIds.sort();
+  EXPECT_EQ(removed, (RemovedSelections{{pastTheLimit}, pastOffers}));
+  EXPECT_FALSE(database->selectionOffers(pastTheLimit));
+  EXPECT_EQ(scalar(std::format("SELECT count(*) FROM selection_fts WHERE selection_id = '{}'", pastTheLimit.toStdString())),
+            "0");
+
+  // Threshold 0 keeps what was recorded this second; tagged entries are spared whatever their age.
+  EXPECT_EQ(database->evictSelections(0, true), (RemovedSelections{{onTheLimit}, limitOffers}));
+  EXPECT_TRUE(database->selectionOffers(fresh));
+  EXPECT_TRUE(database->selectionOffers(pinned));
+  EXPECT_TRUE(database->selectionOffers(keyworded));
+
+  // Without preserving, age alone decides.
+  removed = database->evictSelections(0, false);
+  std::ranges::sort(removed.selectionIds);
+  QStringList tagged = {pinned, keyworded};
+  std::ranges::sort(tagged);
+  EXPECT_EQ(removed.selectionIds, tagged);
+  EXPECT_TRUE(database->selectionOffers(fresh));
+}
+
+// A clock that moves on with every reading: the listing and the deletion must still agree.
+TEST_F(ClipboardDatabaseTest, EvictionDeletesOnlyWhatItLists) {
+  QString onTheLimit;
+  QString pastTheLimit;
+  QStringList pastOffers;
+  {
+    auto database = open();
+    onTheLimit = add(*database, QStringLiteral("exactly 100 seconds"));
+    pastTheLimit = add(*database, QStringLiteral("101 seconds"));
+    pastOffers = offerIds(*database, pastTheLimit);
+  }
+  setUpdatedAt(onTheLimit, kStart + 900);
+  setUpdatedAt(pastTheLimit, kStart + 899);
+  std::int64_t ticking = kStart + 1000;
+  ClipboardDatabase database(path, std::nullopt, [&] { return ticking++; });
+  EXPECT_EQ(database.evictSelections(100, false), (RemovedSelections{{pastTheLimit}, pastOffers}));
+  EXPECT_TRUE(database.selectionOffers(onTheLimit));
+}
+
+TEST_F(ClipboardDatabaseTest, EvictionWithoutOldOffersDeletesNothing) {
+  auto database = open();
+  const QString empty = add(*database, Entry{QStringLiteral("no offers"), ClipboardOfferKind::Text, {}, kText, 0});
+  add(*database, QStringLiteral("young"));
+  setUpdatedAt(empty, kStart - 1000);
+  EXPECT_EQ(database->evictSelections(10, false), RemovedSelections{});
+  const auto offers = database->selectionOffers(empty);
+  ASSERT_TRUE(offers);
+  EXPECT_EQ(*offers, (ClipboardSelectionOffers{QStringLiteral("org.example.app"), {}}));
+}
+
+TEST_F(ClipboardDatabaseTest, RemoveAllSelections) {
+  auto database = open();
+  const QString plain = add(*database, Entry{QStringLiteral("plain"), ClipboardOfferKind::Text, {}, kText, 2});
+  const QString pinned = add(*database, QStringLiteral("pinned"));
+  const QString keyworded = add(*database, QStringLiteral("keyworded"));
+  ASSERT_TRUE(database->setPinned(pinned, true));
+  ASSERT_TRUE(database->setKeywords(keyworded, QStringLiteral("kept")));
+  const QStringList plainOffers = offerIds(*database, plain);
+
+  auto removed = database->removeAllSelections(true);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->selectionIds, QStringList{plain});
+  removed->offerIds.sort();
+  EXPECT_EQ(removed->offerIds, plainOffers);
+  EXPECT_EQ(database->listSelections(10, 0, {}).totalCount, 2);
+
+  // Everything goes, and the lists stay empty: the caller removes every payload file.
+  EXPECT_EQ(database->removeAllSelections(false), RemovedSelections{});
+  EXPECT_EQ(database->listSelections(10, 0, {}).totalCount, 0);
+  EXPECT_EQ(scalar("SELECT (SELECT count(*) FROM selection_fts) + (SELECT count(*) FROM data_offer)"), "0");
+}
+
+TEST_F(ClipboardDatabaseTest, RemoveSelection) {
+  auto database = open();
+  const QString id = add(*database, Entry{QStringLiteral("two offers"), ClipboardOfferKind::Text, {}, kText, 2});
+  const QString other = add(*database, QStringLiteral("other"));
+  const QStringList offers = offerIds(*database, id);
+  auto removed = database->removeSelection(id);
+  ASSERT_TRUE(removed);
+  removed->sort();
+  EXPECT_EQ(*removed, offers);
+  EXPECT_EQ(ids(database->listSelections(10, 0, {})), QStringList{other});
+  EXPECT_EQ(database->removeSelection(newId()), QStringList{});
+}
+
+TEST_F(ClipboardDatabaseTest, TouchMovesEveryMatchToTheTop) {
+  auto database = open();
+  const QString first = add(*database, Entry{QStringLiteral("copy one"), ClipboardOfferKind::Text, QStringLiteral("shared")});
+  const QString second = add(*database, Entry{QStringLiteral("copy two"), ClipboardOfferKind::Text, QStringLiteral("shared")});
+  now += 10;
+  const QString newest = add(*database, QStringLiteral("newest"));
+  now += 10;
+  EXPECT_TRUE(database->touchSelection(QStringLiteral("shared")));
+  const ClipboardHistoryPage page = database->listSelections(10, 0, {});
+  ASSERT_EQ(page.data.size(), 3);
+  EXPECT_EQ(page.data[2].id, newest);
+  EXPECT_EQ(page.data[0].updatedAt, kStart + 20);
+  EXPECT_EQ(page.data[1].updatedAt, kStart + 20);
+  EXPECT_EQ((std::set<QString>{page.data[0].id, page.data[1].id}), (std::set<QString>{first, second}));
+
+  now += 10;
+  EXPECT_TRUE(database->touchSelection(newest));
+  EXPECT_EQ(database->listSelections(1, 0, {}).data[0].id, newest);
+  EXPECT_FALSE(database->touchSelection(QStringLiteral("no such hash")));
+
+  ASSERT_TRUE(database->updateSelectionHash(newest, QStringLiteral("changed"), 2));
+  now += 10;
+  EXPECT_TRUE(database->touchSelection(QStringLiteral("changed")));
+}
+
+TEST_F(ClipboardDatabaseTest, KeywordsReplaceTheirIndexRow) {
+  auto database = open();
+  const QString id = add(*database, QStringLiteral("quarterly figures"));
+  EXPECT_EQ(database->keywords(id), QString());
+  EXPECT_FALSE(database->keywords(newId()));
+  ASSERT_TRUE(database->setKeywords(id, QStringLiteral("invoice")));
+  ASSERT_TRUE(database->setKeywords(id, QStringLiteral("bill")));
+  EXPECT_EQ(database->keywords(id), QStringLiteral("bill"));
+  EXPECT_TRUE(database->listSelections(10, 0, {QStringLiteral("invoice"), std::nullopt}).data.isEmpty());
+  EXPECT_EQ(database->listSelections(10, 0, {QStringLiteral("bill"), std::nullopt}).data.size(), 1);
+  EXPECT_EQ(database->listSelections(10, 0, {}).data[0].keywords, QStringLiteral("bill"));
+
+  ASSERT_TRUE(database->setKeywords(id, QString()));
+  EXPECT_EQ(scalar(std::format("SELECT group_concat(quote(content), ',') FROM selection_fts WHERE selection_id = '{}'",
+                               id.toStdString())),
+            "'quarterly figures',''");
+}
+
+TEST_F(ClipboardDatabaseTest, ClearSelectionContentKeepsKeywords) {
+  auto database = open();
+  const QString id = add(*database, Entry{QStringLiteral("old content"), ClipboardOfferKind::Text, {}, kText, 2});
+  ASSERT_TRUE(database->indexText(id, QStringLiteral("more old content")));
+  ASSERT_TRUE(database->setKeywords(id, QStringLiteral("tag")));
+  const QStringList offers = offerIds(*database, id);
+  ASSERT_EQ(offers.size(), 2);
+
+  std::optional<QStringList> cleared;
+  ASSERT_TRUE(database->transaction([&](ClipboardDatabase &d) {
+    cleared = d.clearSelectionContent(id);
+    return cleared.has_value();
+  }));
+  cleared->sort();
+  EXPECT_EQ(*cleared, offers);
+  EXPECT_EQ(scalar(std::format("SELECT group_concat(content, ',') FROM selection_fts WHERE selection_id = '{}'",
+                               id.toStdString())),
+            "tag");
+  const auto remaining = database->selectionOffers(id);
+  ASSERT_TRUE(remaining);
+  EXPECT_TRUE(remaining->offers.isEmpty());
+  EXPECT_EQ(database->keywords(id), QStringLiteral("tag"));
+}
+
+TEST_F(ClipboardDatabaseTest, OffersOfASelection) {
+  auto database = open();
+  const QString id = add(*database, Entry{QStringLiteral("x"), ClipboardOfferKind::Text, {}, kText + "1", 2});
+  const auto preferred = database->preferredOffer(id);
+  ASSERT_TRUE(preferred);
+  EXPECT_EQ(preferred->mimeType, kText + "1");
+  EXPECT_EQ(preferred->encryption, ClipboardEncryptionType::None);
+  const auto offers = database->selectionOffers(id);
+  ASSERT_TRUE(offers);
+  EXPECT_EQ(offers->source, QStringLiteral("org.example.app"));
+  ASSERT_EQ(offers->offers.size(), 2);
+  EXPECT_TRUE(offers->offers.contains(*preferred));
+
+  testsupport::LogCapture log;
+  const QString missing = add(*database, Entry{QStringLiteral("y"), ClipboardOfferKind::Text, {}, QStringLiteral("image/png")});
+  EXPECT_FALSE(database->preferredOffer(missing));
+  EXPECT_EQ(log.texts(QtCriticalMsg), std::vector<std::string>{"No match for default mime type"});
+  EXPECT_FALSE(database->selectionOffers(newId()));
+}
+
+TEST_F(ClipboardDatabaseTest, TransactionCommitsOrRollsBack) {
+  auto database = open();
+  const QString rolledBack = newId();
+  EXPECT_FALSE(database->transaction([&](ClipboardDatabase &d) {
+    EXPECT_TRUE(d.insertSelection({rolledBack, 0, "h", kText, ClipboardOfferKind::Text, std::nullopt}));
+    return false;
+  }));
+  EXPECT_FALSE(database->keywords(rolledBack));
+  const QString committed = newId();
+  EXPECT_TRUE(database->transaction([&](ClipboardDatabase &d) {
+    return d.insertSelection({committed, 0, "h", kText, ClipboardOfferKind::Text, std::nullopt});
+  }));
+  EXPECT_TRUE(database->keywords(committed));
+}
+
+// Page queries share one connection across pool threads while another connection stores.
+TEST_F(ClipboardDatabaseTest, PoolThreadsPageWhileAnotherConnectionWrites) {
+  const db::Key key = testKey(9);
+  {
+    auto database = open(key);
+    for (int i = 0; i < 60; ++i)
+      add(*database, QStringLiteral("seeded entry %1").arg(i));
+  }
+  const auto shared = std::shared_ptr<ClipboardDatabase>(open(key));
+  std::atomic<int> failures = 0;
+  std::atomic<int> pages = 0;
+  std::atomic<bool> writing = true;
+  std::thread writer([&] {
+    auto database = open(key, false);
+    for (int i = 0; i < 100; ++i) {
+      if (add(*database, QStringLiteral("written entry %1").arg(i)).isEmpty())
+        ++failures;
+    }
+    writing = false;
+  });
+  QThreadPool pool;
+  pool.setMaxThreadCount(4);
+  for (int task = 0; task < 4; ++task) {
+    pool.start([&, task] {
+      for (int round = 0; round < 40 || writing; ++round) {
+        const ClipboardListSettings settings{task % 2 ? QStringLiteral("entry") : QString(), std::nullopt};
+        const ClipboardHistoryPage page = shared->listSelections(20, (round % 3) * 20, settings);
+        if (page.data.size() != 20 || page.totalCount < 60)
+          ++failures;
+        ++pages;
+      }
+    });
+  }
+  writer.join();
+  pool.waitForDone();
+  EXPECT_EQ(failures, 0);
+  EXPECT_GE(pages, 160);
+  EXPECT_EQ(shared->listSelections(1, 0, {}).totalCount, 160);
+}
+
+} // namespace

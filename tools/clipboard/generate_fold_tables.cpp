@@ -1,0 +1,146 @@
+// Generates server/clipboard/unicode_fold_tables.cpp: the case and diacritic folding that the
+// clipboard's full-text tokenizer must share with SQLite's unicode61 tokenizer. SQLite keeps those
+// tables internal, so they are read back from the linked library: its own "trigram" tokenizer
+// folds with the same function and takes the same two options. Every code point is tokenized as
+// the third character of "xy?" with remove_diacritics 0 and 2; the trigram's third character is
+// the folded code point, and a missing trigram means it folded to nothing.
+//
+// Run by hand inside the build root when SQLCipher changes (the folding test fails then):
+//
+//   tools/dev exec -- bash -c 'g++ -std=c++23 -O2 tools/clipboard/generate_fold_tables.cpp \
+//       $(pkg-config --cflags --libs sqlcipher) -o /tmp/generate_fold_tables &&
+//       /tmp/generate_fold_tables > server/clipboard/unicode_fold_tables.cpp'
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char *what) {
+  std::fprintf(stderr, "generate_fold_tables: %s\n", what);
+  std::exit(1);
+}
+
+std::string encode(std::uint32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::uint32_t decodeFirst(const unsigned char *p) {
+  if (p[0] < 0x80)
+    return p[0];
+  if (p[0] < 0xE0)
+    return ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+  if (p[0] < 0xF0)
+    return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+  return ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+}
+
+struct Probe {
+  bool seen = false;
+  std::uint32_t folded = 0;
+};
+
+int collect(void *context, int, const char *token, int length, int, int) {
+  auto *probe = static_cast<Probe *>(context);
+  if (length < 3)
+    fail("short trigram");
+  probe->seen = true;
+  probe->folded = decodeFirst(reinterpret_cast<const unsigned char *>(token) + 2);
+  return SQLITE_OK;
+}
+
+// fold[c] for every code point below 0x10000 at one diacritics level.
+std::vector<std::uint32_t> linkedFolding(fts5_tokenizer &trigram, void *userData, const char *level) {
+  const char *options[] = {"remove_diacritics", level};
+  Fts5Tokenizer *instance = nullptr;
+  if (trigram.xCreate(userData, options, 2, &instance) != SQLITE_OK)
+    fail("trigram refuses remove_diacritics");
+  std::vector<std::uint32_t> fold(0x10000);
+  for (std::uint32_t c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      fold[c] = c; // never reaches folding: the reader makes U+FFFD of it
+      continue;
+    }
+    const std::string text = "xy" + encode(c);
+    Probe probe;
+    if (trigram.xTokenize(instance, &probe, 0, text.c_str(), int(text.size()), collect) != SQLITE_OK)
+      fail("tokenize failed");
+    fold[c] = probe.seen ? probe.folded : 0;
+  }
+  trigram.xDelete(instance);
+  return fold;
+}
+
+void printTable(const char *name, const std::vector<std::pair<std::uint32_t, std::uint32_t>> &entries) {
+  std::printf("constexpr FoldEntry %s[] = {", name);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    std::printf("%s{0x%04X, 0x%04X},", i % 6 == 0 ? "\n    " : " ", entries[i].first, entries[i].second);
+  std::printf("\n};\n\n");
+}
+
+} // namespace
+
+int main() {
+  sqlite3 *connection = nullptr;
+  if (sqlite3_open(":memory:", &connection) != SQLITE_OK)
+    fail("cannot open a database");
+  fts5_api *api = nullptr;
+  sqlite3_stmt *statement = nullptr;
+  if (sqlite3_prepare_v2(connection, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK)
+    fail("no FTS5");
+  sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
+  sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (!api)
+    fail("no FTS5 API");
+  void *userData = nullptr;
+  fts5_tokenizer trigram{};
+  if (api->xFindTokenizer(api, "trigram", &userData, &trigram) != SQLITE_OK)
+    fail("no trigram tokenizer");
+
+  const std::vector<std::uint32_t> keep = linkedFolding(trigram, userData, "0");
+  const std::vector<std::uint32_t> remove = linkedFolding(trigram, userData, "2");
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> caseFolds, diacriticFolds;
+  for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+    if (keep[c] > 0xFFFF || remove[c] > 0xFFFF)
+      fail("a fold leaves the basic plane");
+    if (keep[c] != c)
+      caseFolds.emplace_back(c, keep[c]);
+    if (remove[c] != keep[c])
+      diacriticFolds.emplace_back(c, remove[c]);
+  }
+  sqlite3_close(connection);
+
+  std::printf("// Generated by tools/clipboard/generate_fold_tables.cpp from SQLite %s; do not edit.\n",
+              sqlite3_libversion());
+  std::printf("// The folding of SQLite's unicode61 and trigram tokenizers for U+0080 to U+FFFF.\n");
+  std::printf("#include \"server/clipboard/unicode_fold.h\"\n\n");
+  std::printf("namespace fts5fold {\n\nnamespace {\n\n");
+  printTable("kCaseFolds", caseFolds);
+  printTable("kDiacriticFolds", diacriticFolds);
+  std::printf("} // namespace\n\n");
+  std::printf("std::span<const FoldEntry> caseFolds() { return kCaseFolds; }\n");
+  std::printf("std::span<const FoldEntry> diacriticFolds() { return kDiacriticFolds; }\n\n");
+  std::printf("} // namespace fts5fold\n");
+  return 0;
+}
