@@ -1,11 +1,11 @@
 // `orvanta mcp` with helpers of our own beside a copy of orvanta: the bridge gets the console's
 // standard handles, its exit code decides the status, and it does not outlive orvanta.
 #include "clients/cli/tests/cli_runner.h"
+#include "tests/support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,23 +79,24 @@ TEST_F(McpTest, KillingOrvantaEndsTheBridge) {
   process.start(orvanta, {QStringLiteral("mcp")});
   ASSERT_TRUE(process.waitForStarted());
   QByteArray pid;
-  for (int i = 0; i < 200 && pid.isEmpty(); ++i) {
-    QThread::msleep(20);
-    QFile file(pidFile);
-    if (file.open(QIODevice::ReadOnly))
-      pid = file.readAll().trimmed();
-  }
+  testsupport::waitUntil(
+      [&] {
+        QFile file(pidFile);
+        if (file.open(QIODevice::ReadOnly))
+          pid = file.readAll().trimmed();
+        return !pid.isEmpty();
+      },
+      std::chrono::seconds(30));
   ASSERT_FALSE(pid.isEmpty());
   process.kill();
   process.waitForFinished();
   // Gone, or a zombie waiting for whoever adopted it.
-  bool ended = false;
-  for (int i = 0; i < 200 && !ended; ++i) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromUtf8(pid)));
-    ended = !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
-    if (!ended)
-      QThread::msleep(20);
-  }
+  const bool ended = testsupport::waitUntil(
+      [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromUtf8(pid)));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+      },
+      std::chrono::seconds(30));
   EXPECT_TRUE(ended);
   if (!ended)
     ::kill(pid.toInt(), SIGKILL);

@@ -56,8 +56,10 @@ TerminalRun runOnTerminal(const std::vector<std::string> &arguments, std::vector
   }
   char buffer[4096];
   for (;;) {
+    // The end of the output is the child closing the terminal; the time-out only guards against a
+    // hang, and a loaded machine running the sanitized build can be silent for seconds.
     pollfd poller{master, POLLIN, 0};
-    if (poll(&poller, 1, 5000) <= 0)
+    if (poll(&poller, 1, 30000) <= 0)
       break;
     const ssize_t got = read(master, buffer, sizeof(buffer));
     if (got <= 0)
