@@ -53,6 +53,11 @@ void DocumentHighlighter::setTextDocument(QQuickTextDocument *document) {
   documentChanged();
 }
 
+MatchHighlighter::~MatchHighlighter() {
+  if (QTextDocument *document = attachedDocument())
+    disconnect(document, nullptr, this, nullptr);
+}
+
 void MatchHighlighter::setTerms(const QStringList &terms) {
   if (terms == m_terms)
     return;

@@ -46,6 +46,9 @@ class MatchHighlighter : public DocumentHighlighter {
 
 public:
   using DocumentHighlighter::DocumentHighlighter;
+  // Cuts the document's signals first: the base destructor detaches the document, which changes
+  // it, and must not call back into a half-destroyed highlighter.
+  ~MatchHighlighter() override;
 
   QStringList terms() const { return m_terms; }
   void setTerms(const QStringList &terms);
