@@ -71,10 +71,10 @@ struct RelativeDate {
   std::optional<TimeOfDay> time{};
 };
 
-using DateSpec = std::variant<AbsoluteDate, RelativeDate>;
+using DateValue = std::variant<AbsoluteDate, RelativeDate>;
 
 struct DateTimeLiteral {
-  DateSpec spec{};
+  DateValue date{};
   std::optional<ZoneTarget> zone{};
 };
 

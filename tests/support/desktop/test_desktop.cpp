@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-std::shared_ptr<TestWindow> makeWindow(TestWindowSpec spec) { return std::make_shared<TestWindow>(std::move(spec)); }
+std::shared_ptr<TestWindow> makeWindow(TestWindowData data) { return std::make_shared<TestWindow>(std::move(data)); }
 
 std::shared_ptr<TestWindow> makeOwnWindow(const QString &id) {
   return makeWindow({.id = id,

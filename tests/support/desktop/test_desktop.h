@@ -22,7 +22,7 @@
 
 namespace testsupport {
 
-struct TestWindowSpec {
+struct TestWindowData {
   QString id;
   QString title{};
   QString wmClass{};
@@ -34,21 +34,21 @@ struct TestWindowSpec {
 
 class TestWindow final : public AbstractWindowManager::AbstractWindow {
 public:
-  explicit TestWindow(TestWindowSpec spec) : m_spec(std::move(spec)) {}
+  explicit TestWindow(TestWindowData data) : m_data(std::move(data)) {}
 
-  QString id() const override { return m_spec.id; }
-  QString title() const override { return m_spec.title; }
-  QString wmClass() const override { return m_spec.wmClass; }
-  std::optional<std::uint32_t> pid() const override { return m_spec.pid; }
-  std::optional<QString> workspaceId() const override { return m_spec.workspaceId; }
-  std::optional<QRect> bounds() const override { return m_spec.bounds; }
-  bool isPinned() const override { return m_spec.pinned; }
+  QString id() const override { return m_data.id; }
+  QString title() const override { return m_data.title; }
+  QString wmClass() const override { return m_data.wmClass; }
+  std::optional<std::uint32_t> pid() const override { return m_data.pid; }
+  std::optional<QString> workspaceId() const override { return m_data.workspaceId; }
+  std::optional<QRect> bounds() const override { return m_data.bounds; }
+  bool isPinned() const override { return m_data.pinned; }
 
 private:
-  TestWindowSpec m_spec;
+  TestWindowData m_data;
 };
 
-std::shared_ptr<TestWindow> makeWindow(TestWindowSpec spec);
+std::shared_ptr<TestWindow> makeWindow(TestWindowData data);
 // A window of this test process, which the program counts as its own.
 std::shared_ptr<TestWindow> makeOwnWindow(const QString &id);
 
