@@ -4,6 +4,7 @@
 #include "server/desktop/window_manager.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/tests/action_fixtures.h"
+#include "server/launcher/tests/list_fixtures.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -302,29 +303,6 @@ TEST(ActionPanelModelTest, AnotherFrontmostApplicationRereadsTitlesAndIcons) {
   registry->setAppRuntime(std::unique_ptr<AppRuntime>());
 }
 
-namespace {
-
-// A configuration with wrap_navigation as given, in the process-wide registry.
-class WrapSetting {
-public:
-  explicit WrapSetting(bool wrap) {
-    if (!ServiceRegistry::instance()) {
-      // Never cleared once made, so it lives with the application.
-      auto *registry = new ServiceRegistry;
-      registry->setParent(QCoreApplication::instance());
-    }
-    const std::filesystem::path file = std::filesystem::path(m_profile.root().toStdString()) / "settings.json";
-    std::ofstream(file) << (wrap ? R"({"wrap_navigation": true})" : R"({"wrap_navigation": false})");
-    ServiceRegistry::instance()->setConfig(std::make_unique<config::Manager>(file));
-  }
-  ~WrapSetting() { ServiceRegistry::instance()->setConfig(std::unique_ptr<config::Manager>()); }
-
-private:
-  testsupport::TempProfile m_profile;
-};
-
-} // namespace
-
 TEST(ActionPanelModelTest, SteppingWithAndWithoutWrapping) {
   // 0 header A, 1 a0, 2 a1, 3 a2, 4 divider, 5 b0, 6 divider, 7 header C, 8 c0, 9 c1
   const auto state = makeState({{u"A"_s, {action(u"a0"_s), action(u"a1"_s), action(u"a2"_s)}},
@@ -349,7 +327,7 @@ TEST(ActionPanelModelTest, SteppingWithAndWithoutWrapping) {
       {"section", 0, 1, 5, 5},  {"section", 4, -1, 1, 1}, {"section", -1, 1, 1, 1},
   };
   for (bool wrap : {false, true}) {
-    const WrapSetting setting(wrap);
+    const launchertest::WrapNavigation setting(wrap);
     for (const Case &c : cases) {
       const int answer = std::string_view(c.call) == "row" ? model.nextSelectableIndex(c.from, c.direction)
                                                            : model.nextSectionIndex(c.from, c.direction);
