@@ -47,7 +47,7 @@ std::expected<Answer, std::string> Engine::compute(std::string_view text, const 
     const NodePtr root = parser.parse();
     // The locale is made again for the answer's format; nothing is kept between the steps.
     const NumberFormat format = makeNumberFormat(makeEngineLocale(options.localeName, userLocaleName));
-    return toAnswer(evaluate(*root, units, options), format);
+    return toAnswer(evaluate(*root, units, options, userLocaleName), format);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "server/calculator/engine/evaluator.h"
 
 #include "server/calculator/engine/integers.h"
+#include "server/calculator/engine/region_currency.h"
 
 #include <chrono>
 #include <cmath>
@@ -27,11 +28,12 @@ bool hasUnit(const Computed &computed) {
 
 Computed plain(Value value) { return Computed{std::move(value), std::nullopt, false}; }
 
-// Both operands are numbers without units: nothing to reconcile. Quantities are not supported
-// yet, so a number with a unit never gets this far without failing.
-void reconcileUnits(const Computed &l, const Computed &b) {
-  if (hasUnit(l) || hasUnit(b))
-    missing("Units");
+// The unit of a resolved one-term quantity with power 1.
+std::optional<Unit> singleUnitOf(const Computed &computed) {
+  const Number *number = numberOf(computed);
+  if (!number || !number->unit || !number->unit->units)
+    return std::nullopt;
+  return singleUnit(*number->unit->units);
 }
 
 struct DepthGuard {
@@ -73,10 +75,12 @@ Computed withRadix(Computed computed, Radix radix) {
   return computed;
 }
 
-Evaluator::Evaluator(const UnitDatabase &units_, const EvaluationOptions &options_, std::int64_t now_)
-    : units(units_), options(options_), now(now_) {}
+Evaluator::Evaluator(const UnitDatabase &units_, const EvaluationOptions &options_, std::int64_t now_,
+                     UserLocaleName userLocaleName_)
+    : units(units_), options(options_), now(now_), userLocaleName(std::move(userLocaleName_)) {}
 
-Computed evaluate(const Node &root, const UnitDatabase &units, const EvaluationOptions &options) {
+Computed evaluate(const Node &root, const UnitDatabase &units, const EvaluationOptions &options,
+                  const UserLocaleName &userLocaleName) {
   std::int64_t now = 0;
   if (options.nowTicks) {
     now = *options.nowTicks;
@@ -84,14 +88,28 @@ Computed evaluate(const Node &root, const UnitDatabase &units, const EvaluationO
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     now = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
   }
-  Evaluator evaluator(units, options, now);
+  Evaluator evaluator(units, options, now, userLocaleName);
   return evaluator.evaluateRoot(root);
 }
 
 Computed Evaluator::evaluateRoot(const Node &root) {
-  // The automatic conversions at the root (local zone and currency, default targets, time
-  // quantities as durations) apply only to dates and quantities, which are not evaluated yet.
-  return evaluateNode(root);
+  // Automatic conversions that make an answer read naturally; a value the user converted is left
+  // alone. The local zone and time quantities as durations come with dates.
+  Computed value = evaluateNode(root);
+  if (value.converted)
+    return value;
+  if (options.convertCurrencyToLocal)
+    if (const auto unit = singleUnitOf(value); unit && unit->family == "currency") {
+      std::string locale = options.localeName.value_or(std::string());
+      if (locale.empty() && userLocaleName)
+        locale = userLocaleName();
+      if (const auto code = currencyForLocale(locale); code && !equalsIgnoreCase(*code, unit->name))
+        value = attachConversion(value, convertByName(numberOf(value)->value, unit->name, *code), true);
+    }
+  if (options.applyDefaultTargets && !value.converted)
+    if (const auto unit = singleUnitOf(value); unit && !unit->defaultTarget.empty())
+      value = attachConversion(value, convertByName(numberOf(value)->value, unit->name, unit->defaultTarget), true);
+  return value;
 }
 
 Computed Evaluator::evaluateNode(const Node &node) {
@@ -116,7 +134,7 @@ Computed Evaluator::evaluateNode(const Node &node) {
   case 4:
     missing("Dates and times");
   case 5:
-    missing("Units");
+    return evaluateUnitNode(std::get<UnitNode>(node));
   case 6:
     return evaluateConversion(std::get<ConversionNode>(node));
   case 7:
@@ -151,7 +169,7 @@ Computed Evaluator::evaluateBinaryChain(const BinaryNode &node) {
     if (numberOf(left) && numberOf(right)) {
       const bool durations = (binary.op == "+" || binary.op == "-") && asDuration(left.value) && asDuration(right.value);
       if (!durations)
-        reconcileUnits(left, right);
+        reconcileUnits(left, right, binary.op);
     }
     Computed result = applyOperator(binary.op, left, right);
     result.converted = left.converted || right.converted;
@@ -240,9 +258,8 @@ Computed Evaluator::multiply(const Computed &l, const Computed &b) {
   if (scalesDuration)
     missing("Durations");
   requireNumbers(l, b);
-  if (hasUnit(l) || hasUnit(b))
-    missing("Units");
-  return makeNumberResult(numberOf(l)->value * numberOf(b)->value, l, b, std::nullopt, true);
+  return makeNumberResult(numberOf(l)->value * numberOf(b)->value, l, b, combineUnits(*numberOf(l), *numberOf(b), 1),
+                          true);
 }
 
 Computed Evaluator::divideValues(const Computed &l, const Computed &b) {
@@ -252,24 +269,28 @@ Computed Evaluator::divideValues(const Computed &l, const Computed &b) {
     missing("Durations");
   }
   requireNumbers(l, b);
-  if (hasUnit(l) || hasUnit(b))
-    missing("Units");
-  return makeNumberResult(divide(numberOf(l)->value, numberOf(b)->value), l, b, std::nullopt, true);
-}
-
-Computed Evaluator::power(const Computed &l, const Computed &b) {
-  requireNumbers(l, b);
-  const double x = std::pow(numberOf(l)->value, numberOf(b)->value);
-  if (hasUnit(l) && numberOf(b)->value != 1.0)
-    missing("Units");
-  return makeNumberResult(x, l, b);
+  if (numberOf(b)->value == 0.0)
+    throw std::runtime_error("Division by zero");
+  return makeNumberResult(divide(numberOf(l)->value, numberOf(b)->value), l, b,
+                          combineUnits(*numberOf(l), *numberOf(b), -1), true);
 }
 
 std::optional<Duration> Evaluator::asDuration(const Value &value) const {
   const auto *number = std::get_if<Number>(&value);
   if (!number || !number->unit)
     return std::nullopt;
-  missing("Units");
+  std::optional<Unit> unit;
+  if (number->unit->units)
+    unit = singleUnit(*number->unit->units);
+  if (!unit) {
+    auto found = units.findUnits(number->unit->text);
+    if (found.size() == 1)
+      unit = std::move(found.front());
+  }
+  // Only a time quantity reads as a span of time, and spans are not evaluated yet.
+  if (unit && unit->family == "duration")
+    missing("Durations");
+  return std::nullopt;
 }
 
 Computed Evaluator::evaluateConversion(const ConversionNode &node) {
@@ -284,14 +305,23 @@ Computed Evaluator::evaluateConversion(const ConversionNode &node) {
       return withRadix(std::move(value), *radix);
   if (node.units) {
     const bool singleTerm = node.units->size() == 1 && node.units->front().power == 1;
-    if (!numberOf(value) && singleTerm)
-      throw std::runtime_error(
-          std::format("Cannot convert a {} to {}", typeName(value.value), node.units->front().text));
-    // Every unit word is unknown until the unit table exists.
-    for (const UnitTerm &term : *node.units)
-      if (units.unitCandidates(term.text).empty())
-        throw std::runtime_error(std::format("Unknown unit \"{}\"", term.text));
-    missing("Units");
+    if (const Number *number = numberOf(value)) {
+      CompoundUnit target = resolveUnitTerms(*node.units);
+      if (!number->unit) {
+        // "5 to km" simply attaches the unit.
+        Number attached = *number;
+        attached.unit = NumberUnit{std::string(node.units->front().text), std::move(target)};
+        return Computed{std::move(attached), std::nullopt, false};
+      }
+      const bool sourceSingle = !number->unit->units || singleUnit(*number->unit->units);
+      if (singleTerm && singleUnit(target) && sourceSingle)
+        return attachConversion(value, convertByName(number->value, number->unit->text, node.units->front().text),
+                                false);
+      return attachConversion(value, convertToCompound(*number, std::move(target)), false);
+    }
+    const std::string target =
+        singleTerm ? std::string(node.units->front().text) : unitSymbols(resolveUnitTerms(*node.units));
+    throw std::runtime_error(std::format("Cannot convert a {} to {}", typeName(value.value), target));
   }
   throw std::runtime_error(std::format("Cannot convert a {} to that", typeName(value.value)));
 }

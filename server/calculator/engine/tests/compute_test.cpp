@@ -131,7 +131,8 @@ TEST(ComputeTest, SuffixAndDigitGroups) {
 TEST(ComputeTest, Radix) {
   expectAll({
       {"255 to hex", "0xff"},
-      {"255 in hexadecimal", "0xff"},
+      {"255 to hexadecimal", "0xff"},
+      {"255 in hexadecimal", "error: Unknown token: hexadecimal"}, // "255 in" is inches
       {"255 to binary", "0b11111111"},
       {"255 to bin", "0b11111111"},
       {"8 to octal", "0o10"},
@@ -160,7 +161,7 @@ TEST(ComputeTest, Errors) {
       {"3 apples", "error: Unknown token: apples"},
       {"apples", "error: Unknown token: \"apples\""},
       {"1 plus 2 times 3", "error: Unknown token: times"},
-      {"5 in cm", "error: Unknown unit \"cm\""},
+      {"5 in cm", "error: Unknown token: cm"}, // five inches, then a stray word
       {"5/0", "error: Division by zero"},
       {"0/0", "error: Division by zero"},
       {"5 % 0", "error: Modulo by zero"},
