@@ -2,19 +2,22 @@
 // line must cost far less than a frame. Measured over a fixed file of realistic launcher queries
 // (bench/data/calculator-queries.txt, grouped by kind): tokens per second over every line, and
 // numbers formatted per second in each radix, and expressions per second through Engine::compute
-// over the arithmetic lines. Each compute call builds the engine locale twice (for the parser and
+// over the arithmetic, unit and money lines (money at fixed rates), and one unit lookup for a
+// hit, a prefixed word and a miss. Each compute call builds the engine locale twice (for the parser and
 // for the answer's format) and the calendar names once; BM_LocaleSetUp shows what that costs.
 #include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/engine.h"
 #include "server/calculator/engine/engine_locale.h"
 #include "server/calculator/engine/number_format.h"
 #include "server/calculator/engine/tokenizer.h"
+#include "server/calculator/engine/unit_database.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,9 +101,28 @@ void BM_FormatNumbers(benchmark::State &state) {
 }
 BENCHMARK(BM_FormatNumbers)->DenseRange(0, 3);
 
-void BM_ComputeArithmetic(benchmark::State &state) {
-  const auto &lines = queries().at("arithmetic");
-  const tallix::Engine engine;
+// Rates fixed in the process, as a provider that already holds its rates answers.
+class FixedRates final : public tallix::AbstractCurrencyProvider {
+public:
+  std::optional<double> rate(std::string_view code) override {
+    static const std::map<std::string, double, std::less<>> rates{
+        {"usd", 1.0},   {"eur", 0.92},  {"gbp", 0.79},  {"jpy", 151.2}, {"chf", 0.9},     {"sek", 10.6},
+        {"nok", 10.8},  {"inr", 83.3},  {"cad", 1.36},  {"aud", 1.52},  {"nzd", 1.66},    {"btc", 1.6e-5},
+        {"eth", 3e-4},
+    };
+    const auto found = rates.find(code);
+    if (found == rates.end())
+      return std::nullopt;
+    return found->second;
+  }
+  void refresh() override {}
+};
+
+// Expressions per second through Engine::compute over one group of lines.
+void computeGroup(benchmark::State &state, const char *group) {
+  const auto &lines = queries().at(group);
+  tallix::Engine engine;
+  engine.setCurrencyProvider(std::make_unique<FixedRates>());
   tallix::EvaluationOptions options;
   options.localeName = "en-US";
   options.nowTicks = 0;
@@ -115,7 +137,31 @@ void BM_ComputeArithmetic(benchmark::State &state) {
   state.counters["answered"] = double(answered) / double(state.iterations());
   state.counters["lines"] = double(lines.size());
 }
+
+void BM_ComputeArithmetic(benchmark::State &state) { computeGroup(state, "arithmetic"); }
 BENCHMARK(BM_ComputeArithmetic);
+
+void BM_ComputeUnits(benchmark::State &state) { computeGroup(state, "units"); }
+BENCHMARK(BM_ComputeUnits);
+
+void BM_ComputeMoney(benchmark::State &state) { computeGroup(state, "money"); }
+BENCHMARK(BM_ComputeMoney);
+
+// One lookup scans every row of the table; a prefixed word scans it once more per matching
+// prefix, and a miss goes through every step, its plural stems and the provider.
+void BM_FindUnits(benchmark::State &state) {
+  static constexpr const char *words[] = {"meter", "km", "apples"};
+  const char *word = words[state.range(0)];
+  state.SetLabel(word);
+  tallix::UnitDatabase units;
+  FixedRates rates;
+  units.currencyProvider = &rates;
+  for (auto _ : state) {
+    auto found = units.findUnits(word);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_FindUnits)->DenseRange(0, 2);
 
 // What one compute call spends on locales: the engine locale made twice and the number format
 // derived once, as the pipeline does; then the calendar names of the parser.

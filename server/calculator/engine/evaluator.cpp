@@ -287,9 +287,11 @@ std::optional<Duration> Evaluator::asDuration(const Value &value) const {
     if (found.size() == 1)
       unit = std::move(found.front());
   }
-  // Only a time quantity reads as a span of time, and spans are not evaluated yet.
+  // Only a time quantity reads as a span of time. The span's parts come with dates; until then
+  // it only says "this is time", and every operator that would use the span fails as
+  // unsupported.
   if (unit && unit->family == "duration")
-    missing("Durations");
+    return Duration{};
   return std::nullopt;
 }
 

@@ -39,6 +39,8 @@ protected:
     const auto answer = engine.compute(query, options);
     if (!answer)
       return "error: " + answer.error();
+    if (const auto *truth = std::get_if<bool>(&answer->value))
+      return *truth ? "true" : "false";
     const auto *number = std::get_if<NumberAnswer>(&answer->value);
     if (!number)
       return "not a number";
@@ -84,7 +86,10 @@ TEST_F(UnitComputeTest, QuantitiesMeetInTheLargerUnit) {
       {"5 in", "5 in"},
       {"$100", "100 $"},
       {"€20", "20 €"},
-      {"1 km > 500 m", "not a number"},
+      {"1 km > 500 m", "true"},
+      {"500 m == 0.5 km", "true"},
+      {"5 min + 3", "8 min"}, // a time quantity and a plain number add as numbers
+      {"1 h + 30 min", "error: Durations are not supported yet"},
       {"1 km2 + 1 ha", "1.01 km²"}, // compounds: the larger wins whole
   });
 }
