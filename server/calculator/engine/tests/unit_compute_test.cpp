@@ -177,7 +177,8 @@ TEST_F(UnitComputeTest, PowersThatWouldLeaveTheirFieldFail) {
       {"1 to m^-300", "error: Cannot raise a unit to that power"},
       {"(1 to m^100) * (1 to m^100)", "error: Cannot raise a unit to that power"},
       {"(1 to m^20) ^ 9", "error: Cannot raise a unit to that power"},
-      {"1 to m^100/m^-100", "error: Cannot raise a unit to that power"},
+      {"1 to m^100*m^100", "error: Cannot raise a unit to that power"},
+      {"1 to m^100*m^27", "1 m"},
   });
 }
 
