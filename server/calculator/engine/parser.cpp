@@ -1,5 +1,6 @@
 #include "server/calculator/engine/parser.h"
 
+#include "server/calculator/engine/date_tokens.h"
 #include "server/calculator/engine/engine_locale.h"
 
 #include <algorithm>
@@ -463,18 +464,14 @@ std::optional<double> Parser::parseNumberLiteral() {
     return std::get<NumberLiteral>(first->payload).value;
 
   const char point = numpunct->decimal_point();
-  auto isPlainDecimalToken = [point](const std::optional<Token> &token) {
-    return token && token->kind == TokenKind::Number && !token->text.empty() &&
-           std::all_of(token->text.begin(), token->text.end(),
-                       [point](char c) { return (c >= '0' && c <= '9') || c == '.' || c == point; });
-  };
+  auto isPlainDecimal = [point](const std::optional<Token> &token) { return isPlainDecimalToken(token, point); };
 
   std::string joined(first->text);
   std::string_view last = first->text;
   for (;;) {
     const auto next = tokens.peek(0);
     if (isDigits(last)) {
-      if (isPlainDecimalToken(next)) {
+      if (isPlainDecimal(next)) {
         joined += next->text;
         last = next->text;
         tokens.next();
@@ -483,7 +480,7 @@ std::optional<double> Parser::parseNumberLiteral() {
       if (next && next->kind == TokenKind::Word &&
           std::find(std::begin(groupingSpaces), std::end(groupingSpaces), next->text) != std::end(groupingSpaces)) {
         const auto afterSpace = tokens.peek(1);
-        if (isPlainDecimalToken(afterSpace)) {
+        if (isPlainDecimal(afterSpace)) {
           joined += afterSpace->text;
           last = afterSpace->text;
           tokens.skip(2);

@@ -271,3 +271,13 @@ std::optional<std::string_view> Tokenizer::peekWord() {
 }
 
 } // namespace tallix
+
+namespace tallix {
+
+bool Token::textEqualsNoCase(std::string_view word) const {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  return text.size() == word.size() &&
+         std::equal(text.begin(), text.end(), word.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+} // namespace tallix

@@ -31,6 +31,9 @@ struct Token {
   std::variant<std::string_view, std::string, NumberLiteral> payload{};
   std::size_t begin = 0; // after skipped blanks; for a quoted text, just after the opening quote
   std::size_t end = 0;   // just after the token; for a quoted text, the closing quote's offset
+
+  // The whole text equals `word`, ASCII letters ignoring case.
+  bool textEqualsNoCase(std::string_view word) const;
 };
 
 class Tokenizer {
