@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class BrowserExtensionService;
+
 // The launcher window as "Ipc/describe" reports it.
 struct IpcLauncherState {
   bool open = false;
@@ -17,4 +19,6 @@ struct IpcContext {
   // Always called from the GUI thread. Unset while the launcher window does not exist: the
   // window then counts as closed, with no active command.
   std::function<IpcLauncherState()> launcherState;
+  // The browser registry, not owned; it outlives the endpoint. The start-up always sets it.
+  BrowserExtensionService *browserExtension = nullptr;
 };

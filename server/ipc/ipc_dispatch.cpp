@@ -15,6 +15,17 @@ Server::Server(ipc::RpcTransport &rpc, AbstractIpc *service) : m_service(service
   rpc.serve<PingResponse, Ipc_ping_Params>(method::ping, [service](const Ipc_ping_Params &) { return service->ping(); });
   rpc.serve<DescribeResponse, Ipc_describe_Params>(method::describe,
                                                    [service](const Ipc_describe_Params &) { return service->describe(); });
+  rpc.serve<void, Ipc_browserInit_Params>(method::browserInit, [service](const Ipc_browserInit_Params &params) {
+    return service->browserInit(params.req);
+  });
+  rpc.serve<void, Ipc_browserTabsChanged_Params>(method::browserTabsChanged,
+                                                 [service](const Ipc_browserTabsChanged_Params &params) {
+                                                   return service->browserTabsChanged(params.tabs);
+                                                 });
+  rpc.serve<void, Ipc_browserPermissionsChanged_Params>(
+      method::browserPermissionsChanged, [service](const Ipc_browserPermissionsChanged_Params &params) {
+        return service->browserPermissionsChanged(params.permissions);
+      });
 }
 
 } // namespace ipc_gen
