@@ -44,6 +44,14 @@ public:
   virtual IpcFuture<void> browserTabsChanged(const std::vector<BrowserTabInfo> &tabs) = 0;
   // "Ipc/browserPermissionsChanged"
   virtual IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) = 0;
+  // "Ipc/fsQuery"
+  virtual IpcFuture<std::vector<FileResult>> fsQuery(const std::string &query, const FsQueryParams &params) = 0;
+  // "Ipc/aiListModels"
+  virtual IpcFuture<AiListModelsResponse> aiListModels() = 0;
+  // "Ipc/aiAsk"
+  virtual IpcFuture<AiAskResponse> aiAsk(const AiAskRequest &request) = 0;
+  // "Ipc/mcpSend"
+  virtual IpcFuture<void> mcpSend(const std::string &message) = 0;
 };
 
 // The notifications a service sends; they go only to the service's own connection.

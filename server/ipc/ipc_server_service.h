@@ -4,10 +4,19 @@
 // one of that name under the same "ipc/" include prefix.)
 #pragma once
 
+#include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
 
+#include <QPromise>
+
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+
+class AbstractIpcChatStream;
+class AbstractIpcMcpServer;
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:
@@ -27,6 +36,25 @@ public:
   ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) override;
   ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) override;
 
+  // Searches the file index. Fails with "Unknown file category: <name>" for a name outside the
+  // eight, "File search is not available" without an index, and "File search failed" when the
+  // index ends without a list.
+  ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
+                                                               const ipc_gen::FsQueryParams &params) override;
+  // The models that can answer a question. Fails only with "AI is not available".
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override;
+  // Starts one streamed answer and replies with its completion id; the answer follows as
+  // "Ipc/aiData" notifications, or one "Ipc/aiFailed", on this connection only.
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override;
+  // Hands the text to this connection's MCP server, made at the first call; its answers go back
+  // as "Ipc/mcpMessage". Fails only with "MCP is not available".
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override;
+
+  // Takes a completion out of the running ones; its stream goes on the next event-loop turn,
+  // not inside its own signal. Nothing for an id that is not running.
+  void releaseCompletion(const std::string &completionId);
+  std::size_t runningCompletions() const { return m_completions.size(); }
+
   // Called by the connection's disconnect step: withdraws the browser of this connection's
   // registration and every other entry whose peer sends over this connection.
   void withdrawBrowsers();
@@ -41,4 +69,13 @@ private:
   IpcContext m_context;
   // The last "Ipc/browserInit" of this connection.
   std::optional<ipc_gen::BrowserInitRequest> m_browserRegistration;
+  // A child; made by the first "Ipc/mcpSend".
+  AbstractIpcMcpServer *m_mcpServer = nullptr;
+  // Counts the completions that got a stream; their ids are "completion-<n>".
+  std::int32_t m_completionCounter = 0;
+  std::map<std::string, std::shared_ptr<AbstractIpcChatStream>> m_completions;
+
+  void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
+                   const std::vector<ipc::Result<IpcAttachment>> &attachments,
+                   QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise);
 };

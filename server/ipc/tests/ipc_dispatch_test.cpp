@@ -48,6 +48,24 @@ public:
     calls.push_back("permissions " + std::to_string(permissions.size()));
     return ok();
   }
+  ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
+                                                               const ipc_gen::FsQueryParams &params) override {
+    calls.push_back("fs " + query + " " + std::to_string(params.limit) + " " + params.category.value_or("-"));
+    return QtFuture::makeReadyValueFuture(ipc::Result<std::vector<ipc_gen::FileResult>>(
+        std::vector<ipc_gen::FileResult>{{.path = "/a", .score = 3, .category = "other"}}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override {
+    calls.push_back("models");
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(ipc_gen::AiListModelsResponse{}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override {
+    calls.push_back("ask " + request.prompt);
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiAskResponse>(std::unexpected(std::string("no"))));
+  }
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override {
+    calls.push_back("mcp " + message);
+    return ok();
+  }
   static ipc_gen::IpcFuture<void> ok() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
   int pings = 0;
   int describes = 0;
@@ -75,7 +93,11 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
       {"Ipc/browserPermissionsChanged", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"permissions":["a"]})"},
       {"Ipc/deeplink", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/deeplink"})"},
       {"Ipc/launchApp", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/launchApp"})"},
-      {"Ipc/mcpSend", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/mcpSend"})"},
+      {"Ipc/fsQuery", R"({"id":1,"jsonrpc":"2.0","result":[{"path":"/a","score":3,"category":"other"}]})",
+       R"({"q":"abc","params":{"limit":7,"category":"image"}})"},
+      {"Ipc/aiListModels", R"({"id":1,"jsonrpc":"2.0","result":{"models":[]}})"},
+      {"Ipc/aiAsk", R"({"jsonrpc":"2.0","method":"","id":1,"error":"no"})", R"({"req":{"prompt":"hi"}})"},
+      {"Ipc/mcpSend", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"message":"{}"})"},
       {"Ipc/PING", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/PING"})"},
   };
   for (const auto &c : cases) {
@@ -86,7 +108,8 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
   }
   EXPECT_EQ(ipc->pings, 1);
   EXPECT_EQ(ipc->describes, 1);
-  EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1"}));
+  EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "fs abc 7 image", "models",
+                                                  "ask hi", "mcp {}"}));
 }
 
 // The operations of the server's own service.
