@@ -21,6 +21,7 @@
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
+#include "server/browser/browser_extension_service.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/navigation_controller.h"
@@ -230,6 +231,9 @@ private:
         state.entrypoint = command->uniqueId().toString();
       return state;
     };
+    // Browser links register through the endpoint, so the registry exists before it opens.
+    m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
+    context.browserExtension = m_registry.browserExtension();
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "

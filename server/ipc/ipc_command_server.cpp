@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "server/ipc/ipc_connection.h"
+#include "server/ipc/ipc_server_service.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -67,11 +68,13 @@ IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
     : QObject(parent), m_context(std::move(context)) {}
 
 // The local server stops listening first; the connections, our children, follow before the
-// budget they report to goes, each without the disconnect step.
+// budget they report to goes, each without the disconnect step but with its browsers withdrawn:
+// the registry outlives us, and its entries must not keep peers of deleted connections.
 IpcCommandServer::~IpcCommandServer() {
   m_server.close();
   for (IpcConnection *connection : connections()) {
     connection->socket()->disconnect(this);
+    connection->service()->withdrawBrowsers();
     delete connection;
   }
 }
@@ -118,12 +121,13 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
 
 void IpcCommandServer::acceptConnection() {
   while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-    auto *connection = new IpcConnection(socket, m_context, this, &m_budget);
+    auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
     connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
   }
 }
 
 void IpcCommandServer::closeConnection(IpcConnection *connection) {
+  connection->service()->withdrawBrowsers();
   // Deleted on the next event-loop turn: the signal that got us here may still be on the stack.
   connection->deleteLater();
 }

@@ -7,6 +7,8 @@
 #include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
 
+#include "common/ipc_rpc_transport.h"
+
 #include <QLocalServer>
 #include <QList>
 #include <QObject>
@@ -40,6 +42,10 @@ public:
   void setBufferLimits(IpcBufferLimits limits) { m_budget.setLimits(limits); }
   const IpcBufferBudget &bufferBudget() const { return m_budget; }
 
+  // The timers of the server's requests on connections accepted from now on (QTimers when
+  // unset); `timeouts` must outlive this server. Lets tests read and fire time-outs.
+  void setRequestTimeouts(ipc::AbstractTimeouts *timeouts) { m_timeouts = timeouts; }
+
 private:
   void acceptConnection();
   void closeConnection(IpcConnection *connection);
@@ -47,4 +53,5 @@ private:
   QLocalServer m_server;
   IpcContext m_context;
   IpcBufferBudget m_budget;
+  ipc::AbstractTimeouts *m_timeouts = nullptr;
 };

@@ -35,9 +35,9 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
 }
 
 IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent,
-                             IpcBufferBudget *budget)
+                             IpcBufferBudget *budget, ipc::AbstractTimeouts *timeouts)
     : QObject(parent), m_socket(socket), m_budget(budget), m_serial(nextSerial()), m_transport(*this),
-      m_rpc(&m_transport), m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
+      m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
   m_socket->setReadBufferSize(kReadChunk);
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);

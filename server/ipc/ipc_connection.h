@@ -29,9 +29,10 @@ class QLocalSocket;
 
 class IpcConnection : public QObject {
 public:
-  // Takes `socket` as its child and starts reading it. `budget` (optional) must outlive this
-  // connection.
-  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent, IpcBufferBudget *budget = nullptr);
+  // Takes `socket` as its child and starts reading it. `budget` and `timeouts` (both optional)
+  // must outlive this connection; without `timeouts` the server's requests time out on QTimers.
+  IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent, IpcBufferBudget *budget = nullptr,
+                ipc::AbstractTimeouts *timeouts = nullptr);
   ~IpcConnection() override;
 
   QLocalSocket *socket() const { return m_socket; }

@@ -3,8 +3,19 @@
 // need it report it as absent rather than pretending. Copied into every connection's service.
 #pragma once
 
+#include <QFuture>
+
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+class AbstractIpcAi;
+class AbstractIpcMcpServer;
+class BrowserExtensionService;
+class QObject;
 
 // The launcher window as "Ipc/describe" reports it.
 struct IpcLauncherState {
@@ -13,8 +24,33 @@ struct IpcLauncherState {
   std::string entrypoint;
 };
 
+// One file the file index found for "Ipc/fsQuery".
+struct IpcFileHit {
+  std::filesystem::path path;
+  std::uint32_t score = 0;
+  std::int32_t category = 0; // a value of ipc_gen::kFileCategoryNames' table
+  std::optional<std::string> mimeType;
+};
+
+// What "Ipc/fsQuery" asks the file index: the query text as sent, the limit as sent (the index
+// decides what a negative or zero limit means) and a category value, when one is named.
+struct IpcFileQuery {
+  std::string text;
+  std::int32_t limit = 0;
+  std::optional<std::int32_t> category;
+};
+
 struct IpcContext {
   // Always called from the GUI thread. Unset while the launcher window does not exist: the
   // window then counts as closed, with no active command.
-  std::function<IpcLauncherState()> launcherState;
+  std::function<IpcLauncherState()> launcherState{};
+  // The browser registry, not owned; it outlives the endpoint. The start-up always sets it.
+  BrowserExtensionService *browserExtension = nullptr;
+  // Called on the GUI thread; the future may finish on any thread, with the hits in the index's
+  // order. Unset while there is no file index.
+  std::function<QFuture<std::vector<IpcFileHit>>(const IpcFileQuery &)> fileSearch{};
+  // The AI service, not owned, outliving the endpoint; null while there is none.
+  AbstractIpcAi *ai = nullptr;
+  // Makes a connection's MCP server as a child of `parent`. Unset while there is none.
+  std::function<AbstractIpcMcpServer *(QObject *parent)> createMcpServer{};
 };

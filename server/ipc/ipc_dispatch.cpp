@@ -15,6 +15,26 @@ Server::Server(ipc::RpcTransport &rpc, AbstractIpc *service) : m_service(service
   rpc.serve<PingResponse, Ipc_ping_Params>(method::ping, [service](const Ipc_ping_Params &) { return service->ping(); });
   rpc.serve<DescribeResponse, Ipc_describe_Params>(method::describe,
                                                    [service](const Ipc_describe_Params &) { return service->describe(); });
+  rpc.serve<void, Ipc_browserInit_Params>(method::browserInit, [service](const Ipc_browserInit_Params &params) {
+    return service->browserInit(params.req);
+  });
+  rpc.serve<void, Ipc_browserTabsChanged_Params>(method::browserTabsChanged,
+                                                 [service](const Ipc_browserTabsChanged_Params &params) {
+                                                   return service->browserTabsChanged(params.tabs);
+                                                 });
+  rpc.serve<void, Ipc_browserPermissionsChanged_Params>(
+      method::browserPermissionsChanged, [service](const Ipc_browserPermissionsChanged_Params &params) {
+        return service->browserPermissionsChanged(params.permissions);
+      });
+  rpc.serve<std::vector<FileResult>, Ipc_fsQuery_Params>(method::fsQuery, [service](const Ipc_fsQuery_Params &params) {
+    return service->fsQuery(params.q, params.params);
+  });
+  rpc.serve<AiListModelsResponse, Ipc_aiListModels_Params>(
+      method::aiListModels, [service](const Ipc_aiListModels_Params &) { return service->aiListModels(); });
+  rpc.serve<AiAskResponse, Ipc_aiAsk_Params>(
+      method::aiAsk, [service](const Ipc_aiAsk_Params &params) { return service->aiAsk(params.req); });
+  rpc.serve<void, Ipc_mcpSend_Params>(
+      method::mcpSend, [service](const Ipc_mcpSend_Params &params) { return service->mcpSend(params.message); });
 }
 
 } // namespace ipc_gen

@@ -14,6 +14,7 @@
 //   each with its request's id (0 for a request that had none).
 #pragma once
 
+#include "common/ipc_browser_records.h"
 #include "common/ipc_method_records.h"
 #include "common/ipc_rpc_transport.h"
 
@@ -21,6 +22,7 @@
 #include <QObject>
 
 #include <string>
+#include <vector>
 
 namespace ipc_gen {
 
@@ -36,6 +38,20 @@ public:
   virtual IpcFuture<PingResponse> ping() = 0;
   // "Ipc/describe"
   virtual IpcFuture<DescribeResponse> describe() = 0;
+  // "Ipc/browserInit"
+  virtual IpcFuture<void> browserInit(const BrowserInitRequest &request) = 0;
+  // "Ipc/browserTabsChanged"
+  virtual IpcFuture<void> browserTabsChanged(const std::vector<BrowserTabInfo> &tabs) = 0;
+  // "Ipc/browserPermissionsChanged"
+  virtual IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) = 0;
+  // "Ipc/fsQuery"
+  virtual IpcFuture<std::vector<FileResult>> fsQuery(const std::string &query, const FsQueryParams &params) = 0;
+  // "Ipc/aiListModels"
+  virtual IpcFuture<AiListModelsResponse> aiListModels() = 0;
+  // "Ipc/aiAsk"
+  virtual IpcFuture<AiAskResponse> aiAsk(const AiAskRequest &request) = 0;
+  // "Ipc/mcpSend"
+  virtual IpcFuture<void> mcpSend(const std::string &message) = 0;
 };
 
 // The notifications a service sends; they go only to the service's own connection.

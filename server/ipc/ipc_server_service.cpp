@@ -1,11 +1,60 @@
 #include "server/ipc/ipc_server_service.h"
 
+#include "server/browser/browser_extension_service.h"
+#include "server/ipc/ipc_browser_peer.h"
+
 #include "build_info.h"
+
+#include "server/ipc/ipc_mcp.h"
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QLoggingCategory>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <format>
+#include <memory>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcIpcService, "orvanta.ipc")
+
+namespace {
+
+constexpr std::string_view kOnlyBrowserExtensions = "Only browser extensions can do this";
+// Only where a context was built without the registry; the server always sets it.
+constexpr std::string_view kNoBrowserIntegration = "Browser integration is not available";
+
+// The texts of services the program does not have (yet).
+constexpr std::string_view kNoFileSearch = "File search is not available";
+constexpr std::string_view kNoAi = "AI is not available";
+constexpr std::string_view kNoMcp = "MCP is not available";
+constexpr std::string_view kFileSearchFailed = "File search failed";
+
+ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
+
+template <class T = void> ipc_gen::IpcFuture<T> failed(std::string_view error) {
+  return QtFuture::makeReadyValueFuture(ipc::Result<T>(std::unexpected(std::string(error))));
+}
+
+using FileResults = std::vector<ipc_gen::FileResult>;
+
+ipc_gen::FileResult toFileResult(const IpcFileHit &hit) {
+  const auto &names = ipc_gen::kFileCategoryNames;
+  const std::u8string path = hit.path.u8string();
+  ipc_gen::FileResult result;
+  result.path.assign(path.begin(), path.end());
+  result.score = hit.score;
+  result.category = hit.category >= 0 && std::size_t(hit.category) < names.size() ? names[std::size_t(hit.category)]
+                                                                                 : names[0];
+  result.mimeType = hit.mimeType;
+  return result;
+}
+
+} // namespace
 
 IpcService::IpcService(ipc::RpcTransport &transport, IpcContext context)
     : EventEmitter(transport), m_context(std::move(context)) {}
@@ -26,4 +75,211 @@ ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
   response.open = state.open;
   response.entrypoint = state.entrypoint;
   return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::DescribeResponse, std::string>(std::move(response)));
+}
+
+ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitRequest &request) {
+  BrowserExtensionService *registry = m_context.browserExtension;
+  if (!registry)
+    return failed(kNoBrowserIntegration);
+
+  BrowserExtensionService::Browser browser;
+  browser.id = request.id;
+  browser.name = request.name;
+  browser.engine = request.engine;
+  browser.version = request.version;
+  browser.permissions = request.permissions;
+  browser.optionalPermissions = request.optionalPermissions;
+  if (request.protocolVersion && *request.protocolVersion >= 2)
+    browser.peer = std::make_shared<IpcBrowserPeer>(*this);
+  else
+    qCWarning(lcIpcService, "Browser extension in %s is too old, it needs to be updated", request.name.c_str());
+
+  // Kept before the registry signals: a receiver may already send over this connection.
+  m_browserRegistration = request;
+  registry->registerBrowser(std::move(browser));
+  return done();
+}
+
+ipc_gen::IpcFuture<void> IpcService::browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) {
+  if (!m_browserRegistration)
+    return failed(kOnlyBrowserExtensions);
+  if (m_context.browserExtension)
+    m_context.browserExtension->setTabs(m_browserRegistration->id, tabs);
+  return done();
+}
+
+ipc_gen::IpcFuture<void> IpcService::browserPermissionsChanged(const std::vector<std::string> &permissions) {
+  if (!m_browserRegistration)
+    return failed(kOnlyBrowserExtensions);
+  if (m_context.browserExtension)
+    m_context.browserExtension->setPermissions(m_browserRegistration->id, permissions);
+  return done();
+}
+
+ipc_gen::IpcFuture<FileResults> IpcService::fsQuery(const std::string &query, const ipc_gen::FsQueryParams &params) {
+  IpcFileQuery fileQuery{query, params.limit, std::nullopt};
+  if (params.category) {
+    const auto &names = ipc_gen::kFileCategoryNames;
+    const auto found = std::find(names.begin(), names.end(), *params.category);
+    if (found == names.end())
+      return failed<FileResults>("Unknown file category: " + *params.category);
+    fileQuery.category = std::int32_t(found - names.begin());
+  }
+  if (!m_context.fileSearch)
+    return failed<FileResults>(kNoFileSearch);
+  // Converted in whatever thread finishes the search; the reply itself is written on ours. A
+  // search that ends without a list (cancelled, or by an exception) still gets an answer.
+  return m_context.fileSearch(fileQuery)
+      .then(QtFuture::Launch::Sync,
+            [](const QFuture<std::vector<IpcFileHit>> &hits) -> ipc::Result<FileResults> {
+              if (hits.isCanceled() || hits.resultCount() == 0)
+                return std::unexpected(std::string(kFileSearchFailed));
+              FileResults results;
+              for (const IpcFileHit &hit : hits.result())
+                results.push_back(toFileResult(hit));
+              return results;
+            })
+      .onCanceled([] { return ipc::Result<FileResults>(std::unexpected(std::string(kFileSearchFailed))); });
+}
+
+ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
+  if (!m_context.ai)
+    return failed<ipc_gen::AiListModelsResponse>(kNoAi);
+  ipc_gen::AiListModelsResponse response;
+  for (const IpcAiModel &model : m_context.ai->listModels(AI::kCompletion))
+    response.models.push_back({model.ref.toString(), model.name, AI::capabilityNames(model.capabilities)});
+  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(std::move(response)));
+}
+
+ipc_gen::IpcFuture<ipc_gen::AiAskResponse> IpcService::aiAsk(const ipc_gen::AiAskRequest &request) {
+  using Attachments = std::vector<ipc::Result<IpcAttachment>>;
+  AbstractIpcAi *ai = m_context.ai;
+  if (!ai)
+    return failed<ipc_gen::AiAskResponse>(kNoAi);
+  ipc::Result<IpcModelRef> model = resolveAskModel(*ai, request.model);
+  if (!model)
+    return failed<ipc_gen::AiAskResponse>(model.error());
+
+  auto promise = std::make_shared<QPromise<ipc::Result<ipc_gen::AiAskResponse>>>();
+  promise->start();
+  // Every path is loaded, also after one has failed; only the first failure is reported.
+  QFuture<Attachments> loading = QtConcurrent::run(QThreadPool::globalInstance(), [ai, paths = request.attachments] {
+    Attachments loaded;
+    for (const std::string &path : paths)
+      loaded.push_back(ai->loadAttachment(path));
+    return loaded;
+  });
+  // A child: a connection that goes first takes it along, the continuation never runs, and the
+  // promise, unfulfilled, is cancelled with the connection.
+  auto *watcher = new QFutureWatcher<Attachments>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, ref = *model, promise] {
+    watcher->deleteLater();
+    const QFuture<Attachments> loaded = watcher->future();
+    if (loaded.isCanceled() || loaded.resultCount() == 0) {
+      promise->addResult(std::unexpected(std::string("The attachments could not be loaded")));
+      promise->finish();
+      return;
+    }
+    continueAsk(request, ref, loaded.result(), *promise);
+  });
+  watcher->setFuture(loading);
+  return promise->future();
+}
+
+void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
+                             const std::vector<ipc::Result<IpcAttachment>> &attachments,
+                             QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise) {
+  const auto fail = [&promise](std::string error) {
+    promise.addResult(std::unexpected(std::move(error)));
+    promise.finish();
+  };
+  AbstractIpcAi *ai = m_context.ai;
+  const std::string modelId = model.toString();
+  ipc::Result<IpcChatPayload> payload = buildAskPayload(request, attachments);
+  if (!payload)
+    return fail(payload.error());
+  const bool hasImage = std::ranges::any_of(payload->messages, [](const IpcChatMessage &message) {
+    return std::ranges::any_of(message.parts, &IpcChatPart::isImage);
+  });
+  if (hasImage && !ai->isModelAvailable(model, AI::kVision))
+    return fail(std::format("Model {} does not support images", modelId));
+  std::shared_ptr<AbstractIpcChatStream> stream = ai->createChatCompletion(model, *payload);
+  if (!stream)
+    return fail(std::format("Model {} is not available", modelId));
+
+  const std::string id = "completion-" + std::to_string(m_completionCounter++);
+  connect(stream.get(), &AbstractIpcChatStream::dataAdded, this,
+          [this, id](const std::string &text) { aiData({.completionId = id, .data = text, .done = false}); });
+  connect(stream.get(), &AbstractIpcChatStream::finished, this, [this, id] {
+    aiData({.completionId = id, .data = {}, .done = true});
+    releaseCompletion(id);
+  });
+  connect(stream.get(), &AbstractIpcChatStream::errorOccurred, this, [this, id](const std::string &reason) {
+    aiFailed({.completionId = id, .error = reason});
+    releaseCompletion(id);
+  });
+  m_completions.emplace(id, std::move(stream));
+  promise.addResult(ipc_gen::AiAskResponse{.completionId = id, .model = modelId});
+  promise.finish();
+
+  // The reply naming the id is written when its watcher hears of the promise, on an event-loop
+  // turn already queued; starting on the turn after it keeps a refused start's "Ipc/aiFailed"
+  // behind that reply, so the client knows the id before it hears of the failure.
+  QTimer::singleShot(0, this, [this, id, modelId] {
+    const auto running = m_completions.find(id);
+    if (running == m_completions.end())
+      return;
+    // Hold it: a stream that fails inside start() may be released under us.
+    const std::shared_ptr<AbstractIpcChatStream> stream = running->second;
+    if (!stream->start() && m_completions.contains(id)) {
+      aiFailed({.completionId = id, .error = "Could not start a completion with " + modelId});
+      releaseCompletion(id);
+    }
+  });
+}
+
+void IpcService::releaseCompletion(const std::string &completionId) {
+  const auto found = m_completions.find(completionId);
+  if (found == m_completions.end())
+    return;
+  std::shared_ptr<AbstractIpcChatStream> stream = std::move(found->second);
+  m_completions.erase(found);
+  // Not inside its own signal: the stream goes on the next turn.
+  QTimer::singleShot(0, this, [stream = std::move(stream)] {});
+}
+
+ipc_gen::IpcFuture<void> IpcService::mcpSend(const std::string &message) {
+  if (!m_context.createMcpServer)
+    return failed(kNoMcp);
+  if (!m_mcpServer) {
+    m_mcpServer = m_context.createMcpServer(this);
+    connect(m_mcpServer, &AbstractIpcMcpServer::messageReady, this,
+            [this](const std::string &answer) { mcpMessage({.message = answer}); });
+  }
+  // An answer emitted while the message is handled leaves before this call's null reply.
+  m_mcpServer->handleMessage(message);
+  return done();
+}
+
+void IpcService::withdrawBrowsers() {
+  BrowserExtensionService *registry = m_context.browserExtension;
+  if (!registry || !m_browserRegistration)
+    return;
+  // The registration's id goes even when another connection re-registered it since: entries are
+  // keyed by id, and the first connection with that id to close removes it.
+  const std::string registered = std::exchange(m_browserRegistration, std::nullopt)->id;
+  registry->unregisterBrowser(registered);
+  // An earlier init of this connection with another id left an entry of its own; its peer would
+  // send over a connection that is about to be deleted.
+  for (;;) {
+    const auto &browsers = registry->browsers();
+    const auto ours = std::find_if(browsers.begin(), browsers.end(), [this](const BrowserExtensionService::Browser &b) {
+      const auto *peer = dynamic_cast<const IpcBrowserPeer *>(b.peer.get());
+      return peer && peer->service() == this;
+    });
+    if (ours == browsers.end())
+      break;
+    const std::string id = ours->id; // the registry changes under the call
+    registry->unregisterBrowser(id);
+  }
 }

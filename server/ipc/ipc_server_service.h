@@ -4,8 +4,19 @@
 // one of that name under the same "ipc/" include prefix.)
 #pragma once
 
+#include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
+
+#include <QPromise>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+class AbstractIpcChatStream;
+class AbstractIpcMcpServer;
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:
@@ -16,9 +27,55 @@ public:
   // Whether the launcher window is open and the active command's entrypoint. Never fails.
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() override;
 
+  // Registers the connection's browser, with a peer over this connection when its extension
+  // speaks protocol version 2 or later (an older one is registered without and logged). A later
+  // init replaces this connection's registration.
+  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override;
+  // Replace the registered browser's tabs or permissions. Fail with "Only browser extensions can
+  // do this" on a connection without a registration; an id withdrawn meanwhile is no failure.
+  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) override;
+  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) override;
+
+  // Searches the file index. Fails with "Unknown file category: <name>" for a name outside the
+  // eight, "File search is not available" without an index, and "File search failed" when the
+  // index ends without a list.
+  ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
+                                                               const ipc_gen::FsQueryParams &params) override;
+  // The models that can answer a question. Fails only with "AI is not available".
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override;
+  // Starts one streamed answer and replies with its completion id; the answer follows as
+  // "Ipc/aiData" notifications, or one "Ipc/aiFailed", on this connection only.
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override;
+  // Hands the text to this connection's MCP server, made at the first call; its answers go back
+  // as "Ipc/mcpMessage". Fails only with "MCP is not available".
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override;
+
+  // Takes a completion out of the running ones; its stream goes on the next event-loop turn,
+  // not inside its own signal. Nothing for an id that is not running.
+  void releaseCompletion(const std::string &completionId);
+  std::size_t runningCompletions() const { return m_completions.size(); }
+
+  // Called by the connection's disconnect step: withdraws the browser of this connection's
+  // registration and every other entry whose peer sends over this connection.
+  void withdrawBrowsers();
+
   // The version text ping answers with.
   static std::string versionText();
 
+  // The connection's JSON-RPC peer, through which the browser peer sends its requests.
+  ipc::RpcTransport &rpc() const { return transport(); }
+
 private:
   IpcContext m_context;
+  // The last "Ipc/browserInit" of this connection.
+  std::optional<ipc_gen::BrowserInitRequest> m_browserRegistration;
+  // A child; made by the first "Ipc/mcpSend".
+  AbstractIpcMcpServer *m_mcpServer = nullptr;
+  // Counts the completions that got a stream; their ids are "completion-<n>".
+  std::int32_t m_completionCounter = 0;
+  std::map<std::string, std::shared_ptr<AbstractIpcChatStream>> m_completions;
+
+  void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
+                   const std::vector<ipc::Result<IpcAttachment>> &attachments,
+                   QPromise<ipc::Result<ipc_gen::AiAskResponse>> &promise);
 };

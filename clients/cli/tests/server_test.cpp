@@ -92,4 +92,26 @@ TEST(CliServerTest, CommandsTheServerDoesNotServeFailAtOnce) {
   }
 }
 
+// The file index and the AI service do not exist yet: their commands say so, as the server
+// answers, rather than pretending to find nothing.
+TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  const struct {
+    QStringList arguments;
+    std::string err;
+  } cases[] = {
+      {{"fs", "query", "xyz"}, "File search is not available\nRun with --help for more information.\n"},
+      {{"ai", "models"}, "Failed to list models: AI is not available\n"},
+  };
+  for (const auto &c : cases) {
+    const auto run = runOrvanta(profile, c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.out, "") << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.err, c.err) << c.arguments.join(' ').toStdString();
+  }
+}
+
 } // namespace

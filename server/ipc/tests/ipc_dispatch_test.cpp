@@ -36,8 +36,40 @@ public:
     return QtFuture::makeReadyValueFuture(
         ipc::Result<ipc_gen::DescribeResponse>(ipc_gen::DescribeResponse{.open = true, .entrypoint = "a:b"}));
   }
+  ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override {
+    calls.push_back("init " + request.id);
+    return ok();
+  }
+  ipc_gen::IpcFuture<void> browserTabsChanged(const std::vector<ipc_gen::BrowserTabInfo> &tabs) override {
+    calls.push_back("tabs " + std::to_string(tabs.size()));
+    return ok();
+  }
+  ipc_gen::IpcFuture<void> browserPermissionsChanged(const std::vector<std::string> &permissions) override {
+    calls.push_back("permissions " + std::to_string(permissions.size()));
+    return ok();
+  }
+  ipc_gen::IpcFuture<std::vector<ipc_gen::FileResult>> fsQuery(const std::string &query,
+                                                               const ipc_gen::FsQueryParams &params) override {
+    calls.push_back("fs " + query + " " + std::to_string(params.limit) + " " + params.category.value_or("-"));
+    return QtFuture::makeReadyValueFuture(ipc::Result<std::vector<ipc_gen::FileResult>>(
+        std::vector<ipc_gen::FileResult>{{.path = "/a", .score = 3, .category = "other"}}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override {
+    calls.push_back("models");
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(ipc_gen::AiListModelsResponse{}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override {
+    calls.push_back("ask " + request.prompt);
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiAskResponse>(std::unexpected(std::string("no"))));
+  }
+  ipc_gen::IpcFuture<void> mcpSend(const std::string &message) override {
+    calls.push_back("mcp " + message);
+    return ok();
+  }
+  static ipc_gen::IpcFuture<void> ok() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
   int pings = 0;
   int describes = 0;
+  std::vector<std::string> calls;
 };
 
 // Each method of the table reaches its operation; every other name, the protocol's methods that
@@ -52,21 +84,32 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
   const struct {
     const char *method;
     std::string reply;
+    std::string params = "{}";
   } cases[] = {
       {"Ipc/ping", R"({"id":1,"jsonrpc":"2.0","result":{"version":"v9","pid":9}})"},
       {"Ipc/describe", R"({"id":1,"jsonrpc":"2.0","result":{"open":true,"entrypoint":"a:b"}})"},
+      {"Ipc/browserInit", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"req":{"id":"f"}})"},
+      {"Ipc/browserTabsChanged", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"tabs":[{},{}]})"},
+      {"Ipc/browserPermissionsChanged", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"permissions":["a"]})"},
       {"Ipc/deeplink", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/deeplink"})"},
       {"Ipc/launchApp", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/launchApp"})"},
-      {"Ipc/mcpSend", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/mcpSend"})"},
+      {"Ipc/fsQuery", R"({"id":1,"jsonrpc":"2.0","result":[{"path":"/a","score":3,"category":"other"}]})",
+       R"({"q":"abc","params":{"limit":7,"category":"image"}})"},
+      {"Ipc/aiListModels", R"({"id":1,"jsonrpc":"2.0","result":{"models":[]}})"},
+      {"Ipc/aiAsk", R"({"jsonrpc":"2.0","method":"","id":1,"error":"no"})", R"({"req":{"prompt":"hi"}})"},
+      {"Ipc/mcpSend", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"message":"{}"})"},
       {"Ipc/PING", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/PING"})"},
   };
   for (const auto &c : cases) {
     wire.messages.clear();
-    ASSERT_TRUE(rpc.handleMessage(R"({"jsonrpc":"2.0","method":")"s + c.method + R"(","id":1,"params":{}})"));
+    ASSERT_TRUE(rpc.handleMessage(R"({"jsonrpc":"2.0","method":")"s + c.method + R"(","id":1,"params":)" + c.params +
+                                  "}"));
     EXPECT_EQ(wire.messages, std::vector<std::string>{c.reply}) << c.method;
   }
   EXPECT_EQ(ipc->pings, 1);
   EXPECT_EQ(ipc->describes, 1);
+  EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "fs abc 7 image", "models",
+                                                  "ask hi", "mcp {}"}));
 }
 
 // The operations of the server's own service.

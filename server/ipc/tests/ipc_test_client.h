@@ -1,15 +1,20 @@
 // A bare client of the IPC endpoint for tests: writes whatever bytes it is given and collects
-// what the server sends, both as raw bytes and cut into frames. Runs on the test's thread; every
-// wait spins the event loop, so the server in the same process gets to work.
+// what the server sends, both as raw bytes and cut into frames. It also plays the browser link:
+// it reads the server's requests and answers them when the test says, late, or never. Runs on
+// the test's thread; every wait spins the event loop, so the server in the same process gets to
+// work.
 #pragma once
 
 #include "common/ipc_framing.h"
+#include "common/ipc_records.h"
 
 #include <QFuture>
 #include <QLocalSocket>
 #include <QTest>
 
+#include <cstdint>
 #include <expected>
+#include <format>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +77,42 @@ public:
     (void)QTest::qWaitFor([&] { return m_received.size() >= count; }, kWaitMs);
     return m_received;
   }
+
+  // A request of the server's, as read off the wire.
+  struct Request {
+    std::int32_t id = 0;
+    std::string method;
+    std::string params; // raw JSON
+    std::string frame;  // the whole message
+  };
+
+  // The next frame read as a request, or nothing when none comes or the frame is no request.
+  std::optional<Request> nextRequest() {
+    const std::optional<std::string> frame = nextFrame();
+    if (!frame)
+      return std::nullopt;
+    const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(*frame);
+    if (!message || !message->id || !message->method || message->method->empty())
+      return std::nullopt;
+    return Request{*message->id, *message->method, std::string(message->params), *frame};
+  }
+
+  // Answers a request of the server's with a result (raw JSON) or an error text.
+  void reply(std::int32_t id, std::string_view resultJson) {
+    sendMessage(std::format(R"({{"id":{},"jsonrpc":"2.0","result":{}}})", id, resultJson));
+  }
+  // `error` is written as is: no quote or backslash in it.
+  void replyError(std::int32_t id, std::string_view error) {
+    sendMessage(std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error));
+  }
+
+  // Calls a method of the server and returns its reply's frame.
+  std::optional<std::string> call(std::string_view method, std::string_view paramsJson, std::int32_t id) {
+    sendMessage(std::format(R"({{"jsonrpc":"2.0","method":"{}","id":{},"params":{}}})", method, id, paramsJson));
+    return nextFrame();
+  }
+
+  void disconnect() { m_socket.disconnectFromServer(); }
 
   bool waitForDisconnected() {
     return QTest::qWaitFor([&] { return !isConnected(); }, kWaitMs);

@@ -1,0 +1,120 @@
+// What the AI methods over IPC need of the AI service and the chat attachments, in the IPC's own
+// terms: the AI service fills AbstractIpcAi in once it exists. Also the two steps of "Ipc/aiAsk"
+// that need no connection: choosing the model and building the chat request.
+#pragma once
+
+#include "common/ipc_method_records.h"
+#include "common/result.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace AI {
+
+// The capability bits of a model.
+inline constexpr std::uint32_t kCompletion = 1;
+inline constexpr std::uint32_t kVision = 2;
+inline constexpr std::uint32_t kThinking = 4;
+inline constexpr std::uint32_t kTools = 8;
+inline constexpr std::uint32_t kEmbedding = 16;
+inline constexpr std::uint32_t kTranscription = 32;
+
+// The names of the bits set, in bit order ("completion", "vision", "thinking", "tools",
+// "embedding", "transcription"); other bits have none.
+std::vector<std::string> capabilityNames(std::uint32_t bits);
+
+} // namespace AI
+
+// A provider's model: the configured provider id and the provider's own model id.
+struct IpcModelRef {
+  std::string provider;
+  std::string model;
+  // "<provider>:<model>"
+  std::string toString() const { return provider + ':' + model; }
+  bool operator==(const IpcModelRef &) const = default;
+};
+
+struct IpcAiModel {
+  IpcModelRef ref;
+  std::string name;
+  std::uint32_t capabilities = 0; // AI::k... bits
+};
+
+// One part of a chat message: a text, or an image with its MIME type.
+struct IpcChatPart {
+  std::string text{};
+  std::string imageMimeType{}; // empty for a text part
+  QByteArray imageBytes{};
+  bool isImage() const { return !imageMimeType.empty(); }
+  bool operator==(const IpcChatPart &) const = default;
+};
+
+struct IpcChatMessage {
+  enum class Role { System, User };
+  Role role = Role::User;
+  std::vector<IpcChatPart> parts;
+  bool operator==(const IpcChatMessage &) const = default;
+};
+
+// The request of one chat stream; the IPC fills only its messages.
+struct IpcChatPayload {
+  std::vector<IpcChatMessage> messages;
+};
+
+// A loaded attachment: its file name without folders, and either an image or a text.
+struct IpcAttachment {
+  std::string name{};
+  std::string text{};
+  std::string imageMimeType{}; // set for an image
+  QByteArray imageBytes{};
+  bool isImage() const { return !imageMimeType.empty(); }
+};
+
+// One streamed answer, created not started. Signals on the GUI thread.
+class AbstractIpcChatStream : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+  // False when the stream cannot begin.
+  virtual bool start() = 0;
+
+signals:
+  void dataAdded(const std::string &text);
+  void finished();
+  void errorOccurred(const std::string &reason);
+};
+
+class AbstractIpcAi {
+public:
+  virtual ~AbstractIpcAi() = default;
+
+  // The models of every configured provider that have at least one of the bits of `mask`, in
+  // provider order, then in each provider's order. GUI thread.
+  virtual std::vector<IpcAiModel> listModels(std::uint32_t mask) const = 0;
+  // Whether exactly that model is among listModels(mask). GUI thread.
+  virtual bool isModelAvailable(const IpcModelRef &ref, std::uint32_t mask) const = 0;
+  // The default model of the AI preferences, when one is set. GUI thread.
+  virtual std::optional<IpcModelRef> defaultModel() const = 0;
+  // A stream of that model for the payload, not started; null when none can be made. GUI thread.
+  virtual std::shared_ptr<AbstractIpcChatStream> createChatCompletion(const IpcModelRef &ref,
+                                                                      const IpcChatPayload &payload) = 0;
+  // Loads one attached file, or says in a sentence why not. Any thread: runs on the thread pool.
+  virtual ipc::Result<IpcAttachment> loadAttachment(const std::string &path) const = 0;
+};
+
+// The model an "Ipc/aiAsk" asks: the one it names ("<provider>:<model>", split at the first
+// colon) when that is available for completion, else the default model when that is.
+ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested);
+
+// The system message (when there is a system text), then one user message: the context, the
+// prompt, then each attachment in the request's order. The first attachment that failed to load
+// fails the whole payload with "<path as sent>: <reason>".
+ipc::Result<IpcChatPayload> buildAskPayload(const ipc_gen::AiAskRequest &request,
+                                            const std::vector<ipc::Result<IpcAttachment>> &attachments);

@@ -1,0 +1,431 @@
+// File query, MCP relay and AI methods end to end: an IpcCommandServer whose context holds test
+// doubles of the file index, the MCP server and the AI service, and bare local-socket clients.
+// What is checked is what reaches the doubles and the exact frames on the wire, in order.
+#include "server/ipc/tests/ipc_test_client.h"
+
+#include "server/ipc/ipc_ai.h"
+#include "server/ipc/ipc_command_server.h"
+#include "server/ipc/ipc_mcp.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+#include <format>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ipctest::RawClient;
+
+namespace {
+
+const std::string kName = "orvanta-test";
+
+std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
+std::string okReply(int id, std::string_view result) {
+  return std::format(R"({{"id":{},"jsonrpc":"2.0","result":{}}})", id, result);
+}
+std::string errorReply(int id, std::string_view error) {
+  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
+}
+
+// --- Doubles ---------------------------------------------------------------------------------------
+
+// Canned hits, finished on a thread of the pool as an index would; or a search that ends without.
+struct FileIndex {
+  std::vector<IpcFileHit> hits;
+  bool endWithoutList = false;
+  std::vector<IpcFileQuery> queries;
+
+  QFuture<std::vector<IpcFileHit>> search(const IpcFileQuery &query) {
+    queries.push_back(query);
+    if (endWithoutList) {
+      QPromise<std::vector<IpcFileHit>> promise;
+      promise.start();
+      promise.future().cancel();
+      promise.finish();
+      return promise.future();
+    }
+    return QtConcurrent::run([hits = hits] { return hits; });
+  }
+};
+
+// Answers "initialize" at once, ignores what is not JSON.
+class InitializingMcpServer : public AbstractIpcMcpServer {
+public:
+  InitializingMcpServer(QObject *parent, int &made) : AbstractIpcMcpServer(parent) { ++made; }
+  void handleMessage(const std::string &message) override {
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(message));
+    if (!document.isObject())
+      return;
+    const QJsonObject request = document.object();
+    if (request.value("method").toString() == "initialize")
+      emit messageReady(std::format(R"({{"jsonrpc":"2.0","id":{},"result":{{"protocolVersion":"2025-06-18"}}}})",
+                                    request.value("id").toInt()));
+  }
+};
+
+// What a stream does once started.
+struct StreamScript {
+  bool refuseStart = false;
+  std::vector<std::string> chunks{};
+  std::optional<std::string> error{}; // instead of finishing
+  bool runOnStart = true;           // else it waits for the test
+};
+
+class ScriptedStream : public AbstractIpcChatStream {
+public:
+  explicit ScriptedStream(StreamScript script) : m_script(std::move(script)) {}
+  bool start() override {
+    started = true;
+    if (m_script.refuseStart)
+      return false;
+    if (m_script.runOnStart)
+      run();
+    return true;
+  }
+  void run() {
+    for (const std::string &chunk : m_script.chunks)
+      emit dataAdded(chunk);
+    if (m_script.error)
+      emit errorOccurred(*m_script.error);
+    else
+      emit finished();
+  }
+  bool started = false;
+
+private:
+  StreamScript m_script;
+};
+
+class FakeAi : public AbstractIpcAi {
+public:
+  std::vector<IpcAiModel> models;
+  std::optional<IpcModelRef> defaultRef;
+  std::map<std::string, ipc::Result<IpcAttachment>> files; // by path; others fail "No such file"
+  StreamScript script;
+  bool giveNoStream = false;
+
+  std::vector<std::uint32_t> listedMasks;
+  std::vector<std::pair<IpcModelRef, IpcChatPayload>> created;
+  std::weak_ptr<ScriptedStream> lastStream;
+
+  std::vector<IpcAiModel> listModels(std::uint32_t mask) const override {
+    const_cast<FakeAi *>(this)->listedMasks.push_back(mask);
+    std::vector<IpcAiModel> result;
+    for (const IpcAiModel &model : models)
+      if (model.capabilities & mask)
+        result.push_back(model);
+    return result;
+  }
+  bool isModelAvailable(const IpcModelRef &ref, std::uint32_t mask) const override {
+    for (const IpcAiModel &model : models)
+      if (model.ref == ref && (model.capabilities & mask))
+        return true;
+    return false;
+  }
+  std::optional<IpcModelRef> defaultModel() const override { return defaultRef; }
+  std::shared_ptr<AbstractIpcChatStream> createChatCompletion(const IpcModelRef &ref,
+                                                              const IpcChatPayload &payload) override {
+    created.emplace_back(ref, payload);
+    if (giveNoStream)
+      return nullptr;
+    auto stream = std::make_shared<ScriptedStream>(script);
+    lastStream = stream;
+    return stream;
+  }
+  ipc::Result<IpcAttachment> loadAttachment(const std::string &path) const override {
+    const auto found = files.find(path);
+    return found != files.end() ? found->second : std::unexpected(std::string("No such file"));
+  }
+};
+
+class IpcMethods : public ::testing::Test {
+protected:
+  void SetUp() override {
+    IpcContext context;
+    context.fileSearch = [this](const IpcFileQuery &query) { return index.search(query); };
+    context.ai = &ai;
+    context.createMcpServer = [this](QObject *parent) { return new InitializingMcpServer(parent, mcpServersMade); };
+    server = std::make_unique<IpcCommandServer>(std::move(context));
+    ASSERT_TRUE(server->listen(kName));
+    ai.models = {{{"ollama", "llama3:8b"}, "Llama 3", AI::kCompletion | AI::kTools},
+                 {{"openai", "gpt-4o"}, "GPT-4o", AI::kCompletion | AI::kVision},
+                 {{"openai", "whisper"}, "Whisper", AI::kTranscription}};
+  }
+
+  std::unique_ptr<RawClient> connectClient() {
+    const qsizetype before = server->connections().size();
+    auto client = std::make_unique<RawClient>(server->fullServerName());
+    EXPECT_TRUE(client->isConnected());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connections().size() > before; }, ipctest::kWaitMs));
+    return client;
+  }
+
+  // Closes the client and waits until the server has let go of its connection.
+  void closeAndWait(RawClient &client) {
+    const qsizetype before = server->connections().size();
+    client.disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->connections().size() < before; }, ipctest::kWaitMs));
+  }
+
+  // Nothing more came before the reply to a ping sent now.
+  static void expectNothingMore(RawClient &client) {
+    EXPECT_EQ(text(client.call("Ipc/ping", "{}", 99)).substr(0, 10), R"({"id":99,")");
+  }
+
+  FileIndex index;
+  FakeAi ai;
+  int mcpServersMade = 0;
+  testsupport::TempProfile profile;
+  std::unique_ptr<IpcCommandServer> server;
+};
+
+// --- Ipc/fsQuery -------------------------------------------------------------------------------------
+
+TEST_F(IpcMethods, FileQueryNamesCategoriesBothWays) {
+  index.hits = {{"C:\\Users\\ada\\cat.png", 90, 2, "image/png"},
+                {"/home/ada/notes", 80, 1, std::nullopt},
+                {"/home/ada/odd", 70, 42, "application/x-odd"},
+                {"/home/ada/app", 60, 7, std::nullopt}};
+  auto client = connectClient();
+
+  EXPECT_EQ(text(client->call("Ipc/fsQuery", R"({"q":"ada","params":{"limit":-5}})", 1)),
+            okReply(1, R"([{"path":"C:\\Users\\ada\\cat.png","score":90,"category":"image","mimeType":"image/png"},)"
+                       R"({"path":"/home/ada/notes","score":80,"category":"directory"},)"
+                       R"({"path":"/home/ada/odd","score":70,"category":"other","mimeType":"application/x-odd"},)"
+                       R"({"path":"/home/ada/app","score":60,"category":"application"}])"));
+  ASSERT_EQ(index.queries.size(), 1u);
+  EXPECT_EQ(index.queries[0].text, "ada");
+  EXPECT_EQ(index.queries[0].limit, -5);
+  EXPECT_EQ(index.queries[0].category, std::nullopt);
+
+  const struct {
+    const char *category;
+    std::optional<std::int32_t> value;
+  } named[] = {{"other", 0}, {"directory", 1}, {"image", 2}, {"video", 3}, {"audio", 4}, {"document", 5},
+               {"archive", 6}, {"application", 7}};
+  for (const auto &c : named) {
+    SCOPED_TRACE(c.category);
+    index.queries.clear();
+    (void)client->call("Ipc/fsQuery", std::format(R"({{"q":"x","params":{{"limit":3,"category":"{}"}}}})", c.category),
+                       2);
+    ASSERT_EQ(index.queries.size(), 1u);
+    EXPECT_EQ(index.queries[0].category, c.value);
+    EXPECT_EQ(index.queries[0].limit, 3);
+  }
+
+  index.queries.clear();
+  for (const char *wrong : {"Image", "images", ""}) {
+    EXPECT_EQ(text(client->call("Ipc/fsQuery", std::format(R"({{"q":"x","params":{{"category":"{}"}}}})", wrong), 3)),
+              errorReply(3, std::string("Unknown file category: ") + wrong));
+  }
+  EXPECT_TRUE(index.queries.empty());
+}
+
+TEST_F(IpcMethods, AFileQueryEndingWithoutAListIsAnswered) {
+  index.endWithoutList = true;
+  auto client = connectClient();
+  EXPECT_EQ(text(client->call("Ipc/fsQuery", R"({"q":"ada","params":{}})", 4)), errorReply(4, "File search failed"));
+}
+
+// --- Ipc/mcpSend -------------------------------------------------------------------------------------
+
+TEST_F(IpcMethods, McpAnswersTravelAheadOfTheNullReply) {
+  auto client = connectClient();
+  client->sendMessage(
+      R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":5,"params":)"
+      R"({"message":"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\"}"}})");
+  EXPECT_EQ(text(client->nextFrame()),
+            R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":1,)"
+            R"(\"result\":{\"protocolVersion\":\"2025-06-18\"}}"}})");
+  EXPECT_EQ(text(client->nextFrame()), okReply(5, "null"));
+  EXPECT_EQ(mcpServersMade, 1);
+
+  EXPECT_EQ(text(client->call("Ipc/mcpSend", R"({"message":"not json"})", 6)), okReply(6, "null"));
+  expectNothingMore(*client);
+  EXPECT_EQ(mcpServersMade, 1);
+
+  auto second = connectClient();
+  EXPECT_EQ(text(second->call("Ipc/mcpSend", R"({"message":"{}"})", 1)), okReply(1, "null"));
+  EXPECT_EQ(mcpServersMade, 2);
+}
+
+// --- Ipc/aiListModels and Ipc/aiAsk -----------------------------------------------------------------
+
+TEST(AiCapabilities, NamesInBitOrder) {
+  EXPECT_EQ(AI::capabilityNames(0), std::vector<std::string>{});
+  EXPECT_EQ(AI::capabilityNames(AI::kVision | AI::kCompletion), (std::vector<std::string>{"completion", "vision"}));
+  EXPECT_EQ(AI::capabilityNames(63 | 64 | 0x80000000u),
+            (std::vector<std::string>{"completion", "vision", "thinking", "tools", "embedding", "transcription"}));
+}
+
+TEST_F(IpcMethods, ModelsThatCanAnswerAreListed) {
+  auto client = connectClient();
+  EXPECT_EQ(text(client->call("Ipc/aiListModels", "{}", 1)),
+            okReply(1, R"({"models":[{"id":"ollama:llama3:8b","name":"Llama 3","capabilities":["completion","tools"]},)"
+                       R"({"id":"openai:gpt-4o","name":"GPT-4o","capabilities":["completion","vision"]}]})"));
+  EXPECT_EQ(ai.listedMasks, std::vector<std::uint32_t>{AI::kCompletion});
+}
+
+TEST_F(IpcMethods, AskChoosesItsModelAndNumbersOnlyCompletionsWithAStream) {
+  struct Case {
+    const char *name;
+    std::string params;
+    std::optional<IpcModelRef> defaultRef;
+    bool giveNoStream;
+    std::string reply; // {} stands for the request id
+  };
+  const Case cases[] = {
+      {"model with colons", R"({"req":{"prompt":"hi","model":"ollama:llama3:8b"}})", std::nullopt, false,
+       R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-0","model":"ollama:llama3:8b"}})"},
+      {"no colon", R"({"req":{"prompt":"hi","model":"gpt-4o"}})", std::nullopt, false,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":"gpt-4o is not a valid model id, )"
+       R"(expected <provider>:<model>"})"},
+      {"empty", R"({"req":{"prompt":"hi","model":""}})", IpcModelRef{"openai", "gpt-4o"}, false,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":" is not a valid model id, expected <provider>:<model>"})"},
+      {"unavailable", R"({"req":{"prompt":"hi","model":"openai:whisper"}})", std::nullopt, false,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":"Model openai:whisper is not available, )"
+       R"(run `orvanta ai models` to list the usable ones"})"},
+      {"no default", R"({"req":{"prompt":"hi"}})", std::nullopt, false,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":"No default AI model is selected, pick one in the AI settings )"
+       R"(or pass --model"})"},
+      {"default not usable", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "whisper"}, false,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":"No default AI model is selected, pick one in the AI settings )"
+       R"(or pass --model"})"},
+      {"no stream", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, true,
+       R"({"jsonrpc":"2.0","method":"","id":{},"error":"Model openai:gpt-4o is not available"})"},
+      {"default", R"({"req":{"prompt":"hi"}})", IpcModelRef{"openai", "gpt-4o"}, false,
+       R"({"id":{},"jsonrpc":"2.0","result":{"completionId":"completion-1","model":"openai:gpt-4o"}})"},
+  };
+  ai.script.runOnStart = false;
+  auto client = connectClient();
+  int id = 10;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ai.defaultRef = c.defaultRef;
+    ai.giveNoStream = c.giveNoStream;
+    std::string expected = c.reply;
+    expected.replace(expected.find("{}"), 2, std::to_string(id));
+    EXPECT_EQ(text(client->call("Ipc/aiAsk", c.params, id)), expected);
+    ++id;
+  }
+  ASSERT_EQ(ai.created.size(), 3u);
+  EXPECT_EQ(ai.created[0].first, (IpcModelRef{"ollama", "llama3:8b"}));
+  EXPECT_EQ(ai.created[1].first, (IpcModelRef{"openai", "gpt-4o"}));
+
+  // Another connection counts from 0 again.
+  auto other = connectClient();
+  ai.giveNoStream = false;
+  EXPECT_EQ(text(other->call("Ipc/aiAsk", R"({"req":{"prompt":"hi"}})", 1)),
+            okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+}
+
+TEST_F(IpcMethods, AskBuildsItsPayloadFromTheRequestAndAttachments) {
+  ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
+  ai.script.runOnStart = false;
+  ai.files["/docs/notes.txt"] = IpcAttachment{.name = "notes.txt", .text = "line one\nline two"};
+  ai.files["/pics/cat.png"] = IpcAttachment{.name = "cat.png", .imageMimeType = "image/png", .imageBytes = "PNG"};
+  auto client = connectClient();
+
+  ASSERT_EQ(text(client->call("Ipc/aiAsk",
+                              R"({"req":{"prompt":"Sum up","context":"From the clipboard","system":"Be brief",)"
+                              R"("attachments":["/docs/notes.txt","/pics/cat.png"]}})",
+                              1)),
+            okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+  ASSERT_EQ(ai.created.size(), 1u);
+  const auto part = [](std::string text) { return IpcChatPart{.text = std::move(text)}; };
+  const std::vector<IpcChatMessage> expected = {
+      {IpcChatMessage::Role::System, {part("Be brief")}},
+      {IpcChatMessage::Role::User,
+       {part("From the clipboard"), part("Sum up"), part("Attached text file: notes.txt\n\nline one\nline two"),
+        part("Image: cat.png"), IpcChatPart{.imageMimeType = "image/png", .imageBytes = "PNG"}}},
+  };
+  EXPECT_EQ(ai.created[0].second.messages, expected);
+
+  // Without system and context: one user message, the prompt first.
+  ai.created.clear();
+  (void)client->call("Ipc/aiAsk", R"({"req":{"prompt":"Only this"}})", 2);
+  ASSERT_EQ(ai.created.size(), 1u);
+  EXPECT_EQ(ai.created[0].second.messages,
+            (std::vector<IpcChatMessage>{{IpcChatMessage::Role::User, {part("Only this")}}}));
+}
+
+TEST_F(IpcMethods, AskFailsBeforeAnyStreamForAttachmentsAndImages) {
+  ai.files["/docs/notes.txt"] = IpcAttachment{.name = "notes.txt", .text = "hello"};
+  ai.files["/pics/cat.png"] = IpcAttachment{.name = "cat.png", .imageMimeType = "image/png", .imageBytes = "PNG"};
+  ai.files["/bin/tool"] = std::unexpected(std::string("Only images and UTF-8 text files are supported."));
+  auto client = connectClient();
+  EXPECT_EQ(text(client->call(
+                "Ipc/aiAsk",
+                R"({"req":{"prompt":"x","model":"openai:gpt-4o",)"
+                R"("attachments":["/docs/notes.txt","gone.txt","/bin/tool"]}})",
+                1)),
+            errorReply(1, "gone.txt: No such file"));
+  EXPECT_EQ(text(client->call("Ipc/aiAsk",
+                              R"({"req":{"prompt":"x","model":"ollama:llama3:8b","attachments":["/pics/cat.png"]}})",
+                              2)),
+            errorReply(2, "Model ollama:llama3:8b does not support images"));
+  EXPECT_TRUE(ai.created.empty());
+}
+
+TEST_F(IpcMethods, AStreamIsRelayedUntilItEnds) {
+  ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
+  const std::string data = R"({"jsonrpc":"2.0","method":"Ipc/aiData","params":{"completionId":"completion-0",)";
+  const struct {
+    const char *name;
+    StreamScript script;
+    std::vector<std::string> notifications;
+  } cases[] = {
+      {"three chunks",
+       {.chunks = {"Hel", "lo", "!"}},
+       {data + R"("data":"Hel","done":false}})", data + R"("data":"lo","done":false}})",
+        data + R"("data":"!","done":false}})", data + R"("data":"","done":true}})"}},
+      {"error",
+       {.chunks = {"Hel"}, .error = "rate limited"},
+       {data + R"("data":"Hel","done":false}})",
+        R"({"jsonrpc":"2.0","method":"Ipc/aiFailed","params":)"
+        R"({"completionId":"completion-0","error":"rate limited"}})"}},
+      // The failure follows the reply that names the id.
+      {"refused start",
+       {.refuseStart = true},
+       {R"({"jsonrpc":"2.0","method":"Ipc/aiFailed","params":{"completionId":"completion-0",)"
+        R"("error":"Could not start a completion with openai:gpt-4o"}})"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ai.script = c.script;
+    auto client = connectClient();
+    client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi"}}})");
+    EXPECT_EQ(text(client->nextFrame()), okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+    for (const std::string &notification : c.notifications)
+      EXPECT_EQ(text(client->nextFrame()), notification);
+    expectNothingMore(*client);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ai.lastStream.expired(); }));
+    closeAndWait(*client);
+  }
+}
+
+TEST_F(IpcMethods, ClosingTheConnectionEndsItsCompletions) {
+  ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
+  ai.script.runOnStart = false;
+  auto client = connectClient();
+  EXPECT_EQ(text(client->call("Ipc/aiAsk", R"({"req":{"prompt":"hi"}})", 1)),
+            okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto stream = ai.lastStream.lock();
+    return stream && stream->started;
+  }));
+  closeAndWait(*client);
+  // Released with the connection's service: nothing is left to relay.
+  EXPECT_TRUE(ai.lastStream.expired());
+}
+
+} // namespace
