@@ -18,13 +18,18 @@ bool PixelFixture::grab(QQuickItem *item, const QString &name) {
     return false;
   QEventLoop loop;
   connect(result.data(), &QQuickItemGrabResult::ready, &loop, &QEventLoop::quit);
-  // Only a guard against a grab that never finishes; the loop ends on ready.
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  // Only a guard against a grab that never finishes; the loop ends on ready. A software renderer
+  // under a sanitizer on a busy machine can take many seconds for one frame, so the guard is long.
+  QTimer::singleShot(kGrabGuardMs, &loop, &QEventLoop::quit);
   if (result->image().isNull())
     loop.exec();
   QImage image = result->image();
-  if (image.isNull())
+  if (image.isNull()) {
+    // The render thread still holds on to an unfinished grab and posts to it when it is done:
+    // keep it alive instead of letting that land on a deleted object.
+    m_unfinished.append(result);
     return false;
+  }
   // One picture pixel per item unit, whatever the screen's ratio.
   image.setDevicePixelRatio(1);
   m_images.insert(name, image);

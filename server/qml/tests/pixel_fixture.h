@@ -6,11 +6,14 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QTemporaryDir>
 
 class QQuickItem;
+class QQuickItemGrabResult;
 
 class PixelFixture : public QObject {
   Q_OBJECT
@@ -32,6 +35,9 @@ public:
   Q_INVOKABLE bool setTheme(const QString &id);
 
 private:
+  static constexpr int kGrabGuardMs = 120000;
+
   QHash<QString, QImage> m_images;
+  QList<QSharedPointer<QQuickItemGrabResult>> m_unfinished;
   QTemporaryDir m_files;
 };
