@@ -146,10 +146,18 @@ TEST(AppService, WatchesEachExistingSearchDirectoryOnce) {
   service.reindex();
   EXPECT_EQ(sorted(service.watchedDirectories()), (QStringList{text(later), text(second)}));
 
-  // Anything else in the watcher is replaced by the wanted list.
-  service.findChild<QFileSystemWatcher *>()->addPath(text(first));
+  // The same set is left alone: the watcher keeps the order it was given, which the service
+  // would have sorted had it replaced the list.
+  QFileSystemWatcher *watcher = service.findChild<QFileSystemWatcher *>();
+  watcher->removePaths(watcher->directories());
+  watcher->addPaths({text(second), text(later)});
   service.reindex();
-  EXPECT_EQ(sorted(service.watchedDirectories()), (QStringList{text(later), text(second)}));
+  EXPECT_EQ(service.watchedDirectories(), (QStringList{text(second), text(later)}));
+
+  // Anything else in the watcher is replaced by the wanted list.
+  watcher->addPath(text(first));
+  service.reindex();
+  EXPECT_EQ(service.watchedDirectories(), (QStringList{text(later), text(second)}));
 
   bench.database->paths.clear();
   service.reindex();
