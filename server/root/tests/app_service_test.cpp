@@ -230,7 +230,7 @@ TEST(AppService, StartDetachedProgram) {
   QTemporaryDir folder;
   const fs::path out = fs::path(folder.path().toStdString()) / "out.txt";
   EXPECT_TRUE(AppService::startDetachedProgram(
-      {"/bin/sh", "-c", R"(printf '%s|%s' "$1" "$2" > "$3.part" && mv "$3.part" "$3")", "sh", R"(a "b" c)", "$HOME",
+      {"/bin/sh", "-c", R"(printf '%s|%s' "$1" "$2" > "$3.tmp" && mv "$3.tmp" "$3")", "sh", R"(a "b" c)", "$HOME",
        text(out)}));
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(out); }));
   EXPECT_EQ(testsupport::readFile(out), R"(a "b" c|$HOME)");
