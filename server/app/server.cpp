@@ -27,7 +27,9 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_shell_icons.h"
+#include "server/root/app_service.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/font_service.h"
@@ -187,6 +189,11 @@ private:
     // No Windows backend is a candidate yet, so the facade runs on the dummy and reports windows
     // as unavailable. No application runtime and no tray exist until their Windows classes do.
     m_registry.setWindowManager(std::make_unique<WindowManager>());
+    // The application index right after it; the database's first scan runs while it is made.
+    m_registry.setAppService(
+        std::make_unique<AppService>([]() -> std::unique_ptr<AbstractAppDatabase> {
+          return std::make_unique<WindowsAppDatabase>();
+        }));
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     m_registry.setMainDatabase(std::move(m_mainDatabase));

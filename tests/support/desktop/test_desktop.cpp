@@ -92,6 +92,10 @@ void TestAppRuntime::changeFrontmost(ApplicationPtr application) {
 
 bool TestAppRuntime::isRunning(const AbstractApplication &application) const {
   calls.push_back("isRunning " + application.id().toStdString());
+  return isRunningQuietly(application);
+}
+
+bool TestAppRuntime::isRunningQuietly(const AbstractApplication &application) const {
   return std::ranges::any_of(m_running, [&](const ApplicationPtr &app) { return app->id() == application.id(); });
 }
 
@@ -107,6 +111,8 @@ bool TestAppRuntime::activate(const AbstractApplication &application) {
 
 bool TestAppRuntime::quit(const AbstractApplication &application) {
   calls.push_back("quit " + application.id().toStdString());
+  if (!quitEnds)
+    return isRunningQuietly(application);
   return end(application);
 }
 

@@ -166,6 +166,9 @@ class TestAppRuntime final : public AbstractAppRuntime {
 
 public:
   mutable std::vector<std::string> calls;
+  // When off, quit() accepts the request for a running application but leaves it running, like
+  // one that takes its time or ignores the request; changeRunning() ends it later.
+  bool quitEnds = true;
 
   // Replaces the running applications and emits runningAppsChanged.
   void changeRunning(std::vector<ApplicationPtr> running);
@@ -176,12 +179,14 @@ public:
   ApplicationPtr frontmostApp() const override { return m_frontmost; }
   // Brings a running application to the front; false for one that does not run.
   bool activate(const AbstractApplication &application) override;
-  // Both end a running application; false for one that does not run.
+  // Both end a running application (quit only while quitEnds is on); false for one that does not
+  // run.
   bool quit(const AbstractApplication &application) override;
   bool forceQuit(const AbstractApplication &application) override;
 
 private:
   bool end(const AbstractApplication &application);
+  bool isRunningQuietly(const AbstractApplication &application) const;
 
   std::vector<ApplicationPtr> m_running;
   ApplicationPtr m_frontmost;

@@ -1,0 +1,101 @@
+// An application database whose answers the test sets and whose calls it reads back: the
+// applications, the openers per target, the search paths, and whether launching, revealing and
+// uninstalling succeed. Calls are logged as "<operation> <application id> [arguments]".
+#pragma once
+
+#include "server/desktop/abstract_app_database.h"
+
+#include "tests/support/desktop/test_desktop.h"
+
+#include <QProcess>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace roottest {
+
+inline ApplicationPtr app(const QString &id, const QString &name) {
+  return std::make_shared<testsupport::TestApplication>(id, name);
+}
+
+class FakeAppDatabase final : public AbstractAppDatabase {
+public:
+  std::vector<ApplicationPtr> applications;
+  std::vector<std::filesystem::path> paths;
+  std::map<QString, std::vector<ApplicationPtr>> openers;
+  std::map<QString, ApplicationPtr> defaultOpeners;
+  std::map<QString, ApplicationPtr> byKey;
+  bool launches = true;
+  bool runsInTerminal = true;
+  bool reveals = true;
+  bool uninstallable = true;
+  bool uninstalls = true;
+  int scans = 0;
+  std::vector<std::string> calls;
+
+  std::vector<std::filesystem::path> defaultSearchPaths() const override { return paths; }
+  std::vector<std::filesystem::path> searchPaths() const override { return paths; }
+  bool scan() override {
+    ++scans;
+    return !applications.empty();
+  }
+  bool launch(const AbstractApplication &application, const QStringList &arguments) override {
+    log("launch", application, arguments);
+    return launches;
+  }
+  bool runInTerminal(const QStringList &commandLine, const RunInTerminalOptions &options) override {
+    calls.push_back("terminal " + (options.terminal ? options.terminal->id() : QStringLiteral("none")).toStdString() +
+                    " [" + commandLine.join(',').toStdString() + "]");
+    return runsInTerminal;
+  }
+  std::unique_ptr<QProcess> startShellProcess(const QString &) override { return std::make_unique<QProcess>(); }
+  void setCustomSearchPaths(const std::vector<std::string> &) override {}
+  std::vector<ApplicationPtr> findOpeners(const QString &target) override {
+    const auto found = openers.find(target);
+    return found == openers.end() ? std::vector<ApplicationPtr>{} : found->second;
+  }
+  ApplicationPtr findDefaultOpener(const QString &target) override {
+    const auto found = defaultOpeners.find(target);
+    return found == defaultOpeners.end() ? nullptr : found->second;
+  }
+  std::vector<ApplicationPtr> findOpenersForMime(const QString &) override { return {}; }
+  ApplicationPtr findDefaultOpenerForMime(const QString &) override { return nullptr; }
+  ApplicationPtr findById(const QString &id) const override {
+    for (const ApplicationPtr &application : applications)
+      if (application->id() == id)
+        return application;
+    return nullptr;
+  }
+  std::vector<ApplicationPtr> list() const override { return applications; }
+  ApplicationPtr findByKey(const QString &key) const override {
+    const auto found = byKey.find(key);
+    return found == byKey.end() ? nullptr : found->second;
+  }
+  ApplicationPtr fileBrowser() override { return nullptr; }
+  ApplicationPtr textEditor() override { return nullptr; }
+  ApplicationPtr webBrowser() override { return nullptr; }
+  ApplicationPtr terminalEmulator() override { return nullptr; }
+  bool revealApp(const AbstractApplication &application) override {
+    log("reveal", application);
+    return reveals;
+  }
+  ApplicationPtr locationOpener(const AbstractApplication &) override { return nullptr; }
+  bool canUninstall(const AbstractApplication &) const override { return uninstallable; }
+  bool uninstall(const AbstractApplication &application) override {
+    log("uninstall", application);
+    return uninstalls;
+  }
+  bool showInFileBrowser(const std::filesystem::path &, bool) override { return false; }
+
+private:
+  void log(const char *operation, const AbstractApplication &application, const QStringList &arguments = {}) {
+    std::string line = std::string(operation) + " " + application.id().toStdString();
+    if (!arguments.isEmpty())
+      line += " [" + arguments.join(',').toStdString() + "]";
+    calls.push_back(line);
+  }
+};
+
+} // namespace roottest
