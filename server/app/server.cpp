@@ -23,9 +23,11 @@
 #include "server/images/image_rendering.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_item_manager.h"
@@ -132,6 +134,9 @@ public:
             QuitSignals &quitSignals)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)), m_quitSignals(quitSignals) {}
   ~ServerRun() {
+    // Its QML engine and windows go before the controllers and services they show.
+    m_launcherWindow.reset();
+    installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
     m_ipcServer.reset();
     // The context's controllers, in the reverse of their creation.
@@ -153,6 +158,7 @@ public:
     connectApplicationEvents();
     applyInitialConfiguration();
     registerQmlSingletons();
+    createLauncherWindow();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     return QGuiApplication::exec();
@@ -259,6 +265,13 @@ private:
     applyConfig(current, config::ConfigValue{}, m_appContext.navigation);
   }
 
+  // Until the launcher window's QML exists the controller logs that no window loaded and runs
+  // without one. No global-shortcut hook runs yet, so no key release is swallowed at a hide.
+  void createLauncherWindow() {
+    installWindowInput(std::make_shared<WindowsWindowInput>());
+    m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+  }
+
   void announceStart() {
     if (m_options.open)
       m_appContext.navigation->showWindow();
@@ -278,6 +291,7 @@ private:
   ApplicationContext m_appContext;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
+  std::unique_ptr<LauncherWindow> m_launcherWindow;
 };
 
 } // namespace

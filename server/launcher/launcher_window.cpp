@@ -1,0 +1,550 @@
+// The launcher window's controller; see the header.
+#include "server/launcher/launcher_window.h"
+
+#include "server/config/config_manager.h"
+#include "server/config/config_qml.h"
+#include "server/config/keyboard_shortcut.h"
+#include "server/core/application_context.h"
+#include "server/core/file_chooser_service.h"
+#include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/action_panel_controller.h"
+#include "server/launcher/alert_model.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/overlay_controller.h"
+#include "server/launcher/window_input.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
+
+namespace {
+
+// The title waits for this many swapped frames when it changes while the window shows a command:
+// the page of the new view is drawn before the window is renamed.
+constexpr int kTitleDelayFrames = 2;
+
+QString argumentType(CommandArgument::Type type) {
+  switch (type) {
+  case CommandArgument::Type::Password:
+    return QStringLiteral("password");
+  case CommandArgument::Type::Dropdown:
+    return QStringLiteral("dropdown");
+  case CommandArgument::Type::Text:
+    break;
+  }
+  return QStringLiteral("text");
+}
+
+QVariantList valueMaps(const ArgumentValues &values) {
+  QVariantList list;
+  list.reserve(qsizetype(values.size()));
+  for (const auto &[name, value] : values)
+    list.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
+  return list;
+}
+
+} // namespace
+
+QUrl LauncherWindow::componentUrl(const QString &name) {
+  return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/") + name + QStringLiteral(".qml"));
+}
+
+LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
+    : LauncherWindow(context, parent, WindowSources{}) {}
+
+LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources)
+    : QObject(parent), m_context(context) {
+  m_actionPanel = new ActionPanelController(&m_context, this);
+  m_footerPanel = new ActionPanelController(&m_context, this);
+  m_alertModel = new AlertModel(m_context.navigation, this);
+
+  // The bridge follows the manager's configChanged itself.
+  config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
+  Q_ASSERT(config);
+  m_configBridge = new ConfigBridge(*config, false, this);
+
+  m_engine = std::make_unique<QQmlApplicationEngine>();
+  m_closeOnFocusLoss = config->value().close_on_focus_loss;
+
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvanta"));
+  qRegisterMetaType<ImageUrl>("ImageUrl");
+
+  qmlSingletonInstances().insert(m_engine.get(), this);
+  qmlSingletonInstances().insert(m_engine.get(), m_configBridge);
+
+  connectAskAIInputs();
+
+  m_commandHoldTimer.setSingleShot(true);
+  m_commandHoldTimer.setInterval(250);
+  connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+    if (focus != m_window.data())
+      cancelCommandHold();
+  });
+
+  // No HUD bridge exists yet: HUD requests reach nobody here, whatever ORVANTA_DISABLE_HUD says.
+  loadWindows(sources);
+
+  connectNavigation();
+  connectServices();
+}
+
+LauncherWindow::~LauncherWindow() {
+  // The engine and its windows go first; the filter must not see the window's last events.
+  if (m_window)
+    m_window->removeEventFilter(this);
+  m_engine.reset();
+}
+
+void LauncherWindow::connectAskAIInputs() {
+  NavigationController *navigation = m_context.navigation;
+  // Runs before the second handler, which announces the text.
+  connect(navigation, &NavigationController::searchTextTampered, this,
+          [this](const QString &text) { setCanAskAI(m_askAIAvailable && m_atRoot && !text.isEmpty()); });
+  connect(this, &LauncherWindow::atRootChanged, this, &LauncherWindow::updateCanAskAI);
+  updateAskAIAvailability();
+}
+
+void LauncherWindow::loadWindows(const WindowSources &sources) {
+  m_engine->load(sources.launcherWindow);
+  const QList<QObject *> roots = m_engine->rootObjects();
+  if (!roots.isEmpty())
+    m_window = qobject_cast<QQuickWindow *>(roots.first());
+  if (!m_window) {
+    qCWarning(lcLauncherWindow) << "launcher window did not load synchronously: no root window";
+    return;
+  }
+  m_baseTitle = m_window->title();
+  connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
+  m_window->installEventFilter(this);
+}
+
+void LauncherWindow::connectNavigation() {
+  using Nav = NavigationController;
+  Nav *navigation = m_context.navigation;
+
+  connect(navigation, &Nav::windowVisiblityChanged, this, &LauncherWindow::applyWindowVisibility);
+  connect(navigation, &Nav::viewPoped, this, [this] {
+    m_actionPanel->close();
+    emit commandViewPopped();
+    m_pendingPop = true;
+  });
+  connect(navigation, &Nav::viewReplaced, this, [this] { m_pendingReplace = true; });
+  connect(navigation, &Nav::currentViewChanged, this, &LauncherWindow::syncCurrentView);
+
+  const auto mirror = [this, navigation](void (Nav::*signal)(bool), bool LauncherWindow::*member,
+                                         void (LauncherWindow::*changed)()) {
+    connect(navigation, signal, this, [this, member, changed](bool value) {
+      if (this->*member == value)
+        return;
+      this->*member = value;
+      emit(this->*changed)();
+    });
+  };
+  mirror(&Nav::loadingChanged, &LauncherWindow::m_isLoading, &LauncherWindow::isLoadingChanged);
+  mirror(&Nav::searchVisibilityChanged, &LauncherWindow::m_searchVisible, &LauncherWindow::searchVisibleChanged);
+  mirror(&Nav::searchInteractiveChanged, &LauncherWindow::m_searchInteractive,
+         &LauncherWindow::searchInteractiveChanged);
+  mirror(&Nav::searchRedactedChanged, &LauncherWindow::m_searchRedacted, &LauncherWindow::searchRedactedChanged);
+  connect(navigation, &Nav::windowSizeRequested, this, [this](QSize size) {
+    m_overrideWidth = size.width();
+    m_overrideHeight = size.height();
+    emit windowSizeOverrideChanged();
+  });
+  mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
+  mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
+         &LauncherWindow::statusBarVisibleChanged);
+  connect(navigation, &Nav::searchTextTampered, this, [this](const QString &text) {
+    emit searchTextUpdated(text);
+    updateCompacted();
+  });
+  connect(navigation, &Nav::searchPlaceholderTextChanged, this, [this](const QString &text) {
+    if (m_searchPlaceholder == text)
+      return;
+    m_searchPlaceholder = text;
+    emit searchPlaceholderChanged();
+  });
+  connect(navigation, &Nav::activeActionPanelChanged, this,
+          [this, navigation] { m_actionPanel->setView(navigation->currentView()); });
+  connect(navigation, &Nav::viewPushed, this, [this] {
+    m_actionPanel->close();
+    m_footerPanel->close();
+  });
+
+  // The two panels exclude each other; opening either one expands the window.
+  connect(m_footerPanel, &ActionPanelController::openChanged, this, [this] {
+    if (!m_footerPanel->isOpen())
+      return;
+    setCompacted(false);
+    m_actionPanel->close();
+  });
+  connect(m_actionPanel, &ActionPanelController::openChanged, this, [this] {
+    if (!m_actionPanel->isOpen())
+      return;
+    setCompacted(false);
+    m_footerPanel->close();
+  });
+
+  connect(navigation, &Nav::navigationStatusChanged, this, [this](const QString &title, const ImageURL &icon) {
+    m_navigationTitle = title;
+    m_navigationIcon = ImageUrl(icon);
+    emit navigationStatusChanged();
+  });
+  connect(navigation, &Nav::completerFocusedRequested, this, &LauncherWindow::completerFocusRequested);
+  connect(navigation, &Nav::completionCreated, this, &LauncherWindow::onCompletionCreated);
+  connect(navigation, &Nav::completionDestroyed, this, [this] {
+    m_hasCompleter = false;
+    m_completerArgs.clear();
+    m_completerIcon.clear();
+    m_completerValues.clear();
+    emit completerChanged();
+    emit completerValuesChanged();
+  });
+  connect(navigation, &Nav::completionValuesChanged, this, [this](const ArgumentValues &values) {
+    m_completerValues = valueMaps(values);
+    emit completerValuesChanged();
+  });
+  connect(navigation, &Nav::invalidCompletionFired, this, &LauncherWindow::completerValidationFailed);
+}
+
+void LauncherWindow::connectServices() {
+  ServiceRegistry *services = m_context.services;
+  if (ToastService *toasts = services->toastService()) {
+    connect(toasts, &ToastService::toastActivated, this, &LauncherWindow::onToastActivated);
+    connect(toasts, &ToastService::toastHidden, this, [this] {
+      m_toastActive = false;
+      emit toastActiveChanged();
+    });
+  }
+  // No update service exists yet: no notice ever keeps the window expanded.
+  connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
+    m_closeOnFocusLoss = next.close_on_focus_loss;
+    updateCompacted();
+  });
+  if (FileChooserService *chooser = services->fileChooser()) {
+    connect(chooser, &FileChooserService::dialogOpened, this, &LauncherWindow::onDialogOpened);
+    connect(chooser, &FileChooserService::dialogClosed, this, &LauncherWindow::onDialogClosed);
+  }
+  connect(m_context.navigation, &NavigationController::viewPoped, this, &LauncherWindow::cancelFileDialogOnPop);
+  if (m_context.overlay)
+    connect(m_context.overlay, &OverlayController::overlayChanged, this, &LauncherWindow::onOverlayChanged);
+}
+
+NavigationController *LauncherWindow::nav() const { return m_context.navigation; }
+
+QQuickWindow *LauncherWindow::window() const { return m_window.data(); }
+
+QVariantList LauncherWindow::askAITokens() const { return Keyboard::Shortcut(Qt::Key_Tab, {}).tokens(); }
+
+bool LauncherWindow::popOnBackspace() const { return m_context.services->config()->value().pop_on_backspace; }
+
+bool LauncherWindow::canPositionWindow() const {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("wayland") && platform != QLatin1String("wayland-egl");
+}
+
+bool LauncherWindow::foregroundLent() const { return false; }
+
+// --- mirroring the navigation controller ---
+
+void LauncherWindow::syncCurrentView() {
+  const bool popped = std::exchange(m_pendingPop, false);
+  const bool replaced = std::exchange(m_pendingReplace, false);
+  NavigationController *navigation = m_context.navigation;
+  const NavigationController::ViewState *state = navigation->currentViewState();
+  auto *host = state ? qobject_cast<ViewHostBase *>(state->view) : nullptr;
+  if (!host)
+    return;
+
+  updateWindowTitle();
+
+  const bool atRoot = navigation->viewCount() == 1;
+  if (atRoot != m_atRoot) {
+    m_atRoot = atRoot;
+    emit atRootChanged();
+  }
+
+  if (m_overrideWidth != 0 || m_overrideHeight != 0) {
+    m_overrideWidth = 0;
+    m_overrideHeight = 0;
+    emit windowSizeOverrideChanged();
+  }
+
+  disconnect(m_accessoryConnection);
+  m_accessoryConnection = connect(host, &ViewHostBase::searchAccessoryUrlChanged, this, [this] { readSearchAccessory(); });
+  readSearchAccessory();
+
+  if (host != m_commandViewHost) {
+    m_commandViewHost = host;
+    emit commandViewHostChanged();
+  }
+
+  if (popped) {
+    host->reactivated();
+  } else {
+    const QVariantMap properties = host->qmlProperties();
+    const QUrl url = host->qmlComponentUrl();
+    if (replaced)
+      emit commandViewReplaced(url, properties);
+    else
+      emit commandViewPushed(url, properties);
+    host->pushed();
+  }
+
+  updateCompacted();
+}
+
+void LauncherWindow::readSearchAccessory() {
+  auto *host = qobject_cast<ViewHostBase *>(m_context.navigation->currentView());
+  if (!host)
+    return;
+  const QUrl url = host->searchAccessoryUrl();
+  if (url == m_searchAccessoryUrl)
+    return;
+  m_searchAccessoryUrl = url;
+  emit searchAccessoryChanged();
+}
+
+void LauncherWindow::updateCompacted() {
+  const NavigationController *navigation = m_context.navigation;
+  // No news or update service exists yet, so neither keeps the window expanded.
+  const bool compact = m_context.services->config()->value().launcher_window.compact_mode.enabled &&
+                       !m_actionPanel->isOpen() && navigation->searchText().isEmpty() &&
+                       navigation->viewCount() == 1 && !m_toastActive;
+  setCompacted(compact);
+}
+
+void LauncherWindow::setCompacted(bool compacted) {
+  if (m_compacted == compacted)
+    return;
+  m_compacted = compacted;
+  emit compactedChanged();
+}
+
+void LauncherWindow::expand() { setCompacted(false); }
+
+void LauncherWindow::updateAskAIAvailability() {
+  // Asking AI needs a default model that the AI service reports able to complete; no AI service
+  // exists yet, so it is never available.
+  m_askAIAvailable = false;
+  updateCanAskAI();
+}
+
+void LauncherWindow::updateCanAskAI() {
+  setCanAskAI(m_askAIAvailable && m_atRoot && !m_context.navigation->searchText().isEmpty());
+}
+
+void LauncherWindow::setCanAskAI(bool value) {
+  if (m_canAskAI == value)
+    return;
+  m_canAskAI = value;
+  emit canAskAIChanged();
+}
+
+void LauncherWindow::forwardSearchText(const QString &text) {
+  m_context.navigation->forwardSearchText(text);
+  updateCanAskAI();
+  updateCompacted();
+}
+
+void LauncherWindow::onCompletionCreated(const CompleterState &state) {
+  m_hasCompleter = true;
+  m_completerArgs.clear();
+  for (const CommandArgument &arg : state.args) {
+    QVariantMap map{{QStringLiteral("name"), arg.name},
+                    {QStringLiteral("placeholder"), arg.placeholder},
+                    {QStringLiteral("required"), arg.required},
+                    {QStringLiteral("type"), argumentType(arg.type)}};
+    if (arg.data) {
+      QVariantList choices;
+      for (const CommandArgument::Choice &choice : *arg.data)
+        choices.append(QVariantMap{{QStringLiteral("title"), choice.title}, {QStringLiteral("value"), choice.value}});
+      map.insert(QStringLiteral("data"), choices);
+    }
+    m_completerArgs.append(map);
+  }
+  m_completerIcon = state.icon.toUrl().toString();
+  ArgumentValues empty;
+  for (const CommandArgument &arg : state.args)
+    empty.emplace_back(arg.name, QString());
+  m_completerValues = valueMaps(empty);
+  // The argument fields exist before their values arrive.
+  emit completerChanged();
+  emit completerValuesChanged();
+}
+
+void LauncherWindow::setCompleterValue(int index, const QString &value) {
+  ArgumentValues values = m_context.navigation->completionValues();
+  if (index < 0 || std::size_t(index) >= values.size())
+    return;
+  values[std::size_t(index)].second = value;
+  m_context.navigation->setCompletionValues(values);
+}
+
+void LauncherWindow::onToastActivated(const Toast *toast) {
+  m_toastActive = true;
+  m_toastTitle = toast->title();
+  m_toastMessage = toast->message();
+  m_toastStyle = int(toast->style());
+  updateCompacted();
+  emit toastChanged();
+  emit toastActiveChanged();
+}
+
+void LauncherWindow::onOverlayChanged() {
+  QObject *host = m_context.overlay->host();
+  m_hasOverlay = host != nullptr;
+  m_overlayHost = host;
+  m_overlayUrl = host ? host->property("qmlComponentUrl").toUrl() : QUrl();
+  emit overlayChanged();
+}
+
+// --- the platform window ---
+
+void LauncherWindow::applyWindowVisibility(bool visible) {
+  if (!m_window)
+    return;
+  AbstractWindowInput *input = windowInput();
+  if (visible) {
+    updateCompacted();
+    m_window->show();
+    m_window->raise();
+    // Windows moves the foreground only to a program that just received input.
+    if (input)
+      input->sendEmptyInput();
+    m_window->requestActivate();
+    return;
+  }
+  cancelCommandHold();
+  // The application that gets the foreground must not see the releases of keys pressed here.
+  if (input)
+    input->suppressHeldKeyReleases();
+  m_window->hide();
+  updateWindowTitle();
+}
+
+void LauncherWindow::applyWindowActivation() {
+  if (!m_window)
+    return;
+  const bool active = m_window->isActive();
+  if (!active)
+    cancelCommandHold();
+  // Behind a file dialog, or while another window's selection is being copied, the launcher
+  // loses activation on purpose.
+  if (!m_filePicking && !foregroundLent())
+    m_context.navigation->setWindowActive(active);
+}
+
+void LauncherWindow::setCommandHeld(bool held) {
+  if (m_commandHeld == held)
+    return;
+  m_commandHeld = held;
+  emit commandHeldChanged();
+}
+
+void LauncherWindow::cancelCommandHold() {
+  m_commandHoldTimer.stop();
+  setCommandHeld(false);
+}
+
+bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != m_window.data())
+    return QObject::eventFilter(watched, event);
+  NavigationController *navigation = m_context.navigation;
+  switch (event->type()) {
+  case QEvent::Show:
+    navigation->showWindow();
+    break;
+  case QEvent::Hide:
+    navigation->closeWindow();
+    break;
+  case QEvent::MouseMove:
+    if (m_closeOnFocusLoss) {
+      const auto *move = static_cast<QMouseEvent *>(event);
+      const QRect bounds(0, 0, m_window->width(), m_window->height());
+      // A move outside the window arrives only while the pointer has left it.
+      if (move->buttons() == Qt::NoButton && !bounds.contains(move->position().toPoint()))
+        navigation->closeWindow();
+    }
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// --- file dialogs ---
+
+void LauncherWindow::onDialogOpened() {
+  if (!m_window || !m_window->isActive())
+    return;
+  m_filePicking = true;
+  emit filePickingChanged();
+}
+
+void LauncherWindow::onDialogClosed(bool resumeCaller) {
+  if (!m_filePicking)
+    return;
+  m_filePicking = false;
+  emit filePickingChanged();
+  if (resumeCaller) {
+    if (m_window)
+      m_window->requestActivate();
+    return;
+  }
+  m_context.navigation->closeWindow();
+  // A stack kept for the dialog follows the configuration again.
+  m_context.navigation->releaseSuspendedClose();
+}
+
+void LauncherWindow::cancelFileDialogOnPop() {
+  FileChooserService *chooser = m_context.services->fileChooser();
+  if (m_window && m_window->isActive() && chooser && chooser->active())
+    chooser->cancel();
+}
+
+// --- the title ---
+
+void LauncherWindow::updateWindowTitle() {
+  if (!m_window)
+    return;
+  const NavigationController *navigation = m_context.navigation;
+  QString title = m_baseTitle;
+  if (!navigation->isAtRoot()) {
+    if (const AbstractCmd *command = navigation->activeCommand())
+      title = QStringLiteral("%1 [%2]").arg(m_baseTitle, QString::fromStdString(command->uniqueId().toString()));
+  }
+  m_pendingTitle.clear();
+  if (m_window->title() == title)
+    return;
+  // Renaming a visible window that already names a command waits for the new page to be drawn.
+  if (m_window->isVisible() && m_window->title() != m_baseTitle) {
+    m_pendingTitle = title;
+    applyPendingTitle(kTitleDelayFrames);
+    return;
+  }
+  m_window->setTitle(title);
+}
+
+void LauncherWindow::applyPendingTitle(int framesLeft) {
+  // frameSwapped comes from the render side; queued, the handler runs here on the GUI thread.
+  connect(
+      m_window, &QQuickWindow::frameSwapped, this,
+      [this, framesLeft] {
+        if (m_pendingTitle.isEmpty() || !m_window)
+          return;
+        if (framesLeft > 1) {
+          applyPendingTitle(framesLeft - 1);
+          return;
+        }
+        m_window->setTitle(std::exchange(m_pendingTitle, QString()));
+      },
+      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
