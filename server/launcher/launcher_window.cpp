@@ -17,6 +17,7 @@
 #include "server/launcher/window_input.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
@@ -465,6 +466,12 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
   case QEvent::Hide:
     navigation->closeWindow();
     break;
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+    if (filterKey(static_cast<QKeyEvent *>(event)))
+      return true;
+    break;
   case QEvent::MouseMove:
     if (m_closeOnFocusLoss) {
       const auto *move = static_cast<QMouseEvent *>(event);
@@ -478,6 +485,102 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
     break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+// --- keys ---
+
+bool LauncherWindow::dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
+  if (m_actionPanel->capturesAllKeys())
+    return false;
+  const Keyboard::ShortcutCandidates candidates = Keyboard::Shortcut::fromKey(key, modifiers, scanCode);
+  if (candidates.count == 0)
+    return false;
+  const Keyboard::Shortcut &shortcut = candidates.shortcuts[0];
+  const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
+  if (held == Qt::NoModifier) {
+    if (shortcut.key != Qt::Key_Return)
+      return false;
+    // The first Return of a compacted window only expands it.
+    if (m_compacted) {
+      setCompacted(false);
+      return true;
+    }
+  }
+  if (shortcut.isModifierKey())
+    return false;
+  // Select-all, copy, paste and undo stay with the text field, whatever is bound to them.
+  if (held == Qt::ControlModifier &&
+      (shortcut.key == Qt::Key_A || shortcut.key == Qt::Key_C || shortcut.key == Qt::Key_V || shortcut.key == Qt::Key_Z))
+    return false;
+  // The settings keybind joins once the settings window exists.
+  return m_actionPanel->runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count)));
+}
+
+bool LauncherWindow::forwardKey(int key, int modifiers, int scanCode) {
+  return dispatchShortcut(key, Qt::KeyboardModifiers::fromInt(modifiers), quint32(scanCode));
+}
+
+void LauncherWindow::trackCommandHold(const QKeyEvent &event) {
+  Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+  const std::optional<Qt::KeyboardModifier> modifierKey = Keyboard::modifierForKey(event.key());
+  if (modifierKey) {
+    if (event.type() == QEvent::KeyPress)
+      held |= *modifierKey;
+    else
+      held &= ~*modifierKey;
+  }
+  if (held == Qt::ControlModifier) {
+    if (event.type() != QEvent::KeyPress)
+      return;
+    if (modifierKey) {
+      if (!m_commandHeld && !m_commandHoldTimer.isActive())
+        m_commandHoldTimer.start();
+      return;
+    }
+  }
+  cancelCommandHold();
+}
+
+bool LauncherWindow::filterKey(QKeyEvent *event) {
+  const QEvent::Type type = event->type();
+  // Every later receiver sees the keypad's keys as the main keyboard's.
+  if (type != QEvent::ShortcutOverride && (event->modifiers() & Qt::KeypadModifier))
+    event->setModifiers(event->modifiers() & ~Qt::KeypadModifier);
+  trackCommandHold(*event);
+  if (type != QEvent::KeyPress)
+    return false;
+  if (!m_hasOverlay && !m_alertModel->isVisible() && !m_actionPanel->isOpen() && !m_footerPanel->isOpen()) {
+    // The list views take Control and a digit here, before the search field sees it.
+    if (auto *host = qobject_cast<ViewHostBase *>(m_commandViewHost.data()); host && host->inputFilter(event))
+      return true;
+  }
+  if (event->modifiers() == Qt::NoModifier)
+    return false;
+  return dispatchShortcut(event->key(), event->modifiers(), event->nativeScanCode());
+}
+
+void LauncherWindow::handleTab() {
+  // Tab at the root with a query opens Quick AI while canAskAI holds. Asking AI needs the AI
+  // service, which does not exist yet, so canAskAI never holds and there is nothing to open.
+}
+
+void LauncherWindow::handleEscape() {
+  if (m_context.services->config()->value().escape_key_behavior == "close_window") {
+    m_context.navigation->closeWindow();
+    return;
+  }
+  m_context.navigation->goBack();
+  emit viewNavigatedBack();
+}
+
+void LauncherWindow::goBack() {
+  m_context.navigation->goBack();
+  emit viewNavigatedBack();
+}
+
+void LauncherWindow::popToRoot() {
+  m_context.navigation->popToRoot(true);
+  emit viewNavigatedBack();
 }
 
 // --- file dialogs ---

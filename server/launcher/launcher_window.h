@@ -32,6 +32,7 @@ class ApplicationContext;
 class ConfigBridge;
 class NavigationController;
 class QQmlApplicationEngine;
+class QKeyEvent;
 class QQuickWindow;
 class Toast;
 struct CompleterState;
@@ -144,6 +145,8 @@ public:
   QQuickWindow *window() const;
   QString baseTitle() const { return m_baseTitle; }
   ConfigBridge *configBridge() const { return m_configBridge; }
+  // Runs while Control alone is held, until the hold shows.
+  const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
 
   Q_INVOKABLE void expand();
   // True during the second after the selection service synthesised a copy in another window; no
@@ -153,6 +156,18 @@ public:
   Q_INVOKABLE void forwardSearchText(const QString &text);
   // Changes nothing for an index outside the current values.
   Q_INVOKABLE void setCompleterValue(int index, const QString &value);
+
+  // A key the focused field did not handle; true when a shortcut took it.
+  Q_INVOKABLE bool forwardKey(int key, int modifiers, int scanCode);
+  Q_INVOKABLE bool forwardKey(int key, int modifiers) { return forwardKey(key, modifiers, 0); }
+  Q_INVOKABLE bool forwardKey(int key) { return forwardKey(key, 0, 0); }
+  // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
+  Q_INVOKABLE void handleTab();
+  // Closes the window or goes back one view, as escape_key_behavior says.
+  Q_INVOKABLE void handleEscape();
+  Q_INVOKABLE void goBack();
+  // Back to the root, clearing its search text.
+  Q_INVOKABLE void popToRoot();
 
 signals:
   void atRootChanged();
@@ -205,6 +220,9 @@ private:
   void setCanAskAI(bool value);
   void setCommandHeld(bool held);
   void cancelCommandHold();
+  bool dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode);
+  void trackCommandHold(const QKeyEvent &event);
+  bool filterKey(QKeyEvent *event);
   void readSearchAccessory();
 
   void onCompletionCreated(const CompleterState &state);
