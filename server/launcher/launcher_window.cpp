@@ -15,13 +15,17 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/window_input.h"
+#include "server/launcher/window_position.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
 
@@ -427,6 +431,9 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   // The application that gets the foreground must not see the releases of keys pressed here.
   if (input)
     input->suppressHeldKeyReleases();
+  // A drop as the user would have made it: snapped and saved before the window goes.
+  if (m_dragging)
+    endWindowDrag();
   m_window->hide();
   updateWindowTitle();
 }
@@ -581,6 +588,184 @@ void LauncherWindow::goBack() {
 void LauncherWindow::popToRoot() {
   m_context.navigation->popToRoot(true);
   emit viewNavigatedBack();
+}
+
+// --- placement and dragging ---
+
+namespace {
+
+// A snap position attracts the window's corner from less than 32 pixels away.
+constexpr int kSnapDistanceSquared = 32 * 32;
+// A restored window keeps at least this much of itself on the desktop, both ways.
+constexpr int kMinimumVisible = 40;
+
+QScreen *screenUnderCursor() { return QGuiApplication::screenAt(QCursor::pos()); }
+
+} // namespace
+
+QRect LauncherWindow::cursorScreenGeometry() const {
+  QScreen *screen = screenUnderCursor();
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect();
+}
+
+bool LauncherWindow::canPlace() const { return m_window && canPositionWindow(); }
+
+void LauncherWindow::positionOnCursorScreen() {
+  if (!canPlace())
+    return;
+  QScreen *screen = screenUnderCursor();
+  centreOn(screen ? screen : QGuiApplication::primaryScreen());
+}
+
+void LauncherWindow::centreOn(const QScreen *screen) {
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  // The full height, not the current one: a compacted window keeps its search bar in place.
+  const int height = m_overrideHeight != 0 ? m_overrideHeight
+                                           : m_context.services->config()->value().launcher_window.size.height;
+  m_window->setPosition(area.left() + (area.width() - m_window->width()) / 2,
+                        area.top() + (area.height() - height) / 3);
+}
+
+bool LauncherWindow::restoreWindowPosition() {
+  if (!canPlace())
+    return false;
+  const std::optional<LauncherWindowPosition> saved = readLauncherWindowPosition(launcherWindowPositionPath());
+  if (!saved)
+    return false;
+  const QString name = QString::fromStdString(saved->screen);
+  const QList<QScreen *> screens = QGuiApplication::screens();
+  const auto found = std::ranges::find_if(screens, [&name](const QScreen *screen) { return screen->name() == name; });
+  if (found == screens.end())
+    return false;
+  const QPoint position = (*found)->geometry().topLeft() + QPoint(saved->x, saved->y);
+  const QRect visible = QRect(position, m_window->size()).intersected((*found)->virtualGeometry());
+  if (visible.width() < kMinimumVisible || visible.height() < kMinimumVisible)
+    return false;
+  m_window->setPosition(position);
+  return true;
+}
+
+void LauncherWindow::placeWindow() {
+  if (!restoreWindowPosition())
+    positionOnCursorScreen();
+}
+
+void LauncherWindow::prepareShow() {
+  if (!m_window)
+    return;
+  m_window->setOpacity(0);
+  placeWindow();
+}
+
+void LauncherWindow::finalizeShow() {
+  QTimer::singleShot(0, this, [this] {
+    if (!m_window)
+      return;
+    placeWindow();
+    m_window->setOpacity(1);
+  });
+}
+
+void LauncherWindow::savePosition() {
+  const QScreen *screen = m_window->screen();
+  if (!screen)
+    return;
+  const QPoint corner = m_window->position() - screen->geometry().topLeft();
+  const std::filesystem::path path = launcherWindowPositionPath();
+  const LauncherWindowPosition position{screen->name().toStdString(), corner.x(), corner.y()};
+  if (!writeLauncherWindowPosition(path, position))
+    qCWarning(lcLauncherWindow).noquote() << "Failed to write launcher window position"
+                                          << QString::fromStdString(path.string());
+}
+
+void LauncherWindow::beginWindowDrag() {
+  if (m_dragging || !canPlace())
+    return;
+  m_dragOffset = QCursor::pos() - m_window->position();
+  QScreen *screen = screenUnderCursor();
+  buildSnapAnchors(screen ? screen : m_window->screen());
+  updateActiveAnchor(m_window->position());
+  m_dragging = true;
+  emit dragOverlayChanged();
+}
+
+void LauncherWindow::updateWindowDrag() {
+  if (!m_dragging || !m_window)
+    return;
+  const QPoint position = QCursor::pos() - m_dragOffset;
+  if (QScreen *screen = screenUnderCursor(); screen && screen != m_dragScreen)
+    buildSnapAnchors(screen);
+  m_window->setPosition(position);
+  updateActiveAnchor(position);
+}
+
+void LauncherWindow::endWindowDrag() {
+  if (!m_dragging || !m_window)
+    return;
+  if (m_dragActiveAnchor >= 0)
+    m_window->setPosition(m_snapAnchors[m_dragActiveAnchor]);
+  savePosition();
+  m_dragging = false;
+  emit dragOverlayChanged();
+  if (m_dragActiveAnchor != -1) {
+    m_dragActiveAnchor = -1;
+    emit dragActiveAnchorChanged();
+  }
+}
+
+void LauncherWindow::registerDragOverlay(QQuickWindow *window) { m_guideWindow = window; }
+
+void LauncherWindow::buildSnapAnchors(QScreen *screen) {
+  m_dragScreen = screen;
+  m_snapAnchors.clear();
+  m_dragAnchors.clear();
+  m_dragGuideXs.clear();
+  m_dragGuideYs.clear();
+  if (!screen || !m_window)
+    return;
+  const QRect area = screen->availableGeometry();
+  const QPoint origin = screen->geometry().topLeft();
+  const int w = m_window->width();
+  const int h = m_window->height();
+  const int columns[] = {area.left(), area.left() + (area.width() - w) / 2, area.left() + area.width() - w};
+  const int rows[] = {area.top(), area.top() + (area.height() - h) / 2, area.top() + area.height() - h};
+  for (const int y : rows) {
+    for (const int x : columns) {
+      m_snapAnchors.append(QPoint(x, y));
+      // The guide lines run through the window's centre at each position, in the guide window's
+      // coordinates.
+      const int cx = x + w / 2 - origin.x();
+      const int cy = y + h / 2 - origin.y();
+      m_dragAnchors.append(QVariantMap{{QStringLiteral("x"), cx}, {QStringLiteral("y"), cy}});
+      if (!m_dragGuideXs.contains(cx))
+        m_dragGuideXs.append(cx);
+      if (!m_dragGuideYs.contains(cy))
+        m_dragGuideYs.append(cy);
+    }
+  }
+  m_dragOverlayGeometry = screen->geometry();
+  emit dragOverlayChanged();
+}
+
+void LauncherWindow::updateActiveAnchor(QPoint position) {
+  int best = -1;
+  int limit = kSnapDistanceSquared;
+  for (qsizetype i = 0; i < m_snapAnchors.size(); ++i) {
+    const QPoint delta = position - m_snapAnchors[i];
+    const int distance = delta.x() * delta.x() + delta.y() * delta.y();
+    if (distance < limit) {
+      best = int(i);
+      limit = distance;
+    }
+  }
+  if (best == m_dragActiveAnchor)
+    return;
+  m_dragActiveAnchor = best;
+  emit dragActiveAnchorChanged();
 }
 
 // --- file dialogs ---

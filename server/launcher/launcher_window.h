@@ -17,7 +17,10 @@
 #include "server/images/image_url_qml.h"
 
 #include <QObject>
+#include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +37,7 @@ class NavigationController;
 class QQmlApplicationEngine;
 class QKeyEvent;
 class QQuickWindow;
+class QScreen;
 class Toast;
 struct CompleterState;
 
@@ -44,6 +48,7 @@ class LauncherWindow : public QObject {
   Q_MOC_INCLUDE("server/launcher/action_panel_controller.h")
   Q_MOC_INCLUDE("server/launcher/alert_model.h")
   Q_MOC_INCLUDE("server/launcher/navigation_controller.h")
+  Q_MOC_INCLUDE(<QQuickWindow>)
 
   Q_PROPERTY(bool atRoot READ atRoot NOTIFY atRootChanged)
   Q_PROPERTY(bool canAskAI READ canAskAI NOTIFY canAskAIChanged)
@@ -83,6 +88,12 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(bool canPositionWindow READ canPositionWindow CONSTANT)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
   Q_PROPERTY(bool filePicking READ filePicking NOTIFY filePickingChanged)
+  Q_PROPERTY(bool dragOverlayVisible READ dragOverlayVisible NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QRect dragOverlayGeometry READ dragOverlayGeometry NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragAnchors READ dragAnchors NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragGuideXs READ dragGuideXs NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragGuideYs READ dragGuideYs NOTIFY dragOverlayChanged)
+  Q_PROPERTY(int dragActiveAnchor READ dragActiveAnchor NOTIFY dragActiveAnchorChanged)
 
 public:
   // Where the windows are loaded from: a component name resolves to these URLs. Tests load
@@ -139,6 +150,15 @@ public:
   bool canPositionWindow() const;
   bool commandHeld() const { return m_commandHeld; }
   bool filePicking() const { return m_filePicking; }
+  bool dragOverlayVisible() const { return m_dragging; }
+  QRect dragOverlayGeometry() const { return m_dragOverlayGeometry; }
+  QVariantList dragAnchors() const { return m_dragAnchors; }
+  QVariantList dragGuideXs() const { return m_dragGuideXs; }
+  QVariantList dragGuideYs() const { return m_dragGuideYs; }
+  int dragActiveAnchor() const { return m_dragActiveAnchor; }
+  // The nine window positions (top-left corners, global) a drop snaps to; top left first, row
+  // by row.
+  const QList<QPoint> &snapAnchors() const { return m_snapAnchors; }
 
   QQmlApplicationEngine *engine() const { return m_engine.get(); }
   // Null when the QML produced no window.
@@ -161,6 +181,20 @@ public:
   Q_INVOKABLE bool forwardKey(int key, int modifiers, int scanCode);
   Q_INVOKABLE bool forwardKey(int key, int modifiers) { return forwardKey(key, modifiers, 0); }
   Q_INVOKABLE bool forwardKey(int key) { return forwardKey(key, 0, 0); }
+  // Full geometry of the screen under the pointer, else of the primary screen; null without any.
+  Q_INVOKABLE QRect cursorScreenGeometry() const;
+  // Centres the window on the pointer's screen, a third of the way down its work area.
+  Q_INVOKABLE void positionOnCursorScreen();
+  // Moves the window to the saved position; false when there is none that fits a screen now.
+  Q_INVOKABLE bool restoreWindowPosition();
+  Q_INVOKABLE void prepareShow();
+  Q_INVOKABLE void finalizeShow();
+  // The drag of the window by the pointer, with snapping to nine positions on release.
+  Q_INVOKABLE void beginWindowDrag();
+  Q_INVOKABLE void updateWindowDrag();
+  Q_INVOKABLE void endWindowDrag();
+  Q_INVOKABLE void registerDragOverlay(QQuickWindow *window);
+
   // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
   Q_INVOKABLE void handleTab();
   // Closes the window or goes back one view, as escape_key_behavior says.
@@ -192,6 +226,8 @@ signals:
   void lsChanged();
   void commandHeldChanged();
   void filePickingChanged();
+  void dragOverlayChanged();
+  void dragActiveAnchorChanged();
 
   void searchTextUpdated(const QString &text);
   void viewNavigatedBack();
@@ -200,7 +236,7 @@ signals:
   void commandViewPopped();
   void completerValidationFailed();
   void completerFocusRequested();
-  // Part of the type; nothing emits it.
+  // Declared for QML; nothing emits it.
   void rootSearchChanged();
 
 protected:
@@ -231,6 +267,14 @@ private:
   void onDialogOpened();
   void onDialogClosed(bool resumeCaller);
   void cancelFileDialogOnPop();
+
+  // A window exists and the platform lets it be placed.
+  bool canPlace() const;
+  void placeWindow();
+  void centreOn(const QScreen *screen);
+  void savePosition();
+  void buildSnapAnchors(QScreen *screen);
+  void updateActiveAnchor(QPoint position);
 
   void applyWindowVisibility(bool visible);
   void applyWindowActivation();
@@ -282,4 +326,15 @@ private:
   QVariantList m_completerArgs;
   QString m_completerIcon;
   QVariantList m_completerValues;
+  // The drag.
+  QPoint m_dragOffset;
+  QPointer<QScreen> m_dragScreen;
+  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
+  QList<QPoint> m_snapAnchors;
+  QVariantList m_dragAnchors;
+  QVariantList m_dragGuideXs;
+  QVariantList m_dragGuideYs;
+  QRect m_dragOverlayGeometry;
+  int m_dragActiveAnchor = -1;
+  bool m_dragging = false;
 };

@@ -4,6 +4,7 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
+#include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_qml.h"
@@ -53,6 +54,8 @@ HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig
   if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+  // The state folder holds the saved window position.
+  core::createUserDirectories();
   const QString configPath = QDir(m_profile.root()).filePath(QStringLiteral("settings.json"));
   if (!userConfig.isEmpty())
     writeFile(configPath, userConfig);
