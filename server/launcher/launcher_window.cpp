@@ -102,9 +102,12 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
 }
 
 LauncherWindow::~LauncherWindow() {
-  // The engine and its windows go first; the filter must not see the window's last events.
-  if (m_window)
+  // The engine and its windows go first; neither the filter nor the activation handler may see
+  // the window's last events.
+  if (m_window) {
     m_window->removeEventFilter(this);
+    m_window->disconnect(this);
+  }
   m_engine.reset();
 }
 
