@@ -24,10 +24,12 @@
 #include "server/browser/browser_extension_service.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/windows_app_database.h"
+#include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/app_service.h"
 #include "server/root/glyph_service.h"
@@ -135,6 +137,9 @@ public:
             QuitSignals &quitSignals)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)), m_quitSignals(quitSignals) {}
   ~ServerRun() {
+    // Its QML engine and windows go before the controllers and services they show.
+    m_launcherWindow.reset();
+    installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
     m_ipcServer.reset();
     // The context's controllers, in the reverse of their creation.
@@ -156,6 +161,7 @@ public:
     connectApplicationEvents();
     applyInitialConfiguration();
     registerQmlSingletons();
+    createLauncherWindow();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     return QGuiApplication::exec();
@@ -270,6 +276,13 @@ private:
     applyConfig(current, config::ConfigValue{}, m_appContext.navigation);
   }
 
+  // Until the launcher window's QML exists the controller logs that no window loaded and runs
+  // without one. No global-shortcut hook runs yet, so no key release is swallowed at a hide.
+  void createLauncherWindow() {
+    installWindowInput(std::make_shared<WindowsWindowInput>());
+    m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+  }
+
   void announceStart() {
     if (m_options.open)
       m_appContext.navigation->showWindow();
@@ -289,6 +302,7 @@ private:
   ApplicationContext m_appContext;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
+  std::unique_ptr<LauncherWindow> m_launcherWindow;
 };
 
 } // namespace

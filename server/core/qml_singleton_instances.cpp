@@ -24,6 +24,14 @@ QObject *QmlSingletonInstances::find(const QObject *engine, const QMetaObject &t
   return singletons->value(&type).data();
 }
 
+QObject *QmlSingletonInstances::findInAnyEngine(const QMetaObject &type) const {
+  for (const Singletons &singletons : m_engines) {
+    if (QObject *object = singletons.value(&type).data())
+      return object;
+  }
+  return nullptr;
+}
+
 QmlSingletonInstances &qmlSingletonInstances() {
   static QmlSingletonInstances table;
   return table;

@@ -29,6 +29,10 @@ public:
     return static_cast<T *>(find(engine, T::staticMetaObject));
   }
 
+  // An object entered for `type` in any engine, or null; for code that outlives no engine of its
+  // own, such as a start-up test that watches the singletons go.
+  QObject *findInAnyEngine(const QMetaObject &type) const;
+
   bool contains(const QObject *engine) const { return m_engines.contains(engine); }
   qsizetype engineCount() const { return m_engines.size(); }
 

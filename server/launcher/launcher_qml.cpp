@@ -1,11 +1,13 @@
 #include "server/launcher/launcher_qml.h"
 
+#include "server/core/qml_singleton_instances.h"
 #include "server/launcher/action_panel_controller.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/completion_model.h"
+#include "server/launcher/launcher_window.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_grid_model.h"
@@ -29,4 +31,11 @@ void registerLauncherQmlTypes() {
   // Reached from QML only as properties of the launcher window controller.
   qmlRegisterAnonymousType<NavigationController>("Orvanta", 1);
   qmlRegisterAnonymousType<AlertModel>("Orvanta", 1);
+  // Each engine gets the controller entered for it; an engine without one gets none.
+  qmlRegisterSingletonType<LauncherWindow>("Orvanta", 1, 0, "Launcher", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+    LauncherWindow *launcher = qmlSingletonInstances().find<LauncherWindow>(engine);
+    if (launcher)
+      QJSEngine::setObjectOwnership(launcher, QJSEngine::CppOwnership);
+    return launcher;
+  });
 }

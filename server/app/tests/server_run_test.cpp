@@ -10,8 +10,10 @@
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/file_chooser_service.h"
+#include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/launcher_window.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -38,6 +40,9 @@ void quitOnceStarted() {
     ServiceRegistry *registry = ServiceRegistry::instance();
     if (!registry || !registry->fileChooser())
       return quitOnceStarted();
+    // The launcher controller runs without a window until the window's QML exists.
+    if (QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject))
+      record(launcher, "launcher");
     record(registry->fileChooser(), "fileChooser");
     record(registry->toastService(), "toastService");
     record(registry->config(), "config");
@@ -70,8 +75,9 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   quitCode = 7;
   qAddPreRoutine(quitOnceRunning);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
-  // The registry goes before the application object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"fileChooser", "toastService", "config", "registry", "application"}));
+  // The launcher controller goes before the registry, the registry before the application
+  // object, its members in reverse order.
+  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "toastService", "config", "registry", "application"}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
                                {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));

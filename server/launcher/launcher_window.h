@@ -1,0 +1,340 @@
+// The launcher window's controller, offered to the QML of its own engine as the singleton
+// "Launcher". It owns that engine and the launcher window loaded into it, the two action panel
+// controllers and the alert model the window shows, and turns the navigation controller's state,
+// the toast, the overlay, the file chooser and the argument completer into flat QML properties and
+// signals. It shows, hides, activates and titles the platform window as the navigation controller
+// asks, and reports back when the window is shown, hidden or (de)activated by other means.
+//
+// The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
+// activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
+//
+// Without a launcher window (the QML produced none) the properties still work; the window
+// operations do nothing and no event filter is installed.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/images/image_url_qml.h"
+
+#include <QObject>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+
+class ActionPanelController;
+class AlertModel;
+class ApplicationContext;
+class ConfigBridge;
+class NavigationController;
+class QQmlApplicationEngine;
+class QKeyEvent;
+class QQuickWindow;
+class QScreen;
+class Toast;
+struct CompleterState;
+
+class LauncherWindow : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("QML.Element", "Launcher")
+  Q_CLASSINFO("QML.Singleton", "true")
+  Q_MOC_INCLUDE("server/launcher/action_panel_controller.h")
+  Q_MOC_INCLUDE("server/launcher/alert_model.h")
+  Q_MOC_INCLUDE("server/launcher/navigation_controller.h")
+  Q_MOC_INCLUDE(<QQuickWindow>)
+
+  Q_PROPERTY(bool atRoot READ atRoot NOTIFY atRootChanged)
+  Q_PROPERTY(bool canAskAI READ canAskAI NOTIFY canAskAIChanged)
+  Q_PROPERTY(QVariantList askAITokens READ askAITokens CONSTANT)
+  Q_PROPERTY(bool showBackButton READ showBackButton NOTIFY showBackButtonChanged)
+  Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY searchPlaceholderChanged)
+  Q_PROPERTY(QUrl searchAccessoryUrl READ searchAccessoryUrl NOTIFY searchAccessoryChanged)
+  Q_PROPERTY(QObject *commandViewHost READ commandViewHost NOTIFY commandViewHostChanged)
+  Q_PROPERTY(QString navigationTitle READ navigationTitle NOTIFY navigationStatusChanged)
+  Q_PROPERTY(ImageUrl navigationIcon READ navigationIcon NOTIFY navigationStatusChanged)
+  Q_PROPERTY(bool toastActive READ toastActive NOTIFY toastActiveChanged)
+  Q_PROPERTY(QString toastTitle READ toastTitle NOTIFY toastChanged)
+  Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastChanged)
+  Q_PROPERTY(int toastStyle READ toastStyle NOTIFY toastChanged)
+  Q_PROPERTY(AlertModel *alertModel READ alertModel CONSTANT)
+  Q_PROPERTY(NavigationController *nav READ nav CONSTANT)
+  Q_PROPERTY(ActionPanelController *actionPanel READ actionPanel CONSTANT)
+  Q_PROPERTY(ActionPanelController *footerPanel READ footerPanel CONSTANT)
+  Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+  Q_PROPERTY(bool searchVisible READ searchVisible NOTIFY searchVisibleChanged)
+  Q_PROPERTY(bool searchInteractive READ searchInteractive NOTIFY searchInteractiveChanged)
+  Q_PROPERTY(bool searchRedacted READ searchRedacted NOTIFY searchRedactedChanged)
+  Q_PROPERTY(bool statusBarVisible READ statusBarVisible NOTIFY statusBarVisibleChanged)
+  Q_PROPERTY(bool compacted READ compacted NOTIFY compactedChanged)
+  Q_PROPERTY(bool hasCompleter READ hasCompleter NOTIFY completerChanged)
+  Q_PROPERTY(bool popOnBackspace READ popOnBackspace)
+  Q_PROPERTY(QVariantList completerArgs READ completerArgs NOTIFY completerChanged)
+  Q_PROPERTY(QString completerIcon READ completerIcon NOTIFY completerChanged)
+  Q_PROPERTY(QVariantList completerValues READ completerValues NOTIFY completerValuesChanged)
+  Q_PROPERTY(int overrideWidth READ overrideWidth NOTIFY windowSizeOverrideChanged)
+  Q_PROPERTY(int overrideHeight READ overrideHeight NOTIFY windowSizeOverrideChanged)
+  Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
+  Q_PROPERTY(QUrl overlayUrl READ overlayUrl NOTIFY overlayChanged)
+  Q_PROPERTY(QObject *overlayHost READ overlayHost NOTIFY overlayChanged)
+  Q_PROPERTY(int lsLayer READ lsLayer NOTIFY lsChanged)
+  Q_PROPERTY(int lsKeyboardInteractivity READ lsKeyboardInteractivity NOTIFY lsChanged)
+  Q_PROPERTY(bool canPositionWindow READ canPositionWindow CONSTANT)
+  Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
+  Q_PROPERTY(bool filePicking READ filePicking NOTIFY filePickingChanged)
+  Q_PROPERTY(bool dragOverlayVisible READ dragOverlayVisible NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QRect dragOverlayGeometry READ dragOverlayGeometry NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragAnchors READ dragAnchors NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragGuideXs READ dragGuideXs NOTIFY dragOverlayChanged)
+  Q_PROPERTY(QVariantList dragGuideYs READ dragGuideYs NOTIFY dragOverlayChanged)
+  Q_PROPERTY(int dragActiveAnchor READ dragActiveAnchor NOTIFY dragActiveAnchorChanged)
+
+public:
+  // Where the windows are loaded from: a component name resolves to these URLs. Tests load
+  // windows of their own.
+  struct WindowSources {
+    QUrl launcherWindow = componentUrl(QStringLiteral("LauncherWindowWindows"));
+    QUrl hudWindow = componentUrl(QStringLiteral("HudWindowWindows"));
+  };
+
+  // "qrc:/qt/qml/Orvanta/<name>.qml".
+  static QUrl componentUrl(const QString &name);
+
+  LauncherWindow(ApplicationContext &context, QObject *parent = nullptr);
+  LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources);
+  ~LauncherWindow() override;
+
+  bool atRoot() const { return m_atRoot; }
+  bool canAskAI() const { return m_canAskAI; }
+  QVariantList askAITokens() const;
+  bool showBackButton() const { return m_showBackButton; }
+  QString searchPlaceholder() const { return m_searchPlaceholder; }
+  QUrl searchAccessoryUrl() const { return m_searchAccessoryUrl; }
+  QObject *commandViewHost() const { return m_commandViewHost.data(); }
+  QString navigationTitle() const { return m_navigationTitle; }
+  ImageUrl navigationIcon() const { return m_navigationIcon; }
+  bool toastActive() const { return m_toastActive; }
+  QString toastTitle() const { return m_toastTitle; }
+  QString toastMessage() const { return m_toastMessage; }
+  int toastStyle() const { return m_toastStyle; }
+  AlertModel *alertModel() const { return m_alertModel; }
+  NavigationController *nav() const;
+  ActionPanelController *actionPanel() const { return m_actionPanel; }
+  ActionPanelController *footerPanel() const { return m_footerPanel; }
+  bool isLoading() const { return m_isLoading; }
+  bool searchVisible() const { return m_searchVisible; }
+  bool searchInteractive() const { return m_searchInteractive; }
+  bool searchRedacted() const { return m_searchRedacted; }
+  bool statusBarVisible() const { return m_statusBarVisible; }
+  bool compacted() const { return m_compacted; }
+  bool hasCompleter() const { return m_hasCompleter; }
+  // The configuration's current pop_on_backspace.
+  bool popOnBackspace() const;
+  QVariantList completerArgs() const { return m_completerArgs; }
+  QString completerIcon() const { return m_completerIcon; }
+  QVariantList completerValues() const { return m_completerValues; }
+  int overrideWidth() const { return m_overrideWidth; }
+  int overrideHeight() const { return m_overrideHeight; }
+  bool hasOverlay() const { return m_hasOverlay; }
+  QUrl overlayUrl() const { return m_overlayUrl; }
+  QObject *overlayHost() const { return m_overlayHost.data(); }
+  int lsLayer() const { return 2; }
+  int lsKeyboardInteractivity() const { return 2; }
+  // False only on Wayland, where a client cannot place its windows.
+  bool canPositionWindow() const;
+  bool commandHeld() const { return m_commandHeld; }
+  bool filePicking() const { return m_filePicking; }
+  bool dragOverlayVisible() const { return m_dragging; }
+  QRect dragOverlayGeometry() const { return m_dragOverlayGeometry; }
+  QVariantList dragAnchors() const { return m_dragAnchors; }
+  QVariantList dragGuideXs() const { return m_dragGuideXs; }
+  QVariantList dragGuideYs() const { return m_dragGuideYs; }
+  int dragActiveAnchor() const { return m_dragActiveAnchor; }
+  // The nine window positions (top-left corners, global) a drop snaps to; top left first, row
+  // by row.
+  const QList<QPoint> &snapAnchors() const { return m_snapAnchors; }
+
+  QQmlApplicationEngine *engine() const { return m_engine.get(); }
+  // Null when the QML produced no window.
+  QQuickWindow *window() const;
+  QString baseTitle() const { return m_baseTitle; }
+  ConfigBridge *configBridge() const { return m_configBridge; }
+  // Runs while Control alone is held, until the hold shows.
+  const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+
+  Q_INVOKABLE void expand();
+  // True during the second after the selection service synthesised a copy in another window; no
+  // selection service exists yet, so never.
+  Q_INVOKABLE bool foregroundLent() const;
+  // The search bar's path for typed text: stored, never echoed back as searchTextUpdated.
+  Q_INVOKABLE void forwardSearchText(const QString &text);
+  // Changes nothing for an index outside the current values.
+  Q_INVOKABLE void setCompleterValue(int index, const QString &value);
+
+  // A key the focused field did not handle; true when a shortcut took it.
+  Q_INVOKABLE bool forwardKey(int key, int modifiers, int scanCode);
+  Q_INVOKABLE bool forwardKey(int key, int modifiers) { return forwardKey(key, modifiers, 0); }
+  Q_INVOKABLE bool forwardKey(int key) { return forwardKey(key, 0, 0); }
+  // Full geometry of the screen under the pointer, else of the primary screen; null without any.
+  Q_INVOKABLE QRect cursorScreenGeometry() const;
+  // Centres the window on the pointer's screen, a third of the way down its work area.
+  Q_INVOKABLE void positionOnCursorScreen();
+  // Moves the window to the saved position; false when there is none that fits a screen now.
+  Q_INVOKABLE bool restoreWindowPosition();
+  Q_INVOKABLE void prepareShow();
+  Q_INVOKABLE void finalizeShow();
+  // The drag of the window by the pointer, with snapping to nine positions on release.
+  Q_INVOKABLE void beginWindowDrag();
+  Q_INVOKABLE void updateWindowDrag();
+  Q_INVOKABLE void endWindowDrag();
+  Q_INVOKABLE void registerDragOverlay(QQuickWindow *window);
+
+  // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
+  Q_INVOKABLE void handleTab();
+  // Closes the window or goes back one view, as escape_key_behavior says.
+  Q_INVOKABLE void handleEscape();
+  Q_INVOKABLE void goBack();
+  // Back to the root, clearing its search text.
+  Q_INVOKABLE void popToRoot();
+
+signals:
+  void atRootChanged();
+  void canAskAIChanged();
+  void showBackButtonChanged();
+  void searchPlaceholderChanged();
+  void searchAccessoryChanged();
+  void commandViewHostChanged();
+  void navigationStatusChanged();
+  void toastActiveChanged();
+  void toastChanged();
+  void isLoadingChanged();
+  void searchVisibleChanged();
+  void searchInteractiveChanged();
+  void searchRedactedChanged();
+  void statusBarVisibleChanged();
+  void compactedChanged();
+  void completerChanged();
+  void completerValuesChanged();
+  void windowSizeOverrideChanged();
+  void overlayChanged();
+  void lsChanged();
+  void commandHeldChanged();
+  void filePickingChanged();
+  void dragOverlayChanged();
+  void dragActiveAnchorChanged();
+
+  void searchTextUpdated(const QString &text);
+  void viewNavigatedBack();
+  void commandViewPushed(const QUrl &componentUrl, const QVariantMap &properties);
+  void commandViewReplaced(const QUrl &componentUrl, const QVariantMap &properties);
+  void commandViewPopped();
+  void completerValidationFailed();
+  void completerFocusRequested();
+  // Declared for QML; nothing emits it.
+  void rootSearchChanged();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void connectAskAIInputs();
+  void loadWindows(const WindowSources &sources);
+  void connectNavigation();
+  void connectServices();
+
+  void syncCurrentView();
+  void updateCompacted();
+  void updateAskAIAvailability();
+  void updateCanAskAI();
+  void setCompacted(bool compacted);
+  void setCanAskAI(bool value);
+  void setCommandHeld(bool held);
+  void cancelCommandHold();
+  bool dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode);
+  void trackCommandHold(const QKeyEvent &event);
+  bool filterKey(QKeyEvent *event);
+  void readSearchAccessory();
+
+  void onCompletionCreated(const CompleterState &state);
+  void onToastActivated(const Toast *toast);
+  void onOverlayChanged();
+  void onDialogOpened();
+  void onDialogClosed(bool resumeCaller);
+  void cancelFileDialogOnPop();
+
+  // A window exists and the platform lets it be placed.
+  bool canPlace() const;
+  void placeWindow();
+  void centreOn(const QScreen *screen);
+  void savePosition();
+  void buildSnapAnchors(QScreen *screen);
+  void updateActiveAnchor(QPoint position);
+
+  void applyWindowVisibility(bool visible);
+  void applyWindowActivation();
+  void updateWindowTitle();
+  void applyPendingTitle(int framesLeft);
+
+  ApplicationContext &m_context;
+  ActionPanelController *m_actionPanel = nullptr;
+  ActionPanelController *m_footerPanel = nullptr;
+  AlertModel *m_alertModel = nullptr;
+  ConfigBridge *m_configBridge = nullptr;
+  // Goes before the children: its windows and QML still point at them.
+  std::unique_ptr<QQmlApplicationEngine> m_engine;
+  QPointer<QQuickWindow> m_window;
+  QString m_baseTitle;
+  QString m_pendingTitle;
+  bool m_compacted = false;
+  bool m_atRoot = true;
+  bool m_askAIAvailable = false;
+  bool m_canAskAI = false;
+  bool m_showBackButton = true;
+  bool m_isLoading = false;
+  bool m_searchVisible = true;
+  bool m_searchInteractive = true;
+  bool m_searchRedacted = false;
+  bool m_statusBarVisible = true;
+  bool m_pendingPop = false;
+  bool m_pendingReplace = false;
+  bool m_filePicking = false;
+  QString m_searchPlaceholder;
+  QUrl m_searchAccessoryUrl;
+  QMetaObject::Connection m_accessoryConnection;
+  QPointer<QObject> m_commandViewHost;
+  QString m_navigationTitle;
+  ImageUrl m_navigationIcon;
+  bool m_toastActive = false;
+  QString m_toastTitle;
+  QString m_toastMessage;
+  int m_toastStyle = 0;
+  int m_overrideWidth = 0;
+  int m_overrideHeight = 0;
+  bool m_hasOverlay = false;
+  QUrl m_overlayUrl;
+  QPointer<QObject> m_overlayHost;
+  bool m_closeOnFocusLoss = false;
+  bool m_hasCompleter = false;
+  bool m_commandHeld = false;
+  QTimer m_commandHoldTimer;
+  QVariantList m_completerArgs;
+  QString m_completerIcon;
+  QVariantList m_completerValues;
+  // The drag.
+  QPoint m_dragOffset;
+  QPointer<QScreen> m_dragScreen;
+  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
+  QList<QPoint> m_snapAnchors;
+  QVariantList m_dragAnchors;
+  QVariantList m_dragGuideXs;
+  QVariantList m_dragGuideYs;
+  QRect m_dragOverlayGeometry;
+  int m_dragActiveAnchor = -1;
+  bool m_dragging = false;
+};

@@ -1,0 +1,239 @@
+// Keys in the launcher window: which ones the controller's shortcut dispatch takes (through
+// forwardKey and through its key filter on the window), the command hold that shows the
+// quick-access hints, and the back and escape operations.
+#include "server/launcher/action_panel_controller.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/section_list_model.h"
+#include "server/launcher/tests/action_fixtures.h"
+#include "server/launcher/tests/list_fixtures.h"
+#include "server/launcher/tests/navigation_fixtures.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/wait_until.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace launchertest;
+using namespace Qt::StringLiterals;
+using testsupport::HeadlessLauncher;
+using testsupport::waitUntil;
+
+namespace {
+
+const Keyboard::Shortcut kCtrlShiftC{Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier};
+
+// A root view whose panel runs "Open" on Return and has actions bound to the text field's keys.
+struct KeyBench {
+  explicit KeyBench(const QString &userConfig = uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s)
+      : fixture(HeadlessLauncher::minimalWindowUrl(), userConfig) {
+    root = new TestView(u"root"_s, nullptr);
+    fixture.nav().pushView(root);
+    std::vector<std::shared_ptr<AbstractAction>> actions{loggingAction(u"Open"_s, &log)};
+    for (const int key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_Z})
+      actions.push_back(loggingAction(u"Ctrl+"_s + QChar(key), &log, {{key, Qt::ControlModifier}}));
+    actions.push_back(loggingAction(u"Ctrl+Shift+C"_s, &log, {kCtrlShiftC}));
+    root->setActions(makeState({{{}, actions}}, 1));
+  }
+  ~KeyBench() { settleDeletions(); }
+
+  Log take() {
+    QCoreApplication::processEvents();
+    return std::exchange(log, {});
+  }
+
+  Log log;
+  HeadlessLauncher fixture;
+  LauncherWindow &launcher = fixture.launcher();
+  TestView *root = nullptr;
+};
+
+struct Press {
+  const char *name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  bool handled;
+  Log ran;
+};
+
+TEST(LauncherKeys, DispatchTakesOnlyWhatTheTextFieldLeaves) {
+  KeyBench bench;
+  ASSERT_TRUE(bench.launcher.compacted());
+  const std::vector<Press> presses{
+      {"a letter", Qt::Key_A, Qt::NoModifier, false, {}},
+      {"Shift alone", Qt::Key_Shift, Qt::ShiftModifier, false, {}},
+      {"Control alone", Qt::Key_Control, Qt::ControlModifier, false, {}},
+      {"Alt alone", Qt::Key_Alt, Qt::AltModifier, false, {}},
+      {"Meta alone", Qt::Key_Meta, Qt::MetaModifier, false, {}},
+      {"Return while compacted", Qt::Key_Return, Qt::NoModifier, true, {}},
+      {"Return again", Qt::Key_Return, Qt::NoModifier, true, {"run Open"}},
+      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, false, {}},
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false, {}},
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, false, {}},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, false, {}},
+      {"Ctrl+Shift+C", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, true, {"run Ctrl+Shift+C"}},
+      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true, {"run Open"}},
+      {"Ctrl+keypad Enter, bound to nothing", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false, {}},
+  };
+  for (const Press &press : presses) {
+    SCOPED_TRACE(press.name);
+    EXPECT_EQ(bench.launcher.forwardKey(press.key, press.modifiers.toInt()), press.handled);
+    EXPECT_EQ(bench.take(), press.ran);
+  }
+  EXPECT_FALSE(bench.launcher.compacted());
+}
+
+TEST(LauncherKeys, APanelThatCapturesAllKeysGetsEveryKey) {
+  KeyBench bench;
+  ActionPanelController &panel = *bench.launcher.actionPanel();
+  panel.open();
+  ASSERT_TRUE(panel.isOpen());
+  QObject recorder;
+  recorder.setProperty("capturesAllKeys", true);
+  panel.onPanelPushed(&recorder);
+  EXPECT_FALSE(bench.launcher.forwardKey(Qt::Key_C, (Qt::ControlModifier | Qt::ShiftModifier).toInt()));
+  EXPECT_FALSE(bench.launcher.forwardKey(Qt::Key_Return));
+  EXPECT_TRUE(bench.take().empty());
+}
+
+// A list host that notes the modifiers its key filter sees.
+class NotingHost : public SectionsHost {
+public:
+  using SectionsHost::SectionsHost;
+  bool inputFilter(QKeyEvent *event) override {
+    seen.push_back(event->modifiers());
+    return SectionsHost::inputFilter(event);
+  }
+  std::vector<Qt::KeyboardModifiers> seen;
+};
+
+TEST(LauncherKeys, ControlAndAKeypadDigitRunTheFirstItemOfAList) {
+  Log log;
+  NamedSection section(u"Items"_s, {u"first"_s, u"second"_s}, &log);
+  HeadlessLauncher fixture;
+  auto *host = new NotingHost({&section});
+  fixture.nav().pushView(host);
+  QQuickWindow *window = fixture.window();
+  ASSERT_NE(window, nullptr);
+  log.clear();
+
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier);
+  QCoreApplication::sendEvent(window, &press);
+  // The keypad bit is gone for every receiver after the filter.
+  EXPECT_EQ(press.modifiers(), Qt::ControlModifier);
+  ASSERT_EQ(host->seen.size(), 1u);
+  EXPECT_EQ(host->seen[0], Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return std::ranges::find(log, "run open first") != log.end(); }));
+  settleDeletions();
+}
+
+TEST(LauncherKeys, TheWindowsFilterDispatchesOnlyPressesWithModifiers) {
+  KeyBench bench;
+  QQuickWindow *window = bench.fixture.window();
+  ASSERT_NE(window, nullptr);
+  QKeyEvent plainReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &plainReturn);
+  EXPECT_TRUE(bench.launcher.compacted()); // left to the focused field, which forwards it
+  QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::sendEvent(window, &copy);
+  EXPECT_EQ(bench.take(), (Log{"run Ctrl+Shift+C"}));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::sendEvent(window, &release);
+  EXPECT_TRUE(bench.take().empty());
+}
+
+// The command hold: the test reads the hold timer and waits for it to fire.
+struct HoldBench : KeyBench {
+  HoldBench() : KeyBench(u"{}"_s) { window = fixture.window(); }
+
+  void key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QCoreApplication::sendEvent(window, &event);
+  }
+  QQuickWindow *window = nullptr;
+};
+
+TEST(LauncherKeys, HoldingControlAloneSetsTheHoldAndAnythingElseClearsIt) {
+  HoldBench bench;
+  ASSERT_NE(bench.window, nullptr);
+  QSignalSpy changed(&bench.launcher, &LauncherWindow::commandHeldChanged);
+
+  bench.key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  EXPECT_TRUE(bench.launcher.commandHoldTimer().isActive());
+  EXPECT_EQ(bench.launcher.commandHoldTimer().interval(), 250);
+  EXPECT_FALSE(bench.launcher.commandHeld());
+  ASSERT_TRUE(waitUntil([&] { return bench.launcher.commandHeld(); }));
+  // A digit with it clears the hold before the view gets the digit.
+  bench.key(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_FALSE(bench.launcher.commandHeld());
+
+  bench.key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return bench.launcher.commandHeld(); }));
+  bench.key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+  EXPECT_FALSE(bench.launcher.commandHeld());
+  EXPECT_EQ(changed.count(), 4);
+
+  // Control and Shift together never start it.
+  bench.key(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
+  EXPECT_FALSE(bench.launcher.commandHoldTimer().isActive());
+  EXPECT_FALSE(bench.launcher.commandHeld());
+  bench.key(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+  bench.key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+
+  // Another window taking the focus clears it, and so does hiding.
+  bench.fixture.nav().showWindow();
+  ASSERT_TRUE(waitUntil([&] { return bench.window->isActive(); }));
+  bench.key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return bench.launcher.commandHeld(); }));
+  QWindow other;
+  other.resize(10, 10);
+  other.show();
+  other.requestActivate();
+  ASSERT_TRUE(waitUntil([&] { return !bench.window->isActive(); }));
+  EXPECT_FALSE(bench.launcher.commandHeld());
+  other.hide();
+  bench.key(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+  ASSERT_TRUE(waitUntil([&] { return bench.launcher.commandHeld(); }));
+  bench.fixture.nav().closeWindow();
+  EXPECT_FALSE(bench.launcher.commandHeld());
+}
+
+TEST(LauncherKeys, EscapeThatClosesTheWindowHidesAtAnyDepthWithoutGoingBack) {
+  KeyBench bench(uR"({"escape_key_behavior": "close_window"})"_s);
+  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  bench.fixture.nav().pushView(new TestView(u"a"_s, nullptr));
+  bench.fixture.nav().showWindow();
+  bench.launcher.handleEscape();
+  EXPECT_FALSE(bench.fixture.nav().isWindowVisible());
+  EXPECT_EQ(bench.fixture.nav().viewCount(), 2u);
+  EXPECT_EQ(back.count(), 0);
+
+  ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
+  bench.launcher.handleEscape();
+  EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
+  EXPECT_EQ(back.count(), 1);
+}
+
+TEST(LauncherKeys, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
+  KeyBench bench(u"{}"_s);
+  QSignalSpy back(&bench.launcher, &LauncherWindow::viewNavigatedBack);
+  NavigationController &nav = bench.fixture.nav();
+  nav.setSearchText(u"query"_s);
+  nav.pushView(new TestView(u"a"_s, nullptr));
+  nav.pushView(new TestView(u"b"_s, nullptr));
+  bench.launcher.popToRoot();
+  EXPECT_EQ(nav.viewCount(), 1u);
+  EXPECT_TRUE(nav.searchText().isEmpty());
+  EXPECT_EQ(back.count(), 1);
+
+  nav.showWindow();
+  nav.setSearchText(u"again"_s);
+  bench.launcher.goBack();
+  EXPECT_TRUE(nav.searchText().isEmpty());
+  EXPECT_TRUE(nav.isWindowVisible());
+  EXPECT_EQ(back.count(), 2);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Where the launcher window opens and where a drag leaves it, on two offscreen screens side by
+// side (two_screens.json): "Left", 1920×1040 at (0, 0), and "Right", 1280×1024 at (1920, 0). The
+// pointer is moved with QCursor::setPos; the window is 770×480 unless a test configures it.
+#include "server/core/file_io.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/window_position.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/log_capture.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Qt::StringLiterals;
+using testsupport::HeadlessLauncher;
+
+namespace {
+
+class LauncherPlacement : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the tests need the two offscreen screens";
+    ASSERT_NE(window, nullptr);
+    QCursor::setPos(100, 100);
+  }
+
+  std::string savedFile() const {
+    const auto text = core::readRegularFile(launcherWindowPositionPath());
+    return text ? *text : std::string("(none)");
+  }
+  void writeSaved(const std::string &text) const { ASSERT_TRUE(core::replaceFile(launcherWindowPositionPath(), text)); }
+
+  // Drags the window by a point 10 px inside it so that its corner ends at `corner`.
+  void dragTo(QPoint corner) {
+    QCursor::setPos(window->position() + QPoint(10, 10));
+    launcher.beginWindowDrag();
+    QCursor::setPos(corner + QPoint(10, 10));
+    launcher.updateWindowDrag();
+  }
+
+  HeadlessLauncher fixture;
+  LauncherWindow &launcher = fixture.launcher();
+  QQuickWindow *window = fixture.window();
+};
+
+QVariantList ints(std::initializer_list<int> values) {
+  QVariantList list;
+  for (const int value : values)
+    list.append(value);
+  return list;
+}
+
+TEST_F(LauncherPlacement, CentresOnThePointersScreenAThirdOfTheWayDown) {
+  launcher.positionOnCursorScreen();
+  EXPECT_EQ(window->position(), QPoint(575, 186));
+  // The requested height, not the configured one, decides the height.
+  fixture.nav().requestWindowSize(QSize(770, 300));
+  launcher.positionOnCursorScreen();
+  EXPECT_EQ(window->position(), QPoint(575, 246));
+  fixture.nav().requestWindowSize(QSize(0, 0));
+
+  QCursor::setPos(2000, 500);
+  launcher.positionOnCursorScreen();
+  EXPECT_EQ(window->position(), QPoint(1920 + 255, 181));
+  EXPECT_EQ(launcher.cursorScreenGeometry(), QRect(1920, 0, 1280, 1024));
+  QCursor::setPos(-500, -500); // under no screen: the primary one
+  EXPECT_EQ(launcher.cursorScreenGeometry(), QRect(0, 0, 1920, 1040));
+}
+
+TEST_F(LauncherPlacement, ADragOffersNineAnchorsWithGuidesThroughTheirCentres) {
+  launcher.positionOnCursorScreen();
+  launcher.beginWindowDrag();
+  EXPECT_TRUE(launcher.dragOverlayVisible());
+  EXPECT_EQ(launcher.dragOverlayGeometry(), QRect(0, 0, 1920, 1040));
+  QList<QPoint> expected;
+  for (const int y : {0, 280, 560})
+    for (const int x : {0, 575, 1150})
+      expected.append(QPoint(x, y));
+  EXPECT_EQ(launcher.snapAnchors(), expected);
+  EXPECT_EQ(launcher.dragGuideXs(), ints({385, 960, 1535}));
+  EXPECT_EQ(launcher.dragGuideYs(), ints({240, 520, 800}));
+  EXPECT_EQ(launcher.dragAnchors().at(4).toMap(), (QVariantMap{{u"x"_s, 960}, {u"y"_s, 520}}));
+  EXPECT_EQ(launcher.dragActiveAnchor(), -1); // 94 px above the centre anchor
+  launcher.endWindowDrag();
+  EXPECT_FALSE(launcher.dragOverlayVisible());
+}
+
+TEST_F(LauncherPlacement, ADropSnapsFromThirtyOnePixelsButNotFromThirtyTwo) {
+  launcher.positionOnCursorScreen();
+  dragTo(QPoint(575 + 31, 280));
+  EXPECT_EQ(launcher.dragActiveAnchor(), 4);
+  launcher.endWindowDrag();
+  EXPECT_EQ(window->position(), QPoint(575, 280));
+  EXPECT_EQ(launcher.dragActiveAnchor(), -1);
+  EXPECT_EQ(savedFile(), R"({"screen":"Left","x":575,"y":280})");
+  EXPECT_FALSE(std::filesystem::exists(launcherWindowPositionPath().string() + ".tmp"));
+
+  dragTo(QPoint(575 + 32, 280));
+  EXPECT_EQ(launcher.dragActiveAnchor(), -1);
+  launcher.endWindowDrag();
+  EXPECT_EQ(window->position(), QPoint(607, 280));
+  EXPECT_EQ(savedFile(), R"({"screen":"Left","x":607,"y":280})");
+}
+
+TEST_F(LauncherPlacement, AWindowAsWideAsTheWorkAreaHasOneGuideAcross) {
+  ASSERT_TRUE(fixture.writeUserConfig(uR"({"launcher_window": {"size": {"width": 1920, "height": 480}}})"_s));
+  ASSERT_EQ(window->width(), 1920);
+  launcher.beginWindowDrag();
+  EXPECT_EQ(launcher.dragGuideXs(), ints({960}));
+  EXPECT_EQ(launcher.dragGuideYs().size(), 3);
+  for (const QPoint &anchor : launcher.snapAnchors())
+    EXPECT_EQ(anchor.x(), 0);
+  launcher.endWindowDrag();
+}
+
+struct SavedCase {
+  const char *name;
+  std::string text;
+  std::optional<QPoint> restored; // none: no restore
+};
+
+TEST_F(LauncherPlacement, OnlyAStrictlyValidFileThatFitsAScreenRestores) {
+  const std::vector<SavedCase> cases{
+      {"as written", R"({"screen":"Left","x":575,"y":280})", QPoint(575, 280)},
+      {"spaces and another order", "{ \"y\" : 10,\n \"x\" : 20 , \"screen\" : \"Right\" }", QPoint(1940, 10)},
+      {"missing keys", R"({"screen":"Left"})", QPoint(0, 0)},
+      {"40 px left on the desktop", R"({"screen":"Right","x":1240,"y":10})", QPoint(3160, 10)},
+      {"an extra key", R"({"screen":"Left","x":5,"y":5,"z":1})", std::nullopt},
+      {"a wrong type", R"({"screen":"Left","x":"5","y":5})", std::nullopt},
+      {"malformed", R"({"screen":"Left","x":5,)", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"an unknown screen", R"({"screen":"Gone","x":5,"y":5})", std::nullopt},
+      {"39 px left on the desktop", R"({"screen":"Right","x":1241,"y":10})", std::nullopt},
+      {"above the desktop", R"({"screen":"Left","x":5,"y":-450})", std::nullopt},
+  };
+  for (const SavedCase &saved : cases) {
+    SCOPED_TRACE(saved.name);
+    window->setPosition(1, 1);
+    writeSaved(saved.text);
+    EXPECT_EQ(launcher.restoreWindowPosition(), saved.restored.has_value());
+    EXPECT_EQ(window->position(), saved.restored.value_or(QPoint(1, 1)));
+  }
+  std::filesystem::remove(launcherWindowPositionPath());
+  EXPECT_FALSE(launcher.restoreWindowPosition());
+}
+
+TEST_F(LauncherPlacement, AFailedWriteIsLoggedAndLeavesTheOldFileWhole) {
+  writeSaved(R"({"screen":"Left","x":1,"y":2})");
+  // A folder where the temporary file would go makes the write fail.
+  const std::filesystem::path blocker = launcherWindowPositionPath().string() + ".tmp";
+  std::filesystem::create_directory(blocker);
+  std::ofstream(blocker / "keep") << "x";
+  testsupport::LogCapture log;
+  launcher.positionOnCursorScreen();
+  dragTo(QPoint(575, 280));
+  launcher.endWindowDrag();
+  EXPECT_EQ(window->position(), QPoint(575, 280));
+  EXPECT_EQ(savedFile(), R"({"screen":"Left","x":1,"y":2})");
+  const std::string expected = "Failed to write launcher window position " + launcherWindowPositionPath().string();
+  const auto warnings = log.texts(QtWarningMsg);
+  EXPECT_NE(std::ranges::find(warnings, expected), warnings.end());
+  EXPECT_FALSE(launcher.dragOverlayVisible());
+}
+
+TEST_F(LauncherPlacement, DraggingOntoTheOtherScreenRebuildsTheAnchorsAndSavesThatScreen) {
+  // Shown, so that the platform moves the window to the screen under its centre.
+  fixture.nav().showWindow();
+  launcher.positionOnCursorScreen();
+  QCursor::setPos(window->position() + QPoint(10, 10));
+  launcher.beginWindowDrag();
+  ASSERT_EQ(launcher.dragOverlayGeometry(), QRect(0, 0, 1920, 1040));
+  QCursor::setPos(QPoint(1920 + 100, 200)); // the pointer enters the right screen
+  launcher.updateWindowDrag();
+  EXPECT_EQ(launcher.dragOverlayGeometry(), QRect(1920, 0, 1280, 1024));
+  EXPECT_EQ(launcher.snapAnchors().first(), QPoint(1920, 0));
+  EXPECT_EQ(launcher.snapAnchors().last(), QPoint(1920 + 510, 544));
+  launcher.endWindowDrag();
+  EXPECT_EQ(window->position(), QPoint(2010, 190));
+  EXPECT_EQ(savedFile(), R"({"screen":"Right","x":90,"y":190})");
+}
+
+TEST_F(LauncherPlacement, HidingDuringADragSnapsAndSavesFirst) {
+  fixture.nav().showWindow();
+  ASSERT_TRUE(window->isVisible());
+  launcher.positionOnCursorScreen();
+  dragTo(QPoint(1150 - 20, 560 + 5));
+  ASSERT_EQ(launcher.dragActiveAnchor(), 8);
+  fixture.nav().closeWindow();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(launcher.dragOverlayVisible());
+  EXPECT_EQ(window->position(), QPoint(1150, 560));
+  EXPECT_EQ(savedFile(), R"({"screen":"Left","x":1150,"y":560})");
+}
+
+TEST(LauncherPlacementWhileLoading, CallsMadeBeforeTheWindowIsKnownDoNothing) {
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(u"EarlyWindow.qml"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("import QtQuick\nimport QtQuick.Window\nimport Orvanta\n"
+             "Window { x: 5; y: 7; width: 770; height: 480; visible: false\n"
+             "  Component.onCompleted: { Launcher.positionOnCursorScreen(); Launcher.beginWindowDrag();\n"
+             "    Launcher.restoreWindowPosition() } }\n");
+  file.close();
+  QCursor::setPos(100, 100);
+  HeadlessLauncher fixture(QUrl::fromLocalFile(path));
+  ASSERT_NE(fixture.window(), nullptr);
+  EXPECT_EQ(fixture.window()->position(), QPoint(5, 7));
+  EXPECT_FALSE(fixture.launcher().dragOverlayVisible());
+  fixture.launcher().positionOnCursorScreen();
+  EXPECT_EQ(fixture.window()->position(), QPoint(575, 186));
+}
+
+} // namespace

@@ -1,0 +1,514 @@
+// The launcher window's controller on the headless launcher: how it mirrors the navigation
+// controller into QML properties and signals, and how it drives the platform window (showing,
+// hiding, activation, file dialogs and the title).
+#include "server/core/file_chooser_service.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/action_panel_controller.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/overlay_controller.h"
+#include "server/launcher/tests/action_fixtures.h"
+#include "server/launcher/tests/navigation_fixtures.h"
+#include "server/launcher/window_input.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace launchertest;
+using namespace Qt::StringLiterals;
+using testsupport::HeadlessLauncher;
+using testsupport::waitUntil;
+
+namespace {
+
+// A view that also notes the window's announcements to it.
+class HostView : public TestView {
+public:
+  HostView(const QString &name, Journal *journal) : TestView(name, journal), m_name(name), m_journal(journal) {}
+  void pushed() override { m_journal->push_back(m_name.toStdString() + ": pushed"); }
+  void reactivated() override { m_journal->push_back(m_name.toStdString() + ": reactivated"); }
+
+private:
+  QString m_name;
+  Journal *m_journal;
+};
+
+// What the window asked of the platform's input.
+class RecordingInput : public AbstractWindowInput {
+public:
+  void sendEmptyInput() override { ++emptyInputs; }
+  void suppressHeldKeyReleases() override { ++suppressions; }
+  int emptyInputs = 0;
+  int suppressions = 0;
+};
+
+// The headless launcher with the page signals of "Launcher" written into a journal.
+struct LauncherBench {
+  explicit LauncherBench(const QString &userConfig = {}) : fixture(HeadlessLauncher::minimalWindowUrl(), userConfig) {
+    LauncherWindow *l = &launcher;
+    Journal *j = &journal;
+    QObject::connect(l, &LauncherWindow::commandViewPushed, [j](const QUrl &url, const QVariantMap &properties) {
+      j->push_back("commandViewPushed " + url.fileName().toStdString() + " " +
+                   properties.keys().join(u',').toStdString());
+    });
+    QObject::connect(l, &LauncherWindow::commandViewReplaced,
+                     [j](const QUrl &url, const QVariantMap &) { j->push_back("commandViewReplaced " + url.fileName().toStdString()); });
+    QObject::connect(l, &LauncherWindow::commandViewPopped, [j] { j->push_back("commandViewPopped"); });
+  }
+  ~LauncherBench() { settleDeletions(); }
+
+  HostView *push(const QString &name) {
+    auto *view = new HostView(name, &journal);
+    fixture.nav().pushView(view);
+    return view;
+  }
+
+  Journal journal;
+  HeadlessLauncher fixture;
+  LauncherWindow &launcher = fixture.launcher();
+  NavigationController &nav = fixture.nav();
+};
+
+CommandArgument argument(const QString &name, CommandArgument::Type type) {
+  CommandArgument arg;
+  arg.name = name;
+  arg.type = type;
+  return arg;
+}
+
+std::vector<std::string> hookAndPageLines(const Journal &journal) {
+  std::vector<std::string> lines;
+  for (const std::string &line : journal)
+    if (line.starts_with("commandView") || line.ends_with(": pushed") || line.ends_with(": reactivated"))
+      lines.push_back(line);
+  return lines;
+}
+
+TEST(LauncherWindowMirror, PushReplaceAndPopBecomePageSignalsAndViewHooks) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  EXPECT_TRUE(bench.launcher.atRoot());
+  bench.push(u"a"_s);
+  EXPECT_FALSE(bench.launcher.atRoot());
+  bench.nav.replaceView(new HostView(u"b"_s, &bench.journal));
+  ASSERT_TRUE(waitUntil([&] { return bench.nav.currentView() != nullptr && bench.launcher.commandViewHost() ==
+                                                                                 bench.nav.currentView() &&
+                                     hookAndPageLines(bench.journal).size() == 6; }));
+  bench.nav.popCurrentView();
+  EXPECT_TRUE(bench.launcher.atRoot());
+  EXPECT_EQ(hookAndPageLines(bench.journal), (std::vector<std::string>{
+                                                 "commandViewPushed TestView.qml host",
+                                                 "root: pushed",
+                                                 "commandViewPushed TestView.qml host",
+                                                 "a: pushed",
+                                                 "commandViewReplaced TestView.qml",
+                                                 "b: pushed",
+                                                 "commandViewPopped",
+                                                 "root: reactivated",
+                                             }));
+  EXPECT_EQ(bench.launcher.commandViewHost(), bench.nav.currentView());
+}
+
+TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  QSignalSpy overrides(&bench.launcher, &LauncherWindow::windowSizeOverrideChanged);
+  bench.nav.requestWindowSize(QSize(500, 300));
+  bench.nav.requestWindowSize(QSize(500, 300));
+  EXPECT_EQ(bench.launcher.overrideWidth(), 500);
+  EXPECT_EQ(bench.launcher.overrideHeight(), 300);
+  EXPECT_EQ(overrides.count(), 2); // an equal request is announced too
+  bench.push(u"a"_s);
+  EXPECT_EQ(bench.launcher.overrideWidth(), 0);
+  EXPECT_EQ(bench.launcher.overrideHeight(), 0);
+  EXPECT_EQ(overrides.count(), 3);
+  bench.push(u"b"_s);
+  EXPECT_EQ(overrides.count(), 3); // nothing to reset
+}
+
+TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatusAlwaysIs) {
+  LauncherBench bench;
+  QSignalSpy placeholder(&bench.launcher, &LauncherWindow::searchPlaceholderChanged);
+  QSignalSpy status(&bench.launcher, &LauncherWindow::navigationStatusChanged);
+  bench.push(u"root"_s);
+  EXPECT_EQ(bench.launcher.searchPlaceholder(), u"Search..."_s);
+  const qsizetype placeholdersAfterRoot = placeholder.count();
+  const qsizetype statusAfterRoot = status.count();
+  EXPECT_EQ(placeholdersAfterRoot, 1);
+  bench.push(u"a"_s);
+  EXPECT_EQ(placeholder.count(), placeholdersAfterRoot);
+  EXPECT_GT(status.count(), statusAfterRoot);
+  bench.nav.setNavigationTitle(u"Title"_s);
+  EXPECT_EQ(bench.launcher.navigationTitle(), u"Title"_s);
+}
+
+TEST(LauncherWindowMirror, OnlyAProgrammaticChangeOfTheTextIsEchoed) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  QSignalSpy updated(&bench.launcher, &LauncherWindow::searchTextUpdated);
+  bench.launcher.forwardSearchText(u"typed"_s);
+  EXPECT_EQ(updated.count(), 0);
+  EXPECT_EQ(bench.nav.searchText(), u"typed"_s);
+  bench.nav.setSearchText(u"set"_s);
+  ASSERT_EQ(updated.count(), 1);
+  EXPECT_EQ(updated.at(0).at(0).toString(), u"set"_s);
+  // No AI service: Ask AI is never offered.
+  EXPECT_FALSE(bench.launcher.canAskAI());
+}
+
+TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
+  LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  bench.push(u"root"_s);
+  EXPECT_TRUE(bench.launcher.compacted());
+  bench.launcher.forwardSearchText(u"a"_s);
+  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.forwardSearchText(QString());
+  EXPECT_TRUE(bench.launcher.compacted());
+
+  ToastService &toasts = *bench.fixture.services().toastService();
+  QSignalSpy toastChanged(&bench.launcher, &LauncherWindow::toastChanged);
+  toasts.setToast(u"Copied"_s, ToastStyle::warning, u"details"_s);
+  EXPECT_FALSE(bench.launcher.compacted());
+  EXPECT_TRUE(bench.launcher.toastActive());
+  EXPECT_EQ(bench.launcher.toastTitle(), u"Copied"_s);
+  EXPECT_EQ(bench.launcher.toastMessage(), u"details"_s);
+  EXPECT_EQ(bench.launcher.toastStyle(), 2);
+  EXPECT_EQ(toastChanged.count(), 1);
+  toasts.clear();
+  EXPECT_FALSE(bench.launcher.toastActive());
+  EXPECT_FALSE(bench.launcher.compacted()); // until the next evaluation
+  bench.launcher.forwardSearchText(QString());
+  EXPECT_TRUE(bench.launcher.compacted());
+
+  // Off in a view above the root, and off when the configuration turns it off.
+  bench.push(u"a"_s);
+  EXPECT_FALSE(bench.launcher.compacted());
+  bench.nav.popCurrentView();
+  EXPECT_TRUE(bench.launcher.compacted());
+  ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
+  EXPECT_FALSE(bench.launcher.compacted());
+}
+
+TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {
+  LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  HostView *root = bench.push(u"root"_s);
+  root->setActions(makeState({{{}, {action(u"Open"_s)}}}));
+  bench.launcher.footerPanel()->setActionState(makeState({{{}, {action(u"Settings"_s)}}}));
+  ASSERT_TRUE(bench.launcher.compacted());
+
+  bench.launcher.actionPanel()->open();
+  ASSERT_TRUE(bench.launcher.actionPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.compacted());
+  bench.launcher.footerPanel()->open();
+  EXPECT_TRUE(bench.launcher.footerPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.actionPanel()->isOpen());
+  bench.launcher.actionPanel()->open();
+  EXPECT_TRUE(bench.launcher.actionPanel()->isOpen());
+  EXPECT_FALSE(bench.launcher.footerPanel()->isOpen());
+}
+
+TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  Journal order;
+  QObject::connect(&bench.launcher, &LauncherWindow::completerChanged, [&] { order.push_back("completerChanged"); });
+  QObject::connect(&bench.launcher, &LauncherWindow::completerValuesChanged,
+                   [&] { order.push_back("completerValuesChanged"); });
+
+  CommandArgument query = argument(u"query"_s, CommandArgument::Type::Text);
+  query.placeholder = u"Query"_s;
+  query.required = true;
+  CommandArgument pick = argument(u"pick"_s, CommandArgument::Type::Dropdown);
+  pick.data = std::vector<CommandArgument::Choice>{{u"One"_s, u"1"_s}, {u"Two"_s, u"2"_s}};
+  const CommandArgument secret = argument(u"secret"_s, CommandArgument::Type::Password);
+  const CommandArgument odd = argument(u"odd"_s, CommandArgument::Type(9));
+  bench.nav.createCompletion({query, secret, pick, odd}, ImageURL(BuiltinIcon::Hammer));
+
+  EXPECT_EQ(order, (Journal{"completerChanged", "completerValuesChanged"}));
+  EXPECT_TRUE(bench.launcher.hasCompleter());
+  const QVariantList args = bench.launcher.completerArgs();
+  ASSERT_EQ(args.size(), 3); // at most three are kept
+  EXPECT_EQ(args[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s},
+                                          {u"placeholder"_s, u"Query"_s},
+                                          {u"required"_s, true},
+                                          {u"type"_s, u"text"_s}}));
+  EXPECT_EQ(args[1].toMap().value(u"type"_s), u"password"_s);
+  EXPECT_FALSE(args[1].toMap().contains(u"data"_s));
+  EXPECT_EQ(args[2].toMap().value(u"type"_s), u"dropdown"_s);
+  EXPECT_EQ(args[2].toMap().value(u"data"_s).toList(),
+            (QVariantList{QVariantMap{{u"title"_s, u"One"_s}, {u"value"_s, u"1"_s}},
+                          QVariantMap{{u"title"_s, u"Two"_s}, {u"value"_s, u"2"_s}}}));
+  EXPECT_EQ(bench.launcher.completerIcon(), ImageURL(BuiltinIcon::Hammer).toUrl().toString());
+  EXPECT_EQ(bench.launcher.completerValues()[0].toMap(), (QVariantMap{{u"name"_s, u"query"_s}, {u"value"_s, u""_s}}));
+
+  order.clear();
+  bench.launcher.setCompleterValue(5, u"ignored"_s);
+  bench.launcher.setCompleterValue(-1, u"ignored"_s);
+  EXPECT_TRUE(order.empty());
+  bench.launcher.setCompleterValue(0, u"hello"_s);
+  EXPECT_EQ(order, (Journal{"completerValuesChanged"}));
+  EXPECT_EQ(bench.launcher.completerValues()[0].toMap().value(u"value"_s), u"hello"_s);
+  EXPECT_EQ(bench.nav.completionValues()[0].second, u"hello"_s);
+
+  bench.nav.destroyCompletion();
+  EXPECT_FALSE(bench.launcher.hasCompleter());
+  EXPECT_TRUE(bench.launcher.completerArgs().isEmpty());
+  EXPECT_TRUE(bench.launcher.completerValues().isEmpty());
+}
+
+TEST(LauncherWindowMirror, AnArgumentOfAnotherTypeListsAsText) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  bench.nav.createCompletion({argument(u"odd"_s, CommandArgument::Type(9))}, ImageURL());
+  EXPECT_EQ(bench.launcher.completerArgs()[0].toMap().value(u"type"_s), u"text"_s);
+}
+
+TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
+  LauncherBench bench;
+  QSignalSpy changed(&bench.launcher, &LauncherWindow::overlayChanged);
+  auto *host = new QObject;
+  host->setProperty("qmlComponentUrl", QUrl(u"qrc:/Overlay.qml"_s));
+  bench.fixture.overlay().setHost(host);
+  EXPECT_TRUE(bench.launcher.hasOverlay());
+  EXPECT_EQ(bench.launcher.overlayHost(), host);
+  EXPECT_EQ(bench.launcher.overlayUrl(), QUrl(u"qrc:/Overlay.qml"_s));
+  bench.fixture.overlay().setHost(new QObject); // without a component
+  EXPECT_TRUE(bench.launcher.hasOverlay());
+  EXPECT_TRUE(bench.launcher.overlayUrl().isEmpty());
+  bench.fixture.overlay().clear();
+  EXPECT_FALSE(bench.launcher.hasOverlay());
+  EXPECT_EQ(changed.count(), 3);
+}
+
+// --- the platform window ---
+
+struct WindowBench : LauncherBench {
+  explicit WindowBench(const QString &userConfig = {}) : LauncherBench(userConfig) {
+    installWindowInput(input);
+    push(u"root"_s);
+  }
+  ~WindowBench() { installWindowInput(nullptr); }
+
+  QQuickWindow *window() const { return fixture.window(); }
+
+  bool showActive() {
+    nav.showWindow();
+    return waitUntil([this] { return window()->isVisible() && window()->isActive(); });
+  }
+
+  // Another window takes the activation away from the launcher.
+  bool deactivate() {
+    other.setFlags(Qt::FramelessWindowHint);
+    other.resize(10, 10);
+    other.show();
+    other.requestActivate();
+    return waitUntil([this] { return !window()->isActive(); });
+  }
+
+  std::shared_ptr<RecordingInput> input = std::make_shared<RecordingInput>();
+  QWindow other;
+};
+
+TEST(LauncherWindowShowing, ShowAndHideEventsKeepTheNavigationInStep) {
+  WindowBench bench;
+  ASSERT_NE(bench.window(), nullptr);
+  EXPECT_EQ(bench.launcher.baseTitle(), u"Orvanta"_s);
+  bench.window()->show();
+  EXPECT_TRUE(bench.nav.isWindowVisible());
+  bench.window()->hide();
+  EXPECT_FALSE(bench.nav.isWindowVisible());
+  EXPECT_EQ(bench.nav.pendingClose(), CloseWindowOptions{});
+}
+
+TEST(LauncherWindowShowing, ShowingSendsOneEmptyInputAndHidingSuppressesHeldReleases) {
+  WindowBench bench;
+  ASSERT_TRUE(bench.showActive());
+  EXPECT_EQ(bench.input->emptyInputs, 1);
+  EXPECT_EQ(bench.input->suppressions, 0);
+  EXPECT_TRUE(bench.nav.isWindowActive());
+  bench.nav.closeWindow();
+  EXPECT_FALSE(bench.window()->isVisible());
+  EXPECT_EQ(bench.input->emptyInputs, 1);
+  EXPECT_EQ(bench.input->suppressions, 1);
+}
+
+TEST(LauncherWindowShowing, APointerLeavingTheWindowClosesItOnlyWithCloseOnFocusLoss) {
+  WindowBench bench(uR"({"close_on_focus_loss": true})"_s);
+  ASSERT_TRUE(bench.showActive());
+  const auto move = [&](QPointF position, Qt::MouseButtons buttons) {
+    QMouseEvent event(QEvent::MouseMove, position, bench.window()->mapToGlobal(position), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(bench.window(), &event);
+  };
+  const QPointF outside(bench.window()->width() + 5, 10);
+  move(QPointF(10, 10), Qt::NoButton);
+  move(outside, Qt::LeftButton); // a drag that left the window
+  EXPECT_TRUE(bench.nav.isWindowVisible());
+  move(outside, Qt::NoButton);
+  EXPECT_FALSE(bench.nav.isWindowVisible());
+
+  ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
+  ASSERT_TRUE(bench.showActive());
+  move(outside, Qt::NoButton);
+  EXPECT_TRUE(bench.nav.isWindowVisible());
+}
+
+TEST(LauncherWindowShowing, AFileDialogKeepsTheWindowUpAndAResumeActivatesItAgain) {
+  WindowBench bench;
+  bench.nav.setCloseOnFocusLoss(true);
+  FileChooserService &chooser = *bench.fixture.services().fileChooser();
+  ASSERT_TRUE(bench.showActive());
+  chooser.openDialog(true, false, false);
+  EXPECT_TRUE(bench.launcher.filePicking());
+  ASSERT_TRUE(bench.deactivate());
+  EXPECT_TRUE(bench.nav.isWindowVisible()); // the focus loss went unreported
+
+  chooser.notifyFallbackDone();
+  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
+  EXPECT_TRUE(bench.nav.isWindowVisible());
+}
+
+TEST(LauncherWindowShowing, ASavedFileHidesTheWindowAndReleasesAKeptStack) {
+  WindowBench bench;
+  FileChooserService &chooser = *bench.fixture.services().fileChooser();
+  ASSERT_TRUE(bench.showActive());
+  std::optional<std::filesystem::path> saved;
+  SaveFileRequest request;
+  request.fileName = "notes.txt";
+  chooser.saveFile(request, [&](std::optional<std::filesystem::path> path) { saved = path; });
+  ASSERT_TRUE(bench.launcher.filePicking());
+  // The stack is kept for the dialog; once it closes the configuration decides again.
+  bench.nav.closeWindow(CloseWindowOptions{.popToRootType = PopToRootType::Suspended});
+  chooser.acceptFallbackSave(QUrl::fromLocalFile(bench.fixture.profile().root() + u"/notes.txt"_s));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_FALSE(bench.nav.isWindowVisible());
+  ASSERT_TRUE(bench.nav.pendingClose().has_value());
+  EXPECT_EQ(bench.nav.pendingClose()->popToRootType, PopToRootType::Default);
+}
+
+TEST(LauncherWindowShowing, ADialogOpenedOverAnInactiveWindowChangesNothing) {
+  WindowBench bench;
+  FileChooserService &chooser = *bench.fixture.services().fileChooser();
+  chooser.openDialog(true, false, false);
+  EXPECT_FALSE(bench.launcher.filePicking());
+  chooser.notifyFallbackDone();
+  EXPECT_FALSE(bench.nav.isWindowVisible());
+}
+
+TEST(LauncherWindowShowing, APopCancelsAPendingFileDialog) {
+  WindowBench bench;
+  FileChooserService &chooser = *bench.fixture.services().fileChooser();
+  ASSERT_TRUE(bench.showActive());
+  bench.push(u"a"_s);
+  chooser.openDialog(true, false, false);
+  ASSERT_TRUE(chooser.active());
+  bench.nav.popCurrentView();
+  EXPECT_FALSE(chooser.active());
+  EXPECT_FALSE(bench.launcher.filePicking());
+  EXPECT_TRUE(waitUntil([&] { return bench.window()->isActive(); }));
+}
+
+// Launches a command whose view names it in the title.
+void launchViewCommand(WindowBench &bench) {
+  NavigationController *nav = &bench.nav;
+  Journal *journal = &bench.journal;
+  auto command = std::make_shared<RecordingCommand>(u"cmd"_s, journal, [nav, journal](ApplicationContext *) {
+    nav->pushView(new HostView(u"command"_s, journal));
+  });
+  bench.nav.launchCommand(command, {});
+  ASSERT_EQ(bench.nav.viewCount(), 2u);
+}
+
+// Swaps one frame of the window, as the scene graph reports it, and lets the queued handler run.
+void swapFrame(QQuickWindow *window) {
+  emit window->frameSwapped();
+  QCoreApplication::processEvents();
+}
+
+TEST(LauncherWindowTitle, NamesTheCommandAtOnceAndReturnsAfterTwoFrames) {
+  WindowBench bench;
+  ASSERT_TRUE(bench.showActive());
+  // Whatever the first frames do, they are done before the title changes.
+  testsupport::settle(std::chrono::milliseconds(50));
+  launchViewCommand(bench);
+  EXPECT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
+
+  bench.nav.popCurrentView();
+  EXPECT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
+  swapFrame(bench.window());
+  EXPECT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
+  swapFrame(bench.window());
+  EXPECT_EQ(bench.window()->title(), u"Orvanta"_s);
+}
+
+TEST(LauncherWindowTitle, AHiddenWindowIsRenamedAtOnce) {
+  WindowBench bench;
+  launchViewCommand(bench);
+  EXPECT_EQ(bench.window()->title(), u"Orvanta [test:cmd]"_s);
+  bench.nav.popCurrentView();
+  EXPECT_EQ(bench.window()->title(), u"Orvanta"_s);
+}
+
+TEST(LauncherWindowLoading, WithoutARootWindowTheControllerRunsWithoutOne) {
+  testsupport::LogCapture log;
+  const QTemporaryDir folder;
+  const QString path = folder.filePath(u"NotAWindow.qml"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("import QtQml\nQtObject {}\n");
+  file.close();
+
+  HeadlessLauncher fixture(QUrl::fromLocalFile(path));
+  EXPECT_EQ(fixture.window(), nullptr);
+  const auto warnings = log.texts(QtWarningMsg);
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "launcher window did not load synchronously: no root window"),
+            warnings.end());
+  fixture.nav().pushView(new TestView(u"root"_s, nullptr));
+  fixture.nav().showWindow();
+  EXPECT_TRUE(fixture.nav().isWindowVisible());
+  EXPECT_TRUE(fixture.launcher().atRoot());
+  settleDeletions();
+}
+
+} // namespace
+
+namespace {
+
+TEST(LauncherWindowQml, TheWindowsBindingsFollowAPushAndAPop) {
+  HeadlessLauncher fixture(QUrl(u"qrc:/launcher-tests/RecordingLauncherWindow.qml"_s));
+  QQuickWindow *window = fixture.window();
+  ASSERT_NE(window, nullptr);
+  const auto pages = [window] { return window->property("pages").toStringList(); };
+  const QString page = TestView().qmlComponentUrl().toString();
+
+  fixture.nav().pushView(new TestView(u"root"_s, nullptr));
+  EXPECT_EQ(pages(), QStringList{page});
+  EXPECT_TRUE(window->property("atRoot").toBool());
+  EXPECT_EQ(window->property("placeholder").toString(), u"Search..."_s);
+
+  fixture.nav().pushView(new TestView(u"a"_s, nullptr));
+  EXPECT_EQ(pages(), (QStringList{page, page}));
+  EXPECT_FALSE(window->property("atRoot").toBool());
+
+  fixture.nav().popCurrentView();
+  EXPECT_EQ(pages(), QStringList{page});
+  EXPECT_TRUE(window->property("atRoot").toBool());
+
+  EXPECT_EQ(window->property("configuredWidth").toInt(), 770);
+  ASSERT_TRUE(fixture.writeUserConfig(uR"({"launcher_window": {"size": {"width": 900, "height": 500}}})"_s));
+  EXPECT_EQ(window->property("configuredWidth").toInt(), 900);
+  EXPECT_EQ(window->width(), 900);
+  settleDeletions();
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The Windows side of the launcher window's input requests; see the header.
+#include "server/platform/windows/windows_window_input.h"
+
+#include "win32/input.h"
+
+namespace {
+
+// Releases of these keys are left alone: they are the modifiers the user may still hold for the
+// next application.
+bool isKeptModifier(std::uint32_t key) {
+  constexpr std::uint32_t kShift = 16, kAlt = 18, kLeftWindows = 91, kRightWindows = 92, kLeftShift = 160,
+                          kRightAlt = 165;
+  return (key >= kShift && key <= kAlt) || key == kLeftWindows || key == kRightWindows ||
+         (key >= kLeftShift && key <= kRightAlt);
+}
+
+} // namespace
+
+WindowsWindowInput::WindowsWindowInput(ReleaseSwallower swallower) : m_swallower(std::move(swallower)) {}
+
+void WindowsWindowInput::sendEmptyInput() {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi = MOUSEINPUT{};
+  SendInput(1, &input, int(sizeof(INPUT)));
+}
+
+void WindowsWindowInput::suppressHeldKeyReleases() {
+  if (!m_swallower)
+    return;
+  for (const std::uint32_t key : heldKeysToSuppress())
+    m_swallower(key);
+}
+
+std::vector<std::uint32_t> WindowsWindowInput::heldKeysToSuppress() {
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t key = 8; key <= 254; ++key) {
+    if (isKeptModifier(key))
+      continue;
+    if (GetAsyncKeyState(int(key)) & 0x8000)
+      keys.push_back(key);
+  }
+  return keys;
+}
