@@ -123,8 +123,7 @@ void registerQmlSingletons() {
   registerThemeQmlTypes();
   registerImageQmlTypes();
   registerLauncherQmlTypes();
-  qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
-                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
+  registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
 }
 

@@ -133,3 +133,8 @@ void registerConfigQmlTypes() {
     return bridge;
   });
 }
+
+void registerPlatformQmlType() {
+  qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
+                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
+}
