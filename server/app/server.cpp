@@ -113,11 +113,7 @@ std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
 }
 
 void registerQmlSingletons() {
-  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *, QJSEngine *) {
-    FileChooserService *service = ServiceRegistry::instance()->fileChooser();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-    return static_cast<QObject *>(service);
-  });
+  registerFileChooserQmlType();
   registerKeyboardQmlTypes();
   registerConfigQmlTypes();
   registerThemeQmlTypes();

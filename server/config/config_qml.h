@@ -100,3 +100,7 @@ void registerConfigQmlTypes();
 // Registers "Platform" (the platform's answers, PlatformBridge) as a singleton of the module
 // "Orvanta" 1.0, one per engine; the server and the QML test runner both call it.
 void registerPlatformQmlType();
+
+// Registers "FileChooser" as a singleton of the module "Orvanta" 1.0: the registry's file
+// chooser service, owned by the registry.
+void registerFileChooserQmlType();

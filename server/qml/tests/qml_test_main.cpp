@@ -5,7 +5,9 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
+#include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
@@ -81,6 +83,10 @@ public slots:
     registerConfigQmlTypes();
     registerPlatformQmlType();
     registerKeyboardQmlTypes();
+    // The file chooser is the registry's, as in the server.
+    if (!m_registry.fileChooser())
+      m_registry.setFileChooser(std::make_unique<FileChooserService>());
+    registerFileChooserQmlType();
     registerLauncherQmlTypes();
     registerActionPanelFixture();
     registerGridModelFixture();
@@ -96,6 +102,7 @@ public slots:
   }
 
 private:
+  ServiceRegistry m_registry;
   QTemporaryDir m_profile;
   std::unique_ptr<config::Manager> m_manager;
 };
