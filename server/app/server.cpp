@@ -20,6 +20,8 @@
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
+#include "server/images/shortcut_inhibitor.h"
+#include "server/images/window_material.h"
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/ipc/ipc_command_server.h"
@@ -29,6 +31,7 @@
 #include "server/launcher/overlay_controller.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/windows_app_database.h"
+#include "server/platform/windows/windows_window.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/app_service.h"
@@ -115,18 +118,14 @@ std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
 }
 
 void registerQmlSingletons() {
-  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *, QJSEngine *) {
-    FileChooserService *service = ServiceRegistry::instance()->fileChooser();
-    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
-    return static_cast<QObject *>(service);
-  });
+  registerFileChooserQmlType();
   registerKeyboardQmlTypes();
   registerConfigQmlTypes();
   registerThemeQmlTypes();
   registerImageQmlTypes();
   registerLauncherQmlTypes();
-  qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
-                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
+  registerPlatformQmlType();
+  qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
 }
 
 // The run of one server, from the configuration to the teardown. Members are what the start-up
@@ -149,6 +148,9 @@ public:
     m_appContext.navigation = nullptr;
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
+    // The registry deletes the backends after this run; nothing reads them from here on.
+    setShortcutInhibitorHolder(nullptr);
+    setWindowMaterialHolder(nullptr);
   }
 
   int run() {
@@ -210,10 +212,22 @@ private:
     // No local storage yet: the manager then keeps password preferences nowhere.
     m_registry.setRootItemManager(
         std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
+    registerWindowSystemBackends();
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerRootProviders();
     m_startConfig.reset();
+  }
+
+  // Windows has no backend for the attached window material and shortcut inhibitor: its windows
+  // get their look from WindowsWindow, so the null ones keep those QML types inert.
+  void registerWindowSystemBackends() {
+    m_registry.setWindowMaterial(
+        std::make_unique<WindowMaterialHolder>(std::make_unique<NullWindowMaterialBackend>()));
+    setWindowMaterialHolder(m_registry.windowMaterial());
+    m_registry.setShortcutInhibitor(
+        std::make_unique<ShortcutInhibitorHolder>(std::make_unique<DummyShortcutInhibitManager>()));
+    setShortcutInhibitorHolder(m_registry.shortcutInhibitor());
   }
 
   // The root providers in their fixed order (built-in extensions, installed extensions,

@@ -5,8 +5,10 @@
 
 #include "server/config/config_manager.h"
 #include "server/config/keyboard_shortcut.h"
+#include "server/core/file_chooser_service.h"
 #include "server/core/platform_capabilities.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -131,5 +133,18 @@ void registerConfigQmlTypes() {
     if (bridge)
       QJSEngine::setObjectOwnership(bridge, QJSEngine::CppOwnership);
     return bridge;
+  });
+}
+
+void registerPlatformQmlType() {
+  qmlRegisterSingletonType<PlatformBridge>("Orvanta", 1, 0, "Platform",
+                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new PlatformBridge; });
+}
+
+void registerFileChooserQmlType() {
+  qmlRegisterSingletonType<FileChooserService>("Orvanta", 1, 0, "FileChooser", [](QQmlEngine *, QJSEngine *) {
+    FileChooserService *service = ServiceRegistry::instance()->fileChooser();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return static_cast<QObject *>(service);
   });
 }

@@ -96,3 +96,11 @@ private:
 // Registers "Config" as a singleton of the module "Orvanta" 1.0. An engine gets the bridge
 // entered for it in qmlSingletonInstances, owned by the program; an engine without one gets none.
 void registerConfigQmlTypes();
+
+// Registers "Platform" (the platform's answers, PlatformBridge) as a singleton of the module
+// "Orvanta" 1.0, one per engine; the server and the QML test runner both call it.
+void registerPlatformQmlType();
+
+// Registers "FileChooser" as a singleton of the module "Orvanta" 1.0: the registry's file
+// chooser service, owned by the registry.
+void registerFileChooserQmlType();

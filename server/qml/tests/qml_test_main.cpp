@@ -4,13 +4,17 @@
 // manager on a private user file, which tests change through "configFixture".
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
+#include "server/config/keyboard_qml.h"
+#include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/themes/theme_qml.h"
+#include "tests/support/local_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +57,21 @@ private:
   config::Manager &m_manager;
 };
 
+// "http" in the QML tests: a local HTTP server that answers nothing useful and counts what it
+// is asked, so a test can show that a text never fetched anything.
+class HttpFixture : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  Q_INVOKABLE QString baseUrl() const { return m_server.baseUrl().toString(); }
+  Q_INVOKABLE int requestCount() const { return int(m_server.requests().size()); }
+
+private:
+  testsupport::LocalHttpServer m_server;
+};
+
 class QmlTestSetup : public QObject {
   Q_OBJECT
 
@@ -62,6 +81,12 @@ public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerThemeQmlTypes();
     registerConfigQmlTypes();
+    registerPlatformQmlType();
+    registerKeyboardQmlTypes();
+    // The file chooser is the registry's, as in the server.
+    if (!m_registry.fileChooser())
+      m_registry.setFileChooser(std::make_unique<FileChooserService>());
+    registerFileChooserQmlType();
     registerLauncherQmlTypes();
     registerActionPanelFixture();
     registerGridModelFixture();
@@ -73,9 +98,11 @@ public slots:
     // The image items and helpers, and grabs of what the scene graph draws.
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
+    engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
   }
 
 private:
+  ServiceRegistry m_registry;
   QTemporaryDir m_profile;
   std::unique_ptr<config::Manager> m_manager;
 };

@@ -1,0 +1,79 @@
+// The top-level windows of the simulated desktop, as the frame calls of window_frame.h see
+// them: per window handle its styles, the DWM attributes and frame margins written, the subclass
+// procedures installed, and what tests set for it (DPI, rectangle, maximised, caption-button
+// bounds, the default hit-test code, the system-menu command). A handle becomes a window on
+// first use. Like the rest of the desktop it starts over on SimulatedDesktop::reset.
+//
+// GUI thread only, as the window procedures are.
+#pragma once
+
+#ifndef _WIN32
+
+#include "win32/window_frame.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace win32sim {
+
+struct SimulatedSubclass {
+  SUBCLASSPROC procedure = nullptr;
+  UINT_PTR id = 0;
+  DWORD_PTR refData = 0;
+};
+
+struct SimulatedMessage {
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+struct SimulatedWindow {
+  LONG_PTR style = 0;
+  LONG_PTR exStyle = 0;
+  std::map<DWORD, DWORD> attributes;      // the DWM attributes written, by number
+  std::optional<MARGINS> frameMargins;    // the last frame extension
+  std::vector<SimulatedSubclass> subclasses; // the last one runs first
+  unsigned frameRefreshes = 0;
+  UINT dpi = 96;
+  RECT rect{0, 0, 800, 600};
+  bool maximized = false;
+  std::optional<RECT> captionButtonBounds;
+  LRESULT defaultHitTest = HTCLIENT;
+  int systemMenuCommand = 0;
+  std::optional<POINT> systemMenuPosition; // where the menu was last shown
+  std::vector<SimulatedMessage> posted;
+  std::vector<SimulatedMessage> defaultCalls; // what reached DefWindowProcW
+};
+
+class SimulatedWindows {
+public:
+  static SimulatedWindows &instance();
+
+  // The window of a handle, made on first use.
+  SimulatedWindow &window(HWND handle);
+  // Sends a message through the window's procedures, as its message loop would.
+  LRESULT send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // The chain's walk, for DefSubclassProc.
+  LRESULT callChain(HWND handle, std::size_t below, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT passOn(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+  SimulatedWindows() = default;
+
+  std::map<HWND, SimulatedWindow> m_windows;
+  unsigned m_generation = 0;
+  // The positions of the procedures running now, innermost last.
+  std::vector<std::size_t> m_running;
+};
+
+// A message's lParam holding a screen point, as the system packs it.
+constexpr LPARAM pointParam(int x, int y) {
+  return LPARAM(std::uint32_t(std::uint16_t(x)) | (std::uint32_t(std::uint16_t(y)) << 16));
+}
+
+} // namespace win32sim
+
+#endif
