@@ -8,13 +8,14 @@
 // its property. GUI thread only.
 #pragma once
 
+#include "server/images/window_bound_attached.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class QQuickItem;
 class QWindow;
 
 class AbstractShortcutInhibitManager : public QObject {
@@ -49,32 +50,18 @@ struct ShortcutInhibitorHolder {
 void setShortcutInhibitorHolder(ShortcutInhibitorHolder *holder);
 ShortcutInhibitorHolder *shortcutInhibitorHolder();
 
-class ShortcutInhibitorAttached : public QObject {
+class ShortcutInhibitorAttached : public WindowBoundAttached {
   Q_OBJECT
-  Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
 
 public:
   explicit ShortcutInhibitorAttached(QObject *attachee);
-  ~ShortcutInhibitorAttached() override;
-
-  bool enabled() const { return m_enabled; }
-  void setEnabled(bool enabled);
-
-signals:
-  void enabledChanged();
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  void update() override;
+  void leaveWindow(QWindow *window) override;
 
 private:
-  void trackWindow(QWindow *window);
-  void update();
-
-  QPointer<QQuickItem> m_item;
-  QPointer<QWindow> m_window;
   QPointer<QWindow> m_inhibitedWindow;
-  bool m_enabled = false;
-  bool m_surfaceReady = false;
 };
 
 // Only carries the attached object; QML cannot create it.

@@ -8,14 +8,14 @@
 // GUI thread only.
 #pragma once
 
+#include "server/images/window_bound_attached.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-class QQuickItem;
 class QWindow;
 
 class WindowMaterialBackend : public QObject {
@@ -51,19 +51,15 @@ struct WindowMaterialHolder {
 void setWindowMaterialHolder(WindowMaterialHolder *holder);
 WindowMaterialHolder *windowMaterialHolder();
 
-class WindowMaterialAttached : public QObject {
+class WindowMaterialAttached : public WindowBoundAttached {
   Q_OBJECT
-  Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
   Q_PROPERTY(int radius READ radius WRITE setRadius NOTIFY radiusChanged)
   Q_PROPERTY(QRect region READ region WRITE setRegion NOTIFY regionChanged)
   Q_PROPERTY(bool supportsRegionalBlur READ supportsRegionalBlur CONSTANT)
 
 public:
   explicit WindowMaterialAttached(QObject *attachee);
-  ~WindowMaterialAttached() override;
 
-  bool enabled() const { return m_enabled; }
-  void setEnabled(bool enabled);
   int radius() const { return m_radius; }
   void setRadius(int radius);
   QRect region() const { return m_region; }
@@ -71,24 +67,19 @@ public:
   bool supportsRegionalBlur() const;
 
 signals:
-  void enabledChanged();
   void radiusChanged();
   void regionChanged();
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  void update() override;
+  void leaveWindow(QWindow *window) override;
+  void enterWindow(QWindow *window) override;
+  void surfaceLost() override { m_applied = false; }
 
 private:
-  void trackWindow(QWindow *window);
-  void update();
-
-  QPointer<QQuickItem> m_item;
-  QPointer<QWindow> m_window;
-  bool m_enabled = false;
   int m_radius = 0;
   QRect m_region;
   bool m_regionSet = false;
-  bool m_surfaceReady = false;
   bool m_applied = false;
   QMetaObject::Connection m_widthConnection;
   QMetaObject::Connection m_heightConnection;
