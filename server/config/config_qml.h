@@ -52,6 +52,11 @@ public:
 
   // True for the chat, settings and onboarding windows: every opacity is 1.
   bool opaque() const { return m_opaque; }
+  // For tests that need another system's answers; every property may change.
+  void setSupport(WindowMaterialSupport support) {
+    m_support = support;
+    emit changed();
+  }
 
   double windowOpacity() const;
   double popupOpacity() const;

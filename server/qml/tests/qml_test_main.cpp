@@ -34,7 +34,12 @@ class ConfigFixture : public QObject {
   Q_OBJECT
 
 public:
-  explicit ConfigFixture(config::Manager &manager, QObject *parent) : QObject(parent), m_manager(manager) {}
+  ConfigFixture(config::Manager &manager, ConfigBridge &bridge, QObject *parent)
+      : QObject(parent), m_manager(manager), m_bridge(bridge) {}
+
+  // Whether "Config" answers as on a system with the acrylic backdrop (the default here), which
+  // fixes the rounding at 8.
+  Q_INVOKABLE void setAcrylic(bool acrylic) { m_bridge.setSupport(WindowMaterialSupport{.acrylic = acrylic}); }
 
   // Writes `json` as the user's configuration file and loads it, as an edit by the user would.
   Q_INVOKABLE bool writeUserConfig(const QString &json) {
@@ -55,6 +60,7 @@ public:
 
 private:
   config::Manager &m_manager;
+  ConfigBridge &m_bridge;
 };
 
 // "http" in the QML tests: a local HTTP server that answers nothing useful and counts what it
@@ -94,7 +100,7 @@ public slots:
       m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
     auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
     qmlSingletonInstances().insert(engine, bridge);
-    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, this));
+    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, *bridge, this));
     // The image items and helpers, and grabs of what the scene graph draws.
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));

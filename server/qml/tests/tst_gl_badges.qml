@@ -5,7 +5,7 @@ import Orvanta
 
 // Section headers, shortcut and text badges and the dividers: their sizes by the rules of each
 // component, what they take from a launcher window's appearance, texts from data shown as plain
-// text, and a sheet of them in the light and the dark theme (artefacts/qml/badges_light.png,
+// text (tool tips too), and a sheet of them in the light and the dark theme (artefacts/qml/badges_light.png,
 // badges_dark.png).
 TestCase {
     id: testCase
@@ -197,6 +197,12 @@ TestCase {
             SectionHeader { width: 300; text: parent.markup }
             TextBadge { text: parent.markup }
             ShortcutBadge { tokens: [{ text: parent.markup }] }
+            Item {
+                width: 40
+                height: 20
+                property alias tip: tip
+                VelmToolTip { id: tip; text: parent.parent.markup }
+            }
         }
     }
     Component {
@@ -212,6 +218,11 @@ TestCase {
         const badgeLabel = texts.children[1].children[1];
         fuzzyCompare(badgeLabel.implicitWidth, plainWidth, 0.01);
         verify(texts.children[0].children[0].implicitWidth > 100);
+        const tip = texts.children[3].tip;
+        tip.visible = true;
+        tryVerify(() => tip.opened);
+        verify(tip.contentItem.implicitWidth > 100);
+        waitForRendering(texts);
         wait(300);
         compare(http.requestCount(), 0);
         // The same text read as markup does fetch: the server would have seen it.

@@ -1,0 +1,31 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// The tool tip: the popover's look, half a second's delay, and a wish to sit centred above the
+// item it explains where it is a popup window of its own.
+ToolTip {
+    id: root
+
+    delay: 500
+    popupType: Platform.preferItemPopup("tooltip") ? Popup.Item : Popup.Window
+    PopupPlacement.alignment: Qt.AlignHCenter | Qt.AlignTop
+
+    contentItem: Text {
+        text: root.text
+        // Tool tips show titles and names from data; never read them as markup.
+        textFormat: Text.PlainText
+        color: Theme.foreground
+        font.pointSize: Theme.smallerFontSize
+    }
+
+    background: PopoverBackground {
+        popup: root
+        surfaceComponent: material.style.backgroundComponent
+
+        PopupMaterial {
+            id: material
+        }
+    }
+}
