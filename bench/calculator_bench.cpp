@@ -12,10 +12,11 @@
 #include "server/calculator/engine/tokenizer.h"
 #include "server/calculator/engine/unit_database.h"
 
+#include "bench/bench_queries.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,23 +25,8 @@
 namespace {
 
 // Lines by group ("arithmetic", "units", ...) and all of them under "".
-const std::map<std::string, std::vector<std::string>> &queries() {
-  static const auto groups = [] {
-    std::map<std::string, std::vector<std::string>> byGroup;
-    std::ifstream file(ORVANTA_CALCULATOR_QUERIES);
-    std::string group;
-    for (std::string line; std::getline(file, line);) {
-      if (line.starts_with("# ")) {
-        group = line.substr(2);
-        continue;
-      }
-      if (line.empty() || line.starts_with("#"))
-        continue;
-      byGroup[group].push_back(line);
-      byGroup[""].push_back(line);
-    }
-    return byGroup;
-  }();
+const bench::QueryGroups &queries() {
+  static const bench::QueryGroups groups = bench::readQueryGroups(ORVANTA_CALCULATOR_QUERIES);
   return groups;
 }
 

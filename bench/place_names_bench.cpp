@@ -7,9 +7,10 @@
 #include "server/calculator/engine/place_names.h"
 #include "server/calculator/engine/zone_words.h"
 
+#include "bench/bench_queries.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,23 +18,8 @@
 namespace {
 
 // Lines by group ("places", "qualified", "misses", "zones") and all of them under "".
-const std::map<std::string, std::vector<std::string>> &queries() {
-  static const auto groups = [] {
-    std::map<std::string, std::vector<std::string>> byGroup;
-    std::ifstream file(ORVANTA_PLACE_QUERIES);
-    std::string group;
-    for (std::string line; std::getline(file, line);) {
-      if (line.starts_with("# ")) {
-        group = line.substr(2);
-        continue;
-      }
-      if (line.empty() || line.starts_with("#"))
-        continue;
-      byGroup[group].push_back(line);
-      byGroup[""].push_back(line);
-    }
-    return byGroup;
-  }();
+const bench::QueryGroups &queries() {
+  static const bench::QueryGroups groups = bench::readQueryGroups(ORVANTA_PLACE_QUERIES);
   return groups;
 }
 
