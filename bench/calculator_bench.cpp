@@ -2,8 +2,9 @@
 // line must cost far less than a frame. Measured over a fixed file of realistic launcher queries
 // (bench/data/calculator-queries.txt, grouped by kind): tokens per second over every line, and
 // numbers formatted per second in each radix, and expressions per second through Engine::compute
-// over the arithmetic, unit and money lines (money at fixed rates), and one unit lookup for a
-// hit, a prefixed word and a miss. Each compute call builds the engine locale twice (for the parser and
+// over the arithmetic, unit and money lines (money at fixed rates) and the date, zone and duration
+// lines (at a fixed instant and zone), each of those lines also on its own, and one unit lookup
+// for a hit, a prefixed word and a miss. Each compute call builds the engine locale twice (for the parser and
 // for the answer's format) and the calendar names once; BM_LocaleSetUp shows what that costs.
 #include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/engine.h"
@@ -11,11 +12,13 @@
 #include "server/calculator/engine/number_format.h"
 #include "server/calculator/engine/tokenizer.h"
 #include "server/calculator/engine/unit_database.h"
+#include "server/calculator/engine/zone_words.h"
 
 #include "bench/bench_queries.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -104,14 +107,22 @@ public:
   void refresh() override {}
 };
 
+// A fixed instant and zone, so the date lines answer the same on every run: 2024-05-01T12:00Z,
+// in Berlin.
+tallix::EvaluationOptions benchOptions() {
+  tallix::EvaluationOptions options;
+  options.localeName = "en-US";
+  options.nowTicks = 17'145'648'000'000'000;
+  options.timeZone = std::chrono::locate_zone("Europe/Berlin");
+  return options;
+}
+
 // Expressions per second through Engine::compute over one group of lines.
 void computeGroup(benchmark::State &state, const char *group) {
   const auto &lines = queries().at(group);
   tallix::Engine engine;
   engine.setCurrencyProvider(std::make_unique<FixedRates>());
-  tallix::EvaluationOptions options;
-  options.localeName = "en-US";
-  options.nowTicks = 0;
+  const tallix::EvaluationOptions options = benchOptions();
   std::int64_t answered = 0;
   for (auto _ : state)
     for (const std::string &line : lines) {
@@ -133,6 +144,36 @@ BENCHMARK(BM_ComputeUnits);
 void BM_ComputeMoney(benchmark::State &state) { computeGroup(state, "money"); }
 BENCHMARK(BM_ComputeMoney);
 
+void BM_ComputeDates(benchmark::State &state) { computeGroup(state, "dates"); }
+BENCHMARK(BM_ComputeDates);
+
+void BM_ComputeZones(benchmark::State &state) { computeGroup(state, "zones"); }
+BENCHMARK(BM_ComputeZones);
+
+void BM_ComputeDurations(benchmark::State &state) { computeGroup(state, "durations"); }
+BENCHMARK(BM_ComputeDurations);
+
+// One line of the date, zone and duration groups per benchmark, labelled with the line, so a
+// slow line shows by name.
+void BM_ComputeTimeLine(benchmark::State &state, std::string line) {
+  tallix::Engine engine;
+  const tallix::EvaluationOptions options = benchOptions();
+  for (auto _ : state) {
+    auto answer = engine.compute(line, options);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.SetLabel(line);
+}
+
+const bool timeLinesRegistered = [] {
+  // What every line pays before any date work: the locales of the pipeline and a plain number.
+  benchmark::RegisterBenchmark("BM_ComputeTimeLine/baseline", BM_ComputeTimeLine, std::string("1"));
+  for (const char *group : {"dates", "zones", "durations"})
+    for (const std::string &line : queries().at(group))
+      benchmark::RegisterBenchmark(std::string("BM_ComputeTimeLine/") + group, BM_ComputeTimeLine, line);
+  return true;
+}();
+
 // One lookup scans every row of the table; a prefixed word scans it once more per matching
 // prefix, and a miss goes through every step, its plural stems and the provider.
 void BM_FindUnits(benchmark::State &state) {
@@ -148,6 +189,19 @@ void BM_FindUnits(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_FindUnits)->DenseRange(0, 2);
+
+// A zone word as the parser offers it at the start of an operand: a miss goes through the
+// nicknames, every zone of the database, the gazetteer and every link.
+void BM_ResolveTimeZone(benchmark::State &state) {
+  static constexpr const char *words[] = {"pst", "new york", "christmas"};
+  const char *word = words[state.range(0)];
+  state.SetLabel(word);
+  for (auto _ : state) {
+    const auto *zone = tallix::resolveTimeZone(word);
+    benchmark::DoNotOptimize(zone);
+  }
+}
+BENCHMARK(BM_ResolveTimeZone)->DenseRange(0, 2);
 
 // What one compute call spends on locales: the engine locale made twice and the number format
 // derived once, as the pipeline does; then the calendar names of the parser.

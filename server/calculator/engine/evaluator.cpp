@@ -1,8 +1,11 @@
 #include "server/calculator/engine/evaluator.h"
 
+#include "server/calculator/engine/date_values.h"
 #include "server/calculator/engine/integers.h"
 #include "server/calculator/engine/region_currency.h"
+#include "server/calculator/engine/zone_words.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <format>
@@ -81,23 +84,22 @@ Evaluator::Evaluator(const UnitDatabase &units_, const EvaluationOptions &option
 
 Computed evaluate(const Node &root, const UnitDatabase &units, const EvaluationOptions &options,
                   const UserLocaleName &userLocaleName) {
-  std::int64_t now = 0;
-  if (options.nowTicks) {
-    now = *options.nowTicks;
-  } else {
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    now = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(sinceEpoch).count();
-  }
+  const std::int64_t now = options.nowTicks ? *options.nowTicks : clockNow();
   Evaluator evaluator(units, options, now, userLocaleName);
   return evaluator.evaluateRoot(root);
 }
 
 Computed Evaluator::evaluateRoot(const Node &root) {
   // Automatic conversions that make an answer read naturally; a value the user converted is left
-  // alone. The local zone and time quantities as durations come with dates.
+  // alone.
   Computed value = evaluateNode(root);
   if (value.converted)
     return value;
+  if (auto *dateTime = std::get_if<DateTime>(&value.value)) {
+    if (options.localizeDateTimes)
+      return plain(DateTime{dateTime->instant, defaultZone(), dateTime->extraOffset});
+    return value;
+  }
   if (options.convertCurrencyToLocal)
     if (const auto unit = singleUnitOf(value); unit && unit->family == "currency") {
       std::string locale = options.localeName.value_or(std::string());
@@ -109,7 +111,14 @@ Computed Evaluator::evaluateRoot(const Node &root) {
   if (options.applyDefaultTargets && !value.converted)
     if (const auto unit = singleUnitOf(value); unit && !unit->defaultTarget.empty())
       value = attachConversion(value, convertByName(numberOf(value)->value, unit->name, unit->defaultTarget), true);
+  if (!value.converted)
+    if (auto duration = asDuration(value.value)) // "90 min" is a span of time
+      return plain(std::move(*duration));
   return value;
+}
+
+const std::chrono::time_zone *Evaluator::defaultZone() const {
+  return options.timeZone ? options.timeZone : systemZone();
 }
 
 Computed Evaluator::evaluateNode(const Node &node) {
@@ -132,7 +141,7 @@ Computed Evaluator::evaluateNode(const Node &node) {
   case 3:
     return plain(Number{std::get<NumberNode>(node).value});
   case 4:
-    missing("Dates and times");
+    return plain(evaluateDateLiteral(std::get<DateTimeNode>(node).literal, defaultZone(), now));
   case 5:
     return evaluateUnitNode(std::get<UnitNode>(node));
   case 6:
@@ -152,7 +161,7 @@ Computed Evaluator::evaluateNode(const Node &node) {
     return operand;
   }
   case 11:
-    missing("Dates and times");
+    return evaluateUntil(std::get<UntilNode>(node));
   }
   throw std::runtime_error("Expression has no kind");
 }
@@ -223,13 +232,21 @@ Computed Evaluator::applyOperator(std::string_view op, const Computed &l, const 
   throw std::runtime_error(std::format("Unhandled operator {}", op));
 }
 
+std::optional<Duration> Evaluator::durationOf(const Value &value) const {
+  if (const auto *duration = std::get_if<Duration>(&value))
+    return *duration;
+  return asDuration(value);
+}
+
 Computed Evaluator::add(const Computed &l, const Computed &b) {
-  const bool leftTime = std::holds_alternative<Duration>(l.value) || asDuration(l.value);
-  const bool rightTime = std::holds_alternative<Duration>(b.value) || asDuration(b.value);
-  const bool leftDate = std::holds_alternative<DateTime>(l.value);
-  const bool rightDate = std::holds_alternative<DateTime>(b.value);
-  if ((leftTime && rightTime) || (leftDate && rightTime) || (leftTime && rightDate))
-    missing("Durations");
+  const auto left = durationOf(l.value);
+  const auto right = durationOf(b.value);
+  if (left && right)
+    return plain(addDurations(*left, *right, +1));
+  if (const auto *date = std::get_if<DateTime>(&l.value); date && right)
+    return plain(DateTime{moveByDuration(date->instant, *right, +1), date->zone, date->extraOffset});
+  if (const auto *date = std::get_if<DateTime>(&b.value); date && left)
+    return plain(DateTime{moveByDuration(date->instant, *left, +1), date->zone, date->extraOffset});
   const Number *x = numberOf(l);
   const Number *y = numberOf(b);
   if (!x || !y)
@@ -240,11 +257,19 @@ Computed Evaluator::add(const Computed &l, const Computed &b) {
 }
 
 Computed Evaluator::subtract(const Computed &l, const Computed &b) {
-  const bool leftTime = std::holds_alternative<Duration>(l.value) || asDuration(l.value);
-  const bool rightTime = std::holds_alternative<Duration>(b.value) || asDuration(b.value);
-  const bool leftDate = std::holds_alternative<DateTime>(l.value);
-  if ((leftTime && rightTime) || (leftDate && (rightTime || std::holds_alternative<DateTime>(b.value))))
-    missing("Durations");
+  const auto left = durationOf(l.value);
+  const auto right = durationOf(b.value);
+  if (left && right)
+    return plain(addDurations(*left, *right, -1));
+  if (const auto *date = std::get_if<DateTime>(&l.value)) {
+    if (const auto *other = std::get_if<DateTime>(&b.value)) {
+      // Never negative: the earlier instant is the start whichever side it is on.
+      const auto [start, end] = std::minmax(date->instant, other->instant);
+      return plain(calendarDifference(start, end));
+    }
+    if (right)
+      return plain(DateTime{moveByDuration(date->instant, *right, -1), date->zone, date->extraOffset});
+  }
   requireNumbers(l, b);
   const Number *x = numberOf(l);
   const Number *y = numberOf(b);
@@ -253,20 +278,20 @@ Computed Evaluator::subtract(const Computed &l, const Computed &b) {
 }
 
 Computed Evaluator::multiply(const Computed &l, const Computed &b) {
-  const bool scalesDuration = (std::holds_alternative<Duration>(l.value) && numberOf(b) && !hasUnit(b)) ||
-                              (std::holds_alternative<Duration>(b.value) && numberOf(l) && !hasUnit(l));
-  if (scalesDuration)
-    missing("Durations");
+  if (const auto *duration = std::get_if<Duration>(&l.value); duration && numberOf(b) && !hasUnit(b))
+    return plain(scaleDuration(*duration, numberOf(b)->value));
+  if (const auto *duration = std::get_if<Duration>(&b.value); duration && numberOf(l) && !hasUnit(l))
+    return plain(scaleDuration(*duration, numberOf(l)->value));
   requireNumbers(l, b);
   return makeNumberResult(numberOf(l)->value * numberOf(b)->value, l, b, combineUnits(*numberOf(l), *numberOf(b), 1),
                           true);
 }
 
 Computed Evaluator::divideValues(const Computed &l, const Computed &b) {
-  if (std::holds_alternative<Duration>(l.value) && numberOf(b) && !hasUnit(b)) {
+  if (const auto *duration = std::get_if<Duration>(&l.value); duration && numberOf(b) && !hasUnit(b)) {
     if (numberOf(b)->value == 0.0)
       throw std::runtime_error("Division by zero");
-    missing("Durations");
+    return plain(scaleDuration(*duration, 1 / numberOf(b)->value));
   }
   requireNumbers(l, b);
   if (numberOf(b)->value == 0.0)
@@ -287,21 +312,29 @@ std::optional<Duration> Evaluator::asDuration(const Value &value) const {
     if (found.size() == 1)
       unit = std::move(found.front());
   }
-  // Only a time quantity reads as a span of time. The span's parts come with dates; until then
-  // it only says "this is time", and every operator that would use the span fails as
-  // unsupported.
-  if (unit && unit->family == "duration")
-    return Duration{};
-  return std::nullopt;
+  // Only a time quantity reads as a span of time.
+  if (!unit)
+    return std::nullopt;
+  return durationFromQuantity(number->value, *unit);
 }
 
 Computed Evaluator::evaluateConversion(const ConversionNode &node) {
   Computed value = evaluateNode(*node.operand);
-  if (std::holds_alternative<DateTime>(value.value) && node.zone)
-    missing("Time zones");
-  if (std::holds_alternative<Duration>(value.value) && node.units && node.units->size() == 1 &&
-      node.units->front().power == 1)
-    missing("Durations");
+  if (const auto *date = std::get_if<DateTime>(&value.value); date && node.zone) {
+    // A null zone (no match) reads as the system's zone.
+    const std::chrono::time_zone *zone = resolveTimeZone(node.zone->text);
+    std::optional<ZoneRef> from = ZoneRef{date->zone, date->extraOffset};
+    if (value.conversion)
+      if (const auto *earlier = std::get_if<ZoneConversionNote>(&value.conversion->detail))
+        from = earlier->from; // a chain reports its first zone
+    ConversionNote note{ZoneConversionNote{from, zone, node.zone->offsetSeconds}, false};
+    return Computed{DateTime{date->instant, zone, node.zone->offsetSeconds}, std::move(note), true};
+  }
+  if (const auto *duration = std::get_if<Duration>(&value.value);
+      duration && node.units && node.units->size() == 1 && node.units->front().power == 1)
+    return attachConversion(value,
+                            convertByName(double(approximateSeconds(*duration)), "second", node.units->front().text),
+                            false);
   if (numberOf(value) && node.radixWord)
     if (const auto radix = radixForWord(*node.radixWord))
       return withRadix(std::move(value), *radix);
@@ -326,6 +359,36 @@ Computed Evaluator::evaluateConversion(const ConversionNode &node) {
     throw std::runtime_error(std::format("Cannot convert a {} to {}", typeName(value.value), target));
   }
   throw std::runtime_error(std::format("Cannot convert a {} to that", typeName(value.value)));
+}
+
+Computed Evaluator::evaluateUntil(const UntilNode &node) {
+  const Computed value = evaluateNode(*node.target);
+  const auto *date = std::get_if<DateTime>(&value.value);
+  if (!date)
+    throw std::runtime_error(std::format("Cannot compute `until {}`", typeName(value.value)));
+  std::int64_t target = date->instant;
+  if (target < now)
+    if (const auto *literal = std::get_if<DateTimeNode>(node.target.get()))
+      if (const auto *absolute = std::get_if<AbsoluteDate>(&literal->literal.spec); absolute && !absolute->date.year) {
+        // The next occurrence: next year's date, or tomorrow's time of day.
+        if (absolute->date.month)
+          target = addYears(target, 1);
+        else
+          target += ticksPerDay;
+      }
+  if (target < now)
+    throw std::runtime_error("Using until to compute past dates is disallowed, use normal arithmetic");
+  if (node.units) {
+    const double seconds = double(target - now) / double(ticksPerSecond);
+    return attachConversion(value, convertByName(seconds, "second", node.units->front().text), false);
+  }
+  // Calendar months are counted on the value's local time line.
+  const std::chrono::time_zone *zone = date->zone ? date->zone : systemZone();
+  auto local = [&](std::int64_t ticks) {
+    const std::int64_t utcSeconds = ticks / ticksPerSecond;
+    return ticks + (zoneOffsetAt(zone, utcSeconds) + date->extraOffset) * ticksPerSecond;
+  };
+  return plain(calendarDifference(local(now), local(target)));
 }
 
 } // namespace tallix

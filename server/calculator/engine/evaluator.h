@@ -4,9 +4,9 @@
 // Left chains ("1+2+3+...") are evaluated with an explicit stack, so their length costs no
 // native stack; other nesting recurses and is limited like the parser's.
 //
-// Quantities carry units through every operator (unit_arithmetic.cpp). Dates, durations and
-// function calls are not evaluated yet: a tree that needs one fails with an error naming the
-// missing feature rather than giving a wrong answer.
+// Quantities carry units through every operator (unit_arithmetic.cpp); dates and durations
+// through date_values.cpp. Function calls are not evaluated yet: a tree that needs one fails with
+// an error naming the missing feature rather than giving a wrong answer.
 #pragma once
 
 #include "server/calculator/engine/engine.h"
@@ -14,6 +14,7 @@
 #include "server/calculator/engine/unit_database.h"
 #include "server/calculator/engine/values.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,7 +38,13 @@ public:
   detail::Computed divideValues(const detail::Computed &l, const detail::Computed &b);
   detail::Computed power(const detail::Computed &l, const detail::Computed &b);
   detail::Computed evaluateConversion(const ConversionNode &node);
+  detail::Computed evaluateUntil(const UntilNode &node);
+  // A time quantity as a span of time; none for any other value or an amount that cannot be held.
   std::optional<Duration> asDuration(const Value &value) const;
+  // A Duration as it is, else asDuration.
+  std::optional<Duration> durationOf(const Value &value) const;
+  // The options' zone, else the system's.
+  const std::chrono::time_zone *defaultZone() const;
 
   // Unit work on values. Throws the user-visible message on failure.
   detail::Computed evaluateUnitNode(const UnitNode &node);

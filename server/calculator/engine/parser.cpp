@@ -231,8 +231,11 @@ NodePtr Parser::parseExpression(int minPrecedence) {
 
 NodePtr Parser::parseConversion(NodePtr lhs, const Token &word) {
   if (word.text == "in") {
-    if (const auto duration = parseDurationPhrase(1))
-      return makeNode(BinaryNode("+", std::move(lhs), makeNode(DurationNode{*duration})));
+    // "now in 3 hours", "today in 2 weeks".
+    if (const auto phrase = parseDurationPhrase()) {
+      tokens.skip(phrase->second);
+      return makeNode(BinaryNode("+", std::move(lhs), makeNode(DurationNode{phrase->first})));
+    }
   }
   for (int n = 3; n >= 1; --n) {
     const auto span = tokens.peekWords(n);
@@ -269,7 +272,7 @@ NodePtr Parser::parsePrimary() {
       tokens.next();
       return makeNode(TextNode{std::get<std::string>(first->payload)});
     }
-    if (NodePtr until = parseUntilPhrase())
+    if (NodePtr until = parseUntil())
       return until;
 
     auto leading = parseUnitTerm(true);
@@ -294,12 +297,23 @@ NodePtr Parser::parsePrimary() {
       }
     }
 
-    if (NodePtr iso = parseIsoDateTime())
-      return iso;
-    if (NodePtr date = parseDatePhrase())
-      return date;
-    if (const auto duration = parseDurationPhrase(2))
-      return makeNode(DurationNode{*duration});
+    if (auto iso = parseIsoDateTime())
+      return makeNode(DateTimeNode{std::move(*iso)});
+    // A zone before a date ("utc 9am"); its words stay read when no date follows, except before
+    // "(": places named like functions ("tan", "log") must not swallow a call's name.
+    if (const std::size_t beforeZone = tokens.position; auto zone = parseZoneTarget()) {
+      if (auto spec = parseDatePhrase())
+        return makeDateTimeNode(DateTimeLiteral{std::move(*spec), std::move(zone)});
+      if (isSymbol(tokens.peek(0), "("))
+        tokens.position = beforeZone;
+    }
+    if (auto spec = parseDatePhrase())
+      return makeDateTimeNode(DateTimeLiteral{std::move(*spec), parseZoneTarget()});
+    // Two pairs or more ("1 hour 30 min"); a single pair is a quantity, read below.
+    if (const auto phrase = parseDurationPhrase(); phrase && phrase->second >= 4) {
+      tokens.skip(phrase->second);
+      return makeNode(DurationNode{phrase->first});
+    }
 
     if (!leading) {
       bool negate = false;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,11 +72,11 @@ struct RelativeDate {
   std::optional<TimeOfDay> time{};
 };
 
-using DateValue = std::variant<AbsoluteDate, RelativeDate>;
+using DateSpec = std::variant<AbsoluteDate, RelativeDate>;
 
 struct DateTimeLiteral {
-  DateValue date{};
-  std::optional<ZoneTarget> zone{};
+  DateSpec spec{};
+  std::optional<ZoneTarget> zone{}; // where the written clock time is meant
 };
 
 struct BinaryNode {
@@ -211,16 +212,28 @@ private:
   bool isKnownUnitWord(std::string_view word) const;
   bool isConversionWord(const Token &token) const;
 
-  // The seams for date, time, zone and duration phrases: they recognise nothing yet, so such
-  // words fall through to the other rules.
-  NodePtr parseUntilPhrase() { return nullptr; }
-  NodePtr parseIsoDateTime() { return nullptr; }
-  std::optional<ZoneTarget> parseZoneTarget() { return std::nullopt; }
-  NodePtr parseDatePhrase() { return nullptr; }
-  std::optional<Duration> parseDurationPhrase(int minPairs) {
-    (void)minPairs;
-    return std::nullopt;
-  }
+  // Date, time, zone and duration phrases (date_phrases.cpp). Each returns nothing, and
+  // consumes nothing unless its comment says so, when its phrase is not next.
+public:
+  // 2024-03-01T10:00:00Z or +05:30. Without "Z" or an offset the eleven tokens stay consumed.
+  std::optional<DateTimeLiteral> parseIsoDateTime();
+  std::optional<DateSpec> parseDatePhrase();
+  // A leading "at" stays consumed when no time follows it.
+  std::optional<TimeOfDay> parseTimeOfDay(bool afterDate);
+  std::optional<RelativeDate> parseRelativeDate();
+  std::optional<CalendarDate> parseNumericDate();
+  std::optional<CalendarDate> parseTextualDate();
+  std::optional<ZoneTarget> parseZoneTarget();
+  // A "+" or "-" stays consumed even when no valid hour follows.
+  std::optional<std::int64_t> parseUtcOffset();
+  // Peeks only: the summed duration and how many tokens the caller is to consume.
+  std::optional<std::pair<Duration, int>> parseDurationPhrase();
+  NodePtr parseUntil();
+  NodePtr makeDateTimeNode(DateTimeLiteral literal);
+
+private:
+  std::optional<std::uint8_t> monthNamed(std::string_view word) const;
+  std::optional<std::uint8_t> weekdayNamed(std::string_view word) const;
 
   int m_depth = 0;
 };

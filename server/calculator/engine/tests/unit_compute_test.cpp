@@ -88,8 +88,6 @@ TEST_F(UnitComputeTest, QuantitiesMeetInTheLargerUnit) {
       {"€20", "20 €"},
       {"1 km > 500 m", "true"},
       {"500 m == 0.5 km", "true"},
-      {"5 min + 3", "8 min"}, // a time quantity and a plain number add as numbers
-      {"1 h + 30 min", "error: Durations are not supported yet"},
       {"1 km2 + 1 ha", "1.01 km²"}, // compounds: the larger wins whole
   });
 }
