@@ -385,8 +385,12 @@ Computed Evaluator::evaluateUntil(const UntilNode &node) {
   // Calendar months are counted on the value's local time line.
   const std::chrono::time_zone *zone = date->zone ? date->zone : systemZone();
   auto local = [&](std::int64_t ticks) {
-    const std::int64_t utcSeconds = ticks / ticksPerSecond;
-    return ticks + (zoneOffsetAt(zone, utcSeconds) + date->extraOffset) * ticksPerSecond;
+    const std::int64_t shift = (zoneOffsetAt(zone, dayNumber(ticks) * 86'400 + timeOfDayTicks(ticks) / ticksPerSecond) +
+                                date->extraOffset) * ticksPerSecond;
+    std::int64_t shifted = 0;
+    if (__builtin_add_overflow(ticks, shift, &shifted))
+      throwDateRange();
+    return shifted;
   };
   return plain(calendarDifference(local(now), local(target)));
 }
