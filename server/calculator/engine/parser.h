@@ -189,6 +189,25 @@ public:
   bool isArgumentSeparator(std::string_view text) const;
   bool isPostfixPercent(const Token &percent);
 
+  // Date, time, zone and duration phrases (date_phrases.cpp). Each returns nothing, and
+  // consumes nothing unless its comment says so, when its phrase is not next.
+
+  // 2024-03-01T10:00:00Z or +05:30. Without "Z" or an offset the eleven tokens stay consumed.
+  std::optional<DateTimeLiteral> parseIsoDateTime();
+  std::optional<DateSpec> parseDatePhrase();
+  // A leading "at" stays consumed when no time follows it.
+  std::optional<TimeOfDay> parseTimeOfDay(bool afterDate);
+  std::optional<RelativeDate> parseRelativeDate();
+  std::optional<CalendarDate> parseNumericDate();
+  std::optional<CalendarDate> parseTextualDate();
+  std::optional<ZoneTarget> parseZoneTarget();
+  // A "+" or "-" stays consumed even when no valid hour follows.
+  std::optional<std::int64_t> parseUtcOffset();
+  // Peeks only: the summed duration and how many tokens the caller is to consume.
+  std::optional<std::pair<Duration, int>> parseDurationPhrase();
+  NodePtr parseUntil();
+  NodePtr makeDateTimeNode(DateTimeLiteral literal);
+
   std::locale locale;
   const std::numpunct<char> *numpunct = nullptr;
   Tokenizer tokens;
@@ -212,26 +231,6 @@ private:
   bool isKnownUnitWord(std::string_view word) const;
   bool isConversionWord(const Token &token) const;
 
-  // Date, time, zone and duration phrases (date_phrases.cpp). Each returns nothing, and
-  // consumes nothing unless its comment says so, when its phrase is not next.
-public:
-  // 2024-03-01T10:00:00Z or +05:30. Without "Z" or an offset the eleven tokens stay consumed.
-  std::optional<DateTimeLiteral> parseIsoDateTime();
-  std::optional<DateSpec> parseDatePhrase();
-  // A leading "at" stays consumed when no time follows it.
-  std::optional<TimeOfDay> parseTimeOfDay(bool afterDate);
-  std::optional<RelativeDate> parseRelativeDate();
-  std::optional<CalendarDate> parseNumericDate();
-  std::optional<CalendarDate> parseTextualDate();
-  std::optional<ZoneTarget> parseZoneTarget();
-  // A "+" or "-" stays consumed even when no valid hour follows.
-  std::optional<std::int64_t> parseUtcOffset();
-  // Peeks only: the summed duration and how many tokens the caller is to consume.
-  std::optional<std::pair<Duration, int>> parseDurationPhrase();
-  NodePtr parseUntil();
-  NodePtr makeDateTimeNode(DateTimeLiteral literal);
-
-private:
   std::optional<std::uint8_t> monthNamed(std::string_view word) const;
   std::optional<std::uint8_t> weekdayNamed(std::string_view word) const;
 
