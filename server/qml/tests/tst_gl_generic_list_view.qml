@@ -264,6 +264,15 @@ TestCase {
         compare(view.listModel.selectedIndex, 2);
     }
 
+    function test_restingRowsOfTheListTakeHover() {
+        // The wheel handler's filter over the rows must not keep hover from them.
+        const view = makeView(twoSections);
+        const row = view.listView.itemAtIndex(3).item;
+        mouseMove(row, 60, 10);
+        mouseMove(row, 61, 11);
+        tryVerify(() => row.hovered);
+    }
+
     // --- what is shown --------------------------------------------------------------------
 
     function test_awaitingDataShowsNothing() {
