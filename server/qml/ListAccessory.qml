@@ -57,10 +57,14 @@ Rectangle {
         acceptedButtons: Qt.NoButton
         hoverEnabled: root.tooltip !== ""
 
-        VelmToolTip {
-            objectName: "toolTip"
-            text: root.tooltip
-            visible: hoverArea.containsMouse && HoverActivation.active && root.tooltip !== ""
+        // Made only for an accessory that has a tool tip: rows scroll by by the thousand.
+        Loader {
+            active: root.tooltip !== ""
+            sourceComponent: VelmToolTip {
+                objectName: "toolTip"
+                text: root.tooltip
+                visible: hoverArea.containsMouse && HoverActivation.active && root.tooltip !== ""
+            }
         }
     }
 }
