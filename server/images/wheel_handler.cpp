@@ -64,9 +64,14 @@ void KirigamiWheelEvent::initializeFromEvent(const QWheelEvent &event) {
   m_accepted = false;
 }
 
-WheelFilterItem::WheelFilterItem(QQuickItem *parent) : QQuickItem(parent) {
-  setEnabled(false);
-  setAcceptHoverEvents(true);
+WheelFilterItem::WheelFilterItem(QQuickItem *parent) : QQuickItem(parent) { setEnabled(false); }
+
+// Hover reaches disabled items too, and an item that takes hover keeps it from the items below:
+// the filter takes it only while it is enabled, so resting rows can be hovered.
+void WheelFilterItem::itemChange(ItemChange change, const ItemChangeData &value) {
+  if (change == ItemEnabledHasChanged)
+    setAcceptHoverEvents(value.boolValue);
+  QQuickItem::itemChange(change, value);
 }
 
 // What the scrolling arithmetic reads of the target.

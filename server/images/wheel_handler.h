@@ -68,6 +68,9 @@ class WheelFilterItem : public QQuickItem {
 
 public:
   explicit WheelFilterItem(QQuickItem *parent = nullptr);
+
+protected:
+  void itemChange(ItemChange change, const ItemChangeData &value) override;
 };
 
 class WheelHandler : public QObject {
