@@ -29,6 +29,13 @@ TestCase {
             height: 700
             property alias anchorItem: anchorItem
             property alias behind: behind
+            property alias field: field
+            TextInput {
+                id: field
+                x: 10
+                y: 10
+                width: 100
+            }
             ListView {
                 id: behind
                 anchors.fill: parent
@@ -254,6 +261,18 @@ TestCase {
         compare(pagesOf(popover).depth, 1);
         compare(popover.controller.depth, 1);
         compare(filterOf(popover._page).text, "");
+    }
+
+    function test_losingFocusCloses() {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        openSubmenu(popover);
+        // A page handing focus on inside the popover is not a loss.
+        verify(popover.controller.open);
+        scene.field.forceActiveFocus();
+        tryVerify(() => !popover.controller.open);
+        tryCompare(popover, "visible", false);
+        compare(pagesOf(popover).depth, 0);
     }
 
     function test_returnWithoutActivateIsConsumed() {
