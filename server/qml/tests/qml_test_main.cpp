@@ -11,6 +11,7 @@
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -97,6 +98,7 @@ public slots:
     registerFileChooserQmlType();
     registerLauncherQmlTypes();
     registerActionPanelFixture();
+    registerActionControllerFixture();
     registerGridModelFixture();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();

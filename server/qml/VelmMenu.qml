@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// A context or drop-down menu, as wide as its widest item (at least 160). Requested as a native
+// menu where the platform prefers one; the styling below applies wherever the program draws it.
+Menu {
+    id: root
+
+    readonly property real _widestItem: {
+        let widest = 0;
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i);
+            if (item)
+                widest = Math.max(widest, item.implicitWidth);
+        }
+        return widest;
+    }
+
+    popupType: Platform.preferItemPopup("menu") ? Popup.Item : Popup.Native
+    padding: 4
+    margins: 8
+    implicitWidth: Math.max(160, _widestItem + leftPadding + rightPadding)
+
+    delegate: VelmMenuItem {}
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 80; easing.type: Easing.InCubic }
+    }
+
+    background: PopoverBackground {
+        popup: root
+    }
+}

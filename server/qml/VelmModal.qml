@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// A centred modal dialog frame. Users give it a size, padding and content. While visible it
+// holds its overlay's input block, so the window content behind stays disabled until the last
+// modal on that overlay has faded out.
+Popup {
+    id: root
+
+    property Item _blockedOverlay: null
+
+    anchors.centerIn: parent
+    focus: true
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "scale"; from: 0.95; to: 1; duration: 150; easing.type: Easing.OutCubic }
+        }
+    }
+    exit: Transition {
+        ParallelAnimation {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100; easing.type: Easing.InCubic }
+            NumberAnimation { property: "scale"; from: 1; to: 0.95; duration: 100; easing.type: Easing.InCubic }
+        }
+    }
+
+    background: Rectangle {
+        radius: 10
+        color: Config.withAlpha(Theme.secondaryBackground, 0.98)
+        border.width: 1
+        border.color: Theme.divider
+    }
+
+    Overlay.modal: Rectangle {
+        color: Config.withAlpha(Theme.background, 0.5)
+    }
+
+    onVisibleChanged: {
+        if (visible && Overlay.overlay && !_blockedOverlay) {
+            _blockedOverlay = Overlay.overlay;
+            ModalGuard.block(_blockedOverlay);
+        } else if (!visible && _blockedOverlay) {
+            ModalGuard.unblock(_blockedOverlay);
+            _blockedOverlay = null;
+        }
+    }
+    Component.onDestruction: {
+        if (_blockedOverlay)
+            ModalGuard.unblock(_blockedOverlay);
+    }
+
+    // A focused editor inside consumes Escape before the close policy sees it.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: root.opened && (root.closePolicy & Popup.CloseOnEscape)
+        onActivated: root.close()
+    }
+}

@@ -1,0 +1,98 @@
+#include "server/qml/tests/action_controller_fixture.h"
+
+#include "server/core/application_context.h"
+#include "server/launcher/action_panel_controller.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/actions.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
+
+#include <QQmlEngine>
+
+namespace {
+
+class BenchView : public ViewHostBase {
+public:
+  QUrl qmlComponentUrl() const override { return {}; }
+  QVariantMap qmlProperties() const override { return {}; }
+};
+
+class BenchSubmenu : public ListSubmenuAction {
+public:
+  BenchSubmenu(const QString &title, std::function<std::unique_ptr<ActionPanelState>()> build)
+      : ListSubmenuAction(title), m_build(std::move(build)) {}
+  std::unique_ptr<ActionPanelState> buildState(ApplicationContext *) override { return m_build(); }
+
+private:
+  std::function<std::unique_ptr<ActionPanelState>()> m_build;
+};
+
+} // namespace
+
+ActionControllerBench::ActionControllerBench(const QString &layout, QObject *parent)
+    : QObject(parent), m_context(std::make_unique<ApplicationContext>()),
+      m_nav(std::make_unique<NavigationController>(m_context.get())) {
+  m_context->navigation = m_nav.get();
+  m_controller = new ActionPanelController(m_context.get(), this);
+
+  const auto recorded = [this](const QString &title, std::optional<ImageURL> icon = std::nullopt) {
+    return std::make_shared<StaticAction>(title, std::move(icon), [this, title] { record(title); });
+  };
+  auto state = std::make_unique<ActionPanelState>();
+  state->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  if (layout == u"long") {
+    for (const QString &name : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}) {
+      ActionPanelSectionState *section = state->addSection(name);
+      for (int i = 1; i <= (name == u"Third" ? 3 : 10); ++i)
+        section->addAction(recorded(name + u' ' + QString::number(i)));
+    }
+  } else {
+    ActionPanelSectionState *top = state->addSection();
+    top->addAction(recorded(QStringLiteral("Open"), ImageURL(BuiltinIcon::Hammer)));
+    auto copy = recorded(QStringLiteral("Copy"));
+    copy->shortcuts = {Keyboard::Shortcut(Qt::Key_C, Qt::ControlModifier)};
+    top->addAction(copy);
+    top->addAction(std::make_shared<BenchSubmenu>(QStringLiteral("Open with"), [recorded] {
+      auto sub = std::make_unique<ActionPanelState>();
+      ActionPanelSectionState *apps = sub->addSection();
+      apps->addAction(recorded(QStringLiteral("Preview")));
+      apps->addAction(recorded(QStringLiteral("Editor")));
+      return sub;
+    }));
+    ActionPanelSectionState *danger = state->addSection(QStringLiteral("Danger"));
+    auto remove = recorded(QStringLiteral("Delete"));
+    remove->style = AbstractAction::Style::Danger;
+    remove->shortcuts = {Keyboard::Shortcut(Qt::Key_X, Qt::ControlModifier)};
+    danger->addAction(remove);
+  }
+
+  auto *view = new BenchView;
+  m_nav->pushView(view);
+  view->setActions(std::move(state));
+  m_controller->setView(view);
+}
+
+// The controller goes first: it still talks to the view's panel while closing.
+ActionControllerBench::~ActionControllerBench() {
+  delete m_controller;
+  m_nav.reset();
+}
+
+void ActionControllerBench::record(const QString &run) {
+  m_runs.append(run);
+  emit runsChanged();
+}
+
+QObject *ActionControllerFixture::createBench(const QString &layout) {
+  auto *bench = new ActionControllerBench(layout, nullptr);
+  QQmlEngine::setObjectOwnership(bench, QQmlEngine::JavaScriptOwnership);
+  return bench;
+}
+
+void registerActionControllerFixture() {
+  qmlRegisterSingletonType<ActionControllerFixture>("OrvantaTest", 1, 0, "ActionControllerFixture",
+                                                    [](QQmlEngine *, QJSEngine *) -> QObject * {
+                                                      return new ActionControllerFixture(); // owned by the engine
+                                                    });
+}

@@ -1,0 +1,53 @@
+// The QML singleton "ActionControllerFixture" of the module "OrvantaTest": hands QML tests a real
+// action panel controller that follows a view on a real navigation controller, so a page pushed by
+// the controller runs its actions the way the launcher does. Runs of actions are written down.
+#pragma once
+
+#include "server/launcher/action_panel_controller.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class NavigationController;
+class ApplicationContext;
+
+class ActionControllerBench : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(ActionPanelController *controller READ controller CONSTANT)
+  Q_PROPERTY(QStringList runs READ runs NOTIFY runsChanged)
+
+public:
+  // `layout` "basic": an untitled section [Open (icon, primary), Copy (Ctrl+C), Open with (a
+  // submenu of Preview and Editor)] and "Danger" [Delete (danger, Ctrl+X)]. "long": sections
+  // "First", "Second" and "Third" of 10, 10 and 3 actions named "<section> <n>".
+  ActionControllerBench(const QString &layout, QObject *parent);
+  ~ActionControllerBench() override;
+
+  ActionPanelController *controller() const { return m_controller; }
+  QStringList runs() const { return m_runs; }
+
+signals:
+  void runsChanged();
+
+private:
+  void record(const QString &run);
+
+  std::unique_ptr<ApplicationContext> m_context;
+  std::unique_ptr<NavigationController> m_nav;
+  ActionPanelController *m_controller = nullptr;
+  QStringList m_runs;
+};
+
+class ActionControllerFixture : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+  // A new bench, owned by the caller's engine.
+  Q_INVOKABLE QObject *createBench(const QString &layout);
+};
+
+void registerActionControllerFixture();

@@ -1,0 +1,491 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanta
+import OrvantaTest
+
+// The action panel popover and its action list page over a real action panel controller that
+// follows a view on a real navigation controller: sizes and placement, keys at the root and in a
+// submenu, the wheel, a press outside, the list's rows, moves, filter and shortcuts, and running an
+// action end to end. Pictures: the panel with two sections and a selected danger action
+// (artefacts/qml/action_panel.png) and its open submenu page (action_panel_submenu.png).
+TestCase {
+    id: testCase
+
+    name: "ActionPanel"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 700
+
+    property var bench: null
+    property var scene: null
+
+    Component {
+        id: sceneComponent
+        Item {
+            id: sceneRoot
+            width: 600
+            height: 700
+            property alias anchorItem: anchorItem
+            property alias behind: behind
+            property alias field: field
+            TextInput {
+                id: field
+                x: 10
+                y: 10
+                width: 100
+            }
+            ListView {
+                id: behind
+                anchors.fill: parent
+                model: 100
+                delegate: Text { required property int index; text: "Behind " + index; height: 20 }
+            }
+            Item {
+                id: anchorItem
+                x: 50
+                y: 640
+                width: 500
+                height: 30
+            }
+        }
+    }
+
+    Component {
+        id: popoverComponent
+        ActionPanelPopover {}
+    }
+
+    function cleanup() {
+        if (bench) {
+            bench.controller.close();
+            bench.destroy();
+            bench = null;
+        }
+        verify(configFixture.writeUserConfig("{}"));
+    }
+
+    function makePopover(layout, properties) {
+        bench = ActionControllerFixture.createBench(layout);
+        scene = createTemporaryObject(sceneComponent, testCase);
+        const props = Object.assign({ controller: bench.controller }, properties || {});
+        const popover = createTemporaryObject(popoverComponent, scene.anchorItem, props);
+        return popover;
+    }
+
+    function openPopover(popover) {
+        popover.controller.toggle();
+        tryCompare(popover, "opened", true);
+        verify(popover._page);
+        tryVerify(() => filterOf(popover._page).activeFocus);
+        return popover._page;
+    }
+
+    function find(item, name) {
+        if (!item)
+            return null;
+        if (item.objectName === name)
+            return item;
+        for (const c of item.children) {
+            const found = find(c, name);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    function filterOf(page) { return find(page, "filterField"); }
+    function listOf(page) { return find(page, "list"); }
+    function pagesOf(popover) { return find(popover.contentItem, "pages"); }
+
+    function typeText(text) {
+        for (const ch of text)
+            keyClick(ch);
+    }
+
+    function rowItem(page, index) {
+        const loader = listOf(page).itemAtIndex(index);
+        return loader ? loader.item : null;
+    }
+
+    // --- popover ---------------------------------------------------------------------------
+
+    function test_heightWithoutPage_data() {
+        return [
+            { tag: "default bound", maxHeight: 400, height: 300 },
+            { tag: "smaller bound", maxHeight: 250, height: 250 },
+        ];
+    }
+
+    function test_heightWithoutPage(data) {
+        const popover = makePopover("basic", { maxHeight: data.maxHeight });
+        compare(popover._page, null);
+        compare(popover.height, data.height);
+        compare(popover.width, 400);
+    }
+
+    function test_heightFollowsThePage_data() {
+        return [
+            { tag: "short page", layout: "basic", maxHeight: 400, capped: false },
+            { tag: "page taller than the bound", layout: "long", maxHeight: 200, capped: true },
+        ];
+    }
+
+    function test_heightFollowsThePage(data) {
+        const popover = makePopover(data.layout, { maxHeight: data.maxHeight });
+        const page = openPopover(popover);
+        if (data.capped) {
+            verify(page.implicitHeight + 2 > data.maxHeight);
+            compare(popover.height, data.maxHeight);
+        } else {
+            compare(popover.height, page.implicitHeight + 2);
+        }
+    }
+
+    function test_placement_data() {
+        return [
+            { tag: "right-aligned", alignLeft: false, x: 500 - 400 - 6, anim: 1.0 },
+            { tag: "left-aligned", alignLeft: true, x: 6, anim: 0.0 },
+        ];
+    }
+
+    function test_placement(data) {
+        const popover = makePopover("basic", { alignLeft: data.alignLeft });
+        openPopover(popover);
+        compare(popover.x, data.x);
+        compare(popover.y, -popover.height - 6);
+        compare(popover._animAnchorX, data.anim);
+        // In the scene it stands right above the anchor.
+        const topLeft = popover.contentItem.mapToItem(scene.anchorItem, 0, 0);
+        compare(Math.round(topLeft.y + popover.height - popover.topPadding), -6);
+    }
+
+    function openSubmenu(popover) {
+        // Open, Copy, Open with.
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryCompare(popover.controller, "depth", 2);
+        compare(pagesOf(popover).depth, 2);
+        tryVerify(() => filterOf(popover._page).activeFocus);
+        return popover._page;
+    }
+
+    function test_escapeGoesBackThenCloses() {
+        const popover = makePopover("basic");
+        const root = openPopover(popover);
+        compare(popover.controller.depth, 1);
+        const submenu = openSubmenu(popover);
+        verify(submenu !== root);
+        keyClick(Qt.Key_Escape);
+        compare(popover.controller.depth, 1);
+        verify(popover.controller.open);
+        compare(popover._page, root);
+        verify(filterOf(root).activeFocus);
+        keyClick(Qt.Key_Escape);
+        verify(!popover.controller.open);
+        tryCompare(popover, "visible", false);
+        compare(pagesOf(popover).depth, 0);
+    }
+
+    function test_leftAndBack_data() {
+        return [
+            { tag: "Left at the root", submenu: false, key: Qt.Key_Left, modifiers: Qt.NoModifier, depth: 1 },
+            { tag: "back chord at the root", submenu: false, key: Qt.Key_H, modifiers: Qt.ControlModifier, depth: 1 },
+            { tag: "Left in a submenu", submenu: true, key: Qt.Key_Left, modifiers: Qt.NoModifier, depth: 1 },
+            { tag: "back chord in a submenu", submenu: true, key: Qt.Key_H, modifiers: Qt.ControlModifier, depth: 1 },
+        ];
+    }
+
+    function test_leftAndBack(data) {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        if (data.submenu)
+            openSubmenu(popover);
+        keyClick(data.key, data.modifiers);
+        compare(popover.controller.depth, data.depth);
+        verify(popover.controller.open);
+        compare(filterOf(popover._page).text, "");
+        // What the popover leaves to the launcher window at the root.
+        if (!data.submenu)
+            verify(!popover._handleKey({ key: data.key, modifiers: data.modifiers }));
+    }
+
+    function test_keysWithoutPage_data() {
+        return [
+            { tag: "Up", key: Qt.Key_Up, accepted: true },
+            { tag: "Down", key: Qt.Key_Down, accepted: true },
+            { tag: "Ctrl+K (up)", key: Qt.Key_K, modifiers: Qt.ControlModifier, accepted: true },
+            { tag: "Return", key: Qt.Key_Return, accepted: true },
+            { tag: "Tab", key: Qt.Key_Tab, accepted: false },
+            { tag: "forward binding", key: Qt.Key_L, modifiers: Qt.ControlModifier, accepted: false },
+        ];
+    }
+
+    function test_keysWithoutPage(data) {
+        const popover = makePopover("basic");
+        compare(popover._page, null);
+        compare(popover._handleKey({ key: data.key, modifiers: data.modifiers || Qt.NoModifier }), data.accepted);
+    }
+
+    function test_wheelNeverScrollsBehind() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const behind = scene.behind;
+        compare(behind.contentY, 0);
+        // Over the filter bar, over a row and over the empty-state area.
+        for (const y of [popover.height - 20, 20]) {
+            mouseWheel(popover.contentItem, 100, y, 0, -240);
+            wait(0);
+            compare(behind.contentY, 0);
+        }
+        typeText("zzzz");
+        tryVerify(() => find(page, "emptyText").visible);
+        mouseWheel(popover.contentItem, 100, 30, 0, -240);
+        wait(0);
+        compare(behind.contentY, 0);
+    }
+
+    function test_pressOutsideClosesBoth() {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        openSubmenu(popover);
+        mouseClick(scene, 20, 20);
+        tryCompare(popover, "visible", false);
+        verify(!popover.controller.open);
+        compare(popover.controller.depth, 0);
+        compare(pagesOf(popover).depth, 0);
+        popover.controller.toggle();
+        tryCompare(popover, "opened", true);
+        compare(pagesOf(popover).depth, 1);
+        compare(popover.controller.depth, 1);
+        compare(filterOf(popover._page).text, "");
+    }
+
+    function test_losingFocusCloses() {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        openSubmenu(popover);
+        // A page handing focus on inside the popover is not a loss.
+        verify(popover.controller.open);
+        scene.field.forceActiveFocus();
+        tryVerify(() => !popover.controller.open);
+        tryCompare(popover, "visible", false);
+        compare(pagesOf(popover).depth, 0);
+    }
+
+    function test_returnWithoutActivateIsConsumed() {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        const plain = Qt.createQmlObject("import QtQuick; Item { implicitHeight: 50; property var controller }",
+                                         testCase);
+        popover._page.StackView.view.push(plain, {}, StackView.Immediate);
+        compare(popover._page, plain);
+        verify(popover._handleKey({ key: Qt.Key_Return, modifiers: Qt.NoModifier }));
+        verify(popover._handleKey({ key: Qt.Key_Up, modifiers: Qt.ControlModifier }));
+        compare(popover.height, 52);
+    }
+
+    // --- action list -----------------------------------------------------------------------
+
+    function test_filterMatchingNothing() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        typeText("zzzz");
+        const empty = find(page, "emptyText");
+        tryVerify(() => empty.visible);
+        compare(empty.text, "No matching actions");
+        verify(!listOf(page).visible);
+        compare(page.implicitHeight, empty.implicitHeight + 64 + 37);
+        keyClick(Qt.Key_Return);
+        wait(0);
+        compare(bench.runs, []);
+        verify(popover.controller.open);
+    }
+
+    function test_rowsBySection() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const list = listOf(page);
+        compare(list.count, 6);
+        const kinds = [];
+        for (let i = 0; i < list.count; ++i) {
+            const item = rowItem(page, i);
+            kinds.push(item instanceof ActionItemDelegate ? "action " + item.title
+                       : item instanceof SectionHeader ? "header " + item.text
+                       : item.height === 9 ? "divider" : "other");
+        }
+        compare(kinds, ["action Open", "action Copy", "action Open with", "divider", "header Danger", "action Delete"]);
+        compare(list.currentIndex, 0);
+        compare(rowItem(page, 0).height, 32);
+    }
+
+    function test_upRevealsTheHiddenHeaderFirst() {
+        const popover = makePopover("long", { maxHeight: 250 });
+        const page = openPopover(popover);
+        const list = listOf(page);
+        // First: header 0, actions 1-10, divider 11; Second: header 12, first action 13.
+        for (let i = 0; i < 10; ++i)
+            keyClick(Qt.Key_Down);
+        compare(list.currentIndex, 13);
+        // The header above the current row scrolled out of view.
+        list.contentY = rowItem(page, 13).parent.y;
+        const hidden = list.contentY;
+        keyClick(Qt.Key_Up);
+        compare(list.currentIndex, 13);
+        verify(list.contentY < hidden);
+        keyClick(Qt.Key_Up);
+        compare(list.currentIndex, 10);
+    }
+
+    function test_wrap_data() {
+        return [
+            { tag: "wrap off", wrap: false, after: 5 },
+            { tag: "wrap on", wrap: true, after: 0 },
+        ];
+    }
+
+    function test_wrap(data) {
+        verify(configFixture.writeUserConfig(`{"wrap_navigation": ${data.wrap}}`));
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const list = listOf(page);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down);
+        compare(list.currentIndex, 5);
+        keyClick(Qt.Key_Down);
+        compare(list.currentIndex, data.after);
+    }
+
+    function test_sectionMoves_data() {
+        // Rows: First header 0, 1-10; divider 11; Second header 12, 13-22; divider 23; Third
+        // header 24, 25-27.
+        return [
+            { tag: "Ctrl+Down from a middle action", from: 3, keys: [Qt.Key_Down], after: [13] },
+            { tag: "Ctrl+Down twice", from: 1, keys: [Qt.Key_Down, Qt.Key_Down], after: [13, 25] },
+            { tag: "Ctrl+Up from the middle, then again", from: 17, keys: [Qt.Key_Up, Qt.Key_Up], after: [13, 1] },
+        ];
+    }
+
+    function test_sectionMoves(data) {
+        const popover = makePopover("long", { maxHeight: 600 });
+        const page = openPopover(popover);
+        const list = listOf(page);
+        while (list.currentIndex !== data.from)
+            keyClick(Qt.Key_Down);
+        for (let i = 0; i < data.keys.length; ++i) {
+            keyClick(data.keys[i], Qt.ControlModifier);
+            compare(list.currentIndex, data.after[i], "after key " + i);
+        }
+    }
+
+    function test_shortcutsInTheFilter_data() {
+        return [
+            { tag: "Ctrl+C runs Copy", typed: "", key: Qt.Key_C, modifiers: Qt.ControlModifier, runs: ["Copy"], text: "" },
+            { tag: "Ctrl+A is the field's", typed: "op", key: Qt.Key_A, modifiers: Qt.ControlModifier, runs: [], text: "op", selected: "op" },
+            { tag: "a plain letter filters", typed: "", key: Qt.Key_C, modifiers: Qt.NoModifier, runs: [], text: "c" },
+        ];
+    }
+
+    function test_shortcutsInTheFilter(data) {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const filter = filterOf(page);
+        typeText(data.typed);
+        let texts = [];
+        filter.textChanged.connect(() => texts.push(filter.text));
+        keyClick(data.key, data.modifiers);
+        if (data.runs.length > 0) {
+            tryCompare(bench, "runs", data.runs);
+            verify(!popover.controller.open);
+        } else {
+            wait(0);
+            compare(bench.runs, []);
+            compare(filter.text, data.text);
+        }
+        // The shortcut typed nothing; the field's own chord and a letter did what they do.
+        compare(texts, data.text === data.typed ? [] : [data.text]);
+        if (data.selected)
+            compare(filter.selectedText, data.selected);
+    }
+
+    function test_dangerRowWhenSelected() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const list = listOf(page);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down);
+        const row = rowItem(page, 5);
+        verify(row.selected);
+        const title = find(row, "title");
+        compare(title.color, Theme.danger);
+        // Its badge follows the selected colour.
+        const badge = find(row, "badge");
+        compare(badge.contentColor, Theme.listItemSelectionFg);
+        // A plain row's title follows the selection.
+        keyClick(Qt.Key_Up, Qt.ControlModifier);
+        compare(list.currentIndex, 0);
+        compare(find(rowItem(page, 0), "title").color, Theme.listItemSelectionFg);
+        compare(find(rowItem(page, 1), "title").color, Theme.foreground);
+    }
+
+    function test_iconRowsIndentTheTitle() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        const withIcon = find(rowItem(page, 0), "title");
+        const without = find(rowItem(page, 1), "title");
+        compare(without.mapToItem(rowItem(page, 1), 0, 0).x, 16);
+        compare(withIcon.mapToItem(rowItem(page, 0), 0, 0).x, 16 + 28);
+    }
+
+    function test_clickActivatesARow() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        mouseClick(rowItem(page, 1));
+        tryCompare(bench, "runs", ["Copy"]);
+        verify(!popover.controller.open);
+    }
+
+    // --- end to end ------------------------------------------------------------------------
+
+    function test_endToEnd() {
+        const popover = makePopover("basic");
+        popover.controller.toggle();
+        tryCompare(popover, "opened", true);
+        const page = popover._page;
+        tryVerify(() => filterOf(page).activeFocus);
+        typeText("zzzz");
+        tryVerify(() => find(page, "emptyText").visible);
+        keyClick(Qt.Key_Escape);
+        verify(!popover.controller.open);
+        tryCompare(popover, "visible", false);
+
+        popover.controller.toggle();
+        tryCompare(popover, "opened", true);
+        tryVerify(() => filterOf(popover._page).activeFocus);
+        compare(filterOf(popover._page).text, "");
+        keyClick(Qt.Key_Return);
+        tryCompare(bench, "runs", ["Open"]);
+        verify(!popover.controller.open);
+        tryCompare(popover, "visible", false);
+        wait(0);
+        compare(bench.runs, ["Open"]);
+    }
+
+    // --- pictures --------------------------------------------------------------------------
+
+    function test_pictures() {
+        const popover = makePopover("basic");
+        const page = openPopover(popover);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down);
+        waitForRendering(popover.contentItem);
+        verify(pixels.grab(popover.background.parent, "action_panel"));
+        keyClick(Qt.Key_Up);
+        keyClick(Qt.Key_Return);
+        tryCompare(popover.controller, "depth", 2);
+        waitForRendering(popover.contentItem);
+        verify(pixels.grab(popover.background.parent, "action_panel_submenu"));
+    }
+}
