@@ -96,11 +96,13 @@ public slots:
     registerLauncherQmlTypes();
     registerActionPanelFixture();
     registerGridModelFixture();
-    if (!m_manager)
-      m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
-    auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
+    // The registry's configuration, so that list stepping reads its wrap_navigation as in the server.
+    if (!m_registry.config())
+      m_registry.setConfig(std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString()));
+    config::Manager &manager = *m_registry.config();
+    auto *bridge = new ConfigBridge(manager, false, WindowMaterialSupport{.acrylic = true}, this);
     qmlSingletonInstances().insert(engine, bridge);
-    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, *bridge, this));
+    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(manager, *bridge, this));
     // The image items and helpers, and grabs of what the scene graph draws.
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
@@ -108,9 +110,8 @@ public slots:
   }
 
 private:
-  ServiceRegistry m_registry;
   QTemporaryDir m_profile;
-  std::unique_ptr<config::Manager> m_manager;
+  ServiceRegistry m_registry;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)
