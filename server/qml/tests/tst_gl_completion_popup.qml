@@ -114,6 +114,29 @@ TestCase {
         popup.close();
     }
 
+    function test_highlightScrollsIntoView() {
+        const window = createTemporaryObject(placementWindow, testCase, { height: 294 });
+        window.anchor.y = 112;
+        const popup = window.popup;
+        popup.items = tenEntries();
+        popup.open();
+        tryVerify(() => popup.opened);
+        const list = popup._list;
+        compare(list.height, 142);
+        compare(list.contentY, 0);
+        // Down to the last row: scrolled just far enough to show it whole.
+        for (let i = 0; i < 10; ++i)
+            popup.moveDown();
+        compare(popup._highlightedIndex, 9);
+        tryCompare(list, "contentY", 300 - 142);
+        // Back to a row partly above the top: it comes to the top edge.
+        for (let i = 0; i < 5; ++i)
+            popup.moveUp();
+        compare(popup._highlightedIndex, 4);
+        tryCompare(list, "contentY", 120);
+        popup.close();
+    }
+
     function test_repositionFollowsTheAnchor() {
         const window = createTemporaryObject(placementWindow, testCase, { height: 594 });
         const popup = window.popup;
