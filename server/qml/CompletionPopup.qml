@@ -246,8 +246,12 @@ Popup {
             boundsBehavior: Flickable.StopAtBounds
             model: root._model
 
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: VelmScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
+            HoverResetOnModelChange {
+                target: root._model
             }
 
             VelmWheelHandler {

@@ -137,6 +137,51 @@ TestCase {
         popup.close();
     }
 
+    function test_scrollBarOnlyWhenTheRowsOverflow() {
+        const window = createTemporaryObject(placementWindow, testCase, { height: 294 });
+        window.anchor.y = 112;
+        const popup = window.popup;
+        popup.items = tenEntries();
+        popup.open();
+        tryVerify(() => popup.opened);
+        const bar = popup._list.ScrollBar.vertical;
+        verify(bar instanceof VelmScrollBar);
+        compare(bar.policy, ScrollBar.AsNeeded);
+        popup.filter("Entry 3");
+        compare(popup.count, 1);
+        compare(bar.policy, ScrollBar.AlwaysOff);
+        popup.close();
+    }
+
+    function rowBackground(popup, row) {
+        for (const child of popup._list.itemAtIndex(row).children) {
+            if (child instanceof PopupItemBackground)
+                return child;
+        }
+        fail("no row background");
+    }
+
+    function test_hoverWaitsForThePointerAfterShowingAndChanges() {
+        const popup = openFiltered().popup;
+        const row = popup._list.itemAtIndex(1);
+        // Shown under a resting pointer: no hover until the pointer moves.
+        verify(!HoverActivation.active);
+        mouseMove(row, 40, 10);
+        mouseMove(row, 50, 12);
+        tryVerify(() => HoverActivation.active);
+        // The rows change under the pointer.
+        popup.filter("a");
+        verify(!HoverActivation.active);
+        verify(!rowBackground(popup, 1).hovered);
+        mouseMove(popup._list.itemAtIndex(1), 60, 14);
+        tryVerify(() => HoverActivation.active);
+        popup.close();
+        popup.open();
+        tryVerify(() => popup.opened);
+        verify(!HoverActivation.active);
+        popup.close();
+    }
+
     function test_repositionFollowsTheAnchor() {
         const window = createTemporaryObject(placementWindow, testCase, { height: 594 });
         const popup = window.popup;
