@@ -12,6 +12,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
+#include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
@@ -96,6 +97,7 @@ public slots:
     registerLauncherQmlTypes();
     registerActionPanelFixture();
     registerGridModelFixture();
+    registerListModelFixture();
     if (!m_manager)
       m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
     auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
