@@ -35,7 +35,7 @@ Item {
     readonly property real rowHeight: cellSize + cellTextHeight
 
     property bool _endArmed: true
-    readonly property bool _empty: list.count === 0
+    readonly property bool _empty: gridList.count === 0
     readonly property bool _awaitingData: cmdModel !== null && cmdModel.awaitingData
     readonly property real _textGap: 6
     readonly property real _titleLineHeight: titleMetrics.height
@@ -65,12 +65,12 @@ Item {
     function _checkEnd() {
         if (!canLoadMore || !_endArmed)
             return;
-        if (list.contentHeight <= 0)
+        if (gridList.contentHeight <= 0)
             return;
         const underfilled = !viewport.scrollable;
-        if (!underfilled && list.atYBeginning)
+        if (!underfilled && gridList.atYBeginning)
             return;
-        if (list.contentY + list.height >= list.contentHeight - endReachedThreshold) {
+        if (gridList.contentY + gridList.height >= gridList.contentHeight - endReachedThreshold) {
             _endArmed = false;
             endReached();
         }
@@ -101,7 +101,7 @@ Item {
         function onSelectionChanged() { root._revealSelection(); }
         function onModelReset() {
             root._endArmed = true;
-            list._lastContentHeight = 0;
+            gridList._lastContentHeight = 0;
             Qt.callLater(root._checkEnd);
         }
     }
@@ -114,13 +114,13 @@ Item {
         id: viewport
 
         anchors.fill: parent
-        list: list
+        list: gridList
         visible: !root._empty
         topPadding: root.cellSpacing
         bottomPadding: root.cellSpacing
 
         ListView {
-            id: list
+            id: gridList
 
             property real _lastContentHeight: 0
 
@@ -347,7 +347,7 @@ Item {
     }
 
     VelmWheelHandler {
-        target: list
+        target: gridList
     }
 
     Loader {
