@@ -1,7 +1,8 @@
 // Runs Qt Quick Test files against the QML module "Orvanta", linked in statically, offscreen.
 // Each test engine gets the real singletons: "Theme" on the built-in default theme, and its own
 // "Config" (the launcher window's, translucent, on a system with acrylic) over a configuration
-// manager on a private user file, which tests change through "configFixture".
+// manager on a private user file, which tests change through "configFixture"; and "Launcher", the
+// real launcher window controller of "launcherFixture", whose configuration that file is.
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
@@ -12,6 +13,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
+#include "server/qml/tests/launcher_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/themes/theme_qml.h"
@@ -98,21 +100,27 @@ public slots:
     registerActionPanelFixture();
     registerGridModelFixture();
     registerListModelFixture();
-    if (!m_manager)
-      m_manager = std::make_unique<config::Manager>(QDir(m_profile.path()).filePath("settings.json").toStdString());
-    auto *bridge = new ConfigBridge(*m_manager, false, WindowMaterialSupport{.acrylic = true}, this);
+    if (!m_launcher)
+      m_launcher = std::make_unique<LauncherFixture>();
+    m_launcher->enter(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("launcherFixture"), m_launcher.get());
+    // Both go with the engine, before the launcher and its configuration.
+    auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
     qmlSingletonInstances().insert(engine, bridge);
-    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"), new ConfigFixture(*m_manager, *bridge, this));
+    engine->rootContext()->setContextProperty(QStringLiteral("configFixture"),
+                                              new ConfigFixture(m_launcher->config(), *bridge, engine));
     // The image items and helpers, and grabs of what the scene graph draws.
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
   }
 
+  // The launcher's windows and engine go while the application still exists.
+  void cleanupTestCase() { m_launcher.reset(); }
+
 private:
   ServiceRegistry m_registry;
-  QTemporaryDir m_profile;
-  std::unique_ptr<config::Manager> m_manager;
+  std::unique_ptr<LauncherFixture> m_launcher;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)

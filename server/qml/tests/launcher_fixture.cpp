@@ -1,0 +1,143 @@
+#include "server/qml/tests/launcher_fixture.h"
+
+#include "server/config/keyboard_shortcut.h"
+#include "server/core/application_context.h"
+#include "server/core/qml_singleton_instances.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/alert_model.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/overlay_controller.h"
+#include "server/launcher/section_list_model.h"
+#include "tests/support/launcher/headless_launcher.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <vector>
+
+namespace {
+
+struct ItemData {
+  QString title;
+  QString subtitle;
+  QString icon;
+  std::vector<ListItemAccessory> accessories;
+  QString shortcut;
+  bool draggable = false;
+};
+
+ItemData itemFrom(const QVariant &value) {
+  if (value.typeId() == QMetaType::QString)
+    return {.title = value.toString()};
+  const QVariantMap map = value.toMap();
+  ItemData item{.title = map.value("title").toString(),
+                .subtitle = map.value("subtitle").toString(),
+                .icon = map.value("icon").toString(),
+                .shortcut = map.value("shortcut").toString(),
+                .draggable = map.value("draggable").toBool()};
+  for (const QVariant &entry : map.value("accessories").toList()) {
+    const QVariantMap a = entry.toMap();
+    ListItemAccessory accessory{.text = a.value("text").toString(), .tooltip = a.value("tooltip").toString(),
+                                .isTag = a.value("tag").toBool()};
+    if (const QString color = a.value("color").toString(); !color.isEmpty())
+      accessory.color = QColor(color);
+    item.accessories.push_back(std::move(accessory));
+  }
+  return item;
+}
+
+class DataSection : public SectionSource {
+public:
+  explicit DataSection(const QVariantMap &map) : m_title(map.value("title").toString()) {
+    for (const QVariant &value : map.value("items").toList())
+      m_items.push_back(itemFrom(value));
+  }
+
+  QString title() const override { return m_title; }
+  int count() const override { return int(m_items.size()); }
+  QString itemTitle(int item) const override { return m_items[std::size_t(item)].title; }
+  QString itemSubtitle(int item) const override { return m_items[std::size_t(item)].subtitle; }
+  std::optional<ImageURL> itemIcon(int item) const override {
+    const QString &name = m_items[std::size_t(item)].icon;
+    if (name.isEmpty())
+      return std::nullopt;
+    return ImageURL::fromIconName(name);
+  }
+  std::vector<ListItemAccessory> itemAccessories(int item) const override { return m_items[std::size_t(item)].accessories; }
+  Keyboard::Shortcut itemShortcut(int item) const override {
+    const QString &text = m_items[std::size_t(item)].shortcut;
+    return text.isEmpty() ? Keyboard::Shortcut() : Keyboard::Shortcut::fromString(text);
+  }
+  bool isDraggable(int item) const override { return m_items[std::size_t(item)].draggable; }
+  std::unique_ptr<ActionPanelState> actionPanel(int) override { return nullptr; }
+
+private:
+  QString m_title;
+  std::vector<ItemData> m_items;
+};
+
+// The model owns its sections here; they go with it.
+class DataListModel : public SectionListModel {
+public:
+  explicit DataListModel(ApplicationContext *context) { setContext(context, nullptr); }
+
+  void setSections(const QVariantList &sections, bool inPlace) {
+    clearSources();
+    std::vector<std::unique_ptr<DataSection>> old = std::move(m_sections);
+    for (const QVariant &section : sections) {
+      m_sections.push_back(std::make_unique<DataSection>(section.toMap()));
+      addSource(m_sections.back().get());
+    }
+    const bool remembered = selectFirstOnReset();
+    setSelectFirstOnReset(!inPlace);
+    reload();
+    setSelectFirstOnReset(remembered);
+  }
+
+private:
+  std::vector<std::unique_ptr<DataSection>> m_sections;
+};
+
+} // namespace
+
+LauncherFixture::LauncherFixture(QObject *parent)
+    : QObject(parent), m_launcher(std::make_unique<testsupport::HeadlessLauncher>()) {}
+
+LauncherFixture::~LauncherFixture() = default;
+
+config::Manager &LauncherFixture::config() const { return m_launcher->config(); }
+
+void LauncherFixture::enter(QQmlEngine *engine) { qmlSingletonInstances().insert(engine, &m_launcher->launcher()); }
+
+void LauncherFixture::pressControl() {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QCoreApplication::sendEvent(m_launcher->window(), &press);
+}
+
+void LauncherFixture::releaseControl() {
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  QCoreApplication::sendEvent(m_launcher->window(), &release);
+}
+
+void LauncherFixture::showAlert() {
+  auto *alert = new CallbackAlertWidget();
+  m_launcher->launcher().alertModel()->show(alert);
+}
+
+void LauncherFixture::setOverlayShown(bool shown) { m_launcher->overlay().setHost(shown ? new QObject() : nullptr); }
+
+QObject *LauncherFixture::createListModel(const QVariantList &sections, bool build) {
+  auto *model = new DataListModel(&m_launcher->context());
+  if (build)
+    model->setSections(sections, false);
+  QJSEngine::setObjectOwnership(model, QJSEngine::JavaScriptOwnership);
+  return model;
+}
+
+void LauncherFixture::setSections(QObject *model, const QVariantList &sections, bool inPlace) {
+  if (auto *list = dynamic_cast<DataListModel *>(model))
+    list->setSections(sections, inPlace);
+}

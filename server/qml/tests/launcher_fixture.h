@@ -1,0 +1,50 @@
+// "launcherFixture" in the QML tests: the real launcher window controller, entered as the
+// "Launcher" singleton of every test engine, with what a test needs to drive it (Control held,
+// an alert, an overlay view), and section list models over sections that a test describes as
+// data. The models share the launcher's context, so they read its configuration.
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+
+#include <memory>
+
+class QQmlEngine;
+namespace testsupport {
+class HeadlessLauncher;
+}
+namespace config {
+class Manager;
+}
+
+class LauncherFixture : public QObject {
+  Q_OBJECT
+
+public:
+  explicit LauncherFixture(QObject *parent = nullptr);
+  ~LauncherFixture() override;
+
+  config::Manager &config() const;
+  // Makes the controller the engine's "Launcher".
+  void enter(QQmlEngine *engine);
+
+  // Control pressed alone in the launcher window; the hold shows once its timer runs out.
+  Q_INVOKABLE void pressControl();
+  Q_INVOKABLE void releaseControl();
+  // A confirmation alert; Launcher.alertModel.cancel() takes it away.
+  Q_INVOKABLE void showAlert();
+  Q_INVOKABLE void setOverlayShown(bool shown);
+
+  // A section list model owned by the caller's engine. `sections` holds one map per section:
+  // "title" and "items", each item a title text or a map with "title", "subtitle", "icon" (a
+  // built-in icon name), "accessories" (maps with "text", "color", "tag", "tooltip"), "shortcut"
+  // (text such as "Ctrl+K") and "draggable". The rows are built unless `build` is false, so that
+  // the model still awaits its data.
+  Q_INVOKABLE QObject *createListModel(const QVariantList &sections, bool build = true);
+  // Replaces the model's sections and rebuilds: a reset, or rows changed in place when
+  // `inPlace` is true.
+  Q_INVOKABLE void setSections(QObject *model, const QVariantList &sections, bool inPlace = false);
+
+private:
+  std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
+};
