@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Effects
+import Orvanta
+
+// While Ctrl alone is held, a translucent band over the right edge of the list with a Ctrl+digit
+// keycap beside each of the first ten item rows. It draws only; the list view host handles the
+// keys. Hidden, it keeps no badges and no offscreen layers.
+Item {
+    id: root
+
+    required property ListView list
+    required property bool active
+    property real topInset: 0
+    property real bottomInset: 0
+    readonly property real topFade: Math.min(32, band.height / 2)
+    readonly property real bottomFade: Math.min(Math.max(32, bottomInset), band.height / 2)
+    readonly property alias fadeAnimation: fade
+
+    // Numbers 0 to 8 run Ctrl+1 to Ctrl+9, number 9 runs Ctrl+0.
+    function _tokens(number) {
+        return Keyboard.tokens(number === 9 ? Qt.Key_0 : Qt.Key_1 + number, Qt.ControlModifier);
+    }
+
+    x: list.x
+    y: list.y + topInset
+    width: list.width
+    height: Math.max(0, list.height - topInset)
+    clip: true
+    opacity: active ? 1 : 0
+    visible: opacity > 0
+
+    Behavior on opacity {
+        NumberAnimation { id: fade; duration: 120; easing.type: Easing.OutCubic }
+    }
+
+    ShortcutBadge {
+        id: measure
+
+        visible: false
+        tokens: root._tokens(0)
+    }
+
+    Rectangle {
+        id: mask
+        objectName: "mask"
+
+        width: 1
+        height: Math.max(1, band.height)
+        visible: false
+        layer.enabled: root.visible
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: root.topFade / mask.height; color: "white" }
+            GradientStop { position: 1 - root.bottomFade / mask.height; color: "white" }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
+    Rectangle {
+        id: band
+        objectName: "band"
+
+        anchors.right: parent.right
+        width: measure.implicitWidth + 40
+        height: parent.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Config.withAlpha(Theme.background, 0) }
+            GradientStop { position: 0.35; color: Config.withAlpha(Theme.background, 0.72) }
+            GradientStop { position: 1; color: Config.withAlpha(Theme.background, 0.72) }
+        }
+        layer.enabled: root.visible
+        layer.effect: MultiEffect {
+            maskEnabled: true
+            maskSource: mask
+            maskThresholdMin: 0.5
+            maskSpreadAtMin: 1
+            autoPaddingEnabled: false
+        }
+    }
+
+    Repeater {
+        // One badge per row item the list has made, only while shown.
+        model: root.visible ? root.list.contentItem.children : []
+
+        ShortcutBadge {
+            id: badge
+            objectName: "badge"
+
+            required property Item modelData
+            readonly property Item row: modelData instanceof Loader && modelData.item instanceof SelectableDelegate
+                ? modelData.item : null
+            readonly property int shortcutIndex: row ? row.quickAccessIndex : -1
+            property real slide: root.active ? 0 : 8
+
+            visible: shortcutIndex >= 0 && modelData.visible
+            x: root.width - 12 - width + slide
+            y: modelData.y - root.list.contentY - root.topInset + (modelData.height - height) / 2
+            tokens: shortcutIndex >= 0 ? root._tokens(shortcutIndex) : []
+            // As opaque as the window background, so the keycaps stand out from the band.
+            surfaceColor: Qt.tint(Theme.background, Config.withAlpha(contentColor, 0.08))
+
+            Behavior on slide {
+                NumberAnimation { duration: 120; easing.type: Easing.OutCubic }
+            }
+        }
+    }
+}
