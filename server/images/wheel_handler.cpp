@@ -64,9 +64,11 @@ void KirigamiWheelEvent::initializeFromEvent(const QWheelEvent &event) {
   m_accepted = false;
 }
 
+// Qt Quick hands hover to disabled items too, so taking hover is switched with the enabled state;
+// otherwise the idle item would hide the hover from every delegate under it.
 WheelFilterItem::WheelFilterItem(QQuickItem *parent) : QQuickItem(parent) {
   setEnabled(false);
-  setAcceptHoverEvents(true);
+  setAcceptHoverEvents(false);
 }
 
 // What the scrolling arithmetic reads of the target.
@@ -353,8 +355,10 @@ void WheelHandler::setScrolling(bool scrolling) {
   if (m_scrolling == scrolling)
     return;
   m_scrolling = scrolling;
-  if (m_filterItem)
+  if (m_filterItem) {
     m_filterItem->setEnabled(scrolling);
+    m_filterItem->setAcceptHoverEvents(scrolling);
+  }
 }
 
 void WheelHandler::setScrollBarsInteractive(bool interactive) {
