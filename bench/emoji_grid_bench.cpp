@@ -8,9 +8,11 @@
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/section_grid_model.h"
+#include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/launcher/emoji_grid_sections.h"
 
@@ -130,6 +132,9 @@ int main(int argc, char **argv) {
   format.setSwapInterval(0);
   QSurfaceFormat::setDefaultFormat(format);
   QGuiApplication app(argc, argv);
+  // The emoji are drawn with the font service's emoji font, as in the server.
+  ServiceRegistry registry;
+  registry.setFontService(std::make_unique<FontService>());
   registerThemeQmlTypes();
   registerConfigQmlTypes();
   registerPlatformQmlType();
