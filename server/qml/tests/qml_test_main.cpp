@@ -15,7 +15,9 @@
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
+#include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
 
@@ -100,9 +102,13 @@ public slots:
     registerActionPanelFixture();
     registerActionControllerFixture();
     registerGridModelFixture();
+    registerListModelFixture();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
+    // Emoji and symbol images are drawn with the font service's fonts, as in the server.
+    if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && !registry->fontService())
+      registry->setFontService(std::make_unique<FontService>());
     engine->rootContext()->setContextProperty(QStringLiteral("launcherFixture"), m_launcher.get());
     // Both go with the engine, before the launcher and its configuration.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
