@@ -38,6 +38,7 @@
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/app_service.h"
 #include "server/root/glyph_service.h"
+#include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
@@ -152,6 +153,7 @@ public:
     m_appContext.navigation = nullptr;
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
+    installPreferenceStore(nullptr);
     // The registry deletes the backends after this run; nothing reads them from here on.
     setShortcutInhibitorHolder(nullptr);
     setWindowMaterialHolder(nullptr);
@@ -217,6 +219,8 @@ private:
     // No local storage yet: the manager then keeps password preferences nowhere.
     m_registry.setRootItemManager(
         std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
+    // Command controllers read and write their preference values through the manager.
+    installPreferenceStore(std::make_shared<RootPreferenceStore>(*m_registry.rootItemManager()));
     registerWindowSystemBackends();
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
@@ -247,6 +251,8 @@ private:
     // Closing windows never ends the server; only a quit request does.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     m_appContext.navigation = new NavigationController(&m_appContext);
+    m_appContext.navigation->setEntrypointDirectory(
+        std::make_shared<RootEntrypointDirectory>(*m_registry.rootItemManager()));
     m_appContext.overlay = new OverlayController(&m_appContext);
     m_appContext.services = &m_registry;
   }

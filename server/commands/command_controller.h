@@ -27,13 +27,13 @@ public:
   AbstractCmd *command() const { return m_command; }
   const LaunchProps &launchProps() const { return m_props; }
 
-  // The command's effective values (stored, then kept in local storage, then declared defaults)
-  // are the root item manager's to compute. Until the controller reaches it this is an empty
-  // object, so typed commands run on their defaults.
+  // The command's stored values, from the installed preference store (preference_store.h) under
+  // the command's id; an empty object while none is installed, so typed commands run on their
+  // defaults.
   PreferenceValues preferenceValues() const;
-  // Storing goes through the root item manager too; until the controller reaches it nothing is
-  // stored and a warning says so.
-  void setPreferenceValues(const PreferenceValues &values);
+  // Stores through the same store (const: the values live there, so a callback command may store
+  // them); without a store nothing is stored and a warning says so.
+  void setPreferenceValues(const PreferenceValues &values) const;
 
 private:
   ApplicationContext *m_context;

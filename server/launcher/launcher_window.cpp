@@ -570,8 +570,15 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
 }
 
 void LauncherWindow::handleTab() {
-  // Tab at the root with a query opens Quick AI while canAskAI holds. Asking AI needs the AI
-  // service, which does not exist yet, so canAskAI never holds and there is nothing to open.
+  // Tab at the root opens Quick AI with the query while canAskAI holds. Asking AI needs the AI
+  // service, which does not exist yet, so canAskAI never holds until it does.
+  NavigationController *navigation = m_context.navigation;
+  if (!m_canAskAI || !navigation->isAtRoot())
+    return;
+  ActivationOptions options;
+  options.props.fallbackText = navigation->searchText();
+  options.toggle = true;
+  navigation->activateEntrypoint(EntrypointId{"ai", "quick"}, options);
 }
 
 void LauncherWindow::handleEscape() {

@@ -6,6 +6,7 @@
 #include "server/launcher/actions.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/base_view.h"
+#include "server/launcher/entrypoint_directory.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -248,11 +249,14 @@ void NavigationController::executeAction(AbstractAction *action) {
 }
 
 bool NavigationController::completerBlocks(const AbstractAction &action) const {
-  const ViewState &state = *m_views.back();
-  if (!state.completer || !action.primary)
+  return action.primary && requiredArgumentMissing();
+}
+
+bool NavigationController::requiredArgumentMissing() const {
+  if (m_views.empty() || !m_views.back()->completer)
     return false;
   // A required argument without a value at its position counts as empty.
-  const CompleterState &completer = *state.completer;
+  const CompleterState &completer = *m_views.back()->completer;
   for (std::size_t i = 0; i < completer.args.size(); ++i) {
     if (completer.args[i].required && (i >= completer.values.size() || completer.values[i].second.isEmpty()))
       return true;
@@ -620,4 +624,125 @@ void NavigationController::launchCommandWithCurrentArguments(const std::shared_p
   LaunchProps props;
   props.arguments = completionValues();
   launchCommand(command, props);
+}
+
+// --- entrypoint activation ---
+
+void NavigationController::setEntrypointDirectory(std::shared_ptr<AbstractEntrypointDirectory> directory) {
+  m_entrypoints = std::move(directory);
+}
+
+bool NavigationController::activateEntrypoint(const EntrypointId &id, const ActivationOptions &options) {
+  std::optional<EntrypointItem> item = m_entrypoints ? m_entrypoints->findEntrypoint(id) : std::nullopt;
+  if (!item) {
+    qCWarning(lcNavigation).noquote() << "activateEntrypoint: unknown entrypoint" << QString::fromStdString(id.toString());
+    return false;
+  }
+  const bool wasVisible = m_windowVisible;
+  const LaunchProps &props = options.props;
+  const std::shared_ptr<AbstractCmd> command = item->command;
+
+  // The same shortcut again closes what it opened.
+  if (options.toggle && wasVisible) {
+    const AbstractCmd *top = activeCommand();
+    if (top && top->uniqueId() == id && top->mode() == CommandMode::View) {
+      popToRoot(false);
+      closeWindow({});
+      return true;
+    }
+  }
+
+  bool opened = false;
+  const bool direct = command && props.launchType != LaunchType::Launcher && command->mode() == CommandMode::NoView &&
+                      !command->isExtension();
+  if (direct) {
+    // A command without view started from outside runs without disturbing what the user left on
+    // the stack, and is unloaded as soon as it has run.
+    const BaseView *before = currentView();
+    m_entrypoints->registerVisit(id);
+    launchCommand(command, props);
+    dropEmptyTopFrame();
+    opened = currentView() != before;
+  } else {
+    popToRoot(false);
+    m_entrypoints->registerVisit(id);
+    bool waitsForArguments = false;
+    if (command) {
+      launchCommand(command, props);
+    } else {
+      createCompletion(item->arguments, item->icon);
+      // The values go by name into the declared order, so the fields keep their places.
+      ArgumentValues values = completionValues();
+      for (auto &[name, value] : values) {
+        const auto given = std::ranges::find_if(props.arguments, [&](const auto &entry) { return entry.first == name; });
+        if (given != props.arguments.end())
+          value = given->second;
+      }
+      setCompletionValues(values);
+      std::unique_ptr<ActionPanelState> panel = item->actionPanel ? item->actionPanel(m_context) : nullptr;
+      if (panel)
+        panel->prepare();
+      const std::shared_ptr<AbstractAction> primary = panel ? panel->ownerOf(panel->primaryAction()) : nullptr;
+      if (!primary) {
+        qCWarning(lcNavigation).noquote() << "activateEntrypoint: no primary action for"
+                                          << QString::fromStdString(id.toString());
+        return false;
+      }
+      // Run directly, the primary action would skip the check that executeAction makes: a
+      // required argument left empty keeps the item in the root view's fields for the user.
+      if (requiredArgumentMissing())
+        waitsForArguments = true;
+      else
+        primary->execute(m_context);
+    }
+    if (props.fallbackText)
+      setSearchText(*props.fallbackText);
+    setFocusAnchor(options.focusAnchor);
+    opened = m_views.size() > 1;
+    if (waitsForArguments) {
+      emit invalidCompletionFired();
+      if (!m_windowVisible)
+        showWindow();
+    }
+  }
+
+  if (opened && !wasVisible) {
+    // Shown alone: closing the window in any way returns the launcher to the root.
+    m_directLaunch = true;
+    setBackButtonVisible(false);
+    showWindow();
+  }
+  return true;
+}
+
+void NavigationController::unloadActiveCommand() {
+  if (m_frames.empty()) {
+    qCWarning(lcNavigation) << "unloadActiveCommand called while no commands are loaded";
+    return;
+  }
+  // The frame ends with its last view.
+  for (std::uint64_t left = m_frames.back()->viewCount; left > 0; --left)
+    popCurrentView();
+}
+
+bool NavigationController::reloadActiveCommand() {
+  if (m_frames.empty() || !m_frames.back()->command())
+    return false;
+  const EntrypointId id = m_frames.back()->command()->uniqueId();
+  const std::size_t frames = m_frames.size();
+  unloadActiveCommand();
+  // The root command keeps its view, which is never popped: launching it again would stack a
+  // second root view.
+  if (m_frames.size() == frames && m_frames.back()->viewCount > 0)
+    return false;
+  std::optional<EntrypointItem> item = m_entrypoints ? m_entrypoints->findEntrypoint(id) : std::nullopt;
+  if (item && item->command)
+    launchCommandWithCurrentArguments(item->command);
+  return true;
+}
+
+void NavigationController::triggerCommandHook(const EntrypointId &id) {
+  std::optional<EntrypointItem> item = m_entrypoints ? m_entrypoints->findEntrypoint(id) : std::nullopt;
+  if (item && item->command)
+    item->command->globalShortcutReleased(m_context);
 }

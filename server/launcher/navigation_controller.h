@@ -23,6 +23,7 @@
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/command_controller.h"
 #include "server/commands/launch_props.h"
+#include "server/core/entrypoint_id.h"
 #include "server/images/image_url.h"
 
 #include <QObject>
@@ -37,6 +38,7 @@
 #include <vector>
 
 class AbstractAction;
+class AbstractEntrypointDirectory;
 class ActionPanelState;
 class ApplicationContext;
 class BaseView;
@@ -76,6 +78,17 @@ struct CompleterState {
   std::vector<CommandArgument> args;
   ArgumentValues values;
   ImageURL icon;
+};
+
+// How an entrypoint is opened (activateEntrypoint).
+struct ActivationOptions {
+  // Handed to the command. Its fallback text, argument values and launch type are read here too:
+  // any launch type but Launcher lets a command without view run without touching the stack.
+  LaunchProps props;
+  // A visible window showing this very view command on top closes instead of opening it again.
+  bool toggle = false;
+  // Becomes the focus anchor; ignored by the launch of a command without view from outside.
+  QQuickItem *focusAnchor = nullptr;
 };
 
 // One running command.
@@ -224,6 +237,21 @@ public:
   // Launches with the current completer's values as the only launch properties.
   void launchCommandWithCurrentArguments(const std::shared_ptr<AbstractCmd> &command);
 
+  // --- entrypoint activation ---
+  // Where activation finds the items it opens; until one is set every id is unknown.
+  void setEntrypointDirectory(std::shared_ptr<AbstractEntrypointDirectory> directory);
+  // Opens a root item by its id, whoever asks: the root search, a global shortcut, a deep link,
+  // the endpoint. False when the id is unknown or a non-command item has no primary action.
+  bool activateEntrypoint(const EntrypointId &id, const ActivationOptions &options = {});
+  // Unloads the active command and launches it again with the argument values of the view below
+  // it. False when no command is loaded.
+  bool reloadActiveCommand();
+  // Pops the active command's views, which unloads it.
+  void unloadActiveCommand();
+  // The keys of a global shortcut bound to the entrypoint were released: a command item's
+  // command hears of it, any other item nothing.
+  void triggerCommandHook(const EntrypointId &id);
+
 signals:
   void currentViewChanged(const NavigationController::ViewState &state);
   void viewPushed(const BaseView *view);
@@ -266,12 +294,15 @@ private:
   void activate(ViewState &state);
   void runAction(AbstractAction *action);
   bool completerBlocks(const AbstractAction &action) const;
+  // The current view's completer has a required argument without a value.
+  bool requiredArgumentMissing() const;
   void hide(const CloseWindowOptions &options);
   void endTopFrame();
   void dropEmptyTopFrame();
   void deferredFocusLossClose();
 
   ApplicationContext *m_context;
+  std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
   QPointer<QQuickItem> m_focusAnchor;
   std::vector<std::unique_ptr<CommandFrame>> m_frames; // oldest first
   bool m_windowVisible = false;

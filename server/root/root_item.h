@@ -74,6 +74,8 @@ public:
   virtual std::vector<RootItemDetailRow> detailMetadata() const { return {}; }
   // The live state the row shows: a running application, the active browser tab.
   virtual bool isActive() const { return false; }
+  // The command a command item launches; null for every other item, which runs its primary action.
+  virtual std::shared_ptr<AbstractCmd> command() const { return nullptr; }
 };
 
 class RootProvider : public QObject {
