@@ -1,5 +1,5 @@
 // The global shortcuts the configuration asks for: the launcher toggle of
-// `global_shortcuts.toggle`. Every configuration
+// `global_shortcuts.toggle` and one binding per entrypoint with a `shortcut`. Every configuration
 // change rebuilds them all; a binding that did not change keeps its backend registration, because
 // the new handle is taken before the old one is let go.
 //
@@ -13,6 +13,7 @@
 
 #include <vector>
 
+struct EntrypointId;
 class NavigationController;
 class RootItemManager;
 namespace config {
@@ -33,6 +34,9 @@ public:
   void apply();
 
 private:
+  void activateEntrypoint(const EntrypointId &id);
+  void triggerCommandHook(const EntrypointId &id);
+
   GlobalShortcutService &m_service;
   config::Manager &m_config;
   RootItemManager &m_rootItems;

@@ -11,11 +11,15 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_window_input.h"
+#include "server/commands/builtin_command.h"
+#include "server/commands/command_context.h"
+#include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/root/test_root_items.h"
 #include "tests/support/wait_until.h"
 
 #include "win32/input.h"
@@ -30,6 +34,7 @@
 #include <vector>
 
 using namespace testsupport;
+using testsupport::TestRootProvider;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,6 +105,9 @@ struct EdgeCase {
 };
 
 const QString kToggleOnly = {};
+const QString kEntrypoints = uR"({"providers":{"notes":{"entrypoints":{
+    "new":{"shortcut":"control+shift+n"},
+    "search":{"shortcut":"control+shift+f"}}}}})"_s;
 
 const std::string kRegisterToggle = "register @toggle-launcher alt+SPACE";
 
@@ -174,10 +182,8 @@ std::vector<EdgeCase> edgeCases() {
                   },
                   {"start", kRegisterToggle},
                   [](World &s) { EXPECT_EQ(s.events, (Calls{"shown", "hidden", "shown"})); }});
-  rows.push_back({"EnterAndLeaveCaptureMode", kToggleOnly,
+  rows.push_back({"EnterAndLeaveCaptureMode", kEntrypoints,
                   [](World &s) {
-                    s.handles.push_back(s.service->bind(u"notes:new"_s, {keys(u"control+shift+n"_s), {}, {}, {}}));
-                    s.handles.push_back(s.service->bind(u"notes:search"_s, {keys(u"control+shift+f"_s), {}, {}, {}}));
                     s.service->setCapturing(true);
                     s.events.push_back(std::to_string(s.backend->registrations.size()));
                     s.service->setCapturing(false);
@@ -198,12 +204,17 @@ std::vector<EdgeCase> edgeCases() {
   rows.push_back({"AConfigurationChangeKeepingTheToggleText", kToggleOnly,
                   [](World &s) {
                     ASSERT_TRUE(s.launcher.writeUserConfig(
-                        uR"({"global_shortcuts":{"toggle":"alt+space","inhibit_apps":["x"]}})"_s));
+                        uR"({"global_shortcuts":{"toggle":"alt+space","inhibit_apps":["x"]},
+                             "providers":{"notes":{"entrypoints":{"new":{"shortcut":"control+shift+n"}}}}})"_s));
                     ASSERT_TRUE(s.launcher.writeUserConfig(uR"({"global_shortcuts":{"toggle":"alt+space"}})"_s));
                   },
-                  {"start", kRegisterToggle}});
+                  {"start", kRegisterToggle, "register notes:new control+shift+N", "unregister notes:new"}});
   rows.push_back({"DisabledEntriesEmptyShortcutsAndAnEmptyToggle",
-                  uR"({"global_shortcuts":{"toggle":""}})"_s, [](World &) {}, {"start"}});
+                  uR"({"global_shortcuts":{"toggle":""},"providers":{"notes":{"entrypoints":{
+                       "new":{"shortcut":"control+shift+n","enabled":false},
+                       "search":{"shortcut":""},
+                       "open":{"shortcut":"control+shift+o","enabled":true}}}}})"_s,
+                  [](World &) {}, {"start", "register notes:open control+shift+O"}});
   rows.push_back({"ProbeOutsideCaptureMode", kToggleOnly,
                   [](World &s) {
                     s.backend->refuse(u"super+L"_s, u"taken"_s);
@@ -236,6 +247,80 @@ std::vector<EdgeCase> edgeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigGlobalShortcutsEdgeCases, testing::ValuesIn(edgeCases()),
                          [](const testing::TestParamInfo<EdgeCase> &info) { return std::string(info.param.name); });
+
+class TakeNoteView : public ViewHostBase {
+public:
+  QUrl qmlComponentUrl() const override { return QUrl(QStringLiteral("qrc:/Root.qml")); }
+  QVariantMap qmlProperties() const override { return {}; }
+};
+
+// A view command that writes its launches (with where they came from) and its shortcut hook
+// into a journal.
+class TakeNoteContext : public CommandContext {
+public:
+  TakeNoteContext(std::shared_ptr<AbstractCmd> command, Calls &journal)
+      : CommandContext(std::move(command)), m_journal(journal) {}
+  void load(const LaunchProps &props) override {
+    m_journal.push_back("load from " + std::to_string(int(props.launchType)));
+    context()->navigation->pushView(new TakeNoteView);
+  }
+
+private:
+  Calls &m_journal;
+};
+
+class TakeNoteCommand : public BuiltinCommand {
+public:
+  explicit TakeNoteCommand(Calls &journal) : m_journal(journal) { stampRepository(u"notes"_s, u"Notes"_s); }
+  QString id() const override { return u"take"_s; }
+  QString name() const override { return u"Take Note"_s; }
+  ImageURL iconUrl() const override { return {}; }
+  CommandMode mode() const override { return CommandMode::View; }
+  std::unique_ptr<CommandContext> createContext(const std::shared_ptr<AbstractCmd> &self) const override {
+    return std::make_unique<TakeNoteContext>(self, m_journal);
+  }
+  void globalShortcutReleased(ApplicationContext *) override { m_journal.push_back("hook"); }
+
+private:
+  Calls &m_journal;
+};
+
+TEST(ConfigGlobalShortcutsTest, AnEntrypointShortcutOpensItsItemAndTogglesItClosed) {
+  World s(uR"({"providers":{"notes":{"entrypoints":{
+      "take":{"shortcut":"control+shift+n"},
+      "gone":{"shortcut":"control+shift+g"}}}}})"_s);
+  Calls journal;
+  auto provider = std::make_unique<TestRootProvider>(u"notes"_s);
+  provider->addCommand(std::make_shared<TakeNoteCommand>(journal));
+  s.rootItems->addProvider(std::move(provider));
+  s.rootItems->reloadProviders();
+  s.launcher.nav().setEntrypointDirectory(std::make_shared<RootEntrypointDirectory>(*s.rootItems));
+  // Names are taken when the configuration is applied.
+  s.configured->apply();
+
+  // Named by the item, or by the id while no item is registered under it.
+  EXPECT_EQ(s.service->findConflict(keys(u"control+shift+n"_s), {}), u"Take Note"_s);
+  EXPECT_EQ(s.service->findConflict(keys(u"control+shift+g"_s), {}), u"notes:gone"_s);
+
+  s.backend->press(u"notes:take"_s);
+  s.backend->press(u"notes:take"_s);
+  ASSERT_TRUE(waitUntil([&] { return s.launcher.window()->isActive(); }));
+  EXPECT_TRUE(s.launcher.nav().isWindowVisible());
+  s.backend->release(u"notes:take"_s);
+  EXPECT_EQ(journal, (Calls{"load from 1", "hook"}));
+
+  // Pressed again while its view is on top: the window closes.
+  s.backend->press(u"notes:take"_s);
+  EXPECT_FALSE(s.launcher.nav().isWindowVisible());
+  s.backend->release(u"notes:take"_s);
+  EXPECT_EQ(journal, (Calls{"load from 1", "hook", "hook"}));
+
+  // An id without item activates nothing, and its release reaches no command.
+  s.backend->press(u"notes:gone"_s);
+  s.backend->release(u"notes:gone"_s);
+  EXPECT_FALSE(s.launcher.nav().isWindowVisible());
+  EXPECT_EQ(journal.size(), 3u);
+}
 
 TEST(ConfigGlobalShortcutsTest, AReleaseAfterTheToggleNeverReachesTheFocusedWindow) {
   win32sim::resetInput();
