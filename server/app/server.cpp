@@ -18,6 +18,8 @@
 #include "common/paths.h"
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
+#include "server/desktop/global_shortcut_service.h"
+#include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
 #include "server/images/shortcut_inhibitor.h"
@@ -142,6 +144,8 @@ public:
     installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
     m_ipcServer.reset();
+    // Its handles call into the navigation controller and the service.
+    m_configShortcuts.reset();
     // The context's controllers, in the reverse of their creation.
     delete m_appContext.overlay;
     m_appContext.overlay = nullptr;
@@ -163,6 +167,7 @@ public:
     prepareControllers();
     openEndpoint();
     connectApplicationEvents();
+    bindConfiguredShortcuts();
     applyInitialConfiguration();
     registerQmlSingletons();
     createLauncherWindow();
@@ -289,6 +294,14 @@ private:
         Qt::DirectConnection);
   }
 
+  // Only with a global shortcut service, which needs a platform backend that is not written yet.
+  void bindConfiguredShortcuts() {
+    if (GlobalShortcutService *service = m_registry.globalShortcuts())
+      m_configShortcuts = std::make_unique<ConfigGlobalShortcuts>(*service, *m_registry.config(),
+                                                                  *m_registry.rootItemManager(),
+                                                                  *m_appContext.navigation);
+  }
+
   void applyInitialConfiguration() {
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
@@ -297,9 +310,11 @@ private:
   }
 
   // Until the launcher window's QML exists the controller logs that no window loaded and runs
-  // without one. No global-shortcut hook runs yet, so no key release is swallowed at a hide.
+  // without one. Key releases at a hide are swallowed by the global-shortcut hook, when its
+  // service exists.
   void createLauncherWindow() {
-    installWindowInput(std::make_shared<WindowsWindowInput>());
+    installWindowInput(
+        std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
   }
 
@@ -323,6 +338,7 @@ private:
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
   std::unique_ptr<LauncherWindow> m_launcherWindow;
+  std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;
 };
 
 } // namespace

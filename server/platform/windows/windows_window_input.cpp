@@ -1,6 +1,8 @@
 // The Windows side of the launcher window's input requests; see the header.
 #include "server/platform/windows/windows_window_input.h"
 
+#include "server/core/service_registry.h"
+#include "server/desktop/global_shortcut_service.h"
 #include "win32/input.h"
 
 namespace {
@@ -17,6 +19,13 @@ bool isKeptModifier(std::uint32_t key) {
 } // namespace
 
 WindowsWindowInput::WindowsWindowInput(ReleaseSwallower swallower) : m_swallower(std::move(swallower)) {}
+
+WindowsWindowInput::ReleaseSwallower WindowsWindowInput::throughGlobalShortcuts(const ServiceRegistry &registry) {
+  return [registry = &registry](std::uint32_t key) {
+    if (GlobalShortcutService *service = registry->globalShortcuts())
+      service->suppressKeyRelease(key);
+  };
+}
 
 void WindowsWindowInput::sendEmptyInput() {
   INPUT input{};

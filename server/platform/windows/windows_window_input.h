@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class ServiceRegistry;
+
 class WindowsWindowInput : public AbstractWindowInput {
 public:
   // Asked to swallow the coming release of one virtual key.
@@ -16,6 +18,10 @@ public:
 
   // Without a swallower (no global-shortcut hook runs) no release is swallowed.
   explicit WindowsWindowInput(ReleaseSwallower swallower = {});
+
+  // Swallows through the keyboard hook of the registry's global shortcut service, looked up at
+  // each call; while there is no service nothing is swallowed.
+  static ReleaseSwallower throughGlobalShortcuts(const ServiceRegistry &registry);
 
   // One mouse record whose fields are all zero: no movement, no buttons, no extra information.
   void sendEmptyInput() override;
