@@ -95,22 +95,22 @@ std::optional<DateTimeLiteral> Parser::parseIsoDateTime() {
   return DateTimeLiteral{AbsoluteDate{date, TimeOfDay{*hour, *minute, *second}}, ZoneTarget{"UTC", offset}};
 }
 
-std::optional<DateSpec> Parser::parseDatePhrase() {
+std::optional<DateValue> Parser::parseDatePhrase() {
   const auto before = parseTimeOfDay(false); // "9am tomorrow"
   if (auto relative = parseRelativeDate()) {
     const auto after = parseTimeOfDay(true);
     relative->time = after ? after : before;
-    return DateSpec{std::move(*relative)};
+    return DateValue{std::move(*relative)};
   }
   auto date = parseNumericDate();
   if (!date)
     date = parseTextualDate();
   if (date) {
     const auto after = parseTimeOfDay(true);
-    return DateSpec{AbsoluteDate{*date, after ? after : before}};
+    return DateValue{AbsoluteDate{*date, after ? after : before}};
   }
   if (before)
-    return DateSpec{AbsoluteDate{CalendarDate{}, before}};
+    return DateValue{AbsoluteDate{CalendarDate{}, before}};
   return std::nullopt;
 }
 
@@ -412,7 +412,7 @@ NodePtr Parser::parseUntil() {
 }
 
 NodePtr Parser::makeDateTimeNode(DateTimeLiteral literal) {
-  if (std::holds_alternative<RelativeDate>(literal.spec) && literal.zone) {
+  if (std::holds_alternative<RelativeDate>(literal.date) && literal.zone) {
     // "now utc" is the current instant shown in UTC.
     ZoneTarget zone = *literal.zone;
     ConversionNode conversion{makeNode(DateTimeNode{std::move(literal)}), std::nullopt, std::move(zone), std::nullopt};

@@ -168,7 +168,7 @@ DateTime evaluateDateLiteral(const DateTimeLiteral &literal, const std::chrono::
            time.second.value_or(0);
   };
 
-  if (const auto *absolute = std::get_if<AbsoluteDate>(&literal.spec)) {
+  if (const auto *absolute = std::get_if<AbsoluteDate>(&literal.date)) {
     // Defaults from the UTC date of now, also where the local date differs.
     const CivilDate today = civilFromDays(dayNumber(now));
     const std::int64_t year = absolute->date.year ? *absolute->date.year : today.year;
@@ -193,7 +193,7 @@ DateTime evaluateDateLiteral(const DateTimeLiteral &literal, const std::chrono::
     return DateTime{seconds * ticksPerSecond, zone, extraOffset};
   }
 
-  const auto &relative = std::get<RelativeDate>(literal.spec);
+  const auto &relative = std::get<RelativeDate>(literal.date);
   std::int64_t t = moveByDuration(now, relative.offset, relative.forward ? +1 : -1);
   if (relative.granularity == DateGranularity::Day || relative.time) {
     const std::int64_t u = checkedAdd(t, checkedMul(extraOffset, ticksPerSecond));

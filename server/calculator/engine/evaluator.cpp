@@ -369,7 +369,7 @@ Computed Evaluator::evaluateUntil(const UntilNode &node) {
   std::int64_t target = date->instant;
   if (target < now)
     if (const auto *literal = std::get_if<DateTimeNode>(node.target.get()))
-      if (const auto *absolute = std::get_if<AbsoluteDate>(&literal->literal.spec); absolute && !absolute->date.year) {
+      if (const auto *absolute = std::get_if<AbsoluteDate>(&literal->literal.date); absolute && !absolute->date.year) {
         // The next occurrence: next year's date, or tomorrow's time of day.
         if (absolute->date.month)
           target = addYears(target, 1);

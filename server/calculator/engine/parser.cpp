@@ -302,13 +302,13 @@ NodePtr Parser::parsePrimary() {
     // A zone before a date ("utc 9am"); its words stay read when no date follows, except before
     // "(": places named like functions ("tan", "log") must not swallow a call's name.
     if (const std::size_t beforeZone = tokens.position; auto zone = parseZoneTarget()) {
-      if (auto spec = parseDatePhrase())
-        return makeDateTimeNode(DateTimeLiteral{std::move(*spec), std::move(zone)});
+      if (auto phrase = parseDatePhrase())
+        return makeDateTimeNode(DateTimeLiteral{std::move(*phrase), std::move(zone)});
       if (isSymbol(tokens.peek(0), "("))
         tokens.position = beforeZone;
     }
-    if (auto spec = parseDatePhrase())
-      return makeDateTimeNode(DateTimeLiteral{std::move(*spec), parseZoneTarget()});
+    if (auto phrase = parseDatePhrase())
+      return makeDateTimeNode(DateTimeLiteral{std::move(*phrase), parseZoneTarget()});
     // Two pairs or more ("1 hour 30 min"); a single pair is a quantity, read below.
     if (const auto phrase = parseDurationPhrase(); phrase && phrase->second >= 4) {
       tokens.skip(phrase->second);

@@ -72,10 +72,10 @@ struct RelativeDate {
   std::optional<TimeOfDay> time{};
 };
 
-using DateSpec = std::variant<AbsoluteDate, RelativeDate>;
+using DateValue = std::variant<AbsoluteDate, RelativeDate>;
 
 struct DateTimeLiteral {
-  DateSpec spec{};
+  DateValue date{};
   std::optional<ZoneTarget> zone{}; // where the written clock time is meant
 };
 
@@ -194,7 +194,7 @@ public:
 
   // 2024-03-01T10:00:00Z or +05:30. Without "Z" or an offset the eleven tokens stay consumed.
   std::optional<DateTimeLiteral> parseIsoDateTime();
-  std::optional<DateSpec> parseDatePhrase();
+  std::optional<DateValue> parseDatePhrase();
   // A leading "at" stays consumed when no time follows it.
   std::optional<TimeOfDay> parseTimeOfDay(bool afterDate);
   std::optional<RelativeDate> parseRelativeDate();
