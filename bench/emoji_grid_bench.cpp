@@ -5,6 +5,7 @@
 //    the catalogue, so every call moves and scrolls as needed).
 // Needs the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_emoji_grid`.
+#include "bench/bench_frames.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
@@ -55,14 +56,6 @@ public:
 private:
   std::vector<std::unique_ptr<GridSource>> m_sections;
 };
-
-// Renders one frame and waits until it is on screen.
-void renderFrame(QQuickWindow &window) {
-  QEventLoop loop;
-  QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-  window.update();
-  loop.exec();
-}
 
 struct GridWindow {
   QTemporaryDir profile;
@@ -127,10 +120,7 @@ BENCHMARK(BM_EmojiGridMoveDownToFrame)->Iterations(500)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char **argv) {
-  // Frames as fast as they are drawn, not paced by a swap interval.
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setSwapInterval(0);
-  QSurfaceFormat::setDefaultFormat(format);
+  drawUnpacedFrames();
   QGuiApplication app(argc, argv);
   // The emoji are drawn with the font service's emoji font, as in the server.
   ServiceRegistry registry;

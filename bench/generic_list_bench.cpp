@@ -2,6 +2,7 @@
 // tests/support/with-xvfb): what a person waits for when a list view gets a new result set, from
 // the model's reset of 5,000 rows to the next frame on screen, and what one Down key costs, 1,000
 // moves in a row with delegates reused as the rows scroll by.
+#include "bench/bench_frames.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/launcher/action_panel_state.h"
@@ -121,13 +122,7 @@ struct Scene {
   }
 
   // Runs the event loop until the window has put its next frame on screen.
-  void nextFrame() {
-    QEventLoop loop;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-  }
+  void nextFrame() { renderFrame(*window); }
 };
 
 std::unique_ptr<Scene> g_scene;
@@ -171,10 +166,7 @@ BENCHMARK(BM_ThousandMovesDown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Its own main(): the window needs the GUI application before the benchmarks run.
 int main(int argc, char **argv) {
-  // Frames as fast as they are drawn, not paced by a swap interval.
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setSwapInterval(0);
-  QSurfaceFormat::setDefaultFormat(format);
+  drawUnpacedFrames();
   QGuiApplication app(argc, argv);
   registerPlatformQmlType();
   benchmark::Initialize(&argc, argv);

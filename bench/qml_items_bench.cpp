@@ -5,6 +5,7 @@
 //    renderer merge equal rects into few batches; the argument 2000 gives every rect its own
 //    colour for comparison. Needs the OpenGL scene graph:
 //    `tools/dev exec -- tests/support/with-xvfb build/bin/bench_qml_items`.
+#include "bench/bench_frames.h"
 #include "bench/bench_random.h"
 #include "server/images/document_highlighter.h"
 #include "server/images/image_qml.h"
@@ -60,14 +61,6 @@ void BM_MatchHighlighterOneMegabyte(benchmark::State &state) {
 }
 BENCHMARK(BM_MatchHighlighterOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Renders one frame and waits until it is on screen.
-void renderFrame(QQuickWindow &window) {
-  QEventLoop loop;
-  QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-  window.update();
-  loop.exec();
-}
-
 void BM_SourceBlendRectFrame(benchmark::State &state) {
   const int colours = int(state.range(0));
   QQmlEngine engine;
@@ -105,10 +98,7 @@ BENCHMARK(BM_SourceBlendRectFrame)->Arg(20)->Arg(2000)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char **argv) {
-  // Frames as fast as they are drawn, not paced by a swap interval.
-  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-  format.setSwapInterval(0);
-  QSurfaceFormat::setDefaultFormat(format);
+  drawUnpacedFrames();
   QGuiApplication app(argc, argv);
   registerImageQmlTypes();
   benchmark::Initialize(&argc, argv);

@@ -21,24 +21,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A runtime over a test runtime, on a facade over a test backend.
-struct Fixture {
-  explicit Fixture(bool backendTracksFocus = false) {
-    auto backend = std::make_unique<TestWindowManager>();
-    backend->tracksFocus = backendTracksFocus;
-    WindowManager::Candidates candidates;
-    candidates.push_back(std::move(backend));
-    windowManager = std::make_unique<WindowManager>(std::move(candidates));
-    appRuntime = std::make_unique<AppRuntime>(*windowManager, [this] {
-      auto made = std::make_unique<TestAppRuntime>();
-      runtime = made.get();
-      return made;
-    });
-  }
-
-  TestAppRuntime *runtime = nullptr;
-  std::unique_ptr<WindowManager> windowManager;
-  std::unique_ptr<AppRuntime> appRuntime;
-};
+using Fixture = TestDesktopServices;
 
 const auto editor = std::make_shared<TestApplication>(u"win32:editor"_s, u"Editor"_s);
 const auto mail = std::make_shared<TestApplication>(u"win32:mail"_s, u"Mail"_s);

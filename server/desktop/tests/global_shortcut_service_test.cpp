@@ -32,18 +32,10 @@ Keyboard::Shortcut keys(const QString &text) { return Keyboard::Shortcut::fromSt
 
 // A configuration on a private user file, a runtime over the test runtime, and a service over a
 // test backend that becomes ready only when the test says so.
-class GlobalShortcutServiceTest : public testing::Test {
+class GlobalShortcutServiceTest : public testing::Test, protected TestDesktopServices {
 protected:
   GlobalShortcutServiceTest() {
     config = std::make_unique<config::Manager>(settingsPath());
-    WindowManager::Candidates candidates;
-    candidates.push_back(std::make_unique<TestWindowManager>());
-    windowManager = std::make_unique<WindowManager>(std::move(candidates));
-    appRuntime = std::make_unique<AppRuntime>(*windowManager, [this] {
-      auto made = std::make_unique<TestAppRuntime>();
-      runtime = made.get();
-      return made;
-    });
   }
 
   std::filesystem::path settingsPath() const { return std::filesystem::path(profile.root().toStdString()) / "settings.json"; }
@@ -58,9 +50,6 @@ protected:
 
   TempProfile profile;
   std::unique_ptr<config::Manager> config;
-  std::unique_ptr<WindowManager> windowManager;
-  std::unique_ptr<AppRuntime> appRuntime;
-  TestAppRuntime *runtime = nullptr;
   TestGlobalShortcutBackend *backend = nullptr;
   std::unique_ptr<GlobalShortcutService> service;
 };

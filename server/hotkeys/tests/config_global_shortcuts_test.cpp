@@ -53,19 +53,11 @@ public:
 // backend ready from the start) with the configured shortcuts, all made from the user file given.
 struct World {
   explicit World(const QString &userConfig = {}) : log(), launcher(HeadlessLauncher::minimalWindowUrl(), userConfig) {
-    WindowManager::Candidates candidates;
-    candidates.push_back(std::make_unique<TestWindowManager>());
-    windowManager = std::make_unique<WindowManager>(std::move(candidates));
-    appRuntime = std::make_unique<AppRuntime>(*windowManager, [this] {
-      auto made = std::make_unique<TestAppRuntime>();
-      runtime = made.get();
-      return made;
-    });
     rootItems = std::make_unique<RootItemManager>(launcher.config(), nullptr);
     auto made = std::make_unique<TestGlobalShortcutBackend>();
     made->readyOnStart = true;
     backend = made.get();
-    service = std::make_unique<GlobalShortcutService>(launcher.config(), appRuntime.get(), std::move(made));
+    service = std::make_unique<GlobalShortcutService>(launcher.config(), desktop.appRuntime.get(), std::move(made));
     configured = std::make_unique<ConfigGlobalShortcuts>(*service, launcher.config(), *rootItems, launcher.nav());
     launcher.nav().pushView(new RootView);
   }
@@ -83,9 +75,7 @@ struct World {
   // First, so that it sees what the construction logs.
   LogCapture log;
   HeadlessLauncher launcher;
-  std::unique_ptr<WindowManager> windowManager;
-  std::unique_ptr<AppRuntime> appRuntime;
-  TestAppRuntime *runtime = nullptr;
+  TestDesktopServices desktop;
   std::unique_ptr<RootItemManager> rootItems;
   TestGlobalShortcutBackend *backend = nullptr;
   std::unique_ptr<GlobalShortcutService> service;
@@ -195,9 +185,9 @@ std::vector<EdgeCase> edgeCases() {
   rows.push_back({"AnInhibitingApplicationInFrontThenAnother",
                   uR"({"global_shortcuts":{"inhibit_apps":["game.exe"]}})"_s,
                   [](World &s) {
-                    s.runtime->changeFrontmost(std::make_shared<TestApplication>(u"game.exe"_s, u"Game"_s));
+                    s.desktop.runtime->changeFrontmost(std::make_shared<TestApplication>(u"game.exe"_s, u"Game"_s));
                     s.events.push_back(std::to_string(s.backend->registrations.size()));
-                    s.runtime->changeFrontmost(std::make_shared<TestApplication>(u"editor.exe"_s, u"Editor"_s));
+                    s.desktop.runtime->changeFrontmost(std::make_shared<TestApplication>(u"editor.exe"_s, u"Editor"_s));
                   },
                   {"start", kRegisterToggle, "unregisterAll", kRegisterToggle},
                   [](World &s) { EXPECT_EQ(s.events, Calls{"0"}); }});

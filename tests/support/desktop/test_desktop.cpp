@@ -132,4 +132,17 @@ bool TestAppRuntime::end(const AbstractApplication &application) {
   return true;
 }
 
+TestDesktopServices::TestDesktopServices(bool backendTracksFocus) {
+  auto backend = std::make_unique<TestWindowManager>();
+  backend->tracksFocus = backendTracksFocus;
+  WindowManager::Candidates candidates;
+  candidates.push_back(std::move(backend));
+  windowManager = std::make_unique<WindowManager>(std::move(candidates));
+  appRuntime = std::make_unique<AppRuntime>(*windowManager, [this] {
+    auto made = std::make_unique<TestAppRuntime>();
+    runtime = made.get();
+    return made;
+  });
+}
+
 } // namespace testsupport

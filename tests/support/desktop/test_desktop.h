@@ -9,6 +9,8 @@
 #include "server/desktop/abstract_app_runtime.h"
 #include "server/desktop/abstract_application.h"
 #include "server/desktop/abstract_window_manager.h"
+#include "server/desktop/app_runtime.h"
+#include "server/desktop/window_manager.h"
 
 #include <QRect>
 #include <QString>
@@ -190,6 +192,16 @@ private:
 
   std::vector<ApplicationPtr> m_running;
   ApplicationPtr m_frontmost;
+};
+
+// The window manager facade over a TestWindowManager and the running-applications service over a
+// TestAppRuntime, as start-up builds them over the platform's backends.
+struct TestDesktopServices {
+  explicit TestDesktopServices(bool backendTracksFocus = false);
+
+  TestAppRuntime *runtime = nullptr;
+  std::unique_ptr<WindowManager> windowManager;
+  std::unique_ptr<AppRuntime> appRuntime;
 };
 
 } // namespace testsupport
