@@ -1,8 +1,13 @@
 #include "server/qml/tests/launcher_fixture.h"
 
+#include "server/commands/abstract_cmd.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
@@ -15,6 +20,7 @@
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QWindow>
 
 #include <vector>
 
@@ -101,6 +107,29 @@ private:
   std::vector<std::unique_ptr<DataSection>> m_sections;
 };
 
+// A view with no page of its own: what the header reads of the current view.
+class FixtureView : public ViewHostBase {
+public:
+  FixtureView(QString placeholder, QUrl accessory, bool backButton)
+      : m_placeholder(std::move(placeholder)), m_accessory(std::move(accessory)), m_backButton(backButton) {}
+
+  QUrl qmlComponentUrl() const override { return {}; }
+  QVariantMap qmlProperties() const override { return {}; }
+  QUrl searchAccessoryUrl() const override { return m_accessory; }
+  QString initialSearchPlaceholderText() const override { return m_placeholder; }
+  bool backButtonVisible() const override { return m_backButton; }
+
+  void setAccessory(const QUrl &url) {
+    m_accessory = url;
+    emit searchAccessoryUrlChanged();
+  }
+
+private:
+  QString m_placeholder;
+  QUrl m_accessory;
+  bool m_backButton;
+};
+
 } // namespace
 
 LauncherFixture::LauncherFixture(QObject *parent)
@@ -140,4 +169,79 @@ QObject *LauncherFixture::createListModel(const QVariantList &sections, bool bui
 void LauncherFixture::setSections(QObject *model, const QVariantList &sections, bool inPlace) {
   if (auto *list = dynamic_cast<DataListModel *>(model))
     list->setSections(sections, inPlace);
+}
+
+void LauncherFixture::ensureRoot() {
+  if (std::exchange(m_rooted, true))
+    return;
+  m_launcher->nav().pushView(new FixtureView(QStringLiteral("Search for apps and commands..."), {}, false));
+}
+
+void LauncherFixture::pushView(const QVariantMap &options) {
+  ensureRoot();
+  m_launcher->nav().pushView(new FixtureView(options.value("placeholder").toString(),
+                                             QUrl(options.value("accessory").toString()), true));
+}
+
+void LauncherFixture::setAccessoryUrl(const QString &url) {
+  if (auto *view = dynamic_cast<FixtureView *>(m_launcher->nav().currentView()))
+    view->setAccessory(QUrl(url));
+}
+
+void LauncherFixture::setLoading(bool loading) { m_launcher->nav().setLoading(loading); }
+
+void LauncherFixture::setSearchRedacted(bool redacted) { m_launcher->nav().setSearchRedacted(redacted); }
+
+void LauncherFixture::setSearchInteractive(bool interactive) { m_launcher->nav().setSearchInteractive(interactive); }
+
+void LauncherFixture::setSearchText(const QString &text) { m_launcher->nav().setSearchText(text); }
+
+QString LauncherFixture::searchText() const { return m_launcher->nav().searchText(); }
+
+void LauncherFixture::createCompleter(const QVariantList &args, const QString &icon) {
+  std::vector<CommandArgument> arguments;
+  for (const QVariant &value : args) {
+    const QVariantMap map = value.toMap();
+    CommandArgument arg{.name = map.value("name").toString(),
+                        .type = CommandArgument::typeFromText(map.value("type").toString()),
+                        .placeholder = map.value("placeholder").toString(),
+                        .required = map.value("required").toBool()};
+    if (map.contains("data")) {
+      std::vector<CommandArgument::Choice> choices;
+      for (const QVariant &choice : map.value("data").toList())
+        choices.push_back({choice.toMap().value("title").toString(), choice.toMap().value("value").toString()});
+      arg.data = std::move(choices);
+    }
+    arguments.push_back(std::move(arg));
+  }
+  const ImageURL url = icon.isEmpty() ? ImageURL(BuiltinIcon::Hammer) : ImageURL::fromIconName(icon);
+  m_launcher->nav().createCompletion(arguments, url);
+}
+
+void LauncherFixture::destroyCompleter() { m_launcher->nav().destroyCompletion(); }
+
+void LauncherFixture::setCompleterValues(const QStringList &values) {
+  ArgumentValues next = m_launcher->nav().completionValues();
+  for (std::size_t i = 0; i < next.size() && i < std::size_t(values.size()); ++i)
+    next[i].second = values[qsizetype(i)];
+  m_launcher->nav().setCompletionValues(next);
+}
+
+QStringList LauncherFixture::completerValues() const { return m_launcher->nav().argumentValues(); }
+
+void LauncherFixture::showToast(const QString &title, const QString &message, int style) {
+  m_launcher->services().toastService()->setToast(title, ToastStyle(style), message);
+}
+
+void LauncherFixture::clearToast() { m_launcher->services().toastService()->clear(); }
+
+void LauncherFixture::sendKey(QObject *window, int key, int modifiers, const QString &text, bool autoRepeat) {
+  auto *target = qobject_cast<QWindow *>(window);
+  if (!target)
+    return;
+  const auto mods = Qt::KeyboardModifiers::fromInt(modifiers);
+  QKeyEvent press(QEvent::KeyPress, key, mods, text, autoRepeat);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text, autoRepeat);
+  QCoreApplication::sendEvent(target, &release);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -45,6 +46,31 @@ public:
   // `inPlace` is true.
   Q_INVOKABLE void setSections(QObject *model, const QVariantList &sections, bool inPlace = false);
 
+  // The view stack: a root view is pushed on first use. `options` may hold "placeholder" and
+  // "accessory" (the search accessory's URL). Launcher.popToRoot() takes pushed views away.
+  Q_INVOKABLE void ensureRoot();
+  Q_INVOKABLE void pushView(const QVariantMap &options = {});
+  // The current view's search accessory.
+  Q_INVOKABLE void setAccessoryUrl(const QString &url);
+  // The current view's state, as its command would set it.
+  Q_INVOKABLE void setLoading(bool loading);
+  Q_INVOKABLE void setSearchRedacted(bool redacted);
+  Q_INVOKABLE void setSearchInteractive(bool interactive);
+  Q_INVOKABLE void setSearchText(const QString &text);
+  Q_INVOKABLE QString searchText() const;
+  // `args` holds maps with "name", "type", "placeholder", "required" and "data" (maps with
+  // "title" and "value").
+  Q_INVOKABLE void createCompleter(const QVariantList &args, const QString &icon = {});
+  Q_INVOKABLE void destroyCompleter();
+  Q_INVOKABLE void setCompleterValues(const QStringList &values);
+  Q_INVOKABLE QStringList completerValues() const;
+  // Through the toast service, as any caller raises one.
+  Q_INVOKABLE void showToast(const QString &title, const QString &message, int style);
+  Q_INVOKABLE void clearToast();
+  // A key press and release sent to `window`'s focus item; `autoRepeat` marks them as a held key's.
+  Q_INVOKABLE void sendKey(QObject *window, int key, int modifiers, const QString &text, bool autoRepeat);
+
 private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
+  bool m_rooted = false;
 };
