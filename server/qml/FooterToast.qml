@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvanta
+
+// The toast in the footer's status slot: an indicator for its style, the title at its full width
+// and the message, which alone gives way when the row is short. It keeps no state; the toast
+// service decides how long a toast stays.
+RowLayout {
+    id: root
+
+    readonly property int _style: Launcher.toastStyle
+    readonly property bool _progress: _style === 4
+
+    function _dotColor(style) {
+        switch (style) {
+        case 0: return Theme.toastSuccess;
+        case 2: return Theme.toastWarning;
+        case 3: return Theme.toastDanger;
+        default: return Theme.toastInfo;
+        }
+    }
+
+    spacing: 6
+
+    Rectangle {
+        objectName: "dot"
+        Layout.alignment: Qt.AlignVCenter
+        Layout.preferredWidth: 10
+        Layout.preferredHeight: 10
+        radius: 5
+        visible: !root._progress
+        color: root._dotColor(root._style)
+    }
+
+    VelmSpinner {
+        objectName: "spinner"
+        Layout.alignment: Qt.AlignVCenter
+        Layout.preferredWidth: 12
+        Layout.preferredHeight: 12
+        width: 12
+        height: 12
+        visible: root._progress
+        color: Config.withAlpha(Theme.textMuted, Config.windowOpacity)
+    }
+
+    Text {
+        objectName: "title"
+        Layout.alignment: Qt.AlignVCenter
+        // Whole pixels: a width a fraction short of the text would elide it.
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.ceil(implicitWidth)
+        text: Launcher.toastTitle
+        textFormat: Text.PlainText
+        color: Theme.foreground
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.smallerFontSize
+    }
+
+    Text {
+        objectName: "message"
+        Layout.alignment: Qt.AlignVCenter
+        Layout.fillWidth: true
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: 0
+        visible: text !== ""
+        text: Launcher.toastMessage
+        textFormat: Text.PlainText
+        color: Theme.textMuted
+        font.family: Theme.fontFamily
+        font.pointSize: Theme.smallerFontSize
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
+    }
+
+    Item {
+        Layout.fillWidth: true
+    }
+}
