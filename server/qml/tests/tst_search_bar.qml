@@ -1,0 +1,311 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// SearchBar against the real launcher controller: forwarding with its debounce, mirroring the
+// controller's text, redaction, the completer's place and wiring, the "Ask AI" hint, the search
+// accessory and the focus rules. What reaches Launcher.forwardSearchText and forwardKey is
+// counted on its way to the real launcher.
+TestCase {
+    id: testCase
+
+    name: "SearchBar"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 120
+
+    Item {
+        id: listView
+        property int ups: 0
+        property int downs: 0
+        function moveUp() { ++ups; return true; }
+        function moveDown() { ++downs; return true; }
+    }
+
+    TextInput {
+        id: elsewhere
+        y: 100
+        width: 50
+        height: 20
+    }
+
+    Component {
+        id: barComponent
+        SearchBar {
+            property var sent: []
+            property var forwarded: []
+            width: 700
+            height: 60
+            commandView: listView
+            _forwardSearchText: text => {
+                sent.push(text);
+                Launcher.forwardSearchText(text);
+            }
+            _forwardKey: (key, modifiers, scanCode) => {
+                // The presses of modifier keys that come before a combination are not counted.
+                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key))
+                    forwarded.push(key);
+                return Launcher.forwardKey(key, modifiers, scanCode);
+            }
+        }
+    }
+
+    readonly property var threeArgs: [
+        { name: "to", type: "text", placeholder: "To", required: true },
+        { name: "subject", type: "text", placeholder: "Subject" },
+        { name: "colour", type: "dropdown", placeholder: "Colour", data: [{ title: "Red", value: "r" }] },
+    ]
+
+    function bar() {
+        const b = createTemporaryObject(barComponent, testCase);
+        b.focusInput();
+        return b;
+    }
+
+    function input(b) { return findChild(b, "searchInput"); }
+    function debounce(b) { return findChild(b, "searchDebounce"); }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c);
+    }
+
+    function initTestCase() {
+        launcherFixture.ensureRoot();
+    }
+
+    function init() {
+        listView.ups = 0;
+        listView.downs = 0;
+    }
+
+    function cleanup() {
+        launcherFixture.destroyCompleter();
+        launcherFixture.setSearchRedacted(false);
+        launcherFixture.setSearchInteractive(true);
+        Launcher.popToRoot();
+        configFixture.writeUserConfig("{}");
+    }
+
+    function test_aBurstOfTypingIsForwardedOnce() {
+        const b = bar();
+        // Key clicks are delivered at once, without the event loop in between: one burst.
+        typeText("abc");
+        compare(debounce(b).interval, 16);
+        verify(debounce(b).running);
+        compare(b.sent.length, 0);
+        tryCompare(b.sent, "length", 1);
+        compare(b.sent[0], "abc");
+        compare(launcherFixture.searchText(), "abc");
+        verify(!debounce(b).running);
+    }
+
+    function test_mirroredTextIsSentBackOnlyWithPreedit_data() {
+        return [
+            { tag: "preedit off", config: "{}", sent: 0 },
+            { tag: "preedit on", config: '{"consider_preedit": true}', sent: 1 },
+        ];
+    }
+
+    function test_mirroredTextIsSentBackOnlyWithPreedit(data) {
+        verify(configFixture.writeUserConfig(data.config));
+        const b = bar();
+        launcherFixture.setSearchText("hello");
+        compare(input(b).text, "hello");
+        compare(debounce(b).running, data.sent === 1);
+        if (data.sent)
+            tryCompare(b.sent, "length", 1);
+        compare(b.sent.length, data.sent);
+        if (data.sent)
+            compare(b.sent[0], "hello");
+    }
+
+    function test_mirroringAnEqualTextKeepsCursorAndSelection() {
+        const b = bar();
+        launcherFixture.setSearchText("hello world");
+        input(b).select(6, 9);
+        launcherFixture.setSearchText("hello world");
+        compare(input(b).selectionStart, 6);
+        compare(input(b).selectionEnd, 9);
+        compare(input(b).cursorPosition, 9);
+        launcherFixture.setSearchText("hello");
+        compare(input(b).selectedText, "");
+    }
+
+    function test_aRedactedInputMasksAndForwardsWhatWasTyped_data() {
+        return [
+            { tag: "preedit off", config: "{}" },
+            { tag: "preedit on", config: '{"consider_preedit": true}' },
+        ];
+    }
+
+    function test_aRedactedInputMasksAndForwardsWhatWasTyped(data) {
+        verify(configFixture.writeUserConfig(data.config));
+        launcherFixture.pushView({ placeholder: "Password" });
+        launcherFixture.setSearchRedacted(true);
+        const b = bar();
+        const placeholder = findChild(b, "searchPlaceholder");
+        verify(placeholder.visible);
+        compare(placeholder.text, "Password");
+        typeText("pw1");
+        compare(input(b).echoMode, TextInput.Password);
+        verify(input(b).displayText !== "pw1");
+        compare(input(b).displayText.length, 3);
+        verify(!placeholder.visible);
+        tryCompare(b.sent, "length", 1);
+        compare(b.sent[0], "pw1");
+    }
+
+    function test_theCompleterTakesWhatTheInputLeaves() {
+        const b = bar();
+        const container = findChild(b, "searchInputContainer");
+        const completer = findChild(b, "argCompleter");
+        const placeholder = findChild(b, "searchPlaceholder");
+        verify(!completer.visible);
+        launcherFixture.createCompleter(threeArgs);
+        verify(completer.visible);
+        compare(completer.visibleArgs.length, 3);
+        compare(placeholder.text, "...");
+        const metrics = Qt.createQmlObject("import QtQuick; TextMetrics {}", testCase);
+        metrics.font = input(b).font;
+        metrics.text = " ";
+        tryCompare(container, "width", Math.ceil(metrics.advanceWidth));
+        // The placeholder is clipped to that width.
+        verify(input(b).clip);
+        const emptyCompleterWidth = completer.width;
+        typeText("mail");
+        metrics.text = "mail";
+        tryCompare(container, "width", Math.ceil(metrics.advanceWidth));
+        verify(completer.width < emptyCompleterWidth);
+        metrics.destroy();
+        // Without a completer the input fills the row again.
+        launcherFixture.destroyCompleter();
+        tryVerify(() => container.width > 400);
+    }
+
+    function test_completerWiring() {
+        const b = bar();
+        const completer = findChild(b, "argCompleter");
+        // Values pushed while no completer is shown change nothing.
+        Launcher.completerValuesChanged();
+        launcherFixture.createCompleter(threeArgs);
+        launcherFixture.setCompleterValues(["bob", "", ""]);
+        compare(completer.field(0).currentValue, "bob");
+        // A new completer does not take the focus; asking does.
+        verify(input(b).activeFocus);
+        Launcher.completerFocusRequested();
+        verify(completer.field(0).input.activeFocus);
+        // Edits reach the launcher's values.
+        keyClick(Qt.Key_Z);
+        compare(launcherFixture.completerValues(), ["bobz", "", ""]);
+        // Tab in the last field comes back to the search input, never through forwardKey.
+        completer.field(2).forceActiveFocus();
+        b.forwarded = [];
+        keyClick(Qt.Key_Tab);
+        verify(input(b).activeFocus);
+        compare(b.forwarded, []);
+        // A refused run marks the empty required field.
+        launcherFixture.setCompleterValues(["", "", ""]);
+        Launcher.completerValidationFailed();
+        verify(completer.field(0).showError);
+        verify(completer.field(0).input.activeFocus);
+        // When the completer goes, the input takes the focus back.
+        launcherFixture.destroyCompleter();
+        verify(input(b).activeFocus);
+    }
+
+    function test_aNonInteractiveSearchCannotBeEdited() {
+        const b = bar();
+        launcherFixture.setSearchInteractive(false);
+        const placeholder = findChild(b, "searchPlaceholder");
+        verify(input(b).readOnly);
+        verify(!placeholder.visible);
+        keyClick(Qt.Key_A);
+        compare(input(b).text, "");
+        elsewhere.forceActiveFocus();
+        b.focusInput();
+        verify(elsewhere.activeFocus);
+        // Interactive again: the input takes the focus.
+        launcherFixture.setSearchInteractive(true);
+        verify(input(b).activeFocus);
+        verify(placeholder.visible);
+    }
+
+    function test_noAskAIHintWhileItCannotAsk() {
+        const b = bar();
+        typeText("what is");
+        tryCompare(b.sent, "length", 1);
+        compare(Launcher.canAskAI, false);
+        verify(!findChild(b, "tabHint").visible);
+        // Tab is left to the focus chain.
+        b.forwarded = [];
+        keyClick(Qt.Key_Tab);
+        compare(b.forwarded, [Qt.Key_Tab]);
+    }
+
+    function test_accessorySlot_data() {
+        return [
+            { tag: "plain", url: Qt.resolvedUrl("data/PlainAccessory.qml"), width: 200, loaded: true, dropdown: false },
+            { tag: "dropdown", url: Qt.resolvedUrl("data/DropdownAccessory.qml"), width: 200, loaded: true, dropdown: true },
+            { tag: "flat dropdown", url: Qt.resolvedUrl("data/DropdownAccessory.qml"), flat: true, loaded: true, dropdown: true },
+            { tag: "missing", url: Qt.resolvedUrl("data/NoSuchAccessory.qml"), width: 200, loaded: false },
+        ];
+    }
+
+    function test_accessorySlot(data) {
+        if (!data.loaded)
+            ignoreWarning(new RegExp("NoSuchAccessory.qml"));
+        launcherFixture.pushView({ accessory: data.url });
+        const b = bar();
+        b.flatAccessories = data.flat ?? false;
+        const loader = findChild(b, "accessoryLoader");
+        const shortcut = findChild(b, "accessoryShortcut");
+        verify(loader.visible);
+        compare(loader.item !== null, data.loaded);
+        compare(shortcut.enabled, data.loaded);
+        if (data.flat) {
+            verify(loader.item.flat);
+            verify(loader.item.preferredWidth < 200);
+            tryCompare(loader, "width", Math.min(200, loader.item.preferredWidth));
+        } else {
+            tryCompare(loader, "width", data.width);
+        }
+        if (!data.loaded)
+            return;
+        keyClick(Qt.Key_P, Qt.ControlModifier);
+        if (data.dropdown) {
+            tryVerify(() => loader.item.popup.opened);
+            loader.item.popup.close();
+            // The closed list hands the keyboard back to the search input.
+            tryVerify(() => input(b).activeFocus);
+        } else {
+            verify(input(b).activeFocus);
+        }
+        // The shortcut never reaches the input's own keys.
+        compare(b.forwarded, []);
+        // An accessory that goes empties the slot.
+        launcherFixture.setAccessoryUrl("");
+        verify(!loader.visible);
+        verify(!shortcut.enabled);
+    }
+
+    function test_theBackButtonGoesBackAndTheInputSelectsItsText() {
+        launcherFixture.pushView({ placeholder: "Filter" });
+        const b = bar();
+        const back = findChild(b, "backButton");
+        verify(back.visible);
+        typeText("some");
+        tryCompare(b.sent, "length", 1);
+        elsewhere.forceActiveFocus();
+        launcherFixture.pushView();
+        launcherFixture.setSearchText("deeper");
+        mouseClick(back);
+        compare(Launcher.showBackButton, true);
+        verify(input(b).activeFocus);
+        compare(input(b).text, "some");
+        compare(input(b).selectedText, "some");
+        mouseClick(back);
+        verify(!back.visible);
+    }
+}

@@ -1,0 +1,265 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// The search input's keys against the real launcher controller: moves in list and grid views,
+// keys handed to Launcher.forwardKey (counted on their way), the navigation schemes, Backspace
+// back, emacs editing and the compacted window.
+TestCase {
+    id: testCase
+
+    name: "SearchKeys"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 100
+
+    // The move operations of a view; a list offers the vertical ones, a grid all of them.
+    component ViewMoves: Item {
+        property bool grid: false
+        property var calls: []
+        function moveUp() { calls.push("up"); return true; }
+        function moveDown() { calls.push("down"); return true; }
+        function moveSectionUp() { calls.push("sectionUp"); return true; }
+        function moveSectionDown() { calls.push("sectionDown"); return true; }
+    }
+
+    ViewMoves {
+        id: listView
+    }
+
+    ViewMoves {
+        id: gridView
+        grid: true
+        function moveLeft() { calls.push("left"); return true; }
+        function moveRight() { calls.push("right"); return true; }
+    }
+
+    // A view without moves in one direction: Ctrl+Up has no section move to call.
+    Item {
+        id: plainListView
+        property var calls: []
+        function moveUp() { calls.push("up"); return true; }
+    }
+
+    Component {
+        id: barComponent
+        SearchBar {
+            property var sent: []
+            property var forwarded: []
+            width: 700
+            height: 60
+            _forwardSearchText: text => {
+                sent.push(text);
+                Launcher.forwardSearchText(text);
+            }
+            _forwardKey: (key, modifiers, scanCode) => {
+                // The presses of modifier keys that come before a combination are not counted.
+                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key))
+                    forwarded.push(key);
+                return Launcher.forwardKey(key, modifiers, scanCode);
+            }
+        }
+    }
+
+    function bar(view, text) {
+        const b = createTemporaryObject(barComponent, testCase, { commandView: view ?? listView });
+        b.focusInput();
+        if (text) {
+            launcherFixture.setSearchText(text);
+            input(b).cursorPosition = text.length;
+        }
+        return b;
+    }
+
+    function input(b) { return findChild(b, "searchInput"); }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c);
+    }
+
+    function initTestCase() {
+        launcherFixture.ensureRoot();
+    }
+
+    function init() {
+        listView.calls = [];
+        gridView.calls = [];
+        plainListView.calls = [];
+    }
+
+    function cleanup() {
+        Launcher.popToRoot();
+        configFixture.writeUserConfig("{}");
+    }
+
+    function test_leftInAListAsksTheLauncherTwiceThenMovesTheCursor() {
+        const b = bar(listView, "abc");
+        keyClick(Qt.Key_Left);
+        compare(b.forwarded, [Qt.Key_Left, Qt.Key_Left]);
+        compare(input(b).cursorPosition, 2);
+        compare(listView.calls, []);
+    }
+
+    function test_arrows_data() {
+        return [
+            { tag: "Left in a grid", view: "grid", key: Qt.Key_Left, calls: ["left"], forwarded: [] },
+            { tag: "Right in a grid", view: "grid", key: Qt.Key_Right, calls: ["right"], forwarded: [] },
+            { tag: "Up", key: Qt.Key_Up, calls: ["up"], forwarded: [] },
+            { tag: "Down", key: Qt.Key_Down, calls: ["down"], forwarded: [] },
+            { tag: "keypad Down", key: Qt.Key_Down, modifiers: Qt.KeypadModifier, calls: ["down"], forwarded: [] },
+            { tag: "keypad Left in a grid", view: "grid", key: Qt.Key_Left, modifiers: Qt.KeypadModifier, calls: ["left"], forwarded: [] },
+            { tag: "Ctrl+Up", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: ["sectionUp"], forwarded: [] },
+            { tag: "Ctrl+Down", key: Qt.Key_Down, modifiers: Qt.ControlModifier, calls: ["sectionDown"], forwarded: [] },
+            { tag: "Shift+Up", key: Qt.Key_Up, modifiers: Qt.ShiftModifier, calls: [], forwarded: [Qt.Key_Up, Qt.Key_Up] },
+            { tag: "Ctrl+Up without section moves", view: "plain", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: [],
+              forwarded: [Qt.Key_Up] },
+            { tag: "Up without a view", view: "none", key: Qt.Key_Up, calls: [], forwarded: [Qt.Key_Up, Qt.Key_Up] },
+        ];
+    }
+
+    function test_arrows(data) {
+        const views = { grid: gridView, plain: plainListView, none: null };
+        const view = data.view === undefined ? listView : views[data.view];
+        const b = createTemporaryObject(barComponent, testCase, { commandView: view });
+        b.focusInput();
+        keyClick(data.key, data.modifiers ?? Qt.NoModifier);
+        compare(view ? view.calls : [], data.calls);
+        compare(b.forwarded, data.forwarded);
+    }
+
+    function test_navigationKeysFollowTheScheme_data() {
+        return [
+            { tag: "default Ctrl+J", scheme: "default", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
+            { tag: "vim Ctrl+J", scheme: "vim", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
+            { tag: "vim Ctrl+K", scheme: "vim", key: Qt.Key_K, modifiers: Qt.ControlModifier, calls: ["up"], forwarded: 0 },
+            { tag: "emacs Ctrl+J", scheme: "emacs", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: [], forwarded: 1 },
+            { tag: "emacs Ctrl+N", scheme: "emacs", key: Qt.Key_N, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
+            { tag: "emacs Ctrl+Alt+F in a grid", scheme: "emacs", view: gridView, key: Qt.Key_F,
+              modifiers: Qt.ControlModifier | Qt.AltModifier, calls: ["right"], forwarded: 0 },
+            // A navigation key is consumed even where the view cannot move that way.
+            { tag: "Ctrl+H in a list", scheme: "default", key: Qt.Key_H, modifiers: Qt.ControlModifier, calls: [], forwarded: 0 },
+        ];
+    }
+
+    function test_navigationKeysFollowTheScheme(data) {
+        verify(configFixture.writeUserConfig(JSON.stringify({ keybinding: data.scheme })));
+        const view = data.view ?? listView;
+        const b = bar(view, "ab");
+        keyClick(data.key, data.modifiers);
+        compare(view.calls, data.calls);
+        compare(b.forwarded.length, data.forwarded);
+        compare(input(b).text, "ab");
+    }
+
+    function test_backspaceGoesBackOnlyOnAFreshPress_data() {
+        return [
+            { tag: "Backspace", modifiers: Qt.NoModifier },
+            { tag: "Ctrl+Backspace", modifiers: Qt.ControlModifier },
+        ];
+    }
+
+    function test_backspaceGoesBackOnlyOnAFreshPress(data) {
+        launcherFixture.pushView();
+        const b = bar(listView);
+        typeText("ab");
+        const window = b.Window.window;
+        // Held down: the text goes character by character and the repeats stop at the empty input.
+        for (let i = 0; i < 4; ++i)
+            launcherFixture.sendKey(window, Qt.Key_Backspace, Qt.NoModifier, "\b", true);
+        compare(input(b).text, "");
+        verify(Launcher.showBackButton);
+        launcherFixture.sendKey(window, Qt.Key_Backspace, data.modifiers, "\b", false);
+        verify(!Launcher.showBackButton);
+    }
+
+    function test_backspaceAtTheRootIsOfferedToTheLauncher() {
+        const b = bar(listView);
+        keyClick(Qt.Key_Backspace);
+        compare(b.forwarded, [Qt.Key_Backspace]);
+    }
+
+    function test_popOnBackspaceOffKeepsTheView() {
+        verify(configFixture.writeUserConfig('{"pop_on_backspace": false}'));
+        launcherFixture.pushView();
+        bar(listView);
+        keyClick(Qt.Key_Backspace);
+        verify(Launcher.showBackButton);
+    }
+
+    function test_emacsEditing_data() {
+        return [
+            { tag: "Ctrl+A", text: "abc", at: 2, key: Qt.Key_A, modifiers: Qt.ControlModifier, after: "abc", cursor: 0 },
+            { tag: "Ctrl+E", text: "abc", at: 0, key: Qt.Key_E, modifiers: Qt.ControlModifier, after: "abc", cursor: 3 },
+            { tag: "Ctrl+B", text: "abc", at: 2, key: Qt.Key_B, modifiers: Qt.ControlModifier, after: "abc", cursor: 1 },
+            { tag: "Ctrl+B at 0", text: "abc", at: 0, key: Qt.Key_B, modifiers: Qt.ControlModifier, after: "abc", cursor: 0 },
+            { tag: "Ctrl+F", text: "abc", at: 1, key: Qt.Key_F, modifiers: Qt.ControlModifier, after: "abc", cursor: 2 },
+            { tag: "Ctrl+F at the end", text: "abc", at: 3, key: Qt.Key_F, modifiers: Qt.ControlModifier, after: "abc", cursor: 3 },
+            { tag: "Ctrl+K", text: "abcd", at: 1, key: Qt.Key_K, modifiers: Qt.ControlModifier, after: "a", cursor: 1, sent: "a" },
+            { tag: "Ctrl+U", text: "abcd", at: 3, key: Qt.Key_U, modifiers: Qt.ControlModifier, after: "d", cursor: 0, sent: "d" },
+            { tag: "Alt+F", text: "ab cd", at: 1, key: Qt.Key_F, modifiers: Qt.AltModifier, after: "ab cd", cursor: 3 },
+            { tag: "Alt+F in the last word", text: "ab cd", at: 4, key: Qt.Key_F, modifiers: Qt.AltModifier, after: "ab cd", cursor: 5 },
+            { tag: "Alt+B", text: "ab cd", at: 4, key: Qt.Key_B, modifiers: Qt.AltModifier, after: "ab cd", cursor: 3 },
+            { tag: "Alt+B at a word start", text: "ab cd", at: 3, key: Qt.Key_B, modifiers: Qt.AltModifier, after: "ab cd", cursor: 0 },
+            { tag: "Alt+D at 0", text: "ab cd", at: 0, key: Qt.Key_D, modifiers: Qt.AltModifier, after: "cd", cursor: 0, sent: "cd" },
+            { tag: "Alt+Backspace", text: "ab cd", at: 5, key: Qt.Key_Backspace, modifiers: Qt.AltModifier, after: "ab ", cursor: 3,
+              sent: "ab " },
+            { tag: "Alt+Backspace after spaces", text: "ab  ", at: 4, key: Qt.Key_Backspace, modifiers: Qt.AltModifier, after: "",
+              cursor: 0, sent: "" },
+        ];
+    }
+
+    function test_emacsEditing(data) {
+        verify(configFixture.writeUserConfig('{"keybinding": "emacs"}'));
+        const b = bar(listView, data.text);
+        input(b).cursorPosition = data.at;
+        keyClick(data.key, data.modifiers);
+        compare(input(b).text, data.after);
+        compare(input(b).cursorPosition, data.cursor);
+        compare(input(b).selectedText, "");
+        // Consumed: never offered to the launcher, and deletions go out at once.
+        compare(b.forwarded, []);
+        compare(b.sent, data.sent === undefined ? [] : [data.sent]);
+    }
+
+    function test_emacsEditingNeedsEmacsAndNoShift() {
+        const b = bar(listView, "abc");
+        input(b).cursorPosition = 3;
+        // Outside the scheme Ctrl+A selects everything, as text fields do.
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        compare(input(b).selectedText, "abc");
+        verify(configFixture.writeUserConfig('{"keybinding": "emacs"}'));
+        input(b).cursorPosition = 3;
+        keyClick(Qt.Key_A, Qt.ControlModifier | Qt.ShiftModifier);
+        verify(b.forwarded.length > 0);
+    }
+
+    function test_emacsAltBackspaceOnAnEmptyInputDoesNotGoBack() {
+        verify(configFixture.writeUserConfig('{"keybinding": "emacs"}'));
+        launcherFixture.pushView();
+        bar(listView);
+        keyClick(Qt.Key_Backspace, Qt.AltModifier);
+        verify(Launcher.showBackButton);
+    }
+
+    function test_compactedWindow_data() {
+        return [
+            { tag: "a letter types", key: Qt.Key_X, compacted: true, text: "x", calls: [] },
+            { tag: "an arrow expands", key: Qt.Key_Down, compacted: false, text: "", calls: [] },
+            { tag: "Left expands", key: Qt.Key_Left, compacted: false, text: "", calls: [] },
+            { tag: "a navigation key expands", key: Qt.Key_J, modifiers: Qt.ControlModifier, compacted: false, text: "", calls: [] },
+        ];
+    }
+
+    function test_compactedWindow(data) {
+        verify(configFixture.writeUserConfig('{"launcher_window": {"compact_mode": {"enabled": true}}}'));
+        const b = bar(listView);
+        verify(Launcher.compacted);
+        keyClick(data.key, data.modifiers ?? Qt.NoModifier);
+        compare(Launcher.compacted, data.compacted);
+        compare(input(b).text, data.text);
+        compare(listView.calls, data.calls);
+        Launcher.expand();
+    }
+}
