@@ -17,6 +17,7 @@
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -244,4 +245,14 @@ void LauncherFixture::sendKey(QObject *window, int key, int modifiers, const QSt
   QCoreApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, mods, text, autoRepeat);
   QCoreApplication::sendEvent(target, &release);
+}
+
+void LauncherFixture::compose(QObject *window, const QString &preedit, const QString &commit) {
+  auto *target = qobject_cast<QWindow *>(window);
+  QObject *focus = target ? target->focusObject() : nullptr;
+  if (!focus)
+    return;
+  QInputMethodEvent event(preedit, {});
+  event.setCommitString(commit);
+  QCoreApplication::sendEvent(focus, &event);
 }

@@ -69,6 +69,9 @@ public:
   Q_INVOKABLE void clearToast();
   // A key press and release sent to `window`'s focus item; `autoRepeat` marks them as a held key's.
   Q_INVOKABLE void sendKey(QObject *window, int key, int modifiers, const QString &text, bool autoRepeat);
+  // An input method's event to `window`'s focus item: the composition shown so far, and the text
+  // it commits (empty for none).
+  Q_INVOKABLE void compose(QObject *window, const QString &preedit, const QString &commit);
 
 private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;

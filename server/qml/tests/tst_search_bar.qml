@@ -121,6 +121,29 @@ TestCase {
             compare(b.sent[0], "hello");
     }
 
+    function test_aCompositionIsForwardedOnlyWithPreedit_data() {
+        return [
+            { tag: "preedit off", config: "{}", whileComposing: [] },
+            { tag: "preedit on", config: '{"consider_preedit": true}', whileComposing: ["ab"] },
+        ];
+    }
+
+    function test_aCompositionIsForwardedOnlyWithPreedit(data) {
+        verify(configFixture.writeUserConfig(data.config));
+        const b = bar();
+        const placeholder = findChild(b, "searchPlaceholder");
+        launcherFixture.compose(b.Window.window, "ab", "");
+        // The placeholder goes as soon as a composition starts, whatever the setting.
+        verify(!placeholder.visible);
+        compare(input(b).text, "");
+        tryCompare(debounce(b), "running", false);
+        compare(b.sent, data.whileComposing);
+        launcherFixture.compose(b.Window.window, "", "AB");
+        compare(input(b).text, "AB");
+        tryCompare(b.sent, "length", data.whileComposing.length + 1);
+        compare(b.sent[b.sent.length - 1], "AB");
+    }
+
     function test_mirroringAnEqualTextKeepsCursorAndSelection() {
         const b = bar();
         launcherFixture.setSearchText("hello world");
@@ -136,7 +159,7 @@ TestCase {
     function test_aRedactedInputMasksAndForwardsWhatWasTyped_data() {
         return [
             { tag: "preedit off", config: "{}" },
-            { tag: "preedit on", config: '{"consider_preedit": true}' },
+            { tag: "preedit on", config: '{"consider_preedit": true}', composing: true },
         ];
     }
 
@@ -155,6 +178,12 @@ TestCase {
         verify(!placeholder.visible);
         tryCompare(b.sent, "length", 1);
         compare(b.sent[0], "pw1");
+        if (!data.composing)
+            return;
+        // With a composition the committed text and the composition go, never the mask.
+        launcherFixture.compose(b.Window.window, "x", "");
+        tryCompare(b.sent, "length", 2);
+        compare(b.sent[1], "pw1x");
     }
 
     function test_theCompleterTakesWhatTheInputLeaves() {
