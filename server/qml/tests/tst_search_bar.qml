@@ -234,6 +234,10 @@ TestCase {
         keyClick(Qt.Key_Tab);
         verify(input(b).activeFocus);
         compare(b.forwarded, []);
+        // Tab in the search input, left alone by the launcher, travels the focus chain into the fields.
+        keyClick(Qt.Key_Tab);
+        compare(b.forwarded, [Qt.Key_Tab]);
+        verify(completer.field(0).input.activeFocus);
         // A refused run marks the empty required field.
         launcherFixture.setCompleterValues(["", "", ""]);
         Launcher.completerValidationFailed();
