@@ -3,6 +3,7 @@
 // and the half-hour rules for the cache file and for fetches, driven by a test clock and by file
 // times set on the file.
 #include "server/calculator/currency_data.h"
+#include "server/calculator/tallix_calculator_backend.h"
 #include "server/calculator/tallix_currency_provider.h"
 #include "server/core/directories.h"
 #include "tests/support/local_http_server.h"
@@ -220,6 +221,27 @@ TEST_F(CurrencyProviderTest, TwoRefreshesBeforeTheReplySendTwoRequests) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return first.isFinished() && second.isFinished(); }));
   EXPECT_EQ(requests(), 2);
   EXPECT_EQ(provider->rate("usd"), 1);
+}
+
+// The backend's refresh reports how the fetch went, not an instant success.
+TEST_F(CurrencyProviderTest, TheBackendsRefreshFinishesWithTheFetch) {
+  server.setResponse("/v1/currencies", {500, "rates are down", "text/plain"});
+  TallixCalculatorBackend backend;
+  ASSERT_TRUE(backend.start());
+  testsupport::LogCapture log;
+  QFuture<AbstractCalculatorBackend::RefreshResult> failed = backend.refreshExchangeRates();
+  EXPECT_FALSE(failed.isFinished());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return failed.isFinished(); }));
+  ASSERT_FALSE(failed.result());
+  EXPECT_TRUE(failed.result().error().contains("rates are down")) << failed.result().error().toStdString();
+
+  server.setResponse("/v1/currencies", {200, kReply, "application/json"});
+  QFuture<AbstractCalculatorBackend::RefreshResult> fetched = backend.refreshExchangeRates();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fetched.isFinished(); }));
+  EXPECT_TRUE(fetched.result());
+  const auto answer = backend.compute("10 usd to eur");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->unformattedAnswer, "9");
 }
 
 } // namespace
