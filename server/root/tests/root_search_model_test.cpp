@@ -12,6 +12,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/tests/fake_app_database.h"
@@ -20,6 +21,7 @@
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
+#include "win32/simulated_desktop.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -369,6 +371,7 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {
   panel->sections().front()->actions()[0]->execute(&context);
   EXPECT_EQ(calculator->records, std::vector<std::string>{"6*7!"});
   ASSERT_TRUE(services.toastService()->current());
+  EXPECT_EQ(services.toastService()->current()->title(), "Failed to copy answer");
   panel->sections().front()->actions()[2]->execute(&context);
   EXPECT_EQ(nav->searchText(), "6*7!");
 }
@@ -508,6 +511,42 @@ TEST_F(RootSearchModelTest, LinkAndFileRowsCarryDragData) {
   EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
   EXPECT_EQ(dragged->text(), path);
   EXPECT_FALSE(cell(rowOf("Alpha Notes"), SectionListModel::IsDraggableRole).toBool());
+}
+
+// The program's own path to a default opener: the Windows database over the desktop's association
+// store, where only a scheme registered as a URL protocol opens.
+TEST_F(RootSearchModelTest, LinksAskTheDesktopsAssociations) {
+  win32sim::SimulatedDesktop &desktop = win32sim::SimulatedDesktop::instance();
+  desktop.reset();
+  struct ResetDesktop {
+    ~ResetDesktop() { win32sim::SimulatedDesktop::instance().reset(); }
+  } resetAfterwards;
+  const fs::path base = fs::path(profile.root().toStdString()) / "desktop";
+  for (const auto &[known, folder] : {std::pair{win32sim::KnownFolder::CommonPrograms, base / "common"},
+                                      std::pair{win32sim::KnownFolder::Programs, base / "programs"}}) {
+    fs::create_directories(folder);
+    desktop.setKnownFolder(known, folder.string());
+  }
+  for (const char *scheme : {"http", "https", "myapp"})
+    desktop.setAssociation(scheme, win32sim::Association{"/apps/browser.exe", "Web Browser"});
+  for (const char *scheme : {"http", "https"})
+    desktop.setRegistryString(win32sim::RegistryView::ClassesRoot, scheme, "URL Protocol", "");
+  services.setAppService(
+      std::make_unique<AppService>([]() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<WindowsAppDatabase>(); }));
+  RootSearchModel &search = makeModel();
+
+  search.setFilter(QStringLiteral("example.net"));
+  ASSERT_EQ(search.linkSection().count(), 1);
+  EXPECT_EQ(text(1, SectionListModel::TitleRole), "https://example.net");
+  std::unique_ptr<ActionPanelState> panel = search.linkSection().actionPanel(0);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->sections().front()->actions().front()->title(), "Open in Web Browser");
+
+  search.setFilter(QStringLiteral("10.0.0.1:8080/x"));
+  EXPECT_EQ(search.linkSection().link() ? search.linkSection().link()->url : QString(), "http://10.0.0.1:8080/x");
+
+  search.setFilter(QStringLiteral("myapp://open"));
+  EXPECT_EQ(search.linkSection().count(), 0) << "not a registered URL protocol";
 }
 
 class FileSearchTest : public RootSearchModelTest {
