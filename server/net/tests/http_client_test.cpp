@@ -39,13 +39,13 @@ TEST(HttpClient, RequestUrlsJoinBaseAndPathAsWritten) {
       {"https://api.example.com/v1/", "/currencies", "https://api.example.com/v1//currencies"},
       {"https://api.example.com/v1", "https://other.example.org/x", "https://other.example.org/x"},
       {"https://api.example.com/v1", "http://other.example.org/x", "http://other.example.org/x"},
-      {"https://api.example.com", "HTTPS://other.example.org/x", "https://api.example.comHTTPS://other.example.org/x"},
+      {"https://api.example.com/v1/", "HTTPS://other.example.org/x", "https://api.example.com/v1/HTTPS://other.example.org/x"},
       {std::nullopt, "https://other.example.org/x", "https://other.example.org/x"},
   };
   for (const Row &row : rows) {
     http::Client client;
     client.baseUrl = row.base;
-    EXPECT_EQ(client.buildRequest(row.path).url().toString(), row.url) << row.path.toStdString();
+    EXPECT_EQ(client.buildRequest(row.path).url().toString().toStdString(), row.url.toStdString());
   }
 }
 
