@@ -1,10 +1,12 @@
 #include "server/root/root_search_model.h"
 
+#include "server/calculator/calculator_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
 
@@ -75,6 +77,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
   if (services) {
     m_manager = services->rootItemManager();
     m_apps = services->appService();
+    if (CalculatorService *calculator = services->calculator())
+      m_calculatorBackend = std::make_shared<ServiceRootCalculator>(*calculator);
   }
 
   m_update = std::make_unique<RootUpdateSection>();

@@ -50,8 +50,8 @@ public:
   static constexpr std::chrono::milliseconds kFileSearchDelay{50};
   static constexpr int kFileSearchLimit = 100;
 
-  // Takes the services of the context's registry, which outlive the model, and shows the
-  // empty-query state at once.
+  // Takes the services of the context's registry, which outlive the model (the calculator
+  // service answers through its current backend), and shows the empty-query state at once.
   RootSearchModel(ApplicationContext *context, BaseView *owningView, QObject *parent = nullptr);
   ~RootSearchModel() override;
 
