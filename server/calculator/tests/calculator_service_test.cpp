@@ -25,10 +25,15 @@ public:
     return CalculatorResult{CalculatorResultType::Arithmetic, question, std::nullopt, m_id, std::nullopt, std::nullopt};
   }
   bool canRefreshExchangeRates() const override { return true; }
+// GCC 14 takes the error member of a moved std::expected<void, QString> that holds a value for
+// uninitialised here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   QFuture<RefreshResult> refreshExchangeRates() override {
     ++m_calls.refreshes;
     return QtFuture::makeReadyValueFuture(RefreshResult{});
   }
+#pragma GCC diagnostic pop
   bool isActivatable() const override { return m_activatable; }
   bool start() override {
     ++m_calls.starts;
