@@ -339,6 +339,7 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswersByTheRule) {
       {"matching items without \"=\"", "1+2", {}, false},
       {"no match, three bytes", "7*8", {"7*8"}, true},
       {"no match, two bytes", "7*", {}, false},
+      {"two characters, three bytes", QStringLiteral("7×"), {"7×"}, true},
       {"an error shows nothing", "=zz", {"zz"}, false},
   };
   for (const Case &c : cases) {
