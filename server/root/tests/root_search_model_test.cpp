@@ -365,7 +365,8 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {
   std::vector<QString> titles;
   for (const auto &action : panel->sections().front()->actions())
     titles.push_back(action->title());
-  EXPECT_EQ(titles, (std::vector<QString>{"Copy Result", "Copy Question And Answer", "Put answer in search bar"}));
+  EXPECT_EQ(titles, (std::vector<QString>{"Copy Result", "Copy Question And Answer", "Put answer in search bar",
+                                          "Open Calculator History"}));
   EXPECT_TRUE(panel->sections().front()->actions().front()->primary);
 
   // Without a clipboard the copy is recorded and fails visibly.
