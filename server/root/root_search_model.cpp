@@ -93,6 +93,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
            m_update.get(), m_link.get(), m_calculator.get(), m_news.get(), m_favorites.get(), m_results.get(),
            m_files.get(), m_fallbacks.get()})
     addSource(section);
+  // The answer's copy actions record into the calculator the model holds, however it came.
+  m_calculator->setCalculator(m_calculatorBackend);
 
   m_fileSearchTimer->setSingleShot(true);
   m_fileSearchTimer->setInterval(kFileSearchDelay);

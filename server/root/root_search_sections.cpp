@@ -8,6 +8,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_actions.h"
+#include "server/root/root_item_actions.h"
 #include "server/themes/theme_service.h"
 
 #include <QMimeData>
@@ -191,9 +192,11 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
   ActionPanelSectionState *section = panel->addSection();
   section->addAction(std::make_shared<CopyCalculatorAnswerAction>(*m_answer, m_calculator))->primary = true;
   section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(*m_answer, m_calculator));
-  // "Copy unformatted answer" and "Open Calculator History" join once the clipboard action and the
-  // history command exist.
+  // "Copy unformatted answer" joins once there is a clipboard action to copy it with.
   section->addAction(std::make_shared<PutCalculatorAnswerInSearchBar>(*m_answer));
+  section->addAction(std::make_shared<OpenCalculatorHistoryAction>(
+      QCoreApplication::translate("OpenCalculatorHistoryAction", "Open Calculator History"),
+      ImageURL(BuiltinIcon::Calculator)));
   return panel;
 }
 

@@ -339,6 +339,7 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswersByTheRule) {
       {"matching items without \"=\"", "1+2", {}, false},
       {"no match, three bytes", "7*8", {"7*8"}, true},
       {"no match, two bytes", "7*", {}, false},
+      {"two characters, three bytes", QStringLiteral("7×"), {"7×"}, true},
       {"an error shows nothing", "=zz", {"zz"}, false},
   };
   for (const Case &c : cases) {
@@ -364,7 +365,8 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {
   std::vector<QString> titles;
   for (const auto &action : panel->sections().front()->actions())
     titles.push_back(action->title());
-  EXPECT_EQ(titles, (std::vector<QString>{"Copy Result", "Copy Question And Answer", "Put answer in search bar"}));
+  EXPECT_EQ(titles, (std::vector<QString>{"Copy Result", "Copy Question And Answer", "Put answer in search bar",
+                                          "Open Calculator History"}));
   EXPECT_TRUE(panel->sections().front()->actions().front()->primary);
 
   // Without a clipboard the copy is recorded and fails visibly.
