@@ -4,8 +4,11 @@
 // numbers formatted per second in each radix, and expressions per second through Engine::compute
 // over the arithmetic, unit and money lines (money at fixed rates) and the date, zone and duration
 // lines (at a fixed instant and zone), each of those lines also on its own, and one unit lookup
-// for a hit, a prefixed word and a miss. Each compute call builds the engine locale twice (for the parser and
+// for a hit, a prefixed word and a miss. The whole file also goes through Engine::compute and
+// through the launcher's backend (TallixCalculatorBackend::compute, its answer texts included),
+// each reporting its slowest lines. Each compute call builds the engine locale twice (for the parser and
 // for the answer's format) and the calendar names once; BM_LocaleSetUp shows what that costs.
+#include "server/calculator/tallix_calculator_backend.h"
 #include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/engine.h"
 #include "server/calculator/engine/engine_locale.h"
@@ -18,7 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -227,5 +234,57 @@ void BM_CalendarNames(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_CalendarNames);
+
+// Every line of the file through one compute function; besides expressions per second, the mean
+// time of the slowest lines, timed one by one in the same loop (label: the slowest line).
+template <typename Compute> void computeWholeFile(benchmark::State &state, const char *what, Compute compute) {
+  const auto &lines = queries().at("");
+  std::vector<std::chrono::nanoseconds> spent(lines.size());
+  for (auto _ : state)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      compute(lines[i]);
+      spent[i] += std::chrono::steady_clock::now() - start;
+    }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(lines.size()));
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return spent[a] > spent[b]; });
+  const auto meanMicroseconds = [&](std::size_t i) {
+    return std::chrono::duration<double, std::micro>(spent[i]).count() / double(state.iterations());
+  };
+  state.counters["slowest_us"] = meanMicroseconds(order.front());
+  state.SetLabel(lines[order.front()]);
+  for (std::size_t rank = 0; rank < std::min<std::size_t>(5, order.size()); ++rank)
+    std::fprintf(stderr, "%s slowest %zu: %8.1f us  %s\n", what, rank + 1, meanMicroseconds(order[rank]),
+                 lines[order[rank]].c_str());
+}
+
+void BM_ComputeWholeFile(benchmark::State &state) {
+  tallix::Engine engine;
+  engine.setCurrencyProvider(std::make_unique<FixedRates>());
+  const tallix::EvaluationOptions options = benchOptions();
+  computeWholeFile(state, "engine", [&](const std::string &line) {
+    auto answer = engine.compute(line, options);
+    benchmark::DoNotOptimize(answer);
+  });
+}
+BENCHMARK(BM_ComputeWholeFile)->Unit(benchmark::kMicrosecond);
+
+// As the launcher calls it on each keystroke: the system clock, the user's locale, and the
+// answer texts and badges made from the engine's answer.
+void BM_BackendComputeWholeFile(benchmark::State &state) {
+  // No application and no event loop here: the backend's hourly timer stays off.
+  qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
+  TallixCalculatorBackend backend;
+  backend.engine().setCurrencyProvider(std::make_unique<FixedRates>());
+  backend.engine().userLocaleName = [] { return std::string("en-US"); };
+  computeWholeFile(state, "backend", [&](const std::string &line) {
+    auto result = backend.compute(QString::fromStdString(line));
+    benchmark::DoNotOptimize(result);
+  });
+}
+BENCHMARK(BM_BackendComputeWholeFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,11 +2,16 @@
 // so one search must stay well inside a 16 ms frame. Timed here: RootItemManager::search over
 // 10,000 and 50,000 generated root items (applications, commands and saved links, each with a
 // subtitle, some with a second name, keywords or visits) for a three-letter query, a word and a
-// two-word query, and a reload that indexes 10,000 items.
+// two-word query, and a reload that indexes 10,000 items. RootSearchModel::setFilter, which runs
+// that search and rebuilds the eight sections of the root list on every keystroke, is timed typing
+// a word letter by letter over 10,000 and 30,000 items.
 #include "bench/bench_random.h"
 #include "server/config/config_manager.h"
+#include "server/core/application_context.h"
 #include "server/core/directories.h"
+#include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
+#include "server/root/root_search_model.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -16,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -131,21 +137,30 @@ struct Fixture {
              << (i % 13 + 1) << "}";
     visits << "}}";
     visits.close();
-    config = std::make_unique<config::Manager>(std::filesystem::path(folder.path().toStdString()) / "settings.json");
-    manager = std::make_unique<RootItemManager>(*config, nullptr);
+    services.setConfig(
+        std::make_unique<config::Manager>(std::filesystem::path(folder.path().toStdString()) / "settings.json"));
+    services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
+    config = services.config();
+    manager = services.rootItemManager();
     manager->addProvider(std::make_unique<GeneratedProvider>(count));
     manager->reloadProviders();
+    context.services = &services;
   }
 
   QTemporaryDir folder;
-  std::unique_ptr<config::Manager> config;
-  std::unique_ptr<RootItemManager> manager;
+  ServiceRegistry services;
+  ApplicationContext context; // services only: no window to drive
+  config::Manager *config = nullptr;
+  RootItemManager *manager = nullptr;
 };
 
+// Made on first use, one per size.
 Fixture &fixture(std::size_t count) {
-  static Fixture small(10'000);
-  static Fixture large(50'000);
-  return count == 10'000 ? small : large;
+  static std::map<std::size_t, std::unique_ptr<Fixture>> made;
+  std::unique_ptr<Fixture> &slot = made[count];
+  if (!slot)
+    slot = std::make_unique<Fixture>(count);
+  return *slot;
 }
 
 // The root search model's call: a fresh list each time, favourites and aliases as it asks.
@@ -180,5 +195,34 @@ void BM_Reload(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_Reload)->Unit(benchmark::kMillisecond);
+
+// Typing a word into the root search: one setFilter per letter, each a full rebuild (search,
+// link and path checks, results copied into their section, rows reset). "keystroke" is the
+// average time of one of them; going back to the empty query between words is not timed.
+void BM_TypeWord(benchmark::State &state) {
+  Fixture &f = fixture(static_cast<std::size_t>(state.range(0)));
+  const std::string_view word = kQueries[static_cast<std::size_t>(state.range(1))];
+  RootSearchModel model(&f.context, nullptr);
+  std::vector<QString> prefixes;
+  for (std::size_t n = 1; n <= word.size(); ++n)
+    prefixes.push_back(QString::fromUtf8(word.data(), qsizetype(n)));
+  int results = 0;
+  for (auto _ : state) {
+    for (const QString &prefix : prefixes)
+      model.setFilter(prefix);
+    results = model.resultsSection().count();
+    state.PauseTiming();
+    model.setFilter(QString());
+    state.ResumeTiming();
+  }
+  state.counters["keystroke"] = benchmark::Counter(static_cast<double>(state.iterations() * prefixes.size()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["results"] = results;
+  state.SetLabel(std::string(word));
+}
+BENCHMARK(BM_TypeWord)
+    ->ArgsProduct({{10'000, 30'000}, {1}})
+    ->ArgNames({"items", "query"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

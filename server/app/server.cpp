@@ -26,6 +26,9 @@
 #include "server/images/window_material.h"
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
+#include "server/calculator/calculator_service.h"
+#include "server/commands/builtin_preferences.h"
+#include "server/commands/preference_sources.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
@@ -154,6 +157,7 @@ public:
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
     installPreferenceStore(nullptr);
+    preferenceSources().calculatorBackends = nullptr;
     // The registry deletes the backends after this run; nothing reads them from here on.
     setShortcutInhibitorHolder(nullptr);
     setWindowMaterialHolder(nullptr);
@@ -215,6 +219,7 @@ private:
     // After the database: while "emojis.json" holds no record it is filled from the old table.
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
+    registerCalculator();
     m_registry.setFontService(std::make_unique<FontService>());
     // No local storage yet: the manager then keeps password preferences nowhere.
     m_registry.setRootItemManager(
@@ -226,6 +231,21 @@ private:
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerRootProviders();
     m_startConfig.reset();
+  }
+
+  // The calculator extension will apply its backend preference; until it exists the
+  // preference's default is applied here, so a backend computes from the start.
+  void registerCalculator() {
+    m_registry.setCalculator(std::make_unique<CalculatorService>(m_registry.mainDatabase()));
+    CalculatorService *calculator = m_registry.calculator();
+    preferenceSources().calculatorBackends = [calculator] {
+      std::vector<CalculatorBackendInfo> backends;
+      for (const auto &backend : calculator->backends())
+        backends.push_back({backend->id(), backend->displayName()});
+      return backends;
+    };
+    if (!calculator->setBackend(CalculatorPreferences{}.backend) && !calculator->currentBackend())
+      calculator->startFirstAvailableBackend();
   }
 
   // Windows has no backend for the attached window material and shortcut inhibitor: its windows

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace tallix {
@@ -25,10 +27,15 @@ bool isSpaceSeparator(wchar_t c) {
 
 } // namespace
 
-std::optional<std::locale> tryMakeLocale(const std::string &name) {
-  // An empty name would give the process environment's locale.
-  if (name.empty())
-    return std::nullopt;
+namespace {
+
+// Making a named locale reads the system's locale files and costs about a millisecond, more than
+// the rest of an evaluation; the answer for a name never changes while the process runs. Names
+// come from the options and the user's setting, so there are few; the cap only bounds a caller
+// that invents them.
+constexpr std::size_t kMaxCachedLocales = 64;
+
+std::optional<std::locale> makeLocaleUncached(const std::string &name) {
   std::vector<std::string> candidates{name, name + ".UTF-8"};
 #ifndef _WIN32
   // glibc spells locales "de_DE.UTF-8".
@@ -40,6 +47,27 @@ std::optional<std::locale> tryMakeLocale(const std::string &name) {
     if (auto locale = localeNamed(candidate))
       return locale;
   return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::locale> tryMakeLocale(const std::string &name) {
+  // An empty name would give the process environment's locale.
+  if (name.empty())
+    return std::nullopt;
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::optional<std::locale>> cache;
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = cache.find(name); found != cache.end())
+      return found->second;
+  }
+  std::optional<std::locale> locale = makeLocaleUncached(name);
+  const std::lock_guard lock(mutex);
+  if (cache.size() >= kMaxCachedLocales)
+    cache.clear();
+  cache.emplace(name, locale);
+  return locale;
 }
 
 std::locale makeEngineLocale(const std::optional<std::string> &name, const UserLocaleName &userLocaleName) {

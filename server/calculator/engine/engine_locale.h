@@ -1,6 +1,7 @@
 // The locale of one evaluation: which decimal point the tokenizer accepts besides "." and how
-// number answers write their point and digit groups. Built anew for every evaluation, so a
-// change of the user's regional format shows with the next one.
+// number answers write their point and digit groups. Chosen anew for every evaluation, so a
+// change of the user's regional format shows with the next one; the locale made for a name is
+// kept for the process, since making one is slow.
 #pragma once
 
 #include "server/calculator/engine/number_format.h"

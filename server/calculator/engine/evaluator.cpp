@@ -1,5 +1,6 @@
 #include "server/calculator/engine/evaluator.h"
 
+#include "server/calculator/engine/builtins.h"
 #include "server/calculator/engine/date_values.h"
 #include "server/calculator/engine/integers.h"
 #include "server/calculator/engine/region_currency.h"
@@ -17,10 +18,6 @@ namespace tallix {
 namespace {
 
 using detail::Computed;
-
-[[noreturn]] void missing(std::string_view feature) {
-  throw std::runtime_error(std::format("{} are not supported yet", feature));
-}
 
 const Number *numberOf(const Computed &computed) { return std::get_if<Number>(&computed.value); }
 
@@ -151,7 +148,7 @@ Computed Evaluator::evaluateNode(const Node &node) {
   case 8:
     return plain(std::get<DurationNode>(node).duration);
   case 9:
-    missing("Function calls");
+    return evaluateCall(std::get<CallNode>(node));
   case 10: {
     Computed operand = evaluateNode(*std::get<PercentNode>(node).operand);
     if (auto *number = std::get_if<Number>(&operand.value)) {
@@ -393,6 +390,26 @@ Computed Evaluator::evaluateUntil(const UntilNode &node) {
     return shifted;
   };
   return plain(calendarDifference(local(now), local(target)));
+}
+
+Computed Evaluator::evaluateCall(const CallNode &node) {
+  const detail::FunctionDatabase &database = detail::builtins();
+  const detail::BuiltinFn *fn = database.find(node.name);
+  if (!fn)
+    throw std::runtime_error(std::format("Unknown function \"{}\"", node.name));
+  std::vector<Computed> args;
+  args.reserve(node.args.size());
+  for (const NodePtr &arg : node.args)
+    args.push_back(evaluateNode(*arg));
+  harmonizeArguments(args);
+  Computed result = (*fn)(detail::FunctionCtx{node.name, args});
+  result.converted = std::ranges::any_of(args, [](const Computed &arg) { return arg.converted; });
+  // "'abc' to upper": a conversion function's result is what the user asked for.
+  if (std::ranges::find(database.conversionFunctions(), node.name) != database.conversionFunctions().end()) {
+    result.converted = true;
+    result.conversion = ConversionNote{FunctionConversionNote{std::nullopt, std::string(node.name)}, false};
+  }
+  return result;
 }
 
 } // namespace tallix

@@ -5,8 +5,8 @@
 // native stack; other nesting recurses and is limited like the parser's.
 //
 // Quantities carry units through every operator (unit_arithmetic.cpp); dates and durations
-// through date_values.cpp. Function calls are not evaluated yet: a tree that needs one fails with
-// an error naming the missing feature rather than giving a wrong answer.
+// through date_values.cpp; calls go to the built-in table (builtins.h) after their arguments have
+// been brought to one unit.
 #pragma once
 
 #include "server/calculator/engine/engine.h"
@@ -39,6 +39,10 @@ public:
   detail::Computed power(const detail::Computed &l, const detail::Computed &b);
   detail::Computed evaluateConversion(const ConversionNode &node);
   detail::Computed evaluateUntil(const UntilNode &node);
+  // Unknown names fail before any argument is evaluated.
+  detail::Computed evaluateCall(const CallNode &node);
+  // Arguments that all carry units of one dimension are converted to one reference unit.
+  void harmonizeArguments(std::vector<detail::Computed> &args) const;
   // A time quantity as a span of time; none for any other value or an amount that cannot be held.
   std::optional<Duration> asDuration(const Value &value) const;
   // A Duration as it is, else asDuration.

@@ -1,5 +1,6 @@
 #include "server/calculator/engine/parser.h"
 
+#include "server/calculator/engine/builtins.h"
 #include "server/calculator/engine/date_tokens.h"
 #include "server/calculator/engine/engine_locale.h"
 
@@ -114,7 +115,9 @@ std::optional<OperatorInfo> lookupOperator(std::string_view spelling) {
   return std::nullopt;
 }
 
-bool isConversionFunctionName(std::string_view) { return false; }
+bool isConversionFunctionName(std::string_view name) {
+  return std::ranges::contains(detail::builtins().conversionFunctions(), name);
+}
 
 Parser::DepthGuard::DepthGuard(int &depth_) : depth(depth_) {
   if (++depth > maxNestingDepth) {

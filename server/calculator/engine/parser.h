@@ -168,8 +168,7 @@ struct OperatorInfo {
 // The operator a token's text spells (exactly, case and all).
 std::optional<OperatorInfo> lookupOperator(std::string_view spelling);
 
-// Names of the functions that "to"/"in" may name ("'abc' to upper"). Empty until the built-in
-// functions exist.
+// Names of the functions that "to"/"in" may name ("'abc' to upper").
 bool isConversionFunctionName(std::string_view name);
 
 class Parser {

@@ -4,6 +4,7 @@
 // the unit database's; this file decides which units meet and throws what the user sees.
 #include "server/calculator/engine/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <format>
 #include <limits>
@@ -256,6 +257,42 @@ Computed attachConversion(const Computed &source, Computed converted, bool autom
   if (!automatic)
     converted.converted = true;
   return converted;
+}
+
+void Evaluator::harmonizeArguments(std::vector<Computed> &args) const {
+  if (args.size() < 2)
+    return;
+  for (Computed &arg : args) {
+    auto *number = std::get_if<Number>(&arg.value);
+    if (!number || !number->unit)
+      return; // "max(1 km, 5)": magnitudes are compared as held
+    resolveUnit(*number);
+  }
+  auto unitsOf = [](const Computed &arg) -> const CompoundUnit & { return *numberOf(arg)->unit->units; };
+  const CompoundUnit &first = unitsOf(args.front());
+  const Dimension dimension = dimensionOf(first);
+  for (const Computed &arg : args)
+    if (dimensionOf(unitsOf(arg)) != dimension)
+      throw std::runtime_error(
+          std::format("Incompatible units: {} to {}", unitSymbols(unitsOf(arg)), unitSymbols(first)));
+
+  // The largest unit, the first of equal ones; between currencies the first argument's.
+  std::size_t reference = 0;
+  if (std::ranges::all_of(args, [&](const Computed &arg) { return needsNoExchangeRate(unitsOf(arg)); }))
+    for (std::size_t i = 1; i < args.size(); ++i)
+      if (staticFactor(unitsOf(args[i])) > staticFactor(unitsOf(args[reference])))
+        reference = i;
+  const CompoundUnit target = unitsOf(args[reference]);
+  const std::optional<Unit> targetUnit = singleUnit(target);
+  const std::string targetText = unitSymbols(target);
+  for (Computed &arg : args) {
+    const Number number = *numberOf(arg);
+    const std::optional<Unit> unit = singleUnit(*number.unit->units);
+    if (unit && targetUnit)
+      arg = convertBetweenUnits(number.value, *unit, *targetUnit, targetText, true);
+    else
+      arg = convertToCompound(number, target);
+  }
 }
 
 } // namespace tallix

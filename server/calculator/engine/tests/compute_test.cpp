@@ -176,8 +176,6 @@ TEST(ComputeTest, Errors) {
       {"'a' to hex", "error: Cannot convert a Text to hex"},
       {"(1 == 1) to km", "error: Cannot convert a Boolean to km"},
       {"(1 == 1) to", "error: Cannot convert a Boolean to that"},
-      // What later additions evaluate fails plainly until then.
-      {"sqrt(16)", "error: Function calls are not supported yet"},
   });
 }
 

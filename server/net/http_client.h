@@ -1,0 +1,67 @@
+// The server's HTTP client: one process-wide network access manager (system proxy, disk cache
+// in the cache folder) and `http::Client`, a small value that holds what the requests to one
+// service share — base URL, bearer token, user agent, default headers — and builds and sends
+// them.
+//
+// Replies are decoded into records by `parseResponse<T>`, which is declared here and defined in
+// http_json.h: only the codec file of a record includes that (and so the JSON library) and
+// instantiates it for its record.
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <expected>
+#include <map>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace http {
+
+struct RequestOptions {
+  int cacheLoadControl = QNetworkRequest::AlwaysNetwork;
+  bool http2Allowed = true;
+  std::optional<QString> userAgent;   // replaces the client's
+  std::optional<QString> contentType; // the Content-Type header
+};
+
+template <typename T> using Result = std::expected<T, QString>;
+
+// Set up as the shared manager is: system proxy settings, a disk cache in cacheDir/http.
+QNetworkAccessManager *createNetworkManager();
+// Made on the first call (from any thread, once); lives until the process ends. Requests are
+// sent from the thread that made it, the GUI thread.
+QNetworkAccessManager *networkManager();
+
+// Decodes a reply body into T, skipping unknown keys and leaving missing ones at their
+// defaults; the error is "Failed to parse response: " and the decoder's description.
+template <typename T> Result<T> parseResponse(const QByteArray &body);
+
+class Client {
+public:
+  std::optional<QString> baseUrl;
+  std::optional<QString> bearerToken;
+  std::optional<QString> userAgent;
+  std::map<QByteArray, QByteArray> headers; // sent in ascending order of the names
+
+  // Sends nothing. A path starting "http://" or "https://" (exact case) is a whole URL; any
+  // other is appended to the base URL as it is, without a separator.
+  QNetworkRequest buildRequest(const QString &path, const RequestOptions &options = {}) const;
+
+  // Sends a GET and finishes, on the GUI thread, with the body or with the reply's error text,
+  // a line feed and the body.
+  QFuture<Result<QByteArray>> getBytes(const QString &path, const RequestOptions &options = {}) const;
+
+  template <typename T> QFuture<Result<T>> get(const QString &path, const RequestOptions &options = {}) const {
+    return getBytes(path, options).then(QtFuture::Launch::Sync, [](const Result<QByteArray> &body) -> Result<T> {
+      if (!body)
+        return std::unexpected(body.error());
+      return parseResponse<T>(*body);
+    });
+  }
+};
+
+} // namespace http
