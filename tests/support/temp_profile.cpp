@@ -47,6 +47,10 @@ QProcessEnvironment TempProfile::environment() const {
   env.insert(QStringLiteral("LOCALAPPDATA"), localAppData());
   env.insert(QStringLiteral("HOME"), home());
   env.insert(QStringLiteral("TMPDIR"), tmp());
+  // Programs under test never reach the product's web API; a test that wants replies names its
+  // own local server. Nothing listens on the discard port, so a fetch fails at once.
+  if (!env.contains(QStringLiteral("ORVANTA_API_URL")))
+    env.insert(QStringLiteral("ORVANTA_API_URL"), QStringLiteral("http://127.0.0.1:9/v1"));
   return env;
 }
 
