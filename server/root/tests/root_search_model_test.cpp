@@ -124,6 +124,13 @@ CommandArgument argument(QString name) {
 
 EntrypointId shown(const std::string &id) { return EntrypointId{"shown", id}; }
 
+ListItemAccessory accessory(const char *text, std::optional<ColorLike> color = std::nullopt) {
+  ListItemAccessory made;
+  made.text = QString::fromUtf8(text);
+  made.color = std::move(color);
+  return made;
+}
+
 class RootSearchModelTest : public ::testing::Test {
 protected:
   RootSearchModelTest() {
@@ -381,14 +388,12 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {
 TEST_F(RootSearchModelTest, AccessoryColoursFollowTheTheme) {
   ThemeService &themes = *ThemeService::instance();
   ASSERT_TRUE(themes.setTheme(kDarkThemeId));
-  alpha->accessoryList = {{.text = QStringLiteral("literal"), .color = ColorLike(QColor(0x12, 0x34, 0xAB, 0x80))}};
-  beta->accessoryList = {{.text = QStringLiteral("named"), .color = ColorLike(QStringLiteral("Tomato"))},
-                         {.text = QStringLiteral("second")}};
-  gamma->accessoryList = {{.text = QStringLiteral("role"), .color = ColorLike(ThemeColorRole::TextDanger)}};
-  titled->accessoryList = {
-      {.text = QStringLiteral("pair"), .color = ColorLike(LightDarkColor{QStringLiteral("#ffeeee"), QStringLiteral("#220000")})}};
+  alpha->accessoryList = {accessory("literal", QColor(0x12, 0x34, 0xAB, 0x80))};
+  beta->accessoryList = {accessory("named", QStringLiteral("Tomato")), accessory("second")};
+  gamma->accessoryList = {accessory("role", ThemeColorRole::TextDanger)};
+  titled->accessoryList = {accessory("pair", LightDarkColor{QStringLiteral("#ffeeee"), QStringLiteral("#220000")})};
   titled->active = true;
-  provider->add("plain", "Plain")->accessoryList = {{.text = QStringLiteral("uncoloured")}};
+  provider->add("plain", "Plain")->accessoryList = {accessory("uncoloured")};
   manager().reloadProviders();
 
   RootSearchModel &search = makeModel();
