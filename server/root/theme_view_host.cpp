@@ -13,6 +13,8 @@ void ThemeViewHost::initialize() {
   ListViewHost::initialize();
   if (!m_themes)
     m_themes = ThemeService::instance();
+  if (const auto shown = m_themes->theme())
+    m_themeOnEntry = shown->id();
   if (const ApplicationContext *app = context(); app && app->services)
     m_config = app->services->config();
 
@@ -39,8 +41,10 @@ void ThemeViewHost::initialize() {
 }
 
 void ThemeViewHost::deactivate() {
-  if (m_themes && m_config)
-    m_themes->setTheme(configuredThemeId());
+  if (!m_themes)
+    return;
+  if (!m_config || !m_themes->setTheme(configuredThemeId()))
+    m_themes->setTheme(m_themeOnEntry);
 }
 
 QUrl ThemeViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("ThemeListView")); }

@@ -28,7 +28,8 @@ public:
   // The search text reaches the sections through the list model (ListViewHost::textChanged),
   // which filter with it.
   void initialize() override;
-  // Undoes any preview: the first step of popping the view.
+  // Undoes any preview: the first step of popping the view. A configured theme that is unknown
+  // gives way to the theme shown when the view opened.
   void deactivate() override;
   // "ThemeListView".
   QUrl qmlComponentUrl() const override;
@@ -47,4 +48,5 @@ private:
   ThemeSection m_available;
   ThemeService *m_themes = nullptr;
   config::Manager *m_config = nullptr;
+  QString m_themeOnEntry;
 };

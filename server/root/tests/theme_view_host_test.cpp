@@ -279,23 +279,35 @@ TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
 }
 
 TEST(ThemeViewHost, SelectingPreviewsAndLeavingRestoresTheConfiguredTheme) {
-  ThemeBench bench(u"paper"_s);
-  const std::string settings = testsupport::readFile(bench.settingsPath());
-  bench.service->setTheme(u"paper"_s);
-  SectionListModel &model = bench.model();
+  struct Case {
+    const char *name;
+    QString configured;
+    QString restored;
+  };
+  // The view opens on orvanta-dark, the theme service's first theme.
+  const std::vector<Case> cases = {
+      {"configured theme known", u"paper"_s, u"paper"_s},
+      {"configured theme unknown: the theme shown on entry", u"gone"_s, u"orvanta-dark"_s},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    ThemeBench bench(test.configured);
+    const std::string settings = testsupport::readFile(bench.settingsPath());
+    SectionListModel &model = bench.model();
 
-  std::vector<QString> previewed;
-  for (const QString &title : {u"Dusk"_s, u"Orvanta Sandstone"_s, u"Stone Light"_s}) {
-    model.setSelectedIndex(bench.rowOf(title));
-    previewed.push_back(bench.currentThemeId());
+    std::vector<QString> previewed;
+    for (const QString &title : {u"Dusk"_s, u"Orvanta Sandstone"_s, u"Stone Light"_s}) {
+      model.setSelectedIndex(bench.rowOf(title));
+      previewed.push_back(bench.currentThemeId());
+    }
+    EXPECT_THAT(previewed, ElementsAre(u"dusk"_s, u"orvanta-light"_s, u"stone"_s));
+    EXPECT_EQ(bench.configuredThemeId(), test.configured);
+
+    bench.fixture.launcher().handleEscape();
+    EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
+    EXPECT_EQ(bench.currentThemeId(), test.restored);
+    EXPECT_EQ(testsupport::readFile(bench.settingsPath()), settings);
   }
-  EXPECT_THAT(previewed, ElementsAre(u"dusk"_s, u"orvanta-light"_s, u"stone"_s));
-  EXPECT_EQ(bench.configuredThemeId(), u"paper"_s);
-
-  bench.fixture.launcher().handleEscape();
-  EXPECT_EQ(bench.fixture.nav().viewCount(), 1u);
-  EXPECT_EQ(bench.currentThemeId(), u"paper"_s);
-  EXPECT_EQ(testsupport::readFile(bench.settingsPath()), settings);
 }
 
 TEST(ThemeViewHost, OnlyAChangeOfTheConfiguredThemeRebuildsTheList) {
