@@ -53,7 +53,8 @@ std::unique_ptr<ActionPanelState> ThemeSection::buildActionPanel(const ThemePtr 
   const AppService *apps = context && context->services ? context->services->appService() : nullptr;
   if (const ApplicationPtr editor = apps && theme->path() ? apps->textEditor() : nullptr) {
     const QString path = QString::fromStdU16String(theme->path()->u16string());
-    AbstractAction *open = main->addAction(std::make_shared<OpenAppAction>(editor, tr("Open theme file"), QStringList{path}));
+    AbstractAction *open =
+        main->addAction(std::make_shared<OpenAppAction>(editor, tr("Open theme file"), QStringList{path}));
     open->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::OpenAction)};
   }
   // "Copy ID" and "Copy path" join a second section once copying to the clipboard is an action.

@@ -211,7 +211,8 @@ TEST(ThemeViewHost, RowsShowTheirOwnThemesPaletteAndIcon) {
 TEST(ThemeViewHost, ThemeWithAnIconShowsItOverTheBuiltInLogo) {
   testsupport::TempProfile profile;
   const fs::path folder = fs::path(profile.root().toStdString()) / "themes";
-  testsupport::writeFile(folder / "sky.toml", "[meta]\nname = 'Sky'\ndescription = 'Clear'\nicon = 'sky.png'\nvariant = 'light'\n");
+  testsupport::writeFile(folder / "sky.toml",
+                         "[meta]\nname = 'Sky'\ndescription = 'Clear'\nicon = 'sky.png'\nvariant = 'light'\n");
   ThemeService themes(std::make_shared<ThemeDatabase>(std::vector<fs::path>{folder}));
   ThemeSection section;
   section.setThemes(u"Themes"_s, {themes.findTheme(u"sky"_s)});
