@@ -26,6 +26,7 @@ public:
   ~LauncherFixture() override;
 
   config::Manager &config() const;
+  testsupport::HeadlessLauncher &launcher() const { return *m_launcher; }
   // Makes the controller the engine's "Launcher".
   void enter(QQmlEngine *engine);
 

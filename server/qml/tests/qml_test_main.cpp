@@ -17,6 +17,7 @@
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/qml/tests/theme_browser_fixture.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
@@ -110,6 +111,8 @@ public slots:
     if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && !registry->fontService())
       registry->setFontService(std::make_unique<FontService>());
     engine->rootContext()->setContextProperty(QStringLiteral("launcherFixture"), m_launcher.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("themeBrowser"),
+                                              new ThemeBrowserFixture(m_launcher->launcher(), engine));
     // Both go with the engine, before the launcher and its configuration.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
     qmlSingletonInstances().insert(engine, bridge);

@@ -27,6 +27,7 @@ public:
   std::map<QString, std::vector<ApplicationPtr>> openers;
   std::map<QString, ApplicationPtr> defaultOpeners;
   std::map<QString, ApplicationPtr> byKey;
+  ApplicationPtr editor; // the default text editor, or none
   bool launches = true;
   bool runsInTerminal = true;
   bool reveals = true;
@@ -74,7 +75,7 @@ public:
     return found == byKey.end() ? nullptr : found->second;
   }
   ApplicationPtr fileBrowser() override { return nullptr; }
-  ApplicationPtr textEditor() override { return nullptr; }
+  ApplicationPtr textEditor() override { return editor; }
   ApplicationPtr webBrowser() override { return nullptr; }
   ApplicationPtr terminalEmulator() override { return nullptr; }
   bool revealApp(const AbstractApplication &application) override {

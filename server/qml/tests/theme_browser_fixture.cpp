@@ -1,0 +1,56 @@
+#include "server/qml/tests/theme_browser_fixture.h"
+
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/list_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
+#include "server/root/theme_view_host.h"
+#include "server/themes/theme_service.h"
+#include "tests/support/launcher/headless_launcher.h"
+
+#include <QFile>
+
+#include <filesystem>
+
+ThemeBrowserFixture::ThemeBrowserFixture(testsupport::HeadlessLauncher &launcher, QObject *parent)
+    : QObject(parent), m_launcher(launcher) {}
+
+bool ThemeBrowserFixture::addThemeFiles() {
+  ThemeService *themes = ThemeService::instance();
+  const std::vector<std::filesystem::path> &folders = themes->database()->directories();
+  if (folders.empty())
+    return false;
+  const QString folder = QString::fromStdU16String(folders.front().u16string());
+  if (!folder.startsWith(m_launcher.profile().root() + u'/'))
+    return false;
+  const auto write = [&](const QString &name, const QByteArray &text) {
+    QFile file(folder + u'/' + name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+  };
+  const bool written =
+      write(QStringLiteral("harbour.toml"), "[meta]\nname = 'Harbour Night'\ndescription = 'Deep sea blues'\n"
+                                            "variant = 'dark'\n[colors.core]\nbackground = '#0b1622'\n"
+                                            "foreground = '#d8e2ec'\n[colors.accents]\nred = '#e06c75'\n"
+                                            "blue = '#61afef'\ncyan = '#56b6c2'\ngreen = '#98c379'\n"
+                                            "magenta = '#c678dd'\norange = '#d19a66'\n") &&
+      write(QStringLiteral("paper.toml"), "[meta]\nname = 'Paper Light'\ndescription = ''\nvariant = 'light'\n"
+                                          "[colors.core]\nbackground = '#fbf8f1'\nforeground = '#2b2a27'\n"
+                                          "accent = '#3a6ea5'\n[colors.accents]\nred = '#c0392b'\n"
+                                          "blue = '#2e6db4'\ncyan = '#16a3a8'\ngreen = '#3f8f3a'\n"
+                                          "magenta = '#a23e8c'\norange = '#d8741c'\n");
+  themes->database()->scan();
+  return written;
+}
+
+QObject *ThemeBrowserFixture::open() {
+  // Escape goes back to the view beneath.
+  if (m_launcher.nav().viewCount() == 0)
+    m_launcher.nav().pushView(new ListViewHost);
+  auto *host = new ThemeViewHost();
+  m_launcher.nav().pushView(host);
+  return host->listModel();
+}
+
+void ThemeBrowserFixture::escape() { m_launcher.launcher().handleEscape(); }
+
+QString ThemeBrowserFixture::currentThemeId() const { return ThemeService::instance()->theme()->id(); }
