@@ -36,6 +36,7 @@
 #include "server/platform/windows/windows_window.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
+#include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_entrypoints.h"
@@ -242,7 +243,11 @@ private:
   // The root providers in their fixed order (built-in extensions, installed extensions,
   // applications, shortcuts, scripts, browser tabs, Windows Settings pages, Control Panel items)
   // as each comes to exist, then one reload indexes them all.
-  void registerRootProviders() { m_registry.rootItemManager()->reloadProviders(); }
+  void registerRootProviders() {
+    RootItemManager *manager = m_registry.rootItemManager();
+    manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
+    manager->reloadProviders();
+  }
 
   void prepareControllers() {
     // Kept by the run rather than leaked, so that its pending cache writes finish at teardown.
