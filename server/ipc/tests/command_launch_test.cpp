@@ -13,6 +13,7 @@
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_app_database.h"
+#include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
@@ -322,6 +323,24 @@ TEST(CommandLaunchTest, LaunchAppFocusesTheFirstWindowOrStartsTheApplication) {
   // A launch the shell refuses names the id as sent.
   w.desktop.setShellExecuteResult(w.editorLink, 2);
   EXPECT_EQ(w.launch({.appId = w.editorId, .newInstance = true}), "Failed to launch app with id " + w.editorId);
+}
+
+// An application's entrypoint runs the item's primary action, as Enter on it in the launcher does.
+TEST(CommandLaunchTest, AnApplicationEntrypointRunsItsPrimaryAction) {
+  AppWorld w;
+  ASSERT_FALSE(w.editorId.empty());
+  auto manager = std::make_unique<RootItemManager>(w.launcher.config(), nullptr);
+  RootItemManager *items = manager.get();
+  w.launcher.services().setRootItemManager(std::move(manager));
+  items->addProvider(std::make_unique<AppRootProvider>(*w.launcher.services().appService()));
+  items->reloadProviders();
+  w.launcher.nav().setEntrypointDirectory(std::make_shared<RootEntrypointDirectory>(*items));
+  w.launcher.nav().pushView(new RootView);
+
+  EXPECT_EQ(ipctest::outcome(w.service.launchCommand({.entrypoint = "applications:" + w.editorId})), "<ok>");
+  ASSERT_EQ(w.executions().size(), 1u);
+  EXPECT_EQ(w.executions()[0].file, w.editorLink);
+  EXPECT_EQ(items->itemMetadata({"applications", w.editorId}).visitCount, 1);
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::ProgramRun;
@@ -85,6 +87,18 @@ TEST(LinkProgramTest, WindowLinksAppLaunchesAndKill) {
   const ProgramRun bogus = s.orvanta({"link", "orvanta://bogus"});
   EXPECT_EQ(bogus.exitCode, 1);
   EXPECT_EQ(err(bogus), "Failed to execute deeplink: invalid deeplink orvanta://bogus\n");
+
+  // Every root item by id in byte order, the seeded applications among them.
+  const ProgramRun listed = s.orvanta({"cmd", "ls"});
+  EXPECT_EQ(listed.exitCode, 0) << err(listed);
+  const QList<QByteArray> lines = listed.standardOutput.trimmed().split('\n');
+  EXPECT_TRUE(std::ranges::is_sorted(lines, {}, [](const QByteArray &line) { return line.toStdString(); }));
+  std::vector<std::string> applications;
+  for (const QByteArray &line : lines)
+    if (line.startsWith("applications:"))
+      applications.push_back(line.toStdString());
+  EXPECT_EQ(applications, (std::vector<std::string>{"applications:" + s.appIds["Editor"],
+                                                    "applications:" + s.appIds["Viewer"]}));
 
   const ProgramRun unknownApp = s.orvanta({"app", "launch", "nope"});
   EXPECT_EQ(unknownApp.exitCode, 1);
