@@ -98,6 +98,8 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   const QUrlQuery query(url);
   QString host = url.host(QUrl::FullyDecoded);
   QString path = url.path(QUrl::FullyDecoded);
+  // A launch key is split where the link has a "/" of its own, not one it carries encoded.
+  QString encodedPath = url.path(QUrl::FullyEncoded);
   // orvanta:toggle and orvanta:/launch/a/b name their route in the path.
   if (host.isEmpty() && !path.isEmpty()) {
     QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
@@ -105,6 +107,9 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
       return refuse("Empty path in deeplink");
     host = pieces.takeFirst();
     path = u'/' + pieces.join(u'/');
+    QStringList encodedPieces = encodedPath.split(u'/', Qt::SkipEmptyParts);
+    encodedPieces.removeFirst();
+    encodedPath = u'/' + encodedPieces.join(u'/');
   }
 
   NavigationController *navigation = m_context.navigation;
@@ -131,7 +136,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (host == u"open")
     return open(query);
   if (host == u"launch")
-    return launch(path, query);
+    return launch(encodedPath, query);
   if (host == u"pop_current") {
     navigation->popCurrentView();
     return {};
@@ -174,21 +179,22 @@ ipc::Result<void> DeeplinkRouter::open(const QUrlQuery &query) {
   return {};
 }
 
-ipc::Result<void> DeeplinkRouter::launch(const QString &path, const QUrlQuery &query) {
+ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQuery &query) {
   NavigationController *navigation = m_context.navigation;
   if (value(query, u"toggle"_s) == u"true" && navigation->isWindowVisible()) {
     navigation->closeWindow({});
     return {};
   }
 
-  QString key = path.mid(1);
+  QString key = encodedPath.mid(1);
   if (key.endsWith(u'/'))
     key.chop(1);
   // Only "provider/item": a provider's own list needs a view this program does not have yet.
   const qsizetype slash = key.lastIndexOf(u'/');
   if (slash < 0)
     return refuse("Invalid format for launch deeplink");
-  const EntrypointId id{key.left(slash).toStdString(), key.mid(slash + 1).toStdString()};
+  const auto decoded = [](const QString &piece) { return QUrl::fromPercentEncoding(piece.toUtf8()).toStdString(); };
+  const EntrypointId id{decoded(key.left(slash)), decoded(key.mid(slash + 1))};
   RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
   if (!item)

@@ -11,7 +11,8 @@
 //   toggle           toggle the window; ?fallbackText= sets the search text
 //   close            ?popToRootType=immediate|suspended &clearRootSearch=  ("Already closed")
 //   open             ?popToRoot= &fallbackText=                            ("Already opened")
-//   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two);
+//   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two; a "/"
+//                    inside an id is written "%2F");
 //                    ?toggle=true closes a shown window instead, ?arguments={json object},
 //                    ?fallbackText=
 //   pop_current      pop the top view
@@ -61,7 +62,8 @@ public:
 private:
   ipc::Result<void> close(const QUrlQuery &query);
   ipc::Result<void> open(const QUrlQuery &query);
-  ipc::Result<void> launch(const QString &path, const QUrlQuery &query);
+  // `encodedPath` as the link writes it: percent-encoded.
+  ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
   // Nothing when the path is not a "set" path: the link then goes on down the routes.
   std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
 

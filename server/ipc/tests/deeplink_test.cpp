@@ -104,6 +104,7 @@ struct LinkWorld {
     test->addCommand(std::make_shared<JournalCommand>(u"notes"_s, CommandMode::View, journal));
     test->addCommand(std::make_shared<JournalCommand>(u"lock"_s, CommandMode::NoView, journal));
     test->addItem("inert", u"Inert"_s);
+    test->addItem("x/y z", u"Slashed"_s, [this](ApplicationContext *) { journal.push_back("open x/y z"); });
     auto nested = std::make_unique<TestRootProvider>(u"a/b"_s);
     nested->addItem("c", u"C"_s, [this](ApplicationContext *) { journal.push_back("open c"); });
     rootItems->addProvider(std::move(test));
@@ -237,6 +238,10 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
          EXPECT_EQ(w.nav().viewCount(), 2u);
        }},
       {"launch splits at the last slash", false, "orvanta://launch/a/b/c", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open c"}); }},
+      {"launch of an id holding a slash", false, "orvanta://launch/test/x%2Fy%20z", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open x/y z"}); }},
+      {"launch written without slashes", false, "orvanta:launch/a/b/c", "<ok>",
        [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open c"}); }},
       {"launch without slash", false, "orvanta://launch/test", "Invalid format for launch deeplink", nothingRan},
       {"launch of an unknown item", false, "orvanta://launch/p/q", "p:q does not refer to a valid entrypoint",
