@@ -79,6 +79,10 @@ public:
   virtual void preferenceValuesChanged(const PreferenceValues &values) = 0;
   // The root item then shows "Internal Command" instead of "Command".
   virtual bool isInternal() const = 0;
+  // The subtitle a running extension set for its command, shown by the command's root item in
+  // place of the extension's name; empty when none is set. Only installed extensions' commands
+  // have one.
+  virtual QString subtitleOverride() const { return {}; }
   // The keys of a global shortcut bound to this command were released. Only hold-to-talk
   // dictation reacts; every other command ignores it.
   virtual void globalShortcutReleased(ApplicationContext *context) { static_cast<void>(context); }

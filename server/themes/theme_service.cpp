@@ -68,8 +68,7 @@ bool ThemeService::selectTheme(const QString &id, config::Manager &config) {
   if (QString::fromStdString(config.value().currentThemeName().name) != id) {
     config::Partial<config::ThemeVariant> entry;
     entry.name = id.toStdString();
-    config.setCurrentTheme(entry);
-    return true;
+    return config.setCurrentTheme(entry);
   }
   // Already the configured theme: apply it again from the fresh scan (also when another theme was
   // being previewed meanwhile).

@@ -39,7 +39,8 @@ public:
   // Applies a known theme without touching the configuration; false for an unknown id.
   bool setTheme(const QString &id);
   // The user's choice: rescans; stores a new id in the configuration (whose change then applies
-  // it), or reloads the configured theme from disk. False for an unknown id.
+  // it), or reloads the configured theme from disk. False for an unknown id and when the
+  // configuration could not be written.
   bool selectTheme(const QString &id, config::Manager &config);
   // Applies the current theme's database entry again, so that views pick up new font sizes.
   void reloadCurrentTheme();

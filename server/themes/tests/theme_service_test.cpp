@@ -163,6 +163,17 @@ TEST_F(SelectThemeTest, TheConfiguredIdReloadsWithoutWriting) {
   EXPECT_EQ(readAll(configPath), before);
 }
 
+TEST_F(SelectThemeTest, AnIdThatCannotBeStoredIsRefused) {
+  config::Manager config(configPath);
+  const auto service = makeService();
+  // A folder in the file's place: the configuration cannot be written.
+  fs::remove(configPath);
+  fs::create_directories(configPath);
+
+  EXPECT_FALSE(service->selectTheme(QStringLiteral("nord"), config));
+  EXPECT_EQ(config.value().currentThemeName().name, "orvanta-dark");
+}
+
 TEST_F(SelectThemeTest, AnotherIdIsStoredInTheConfigurationWhichAppliesIt) {
   config::Manager config(configPath);
   const auto service = makeService();

@@ -1,0 +1,167 @@
+#include "server/root/root_item_actions.h"
+
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/shortcut_recorder_panel.h"
+#include "server/root/root_item_manager.h"
+#include "server/root/root_logging.h"
+#include "server/themes/theme_service.h"
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+RootItemManager *rootItems(ApplicationContext *context) {
+  return context && context->services ? context->services->rootItemManager() : nullptr;
+}
+
+// Every report of these actions: the title, no message, the usual duration.
+void toast(ApplicationContext *context, const QString &title, ToastStyle style) {
+  if (context && context->services)
+    if (ToastService *toasts = context->services->toastService())
+      toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
+}
+
+void report(ApplicationContext *context, bool ok, const QString &success, const QString &failure) {
+  toast(context, ok ? success : failure, ok ? ToastStyle::success : ToastStyle::danger);
+}
+
+// The confirmation of a destructive action: the alert's own icon and cancel button, the texts
+// given here, and `effect` run only when the user confirms. The callback holds copies of what the
+// effect needs, never the action, which dies with its panel.
+void confirm(ApplicationContext *context, const QString &title, const QString &message, const QString &confirmText,
+             std::function<void()> effect) {
+  NavigationController *nav = context ? context->navigation : nullptr;
+  if (!nav)
+    return;
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(title);
+  alert->setMessage(message);
+  alert->setConfirmText(confirmText, ThemeColorRole::AccentRed);
+  alert->setCallback([effect = std::move(effect)](bool confirmed) {
+    if (confirmed)
+      effect();
+  });
+  nav->showAlert(alert);
+}
+
+} // namespace
+
+// --- ResetItemRanking ---
+
+ResetItemRanking::ResetItemRanking(EntrypointId id)
+    : AbstractAction(tr("Reset ranking"), ImageURL(BuiltinIcon::ArrowCounterClockwise)), m_id(std::move(id)) {}
+
+void ResetItemRanking::execute(ApplicationContext *context) {
+  confirm(context, tr("Are you sure?"),
+          tr("You will have to rebuild search history for this item in order for it to reappear on top of the root "
+             "search results."),
+          tr("Reset"), [context, id = m_id] {
+            RootItemManager *manager = rootItems(context);
+            report(context, manager && manager->resetRanking(id), tr("Ranking was successfully reset"),
+                   tr("Unable to reset ranking"));
+          });
+}
+
+// --- ToggleItemAsFavorite ---
+
+ToggleItemAsFavorite::ToggleItemAsFavorite(EntrypointId id, bool isFavorite)
+    : AbstractAction(isFavorite ? tr("Remove from favorites") : tr("Add to favorites"),
+                     ImageURL(isFavorite ? BuiltinIcon::StarDisabled : BuiltinIcon::Star)),
+      m_id(std::move(id)), m_isFavorite(isFavorite) {
+  shortcuts = {Keyboard::Shortcut(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier)};
+}
+
+void ToggleItemAsFavorite::execute(ApplicationContext *context) {
+  RootItemManager *manager = rootItems(context);
+  const bool ok = manager && manager->setFavorite(m_id, !m_isFavorite);
+  // The "Successfuly" spelling is the product's established text.
+  if (m_isFavorite)
+    report(context, ok, tr("Successfuly removed from favorites"), tr("Failed to remove from favorites"));
+  else
+    report(context, ok, tr("Successfuly added to favorites"), tr("Failed to add to favorites"));
+}
+
+// --- MoveFavoriteUpAction, MoveFavoriteDownAction ---
+
+MoveFavoriteUpAction::MoveFavoriteUpAction(EntrypointId id)
+    : AbstractAction(tr("Move up in favorites"), ImageURL(BuiltinIcon::ArrowUp)), m_id(std::move(id)) {
+  shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::MoveUpAction)};
+}
+
+void MoveFavoriteUpAction::execute(ApplicationContext *context) {
+  if (RootItemManager *manager = rootItems(context))
+    manager->moveFavoriteUp(m_id);
+}
+
+MoveFavoriteDownAction::MoveFavoriteDownAction(EntrypointId id)
+    : AbstractAction(tr("Move down in favorites"), ImageURL(BuiltinIcon::ArrowDown)), m_id(std::move(id)) {
+  shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::MoveDownAction)};
+}
+
+void MoveFavoriteDownAction::execute(ApplicationContext *context) {
+  if (RootItemManager *manager = rootItems(context))
+    manager->moveFavoriteDown(m_id);
+}
+
+// --- SetRootItemShortcutAction ---
+
+SetRootItemShortcutAction::SetRootItemShortcutAction(EntrypointId id, QString itemName, ImageURL itemIcon,
+                                                     QString currentShortcut)
+    : SubmenuAction(tr("Set Global Shortcut"), ImageURL(BuiltinIcon::Keyboard)), m_id(std::move(id)),
+      m_itemName(std::move(itemName)), m_itemIcon(std::move(itemIcon)), m_currentShortcut(std::move(currentShortcut)) {}
+
+ActionPanelView *SetRootItemShortcutAction::createView(ApplicationContext *context, QObject *parent) {
+  auto *view = new ShortcutRecorderPanelView(m_itemName, m_itemIcon, QString::fromStdString(m_id.toString()),
+                                             m_currentShortcut, parent);
+  view->setChangeCallback([context, id = m_id](const QString &text) {
+    if (RootItemManager *manager = rootItems(context))
+      manager->setShortcut(id, text.toStdString());
+  });
+  return view;
+}
+
+// --- DisableItemAction ---
+
+DisableItemAction::DisableItemAction(EntrypointId id)
+    : AbstractAction(tr("Disable item"), ImageURL(BuiltinIcon::Trash)), m_id(std::move(id)) {
+  style = Style::Danger;
+}
+
+void DisableItemAction::execute(ApplicationContext *context) {
+  confirm(context, tr("Are you sure?"), tr("You will need to go in the settings to manually re-enable it."), tr("Disable"),
+          [context, id = m_id] {
+            RootItemManager *manager = rootItems(context);
+            report(context, manager && manager->disableItem(id), tr("Item disabled"), tr("Failed to disable"));
+          });
+}
+
+// --- SetThemeAction ---
+
+SetThemeAction::SetThemeAction(QString themeId)
+    : AbstractAction(tr("Set theme"), ImageURL(BuiltinIcon::Brush)), m_themeId(std::move(themeId)) {}
+
+void SetThemeAction::execute(ApplicationContext *context) {
+  config::Manager *config = context && context->services ? context->services->config() : nullptr;
+  // Success only when the theme is known and its choice was stored.
+  const bool ok = config && ThemeService::instance()->selectTheme(m_themeId, *config);
+  if (!ok)
+    qCWarning(lcRoot).noquote() << "SetThemeAction: could not select theme" << m_themeId;
+  report(context, ok, tr("Theme successfully updated"), tr("Failed to update theme"));
+}
+
+// --- OpenCalculatorHistoryAction ---
+
+OpenCalculatorHistoryAction::OpenCalculatorHistoryAction(QString title, std::optional<ImageURL> icon)
+    : AbstractAction(std::move(title), std::move(icon)) {}
+
+void OpenCalculatorHistoryAction::execute(ApplicationContext *context) {
+  if (NavigationController *nav = context ? context->navigation : nullptr)
+    nav->activateEntrypoint(EntrypointId{"calculator", "history"});
+}

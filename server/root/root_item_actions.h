@@ -1,0 +1,126 @@
+// The actions that act on one root item: reset its ranking, make it a favourite or move it among
+// the favourites, bind a global launch shortcut to it, disable it; and the theme and calculator
+// history actions that root sections use. Each carries only the identifiers it needs (so a
+// confirmation still pending after its panel is gone stays valid), calls the root item manager or
+// another service when run, and reports the outcome with a toast or a HUD message.
+//
+// All of them are created, run and destroyed on the GUI thread.
+#pragma once
+
+#include "server/core/entrypoint_id.h"
+#include "server/launcher/actions.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class ActionPanelView;
+
+// Asks first; on confirmation forgets the item's visits.
+class ResetItemRanking : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(ResetItemRanking)
+
+public:
+  explicit ResetItemRanking(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
+// Adds the item to the favourites or removes it, as the item was when the panel was built.
+class ToggleItemAsFavorite : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(ToggleItemAsFavorite)
+
+public:
+  ToggleItemAsFavorite(EntrypointId id, bool isFavorite);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+  bool m_isFavorite;
+};
+
+class MoveFavoriteUpAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(MoveFavoriteUpAction)
+
+public:
+  explicit MoveFavoriteUpAction(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
+class MoveFavoriteDownAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(MoveFavoriteDownAction)
+
+public:
+  explicit MoveFavoriteDownAction(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
+// Opens the shortcut recorder; what it records (or an empty text, when cleared) becomes the item's
+// launch shortcut in the user configuration, which binds it globally.
+class SetRootItemShortcutAction : public SubmenuAction {
+  Q_DECLARE_TR_FUNCTIONS(SetRootItemShortcutAction)
+
+public:
+  SetRootItemShortcutAction(EntrypointId id, QString itemName, ImageURL itemIcon, QString currentShortcut);
+
+  ActionPanelView *createView(ApplicationContext *context, QObject *parent) override;
+
+private:
+  EntrypointId m_id;
+  QString m_itemName;
+  ImageURL m_itemIcon;
+  QString m_currentShortcut;
+};
+
+// Asks first; on confirmation writes the item's enabled flag off.
+class DisableItemAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(DisableItemAction)
+
+public:
+  explicit DisableItemAction(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
+// The shared panel's "Disable item"; the same action under the name the panels use.
+class DisableApplication : public DisableItemAction {
+public:
+  using DisableItemAction::DisableItemAction;
+};
+
+// Makes the theme the user's choice for the current colour scheme.
+class SetThemeAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(SetThemeAction)
+
+public:
+  explicit SetThemeAction(QString themeId);
+
+  void execute(ApplicationContext *context) override;
+
+  const QString &themeId() const { return m_themeId; }
+
+private:
+  QString m_themeId;
+};
+
+// Opens the calculator's history command.
+class OpenCalculatorHistoryAction : public AbstractAction {
+public:
+  OpenCalculatorHistoryAction(QString title, std::optional<ImageURL> icon);
+
+  void execute(ApplicationContext *context) override;
+};
