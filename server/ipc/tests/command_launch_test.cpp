@@ -7,6 +7,7 @@
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "server/commands/builtin_command.h"
+#include "server/commands/builtin_command_repository.h"
 #include "server/commands/command_context.h"
 #include "server/core/application_context.h"
 #include "server/desktop/window_manager.h"
@@ -15,6 +16,7 @@
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
+#include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -132,6 +134,19 @@ private:
   std::vector<LaunchProps> &m_launches;
 };
 
+// A built-in extension whose commands the test hands it.
+class TestExtension : public BuiltinCommandRepository {
+public:
+  explicit TestExtension(std::vector<std::shared_ptr<BuiltinCommand>> commands) {
+    for (auto &command : commands)
+      addCommand(std::move(command));
+  }
+  QString id() const override { return u"test"_s; }
+  QString displayName() const override { return u"Test"_s; }
+  QString description() const override { return {}; }
+  ImageURL iconUrl() const override { return {}; }
+};
+
 class RootView : public ViewHostBase {
 public:
   QUrl qmlComponentUrl() const override { return QUrl(u"qrc:/Root.qml"_s); }
@@ -197,11 +212,14 @@ TEST(CommandLaunchTest, ListsEveryItemInByteOrder) {
 
 TEST(CommandLaunchTest, LaunchesAsTheLauncherWould) {
   CommandWorld w;
-  auto provider = std::make_unique<TestRootProvider>(u"test"_s);
-  provider->addCommand(std::make_shared<RecordingCommand>(u"greet"_s, std::vector{argument(u"target"_s, true)}, w.launches));
-  provider->addCommand(std::make_shared<RecordingCommand>(u"b:c"_s, std::vector<CommandArgument>{}, w.launches));
-  provider->addItem("inert", u"Inert"_s);
-  w.add(std::move(provider));
+  // The commands as the root search lists them: command items of their extension's provider.
+  w.rootItems->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<TestExtension>(
+      std::vector<std::shared_ptr<BuiltinCommand>>{
+          std::make_shared<RecordingCommand>(u"greet"_s, std::vector{argument(u"target"_s, true)}, w.launches),
+          std::make_shared<RecordingCommand>(u"b:c"_s, std::vector<CommandArgument>{}, w.launches)})));
+  auto other = std::make_unique<TestRootProvider>(u"other"_s);
+  other->addItem("inert", u"Inert"_s);
+  w.add(std::move(other));
   const auto describe = [&] { return w.service().describe().result()->entrypoint; };
   const std::string before = describe();
 
@@ -217,7 +235,7 @@ TEST(CommandLaunchTest, LaunchesAsTheLauncherWould) {
       {"item below the first colon", "test:b", "Unknown command entrypoint: test:b"},
       {"missing argument", "test:greet",
        "Missing required argument 'target'\nUsage: orvanta cmd launch test:greet <target>"},
-      {"no primary action", "test:inert", "Failed to launch command"},
+      {"no primary action", "other:inert", "Failed to launch command"},
   };
   for (const auto &c : refused)
     EXPECT_EQ(w.launch({.entrypoint = c.entrypoint}), c.expected) << c.name;

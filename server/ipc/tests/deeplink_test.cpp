@@ -17,6 +17,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/root_entrypoints.h"
+#include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -362,6 +363,25 @@ TEST(DeeplinkTest, UrlHandlerOpensViewsDirectlyAndCannotKill) {
   QEventLoop loop;
   QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
   EXPECT_EQ(loop.exec(), 7);
+}
+
+// The link a root item's copy-deeplink action writes opens that very item, whatever its id holds.
+TEST(DeeplinkTest, ItemDeeplinksRouteBackToTheirItems) {
+  LinkWorld w;
+  const std::vector<std::string> ids{"with space", "100%", "a#b", R"(C:\Program Files\Editor.lnk)",
+                                     "/usr/share/a b.desktop", "q?x=1&y=%41", "caf\u00e9:latte"};
+  auto provider = std::make_unique<TestRootProvider>(u"files"_s);
+  for (const std::string &id : ids)
+    provider->addItem(id, QString::fromStdString(id), [&w, id](ApplicationContext *) { w.journal.push_back(id); });
+  w.rootItems->addProvider(std::move(provider));
+  w.rootItems->reloadProviders();
+
+  for (const std::string &id : ids) {
+    const std::string link = rootItemDeeplink({"files", id}).toStdString();
+    w.journal.clear();
+    EXPECT_EQ(w.link(link), "<ok>") << link;
+    EXPECT_EQ(w.journal, Journal{id}) << link;
+  }
 }
 
 } // namespace
