@@ -10,6 +10,7 @@
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
+#include "server/root/root_search_action_generator.h"
 #include "server/root/window_actions.h"
 
 namespace {
@@ -142,6 +143,7 @@ std::unique_ptr<ActionPanelState> AppRootItem::actionPanel(ApplicationContext *c
       action->shortcuts = {Keyboard::Shortcut::fromString(QStringLiteral("ctrl+alt+%1").arg(i + 1))};
   }
 
+  // Copying the id and the location joins this section with the clipboard's copy action.
   if (apps) {
     if (const ApplicationPtr opener = apps->database()->locationOpener(*m_application)) {
       AbstractAction *location = second->addAction(std::make_shared<OpenAppLocationAction>(m_application, opener->icon()));
@@ -159,7 +161,9 @@ std::unique_ptr<ActionPanelState> AppRootItem::actionPanel(ApplicationContext *c
     uninstall->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DangerousRemoveAction)};
   }
 
-  static_cast<void>(shared);
+  if (manager)
+    for (std::shared_ptr<AbstractAction> &action : RootSearchActionGenerator::generateActionPanel(*this, *manager))
+      shared->addAction(std::move(action));
   return panel;
 }
 

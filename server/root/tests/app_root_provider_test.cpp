@@ -1,9 +1,10 @@
 // The applications provider and its items, registered with a real root item manager over the
 // test desktop (its window manager backend and running-applications runtime): the items and
 // their rows, the provider's declarations, the action panel in its situations (windows, stored
-// default action, own actions, running, uninstallable) and the four window actions. Then once over
-// the real Windows database on a simulated desktop: shortcuts against packaged applications, and
-// configured directories that are scanned after the index's rescan delay.
+// default action, own actions, running, uninstallable, the shared tail) and the four window
+// actions. Then once over the real Windows database on a simulated desktop: shortcuts against
+// packaged applications, and configured directories that are scanned after the index's rescan
+// delay.
 #include "server/root/app_root_provider.h"
 
 #include "server/config/config_manager.h"
@@ -503,6 +504,27 @@ TEST(AppRootItem, QuitActionsWhileRunningAndUninstallWhenPossible) {
   }
 }
 
+TEST(AppRootItem, TheSharedTailFollowsTheItemsMetadataAtEveryPanel) {
+  Bench bench({kEditor});
+  const auto titles = [&] {
+    std::vector<std::string> result;
+    const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:editor");
+    for (const auto &action : panel->sections()[3]->actions())
+      result.push_back(action->title().toStdString());
+    return result;
+  };
+  const std::vector<std::string> before = titles();
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(before[0], "Reset ranking");
+  EXPECT_EQ(before[1], "Add to favorites");
+  EXPECT_EQ(before.back(), "Disable item");
+
+  ASSERT_TRUE(bench.manager().setFavorite({"applications", "win32:editor"}, true));
+  const std::vector<std::string> after = titles();
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(after[1], "Remove from favorites");
+}
+
 TEST(WindowActions, TitlesIconsFlagsAndWhatTheyAskOfTheBackend) {
   struct Case {
     std::function<std::shared_ptr<AbstractAction>(const AbstractWindowManager::WindowPtr &)> make;
@@ -619,15 +641,20 @@ TEST(AppRootProvider, PackagedApplicationsHaveNoLocationAction) {
   const std::string mail = itemIdOf(bench, "Mail");
   ASSERT_FALSE(editor.empty());
   ASSERT_FALSE(mail.empty());
-  EXPECT_EQ(describe(*bench.panel(editor)),
-            (std::vector<std::vector<std::string>>{
-                {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"},
-                {"Open Location [control+O]"},
-                {},
-                {}}));
-  EXPECT_EQ(describe(*bench.panel(mail)),
-            (std::vector<std::vector<std::string>>{
-                {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"}, {}, {}, {}}));
+  // The first three sections; the shared tail follows.
+  const auto head = [&](const std::string &id) {
+    std::vector<std::vector<std::string>> sections = describe(*bench.panel(id));
+    sections.resize(3);
+    return sections;
+  };
+  EXPECT_EQ(head(editor), (std::vector<std::vector<std::string>>{
+                              {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"},
+                              {"Open Location [control+O]"},
+                              {}}));
+  EXPECT_EQ(head(mail), (std::vector<std::vector<std::string>>{
+                            {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"},
+                            {},
+                            {}}));
 }
 
 TEST(AppRootProvider, ConfiguredDirectoriesAreScannedAfterTheRescanDelay) {
