@@ -286,6 +286,8 @@ private:
   // says why; this line says what it means.
   void openEndpoint() {
     IpcContext context;
+    // Deep links, application launches and the root item methods act on the launcher itself.
+    context.application = &m_appContext;
     NavigationController *navigation = m_appContext.navigation;
     context.launcherState = [navigation] {
       IpcLauncherState state;

@@ -73,6 +73,8 @@ IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
 IpcCommandServer::~IpcCommandServer() {
   m_server.close();
   for (IpcConnection *connection : connections()) {
+    // A reply written in the last turn of the event loop (the answer to "kill") still leaves.
+    connection->socket()->flush();
     connection->socket()->disconnect(this);
     connection->service()->withdrawBrowsers();
     delete connection;

@@ -1,6 +1,7 @@
 #include "server/ipc/ipc_connection.h"
 
 #include "server/ipc/ipc_buffer_budget.h"
+#include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_server_service.h"
 
 #include <QLocalSocket>
@@ -37,7 +38,7 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
 IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QObject *parent,
                              IpcBufferBudget *budget, ipc::AbstractTimeouts *timeouts)
     : QObject(parent), m_socket(socket), m_budget(budget), m_serial(nextSerial()), m_transport(*this),
-      m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context)), m_server(m_rpc, m_service) {
+      m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context, peerKindOf(peerExecutable(*socket)))), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
   m_socket->setReadBufferSize(kReadChunk);
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AbstractIpcAi;
+class ApplicationContext;
 class AbstractIpcMcpServer;
 class BrowserExtensionService;
 class QObject;
@@ -41,6 +42,10 @@ struct IpcFileQuery {
 };
 
 struct IpcContext {
+  // The launcher and the services behind it, not owned, outliving the endpoint: what deep links,
+  // application launches and the root item methods act on. Null where a test leaves them out;
+  // those methods then report the launcher as absent.
+  ApplicationContext *application = nullptr;
   // Always called from the GUI thread. Unset while the launcher window does not exist: the
   // window then counts as closed, with no active command.
   std::function<IpcLauncherState()> launcherState{};

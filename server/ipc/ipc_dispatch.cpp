@@ -15,6 +15,15 @@ Server::Server(ipc::RpcTransport &rpc, AbstractIpc *service) : m_service(service
   rpc.serve<PingResponse, Ipc_ping_Params>(method::ping, [service](const Ipc_ping_Params &) { return service->ping(); });
   rpc.serve<DescribeResponse, Ipc_describe_Params>(method::describe,
                                                    [service](const Ipc_describe_Params &) { return service->describe(); });
+  rpc.serve<DeeplinkResponse, Ipc_deeplink_Params>(
+      method::deeplink, [service](const Ipc_deeplink_Params &params) { return service->deeplink(params.req); });
+  rpc.serve<LaunchAppResponse, Ipc_launchApp_Params>(
+      method::launchApp, [service](const Ipc_launchApp_Params &params) { return service->launchApp(params.req); });
+  rpc.serve<ListCommandsResponse, Ipc_listCommands_Params>(
+      method::listCommands, [service](const Ipc_listCommands_Params &) { return service->listCommands(); });
+  rpc.serve<LaunchCommandResponse, Ipc_launchCommand_Params>(
+      method::launchCommand,
+      [service](const Ipc_launchCommand_Params &params) { return service->launchCommand(params.req); });
   rpc.serve<void, Ipc_browserInit_Params>(method::browserInit, [service](const Ipc_browserInit_Params &params) {
     return service->browserInit(params.req);
   });

@@ -38,6 +38,14 @@ public:
   virtual IpcFuture<PingResponse> ping() = 0;
   // "Ipc/describe"
   virtual IpcFuture<DescribeResponse> describe() = 0;
+  // "Ipc/deeplink"
+  virtual IpcFuture<DeeplinkResponse> deeplink(const DeeplinkRequest &request) = 0;
+  // "Ipc/launchApp"
+  virtual IpcFuture<LaunchAppResponse> launchApp(const LaunchAppRequest &request) = 0;
+  // "Ipc/listCommands"
+  virtual IpcFuture<ListCommandsResponse> listCommands() = 0;
+  // "Ipc/launchCommand"
+  virtual IpcFuture<LaunchCommandResponse> launchCommand(const LaunchCommandRequest &request) = 0;
   // "Ipc/browserInit"
   virtual IpcFuture<void> browserInit(const BrowserInitRequest &request) = 0;
   // "Ipc/browserTabsChanged"

@@ -1,6 +1,9 @@
 #include "server/ipc/ipc_server_service.h"
 
 #include "server/browser/browser_extension_service.h"
+#include "server/core/application_context.h"
+#include "server/ipc/command_launch.h"
+#include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_browser_peer.h"
 
 #include "build_info.h"
@@ -13,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -33,6 +37,7 @@ constexpr std::string_view kNoFileSearch = "File search is not available";
 constexpr std::string_view kNoAi = "AI is not available";
 constexpr std::string_view kNoMcp = "MCP is not available";
 constexpr std::string_view kFileSearchFailed = "File search failed";
+constexpr std::string_view kNoLauncher = "The launcher is not available";
 
 ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
 
@@ -56,8 +61,8 @@ ipc_gen::FileResult toFileResult(const IpcFileHit &hit) {
 
 } // namespace
 
-IpcService::IpcService(ipc::RpcTransport &transport, IpcContext context)
-    : EventEmitter(transport), m_context(std::move(context)) {}
+IpcService::IpcService(ipc::RpcTransport &transport, IpcContext context, IpcPeerKind peer)
+    : EventEmitter(transport), m_context(std::move(context)), m_peer(peer) {}
 
 std::string IpcService::versionText() { return std::string("v") + build_info::version; }
 
@@ -75,6 +80,43 @@ ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
   response.open = state.open;
   response.entrypoint = state.entrypoint;
   return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::DescribeResponse, std::string>(std::move(response)));
+}
+
+ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> IpcService::deeplink(const ipc_gen::DeeplinkRequest &request) {
+  const QUrl url(QString::fromStdString(request.url), QUrl::TolerantMode);
+  if (!url.isValid())
+    return failed<ipc_gen::DeeplinkResponse>("Not a valid URL");
+  if (!m_context.application || !m_context.application->navigation)
+    return failed<ipc_gen::DeeplinkResponse>(kNoLauncher);
+  const auto source =
+      m_peer == IpcPeerKind::UrlHandler ? DeeplinkRouter::Source::UrlHandler : DeeplinkRouter::Source::Local;
+  const ipc::Result<void> routed = DeeplinkRouter(*m_context.application, source).route(url);
+  if (!routed)
+    return failed<ipc_gen::DeeplinkResponse>(routed.error());
+  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+}
+
+ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> IpcService::launchApp(const ipc_gen::LaunchAppRequest &request) {
+  if (!m_context.application)
+    return failed<ipc_gen::LaunchAppResponse>(kNoLauncher);
+  return QtFuture::makeReadyValueFuture(launchApplication(*m_context.application, request));
+}
+
+ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> IpcService::listCommands() {
+  ipc_gen::ListCommandsResponse response;
+  if (m_context.application)
+    response = listRootCommands(*m_context.application);
+  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::ListCommandsResponse>(std::move(response)));
+}
+
+ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse>
+IpcService::launchCommand(const ipc_gen::LaunchCommandRequest &request) {
+  if (!m_context.application)
+    return failed<ipc_gen::LaunchCommandResponse>(kNoLauncher);
+  const ipc::Result<void> launched = launchRootCommand(*m_context.application, request);
+  if (!launched)
+    return failed<ipc_gen::LaunchCommandResponse>(launched.error());
+  return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(ipc_gen::LaunchCommandResponse{}));
 }
 
 ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitRequest &request) {

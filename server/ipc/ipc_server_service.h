@@ -7,6 +7,7 @@
 #include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
+#include "server/ipc/ipc_peer.h"
 
 #include <QPromise>
 
@@ -20,12 +21,24 @@ class AbstractIpcMcpServer;
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:
-  IpcService(ipc::RpcTransport &transport, IpcContext context);
+  // `peer` is what the system says of the client's program; links from the URL handler are
+  // routed with the care DeeplinkRouter takes for them.
+  IpcService(ipc::RpcTransport &transport, IpcContext context, IpcPeerKind peer = IpcPeerKind::Other);
 
   // The version text ("v" and the dotted version) and the server's process id. Never fails.
   ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() override;
   // Whether the launcher window is open and the active command's entrypoint. Never fails.
   ipc_gen::IpcFuture<ipc_gen::DescribeResponse> describe() override;
+
+  // Routes the link (DeeplinkRouter). Fails with "Not a valid URL" for a text that makes no
+  // URL, the empty one included, or with the router's text.
+  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) override;
+  // Focuses the application's first window or launches it (launchApplication).
+  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) override;
+  // Every root item by id (listRootCommands). Never fails.
+  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() override;
+  // Launches one root item with checked argument values (launchRootCommand).
+  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override;
 
   // Registers the connection's browser, with a peer over this connection when its extension
   // speaks protocol version 2 or later (an older one is registered without and logged). A later
@@ -67,6 +80,7 @@ public:
 
 private:
   IpcContext m_context;
+  IpcPeerKind m_peer;
   // The last "Ipc/browserInit" of this connection.
   std::optional<ipc_gen::BrowserInitRequest> m_browserRegistration;
   // A child; made by the first "Ipc/mcpSend".

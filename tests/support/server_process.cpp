@@ -82,6 +82,12 @@ int ServerProcess::signalAndWait(int signal) {
   return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
+int ServerProcess::waitForExit() {
+  if (running() && !m_process.waitForFinished(30000))
+    return -1;
+  return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
 void ServerProcess::stop() {
   if (running() && signalAndWait(SIGTERM) == -1) {
     if (const qint64 server = pid())

@@ -69,27 +69,17 @@ TEST(CliServerTest, PingAndLogsAgainstTheServer) {
   EXPECT_NE(log.indexOf(QByteArray::fromStdString(logs.out)), -1) << logs.out;
 }
 
-// The command the server's started line recommends, and every other whose method the server does
-// not serve yet, fails at once with the server's answer instead of waiting for one.
+// A command whose method the server does not serve yet fails at once with the server's answer
+// instead of waiting for one.
 TEST(CliServerTest, CommandsTheServerDoesNotServeFailAtOnce) {
   testsupport::TempProfile profile;
   testsupport::ServerProcess server(profile, {});
   ASSERT_TRUE(server.waitForLog("Call \"orvanta toggle\"")) << server.log().toStdString();
 
-  const struct {
-    QStringList arguments;
-    std::string err;
-  } cases[] = {
-      {{"toggle"}, "Failed to toggle: Method not found: Ipc/deeplink\n"},
-      {{"app", "launch", "x"}, "Failed to launch app: Method not found: Ipc/launchApp\n"},
-      {{"cmd", "ls"}, "Failed to list commands: Method not found: Ipc/listCommands\n"},
-  };
-  for (const auto &c : cases) {
-    const auto run = runOrvanta(profile, c.arguments);
-    EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(run.out, "") << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(run.err, c.err) << c.arguments.join(' ').toStdString();
-  }
+  const auto run = runOrvanta(profile, {"dmenu"}, "a\nb\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Failed to invoke dmenu: Method not found: Ipc/dmenu\n");
 }
 
 // The file index and the AI service do not exist yet: their commands say so, as the server

@@ -36,6 +36,25 @@ public:
     return QtFuture::makeReadyValueFuture(
         ipc::Result<ipc_gen::DescribeResponse>(ipc_gen::DescribeResponse{.open = true, .entrypoint = "a:b"}));
   }
+  ipc_gen::IpcFuture<ipc_gen::DeeplinkResponse> deeplink(const ipc_gen::DeeplinkRequest &request) override {
+    calls.push_back("link " + request.url);
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DeeplinkResponse>(ipc_gen::DeeplinkResponse{}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::LaunchAppResponse> launchApp(const ipc_gen::LaunchAppRequest &request) override {
+    calls.push_back("app " + request.appId + " " + std::to_string(request.args.size()) +
+                    (request.newInstance ? " new" : ""));
+    return QtFuture::makeReadyValueFuture(
+        ipc::Result<ipc_gen::LaunchAppResponse>(ipc_gen::LaunchAppResponse{.focusedWindowTitle = "T"}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() override {
+    calls.push_back("list");
+    return QtFuture::makeReadyValueFuture(
+        ipc::Result<ipc_gen::ListCommandsResponse>(ipc_gen::ListCommandsResponse{{{"a:b", "B"}}}));
+  }
+  ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override {
+    calls.push_back("launch " + request.entrypoint + " " + request.query.value_or("-") + " " + request.cwd.value_or("-"));
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(std::unexpected(std::string("x"))));
+  }
   ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override {
     calls.push_back("init " + request.id);
     return ok();
@@ -91,8 +110,13 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
       {"Ipc/browserInit", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"req":{"id":"f"}})"},
       {"Ipc/browserTabsChanged", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"tabs":[{},{}]})"},
       {"Ipc/browserPermissionsChanged", R"({"id":1,"jsonrpc":"2.0","result":null})", R"({"permissions":["a"]})"},
-      {"Ipc/deeplink", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/deeplink"})"},
-      {"Ipc/launchApp", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/launchApp"})"},
+      {"Ipc/deeplink", R"({"id":1,"jsonrpc":"2.0","result":{}})", R"({"req":{"url":"orvanta://toggle"}})"},
+      {"Ipc/launchApp", R"({"id":1,"jsonrpc":"2.0","result":{"focusedWindowTitle":"T"}})",
+       R"({"req":{"appId":"ed","args":["a"],"newInstance":true}})"},
+      {"Ipc/listCommands", R"({"id":1,"jsonrpc":"2.0","result":{"commands":[{"id":"a:b","name":"B"}]}})"},
+      {"Ipc/launchCommand", R"({"jsonrpc":"2.0","method":"","id":1,"error":"x"})",
+       R"({"req":{"entrypoint":"a:b","query":"q"}})"},
+      {"Ipc/dmenu", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/dmenu"})"},
       {"Ipc/fsQuery", R"({"id":1,"jsonrpc":"2.0","result":[{"path":"/a","score":3,"category":"other"}]})",
        R"({"q":"abc","params":{"limit":7,"category":"image"}})"},
       {"Ipc/aiListModels", R"({"id":1,"jsonrpc":"2.0","result":{"models":[]}})"},
@@ -108,8 +132,9 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
   }
   EXPECT_EQ(ipc->pings, 1);
   EXPECT_EQ(ipc->describes, 1);
-  EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "fs abc 7 image", "models",
-                                                  "ask hi", "mcp {}"}));
+  EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "link orvanta://toggle",
+                                                  "app ed 1 new", "list", "launch a:b q -", "fs abc 7 image",
+                                                  "models", "ask hi", "mcp {}"}));
 }
 
 // The operations of the server's own service.

@@ -1,0 +1,239 @@
+#include "server/ipc/deeplink_router.h"
+
+#include "server/config/config_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/root/root_item_manager.h"
+#include "server/themes/theme_service.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <format>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcDeeplink, "orvanta.deeplink")
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A shown value is cut here: the alert must stay readable whatever a link carries.
+constexpr qsizetype kShownValueLength = 200;
+
+std::unexpected<std::string> refuse(std::string text) { return std::unexpected(std::move(text)); }
+
+bool has(const QUrlQuery &query, const QString &key) { return query.hasQueryItem(key); }
+
+// The first value of the key, fully decoded; empty when absent.
+QString value(const QUrlQuery &query, const QString &key) { return query.queryItemValue(key, QUrl::FullyDecoded); }
+
+bool isYes(const QString &flag) { return flag == u"true" || flag == u"1"; }
+
+// One pair per member of the JSON object, in the parsed object's order; a member that is not a
+// string gives the empty text. Anything else is logged and gives no arguments.
+ArgumentValues parseArguments(const QUrlQuery &query) {
+  ArgumentValues arguments;
+  if (!has(query, u"arguments"_s))
+    return arguments;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(value(query, u"arguments"_s).toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError) {
+    qCWarning(lcDeeplink).noquote() << "Failed to parse arguments JSON:" << error.errorString();
+    return arguments;
+  }
+  if (!document.isObject()) {
+    qCWarning(lcDeeplink).noquote() << "Failed to parse arguments JSON:" << "not a JSON object";
+    return arguments;
+  }
+  const QJsonObject object = document.object();
+  for (auto member = object.begin(); member != object.end(); ++member)
+    arguments.emplace_back(member.key(), member.value().isString() ? member.value().toString() : QString());
+  return arguments;
+}
+
+QString shown(const QString &text) {
+  return text.size() > kShownValueLength ? text.left(kShownValueLength) + QChar(0x2026) : text;
+}
+
+QString tr(const char *text) { return QCoreApplication::translate("DeeplinkRouter", text); }
+
+// The alert a launch from the URL handler waits behind.
+CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId &id, const ArgumentValues &arguments) {
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(tr("Open \"%1\"?").arg(shown(item.displayName())));
+  QString message = tr("A link from another program asks to run %1 (%2).")
+                        .arg(shown(item.displayName()), shown(QString::fromStdString(id.toString())));
+  if (arguments.empty()) {
+    message += u' ' + tr("It passes no arguments.");
+  } else {
+    QStringList pairs;
+    for (const auto &[name, text] : arguments)
+      pairs.append(QStringLiteral("%1: \"%2\"").arg(shown(name), shown(text)));
+    message += u' ' + tr("Arguments: %1.").arg(pairs.join(u", "));
+  }
+  alert->setMessage(message);
+  alert->setConfirmText(tr("Open"), ThemeColorRole::CoreAccent);
+  alert->setCancelText(tr("Cancel"), ThemeColorRole::CoreForeground);
+  return alert;
+}
+
+} // namespace
+
+bool DeeplinkRouter::isAcceptedScheme(const QString &scheme) {
+  return scheme == u"orvanta" || scheme == u"raycast" || scheme == u"com.raycast";
+}
+
+ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
+  if (!isAcceptedScheme(url.scheme()))
+    return refuse("Unsupported url scheme " + url.scheme().toStdString());
+
+  const QUrlQuery query(url);
+  QString host = url.host(QUrl::FullyDecoded);
+  QString path = url.path(QUrl::FullyDecoded);
+  // A launch key is split where the link has a "/" of its own, not one it carries encoded.
+  QString encodedPath = url.path(QUrl::FullyEncoded);
+  // orvanta:toggle and orvanta:/launch/a/b name their route in the path.
+  if (host.isEmpty() && !path.isEmpty()) {
+    QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+      return refuse("Empty path in deeplink");
+    host = pieces.takeFirst();
+    path = u'/' + pieces.join(u'/');
+    QStringList encodedPieces = encodedPath.split(u'/', Qt::SkipEmptyParts);
+    encodedPieces.removeFirst();
+    encodedPath = u'/' + encodedPieces.join(u'/');
+  }
+
+  NavigationController *navigation = m_context.navigation;
+  if (host == u"kill") {
+    // Any web page can hand the URL handler a link: ending the server is the user's own call.
+    if (m_source == Source::UrlHandler) {
+      qCWarning(lcDeeplink, "DeeplinkRouter: refused a kill link from the URL handler");
+      return refuse("Links opened from other programs cannot stop the server");
+    }
+    qCInfo(lcDeeplink, "Killing orvanta server because a new instance was started");
+    QCoreApplication::exit(1);
+    return {};
+  }
+  if (host == u"ping")
+    return {};
+  if (host == u"toggle") {
+    navigation->toggleWindow();
+    if (has(query, u"fallbackText"_s))
+      navigation->setSearchText(value(query, u"fallbackText"_s));
+    return {};
+  }
+  if (host == u"close")
+    return close(query);
+  if (host == u"open")
+    return open(query);
+  if (host == u"launch")
+    return launch(encodedPath, query);
+  if (host == u"pop_current") {
+    navigation->popCurrentView();
+    return {};
+  }
+  if (host == u"pop_to_root") {
+    const QString clearSearch = value(query, u"clearSearch"_s);
+    navigation->popToRoot(clearSearch.isEmpty() || isYes(clearSearch));
+    return {};
+  }
+  if (host == u"theme")
+    if (std::optional<ipc::Result<void>> selected = theme(path, query))
+      return *selected;
+  return refuse("invalid deeplink " + url.toString().toStdString());
+}
+
+ipc::Result<void> DeeplinkRouter::close(const QUrlQuery &query) {
+  NavigationController *navigation = m_context.navigation;
+  if (!navigation->isWindowVisible())
+    return refuse("Already closed");
+  CloseWindowOptions options;
+  const QString popToRootType = value(query, u"popToRootType"_s);
+  if (popToRootType == u"immediate")
+    options.popToRootType = PopToRootType::Immediate;
+  else if (popToRootType == u"suspended")
+    options.popToRootType = PopToRootType::Suspended;
+  options.clearRootSearch = isYes(value(query, u"clearRootSearch"_s));
+  navigation->closeWindow(options);
+  return {};
+}
+
+ipc::Result<void> DeeplinkRouter::open(const QUrlQuery &query) {
+  NavigationController *navigation = m_context.navigation;
+  if (navigation->isWindowVisible())
+    return refuse("Already opened");
+  if (isYes(value(query, u"popToRoot"_s)))
+    navigation->popToRoot(true);
+  navigation->showWindow();
+  if (has(query, u"fallbackText"_s))
+    navigation->setSearchText(value(query, u"fallbackText"_s));
+  return {};
+}
+
+ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQuery &query) {
+  NavigationController *navigation = m_context.navigation;
+  if (value(query, u"toggle"_s) == u"true" && navigation->isWindowVisible()) {
+    navigation->closeWindow({});
+    return {};
+  }
+
+  QString key = encodedPath.mid(1);
+  if (key.endsWith(u'/'))
+    key.chop(1);
+  // Only "provider/item": a provider's own list needs a view this program does not have yet.
+  const qsizetype slash = key.lastIndexOf(u'/');
+  if (slash < 0)
+    return refuse("Invalid format for launch deeplink");
+  const auto decoded = [](const QString &piece) { return QUrl::fromPercentEncoding(piece.toUtf8()).toStdString(); };
+  const EntrypointId id{decoded(key.left(slash)), decoded(key.mid(slash + 1))};
+  RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
+  const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
+  if (!item)
+    return refuse(std::format("{} does not refer to a valid entrypoint", id.toString()));
+
+  ActivationOptions options;
+  options.props.arguments = parseArguments(query);
+  options.props.fallbackText = value(query, u"fallbackText"_s);
+  options.props.launchType = LaunchType::External;
+  options.toggle = true;
+
+  const bool runsSomething = !item->opensView() || !options.props.arguments.empty();
+  if (m_source == Source::UrlHandler && runsSomething) {
+    CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props.arguments);
+    // The answer may come after the launcher's teardown began.
+    alert->setConfirmCallback([navigation = QPointer(navigation), id, options] {
+      if (navigation && !navigation->activateEntrypoint(id, options))
+        qCWarning(lcDeeplink).noquote() << "DeeplinkRouter: no primary action for"
+                                        << QString::fromStdString(id.toString());
+    });
+    navigation->showAlert(alert);
+    return {};
+  }
+  if (!navigation->activateEntrypoint(id, options))
+    return refuse("No primary action for this root item");
+  return {};
+}
+
+std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, const QUrlQuery &query) {
+  const QStringList pieces = path.mid(1).split(u'/');
+  if (pieces.first() != u"set")
+    return std::nullopt;
+  if (pieces.size() != 2)
+    return refuse("Correct usage is orvanta://theme/set/<theme_id>");
+  config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
+  const QString &id = pieces[1];
+  if (!config || !ThemeService::instance()->selectTheme(id, *config))
+    return refuse("theme with id " + id.toStdString() + " does not exist");
+  if (isYes(value(query, u"openWindow"_s)))
+    m_context.navigation->showWindow();
+  return ipc::Result<void>();
+}

@@ -1,0 +1,72 @@
+// The deep-link router: how another program steers the running server through a URL. Every link
+// arrives as "Ipc/deeplink" (the command-line client's window and theme commands, the URL-scheme
+// handler, the copy-deeplink action's "orvanta://launch/<provider>/<item>"), is parsed there and
+// handed to route(), which acts on it at once and answers success or one error text.
+//
+// Link syntax: scheme "orvanta", "raycast" or "com.raycast", then "://", a host naming the
+// route, a path and query items. A link written without the two slashes (orvanta:toggle,
+// orvanta:/launch/a/b) takes the path's first piece as its host. Routes, tried in this order:
+//   kill             log, then leave the event loop with exit code 1
+//   ping             nothing
+//   toggle           toggle the window; ?fallbackText= sets the search text
+//   close            ?popToRootType=immediate|suspended &clearRootSearch=  ("Already closed")
+//   open             ?popToRoot= &fallbackText=                            ("Already opened")
+//   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two; a "/"
+//                    inside an id is written "%2F");
+//                    ?toggle=true closes a shown window instead, ?arguments={json object},
+//                    ?fallbackText=
+//   pop_current      pop the top view
+//   pop_to_root      ?clearSearch= (clears unless given a value other than "true" or "1")
+//   theme/set/<id>   select the theme; ?openWindow= shows the window
+// Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
+// toggle only for "true". Hosts of services this program does not have yet (settings,
+// dictation, extension store pages, oauth, extension development, a provider's own list) are
+// unknown until those services exist.
+//
+// Links that come from the URL-scheme handler may have been handed to it by any web page, so the
+// router is told where a link came from. From the handler, "kill" is refused and a launch that
+// runs something (an item that opens no view, or any launch carrying argument values) only asks:
+// the launcher shows an alert naming the item and its arguments, and the item runs when the user
+// answers "Open". Opening the launcher or a view without arguments stays direct.
+//
+// GUI thread only; keeps no state between links.
+#pragma once
+
+#include "common/result.h"
+
+#include <QString>
+
+#include <optional>
+
+class ApplicationContext;
+class QUrl;
+class QUrlQuery;
+
+class DeeplinkRouter {
+public:
+  enum class Source {
+    Local, // the command-line client and the program itself: trusted as the user
+    UrlHandler, // a link the shell opened: anyone may have written it
+  };
+
+  explicit DeeplinkRouter(ApplicationContext &context, Source source = Source::Local)
+      : m_context(context), m_source(source) {}
+
+  // Acts on the link. Every effect has happened (or, for a launch waiting for the user's answer,
+  // has been asked for) when it returns.
+  ipc::Result<void> route(const QUrl &url);
+
+  // "orvanta", "raycast" and "com.raycast".
+  static bool isAcceptedScheme(const QString &scheme);
+
+private:
+  ipc::Result<void> close(const QUrlQuery &query);
+  ipc::Result<void> open(const QUrlQuery &query);
+  // `encodedPath` as the link writes it: percent-encoded.
+  ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
+  // Nothing when the path is not a "set" path: the link then goes on down the routes.
+  std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
+
+  ApplicationContext &m_context;
+  Source m_source;
+};

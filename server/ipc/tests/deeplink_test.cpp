@@ -1,0 +1,387 @@
+// Deep links as "Ipc/deeplink" hands them to the router, with the real launcher behind it: the
+// navigation controller of a headless launcher, a root item manager with test items and the theme
+// service. Each row starts from the root command alone with the window hidden or shown, sends one
+// link, and reads the reply and what the launcher did. Links from the URL-scheme handler get
+// rows of their own: they wait for the user before anything runs.
+#include "server/ipc/deeplink_router.h"
+#include "server/ipc/ipc_server_service.h"
+#include "server/ipc/tests/ipc_test_client.h"
+
+#include "server/commands/builtin_command.h"
+#include "server/commands/command_context.h"
+#include "server/config/config_manager.h"
+#include "server/core/application_context.h"
+#include "server/launcher/alert_model.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/root/root_entrypoints.h"
+#include "server/root/root_item_deeplink.h"
+#include "server/root/root_item_manager.h"
+#include "server/themes/theme_service.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/root/test_root_items.h"
+#include "tests/support/wait_until.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using testsupport::HeadlessLauncher;
+using testsupport::LogCapture;
+using testsupport::TestRootProvider;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+struct NullTransport : ipc::AbstractTransport {
+  bool send(std::string_view) override { return true; }
+};
+
+class PlainView : public ViewHostBase {
+public:
+  QUrl qmlComponentUrl() const override { return QUrl(u"qrc:/Plain.qml"_s); }
+  QVariantMap qmlProperties() const override { return {}; }
+};
+
+// Writes each load with its argument values into the journal; a view command pushes a view.
+class JournalContext : public CommandContext {
+public:
+  JournalContext(std::shared_ptr<AbstractCmd> command, Journal &journal, bool pushesView)
+      : CommandContext(std::move(command)), m_journal(journal), m_pushesView(pushesView) {}
+  void load(const LaunchProps &props) override {
+    std::string text = "load " + command()->uniqueId().entrypoint;
+    for (const auto &[key, value] : props.arguments)
+      text += " " + key.toStdString() + "=" + value.toStdString();
+    m_journal.push_back(text);
+    if (m_pushesView)
+      context()->navigation->pushView(new PlainView);
+  }
+
+private:
+  Journal &m_journal;
+  bool m_pushesView;
+};
+
+class JournalCommand : public BuiltinCommand {
+public:
+  JournalCommand(QString id, CommandMode mode, Journal &journal) : m_id(std::move(id)), m_mode(mode), m_journal(journal) {
+    stampRepository("test", "Test");
+  }
+  QString id() const override { return m_id; }
+  QString name() const override { return m_id; }
+  ImageURL iconUrl() const override { return {}; }
+  CommandMode mode() const override { return m_mode; }
+  std::unique_ptr<CommandContext> createContext(const std::shared_ptr<AbstractCmd> &self) const override {
+    return std::make_unique<JournalContext>(self, m_journal, m_mode == CommandMode::View);
+  }
+
+private:
+  QString m_id;
+  CommandMode m_mode;
+  Journal &m_journal;
+};
+
+// The launcher with items under two providers: "test" (the view command notes, the command
+// without view lock, the item inert without primary action) and "a/b" (the plain item c).
+struct LinkWorld {
+  LinkWorld() {
+    auto manager = std::make_unique<RootItemManager>(launcher.config(), nullptr);
+    rootItems = manager.get();
+    launcher.services().setRootItemManager(std::move(manager));
+    auto test = std::make_unique<TestRootProvider>(u"test"_s);
+    test->addCommand(std::make_shared<JournalCommand>(u"notes"_s, CommandMode::View, journal));
+    test->addCommand(std::make_shared<JournalCommand>(u"lock"_s, CommandMode::NoView, journal));
+    test->addItem("inert", u"Inert"_s);
+    test->addItem("x/y z", u"Slashed"_s, [this](ApplicationContext *) { journal.push_back("open x/y z"); });
+    auto nested = std::make_unique<TestRootProvider>(u"a/b"_s);
+    nested->addItem("c", u"C"_s, [this](ApplicationContext *) { journal.push_back("open c"); });
+    rootItems->addProvider(std::move(test));
+    rootItems->addProvider(std::move(nested));
+    rootItems->reloadProviders();
+    nav().setEntrypointDirectory(std::make_shared<RootEntrypointDirectory>(*rootItems));
+    // The root command stays at the bottom, as at start-up.
+    nav().launchCommandWithCurrentArguments(std::make_shared<JournalCommand>(u"root"_s, CommandMode::View, journal));
+    journal.clear();
+  }
+
+  NavigationController &nav() { return launcher.nav(); }
+
+  // The reply's error text, or "<ok>".
+  std::string link(const std::string &url, IpcPeerKind peer = IpcPeerKind::Other) {
+    NullTransport wire;
+    ipc::RpcTransport rpc(&wire);
+    IpcService service(rpc, IpcContext{.application = &launcher.context()}, peer);
+    return ipctest::outcome(service.deeplink({.url = url}));
+  }
+
+  // The current view's search text.
+  QString searchText() const { return launcher.nav().searchText(launcher.nav().currentView()); }
+  bool warned(std::string_view prefix) const {
+    return std::ranges::any_of(log.texts(QtWarningMsg), [&](const std::string &line) { return line.starts_with(prefix); });
+  }
+
+  LogCapture log;
+  HeadlessLauncher launcher;
+  RootItemManager *rootItems = nullptr;
+  Journal journal;
+};
+
+struct Row {
+  const char *name;
+  bool shown; // the window before the link
+  std::string url;
+  std::string reply;
+  std::function<void(LinkWorld &)> check = {};
+  std::function<void(LinkWorld &)> before = {};
+};
+
+void expectClose(LinkWorld &w, PopToRootType type, bool clearRootSearch) {
+  EXPECT_FALSE(w.nav().isWindowVisible());
+  ASSERT_TRUE(w.nav().pendingClose().has_value());
+  EXPECT_EQ(w.nav().pendingClose()->popToRootType, type);
+  EXPECT_EQ(w.nav().pendingClose()->clearRootSearch, clearRootSearch);
+}
+
+// A view over the root with "typed" in the root's search text.
+void notesOverTypedRoot(LinkWorld &w) {
+  w.nav().setSearchText(u"typed"_s);
+  w.nav().pushView(new PlainView);
+}
+
+const auto hidden = [](LinkWorld &w) { EXPECT_FALSE(w.nav().isWindowVisible()); };
+const auto shown = [](LinkWorld &w) { EXPECT_TRUE(w.nav().isWindowVisible()); };
+const auto nothingRan = [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{}); };
+
+std::string encoded(const char *json) { return QUrl::toPercentEncoding(QString::fromUtf8(json)).toStdString(); }
+
+TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
+  const Row rows[] = {
+      // What makes no URL never reaches the router.
+      {"empty", false, "", "Not a valid URL", hidden},
+      // Schemes and the forms without two slashes.
+      {"no slashes", false, "orvanta:toggle", "<ok>", shown},
+      {"one slash", false, "orvanta:/open", "<ok>", shown},
+      {"only slashes", false, "orvanta:///", "Empty path in deeplink", hidden},
+      {"scheme alone", false, "orvanta:", "invalid deeplink orvanta:", hidden},
+      {"raycast", false, "raycast://toggle", "<ok>", shown},
+      {"com.raycast", true, "com.raycast://toggle", "<ok>", hidden},
+      {"other scheme", false, "gopher://x", "Unsupported url scheme gopher", hidden},
+      {"unknown host", false, "orvanta://bogus", "invalid deeplink orvanta://bogus", hidden},
+      {"settings not built", false, "orvanta://settings/open", "invalid deeplink orvanta://settings/open", hidden},
+      {"ping", false, "orvanta://ping", "<ok>", hidden},
+      // Window routes.
+      {"toggle with text", false, "orvanta://toggle?fallbackText=hello%20world", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.searchText(), u"hello world"_s); }},
+      {"toggle with empty text", false, "orvanta://toggle?fallbackText", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.searchText(), u""_s); },
+       [](LinkWorld &w) { w.nav().setSearchText(u"typed"_s); }},
+      {"toggle hides", true, "orvanta://toggle", "<ok>", hidden},
+      {"already closed", false, "orvanta://close", "Already closed", hidden},
+      {"already opened", true, "orvanta://open?fallbackText=x", "Already opened",
+       [](LinkWorld &w) { EXPECT_EQ(w.searchText(), u""_s); }},
+      {"open pops to the root", false, "orvanta://open?popToRoot=1&fallbackText=abc", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isAtRoot());
+         EXPECT_EQ(w.searchText(), u"abc"_s);
+       },
+       notesOverTypedRoot},
+      {"open keeps the stack", false, "orvanta://open?popToRoot=yes", "<ok>",
+       [](LinkWorld &w) { EXPECT_FALSE(w.nav().isAtRoot()); }, notesOverTypedRoot},
+      // Flags: exactly "true" and "1".
+      {"close plain", true, "orvanta://close", "<ok>",
+       [](LinkWorld &w) { expectClose(w, PopToRootType::Default, false); }},
+      {"close immediate, 1", true, "orvanta://close?popToRootType=immediate&clearRootSearch=1", "<ok>",
+       [](LinkWorld &w) { expectClose(w, PopToRootType::Immediate, true); }},
+      {"close suspended, true", true, "orvanta://close?popToRootType=suspended&clearRootSearch=true", "<ok>",
+       [](LinkWorld &w) { expectClose(w, PopToRootType::Suspended, true); }},
+      {"close Immediate, yes", true, "orvanta://close?popToRootType=Immediate&clearRootSearch=yes", "<ok>",
+       [](LinkWorld &w) { expectClose(w, PopToRootType::Default, false); }},
+      {"close TRUE", true, "orvanta://close?clearRootSearch=TRUE&clearRootSearch=1", "<ok>",
+       [](LinkWorld &w) { expectClose(w, PopToRootType::Default, false); }},
+      // pop_to_root clears unless clearSearch has a value that is not yes.
+      {"pop_to_root", true, "orvanta://pop_to_root", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isAtRoot());
+         EXPECT_EQ(w.searchText(), u""_s);
+       },
+       notesOverTypedRoot},
+      {"pop_to_root clearSearch=0", true, "orvanta://pop_to_root?clearSearch=0", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isAtRoot());
+         EXPECT_EQ(w.searchText(), u"typed"_s);
+       },
+       notesOverTypedRoot},
+      {"pop_to_root clearSearch empty", true, "orvanta://pop_to_root?clearSearch=", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.searchText(), u""_s); }, notesOverTypedRoot},
+      {"pop_current", true, "orvanta://pop_current", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isAtRoot());
+         EXPECT_EQ(w.searchText(), u"typed"_s);
+       },
+       notesOverTypedRoot},
+      // Launch keys.
+      {"launch with trailing slash", true, "orvanta://launch/test/notes/", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes"});
+         EXPECT_EQ(w.nav().viewCount(), 2u);
+       }},
+      {"launch splits at the last slash", false, "orvanta://launch/a/b/c", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open c"}); }},
+      {"launch of an id holding a slash", false, "orvanta://launch/test/x%2Fy%20z", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open x/y z"}); }},
+      {"launch written without slashes", false, "orvanta:launch/a/b/c", "<ok>",
+       [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open c"}); }},
+      {"launch without slash", false, "orvanta://launch/test", "Invalid format for launch deeplink", nothingRan},
+      {"launch of an unknown item", false, "orvanta://launch/p/q", "p:q does not refer to a valid entrypoint",
+       nothingRan},
+      {"launch without primary action", false, "orvanta://launch/test/inert", "No primary action for this root item"},
+      {"launch toggle=true closes", true, "orvanta://launch/test/notes?toggle=true", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_FALSE(w.nav().isWindowVisible());
+         EXPECT_EQ(w.journal, Journal{});
+       }},
+      {"launch toggle=1 launches", true, "orvanta://launch/test/notes?toggle=1", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isWindowVisible());
+         EXPECT_EQ(w.journal, Journal{"load notes"});
+       }},
+      {"launch with an arguments object", true,
+       "orvanta://launch/test/notes?arguments=" + encoded(R"({"query":"abc","n":3})") + "&fallbackText=seed", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes n= query=abc"});
+         EXPECT_EQ(w.searchText(), u"seed"_s);
+       }},
+      {"launch with an arguments array", true, "orvanta://launch/test/notes?arguments=" + encoded(R"(["abc"])"),
+       "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes"});
+         EXPECT_TRUE(w.warned("Failed to parse arguments JSON:"));
+       }},
+      {"launch with broken arguments", true, "orvanta://launch/test/notes?arguments=%7B", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes"});
+         EXPECT_TRUE(w.warned("Failed to parse arguments JSON:"));
+       }},
+      // Themes.
+      {"theme without id", false, "orvanta://theme/set/", "theme with id  does not exist"},
+      {"theme unknown", false, "orvanta://theme/set/nope", "theme with id nope does not exist"},
+      {"theme with two ids", false, "orvanta://theme/set/a/b", "Correct usage is orvanta://theme/set/<theme_id>"},
+      {"theme of another verb", false, "orvanta://theme/other/x", "invalid deeplink orvanta://theme/other/x"},
+      {"theme selected", false, "orvanta://theme/set/orvanta-light?openWindow=1", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isWindowVisible());
+         EXPECT_EQ(w.launcher.config().value().currentThemeName().name, "orvanta-light");
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    LinkWorld w;
+    if (row.shown) {
+      w.nav().showWindow();
+      w.nav().setWindowActive(true);
+    }
+    if (row.before)
+      row.before(w);
+    EXPECT_EQ(w.link(row.url), row.reply);
+    if (row.check)
+      row.check(w);
+  }
+}
+
+// From the URL handler a launch that runs something waits for the user; the same link from the
+// command line runs at once.
+TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
+  LinkWorld w;
+  AlertModel &alerts = *w.launcher.launcher().alertModel();
+  const std::string url = "orvanta://launch/test/lock?arguments=" + encoded(R"({"target":"all"})");
+
+  EXPECT_EQ(w.link(url), "<ok>");
+  EXPECT_EQ(w.journal, Journal{"load lock target=all"});
+  EXPECT_FALSE(alerts.isVisible());
+  w.journal.clear();
+
+  EXPECT_EQ(w.link(url, IpcPeerKind::UrlHandler), "<ok>");
+  EXPECT_EQ(w.journal, Journal{});
+  ASSERT_TRUE(alerts.isVisible());
+  EXPECT_EQ(alerts.title(), u"Open \"lock\"?"_s);
+  EXPECT_TRUE(alerts.message().contains(u"test:lock"_s)) << alerts.message().toStdString();
+  EXPECT_TRUE(alerts.message().contains(u"target: \"all\""_s)) << alerts.message().toStdString();
+  EXPECT_EQ(alerts.confirmText(), u"Open"_s);
+  EXPECT_EQ(alerts.cancelText(), u"Cancel"_s);
+  alerts.confirm();
+  EXPECT_EQ(w.journal, Journal{"load lock target=all"});
+
+  // Cancelled, it never runs.
+  w.journal.clear();
+  EXPECT_EQ(w.link("orvanta://launch/a/b/c", IpcPeerKind::UrlHandler), "<ok>");
+  ASSERT_TRUE(alerts.isVisible());
+  alerts.cancel();
+  testsupport::settle(std::chrono::milliseconds(10));
+  EXPECT_EQ(w.journal, Journal{});
+}
+
+// Opening the launcher or a view without arguments needs no answer; stopping the server is never
+// the handler's to ask.
+TEST(DeeplinkTest, UrlHandlerOpensViewsDirectlyAndCannotKill) {
+  LinkWorld w;
+  AlertModel &alerts = *w.launcher.launcher().alertModel();
+
+  EXPECT_EQ(w.link("orvanta://open", IpcPeerKind::UrlHandler), "<ok>");
+  EXPECT_TRUE(w.nav().isWindowVisible());
+  EXPECT_EQ(w.link("orvanta://launch/test/notes?fallbackText=x", IpcPeerKind::UrlHandler), "<ok>");
+  EXPECT_EQ(w.journal, Journal{"load notes"});
+  EXPECT_FALSE(alerts.isVisible());
+
+  // A view launched with values asks first.
+  w.journal.clear();
+  EXPECT_EQ(w.link("orvanta://launch/test/notes?toggle=1&arguments=" + encoded(R"({"q":"1"})"),
+                   IpcPeerKind::UrlHandler),
+            "<ok>");
+  EXPECT_TRUE(alerts.isVisible());
+  EXPECT_EQ(w.journal, Journal{});
+  alerts.cancel();
+
+  // Errors stay the router's own.
+  EXPECT_EQ(w.link("orvanta://launch/p/q", IpcPeerKind::UrlHandler), "p:q does not refer to a valid entrypoint");
+
+  EXPECT_EQ(w.link("orvanta://kill", IpcPeerKind::UrlHandler),
+            "Links opened from other programs cannot stop the server");
+  // Had the application been asked to quit, the next event loop would end at once with -1.
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+  EXPECT_EQ(loop.exec(), 7);
+}
+
+// The link a root item's copy-deeplink action writes opens that very item, whatever its id holds.
+TEST(DeeplinkTest, ItemDeeplinksRouteBackToTheirItems) {
+  LinkWorld w;
+  const std::vector<std::string> ids{"with space", "100%", "a#b", R"(C:\Program Files\Editor.lnk)",
+                                     "/usr/share/a b.desktop", "q?x=1&y=%41", "caf\u00e9:latte"};
+  auto provider = std::make_unique<TestRootProvider>(u"files"_s);
+  for (const std::string &id : ids)
+    provider->addItem(id, QString::fromStdString(id), [&w, id](ApplicationContext *) { w.journal.push_back(id); });
+  w.rootItems->addProvider(std::move(provider));
+  w.rootItems->reloadProviders();
+
+  for (const std::string &id : ids) {
+    const std::string link = rootItemDeeplink({"files", id}).toStdString();
+    w.journal.clear();
+    EXPECT_EQ(w.link(link), "<ok>") << link;
+    EXPECT_EQ(w.journal, Journal{id}) << link;
+  }
+}
+
+} // namespace

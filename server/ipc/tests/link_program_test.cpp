@@ -1,0 +1,143 @@
+// The built orvanta and orvanta-server in a temporary profile, the server's desktop seeded with a
+// simulated Start Menu: window links, application launches and the end of the server, and the
+// same links sent by a program named orvanta-url-handler, which may not end the server.
+#include "common/paths.h"
+#include "server/desktop/abstract_app_database.h"
+#include "server/platform/windows/windows_app_database.h"
+#include "server/root/app_service.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/server_process.h"
+#include "tests/support/test_files.h"
+
+#include "win32/simulated_desktop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::ProgramRun;
+
+namespace {
+
+// A server over a desktop whose Start Menu holds the shortcuts "Editor" and "Viewer".
+struct SeededServer {
+  SeededServer() {
+    const fs::path base = folder.path().toStdString();
+    auto &desktop = win32sim::SimulatedDesktop::instance();
+    desktop.reset();
+    for (const auto &[known, name] : {std::pair{win32sim::KnownFolder::CommonPrograms, "common"},
+                                      std::pair{win32sim::KnownFolder::Programs, "programs"},
+                                      std::pair{win32sim::KnownFolder::Desktop, "desktop"},
+                                      std::pair{win32sim::KnownFolder::PublicDesktop, "public"}}) {
+      fs::create_directories(base / name);
+      desktop.setKnownFolder(known, (base / name).string());
+    }
+    for (const char *name : {"Viewer", "Editor"}) {
+      const fs::path link = base / "programs" / (std::string(name) + ".lnk");
+      desktop.setShellLink(link.string(), {.path = (base / "bin" / (std::string(name) + ".exe")).string()});
+      testsupport::writeFile(link, "L");
+    }
+    // The ids as the server's database will give them.
+    {
+      AppService apps([]() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<WindowsAppDatabase>(); });
+      for (const ApplicationPtr &application : apps.list())
+        appIds[application->name().toStdString()] = application->id().toStdString();
+    }
+    const std::string file = (base / "desktop.json").string();
+    EXPECT_TRUE(desktop.saveFile(file));
+    desktop.reset();
+
+    qputenv("ORVANTA_SIMULATED_DESKTOP", QByteArray::fromStdString(file));
+    server = std::make_unique<testsupport::ServerProcess>(profile, QStringList{});
+    qunsetenv("ORVANTA_SIMULATED_DESKTOP");
+  }
+
+  ProgramRun orvanta(const QStringList &arguments) {
+    return testsupport::runProgram(QStringLiteral("orvanta"), arguments, profile.environment());
+  }
+
+  testsupport::TempProfile profile;
+  QTemporaryDir folder;
+  std::map<std::string, std::string> appIds; // by name
+  std::unique_ptr<testsupport::ServerProcess> server;
+};
+
+std::string err(const ProgramRun &run) { return run.standardError.toStdString(); }
+
+TEST(LinkProgramTest, WindowLinksAppLaunchesAndKill) {
+  SeededServer s;
+  ASSERT_TRUE(s.server->waitForLog("Orvanta server successfully started.")) << s.server->log().toStdString();
+  ASSERT_EQ(s.appIds.size(), 2u);
+
+  const ProgramRun opened = s.orvanta({"open"});
+  EXPECT_EQ(opened.exitCode, 0) << err(opened);
+  const ProgramRun again = s.orvanta({"open"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(err(again), "Failed to open: Already opened\n");
+
+  const ProgramRun bogus = s.orvanta({"link", "orvanta://bogus"});
+  EXPECT_EQ(bogus.exitCode, 1);
+  EXPECT_EQ(err(bogus), "Failed to execute deeplink: invalid deeplink orvanta://bogus\n");
+
+  // Every root item by id in byte order, the seeded applications among them.
+  const ProgramRun listed = s.orvanta({"cmd", "ls"});
+  EXPECT_EQ(listed.exitCode, 0) << err(listed);
+  const QList<QByteArray> lines = listed.standardOutput.trimmed().split('\n');
+  EXPECT_TRUE(std::ranges::is_sorted(lines, {}, [](const QByteArray &line) { return line.toStdString(); }));
+  std::vector<std::string> applications;
+  for (const QByteArray &line : lines)
+    if (line.startsWith("applications:"))
+      applications.push_back(line.toStdString());
+  EXPECT_EQ(applications, (std::vector<std::string>{"applications:" + s.appIds["Editor"],
+                                                    "applications:" + s.appIds["Viewer"]}));
+
+  const ProgramRun unknownApp = s.orvanta({"app", "launch", "nope"});
+  EXPECT_EQ(unknownApp.exitCode, 1);
+  EXPECT_EQ(err(unknownApp), "Failed to launch app: No app with id\n");
+
+  const ProgramRun launched = s.orvanta({"app", "launch", QString::fromStdString(s.appIds["Editor"])});
+  EXPECT_EQ(launched.exitCode, 0) << err(launched);
+  EXPECT_TRUE(s.server->waitForLog("[win-app-db] Launching " + QByteArray::fromStdString(
+                                                                   (fs::path(s.folder.path().toStdString()) /
+                                                                    "programs" / "Editor.lnk")
+                                                                       .string())))
+      << s.server->log().toStdString();
+
+  const ProgramRun kill = s.orvanta({"link", "orvanta://kill"});
+  EXPECT_EQ(kill.exitCode, 0) << err(kill);
+  EXPECT_EQ(s.server->waitForExit(), 1);
+  EXPECT_TRUE(s.server->log().contains("Killing orvanta server because a new instance was started"));
+}
+
+// The program's name is what the server goes by: the command-line client under the URL
+// handler's name is refused where the client itself is obeyed.
+TEST(LinkProgramTest, TheUrlHandlerCannotEndTheServer) {
+  SeededServer s;
+  ASSERT_TRUE(s.server->waitForLog("Orvanta server successfully started.")) << s.server->log().toStdString();
+  const QString handler = s.profile.tmp() + "/orvanta-url-handler";
+  ASSERT_TRUE(QFile::copy(testsupport::programPath(QStringLiteral("orvanta")), handler));
+  QFile(handler).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  const ProgramRun refused = testsupport::runCommand(handler, {"link", "orvanta://kill"}, s.profile.environment());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(err(refused), "Failed to execute deeplink: Links opened from other programs cannot stop the server\n");
+  const ProgramRun ping = s.orvanta({"ping"});
+  EXPECT_EQ(ping.exitCode, 0) << err(ping);
+  EXPECT_TRUE(s.server->running());
+
+  // Opening the launcher stays direct for it.
+  const ProgramRun opened = testsupport::runCommand(handler, {"open"}, s.profile.environment());
+  EXPECT_EQ(opened.exitCode, 0) << err(opened);
+  EXPECT_EQ(err(s.orvanta({"open"})), "Failed to open: Already opened\n");
+}
+
+} // namespace
