@@ -9,6 +9,7 @@
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/launcher_window.h"
@@ -187,6 +188,23 @@ void LauncherFixture::pushView(const QVariantMap &options) {
 void LauncherFixture::setAccessoryUrl(const QString &url) {
   if (auto *view = dynamic_cast<FixtureView *>(m_launcher->nav().currentView()))
     view->setAccessory(QUrl(url));
+}
+
+void LauncherFixture::setActions(const QStringList &titles, bool primary) {
+  ensureRoot();
+  auto state = std::make_unique<ActionPanelState>();
+  state->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  state->firstActionIsPrimary = primary;
+  ActionPanelSectionState *section = state->addSection();
+  for (const QString &title : titles)
+    section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
+  m_launcher->nav().setActions(std::move(state));
+}
+
+void LauncherFixture::setNavigation(const QString &title, const QString &icon) {
+  ensureRoot();
+  m_launcher->nav().setNavigationTitle(title);
+  m_launcher->nav().setNavigationIcon(icon.isEmpty() ? ImageURL() : ImageURL::fromIconName(icon));
 }
 
 void LauncherFixture::setLoading(bool loading) { m_launcher->nav().setLoading(loading); }

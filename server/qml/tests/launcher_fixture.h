@@ -65,6 +65,11 @@ public:
   Q_INVOKABLE void destroyCompleter();
   Q_INVOKABLE void setCompleterValues(const QStringList &values);
   Q_INVOKABLE QStringList completerValues() const;
+  // The current view's actions: one untitled section with `titles`; the first is primary unless
+  // `primary` is false. An empty list clears them.
+  Q_INVOKABLE void setActions(const QStringList &titles, bool primary = true);
+  // The current view's navigation title and icon (a built-in icon name, empty for none).
+  Q_INVOKABLE void setNavigation(const QString &title, const QString &icon = {});
   // Through the toast service, as any caller raises one.
   Q_INVOKABLE void showToast(const QString &title, const QString &message, int style);
   Q_INVOKABLE void clearToast();
