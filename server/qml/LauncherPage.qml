@@ -1,8 +1,52 @@
 import QtQuick
+import QtQuick.Controls
+import Orvanta
 
-// One view of the launcher's page stack. `topInset` is the height of the header overlay over the
-// page; the page places its view that far down, and scroll viewports that start exactly there
-// let their content run up behind the header.
+// One entry of the launcher's page stack: it loads its view as soon as it exists, so the view is
+// there before the page is shown. While covered by another page it keeps the header coverage it
+// last had, so its view's geometry and scroll position stay as the user left them.
 Item {
-    property real topInset: 0
+    id: root
+
+    required property url viewUrl
+    required property var viewProperties
+    property real headerInset: 0
+    property real topInset: visible ? headerInset : _shownInset
+    readonly property Item view: loader.item
+
+    function restoreFocus() {
+        if (root.view && typeof root.view.restoreFocus === "function")
+            root.view.restoreFocus();
+    }
+
+    // The coverage the page had when it was last shown; a covered page keeps it.
+    property real _shownInset: 0
+
+    onHeaderInsetChanged: {
+        if (visible)
+            _shownInset = headerInset;
+    }
+
+    // Several activations in one turn of the event loop give one call.
+    Timer {
+        id: focusLater
+
+        interval: 0
+        onTriggered: root.restoreFocus()
+    }
+
+    StackView.onActivated: focusLater.restart()
+
+    Loader {
+        id: loader
+
+        y: root.topInset
+        width: root.width
+        height: Math.max(0, root.height - root.topInset)
+    }
+
+    Component.onCompleted: {
+        _shownInset = headerInset;
+        loader.setSource(root.viewUrl, root.viewProperties ?? {});
+    }
 }

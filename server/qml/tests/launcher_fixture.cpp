@@ -207,6 +207,15 @@ void LauncherFixture::setNavigation(const QString &title, const QString &icon) {
   m_launcher->nav().setNavigationIcon(icon.isEmpty() ? ImageURL() : ImageURL::fromIconName(icon));
 }
 
+void LauncherFixture::requestWindowSize(int width, int height) {
+  m_launcher->nav().requestWindowSize(QSize(width, height));
+}
+
+void LauncherFixture::setStatusBarVisible(bool visible) {
+  ensureRoot();
+  m_launcher->nav().setStatusBarVisible(visible);
+}
+
 void LauncherFixture::setLoading(bool loading) { m_launcher->nav().setLoading(loading); }
 
 void LauncherFixture::setSearchRedacted(bool redacted) { m_launcher->nav().setSearchRedacted(redacted); }

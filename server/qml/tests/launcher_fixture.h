@@ -70,6 +70,10 @@ public:
   Q_INVOKABLE void setActions(const QStringList &titles, bool primary = true);
   // The current view's navigation title and icon (a built-in icon name, empty for none).
   Q_INVOKABLE void setNavigation(const QString &title, const QString &icon = {});
+  // What the current view asks of the window: a size (0 keeps the configured one) and the
+  // status bar.
+  Q_INVOKABLE void requestWindowSize(int width, int height);
+  Q_INVOKABLE void setStatusBarVisible(bool visible);
   // Through the toast service, as any caller raises one.
   Q_INVOKABLE void showToast(const QString &title, const QString &message, int style);
   Q_INVOKABLE void clearToast();

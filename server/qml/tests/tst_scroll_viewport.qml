@@ -24,6 +24,8 @@ TestCase {
             statusBarOverlap: 30
             statusBarTop: 270
             LauncherPage {
+                viewUrl: ""
+                viewProperties: ({})
                 id: page
                 anchors.fill: parent
                 topInset: 40
@@ -35,6 +37,8 @@ TestCase {
     Component {
         id: pageComponent
         LauncherPage {
+            viewUrl: ""
+            viewProperties: ({})
             id: page
             property real viewY: 40
             property alias viewport: viewport
@@ -62,6 +66,8 @@ TestCase {
     Component {
         id: nestedComponent
         LauncherPage {
+            viewUrl: ""
+            viewProperties: ({})
             property alias viewport: viewport
             width: 200
             height: 300

@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta
+
+// The launcher's main window: background, header band (the search bar or the view's own
+// header), loading bar, the page stack and the status bar (or the view's own footer).
+LauncherWindowBase {
+    id: window
+
+    property int cornerRadius: Config.borderRounding
+    property bool blurEnabled: Config.blurEnabled
+    property Component searchBarComponent: SearchBar {
+        commandView: window.commandView
+    }
+    property Component statusBarComponent: LauncherStatusBar {
+        backdrop: window.popupBackdrop
+        windowRadius: window.cornerRadius
+        windowHeight: window._h
+        windowWidth: window._w
+        inset: window.appearance.contentInset
+    }
+    readonly property Item commandView: commandStack.currentItem instanceof LauncherPage
+                                        ? commandStack.currentItem.view : null
+    readonly property Item pageHeader: commandView instanceof LauncherView ? commandView.header : null
+    readonly property Item pageFooter: commandView instanceof LauncherView ? commandView.footer : null
+    readonly property int _w: Launcher.overrideWidth !== 0 ? Launcher.overrideWidth : Config.windowWidth
+    readonly property int _h: Launcher.overrideHeight !== 0 ? Launcher.overrideHeight : Config.windowHeight
+    readonly property int _contentH: Launcher.compacted
+                                     ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
+    readonly property int expandedHeight: _h + 2 * shadowPadding
+    readonly property bool _statusSlotShown: !Launcher.compacted && !Launcher.hasOverlay
+                                             && (pageFooter !== null || Launcher.statusBarVisible)
+
+    signal aboutToShow()
+    signal shown()
+
+    title: qsTr("Orvanta Launcher")
+    color: "transparent"
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    visible: false
+
+    width: _w + 2 * shadowPadding
+    minimumWidth: _w + 2 * shadowPadding
+    maximumWidth: _w + 2 * shadowPadding
+    height: expandedHeight
+    minimumHeight: expandedHeight
+    maximumHeight: expandedHeight
+
+    headerVisible: pageHeader !== null || Launcher.searchVisible
+    headerHeight: pageHeader ? pageHeader.implicitHeight : appearance.searchBarHeight
+    statusBarOverlap: _statusSlotShown && appearance.floatingStatusBar
+                      ? Math.round(statusBarSlot.height - appearance.contentInset) : 0
+    statusBarTop: shadowPadding + statusBarSlot.y
+    popupBackdrop: contentArea
+
+    // Moves a view's own header or footer into a slot and gives it back its parent and width
+    // when it leaves.
+    component SlotHolder: QtObject {
+        required property Item slot
+        property Item held: null
+        property Item _parent: null
+        property real _width: 0
+
+        function take(item) {
+            if (held === item)
+                return;
+            if (held) {
+                held.parent = _parent;
+                held.width = _width;
+            }
+            held = item;
+            if (item) {
+                _parent = item.parent;
+                _width = item.width;
+                item.parent = slot;
+                item.width = Qt.binding(() => slot.width);
+            }
+        }
+    }
+
+    SlotHolder {
+        id: headerHolder
+
+        slot: searchBar
+    }
+
+    SlotHolder {
+        id: footerHolder
+
+        slot: statusBarSlot
+    }
+
+    onPageHeaderChanged: headerHolder.take(pageHeader)
+    onPageFooterChanged: footerHolder.take(pageFooter)
+
+    Connections {
+        target: Launcher
+
+        function onCommandViewPushed(componentUrl, properties) {
+            commandStack.push(pageComponent, { viewUrl: componentUrl, viewProperties: properties },
+                              StackView.Immediate);
+        }
+        function onCommandViewReplaced(componentUrl, properties) {
+            const props = { viewUrl: componentUrl, viewProperties: properties };
+            if (commandStack.depth === 0)
+                commandStack.push(pageComponent, props, StackView.Immediate);
+            else
+                commandStack.replace(commandStack.currentItem, pageComponent, props, StackView.Immediate);
+        }
+        function onCommandViewPopped() {
+            if (commandStack.depth > 1)
+                commandStack.pop(StackView.Immediate);
+        }
+    }
+
+    Component {
+        id: pageComponent
+
+        LauncherPage {
+            headerInset: window.headerOverlap
+        }
+    }
+
+    Item {
+        id: content
+
+        objectName: "content"
+        x: window.shadowPadding
+        y: window.shadowPadding
+        width: window._w
+        height: window._h
+
+        Rectangle {
+            objectName: "compactBackground"
+            width: window._w
+            height: window.appearance.searchBarHeight + 2 * window.appearance.contentInset
+            radius: window.cornerRadius
+            color: window.appearance.windowBackground
+            visible: Launcher.compacted
+        }
+
+        Rectangle {
+            objectName: "background"
+            width: window._w
+            height: window._h
+            radius: window.cornerRadius
+            color: window.appearance.windowBackground
+            visible: !Launcher.compacted
+        }
+
+        ColumnLayout {
+            id: pageColumn
+
+            objectName: "pageColumn"
+            anchors.fill: parent
+            anchors.margins: window.appearance.contentInset
+            spacing: 0
+            visible: !Launcher.hasOverlay
+
+            Item {
+                objectName: "headerSpacer"
+                Layout.fillWidth: true
+                Layout.preferredHeight: window.headerOverlap > 0 ? 0 : window.headerHeight
+                visible: window.headerVisible
+            }
+
+            HorizontalLoadingBar {
+                objectName: "loadingBar"
+                Layout.fillWidth: true
+                implicitHeight: Launcher.searchVisible ? 1 : 0
+                visible: Launcher.searchVisible && !Launcher.compacted
+                loading: Launcher.isLoading
+                dividerVisible: window.appearance.searchDividerVisible
+            }
+
+            Item {
+                id: contentViewport
+
+                objectName: "contentViewport"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Item {
+                    id: pageClip
+
+                    objectName: "pageClip"
+                    width: parent.width
+                    height: parent.height - (statusBarSlot.visible
+                                             ? statusBarSlot.height - window.appearance.contentInset : 0)
+                    clip: true
+
+                    Item {
+                        id: contentArea
+
+                        objectName: "contentArea"
+                        width: contentViewport.width
+                        height: window.appearance.floatingStatusBar ? contentViewport.height : pageClip.height
+
+                        StackView {
+                            id: commandStack
+
+                            objectName: "commandStack"
+                            anchors.fill: parent
+                            visible: !Launcher.compacted
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            id: searchBar
+
+            objectName: "headerSlot"
+            x: window.appearance.contentInset
+            y: window.appearance.contentInset
+            width: content.width - 2 * window.appearance.contentInset
+            height: window.headerHeight
+            visible: window.headerVisible && !Launcher.hasOverlay
+            enabled: !Launcher.alertModel.visible
+            active: window.pageHeader === null
+            sourceComponent: window.searchBarComponent
+
+            function focusInput() {
+                if (Launcher.searchVisible) {
+                    if (searchBar.item && typeof searchBar.item.focusInput === "function")
+                        searchBar.item.focusInput();
+                } else if (commandStack.currentItem instanceof LauncherPage) {
+                    commandStack.currentItem.restoreFocus();
+                }
+            }
+        }
+
+        Loader {
+            id: statusBarSlot
+
+            objectName: "statusBarSlot"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: window._statusSlotShown
+            height: !visible ? 0
+                    : window.pageFooter ? window.pageFooter.implicitHeight
+                    : item ? item.implicitHeight : 0
+            active: Launcher.statusBarVisible && window.pageFooter === null
+            sourceComponent: window.statusBarComponent
+        }
+    }
+}

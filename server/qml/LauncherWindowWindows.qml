@@ -1,0 +1,25 @@
+import QtQuick
+import Orvanta
+
+// The launcher window with the Windows chrome: on a system with the acrylic backdrop the system
+// draws corners and border, so no outer-border room is kept; the window itself shrinks to the
+// header band in compact mode.
+LauncherWindow {
+    id: window
+
+    appearance: LauncherAppearance {
+        outerBorderWidth: window.WindowsWindow.acrylicSupported ? 0
+                          : (Theme.mainWindowOuterBorder.a > 0 ? 1 : 0)
+    }
+    cornerRadius: WindowsWindow.acrylicSupported ? WindowsWindow.nativeCornerRadius : Config.borderRounding
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+
+    height: _contentH
+    minimumHeight: _contentH
+    maximumHeight: _contentH
+
+    WindowsWindow.enabled: true
+    WindowsWindow.blurEnabled: window.blurEnabled
+    WindowsWindow.appearance: Theme.isDark ? "dark" : "light"
+    WindowsWindow.borderColor: Theme.mainWindowBorder
+}

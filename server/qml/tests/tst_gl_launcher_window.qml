@@ -1,0 +1,278 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanta
+
+// LauncherWindow against the real launcher controller: its size and compact band, which slots it
+// shows for the controller's flags and the current view, and the page stack that follows the
+// controller's push, replace and pop. Pictures go to artefacts/qml/window_*.png.
+TestCase {
+    id: testCase
+
+    name: "LauncherWindow"
+    when: windowShown
+
+    readonly property url scrollingView: Qt.resolvedUrl("data/ScrollingView.qml")
+    readonly property url plainView: Qt.resolvedUrl("data/PlainView.qml")
+    readonly property url ownBandsView: Qt.resolvedUrl("data/OwnBandsView.qml")
+
+    Component {
+        id: windowComponent
+        LauncherWindow {}
+    }
+
+    function launcherWindow(config) {
+        verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: config ?? {} })));
+        const w = createTemporaryObject(windowComponent, testCase);
+        w.visible = true;
+        tryVerify(() => w.visible && find(w, "pageColumn").width > 0);
+        return w;
+    }
+
+    function find(w, name) {
+        return findChild(w.contentItem, name);
+    }
+
+    function stack(w) {
+        return find(w, "commandStack");
+    }
+
+    function push(url, props) {
+        Launcher.commandViewPushed(url, props ?? {});
+    }
+
+    function initTestCase() {
+        launcherFixture.ensureRoot();
+    }
+
+    function cleanup() {
+        launcherFixture.requestWindowSize(0, 0);
+        launcherFixture.setStatusBarVisible(true);
+        launcherFixture.setOverlayShown(false);
+        launcherFixture.setSearchText("");
+        verify(configFixture.writeUserConfig("{}"));
+    }
+
+    function test_size_data() {
+        return [
+            { tag: "configured", override: [0, 0], size: [770, 480] },
+            { tag: "both overridden", override: [500, 300], size: [500, 300] },
+            { tag: "width only", override: [900, 0], size: [900, 480] },
+            { tag: "height only, smaller", override: [0, 200], size: [770, 200] },
+        ];
+    }
+
+    function test_size(data) {
+        const w = launcherWindow();
+        launcherFixture.requestWindowSize(data.override[0], data.override[1]);
+        tryCompare(w, "width", data.size[0]);
+        compare(w.minimumWidth, data.size[0]);
+        compare(w.maximumWidth, data.size[0]);
+        tryCompare(w, "height", data.size[1]);
+        compare(w.maximumHeight, data.size[1]);
+        const content = find(w, "content");
+        compare(content.width, data.size[0]);
+        compare(content.height, data.size[1]);
+        verify(find(w, "background").visible);
+    }
+
+    function test_compactBand_data() {
+        return [
+            { tag: "search bar", view: null },
+            { tag: "taller own header", view: "own" },
+        ];
+    }
+
+    function test_compactBand(data) {
+        const w = launcherWindow({ compact_mode: { enabled: true }, client_side_decorations: { border_width: 1 } });
+        w.appearance.outerBorderWidth = 0;
+        compare(w.appearance.contentInset, 1);
+        if (data.view)
+            push(ownBandsView);
+        // The controller looks again when the search text changes.
+        Launcher.forwardSearchText("");
+        tryVerify(() => Launcher.compacted);
+        compare(w._contentH, 62);
+        compare(find(w, "compactBackground").height, 62);
+        verify(find(w, "compactBackground").visible);
+        verify(!find(w, "background").visible);
+        verify(!stack(w).visible);
+        verify(!find(w, "statusBarSlot").visible);
+        verify(!find(w, "loadingBar").visible);
+        // The content keeps its full size; pages stay alive.
+        compare(find(w, "content").height, 480);
+        if (data.view) {
+            compare(w.headerHeight, 80);
+            verify(stack(w).currentItem.view !== null);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(find(w, "content"), "window_compact"));
+        }
+    }
+
+    function test_contentInsetFollowsTheOuterBorder_data() {
+        return [
+            { tag: "border 1, no outer border", border: 1, outer: 0, inset: 1 },
+            { tag: "border 1, outer border", border: 1, outer: 1, inset: 2 },
+            { tag: "no decorations", border: 0, outer: 0, inset: 0 },
+        ];
+    }
+
+    function test_contentInsetFollowsTheOuterBorder(data) {
+        const w = launcherWindow({ client_side_decorations: { border_width: data.border } });
+        w.appearance.outerBorderWidth = data.outer;
+        compare(w.appearance.contentInset, data.inset);
+        const column = find(w, "pageColumn");
+        tryCompare(column, "x", data.inset);
+        compare(column.width, 770 - 2 * data.inset);
+        const slot = find(w, "headerSlot");
+        compare(slot.x, data.inset);
+        compare(slot.y, data.inset);
+        // The floating bar reaches from the window's left edge to its right.
+        compare(find(w, "statusBarSlot").width, 770);
+        compare(find(w, "statusBarSlot").height, 41 + data.inset);
+    }
+
+    function test_slotsFollowTheViewAndTheFlags_data() {
+        return [
+            { tag: "root, status bar on", view: null, statusBar: true, slot: true, height: -1, footer: false },
+            { tag: "root, status bar off", view: null, statusBar: false, slot: false, height: 0, footer: false },
+            { tag: "own footer, status bar off", view: "own", statusBar: false, slot: true, height: 30, footer: true },
+            { tag: "own footer, status bar on", view: "own", statusBar: true, slot: true, height: 30, footer: true },
+            { tag: "plain view, status bar off", view: "plain", statusBar: false, slot: false, height: 0, footer: false },
+        ];
+    }
+
+    function test_slotsFollowTheViewAndTheFlags(data) {
+        const w = launcherWindow();
+        if (data.view === "own")
+            push(ownBandsView);
+        else if (data.view === "plain")
+            push(plainView);
+        launcherFixture.setStatusBarVisible(data.statusBar);
+        const slot = find(w, "statusBarSlot");
+        compare(slot.visible, data.slot);
+        compare(slot.height, data.height < 0 ? 41 + w.appearance.contentInset : data.height);
+        // The default bar exists only while no view brings a footer.
+        compare(slot.item !== null, data.statusBar && !data.footer);
+        if (data.footer) {
+            const footer = w.pageFooter;
+            compare(footer.parent, slot);
+            compare(footer.width, slot.width);
+            compare(w.pageHeader.parent, find(w, "headerSlot"));
+            compare(w.headerHeight, 80);
+            verify(find(w, "headerSlot").item === null);
+        }
+        const viewport = find(w, "contentViewport");
+        const column = find(w, "pageColumn");
+        if (!data.slot)
+            tryCompare(viewport, "height", column.height - w.headerHeight - 1);
+        if (data.view === "own" && data.statusBar) {
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(find(w, "content"), "window_own_header_footer"));
+        }
+        if (data.view)
+            Launcher.commandViewPopped();
+    }
+
+    function test_aCoveringViewsBandsLeaveWithIt() {
+        const w = launcherWindow();
+        push(ownBandsView);
+        const own = stack(w).currentItem.view;
+        const footer = own.footer;
+        push(plainView);
+        compare(w.pageFooter, null);
+        compare(w.pageHeader, null);
+        verify(footer.parent !== find(w, "statusBarSlot"));
+        verify(find(w, "headerSlot").item !== null);
+        verify(find(w, "statusBarSlot").item !== null);
+        Launcher.commandViewPopped();
+        compare(w.pageFooter, footer);
+        compare(footer.parent, find(w, "statusBarSlot"));
+        Launcher.commandViewPopped();
+    }
+
+    function test_anOverlayHidesColumnAndSlots() {
+        const w = launcherWindow();
+        launcherFixture.setOverlayShown(true);
+        verify(Launcher.hasOverlay);
+        verify(!find(w, "pageColumn").visible);
+        verify(!find(w, "headerSlot").visible);
+        verify(!find(w, "statusBarSlot").visible);
+        verify(find(w, "background").visible);
+        launcherFixture.setOverlayShown(false);
+        verify(find(w, "pageColumn").visible);
+        verify(find(w, "headerSlot").visible);
+        verify(find(w, "statusBarSlot").visible);
+    }
+
+    function test_popWithOnePageKeepsIt() {
+        const w = launcherWindow();
+        push(plainView, { label: "root" });
+        const root = stack(w).currentItem;
+        Launcher.commandViewPopped();
+        compare(stack(w).depth, 1);
+        compare(stack(w).currentItem, root);
+        compare(w.commandView.label, "root");
+    }
+
+    function test_replaceChangesOnlyTheTop() {
+        const w = launcherWindow();
+        // On an empty stack a replace pushes.
+        Launcher.commandViewReplaced(scrollingView, { label: "root" });
+        compare(stack(w).depth, 1);
+        const bottom = stack(w).currentItem.view;
+        bottom.flick.contentY = 250;
+        push(plainView, { label: "first" });
+        Launcher.commandViewReplaced(plainView, { label: "second" });
+        compare(stack(w).depth, 2);
+        compare(w.commandView.label, "second");
+        compare(stack(w).get(0).view, bottom);
+        compare(bottom.flick.contentY, 250);
+    }
+
+    function test_returningToACoveredPage() {
+        const w = launcherWindow();
+        push(scrollingView, { label: "root" });
+        const page = stack(w).currentItem;
+        const view = page.view;
+        tryCompare(view, "focusRequests", 1);
+        view.flick.contentY = 300;
+        compare(page.topInset, 0);
+        push(plainView, { label: "on top" });
+        verify(!page.visible);
+        // The header starts to cover the page area while the page is covered.
+        w.appearance.overlaySearchBar = true;
+        compare(w.headerOverlap, 60);
+        compare(stack(w).currentItem.topInset, 60);
+        compare(page.topInset, 0);
+        compare(view.y, 0);
+        Launcher.commandViewPopped();
+        tryCompare(view, "focusRequests", 2);
+        compare(view.flick.contentY, 300);
+        // Shown again, it follows the header.
+        compare(page.topInset, 60);
+    }
+
+    function test_aViewWithoutRestoreFocusIsShown() {
+        const w = launcherWindow();
+        push(plainView, { label: "plain" });
+        const page = stack(w).currentItem;
+        verify(page.view !== null);
+        page.restoreFocus();
+        compare(w.commandView.label, "plain");
+        compare(w.pageHeader, null);
+        verify(find(w, "headerSlot").item !== null);
+    }
+
+    function test_aViewThatFailsLeavesItsPageEmpty() {
+        const w = launcherWindow();
+        ignoreWarning(new RegExp(".*"));
+        push(Qt.resolvedUrl("data/NoSuchView.qml"));
+        compare(stack(w).depth, 1);
+        compare(stack(w).currentItem.view, null);
+        compare(w.commandView, null);
+        stack(w).currentItem.restoreFocus();
+        verify(find(w, "headerSlot").item !== null);
+        verify(find(w, "statusBarSlot").item !== null);
+    }
+}
