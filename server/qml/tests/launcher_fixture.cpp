@@ -15,7 +15,10 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/section_list_model.h"
+#include "server/root/root_item_manager.h"
+#include "server/root/root_search_model.h"
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/root/test_root_items.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -132,6 +135,36 @@ private:
   bool m_backButton;
 };
 
+// A root item with an accessory text, as applications and commands show their state.
+class AccessoryItem : public testsupport::TestPlainItem {
+public:
+  AccessoryItem(EntrypointId id, QString title, QString accessory, QString color)
+      : TestPlainItem(std::move(id), std::move(title)), m_accessory(std::move(accessory)), m_color(std::move(color)) {}
+
+  std::vector<ListItemAccessory> accessories() const override {
+    if (m_accessory.isEmpty())
+      return {};
+    ListItemAccessory accessory{.text = m_accessory};
+    if (!m_color.isEmpty())
+      accessory.color = QColor(m_color);
+    return {accessory};
+  }
+
+private:
+  QString m_accessory;
+  QString m_color;
+};
+
+class OnePlusOne : public AbstractRootCalculator {
+public:
+  std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override {
+    if (expression.simplified().remove(u' ') != u"1+1")
+      return std::unexpected(QStringLiteral("not an expression"));
+    return RootCalculatorAnswer{.question = QStringLiteral("1+1"), .answer = QStringLiteral("2")};
+  }
+  void addRecord(const RootCalculatorAnswer &) override {}
+};
+
 } // namespace
 
 LauncherFixture::LauncherFixture(QObject *parent)
@@ -214,6 +247,27 @@ void LauncherFixture::requestWindowSize(int width, int height) {
 void LauncherFixture::setStatusBarVisible(bool visible) {
   ensureRoot();
   m_launcher->nav().setStatusBarVisible(visible);
+}
+
+QObject *LauncherFixture::createRootModel(const QVariantList &items) {
+  ensureRoot();
+  ServiceRegistry &services = m_launcher->services();
+  if (!services.rootItemManager())
+    services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
+  auto provider = std::make_unique<testsupport::TestRootProvider>(
+      QStringLiteral("qml-test-%1").arg(++m_rootProviders));
+  for (const QVariant &value : items) {
+    const QVariantMap map = value.toMap();
+    provider->items.push_back(std::make_shared<AccessoryItem>(
+        EntrypointId{provider->uniqueId().toStdString(), map.value("id").toString().toStdString()},
+        map.value("title").toString(), map.value("accessory").toString(), map.value("accessoryColor").toString()));
+  }
+  services.rootItemManager()->addProvider(std::move(provider));
+  services.rootItemManager()->reloadProviders();
+  auto *model = new RootSearchModel(&m_launcher->context(), m_launcher->nav().currentView());
+  model->setCalculator(std::make_shared<OnePlusOne>());
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+  return model;
 }
 
 void LauncherFixture::setLoading(bool loading) { m_launcher->nav().setLoading(loading); }

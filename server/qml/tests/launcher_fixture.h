@@ -74,6 +74,10 @@ public:
   // status bar.
   Q_INVOKABLE void requestWindowSize(int width, int height);
   Q_INVOKABLE void setStatusBarVisible(bool visible);
+  // The real root search model, owned by the caller's engine, over root items of a test provider:
+  // `items` holds maps with "id", "title", "accessory" and "accessoryColor". Its calculator
+  // answers "1+1" with "2" and nothing else. The current view owns the model's panels.
+  Q_INVOKABLE QObject *createRootModel(const QVariantList &items);
   // Through the toast service, as any caller raises one.
   Q_INVOKABLE void showToast(const QString &title, const QString &message, int style);
   Q_INVOKABLE void clearToast();
@@ -86,4 +90,5 @@ public:
 private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
   bool m_rooted = false;
+  int m_rootProviders = 0;
 };

@@ -1,0 +1,172 @@
+import QtQuick
+import QtTest
+import Orvanta
+import OrvantaTest
+
+// RootSearchList over the real root search model (test root items and a calculator that knows
+// "1+1"), and over a data model that marks a row as both section and calculator: which delegate
+// each row gets, accessories, drags, and the empty state while loading. The root view with a
+// calculator row is pictured in artefacts/qml/root_search_list.png.
+TestCase {
+    id: testCase
+
+    name: "RootSearchList"
+    when: windowShown
+    visible: true
+    width: 770
+    height: 420
+
+    Component {
+        id: listComponent
+        RootSearchList {
+            width: 770
+            height: 420
+        }
+    }
+
+    function list(model) {
+        const l = createTemporaryObject(listComponent, testCase, { cmdModel: model });
+        verify(l);
+        return l;
+    }
+
+    function rootModel() {
+        return launcherFixture.createRootModel([
+            { id: "alpha", title: "Alpha Notes", accessory: "Running", accessoryColor: "#33cc66" },
+            { id: "beta", title: "Beta Notes" },
+            { id: "one", title: "One Tool" },
+        ]);
+    }
+
+    function rowDelegate(l, index) {
+        l.listView.positionViewAtIndex(index, ListView.Contain);
+        const loader = l.listView.itemAtIndex(index);
+        verify(loader, "row " + index);
+        return loader.item;
+    }
+
+    function cleanup() {
+        launcherFixture.setLoading(false);
+    }
+
+    function test_rowsChooseTheirDelegate() {
+        const model = rootModel();
+        model.setFilter("1+1");
+        const l = list(model);
+        // The calculator's section: its header and the answer.
+        tryVerify(() => l.count >= 2);
+        waitForRendering(l);
+        let sawCalculator = false;
+        for (let i = 0; i < l.count; ++i) {
+            const loader = l.listView.itemAtIndex(i);
+            if (!loader)
+                continue;
+            if (loader.isSection)
+                verify(loader.item instanceof SectionHeader, "row " + i);
+            else if (loader.isCalculator) {
+                verify(loader.item instanceof CalculatorResultDelegate);
+                compare(loader.item.calcAnswer, "2");
+                sawCalculator = true;
+            } else
+                verify(loader.item instanceof ListItemDelegate);
+        }
+        verify(sawCalculator);
+        waitForRendering(l);
+        verify(pixels.grab(l, "root_search_list"));
+    }
+
+    // One row of every root role; the real model never marks a header as a calculator, so the
+    // rows come from here while the real model stays behind the list.
+    ListModel {
+        id: markedRows
+    }
+
+    function markedRow(section, calculator) {
+        return { isSection: section, isSelectable: !section, quickAccessIndex: -1, sectionName: "Results",
+                 title: "Row", subtitle: "", iconSource: "", alias: "", shortcutTokens: [], isActive: false,
+                 accessoryText: "", accessoryColor: "", isCalculator: calculator, calcQuestion: "2*3",
+                 calcQuestionUnit: "", calcAnswer: "6", calcAnswerUnit: "", isFile: false, isDraggable: false };
+    }
+
+    function test_rowKindPrecedence_data() {
+        return [
+            { tag: "section and calculator", section: true, calculator: true, kind: "header" },
+            { tag: "calculator", section: false, calculator: true, kind: "calculator" },
+            { tag: "item", section: false, calculator: false, kind: "item" },
+        ];
+    }
+
+    function test_rowKindPrecedence(data) {
+        markedRows.clear();
+        markedRows.append(markedRow(data.section, data.calculator));
+        const l = list(rootModel());
+        l.model = markedRows;
+        tryVerify(() => l.listView.itemAtIndex(0) !== null);
+        const item = l.listView.itemAtIndex(0).item;
+        compare(item instanceof SectionHeader, data.kind === "header");
+        compare(item instanceof CalculatorResultDelegate, data.kind === "calculator");
+        compare(item instanceof ListItemDelegate, data.kind === "item");
+    }
+
+    function test_accessory_data() {
+        return [
+            { tag: "with text", title: "Alpha Notes", count: 1, text: "Running", color: "#33cc66" },
+            { tag: "empty text", title: "Beta Notes", count: 0 },
+        ];
+    }
+
+    function test_accessory(data) {
+        const model = rootModel();
+        model.setFilter(data.title);
+        const l = list(model);
+        tryVerify(() => l.count > 1);
+        waitForRendering(l);
+        let delegate = null;
+        for (let i = 0; i < l.count && !delegate; ++i) {
+            const loader = l.listView.itemAtIndex(i);
+            if (loader && !loader.isSection && loader.title === data.title)
+                delegate = loader.item;
+        }
+        verify(delegate);
+        compare(delegate._accessories.length, data.count);
+        if (data.count) {
+            compare(delegate._accessories[0].text, data.text);
+            verify(Qt.colorEqual(delegate._accessories[0].color, data.color));
+        }
+    }
+
+    function test_draggingANonCurrentRowSelectsItFirst() {
+        const model = rootModel();
+        model.setFilter("Notes");
+        const l = list(model);
+        tryVerify(() => l.count > 2);
+        waitForRendering(l);
+        const first = l.currentIndex;
+        verify(first >= 0);
+        let other = -1;
+        for (let i = first + 1; i < l.count && other < 0; ++i) {
+            const loader = l.listView.itemAtIndex(i);
+            if (loader && !loader.isSection)
+                other = i;
+        }
+        verify(other > first);
+        const delegate = rowDelegate(l, other);
+        delegate.dragRequested(delegate);
+        compare(l.currentIndex, other);
+        // The model was told before the drag started: the action panel is that row's.
+        compare(model.selectedIndex, other);
+    }
+
+    function test_noResultsOnlyAfterLoading() {
+        const model = rootModel();
+        model.setFilter("zzzz nothing matches this");
+        launcherFixture.setLoading(true);
+        const l = list(model);
+        tryCompare(l, "count", 0);
+        verify(l.suppressEmpty);
+        const empty = findChild(l, "emptyView");
+        verify(!empty || !empty.visible);
+        launcherFixture.setLoading(false);
+        verify(!l.suppressEmpty);
+    }
+}
