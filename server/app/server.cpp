@@ -52,6 +52,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocalSocket>
+#include <QQmlExtensionPlugin>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -62,6 +63,9 @@
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcServer, "orvanta.server")
+
+// The launcher's QML module is linked in statically.
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
 namespace {
 
