@@ -163,10 +163,12 @@ TestCase {
         launcherFixture.setLoading(true);
         const l = list(model);
         tryCompare(l, "count", 0);
+        const empty = findChild(l, "emptyLoader");
         verify(l.suppressEmpty);
-        const empty = findChild(l, "emptyView");
-        verify(!empty || !empty.visible);
+        verify(!empty.active);
         launcherFixture.setLoading(false);
         verify(!l.suppressEmpty);
+        tryVerify(() => empty.active && empty.item !== null);
+        compare(empty.item.title, "No results");
     }
 }
