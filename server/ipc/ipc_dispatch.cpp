@@ -24,6 +24,8 @@ Server::Server(ipc::RpcTransport &rpc, AbstractIpc *service) : m_service(service
   rpc.serve<LaunchCommandResponse, Ipc_launchCommand_Params>(
       method::launchCommand,
       [service](const Ipc_launchCommand_Params &params) { return service->launchCommand(params.req); });
+  rpc.serve<DMenuResponse, Ipc_dmenu_Params>(
+      method::dmenu, [service](const Ipc_dmenu_Params &params) { return service->dmenu(params.req); });
   rpc.serve<void, Ipc_browserInit_Params>(method::browserInit, [service](const Ipc_browserInit_Params &params) {
     return service->browserInit(params.req);
   });

@@ -46,6 +46,8 @@ public:
   virtual IpcFuture<ListCommandsResponse> listCommands() = 0;
   // "Ipc/launchCommand"
   virtual IpcFuture<LaunchCommandResponse> launchCommand(const LaunchCommandRequest &request) = 0;
+  // "Ipc/dmenu"
+  virtual IpcFuture<DMenuResponse> dmenu(const DMenuRequest &request) = 0;
   // "Ipc/browserInit"
   virtual IpcFuture<void> browserInit(const BrowserInitRequest &request) = 0;
   // "Ipc/browserTabsChanged"

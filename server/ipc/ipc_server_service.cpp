@@ -5,6 +5,10 @@
 #include "server/ipc/command_launch.h"
 #include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_browser_peer.h"
+#include "server/config/config_manager.h"
+#include "server/core/service_registry.h"
+#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/navigation_controller.h"
 
 #include "build_info.h"
 
@@ -13,6 +17,8 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QPointer>
+#include <QSize>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
@@ -117,6 +123,72 @@ IpcService::launchCommand(const ipc_gen::LaunchCommandRequest &request) {
   if (!launched)
     return failed<ipc_gen::LaunchCommandResponse>(launched.error());
   return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(ipc_gen::LaunchCommandResponse{}));
+}
+
+namespace {
+
+// Holds the picker's promise for as long as the picker lives: the first answer finishes it; a
+// picker destroyed unanswered (its view replaced, or the server shutting down with it open)
+// answers with the empty text and closes the window, so the waiting client is never left hanging.
+struct DMenuAnswer {
+  QPromise<ipc::Result<ipc_gen::DMenuResponse>> promise;
+  QPointer<NavigationController> navigation;
+
+  void answer(const QString &text) {
+    if (promise.future().isFinished() || promise.isCanceled())
+      return;
+    promise.addResult(ipc_gen::DMenuResponse{.output = text.toStdString()});
+    promise.finish();
+  }
+  ~DMenuAnswer() {
+    if (promise.future().isFinished())
+      return;
+    answer(QString());
+    if (navigation)
+      QMetaObject::invokeMethod(navigation.data(), [nav = navigation] {
+        if (nav)
+          nav->closeWindow();
+      }, Qt::QueuedConnection);
+  }
+};
+
+} // namespace
+
+ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMenuRequest &request) {
+  if (!m_context.application || !m_context.application->navigation)
+    return failed<ipc_gen::DMenuResponse>(kNoLauncher);
+  NavigationController *nav = m_context.application->navigation;
+
+  ipc_gen::DMenuRequest req = request;
+  if (req.width && *req.width < 500) {
+    qCInfo(lcIpcService) << "dmenu: disabling quicklook and footer because width is too low";
+    req.noFooter = true;
+    req.noQuickLook = true;
+  }
+  const std::optional<std::int32_t> width = req.width;
+  const std::optional<std::int32_t> height = req.height;
+
+  auto *host = new DMenuViewHost(std::move(req));
+  auto state = std::make_shared<DMenuAnswer>();
+  state->navigation = nav;
+  state->promise.start();
+  QFuture<ipc::Result<ipc_gen::DMenuResponse>> future = state->promise.future();
+  // The connection, and with it the promise, goes with the host.
+  connect(host, &DMenuViewHost::selected, host, [state](const QString &text) { state->answer(text); });
+
+  nav->popToRoot(false);
+  nav->pushView(host);
+  nav->setDirectLaunch(true);
+
+  if (width || height) {
+    config::WindowSize configured;
+    if (ServiceRegistry *services = m_context.application->services; services && services->config())
+      configured = services->config()->value().launcher_window.size;
+    nav->requestWindowSize(QSize(width.value_or(configured.width), height.value_or(configured.height)));
+  }
+  nav->showWindow();
+  qCInfo(lcIpcService) << "dmenu: picker shown";
+  return future;
 }
 
 ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitRequest &request) {

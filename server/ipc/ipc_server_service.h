@@ -39,6 +39,10 @@ public:
   ipc_gen::IpcFuture<ipc_gen::ListCommandsResponse> listCommands() override;
   // Launches one root item with checked argument values (launchRootCommand).
   ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override;
+  // Shows the picker over the root view and answers with what the user picked, the typed text,
+  // or the empty text when the picker goes without a pick (also when it is destroyed unanswered,
+  // which closes the window). A width below 500 drops the detail pane and the footer.
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) override;
 
   // Registers the connection's browser, with a peer over this connection when its extension
   // speaks protocol version 2 or later (an older one is registered without and logged). A later

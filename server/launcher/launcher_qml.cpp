@@ -7,6 +7,7 @@
 #include "server/launcher/alert_model.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/completion_model.h"
+#include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
@@ -24,6 +25,7 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<ViewHostBase>("Orvanta", 1, 0, "ViewHostBase", reason);
   qmlRegisterUncreatableType<SectionListModel>("Orvanta", 1, 0, "SectionListModel", reason);
   qmlRegisterUncreatableType<DetailListViewHost>("Orvanta", 1, 0, "DetailListViewHost", reason);
+  qmlRegisterUncreatableType<DMenuViewHost>("Orvanta", 1, 0, "DMenuViewHost", reason);
   qmlRegisterUncreatableType<SectionGridModel>("Orvanta", 1, 0, "SectionGridModel", QString());
   // Dropdowns make their own.
   qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");

@@ -69,19 +69,6 @@ TEST(CliServerTest, PingAndLogsAgainstTheServer) {
   EXPECT_NE(log.indexOf(QByteArray::fromStdString(logs.out)), -1) << logs.out;
 }
 
-// A command whose method the server does not serve yet fails at once with the server's answer
-// instead of waiting for one.
-TEST(CliServerTest, CommandsTheServerDoesNotServeFailAtOnce) {
-  testsupport::TempProfile profile;
-  testsupport::ServerProcess server(profile, {});
-  ASSERT_TRUE(server.waitForLog("Call \"orvanta toggle\"")) << server.log().toStdString();
-
-  const auto run = runOrvanta(profile, {"dmenu"}, "a\nb\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "Failed to invoke dmenu: Method not found: Ipc/dmenu\n");
-}
-
 // The file index and the AI service do not exist yet: their commands say so, as the server
 // answers, rather than pretending to find nothing.
 TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {

@@ -55,6 +55,10 @@ public:
     calls.push_back("launch " + request.entrypoint + " " + request.query.value_or("-") + " " + request.cwd.value_or("-"));
     return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::LaunchCommandResponse>(std::unexpected(std::string("x"))));
   }
+  ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) override {
+    calls.push_back("dmenu " + request.rawContent);
+    return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::DMenuResponse>(ipc_gen::DMenuResponse{"b"}));
+  }
   ipc_gen::IpcFuture<void> browserInit(const ipc_gen::BrowserInitRequest &request) override {
     calls.push_back("init " + request.id);
     return ok();
@@ -116,7 +120,7 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
       {"Ipc/listCommands", R"({"id":1,"jsonrpc":"2.0","result":{"commands":[{"id":"a:b","name":"B"}]}})"},
       {"Ipc/launchCommand", R"({"jsonrpc":"2.0","method":"","id":1,"error":"x"})",
        R"({"req":{"entrypoint":"a:b","query":"q"}})"},
-      {"Ipc/dmenu", R"({"jsonrpc":"2.0","method":"","id":1,"error":"Method not found: Ipc/dmenu"})"},
+      {"Ipc/dmenu", R"({"id":1,"jsonrpc":"2.0","result":{"output":"b"}})", R"({"req":{"rawContent":"a\nb"}})"},
       {"Ipc/fsQuery", R"({"id":1,"jsonrpc":"2.0","result":[{"path":"/a","score":3,"category":"other"}]})",
        R"({"q":"abc","params":{"limit":7,"category":"image"}})"},
       {"Ipc/aiListModels", R"({"id":1,"jsonrpc":"2.0","result":{"models":[]}})"},
@@ -133,7 +137,7 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
   EXPECT_EQ(ipc->pings, 1);
   EXPECT_EQ(ipc->describes, 1);
   EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "link orvanta://toggle",
-                                                  "app ed 1 new", "list", "launch a:b q -", "fs abc 7 image",
+                                                  "app ed 1 new", "list", "launch a:b q -", "dmenu a\nb", "fs abc 7 image",
                                                   "models", "ask hi", "mcp {}"}));
 }
 

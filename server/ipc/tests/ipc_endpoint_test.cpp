@@ -127,8 +127,7 @@ TEST_F(IpcEndpoint, UnknownMethodsAndUnreadableFramesAreAnswered) {
     std::string message;
     std::string reply; // empty: none
   } cases[] = {
-      {R"({"jsonrpc":"2.0","method":"Ipc/dmenu","id":1,"params":{"req":{"rawContent":"x"}}})",
-       errorReply(1, "Method not found: Ipc/dmenu")},
+      {R"({"jsonrpc":"2.0","method":"Ipc/aiData","id":1,"params":{}})", errorReply(1, "Method not found: Ipc/aiData")},
       {R"({"jsonrpc":"2.0","method":"Ipc/PING","id":2,"params":{}})", errorReply(2, "Method not found: Ipc/PING")},
       {R"({"jsonrpc":"2.0","method":"Ipc/ping","id":"3","params":{}})",
        errorReply(0, "Invalid message: parse_number_failure")},

@@ -13,6 +13,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
@@ -113,6 +114,8 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("launcherFixture"), m_launcher.get());
     engine->rootContext()->setContextProperty(QStringLiteral("themeBrowser"),
                                               new ThemeBrowserFixture(m_launcher->launcher(), engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("dmenuFixture"),
+                                              new DMenuFixture(m_launcher->launcher(), engine));
     // Both go with the engine, before the launcher and its configuration.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
     qmlSingletonInstances().insert(engine, bridge);

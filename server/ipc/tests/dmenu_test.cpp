@@ -1,0 +1,358 @@
+// "Ipc/dmenu" and its picker against the real launcher: a headless launcher's navigation
+// controller and window, the picker's view host and its section.
+#include "server/ipc/ipc_server_service.h"
+
+#include "server/core/application_context.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/actions.h"
+#include "server/launcher/dmenu_section.h"
+#include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/list_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+using testsupport::HeadlessLauncher;
+using ipc_gen::DMenuRequest;
+
+namespace {
+
+struct NullTransport : ipc::AbstractTransport {
+  bool send(std::string_view) override { return true; }
+};
+
+using Answer = QFuture<ipc::Result<ipc_gen::DMenuResponse>>;
+
+class DMenuTest : public ::testing::Test {
+protected:
+  HeadlessLauncher launcher;
+  NullTransport wire;
+  ipc::RpcTransport rpc{&wire};
+  IpcService *service = nullptr;
+
+  void SetUp() override {
+    service = new IpcService(rpc, IpcContext{.application = &launcher.context()});
+    service->setParent(&launcher.nav()); // gone with the controller, after every host
+    nav().pushView(new ListViewHost); // the root view the picker goes over
+  }
+
+  NavigationController &nav() { return launcher.nav(); }
+  DMenuViewHost *host() { return qobject_cast<DMenuViewHost *>(nav().currentView()); }
+  SectionListModel &model() { return *host()->listModel(); }
+
+  Answer open(DMenuRequest request) {
+    Answer answer = service->dmenu(request);
+    EXPECT_NE(host(), nullptr);
+    return answer;
+  }
+
+  // The titles of the item rows, in order.
+  std::vector<QString> titles() {
+    std::vector<QString> shown;
+    SectionListModel &m = model();
+    for (int row = 0; row < m.rowCount(); ++row) {
+      int section = 0, item = 0;
+      if (m.itemAtRow(row, section, item))
+        shown.push_back(m.sources()[std::size_t(section)]->itemTitle(item));
+    }
+    return shown;
+  }
+  int headerRows() {
+    int headers = 0;
+    int section = 0, item = 0;
+    for (int row = 0; row < model().rowCount(); ++row)
+      headers += model().itemAtRow(row, section, item) ? 0 : 1;
+    return headers;
+  }
+  void selectItem(int wanted) {
+    SectionListModel &m = model();
+    for (int row = 0; row < m.rowCount(); ++row) {
+      int section = 0, item = 0;
+      if (m.itemAtRow(row, section, item) && item == wanted) {
+        m.setSelectedIndex(row);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no item " << wanted;
+  }
+  void type(const QString &text) { nav().forwardSearchText(text); }
+  // The titles of the current panel's actions.
+  std::vector<QString> actionTitles() {
+    std::vector<QString> result;
+    ActionPanelState *panel = currentPanel();
+    if (!panel)
+      return result;
+    for (const auto &section : panel->sections())
+      for (const auto &action : section->actions())
+        result.push_back(action->title());
+    return result;
+  }
+  ActionPanelState *currentPanel() {
+    auto *view = qobject_cast<ActionListView *>(host()->actionPanelView());
+    return view ? view->state() : nullptr;
+  }
+  static std::optional<std::string> output(const Answer &answer) {
+    if (!answer.isFinished() || answer.resultCount() != 1 || !answer.result())
+      return std::nullopt;
+    return answer.result()->output;
+  }
+};
+
+} // namespace
+
+TEST(DMenuSectionTest, LinesSplitOnLineFeedsOnly) {
+  const struct {
+    std::string content;
+    std::vector<std::string_view> lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b", ""}},
+      {"", {}},
+      {"\n", {"", ""}},
+      {"one", {"one"}},
+      {"a\r\nb\r\n", {"a\r", "b\r", ""}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string_view> lines;
+    std::vector<std::int64_t> indexes;
+    for (const DMenuEntry &entry : DMenuSection::splitLines(c.content)) {
+      lines.push_back(entry.text);
+      indexes.push_back(entry.index);
+    }
+    EXPECT_EQ(lines, c.lines) << c.content;
+    for (std::size_t i = 0; i < indexes.size(); ++i)
+      EXPECT_EQ(indexes[i], std::int64_t(i));
+  }
+}
+
+// Lines that name files by an absolute path read as the file; anything else reads as written.
+TEST(DMenuSectionTest, PathsShowTheirNameIconAndFolder) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  testsupport::writeFile(folder / "notes.txt", "hi");
+  const std::string existing = (folder / "notes.txt").string();
+  const std::string missing = (folder / "gone.txt").string();
+  const QString folderText = QString::fromStdString(folder.string());
+
+  const struct {
+    std::string line;
+    bool noQuickLook;
+    QString title;
+    QString subtitle;
+    bool icon;
+  } cases[] = {
+      {existing, true, u"notes.txt"_s, folderText, true},
+      {existing, false, u"notes.txt"_s, {}, true},
+      {missing, true, u"gone.txt"_s, {}, false},
+      {"docs/notes.txt", true, u"docs/notes.txt"_s, {}, false},
+      {"C:\\Users\\me\\list.csv", true, u"list.csv"_s, {}, false},
+      {"plain words", true, u"plain words"_s, {}, false},
+  };
+  for (const auto &c : cases) {
+    DMenuSection section;
+    section.setNoQuickLook(c.noQuickLook);
+    section.setItems(DMenuSection::splitLines(c.line));
+    ASSERT_EQ(section.count(), 1);
+    EXPECT_EQ(section.itemTitle(0), c.title) << c.line;
+    EXPECT_EQ(section.itemSubtitle(0), c.subtitle) << c.line;
+    EXPECT_EQ(section.itemIcon(0).has_value(), c.icon) << c.line;
+  }
+}
+
+TEST(DMenuSectionTest, TitleCountsShownLines) {
+  std::string content;
+  for (int i = 0; i < 12; ++i)
+    content += (i < 5 ? "report-" : "photo-") + std::to_string(i) + (i < 11 ? "\n" : "");
+  DMenuSection section;
+  section.setTitleTemplate(u"Files: {count}"_s);
+  section.setItems(DMenuSection::splitLines(content));
+  EXPECT_EQ(section.title(), u"Files: 12"_s);
+  section.setFilter("report");
+  EXPECT_EQ(section.title(), u"Files: 5"_s);
+  section.setFilter("   ");
+  EXPECT_EQ(section.count(), 0);
+  EXPECT_EQ(section.title(), u"Files: 0"_s);
+  section.setNoSection(true);
+  EXPECT_EQ(section.title(), QString());
+
+  DMenuSection plain;
+  plain.setItems(DMenuSection::splitLines("a\nb"));
+  EXPECT_EQ(plain.title(), u"Entries (2)"_s);
+}
+
+// Equal scores keep the input order.
+TEST(DMenuSectionTest, FilterOrdersBestFirstStably) {
+  DMenuSection section;
+  section.setItems(DMenuSection::splitLines("xblue\nblue\nred\nblue"));
+  section.setFilter("blue");
+  std::vector<std::int64_t> order;
+  for (int row = 0; row < section.count(); ++row)
+    order.push_back(section.itemAt(row).index);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(std::count(order.begin(), order.end(), 2), 0);
+  EXPECT_LT(std::find(order.begin(), order.end(), 1), std::find(order.begin(), order.end(), 3));
+}
+
+// What each pick answers, through the method, the panel's default action and the window.
+TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
+  const struct {
+    const char *name;
+    std::string content;
+    ipc_gen::DMenuOutputFormat format;
+    QString typed;
+    int pick; // -1: nothing selected
+    std::vector<QString> titles;
+    std::vector<QString> actions;
+    std::string output;
+  } cases[] = {
+      {"line", "red\ngreen\nblue\n", ipc_gen::DMenuOutputFormat::Data, {}, 1,
+       {u"red"_s, u"green"_s, u"blue"_s, QString()}, {u"Select entry"_s, u"Pass search text"_s}, "green"},
+      {"index", "a\nb\nc", ipc_gen::DMenuOutputFormat::Index, {}, 2, {u"a"_s, u"b"_s, u"c"_s},
+       {u"Select entry (index)"_s, u"Pass search text"_s}, "2"},
+      {"carriage return kept", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a\r"_s, u"b\r"_s, QString()},
+       {u"Select entry"_s, u"Pass search text"_s}, "a\r"},
+      {"nothing to pick passes the text", "", ipc_gen::DMenuOutputFormat::Data, u"typed"_s, -1, {},
+       {u"Pass search text"_s}, "typed"},
+      {"blanks show nothing and pass", "a\nb", ipc_gen::DMenuOutputFormat::Data, u"   "_s, -1, {},
+       {u"Pass search text"_s}, "   "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = open({.rawContent = c.content, .format = c.format});
+    ASSERT_TRUE(nav().isWindowVisible());
+    if (!c.typed.isNull())
+      type(c.typed);
+    EXPECT_EQ(titles(), c.titles);
+    if (c.pick >= 0)
+      selectItem(c.pick);
+    EXPECT_EQ(actionTitles(), c.actions);
+    nav().executePrimaryAction();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }));
+    EXPECT_EQ(output(answer), c.output);
+    EXPECT_FALSE(nav().isWindowVisible());
+    // The next show pops the picker without a second answer.
+    nav().showWindow();
+    EXPECT_TRUE(nav().isAtRoot());
+    EXPECT_EQ(answer.resultCount(), 1);
+    EXPECT_EQ(output(answer), c.output);
+    nav().closeWindow();
+  }
+}
+
+TEST_F(DMenuTest, EmptyLineHasNoActions) {
+  const Answer answer = open({.rawContent = "a\n"});
+  selectItem(1);
+  EXPECT_EQ(currentPanel() ? currentPanel()->actionCount() : 0, 0);
+  EXPECT_FALSE(answer.isFinished());
+}
+
+TEST_F(DMenuTest, LeavingWithoutAPickAnswersEmpty) {
+  const Answer back = open({.rawContent = "a\nb"});
+  nav().goBack();
+  EXPECT_EQ(output(back), "");
+
+  // A pick: the method pops to the root first, and that pop answers the earlier picker.
+  const Answer first = open({.rawContent = "a"});
+  const Answer second = open({.rawContent = "b"});
+  EXPECT_EQ(output(first), "");
+  EXPECT_FALSE(second.isFinished());
+  EXPECT_EQ(nav().viewCount(), 2u);
+}
+
+// A picker whose view is replaced never runs its pop: it still answers, once, and the window closes.
+TEST_F(DMenuTest, DestroyedUnansweredAnswersEmpty) {
+  const Answer answer = open({.rawContent = "a\nb"});
+  ASSERT_TRUE(nav().isWindowVisible());
+  nav().replaceView(new ListViewHost);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished() && !nav().isWindowVisible(); }));
+  EXPECT_EQ(answer.resultCount(), 1);
+  EXPECT_EQ(output(answer), "");
+}
+
+TEST_F(DMenuTest, NarrowWidthDropsDetailAndFooter) {
+  QSignalSpy sizes(&nav(), &NavigationController::windowSizeRequested);
+  const struct {
+    std::optional<std::int32_t> width;
+    std::optional<std::int32_t> height;
+    bool narrow;
+    std::optional<QSize> size;
+  } cases[] = {
+      {499, 300, true, QSize(499, 300)},
+      {500, std::nullopt, false, QSize(500, 480)},
+      {std::nullopt, 320, false, QSize(770, 320)},
+      {std::nullopt, std::nullopt, false, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    testsupport::LogCapture log;
+    sizes.clear();
+    open({.width = c.width, .height = c.height});
+    const std::vector<std::string> info = log.texts(QtInfoMsg);
+    const bool logged = std::count(info.begin(), info.end(),
+                                   "dmenu: disabling quicklook and footer because width is too low") == 1;
+    EXPECT_EQ(logged, c.narrow) << c.width.value_or(-1);
+    EXPECT_EQ(host()->request().noQuickLook, c.narrow);
+    EXPECT_EQ(nav().currentViewState()->statusBarVisible, !c.narrow);
+    ASSERT_EQ(sizes.count(), c.size ? 1 : 0);
+    if (c.size)
+      EXPECT_EQ(sizes.at(0).at(0).toSize(), *c.size);
+  }
+}
+
+TEST_F(DMenuTest, RequestShapesTheView) {
+  open({.rawContent = "apple\nbanana\napricot",
+        .navigationTitle = "Fruit",
+        .placeholder = "Pick one",
+        .sectionTitle = "Fruit: {count}",
+        .query = "ap",
+        .password = true});
+  const auto *state = nav().currentViewState();
+  EXPECT_EQ(state->searchText, u"ap"_s);
+  EXPECT_TRUE(state->searchRedacted);
+  EXPECT_EQ(state->navigationTitle, u"Fruit"_s);
+  EXPECT_EQ(state->searchPlaceholderText, u"Pick one"_s);
+  EXPECT_EQ(titles(), (std::vector<QString>{u"apple"_s, u"apricot"_s}));
+  EXPECT_EQ(host()->section().title(), u"Fruit: 2"_s);
+  EXPECT_EQ(headerRows(), 1);
+
+  open({.rawContent = "a\nb", .noSection = true});
+  EXPECT_EQ(nav().currentViewState()->searchPlaceholderText, u"Search entries..."_s);
+  EXPECT_FALSE(nav().currentViewState()->searchRedacted);
+  EXPECT_EQ(headerRows(), 0);
+  EXPECT_EQ(titles().size(), 2u);
+}
+
+// Highlighting a file fills the detail; typing clears it; a line that is no file leaves it.
+TEST_F(DMenuTest, HighlightedFileFillsTheDetail) {
+  QTemporaryDir dir;
+  const fs::path file = fs::path(dir.path().toStdString()) / "notes.txt";
+  testsupport::writeFile(file, "first line\n");
+  open({.rawContent = file.string() + "\nplain"});
+  QSignalSpy changed(host(), &DMenuViewHost::detailChanged);
+  selectItem(0);
+  EXPECT_TRUE(host()->hasDetail());
+  EXPECT_EQ(host()->detailName(), u"notes.txt"_s);
+  EXPECT_EQ(host()->detailPath(), QString::fromStdString(file.string()));
+  EXPECT_EQ(host()->detailMimeType(), u"text/plain"_s);
+  EXPECT_EQ(host()->detailTextContent(), u"first line\n"_s);
+  selectItem(1);
+  EXPECT_TRUE(host()->hasDetail());
+  type(u"pl"_s);
+  EXPECT_FALSE(host()->hasDetail());
+  EXPECT_EQ(changed.count(), 2);
+}

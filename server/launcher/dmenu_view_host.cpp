@@ -1,0 +1,135 @@
+#include "server/launcher/dmenu_view_host.h"
+
+#include "server/core/text_utils.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace {
+
+// What the detail pane reads of a text file: its start, and only of a file small enough.
+constexpr qint64 kDetailTextBytes = 10240;
+constexpr qint64 kDetailTextFileLimit = 2 * 1024 * 1024;
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+DMenuViewHost::DMenuViewHost(ipc_gen::DMenuRequest request, QObject *parent)
+    : ListViewHost(parent), m_request(std::move(request)) {}
+
+void DMenuViewHost::initialize() {
+  ListViewHost::initialize();
+
+  m_section.setFormat(m_request.format);
+  m_section.setNoQuickLook(m_request.noQuickLook);
+  m_section.setNoSection(m_request.noSection);
+  m_section.setNoIcon(m_request.noIcon);
+  m_section.setNoMetadata(m_request.noMetadata);
+  if (m_request.sectionTitle)
+    m_section.setTitleTemplate(QString::fromStdString(*m_request.sectionTitle));
+
+  if (m_request.noFooter)
+    setStatusBarVisible(false);
+  if (m_request.password)
+    setSearchRedacted(true);
+  if (m_request.navigationTitle)
+    setNavigationTitle(QString::fromStdString(*m_request.navigationTitle));
+  setSearchPlaceholderText(m_request.placeholder ? QString::fromStdString(*m_request.placeholder)
+                                                 : tr("Search entries..."));
+
+  m_section.setItems(DMenuSection::splitLines(m_request.rawContent));
+  m_section.setAnswerCallback([this](const QString &text) { answer(text); });
+  if (!m_request.noQuickLook)
+    m_section.setHighlightCallback([this](std::string_view path) { showDetail(path); });
+  listModel()->addSource(&m_section);
+}
+
+void DMenuViewHost::textChanged(const QString &text) {
+  if (m_hasDetail)
+    clearDetail();
+  ListViewHost::textChanged(text);
+  offerEmptyPanel();
+}
+
+// A filter that leaves nothing selected does not clear the selection through the model, and a
+// list that starts empty never had one: the panel for no selection is set here then.
+void DMenuViewHost::offerEmptyPanel() {
+  if (listModel()->selectedIndex() >= 0)
+    return;
+  if (NavigationController *nav = navigation())
+    nav->setActions(emptyActionPanel(), this);
+}
+
+void DMenuViewHost::deactivate() {
+  if (!m_answered)
+    answer(QString());
+}
+
+void DMenuViewHost::pushed() {
+  if (m_request.query)
+    setSearchText(QString::fromStdString(*m_request.query));
+  else
+    listModel()->setFilter(QString());
+  offerEmptyPanel();
+}
+
+std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {
+  auto panel = std::make_unique<ActionPanelState>();
+  ActionPanelSectionState *main = panel->addSection();
+  AbstractAction *pass = main->addAction(std::make_shared<StaticAction>(
+      tr("Pass search text"), ImageURL(BuiltinIcon::SaveDocument), [this](ApplicationContext *) {
+        answer(searchText());
+        if (NavigationController *nav = navigation())
+          nav->closeWindow();
+      }));
+  pass->primary = true;
+  // "Pass and copy search text" joins once the clipboard service exists.
+  return panel;
+}
+
+void DMenuViewHost::answer(const QString &text) {
+  m_answered = true;
+  emit selected(text);
+}
+
+void DMenuViewHost::showDetail(std::string_view path) {
+  const QString file = fromUtf8(path);
+  m_hasDetail = true;
+  m_detailName = QString::fromStdString(
+      core::lastPathComponent(std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t *>(path.data()), path.size()))));
+  m_detailPath = file;
+  m_detailMimeType.clear();
+  m_detailImageSource.clear();
+  m_detailTextContent.clear();
+  if (!m_request.noMetadata) {
+    const QMimeType mime = m_mimeDatabase.mimeTypeForFile(file);
+    m_detailMimeType = mime.name();
+    if (mime.name().startsWith(QLatin1String("image/"))) {
+      m_detailImageSource = ImageURL::local(file).toString();
+    } else if (mime.inherits(QStringLiteral("text/plain"))) {
+      QFile text(file);
+      if (QFileInfo(file).size() <= kDetailTextFileLimit && text.open(QIODevice::ReadOnly))
+        m_detailTextContent = QString::fromUtf8(text.read(kDetailTextBytes));
+    } else {
+      m_detailImageSource = ImageURL::fileIcon(std::filesystem::path(file.toStdU16String())).toString();
+    }
+  }
+  emit detailChanged();
+}
+
+void DMenuViewHost::clearDetail() {
+  m_hasDetail = false;
+  m_detailName.clear();
+  m_detailPath.clear();
+  m_detailMimeType.clear();
+  m_detailImageSource.clear();
+  m_detailTextContent.clear();
+  emit detailChanged();
+}

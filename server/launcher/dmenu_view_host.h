@@ -1,0 +1,71 @@
+// The view of the dmenu picker: a list of the lines a script sent, filtered by the search text,
+// with a panel that answers the script with the picked line (or its position) or with the typed
+// text. The answer leaves through selected(), once per host: a pick marks the host answered, and
+// a host popped without an answer answers with the empty text.
+//
+// Until the picker has its own view with a detail pane the list shows in the common list view;
+// the detail of a highlighted file is kept here for it all the same.
+//
+// GUI thread only.
+#pragma once
+
+#include "common/ipc_method_records.h"
+#include "server/launcher/dmenu_section.h"
+#include "server/launcher/list_view_host.h"
+
+#include <QMimeDatabase>
+#include <QString>
+
+class DMenuViewHost : public ListViewHost {
+  Q_OBJECT
+  Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
+  Q_PROPERTY(QString detailName READ detailName NOTIFY detailChanged)
+  Q_PROPERTY(QString detailPath READ detailPath NOTIFY detailChanged)
+  Q_PROPERTY(QString detailMimeType READ detailMimeType NOTIFY detailChanged)
+  Q_PROPERTY(QString detailImageSource READ detailImageSource NOTIFY detailChanged)
+  Q_PROPERTY(QString detailTextContent READ detailTextContent NOTIFY detailChanged)
+
+public:
+  explicit DMenuViewHost(ipc_gen::DMenuRequest request, QObject *parent = nullptr);
+
+  void initialize() override;
+  void textChanged(const QString &text) override;
+  // A pop without an answer answers with the empty text.
+  void deactivate() override;
+  // Runs the initial query, or fills the list.
+  void pushed() override;
+  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+
+  const ipc_gen::DMenuRequest &request() const { return m_request; }
+  const DMenuSection &section() const { return m_section; }
+  bool isAnswered() const { return m_answered; }
+
+  bool hasDetail() const { return m_hasDetail; }
+  QString detailName() const { return m_detailName; }
+  QString detailPath() const { return m_detailPath; }
+  QString detailMimeType() const { return m_detailMimeType; }
+  QString detailImageSource() const { return m_detailImageSource; }
+  QString detailTextContent() const { return m_detailTextContent; }
+
+signals:
+  void selected(const QString &answer);
+  void detailChanged();
+
+private:
+  // The section's lines are views into its "rawContent": declared before the section, never changed.
+  const ipc_gen::DMenuRequest m_request;
+  DMenuSection m_section;
+  QMimeDatabase m_mimeDatabase;
+  bool m_answered = false;
+  bool m_hasDetail = false;
+  QString m_detailName;
+  QString m_detailPath;
+  QString m_detailMimeType;
+  QString m_detailImageSource;
+  QString m_detailTextContent;
+
+  void answer(const QString &text);
+  void showDetail(std::string_view path);
+  void clearDetail();
+  void offerEmptyPanel();
+};
