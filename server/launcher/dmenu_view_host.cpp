@@ -55,16 +55,6 @@ void DMenuViewHost::textChanged(const QString &text) {
   if (m_hasDetail)
     clearDetail();
   ListViewHost::textChanged(text);
-  offerEmptyPanel();
-}
-
-// A filter that leaves nothing selected does not clear the selection through the model, and a
-// list that starts empty never had one: the panel for no selection is set here then.
-void DMenuViewHost::offerEmptyPanel() {
-  if (listModel()->selectedIndex() >= 0)
-    return;
-  if (NavigationController *nav = navigation())
-    nav->setActions(emptyActionPanel(), this);
 }
 
 void DMenuViewHost::deactivate() {
@@ -77,7 +67,6 @@ void DMenuViewHost::pushed() {
     setSearchText(QString::fromStdString(*m_request.query));
   else
     listModel()->setFilter(QString());
-  offerEmptyPanel();
 }
 
 std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {

@@ -67,5 +67,4 @@ private:
   void answer(const QString &text);
   void showDetail(std::string_view path);
   void clearDetail();
-  void offerEmptyPanel();
 };

@@ -218,6 +218,7 @@ void SectionListModel::rebuild() {
     m_selectedIndex = -1;
     m_selectedItemId.clear();
     endResetModel();
+    clearSelectionIfEmpty();
     return;
   }
 
@@ -240,6 +241,14 @@ void SectionListModel::rebuild() {
   if (const int common = std::min(oldCount, newCount); common > 0)
     emit dataChanged(index(0), index(common - 1), {});
   repairSelection(newCount);
+  clearSelectionIfEmpty();
+}
+
+// A list with no rows has nothing the view could hand back as selected: the host's panel for an
+// empty selection comes from here, also when the list was empty from the start.
+void SectionListModel::clearSelectionIfEmpty() {
+  if (m_rows.empty())
+    onSelectionCleared();
 }
 
 // After an in-place rebuild: the same item by id, else a row near the old one. The panel is not

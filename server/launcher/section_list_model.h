@@ -116,6 +116,7 @@ private:
   void sourceChanged(bool keepSelection);
   void rebuild();
   void repairSelection(int newCount);
+  void clearSelectionIfEmpty();
   bool isItemRow(int row) const;
   QString headerText(const ListRow &row) const;
 

@@ -353,6 +353,29 @@ TEST(SectionListModelTest, HostOffersItsOwnPanelWithoutASelection) {
   EXPECT_EQ(bench.panel(), "Create");
 }
 
+// No row is left for the view to hand back, so the model clears the selection itself: in place,
+// after a reset, and for a list that was empty from the start.
+TEST(SectionListModelTest, ARebuildWithoutRowsClearsTheSelection) {
+  for (const bool keepSelection : {true, false}) {
+    SCOPED_TRACE(keepSelection);
+    NamedSection a("", {"a0"});
+    ListBench bench({&a});
+    bench.host->emptyPanelAction = "Create";
+    bench.model.setSelectedIndex(0);
+    EXPECT_EQ(bench.panel(), "open a0");
+    bench.take();
+    a.setItems({}, keepSelection);
+    EXPECT_EQ(bench.model.selectedIndex(), -1);
+    EXPECT_EQ(bench.take().back(), "selectionCleared");
+    EXPECT_EQ(bench.panel(), "Create");
+  }
+  NamedSection none("", {});
+  ListBench bench({&none});
+  bench.host->emptyPanelAction = "Create";
+  bench.model.reload();
+  EXPECT_EQ(bench.panel(), "Create");
+}
+
 TEST(SectionListModelTest, ActivatingRunsTheSelectedItemsPrimaryAction) {
   Log calls;
   NamedSection a("", {"a0", "a1"}, &calls);
