@@ -13,7 +13,9 @@
 //                  "appListEntries": [{"appUserModelId": ..., "displayName": ...,
 //                                      "appUserModelIdFails": false, "displayNameFails": false}],
 //                  "kindFails": false, "appListFails": false, "steppingFails": false}],
-//    "packageQueryFailure": {"hresult": -2147467259, "message": "..."}, "packageCatalogFailure": {...}}
+//    "packageQueryFailure": {"hresult": -2147467259, "message": "..."}, "packageCatalogFailure": {...},
+//    "shellExecutions": [{"verb": "open", "file": "/path/a.lnk", "parameters": ..., "directory": ...,
+//                         "showCommand": 1}]}
 // A registry value is written as "text" when it is a string type holding exactly one
 // zero-terminated text, and as "hex" (its bytes) otherwise; either is read.
 #include "win32/simulated_desktop.h"
@@ -170,6 +172,18 @@ std::string SimulatedDesktop::toJson(const State &state) {
     root["packageQueryFailure"] = failureJson(*state.packageQueryFailure);
   if (state.packageCatalogFailure)
     root["packageCatalogFailure"] = failureJson(*state.packageCatalogFailure);
+
+  // What a program launched, for the test that started it.
+  QJsonArray executions;
+  for (const ShellExecution &execution : state.shellExecutions) {
+    QJsonObject object{{"verb", q(execution.verb)}, {"file", q(execution.file)}, {"showCommand", execution.showCommand}};
+    if (execution.parameters)
+      object["parameters"] = q(*execution.parameters);
+    if (execution.directory)
+      object["directory"] = q(*execution.directory);
+    executions.append(object);
+  }
+  root["shellExecutions"] = executions;
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
 
@@ -279,6 +293,17 @@ std::expected<SimulatedDesktop::State, std::string> SimulatedDesktop::fromJson(c
   }
   state.packageQueryFailure = failureFrom(root.value("packageQueryFailure"));
   state.packageCatalogFailure = failureFrom(root.value("packageCatalogFailure"));
+
+  for (const QJsonValue &value : root.value("shellExecutions").toArray()) {
+    const QJsonObject object = value.toObject();
+    ShellExecution execution{s(object.value("verb")), s(object.value("file")), std::nullopt, std::nullopt,
+                             object.value("showCommand").toInt()};
+    if (object.contains("parameters"))
+      execution.parameters = s(object.value("parameters"));
+    if (object.contains("directory"))
+      execution.directory = s(object.value("directory"));
+    state.shellExecutions.push_back(std::move(execution));
+  }
   return state;
 }
 

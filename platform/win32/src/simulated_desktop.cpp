@@ -308,6 +308,7 @@ std::vector<ShellExecution> SimulatedDesktop::shellExecutions() const {
 void SimulatedDesktop::recordShellExecution(ShellExecution execution) {
   std::lock_guard lock(m_mutex);
   m_state.shellExecutions.push_back(std::move(execution));
+  changedLocked();
 }
 
 std::intptr_t SimulatedDesktop::shellExecuteResult(const std::string &file) const {

@@ -51,6 +51,11 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
                          {"Vendor.Framework", true, false, std::nullopt, {}, true, false, true}});
   desktop().setPackageQueryFailure(win32sim::WinrtFailure{-2147024891, "Access is denied."});
   desktop().setPackageCatalogFailure(win32sim::WinrtFailure{-2147467259, ""});
+  // Launches: the file is how a test learns what a program it started launched.
+  const std::vector<win32sim::ShellExecution> executions{{"open", "/start/Editor.lnk", std::nullopt, std::nullopt, 1},
+                                                         {"runas", "/apps/editor.exe", "--new", "/home", 3}};
+  for (const auto &execution : executions)
+    desktop().recordShellExecution(execution);
 
   const std::string path = file("desktop.json");
   ASSERT_TRUE(desktop().saveFile(path));
@@ -87,6 +92,7 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
   EXPECT_EQ(desktop().packages(), packages);
   EXPECT_EQ(desktop().packageQueryFailure(), (win32sim::WinrtFailure{-2147024891, "Access is denied."}));
   EXPECT_EQ(desktop().packageCatalogFailure(), (win32sim::WinrtFailure{-2147467259, ""}));
+  EXPECT_EQ(desktop().shellExecutions(), executions);
 }
 
 TEST_F(DesktopFile, AProgramStartedOnASeededDesktopReadsTheSeedAndWritesItsChangeBack) {

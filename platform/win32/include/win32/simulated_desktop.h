@@ -265,7 +265,8 @@ public:
   // Handlers registered with the package catalog and not yet revoked.
   std::size_t packageEventHandlerCount() const;
 
-  // Launching. This part of the desktop lives in memory only; the desktop file does not hold it.
+  // Launching. Of this part the desktop file holds only the recorded ShellExecuteW calls, so a
+  // test reads what a program it started launched; the rest lives in memory only.
   //
   // ShellExecuteW records every call and returns the result set for its file (compared after
   // lexical normalisation), 42 when none is set; 32 or less is a failure.
@@ -291,7 +292,7 @@ public:
   std::vector<std::string> searchPath() const;
 
   // The All Tasks folder's items, in enumeration order; none: the folder cannot be parsed.
-  // Like the launching state, it lives in memory only.
+  // Like most of the launching state, it lives in memory only.
   void setAllTasksItems(std::optional<std::vector<AllTasksItem>> items);
   std::optional<std::vector<AllTasksItem>> allTasksItems() const;
   // How many times the folder was enumerated since the last reset (EnumObjects counts itself).
