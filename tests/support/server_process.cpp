@@ -28,10 +28,23 @@ QProcessEnvironment keyringEnvironment(const TempProfile &profile) {
   return env;
 }
 
-ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments) : m_profile(profile) {
+namespace {
+
+QProcessEnvironment offscreenEnvironment(const TempProfile &profile) {
   QProcessEnvironment env = keyringEnvironment(profile);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  m_process.setProcessEnvironment(env);
+  return env;
+}
+
+} // namespace
+
+ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments)
+    : ServerProcess(profile, arguments, offscreenEnvironment(profile)) {}
+
+ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments,
+                             const QProcessEnvironment &environment)
+    : m_profile(profile) {
+  m_process.setProcessEnvironment(environment);
   // An earlier server of the profile left its pid; signals must not go there.
   QFile::remove(pidFile());
   // The shell becomes the server, so the pid it writes is the server's (for signals from the

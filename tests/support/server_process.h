@@ -12,7 +12,10 @@ namespace testsupport {
 
 class ServerProcess {
 public:
+  // On the offscreen platform.
   ServerProcess(const TempProfile &profile, const QStringList &arguments);
+  // With this environment, which should build on keyringEnvironment(profile).
+  ServerProcess(const TempProfile &profile, const QStringList &arguments, const QProcessEnvironment &environment);
   ~ServerProcess(); // stops the server when it still runs
 
   QString logPath() const;

@@ -1,0 +1,228 @@
+// The built server's launcher window on an X display of the test's own, driven by real keys and
+// pointer events (xdotool), over a simulated Windows desktop with two applications.
+#include "tests/support/program_runner.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/xdotool.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/support/xwd_image.h"
+
+#include "clients/ipc/ipc_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using testsupport::ServerProcess;
+using testsupport::TempProfile;
+using testsupport::XdoTool;
+using testsupport::XvfbServer;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Orvanta Launcher");
+constexpr QSize kWindowSize(770, 480);
+constexpr QSize kCompactSize(770, 62);
+
+void writeFile(const QString &path, const QByteArray &content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(content), content.size());
+}
+
+QJsonObject readJson(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// A Start Menu with two shortcuts to programs on disk, as the simulated desktop's file.
+struct SimulatedApps {
+  QString desktopFile;
+  QString zephyrLink;
+
+  explicit SimulatedApps(const QString &root) {
+    const QString programs = root + "/Start Menu/Programs";
+    QJsonObject links;
+    for (const QString name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")}) {
+      const QString link = programs + "/" + name + ".lnk";
+      const QString program = root + "/Program Files/" + name + "/" + QString(name).remove(' ') + ".exe";
+      writeFile(link, "L");
+      writeFile(program, "MZ");
+      links[link] = QJsonObject{{"path", program}};
+    }
+    zephyrLink = programs + "/Zephyr Notes.lnk";
+    desktopFile = root + "/desktop.json";
+    writeFile(desktopFile,
+              QJsonDocument(QJsonObject{{"knownFolders", QJsonObject{{"CommonPrograms", programs}}},
+                                        {"shellLinks", links}})
+                  .toJson());
+  }
+
+  // The files the server handed to ShellExecuteW, in order.
+  QStringList launched() const {
+    QStringList files;
+    for (const QJsonValue &execution : readJson(desktopFile).value("shellExecutions").toArray())
+      files.append(execution.toObject().value("file").toString());
+    return files;
+  }
+};
+
+std::optional<bool> describedOpen() {
+  auto client = cli::IpcClient::connect();
+  if (!client)
+    return std::nullopt;
+  const auto described = client->describe();
+  if (!described)
+    return std::nullopt;
+  return described->open;
+}
+
+class LauncherEndToEnd : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb.started()) << xvfb.error().toStdString();
+    environment = xvfb.environment(testsupport::keyringEnvironment(profile));
+    environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), apps.desktopFile);
+  }
+
+  void start(const QString &options = QStringLiteral(R"({"open":true})")) {
+    server.reset();
+    server.emplace(profile, QStringList{options}, environment);
+  }
+
+  // Starts a server with the window open and waits until its one window has the keyboard.
+  QString startShown(const QString &options = QStringLiteral(R"({"open":true})")) {
+    start(options);
+    const QString window = waitForWindow();
+    EXPECT_FALSE(window.isEmpty()) << "exactly one viewable launcher window\n" << log();
+    if (window.isEmpty())
+      return {};
+    EXPECT_TRUE(waitForFocus(window)) << "the shown launcher takes the keyboard";
+    // Started open, the server says so on its endpoint rather than in its log.
+    EXPECT_TRUE(testsupport::waitUntil([] { return describedOpen() == true; }, std::chrono::seconds(30))) << log();
+    return window;
+  }
+
+  // The one viewable launcher window, once there is exactly one; empty otherwise.
+  QString waitForWindow() {
+    QStringList windows;
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(kTitle)).size() == 1; },
+                           std::chrono::seconds(60));
+    return windows.size() == 1 ? windows.front() : QString();
+  }
+
+  bool waitForFocus(const QString &window) {
+    return testsupport::waitUntil([&] { return xdo.focusedWindow() == window; }, std::chrono::seconds(30));
+  }
+
+  // Shows the launcher through the command-line client.
+  QString openWithClient() {
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                             testsupport::keyringEnvironment(profile));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    return waitForWindow();
+  }
+
+  bool waitForHidden() {
+    return testsupport::waitUntil([&] { return xdo.visibleWindows(kTitle).isEmpty() && describedOpen() == false; },
+                                  std::chrono::seconds(30));
+  }
+
+  QRect geometry(const QString &window) { return xdo.geometry(window).value_or(QRect()); }
+
+  std::string log() const { return server ? server->log().toStdString() : std::string(); }
+
+  XvfbServer xvfb;
+  XdoTool xdo{xvfb.display()};
+  TempProfile profile;
+  SimulatedApps apps{profile.root() + "/desktop"};
+  QProcessEnvironment environment;
+  std::optional<ServerProcess> server;
+};
+
+TEST_F(LauncherEndToEnd, StartedOpenShowsExactlyOneFocusedWindowOfItsSize) {
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  EXPECT_EQ(geometry(window).size(), kWindowSize);
+}
+
+TEST_F(LauncherEndToEnd, TypingPartOfANameThenDownUpEnterLaunchesTheApplication) {
+  ASSERT_FALSE(startShown().isEmpty());
+  const QImage untyped = xvfb.screen();
+  ASSERT_FALSE(untyped.isNull()) << "the screen file reads";
+  ASSERT_TRUE(xdo.type(QStringLiteral("zeph"))) << xdo.lastError().toStdString();
+  QImage typed;
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (typed = xvfb.screen()) != untyped; }))
+      << "the typed text is drawn";
+  const QString shots = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/e2e");
+  QDir().mkpath(shots);
+  EXPECT_TRUE(typed.save(shots + "/launcher-typed.png"));
+
+  // Down and Up come back to the first match; Enter runs it and closes the launcher.
+  ASSERT_TRUE(xdo.key({QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("Return")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
+      << log();
+  EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
+  EXPECT_TRUE(waitForHidden()) << "a launch closes the launcher\n" << log();
+}
+
+TEST_F(LauncherEndToEnd, OpenedByTheClientThenEscapeOnTheEmptyRootHides) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QString window = openWithClient();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(window));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  EXPECT_TRUE(waitForHidden()) << "Escape on the empty root hides the launcher\n" << log();
+}
+
+// A Ctrl+drag released near the centre anchor snaps there; the position is saved and a restart
+// places the window there again.
+TEST_F(LauncherEndToEnd, CtrlDragNearTheCentreSnapsThereAndARestartKeepsThePlace) {
+  QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  const QRect before = geometry(window);
+  const QPoint centre((xvfb.screenSize().width() - before.width()) / 2,
+                      (xvfb.screenSize().height() - before.height()) / 2);
+  ASSERT_NE(before.topLeft(), centre) << "the launcher opens above the centre";
+  const QPoint grab = before.topLeft() + QPoint(before.width() / 2, before.height() / 2);
+  const QPoint release = grab + (centre + QPoint(12, -9) - before.topLeft());
+  ASSERT_TRUE(xdo.mouseMove(grab));
+  ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+  ASSERT_TRUE(xdo.mouseDown());
+  for (int step = 1; step <= 4; ++step)
+    ASSERT_TRUE(xdo.mouseMove(grab + (release - grab) * step / 4));
+  ASSERT_TRUE(xdo.mouseUp());
+  ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return geometry(window).topLeft() == centre; }, std::chrono::seconds(30)))
+      << "the window at " << geometry(window).x() << "," << geometry(window).y() << ", not snapped to " << centre.x()
+      << "," << centre.y();
+  const QString positionFile = profile.localAppData() + "/orvanta/state/launcher-window.json";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(positionFile); }));
+  const QJsonObject saved = readJson(positionFile);
+  EXPECT_EQ(QPoint(saved.value("x").toInt(-1), saved.value("y").toInt(-1)), centre);
+
+  window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  EXPECT_EQ(geometry(window).topLeft(), centre);
+}
+
+TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
+  const QString config = profile.root() + "/compact.json";
+  writeFile(config, R"({"launcher_window": {"compact_mode": {"enabled": true}}})");
+  const QString window = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
+  ASSERT_FALSE(window.isEmpty());
+  EXPECT_EQ(geometry(window).size(), kCompactSize);
+}
+
+} // namespace

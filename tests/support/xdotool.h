@@ -1,0 +1,45 @@
+// Real input and window queries on an X display through the xdotool program: keys and pointer
+// events go through the XTEST extension, as a user's would.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace testsupport {
+
+class XdoTool {
+public:
+  explicit XdoTool(QString display) : m_display(std::move(display)) {}
+
+  // Types `text` into the focused window.
+  bool type(const QString &text) const;
+  // Presses and releases key chords, e.g. "Down", "ctrl+Escape".
+  bool key(const QStringList &chords) const;
+  bool keyDown(const QString &key) const;
+  bool keyUp(const QString &key) const;
+  bool mouseMove(QPoint position) const;
+  bool mouseDown(int button = 1) const;
+  bool mouseUp(int button = 1) const;
+
+  // Ids of the viewable windows titled exactly `title`.
+  QStringList visibleWindows(const QString &title) const;
+  // The window that has the keyboard focus; empty when none can be read.
+  QString focusedWindow() const;
+  // A window's frame on the screen (root coordinates); none when it cannot be read.
+  std::optional<QRect> geometry(const QString &window) const;
+
+  // The last call's standard error, for a failure message.
+  QString lastError() const { return m_lastError; }
+
+private:
+  bool run(const QStringList &arguments, QByteArray *output = nullptr) const;
+
+  QString m_display;
+  mutable QString m_lastError;
+};
+
+} // namespace testsupport

@@ -1,0 +1,66 @@
+#include "tests/support/xvfb_server.h"
+
+#include "tests/support/program_runner.h"
+#include "tests/support/xwd_image.h"
+
+#include <QDeadlineTimer>
+
+namespace testsupport {
+
+XvfbServer::XvfbServer(QSize screenSize) : m_size(screenSize) {
+  if (!m_framebuffer.isValid()) {
+    m_error = QStringLiteral("no folder for the screen file");
+    return;
+  }
+  m_process.setStandardErrorFile(QProcess::nullDevice());
+  // The display number comes on standard output once the server accepts clients.
+  m_process.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
+                   QStringLiteral("-fbdir"), m_framebuffer.path(), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                   QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("+extension"),
+                   QStringLiteral("GLX")});
+  if (!m_process.waitForStarted()) {
+    m_error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
+    return;
+  }
+  QByteArray output;
+  QDeadlineTimer deadline(30000);
+  while (!output.contains('\n')) {
+    if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
+      m_error = QStringLiteral("Xvfb named no display");
+      return;
+    }
+    m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    output += m_process.readAllStandardOutput();
+  }
+  m_display = QLatin1Char(':') + QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
+}
+
+XvfbServer::~XvfbServer() {
+  if (m_process.state() == QProcess::NotRunning)
+    return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(10000)) {
+    m_process.kill();
+    m_process.waitForFinished();
+  }
+}
+
+QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
+  base.insert(QStringLiteral("DISPLAY"), m_display);
+  base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  base.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+  base.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+  base.remove(QStringLiteral("QT_QUICK_BACKEND"));
+  base.remove(QStringLiteral("XAUTHORITY"));
+  // In the sanitized build, what Mesa and Qt's X11 services leave behind is not reported.
+  const QString suppressions = QStringLiteral("suppressions=") + supportFilePath(QStringLiteral("lsan-system-gl.supp"));
+  const QString lsan = base.value(QStringLiteral("LSAN_OPTIONS"));
+  base.insert(QStringLiteral("LSAN_OPTIONS"), lsan.isEmpty() ? suppressions : lsan + QLatin1Char(':') + suppressions);
+  return base;
+}
+
+QImage XvfbServer::screen() const { return readXwdFile(m_framebuffer.filePath(QStringLiteral("Xvfb_screen0"))); }
+
+} // namespace testsupport

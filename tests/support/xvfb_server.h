@@ -1,0 +1,42 @@
+// An Xvfb of a test's own for programs that the test starts on X11: it picks a free display
+// itself (-displayfd), listens only on the abstract socket, and keeps its screen in a file
+// (-fbdir) that screen() reads, so the test sees what the programs drew.
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class XvfbServer {
+public:
+  explicit XvfbServer(QSize screenSize = QSize(1280, 1024));
+  ~XvfbServer();
+  XvfbServer(const XvfbServer &) = delete;
+  XvfbServer &operator=(const XvfbServer &) = delete;
+
+  // True once the server named its display; the reason otherwise.
+  bool started() const { return !m_display.isEmpty(); }
+  QString error() const { return m_error; }
+  QString display() const { return m_display; } // ":N"
+  QSize screenSize() const { return m_size; }
+
+  // `base` with DISPLAY set and Qt on xcb, drawing with Mesa's software OpenGL.
+  QProcessEnvironment environment(QProcessEnvironment base) const;
+
+  // The screen as it is now; null when the file cannot be read.
+  QImage screen() const;
+
+private:
+  QSize m_size;
+  QTemporaryDir m_framebuffer;
+  QProcess m_process;
+  QString m_display;
+  QString m_error;
+};
+
+} // namespace testsupport
