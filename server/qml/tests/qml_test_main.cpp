@@ -10,6 +10,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
+#include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
@@ -24,7 +25,10 @@
 #include "tests/support/local_http_server.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -85,11 +89,50 @@ private:
   testsupport::LocalHttpServer m_server;
 };
 
+// "drags" in the QML tests: drags start as in the server, but never enter the platform's modal
+// drag loop, which would wait for a release that a test blocked inside it cannot send. The fixture
+// counts the drags that started and keeps the source of the last one.
+class DragFixture : public QObject, public AbstractDragInput {
+  Q_OBJECT
+  Q_PROPERTY(int started READ started NOTIFY changed)
+  Q_PROPERTY(QObject *lastSource READ lastSource NOTIFY changed)
+
+public:
+  using QObject::QObject;
+
+  int started() const { return m_started; }
+  QObject *lastSource() const { return m_lastSource; }
+  Q_INVOKABLE void reset() {
+    m_started = 0;
+    m_lastSource = nullptr;
+    emit changed();
+  }
+
+  bool leftButtonHeld() const override { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }
+  qreal devicePixelRatio() const override { return qApp->devicePixelRatio(); }
+  Qt::DropAction exec(QDrag &drag, Qt::DropActions) override {
+    ++m_started;
+    m_lastSource = drag.parent();
+    emit changed();
+    return Qt::IgnoreAction;
+  }
+
+signals:
+  void changed();
+
+private:
+  int m_started = 0;
+  QPointer<QObject> m_lastSource;
+};
+
 class QmlTestSetup : public QObject {
   Q_OBJECT
 
 public slots:
-  void applicationAvailable() { qunsetenv("ORVANTA_OVERRIDES"); }
+  void applicationAvailable() {
+    qunsetenv("ORVANTA_OVERRIDES");
+    DragUtils::installDragInput(m_drags);
+  }
 
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerThemeQmlTypes();
@@ -125,14 +168,19 @@ public slots:
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
+    engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
   }
 
   // The launcher's windows and engine go while the application still exists.
-  void cleanupTestCase() { m_launcher.reset(); }
+  void cleanupTestCase() {
+    m_launcher.reset();
+    DragUtils::installDragInput(nullptr);
+  }
 
 private:
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
+  std::shared_ptr<DragFixture> m_drags = std::make_shared<DragFixture>();
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)
