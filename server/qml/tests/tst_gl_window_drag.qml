@@ -75,6 +75,8 @@ TestCase {
     }
 
     function cleanup() {
+        if (Launcher.alertModel.visible)
+            Launcher.alertModel.cancel();
         if (Launcher.dragOverlayVisible)
             Launcher.endWindowDrag();
         Launcher.popToRoot();
@@ -97,6 +99,9 @@ TestCase {
             { tag: "right, 5 px down", y: 5, button: Qt.RightButton, mods: Qt.NoModifier, drags: false },
             { tag: "middle, 5 px down", y: 5, button: Qt.MiddleButton, mods: Qt.NoModifier, drags: false },
             { tag: "Control+right", y: 5, button: Qt.RightButton, mods: Qt.ControlModifier, drags: false },
+            // Above the alert's scrim: a drag starts while an alert is shown.
+            { tag: "left, 5 px down, alert shown", y: 5, button: Qt.LeftButton, mods: Qt.NoModifier, drags: true,
+              alert: true },
         ];
     }
 
@@ -104,6 +109,10 @@ TestCase {
         const w = launcherWindow();
         const view = withTargetView(w);
         const content = find(w, "content");
+        if (data.alert) {
+            launcherFixture.showAlert();
+            verify(Launcher.alertModel.visible);
+        }
         mousePress(content, 200, data.y, data.button, data.mods);
         compare(Launcher.dragOverlayVisible, data.drags);
         // A declined press reaches the header beneath as if the drag area were not there.
