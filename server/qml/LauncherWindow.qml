@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Orvanta
 
 // The launcher's main window: background, header band (the search bar or the view's own
@@ -89,6 +90,133 @@ LauncherWindowBase {
         id: footerHolder
 
         slot: statusBarSlot
+    }
+
+    // Placement, the window drag and its snap guides. The controller moves the window during a
+    // drag and snaps it on release; the window itself only centres on its own screen when made
+    // and when its size changes. The rules use expandedHeight, so compact mode never moves it.
+    function _centredX(): int {
+        return screen.virtualX + Math.floor((screen.width - width) / 2);
+    }
+    function _thirdDownY(): int {
+        return screen.virtualY + Math.floor((screen.height - expandedHeight) / 3);
+    }
+
+    onWidthChanged: {
+        if (Launcher.canPositionWindow && screen)
+            x = _centredX();
+    }
+    onExpandedHeightChanged: {
+        if (Launcher.canPositionWindow && screen)
+            y = _thirdDownY();
+    }
+
+    QtObject {
+        Component.onCompleted: {
+            if (!Launcher.canPositionWindow || !window.screen)
+                return;
+            window.x = window._centredX();
+            window.y = window._thirdDownY();
+            // The controller does not know this window yet: the move to the pointer's screen
+            // happens at the first show.
+            Launcher.positionOnCursorScreen();
+        }
+    }
+
+    // Above everything of the content, the alert scrim too. Presses it does not take reach the
+    // items beneath as if it were not there.
+    MouseArea {
+        id: dragArea
+
+        property int topGrabHeight: 12
+
+        objectName: "dragArea"
+        parent: content
+        anchors.fill: parent
+        z: 300
+        enabled: Launcher.canPositionWindow
+        acceptedButtons: Qt.LeftButton
+        onPressed: mouse => {
+            if (!(mouse.modifiers & Qt.ControlModifier) && mouse.y >= topGrabHeight) {
+                mouse.accepted = false;
+                return;
+            }
+            Launcher.beginWindowDrag();
+        }
+        onPositionChanged: Launcher.updateWindowDrag()
+        onReleased: Launcher.endWindowDrag()
+        onCanceled: Launcher.endWindowDrag()
+    }
+
+    component GuideLine: Shape {
+        id: line
+
+        property bool active: false
+        property bool vertical: false
+
+        ShapePath {
+            strokeWidth: 2
+            strokeStyle: ShapePath.DashLine
+            dashPattern: [3, 3]
+            fillColor: "transparent"
+            strokeColor: line.active ? Theme.accent : Config.withAlpha(Theme.foreground, 0.45)
+            startX: 0
+            startY: 0
+
+            PathLine {
+                x: line.vertical ? 0 : line.width
+                y: line.vertical ? line.height : 0
+            }
+        }
+    }
+
+    // Covers the drag's screen and lets every click through.
+    Window {
+        id: anchorOverlay
+
+        readonly property var activeAnchor: Launcher.dragActiveAnchor >= 0
+                                            ? Launcher.dragAnchors[Launcher.dragActiveAnchor] : null
+
+        objectName: "anchorOverlay"
+        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowTransparentForInput
+               | Qt.WindowDoesNotAcceptFocus
+        color: "transparent"
+        visible: Launcher.dragOverlayVisible
+        x: Launcher.dragOverlayGeometry.x
+        y: Launcher.dragOverlayGeometry.y
+        width: Launcher.dragOverlayGeometry.width
+        height: Launcher.dragOverlayGeometry.height
+
+        Component.onCompleted: Launcher.registerDragOverlay(anchorOverlay)
+
+        Repeater {
+            model: Launcher.dragGuideXs
+
+            GuideLine {
+                required property int modelData
+
+                objectName: "verticalGuide"
+                x: modelData
+                width: 0
+                height: anchorOverlay.height
+                vertical: true
+                active: anchorOverlay.activeAnchor !== null && anchorOverlay.activeAnchor.x === modelData
+            }
+        }
+
+        Repeater {
+            model: Launcher.dragGuideYs
+
+            GuideLine {
+                required property int modelData
+
+                objectName: "horizontalGuide"
+                y: modelData
+                width: anchorOverlay.width
+                height: 0
+                active: anchorOverlay.activeAnchor !== null && anchorOverlay.activeAnchor.y === modelData
+            }
+        }
     }
 
     onPageHeaderChanged: headerHolder.take(pageHeader)

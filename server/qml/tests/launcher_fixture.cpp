@@ -21,6 +21,7 @@
 #include "tests/support/root/test_root_items.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -337,3 +338,5 @@ void LauncherFixture::compose(QObject *window, const QString &preedit, const QSt
   event.setCommitString(commit);
   QCoreApplication::sendEvent(focus, &event);
 }
+
+void LauncherFixture::setCursorPos(int x, int y) { QCursor::setPos(x, y); }

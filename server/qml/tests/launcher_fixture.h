@@ -86,6 +86,8 @@ public:
   // An input method's event to `window`'s focus item: the composition shown so far, and the text
   // it commits (empty for none).
   Q_INVOKABLE void compose(QObject *window, const QString &preedit, const QString &commit);
+  // Moves the pointer, which the controller reads during a window drag.
+  Q_INVOKABLE void setCursorPos(int x, int y);
 
 private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
