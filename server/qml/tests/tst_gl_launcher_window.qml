@@ -178,6 +178,43 @@ TestCase {
             Launcher.commandViewPopped();
     }
 
+    function test_statusBarStyle_data() {
+        return [
+            { tag: "floating", floating: true, statusBar: true },
+            { tag: "docked", floating: false, statusBar: true },
+            { tag: "floating, status bar off", floating: true, statusBar: false },
+        ];
+    }
+
+    function test_statusBarStyle(data) {
+        const w = launcherWindow({ floating_status_bar: data.floating });
+        push(scrollingView, { label: "stripes" });
+        launcherFixture.setStatusBarVisible(data.statusBar);
+        const inset = w.appearance.contentInset;
+        const slot = find(w, "statusBarSlot");
+        const viewport = find(w, "contentViewport");
+        const clip = find(w, "pageClip");
+        const area = find(w, "contentArea");
+        const slotHeight = data.statusBar ? 41 + inset : 0;
+        compare(slot.height, slotHeight);
+        tryCompare(slot, "y", 480 - slotHeight);
+        compare(w.statusBarTop, 480 - slotHeight);
+        // The page's drawing stops at the bar's top edge in both styles.
+        compare(clip.height, viewport.height - (data.statusBar ? slotHeight - inset : 0));
+        compare(viewport.mapToItem(find(w, "content"), 0, clip.height).y, data.statusBar ? slot.y : 480 - inset);
+        // Floating, the page runs on behind the bar and scrolling views learn how far it covers them.
+        compare(area.height, data.floating ? viewport.height : clip.height);
+        compare(w.statusBarOverlap, data.floating && data.statusBar ? 41 : 0);
+        compare(w.popupBackdrop, area);
+        if (data.statusBar) {
+            compare(slot.item.backdrop, area);
+            compare(slot.item.windowRadius, w.cornerRadius);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(find(w, "content"), "window_status_bar_" + (data.floating ? "floating" : "docked")));
+        }
+        Launcher.commandViewPopped();
+    }
+
     function test_loadingBarFollowsTheSearchBar_data() {
         return [
             { tag: "own header, search hidden", search: false, bar: false, barHeight: 0 },

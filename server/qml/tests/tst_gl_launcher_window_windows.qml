@@ -7,7 +7,7 @@ import Orvanta
 // border, so the window takes the native radius, keeps no outer-border room and asks for the
 // backdrop; on Windows 10 the window draws its own rounding and the frame is left alone. What
 // the window manager was told is read back from the stand-in. Pictures go to
-// artefacts/qml/window_windows_<build>.png.
+// artefacts/qml/window_windows_<build>.png and window_windows_<build>_compact.png.
 TestCase {
     id: testCase
 
@@ -112,6 +112,10 @@ TestCase {
         compare(w.maximumHeight, 60 + 2 * inset);
         // Placement keeps the full height.
         compare(w.expandedHeight, 480);
+        waitForRendering(w.contentItem);
+        const name = "window_windows_" + frameFixture.windowsBuild + "_compact";
+        verify(pixels.grab(w.contentItem, name));
+        compare(pixels.width(name), 770);
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: { compact_mode: { enabled: false } } })));
         tryVerify(() => !Launcher.compacted);
         tryCompare(w, "height", 480);
