@@ -47,6 +47,8 @@ TestCase {
         compare(w.cornerRadius, acrylic ? 8 : 14);
         compare(w.cornerRadius, acrylic ? w.WindowsWindow.nativeCornerRadius : Config.borderRounding);
         compare(findChild(w.contentItem, "background").radius, w.cornerRadius);
+        // The status bar's bottom corners follow the window's.
+        compare(findChild(w.contentItem, "statusBarSlot").item.windowRadius, w.cornerRadius);
         verify(w.flags & Qt.Tool);
         verify(w.flags & Qt.FramelessWindowHint);
         verify(w.flags & Qt.WindowStaysOnTopHint);
