@@ -28,9 +28,11 @@ QProcessEnvironment keyringEnvironment(const TempProfile &profile) {
   return env;
 }
 
-ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments) : m_profile(profile) {
+ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments, Display display)
+    : m_profile(profile) {
   QProcessEnvironment env = keyringEnvironment(profile);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display == Display::Offscreen)
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   m_process.setProcessEnvironment(env);
   // An earlier server of the profile left its pid; signals must not go there.
   QFile::remove(pidFile());

@@ -116,14 +116,16 @@ private:
 // A view with no page of its own: what the header reads of the current view.
 class FixtureView : public ViewHostBase {
 public:
-  FixtureView(QString placeholder, QUrl accessory, bool backButton)
-      : m_placeholder(std::move(placeholder)), m_accessory(std::move(accessory)), m_backButton(backButton) {}
+  FixtureView(QString placeholder, QUrl accessory, bool backButton, bool searchShown = true)
+      : m_placeholder(std::move(placeholder)), m_accessory(std::move(accessory)), m_backButton(backButton),
+        m_searchShown(searchShown) {}
 
   QUrl qmlComponentUrl() const override { return {}; }
   QVariantMap qmlProperties() const override { return {}; }
   QUrl searchAccessoryUrl() const override { return m_accessory; }
   QString initialSearchPlaceholderText() const override { return m_placeholder; }
   bool backButtonVisible() const override { return m_backButton; }
+  bool searchVisible() const override { return m_searchShown; }
 
   void setAccessory(const QUrl &url) {
     m_accessory = url;
@@ -134,6 +136,7 @@ private:
   QString m_placeholder;
   QUrl m_accessory;
   bool m_backButton;
+  bool m_searchShown;
 };
 
 // A root item with an accessory text, as applications and commands show their state.
@@ -216,7 +219,8 @@ void LauncherFixture::ensureRoot() {
 void LauncherFixture::pushView(const QVariantMap &options) {
   ensureRoot();
   m_launcher->nav().pushView(new FixtureView(options.value("placeholder").toString(),
-                                             QUrl(options.value("accessory").toString()), true));
+                                             QUrl(options.value("accessory").toString()), true,
+                                             options.value("searchVisible", true).toBool()));
 }
 
 void LauncherFixture::setAccessoryUrl(const QString &url) {

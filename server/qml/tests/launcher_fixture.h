@@ -47,8 +47,8 @@ public:
   // `inPlace` is true.
   Q_INVOKABLE void setSections(QObject *model, const QVariantList &sections, bool inPlace = false);
 
-  // The view stack: a root view is pushed on first use. `options` may hold "placeholder" and
-  // "accessory" (the search accessory's URL). Launcher.popToRoot() takes pushed views away.
+  // The view stack: a root view is pushed on first use. `options` may hold "placeholder",
+  // "accessory" (the search accessory's URL) and "searchVisible" (false hides the search bar). Launcher.popToRoot() takes pushed views away.
   Q_INVOKABLE void ensureRoot();
   Q_INVOKABLE void pushView(const QVariantMap &options = {});
   // The current view's search accessory.

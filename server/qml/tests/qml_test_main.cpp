@@ -1,6 +1,7 @@
 // Runs Qt Quick Test files against the QML module "Orvanta", linked in statically, offscreen.
 // Each test engine gets the real singletons: "Theme" on the built-in default theme, and its own
-// "Config" (the launcher window's, translucent, on a system with acrylic) over a configuration
+// "Config" (the launcher window's, translucent, on the simulated Windows build: 22H2 with acrylic
+// unless ORVANTA_TEST_WINDOWS_BUILD names another) over a configuration
 // manager on a private user file, which tests change through "configFixture"; and "Launcher", the
 // real launcher window controller of "launcherFixture", whose configuration that file is.
 #include "server/config/config_manager.h"
@@ -12,6 +13,7 @@
 #include "server/images/image_qml.h"
 #include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
@@ -20,6 +22,7 @@
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
+#include "server/qml/tests/window_frame_fixture.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
@@ -132,12 +135,14 @@ public slots:
   void applicationAvailable() {
     qunsetenv("ORVANTA_OVERRIDES");
     DragUtils::installDragInput(m_drags);
+    chooseSimulatedWindowsBuild();
   }
 
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerThemeQmlTypes();
     registerConfigQmlTypes();
     registerPlatformQmlType();
+    qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
     registerKeyboardQmlTypes();
     // The file chooser is the registry's, as in the server.
     if (!m_registry.fileChooser())
@@ -159,8 +164,11 @@ public slots:
                                               new ThemeBrowserFixture(m_launcher->launcher(), engine));
     engine->rootContext()->setContextProperty(QStringLiteral("dmenuFixture"),
                                               new DMenuFixture(m_launcher->launcher(), engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("frameFixture"),
+                                              new WindowFrameFixture(m_launcher->launcher(), engine));
     // Both go with the engine, before the launcher and its configuration.
-    auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
+    // The simulated system has the acrylic backdrop unless the process chose an older build.
+    auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport::ofThisSystem(), engine);
     qmlSingletonInstances().insert(engine, bridge);
     engine->rootContext()->setContextProperty(QStringLiteral("configFixture"),
                                               new ConfigFixture(m_launcher->config(), *bridge, engine));
