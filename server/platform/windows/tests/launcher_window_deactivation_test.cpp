@@ -1,0 +1,107 @@
+// The launcher window as the server loads it (LauncherWindowWindows, with its Windows chrome) under
+// the real controller: it closes when it loses activation while visible, whatever the
+// configuration says, and stays up behind the launcher's own file dialog.
+#include "server/config/config_qml.h"
+#include "server/core/file_chooser_service.h"
+#include "server/core/service_registry.h"
+#include "server/launcher/launcher_window.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/platform/windows/windows_window.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/wait_until.h"
+
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+namespace {
+
+using testsupport::waitUntil;
+
+class LauncherWindowDeactivationTest : public ::testing::TestWithParam<bool> {
+protected:
+  static void SetUpTestSuite() {
+    registerFileChooserQmlType();
+    registerPlatformQmlType();
+    qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
+  }
+
+  void SetUp() override {
+    const QString config = GetParam() ? QStringLiteral(R"({"close_on_focus_loss": true})") : QString();
+    fixture = std::make_unique<testsupport::HeadlessLauncher>(
+        LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")), config);
+    ASSERT_NE(fixture->window(), nullptr);
+    other.resize(100, 100);
+  }
+
+  // Shows the launcher and waits until it has the foreground.
+  void showLauncher() {
+    fixture->nav().showWindow();
+    ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
+  }
+
+  // Another window of the desktop takes the foreground.
+  void activateOther() {
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return other.isActive(); }));
+  }
+
+  std::unique_ptr<testsupport::HeadlessLauncher> fixture;
+  QWindow other;
+};
+
+TEST_P(LauncherWindowDeactivationTest, LosingActivationClosesTheWindow) {
+  showLauncher();
+  QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
+  activateOther();
+  ASSERT_TRUE(waitUntil([&] { return !fixture->window()->isVisible(); }));
+  EXPECT_FALSE(fixture->nav().isWindowVisible());
+  ASSERT_EQ(visibility.size(), 1);
+  EXPECT_FALSE(visibility.first().first().toBool());
+}
+
+TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
+  showLauncher();
+  FileChooserService *chooser = fixture->services().fileChooser();
+  EXPECT_FALSE(chooser->openDialog(true, false, false));
+  ASSERT_TRUE(fixture->launcher().filePicking());
+  QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
+
+  activateOther();
+  // The dialog's end brings the launcher back; only then may it close again.
+  chooser->notifyFallbackDone();
+  EXPECT_FALSE(fixture->launcher().filePicking());
+  ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
+  EXPECT_TRUE(visibility.isEmpty());
+  EXPECT_TRUE(fixture->window()->isVisible());
+
+  activateOther();
+  ASSERT_TRUE(waitUntil([&] { return !fixture->window()->isVisible(); }));
+}
+
+TEST_P(LauncherWindowDeactivationTest, HidingRecordsOnlyTheCloseThatHidIt) {
+  // A suspended close keeps the stack at the next show; a second, default close on the way out
+  // (the activation lost as the window goes) would have replaced it.
+  ASSERT_TRUE(fixture->writeUserConfig(QStringLiteral(R"({"pop_to_root_on_close": true})")));
+  showLauncher();
+  QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
+  CloseWindowOptions options;
+  options.popToRootType = PopToRootType::Suspended;
+  fixture->nav().closeWindow(options);
+  EXPECT_FALSE(fixture->window()->isVisible());
+  activateOther();
+  EXPECT_EQ(visibility.size(), 1);
+  ASSERT_TRUE(fixture->nav().pendingClose().has_value());
+  EXPECT_EQ(fixture->nav().pendingClose()->popToRootType, PopToRootType::Suspended);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOnFocusLoss, LauncherWindowDeactivationTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "ConfiguredOn" : "ConfiguredOff"; });
+
+} // namespace
