@@ -32,10 +32,11 @@ protected:
   }
 
   void SetUp() override {
-    const QString config = GetParam() ? QStringLiteral(R"({"close_on_focus_loss": true})") : QString();
     fixture = std::make_unique<testsupport::HeadlessLauncher>(
-        LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")), config);
+        LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")));
     ASSERT_NE(fixture->window(), nullptr);
+    // As the configuration code sets it: with it on, the controller's own path closes too.
+    fixture->nav().setCloseOnFocusLoss(GetParam());
     other.resize(100, 100);
   }
 
