@@ -278,4 +278,24 @@ TestCase {
         launcherFixture.setOverlayShown(false);
         verify(searchInput(w).activeFocus);
     }
+
+    // Without the search bar the page's view gets the focus: once the bar goes (on the next turn,
+    // when the band has gone), and at once when an overlay ends.
+    function test_focusGoesToThePageWithoutTheSearchBar() {
+        const w = activeWindow();
+        Launcher.commandViewPushed(Qt.resolvedUrl("data/ScrollingView.qml"), {});
+        const view = find(w, "commandStack").currentItem.view;
+        tryVerify(() => view !== null);
+        // The page's own request as it becomes current comes first.
+        tryCompare(view, "focusRequests", 1);
+        Launcher.nav.searchVisibilityChanged(false);
+        tryCompare(view, "focusRequests", 2);
+
+        launcherFixture.setOverlayShown(true, overlayView);
+        tryVerify(() => find(w, "overlayLoader").item !== null);
+        launcherFixture.setOverlayShown(false);
+        compare(view.focusRequests, 3);
+        Launcher.nav.searchVisibilityChanged(true);
+        Launcher.commandViewPopped();
+    }
 }
