@@ -1,17 +1,22 @@
 // The launcher window as the server loads it (LauncherWindowWindows, with its Windows chrome) under
-// the real controller: it closes when it loses activation while visible, whatever the
-// configuration says, and stays up behind the launcher's own file dialog.
+// the real controller: it is placed before it appears, at the saved position or centred on the
+// pointer's screen; it closes when it loses activation while visible, whatever the configuration
+// says, and stays up behind the launcher's own file dialog.
 #include "server/config/config_qml.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/window_position.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_window.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 
 #include <QQmlEngineExtensionPlugin>
+#include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtQml>
 
@@ -23,13 +28,20 @@ namespace {
 
 using testsupport::waitUntil;
 
-class LauncherWindowDeactivationTest : public ::testing::TestWithParam<bool> {
-protected:
-  static void SetUpTestSuite() {
+// What the server registers besides the controller's own types.
+void registerServerQmlTypes() {
+  static const bool registered = [] {
     registerFileChooserQmlType();
     registerPlatformQmlType();
     qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
-  }
+    return true;
+  }();
+  static_cast<void>(registered);
+}
+
+class LauncherWindowDeactivationTest : public ::testing::TestWithParam<bool> {
+protected:
+  static void SetUpTestSuite() { registerServerQmlTypes(); }
 
   void SetUp() override {
     fixture = std::make_unique<testsupport::HeadlessLauncher>(
@@ -104,5 +116,62 @@ TEST_P(LauncherWindowDeactivationTest, HidingRecordsOnlyTheCloseThatHidIt) {
 
 INSTANTIATE_TEST_SUITE_P(CloseOnFocusLoss, LauncherWindowDeactivationTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "ConfiguredOn" : "ConfiguredOff"; });
+
+struct PlacementCase {
+  const char *name;
+  std::optional<QPoint> saved; // relative to the screen
+  bool restored;
+};
+
+class LauncherWindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {
+protected:
+  static void SetUpTestSuite() { registerServerQmlTypes(); }
+};
+
+// Where the window is at the moment it becomes visible, for a saved position that fits the screen,
+// none, and one that would leave the window off the screen.
+TEST_P(LauncherWindowPlacementTest, ShowPlacesTheWindowBeforeItAppears) {
+  testsupport::HeadlessLauncher fixture(LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")));
+  QQuickWindow *window = fixture.window();
+  ASSERT_NE(window, nullptr);
+  QScreen *screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  if (const std::optional<QPoint> saved = GetParam().saved) {
+    ASSERT_TRUE(writeLauncherWindowPosition(launcherWindowPositionPath(),
+                                            {screen->name().toStdString(), saved->x(), saved->y()}));
+  }
+  std::optional<QPoint> shownAt;
+  QObject::connect(window, &QWindow::visibleChanged, window, [&](bool visible) {
+    if (visible)
+      shownAt = window->position();
+  });
+  QSignalSpy aboutToShow(window, SIGNAL(aboutToShow()));
+  QSignalSpy shown(window, SIGNAL(shown()));
+
+  fixture.nav().showWindow();
+  ASSERT_TRUE(shownAt.has_value());
+  const QRect area = screen->availableGeometry();
+  const QPoint expected = GetParam().restored
+                              ? screen->geometry().topLeft() + *GetParam().saved
+                              : QPoint(area.left() + (area.width() - window->width()) / 2,
+                                       area.top() + (area.height() - 480) / 3);
+  EXPECT_EQ(*shownAt, expected);
+  EXPECT_EQ(aboutToShow.size(), 1);
+  EXPECT_EQ(shown.size(), 1);
+  ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+  // The search bar has the focus.
+  ASSERT_NE(window->activeFocusItem(), nullptr);
+  EXPECT_EQ(window->activeFocusItem()->objectName(), u"searchInput");
+
+  fixture.nav().closeWindow();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(shown.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saved, LauncherWindowPlacementTest,
+    ::testing::Values(PlacementCase{"Fits", QPoint(10, 20), true}, PlacementCase{"None", std::nullopt, false},
+                      PlacementCase{"OffTheScreen", QPoint(100000, 100000), false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
