@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
 namespace {
@@ -79,23 +81,34 @@ TEST_P(LauncherWindowDeactivationTest, LosingActivationClosesTheWindow) {
   EXPECT_FALSE(visibility.first().first().toBool());
 }
 
+// Both kinds of dialog, each cancelled: the launcher comes back and may close again after it.
 TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
-  showLauncher();
   FileChooserService *chooser = fixture->services().fileChooser();
-  EXPECT_FALSE(chooser->openDialog(true, false, false));
-  ASSERT_TRUE(fixture->launcher().filePicking());
-  QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
+  const struct {
+    const char *name;
+    std::function<void()> start;
+    std::function<void()> cancel;
+  } dialogs[] = {
+      {"open", [&] { EXPECT_FALSE(chooser->openDialog(true, false, false)); }, [&] { chooser->notifyFallbackDone(); }},
+      {"save", [&] { chooser->saveFile({.fileName = "notes.txt"}, nullptr); }, [&] { chooser->rejectFallbackSave(); }},
+  };
+  for (const auto &dialog : dialogs) {
+    SCOPED_TRACE(dialog.name);
+    showLauncher();
+    dialog.start();
+    ASSERT_TRUE(fixture->launcher().filePicking());
+    QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
 
-  activateOther();
-  // The dialog's end brings the launcher back; only then may it close again.
-  chooser->notifyFallbackDone();
-  EXPECT_FALSE(fixture->launcher().filePicking());
-  ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
-  EXPECT_TRUE(visibility.isEmpty());
-  EXPECT_TRUE(fixture->window()->isVisible());
+    activateOther();
+    dialog.cancel();
+    EXPECT_FALSE(fixture->launcher().filePicking());
+    ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
+    EXPECT_TRUE(visibility.isEmpty());
+    EXPECT_TRUE(fixture->window()->isVisible());
 
-  activateOther();
-  ASSERT_TRUE(waitUntil([&] { return !fixture->window()->isVisible(); }));
+    activateOther();
+    ASSERT_TRUE(waitUntil([&] { return !fixture->window()->isVisible(); }));
+  }
 }
 
 TEST_P(LauncherWindowDeactivationTest, HidingRecordsOnlyTheCloseThatHidIt) {
