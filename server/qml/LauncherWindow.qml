@@ -375,4 +375,112 @@ LauncherWindowBase {
             sourceComponent: window.statusBarComponent
         }
     }
+
+    // --- Showing, window-wide keys, the action panel pop-ups and the overlay ---
+
+    // The controller shows, raises and activates the platform window too (after this handler, with
+    // the input Windows needs before it lets a program take the foreground); doing it here as well
+    // keeps the order that places the window before it appears and focuses it on the same turn.
+    Connections {
+        target: Launcher.nav
+
+        function onWindowVisiblityChanged(visible) {
+            if (!visible) {
+                window.visible = false;
+                return;
+            }
+            window.aboutToShow();
+            if (!Launcher.restoreWindowPosition())
+                Launcher.positionOnCursorScreen();
+            window.visible = true;
+            window.raise();
+            window.requestActivate();
+            searchBar.focusInput();
+            window.shown();
+        }
+    }
+
+    Connections {
+        target: Launcher
+
+        function onSearchVisibleChanged() {
+            // The page's view takes the focus once the header band has gone.
+            if (!Launcher.searchVisible)
+                Qt.callLater(searchBar.focusInput);
+        }
+        function onOverlayChanged() {
+            if (Launcher.hasOverlay) {
+                // A new host gets a new item even when it shows the same component.
+                overlayLoader.source = "";
+                overlayLoader.setSource(Launcher.overlayUrl, { host: Launcher.overlayHost });
+            } else {
+                overlayLoader.source = "";
+                searchBar.focusInput();
+            }
+        }
+    }
+
+    // While a pop-up or the overlay is shown, Escape is theirs.
+    Shortcut {
+        objectName: "escapeShortcut"
+        sequence: "Escape"
+        enabled: !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerPanel.open
+                 && !Launcher.hasOverlay
+        onActivated: Launcher.handleEscape()
+    }
+
+    Shortcut {
+        objectName: "popToRootShortcut"
+        sequence: "Shift+Escape"
+        enabled: !Launcher.alertModel.visible
+        onActivated: Launcher.popToRoot()
+    }
+
+    // The panel opens in the full-size window, so compact mode ends first.
+    Shortcut {
+        objectName: "actionPanelShortcut"
+        sequence: Keybinds.toggleActionPanelSequence
+        enabled: !Launcher.alertModel.visible && Keybinds.toggleActionPanelSequence !== ""
+        onActivated: {
+            if (Launcher.compacted)
+                Launcher.expand();
+            Launcher.actionPanel.toggle();
+        }
+    }
+
+    readonly property Item _popupAnchor: statusBarSlot.item instanceof LauncherStatusBar
+                                         ? statusBarSlot.item.popupAnchor : statusBarSlot
+    readonly property int _popupMaxHeight: Math.round(0.55 * _h)
+
+    ActionPanelPopover {
+        id: actionPanelPopover
+
+        objectName: "actionPanelPopover"
+        parent: window._popupAnchor
+        controller: Launcher.actionPanel
+        maxHeight: window._popupMaxHeight
+    }
+
+    ActionPanelPopover {
+        id: footerMenuPopover
+
+        objectName: "footerMenuPopover"
+        parent: window._popupAnchor
+        controller: Launcher.footerPanel
+        alignLeft: true
+        maxHeight: window._popupMaxHeight
+    }
+
+    // A component that fails to load leaves the layer empty; the page stays hidden until the
+    // overlay ends.
+    Loader {
+        id: overlayLoader
+
+        objectName: "overlayLoader"
+        parent: content
+        anchors.fill: parent
+        anchors.margins: window.appearance.contentInset
+        visible: Launcher.hasOverlay
+        onLoaded: item.forceActiveFocus()
+    }
 }

@@ -1,6 +1,7 @@
 #include "server/qml/tests/launcher_fixture.h"
 
 #include "server/commands/abstract_cmd.h"
+#include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/qml_singleton_instances.h"
@@ -8,6 +9,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/action_panel_controller.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/alert_model.h"
@@ -195,7 +197,21 @@ void LauncherFixture::showAlert() {
   m_launcher->launcher().alertModel()->show(alert);
 }
 
-void LauncherFixture::setOverlayShown(bool shown) { m_launcher->overlay().setHost(shown ? new QObject() : nullptr); }
+void LauncherFixture::setOverlayShown(bool shown, const QString &url) {
+  QObject *host = nullptr;
+  if (shown) {
+    host = new QObject();
+    host->setProperty("qmlComponentUrl", QUrl(url));
+  }
+  m_launcher->overlay().setHost(host);
+}
+
+void LauncherFixture::setKeybind(const QString &id, const QString &shortcut) {
+  std::map<std::string, std::string> keybinds;
+  if (!id.isEmpty())
+    keybinds.emplace(id.toStdString(), shortcut.toStdString());
+  KeybindManager::instance()->loadFromConfig(keybinds);
+}
 
 QObject *LauncherFixture::createListModel(const QVariantList &sections, bool build) {
   auto *model = new DataListModel(&m_launcher->context());
@@ -237,6 +253,14 @@ void LauncherFixture::setActions(const QStringList &titles, bool primary) {
   for (const QString &title : titles)
     section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
   m_launcher->nav().setActions(std::move(state));
+}
+
+void LauncherFixture::setFooterActions(const QStringList &titles) {
+  auto state = std::make_unique<ActionPanelState>();
+  ActionPanelSectionState *section = state->addSection();
+  for (const QString &title : titles)
+    section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
+  m_launcher->launcher().footerPanel()->setActionState(std::move(state));
 }
 
 void LauncherFixture::setNavigation(const QString &title, const QString &icon) {
