@@ -2,18 +2,16 @@
 
 #include "server/core/application_context.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/drag_utils.h"
 #include "server/launcher/list_stepping.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/themes/theme_service.h"
 
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QtNumeric>
 
 #include <algorithm>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcSectionGrid, "orvanta.sectiongrid")
 
 std::unique_ptr<QMimeData> GridSource::createMimeData(int item) {
   static_cast<void>(item);
@@ -504,10 +502,9 @@ void SectionGridModel::startDrag(int section, int item, QObject *source) {
   GridSource *grid = sourceOf(section);
   if (!grid)
     return;
-  // No drag is started yet: the mime data is made and let go, so sections see the same calls.
+  const std::optional<ImageURL> icon = grid->cellIcon(item);
   if (std::unique_ptr<QMimeData> mime = grid->createMimeData(item))
-    qCDebug(lcSectionGrid) << "SectionGridModel: dragging is not available; drag of cell" << section << item
-                           << "dropped";
+    DragUtils::startDrag(source, std::move(mime), icon);
 }
 
 void SectionGridModel::activateSelected() {

@@ -3,17 +3,15 @@
 #include "server/core/application_context.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/drag_utils.h"
 #include "server/launcher/list_stepping.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/themes/theme_service.h"
 
-#include <QLoggingCategory>
 #include <QMimeData>
 
 #include <algorithm>
 #include <utility>
-
-Q_LOGGING_CATEGORY(lcSectionList, "orvanta.sectionlist")
 
 namespace {
 
@@ -347,10 +345,10 @@ void SectionListModel::startDrag(int index, QObject *source) {
   if (!source || !isItemRow(index))
     return;
   const ListRow &row = m_rows[std::size_t(index)];
-  // No drag is started yet: the mime data is made and let go, so sections see the same calls.
-  std::unique_ptr<QMimeData> mime = m_sources[std::size_t(row.section)]->createMimeData(row.item);
-  if (mime)
-    qCDebug(lcSectionList) << "SectionListModel: dragging is not available; drag of row" << index << "dropped";
+  SectionSource *section = m_sources[std::size_t(row.section)];
+  const std::optional<ImageURL> icon = section->itemIcon(row.item);
+  if (std::unique_ptr<QMimeData> mime = section->createMimeData(row.item))
+    DragUtils::startDrag(source, std::move(mime), icon);
 }
 
 void SectionListModel::activateSelected() {

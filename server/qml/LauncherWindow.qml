@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Orvanta
 
 // The launcher's main window: background, header band (the search bar or the view's own
@@ -89,6 +90,133 @@ LauncherWindowBase {
         id: footerHolder
 
         slot: statusBarSlot
+    }
+
+    // Placement, the window drag and its snap guides. The controller moves the window during a
+    // drag and snaps it on release; the window itself only centres on its own screen when made
+    // and when its size changes. The rules use expandedHeight, so compact mode never moves it.
+    function _centredX(): int {
+        return screen.virtualX + Math.floor((screen.width - width) / 2);
+    }
+    function _thirdDownY(): int {
+        return screen.virtualY + Math.floor((screen.height - expandedHeight) / 3);
+    }
+
+    onWidthChanged: {
+        if (Launcher.canPositionWindow && screen)
+            x = _centredX();
+    }
+    onExpandedHeightChanged: {
+        if (Launcher.canPositionWindow && screen)
+            y = _thirdDownY();
+    }
+
+    QtObject {
+        Component.onCompleted: {
+            if (!Launcher.canPositionWindow || !window.screen)
+                return;
+            window.x = window._centredX();
+            window.y = window._thirdDownY();
+            // The controller does not know this window yet: the move to the pointer's screen
+            // happens at the first show.
+            Launcher.positionOnCursorScreen();
+        }
+    }
+
+    // Above everything of the content, the alert scrim too. Presses it does not take reach the
+    // items beneath as if it were not there.
+    MouseArea {
+        id: dragArea
+
+        property int topGrabHeight: 12
+
+        objectName: "dragArea"
+        parent: content
+        anchors.fill: parent
+        z: 300
+        enabled: Launcher.canPositionWindow
+        acceptedButtons: Qt.LeftButton
+        onPressed: mouse => {
+            if (!(mouse.modifiers & Qt.ControlModifier) && mouse.y >= topGrabHeight) {
+                mouse.accepted = false;
+                return;
+            }
+            Launcher.beginWindowDrag();
+        }
+        onPositionChanged: Launcher.updateWindowDrag()
+        onReleased: Launcher.endWindowDrag()
+        onCanceled: Launcher.endWindowDrag()
+    }
+
+    component GuideLine: Shape {
+        id: line
+
+        property bool active: false
+        property bool vertical: false
+
+        ShapePath {
+            strokeWidth: 2
+            strokeStyle: ShapePath.DashLine
+            dashPattern: [3, 3]
+            fillColor: "transparent"
+            strokeColor: line.active ? Theme.accent : Config.withAlpha(Theme.foreground, 0.45)
+            startX: 0
+            startY: 0
+
+            PathLine {
+                x: line.vertical ? 0 : line.width
+                y: line.vertical ? line.height : 0
+            }
+        }
+    }
+
+    // Covers the drag's screen and lets every click through.
+    Window {
+        id: anchorOverlay
+
+        readonly property var activeAnchor: Launcher.dragActiveAnchor >= 0
+                                            ? Launcher.dragAnchors[Launcher.dragActiveAnchor] : null
+
+        objectName: "anchorOverlay"
+        flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowTransparentForInput
+               | Qt.WindowDoesNotAcceptFocus
+        color: "transparent"
+        visible: Launcher.dragOverlayVisible
+        x: Launcher.dragOverlayGeometry.x
+        y: Launcher.dragOverlayGeometry.y
+        width: Launcher.dragOverlayGeometry.width
+        height: Launcher.dragOverlayGeometry.height
+
+        Component.onCompleted: Launcher.registerDragOverlay(anchorOverlay)
+
+        Repeater {
+            model: Launcher.dragGuideXs
+
+            GuideLine {
+                required property int modelData
+
+                objectName: "verticalGuide"
+                x: modelData
+                width: 0
+                height: anchorOverlay.height
+                vertical: true
+                active: anchorOverlay.activeAnchor !== null && anchorOverlay.activeAnchor.x === modelData
+            }
+        }
+
+        Repeater {
+            model: Launcher.dragGuideYs
+
+            GuideLine {
+                required property int modelData
+
+                objectName: "horizontalGuide"
+                y: modelData
+                width: anchorOverlay.width
+                height: 0
+                active: anchorOverlay.activeAnchor !== null && anchorOverlay.activeAnchor.y === modelData
+            }
+        }
     }
 
     onPageHeaderChanged: headerHolder.take(pageHeader)
@@ -246,5 +374,113 @@ LauncherWindowBase {
             active: Launcher.statusBarVisible && window.pageFooter === null
             sourceComponent: window.statusBarComponent
         }
+    }
+
+    // --- Showing, window-wide keys, the action panel pop-ups and the overlay ---
+
+    // The controller shows, raises and activates the platform window too (after this handler, with
+    // the input Windows needs before it lets a program take the foreground); doing it here as well
+    // keeps the order that places the window before it appears and focuses it on the same turn.
+    Connections {
+        target: Launcher.nav
+
+        function onWindowVisiblityChanged(visible) {
+            if (!visible) {
+                window.visible = false;
+                return;
+            }
+            window.aboutToShow();
+            if (!Launcher.restoreWindowPosition())
+                Launcher.positionOnCursorScreen();
+            window.visible = true;
+            window.raise();
+            window.requestActivate();
+            searchBar.focusInput();
+            window.shown();
+        }
+    }
+
+    Connections {
+        target: Launcher
+
+        function onSearchVisibleChanged() {
+            // The page's view takes the focus once the header band has gone.
+            if (!Launcher.searchVisible)
+                Qt.callLater(searchBar.focusInput);
+        }
+        function onOverlayChanged() {
+            if (Launcher.hasOverlay) {
+                // A new host gets a new item even when it shows the same component.
+                overlayLoader.source = "";
+                overlayLoader.setSource(Launcher.overlayUrl, { host: Launcher.overlayHost });
+            } else {
+                overlayLoader.source = "";
+                searchBar.focusInput();
+            }
+        }
+    }
+
+    // While a pop-up or the overlay is shown, Escape is theirs.
+    Shortcut {
+        objectName: "escapeShortcut"
+        sequence: "Escape"
+        enabled: !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerPanel.open
+                 && !Launcher.hasOverlay
+        onActivated: Launcher.handleEscape()
+    }
+
+    Shortcut {
+        objectName: "popToRootShortcut"
+        sequence: "Shift+Escape"
+        enabled: !Launcher.alertModel.visible
+        onActivated: Launcher.popToRoot()
+    }
+
+    // The panel opens in the full-size window, so compact mode ends first.
+    Shortcut {
+        objectName: "actionPanelShortcut"
+        sequence: Keybinds.toggleActionPanelSequence
+        enabled: !Launcher.alertModel.visible && Keybinds.toggleActionPanelSequence !== ""
+        onActivated: {
+            if (Launcher.compacted)
+                Launcher.expand();
+            Launcher.actionPanel.toggle();
+        }
+    }
+
+    readonly property Item _popupAnchor: statusBarSlot.item instanceof LauncherStatusBar
+                                         ? statusBarSlot.item.popupAnchor : statusBarSlot
+    readonly property int _popupMaxHeight: Math.round(0.55 * _h)
+
+    ActionPanelPopover {
+        id: actionPanelPopover
+
+        objectName: "actionPanelPopover"
+        parent: window._popupAnchor
+        controller: Launcher.actionPanel
+        maxHeight: window._popupMaxHeight
+    }
+
+    ActionPanelPopover {
+        id: footerMenuPopover
+
+        objectName: "footerMenuPopover"
+        parent: window._popupAnchor
+        controller: Launcher.footerPanel
+        alignLeft: true
+        maxHeight: window._popupMaxHeight
+    }
+
+    // A component that fails to load leaves the layer empty; the page stays hidden until the
+    // overlay ends.
+    Loader {
+        id: overlayLoader
+
+        objectName: "overlayLoader"
+        parent: content
+        anchors.fill: parent
+        anchors.margins: window.appearance.contentInset
+        visible: Launcher.hasOverlay
+        onLoaded: item.forceActiveFocus()
     }
 }

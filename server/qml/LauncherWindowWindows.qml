@@ -22,4 +22,11 @@ LauncherWindow {
     WindowsWindow.blurEnabled: window.blurEnabled
     WindowsWindow.appearance: Theme.isDark ? "dark" : "light"
     WindowsWindow.borderColor: Theme.mainWindowBorder
+
+    // Losing the foreground closes the launcher whatever close_on_focus_loss says, except behind
+    // its own file dialog and while the program itself lent the foreground to another window.
+    onActiveChanged: {
+        if (!active && visible && !Launcher.filePicking && !Launcher.foregroundLent())
+            Launcher.nav.closeWindow();
+    }
 }

@@ -30,16 +30,17 @@ QProcessEnvironment keyringEnvironment(const TempProfile &profile) {
 
 namespace {
 
-QProcessEnvironment offscreenEnvironment(const TempProfile &profile) {
+QProcessEnvironment displayEnvironment(const TempProfile &profile, ServerProcess::Display display) {
   QProcessEnvironment env = keyringEnvironment(profile);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display == ServerProcess::Display::Offscreen)
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return env;
 }
 
 } // namespace
 
-ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments)
-    : ServerProcess(profile, arguments, offscreenEnvironment(profile)) {}
+ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments, Display display)
+    : ServerProcess(profile, arguments, displayEnvironment(profile, display)) {}
 
 ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments,
                              const QProcessEnvironment &environment)

@@ -12,8 +12,11 @@ namespace testsupport {
 
 class ServerProcess {
 public:
-  // On the offscreen platform.
-  ServerProcess(const TempProfile &profile, const QStringList &arguments);
+  // Where the server's windows go: offscreen, or the display of the test's own environment (an
+  // Xvfb of tests/support/with-xvfb).
+  enum class Display { Offscreen, Inherited };
+
+  ServerProcess(const TempProfile &profile, const QStringList &arguments, Display display = Display::Offscreen);
   // With this environment, which should build on keyringEnvironment(profile).
   ServerProcess(const TempProfile &profile, const QStringList &arguments, const QProcessEnvironment &environment);
   ~ServerProcess(); // stops the server when it still runs

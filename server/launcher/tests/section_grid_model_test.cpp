@@ -1,5 +1,6 @@
 #include "server/launcher/grid_source.h"
 #include "server/launcher/section_grid_model.h"
+#include "server/launcher/tests/drag_fixtures.h"
 #include "server/launcher/tests/list_fixtures.h"
 #include "server/themes/theme_service.h"
 
@@ -563,17 +564,38 @@ TEST(SectionGridModelTest, ThemeChangeRereadsOnlyTheCells) {
   EXPECT_EQ(bench.take(), Log{});
 }
 
-TEST(SectionGridModelTest, DragChecksItsArgumentsAndLetsTheDataGo) {
+TEST(SectionGridModelTest, DragStartsFromACellWithItsDataAndIcon) {
+  RecordedDrags drags;
+  drags->ratio = 1.5;
   Log calls;
   CellSection a("A", 3, std::nullopt, &calls);
   GridBench bench({&a});
   QObject dragged;
+  const ImageURL hammer(BuiltinIcon::Hammer);
+  ASSERT_TRUE(cacheImage(hammer));
   calls.clear();
   bench.model.startDrag(0, 1, nullptr);
   bench.model.startDrag(1, 0, &dragged);
   bench.model.startDrag(-1, 0, &dragged);
   bench.model.startDrag(0, 3, &dragged);
   EXPECT_EQ(calls, Log{});
+  EXPECT_TRUE(drags->drags.empty());
+
   bench.model.startDrag(0, 2, &dragged);
+  ASSERT_EQ(drags->drags.size(), 1u);
+  const DragRecord &drag = drags->drags[0];
+  EXPECT_EQ(drag.parent, &dragged);
+  EXPECT_EQ(drag.actions, Qt::DropActions(Qt::CopyAction));
+  EXPECT_EQ(drag.pixmap.size(), QSize(60, 60));
+  EXPECT_EQ(drag.hotSpot, QPoint(20, 20));
+  EXPECT_TRUE(showsCachedImage(drag, hammer, 60));
+  EXPECT_TRUE(waitForDeletion([&] { return !calls.empty(); }));
   EXPECT_EQ(calls, Log{"mime data deleted"});
+
+  // A cell without an icon and with empty data shows the blank document.
+  calls.clear();
+  bench.model.startDrag(0, 1, &dragged);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return drags->drags.size() == 2; }));
+  EXPECT_TRUE(showsCachedImage(drags->drags[1], BuiltinIcon::BlankDocument, 60));
+  EXPECT_TRUE(waitForDeletion([&] { return !calls.empty(); }));
 }

@@ -2,6 +2,7 @@
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/section_list_model.h"
+#include "server/launcher/tests/drag_fixtures.h"
 #include "server/launcher/tests/list_fixtures.h"
 #include "server/themes/theme_service.h"
 
@@ -45,6 +46,13 @@ public:
   bool isDraggable(int item) const override { return item == 1; }
 
   QString kind = "role";
+};
+
+// Its items have no drag data.
+class NoDataSection : public NamedSection {
+public:
+  using NamedSection::NamedSection;
+  std::unique_ptr<QMimeData> createMimeData(int) override { return nullptr; }
 };
 
 } // namespace
@@ -474,19 +482,49 @@ TEST(SectionListModelTest, ThemeChangeRereadsOnlyIcons) {
   EXPECT_EQ(bench.take(), Log{}); // nothing to say without rows
 }
 
-TEST(SectionListModelTest, DragChecksItsArgumentsAndLetsTheDataGo) {
+TEST(SectionListModelTest, DragStartsFromAnItemRowWithItsDataAndIcon) {
+  RecordedDrags drags;
+  drags->ratio = 1.5;
   Log calls;
-  NamedSection a("A", {"a0"}, &calls);
+  NamedSection a("A", {"a0", "a1"}, &calls);
   ListBench bench({&a});
   QObject item;
+  const ImageURL text(BuiltinIcon::Text);
+  const ImageURL hammer(BuiltinIcon::Hammer);
+  ASSERT_TRUE(cacheImage(text));
+  ASSERT_TRUE(cacheImage(hammer));
   calls.clear();
   bench.model.startDrag(1, nullptr);
   bench.model.startDrag(0, &item); // a header
-  bench.model.startDrag(2, &item);
+  bench.model.startDrag(3, &item);
   bench.model.startDrag(-1, &item);
   EXPECT_EQ(calls, Log{});
+  EXPECT_TRUE(drags->drags.empty());
+
+  // a0 has no icon: its text data is shown with the text icon; a1 shows its own.
   bench.model.startDrag(1, &item);
-  EXPECT_EQ(calls, Log{"mime data deleted"});
+  bench.model.startDrag(2, &item);
+  ASSERT_EQ(drags->drags.size(), 2u);
+  for (const DragRecord &drag : drags->drags) {
+    EXPECT_EQ(drag.parent, &item);
+    EXPECT_EQ(drag.pixmap.size(), QSize(60, 60));
+    EXPECT_EQ(drag.hotSpot, QPoint(20, 20));
+  }
+  EXPECT_EQ(drags->drags[0].text, "a0");
+  EXPECT_TRUE(showsCachedImage(drags->drags[0], text, 60));
+  EXPECT_EQ(drags->drags[1].text, "a1");
+  EXPECT_TRUE(showsCachedImage(drags->drags[1], hammer, 60));
+  EXPECT_TRUE(waitForDeletion([&] { return calls.size() == 2; }));
+  EXPECT_EQ(calls, (Log{"mime data deleted", "mime data deleted"}));
+}
+
+TEST(SectionListModelTest, RowWithoutDragDataStartsNothing) {
+  RecordedDrags drags;
+  NoDataSection a("A", {"a0"});
+  ListBench bench({&a});
+  QObject item;
+  bench.model.startDrag(1, &item);
+  EXPECT_TRUE(drags->drags.empty());
 }
 
 TEST(SectionListModelTest, ListHostWiresTextKeysAndReturn) {

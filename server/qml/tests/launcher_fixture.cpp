@@ -1,6 +1,7 @@
 #include "server/qml/tests/launcher_fixture.h"
 
 #include "server/commands/abstract_cmd.h"
+#include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/qml_singleton_instances.h"
@@ -8,6 +9,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/action_panel_controller.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/alert_model.h"
@@ -21,6 +23,7 @@
 #include "tests/support/root/test_root_items.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -115,14 +118,16 @@ private:
 // A view with no page of its own: what the header reads of the current view.
 class FixtureView : public ViewHostBase {
 public:
-  FixtureView(QString placeholder, QUrl accessory, bool backButton)
-      : m_placeholder(std::move(placeholder)), m_accessory(std::move(accessory)), m_backButton(backButton) {}
+  FixtureView(QString placeholder, QUrl accessory, bool backButton, bool searchShown = true)
+      : m_placeholder(std::move(placeholder)), m_accessory(std::move(accessory)), m_backButton(backButton),
+        m_searchShown(searchShown) {}
 
   QUrl qmlComponentUrl() const override { return {}; }
   QVariantMap qmlProperties() const override { return {}; }
   QUrl searchAccessoryUrl() const override { return m_accessory; }
   QString initialSearchPlaceholderText() const override { return m_placeholder; }
   bool backButtonVisible() const override { return m_backButton; }
+  bool searchVisible() const override { return m_searchShown; }
 
   void setAccessory(const QUrl &url) {
     m_accessory = url;
@@ -133,6 +138,7 @@ private:
   QString m_placeholder;
   QUrl m_accessory;
   bool m_backButton;
+  bool m_searchShown;
 };
 
 // A root item with an accessory text, as applications and commands show their state.
@@ -191,7 +197,21 @@ void LauncherFixture::showAlert() {
   m_launcher->launcher().alertModel()->show(alert);
 }
 
-void LauncherFixture::setOverlayShown(bool shown) { m_launcher->overlay().setHost(shown ? new QObject() : nullptr); }
+void LauncherFixture::setOverlayShown(bool shown, const QString &url) {
+  QObject *host = nullptr;
+  if (shown) {
+    host = new QObject();
+    host->setProperty("qmlComponentUrl", QUrl(url));
+  }
+  m_launcher->overlay().setHost(host);
+}
+
+void LauncherFixture::setKeybind(const QString &id, const QString &shortcut) {
+  std::map<std::string, std::string> keybinds;
+  if (!id.isEmpty())
+    keybinds.emplace(id.toStdString(), shortcut.toStdString());
+  KeybindManager::instance()->loadFromConfig(keybinds);
+}
 
 QObject *LauncherFixture::createListModel(const QVariantList &sections, bool build) {
   auto *model = new DataListModel(&m_launcher->context());
@@ -215,7 +235,8 @@ void LauncherFixture::ensureRoot() {
 void LauncherFixture::pushView(const QVariantMap &options) {
   ensureRoot();
   m_launcher->nav().pushView(new FixtureView(options.value("placeholder").toString(),
-                                             QUrl(options.value("accessory").toString()), true));
+                                             QUrl(options.value("accessory").toString()), true,
+                                             options.value("searchVisible", true).toBool()));
 }
 
 void LauncherFixture::setAccessoryUrl(const QString &url) {
@@ -232,6 +253,14 @@ void LauncherFixture::setActions(const QStringList &titles, bool primary) {
   for (const QString &title : titles)
     section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
   m_launcher->nav().setActions(std::move(state));
+}
+
+void LauncherFixture::setFooterActions(const QStringList &titles) {
+  auto state = std::make_unique<ActionPanelState>();
+  ActionPanelSectionState *section = state->addSection();
+  for (const QString &title : titles)
+    section->addAction(std::make_shared<StaticAction>(title, std::nullopt, std::function<void()>([] {})));
+  m_launcher->launcher().footerPanel()->setActionState(std::move(state));
 }
 
 void LauncherFixture::setNavigation(const QString &title, const QString &icon) {
@@ -337,3 +366,5 @@ void LauncherFixture::compose(QObject *window, const QString &preedit, const QSt
   event.setCommitString(commit);
   QCoreApplication::sendEvent(focus, &event);
 }
+
+void LauncherFixture::setCursorPos(int x, int y) { QCursor::setPos(x, y); }

@@ -35,7 +35,11 @@ public:
   Q_INVOKABLE void releaseControl();
   // A confirmation alert; Launcher.alertModel.cancel() takes it away.
   Q_INVOKABLE void showAlert();
-  Q_INVOKABLE void setOverlayShown(bool shown);
+  // An overlay whose host shows the component at `url` (none when empty).
+  Q_INVOKABLE void setOverlayShown(bool shown, const QString &url = {});
+  // The keybinds as a configuration that sets only `id` to `shortcut` ("" clears it); an empty
+  // id restores the defaults.
+  Q_INVOKABLE void setKeybind(const QString &id, const QString &shortcut);
 
   // A section list model owned by the caller's engine. `sections` holds one map per section:
   // "title" and "items", each item a title text or a map with "title", "subtitle", "icon" (a
@@ -47,8 +51,8 @@ public:
   // `inPlace` is true.
   Q_INVOKABLE void setSections(QObject *model, const QVariantList &sections, bool inPlace = false);
 
-  // The view stack: a root view is pushed on first use. `options` may hold "placeholder" and
-  // "accessory" (the search accessory's URL). Launcher.popToRoot() takes pushed views away.
+  // The view stack: a root view is pushed on first use. `options` may hold "placeholder",
+  // "accessory" (the search accessory's URL) and "searchVisible" (false hides the search bar). Launcher.popToRoot() takes pushed views away.
   Q_INVOKABLE void ensureRoot();
   Q_INVOKABLE void pushView(const QVariantMap &options = {});
   // The current view's search accessory.
@@ -68,6 +72,8 @@ public:
   // The current view's actions: one untitled section with `titles`; the first is primary unless
   // `primary` is false. An empty list clears them.
   Q_INVOKABLE void setActions(const QStringList &titles, bool primary = true);
+  // The footer menu's actions, one untitled section with `titles`.
+  Q_INVOKABLE void setFooterActions(const QStringList &titles);
   // The current view's navigation title and icon (a built-in icon name, empty for none).
   Q_INVOKABLE void setNavigation(const QString &title, const QString &icon = {});
   // What the current view asks of the window: a size (0 keeps the configured one) and the
@@ -86,6 +92,8 @@ public:
   // An input method's event to `window`'s focus item: the composition shown so far, and the text
   // it commits (empty for none).
   Q_INVOKABLE void compose(QObject *window, const QString &preedit, const QString &commit);
+  // Moves the pointer, which the controller reads during a window drag.
+  Q_INVOKABLE void setCursorPos(int x, int y);
 
 private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;

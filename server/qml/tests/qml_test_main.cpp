@@ -1,6 +1,7 @@
 // Runs Qt Quick Test files against the QML module "Orvanta", linked in statically, offscreen.
 // Each test engine gets the real singletons: "Theme" on the built-in default theme, and its own
-// "Config" (the launcher window's, translucent, on a system with acrylic) over a configuration
+// "Config" (the launcher window's, translucent, on the simulated Windows build: 22H2 with acrylic
+// unless ORVANTA_TEST_WINDOWS_BUILD names another) over a configuration
 // manager on a private user file, which tests change through "configFixture"; and "Launcher", the
 // real launcher window controller of "launcherFixture", whose configuration that file is.
 #include "server/config/config_manager.h"
@@ -10,7 +11,9 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
+#include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
@@ -19,12 +22,16 @@
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
+#include "server/qml/tests/window_frame_fixture.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -85,16 +92,57 @@ private:
   testsupport::LocalHttpServer m_server;
 };
 
+// "drags" in the QML tests: drags start as in the server, but never enter the platform's modal
+// drag loop, which would wait for a release that a test blocked inside it cannot send. The fixture
+// counts the drags that started and keeps the source of the last one.
+class DragFixture : public QObject, public AbstractDragInput {
+  Q_OBJECT
+  Q_PROPERTY(int started READ started NOTIFY changed)
+  Q_PROPERTY(QObject *lastSource READ lastSource NOTIFY changed)
+
+public:
+  using QObject::QObject;
+
+  int started() const { return m_started; }
+  QObject *lastSource() const { return m_lastSource; }
+  Q_INVOKABLE void reset() {
+    m_started = 0;
+    m_lastSource = nullptr;
+    emit changed();
+  }
+
+  bool leftButtonHeld() const override { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }
+  qreal devicePixelRatio() const override { return qApp->devicePixelRatio(); }
+  Qt::DropAction exec(QDrag &drag, Qt::DropActions) override {
+    ++m_started;
+    m_lastSource = drag.parent();
+    emit changed();
+    return Qt::IgnoreAction;
+  }
+
+signals:
+  void changed();
+
+private:
+  int m_started = 0;
+  QPointer<QObject> m_lastSource;
+};
+
 class QmlTestSetup : public QObject {
   Q_OBJECT
 
 public slots:
-  void applicationAvailable() { qunsetenv("ORVANTA_OVERRIDES"); }
+  void applicationAvailable() {
+    qunsetenv("ORVANTA_OVERRIDES");
+    DragUtils::installDragInput(m_drags);
+    chooseSimulatedWindowsBuild();
+  }
 
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerThemeQmlTypes();
     registerConfigQmlTypes();
     registerPlatformQmlType();
+    qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
     registerKeyboardQmlTypes();
     // The file chooser is the registry's, as in the server.
     if (!m_registry.fileChooser())
@@ -116,8 +164,11 @@ public slots:
                                               new ThemeBrowserFixture(m_launcher->launcher(), engine));
     engine->rootContext()->setContextProperty(QStringLiteral("dmenuFixture"),
                                               new DMenuFixture(m_launcher->launcher(), engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("frameFixture"),
+                                              new WindowFrameFixture(m_launcher->launcher(), engine));
     // Both go with the engine, before the launcher and its configuration.
-    auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
+    // The simulated system has the acrylic backdrop unless the process chose an older build.
+    auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport::ofThisSystem(), engine);
     qmlSingletonInstances().insert(engine, bridge);
     engine->rootContext()->setContextProperty(QStringLiteral("configFixture"),
                                               new ConfigFixture(m_launcher->config(), *bridge, engine));
@@ -125,14 +176,19 @@ public slots:
     registerImageQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
+    engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
   }
 
   // The launcher's windows and engine go while the application still exists.
-  void cleanupTestCase() { m_launcher.reset(); }
+  void cleanupTestCase() {
+    m_launcher.reset();
+    DragUtils::installDragInput(nullptr);
+  }
 
 private:
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
+  std::shared_ptr<DragFixture> m_drags = std::make_shared<DragFixture>();
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(orvanta_qml, QmlTestSetup)

@@ -85,10 +85,12 @@ TestCase {
         verify(docs.selected);
     }
 
-    function dragRow(item) {
+    function dragRow(item, whileHeld) {
         mousePress(item, 20, 10);
         for (let step = 1; step <= 6; ++step)
             mouseMove(item, 20 + step * 10, 10 + step * 3, -1, Qt.LeftButton);
+        if (whileHeld)
+            whileHeld();
         mouseRelease(item, 80, 28);
     }
 
@@ -103,10 +105,13 @@ TestCase {
         dragRow(news);
         compare(model.drags, 0);
         compare(view.currentIndex, 3);
-        // Dragging an unselected draggable row selects it first, so the actions follow it.
+        // Dragging an unselected draggable row selects it first, so the actions follow it. The
+        // drag starts from the row while the button is held (once its icon is rendered).
         const mail = list.itemAtIndex(2).item;
         verify(mail.draggable);
-        dragRow(mail);
+        drags.reset();
+        dragRow(mail, () => tryCompare(drags, "started", 1));
+        compare(drags.lastSource, mail);
         compare(model.drags, 1);
         compare(view.currentIndex, 2);
         compare(model.selectedIndex, 2);

@@ -114,6 +114,35 @@ TestCase {
         verify(title.truncated);
     }
 
+    function test_aLongTitleIsElidedToTheSlot_data() {
+        return [
+            { tag: "root", view: false, icon: true, navWidth: 20 },
+            { tag: "view with icon", view: true, iconName: "hammer", icon: true },
+            { tag: "view without icon", view: true, iconName: "", icon: false },
+        ];
+    }
+
+    function test_aLongTitleIsElidedToTheSlot(data) {
+        if (data.view)
+            launcherFixture.pushView({});
+        launcherFixture.setNavigation("A title long enough to be elided in a narrow footer slot at all", data.iconName ?? "");
+        const f = footer();
+        f.width = 240;
+        const slot = findChild(f, "statusSlot");
+        const nav = findChild(f, "navStatus");
+        const title = findChild(f, "navTitle");
+        compare(nav.clickable, !data.view);
+        verify(title.visible);
+        // The icon and its spacing come off the slot, also at the root where the button itself
+        // is only the icon wide.
+        compare(title.width, slot.width - (data.icon ? 26 : 0));
+        verify(title.truncated);
+        // The row places the title on its next polish.
+        tryVerify(() => title.mapToItem(slot, title.width, 0).x === slot.width);
+        if (data.navWidth)
+            compare(nav.width, data.navWidth);
+    }
+
     function test_separatorFades_data() {
         return [
             { tag: "primary hovered", hover: "primaryButton" },

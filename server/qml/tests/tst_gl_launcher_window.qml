@@ -5,7 +5,8 @@ import Orvanta
 
 // LauncherWindow against the real launcher controller: its size and compact band, which slots it
 // shows for the controller's flags and the current view, and the page stack that follows the
-// controller's push, replace and pop. Pictures go to artefacts/qml/window_*.png.
+// controller's push, replace and pop. Pictures go to artefacts/qml/window_*.png: the compact
+// window, a view with its own header and footer, and the root view.
 TestCase {
     id: testCase
 
@@ -15,6 +16,7 @@ TestCase {
     readonly property url scrollingView: Qt.resolvedUrl("data/ScrollingView.qml")
     readonly property url plainView: Qt.resolvedUrl("data/PlainView.qml")
     readonly property url ownBandsView: Qt.resolvedUrl("data/OwnBandsView.qml")
+    readonly property url rootSearchList: "qrc:/qt/qml/Orvanta/RootSearchList.qml"
 
     Component {
         id: windowComponent
@@ -59,11 +61,13 @@ TestCase {
             { tag: "both overridden", override: [500, 300], size: [500, 300] },
             { tag: "width only", override: [900, 0], size: [900, 480] },
             { tag: "height only, smaller", override: [0, 200], size: [770, 200] },
+            { tag: "configured 820x500", config: [820, 500], override: [0, 0], size: [820, 500] },
+            { tag: "override below the configured", config: [820, 500], override: [600, 0], size: [600, 500] },
         ];
     }
 
     function test_size(data) {
-        const w = launcherWindow();
+        const w = launcherWindow(data.config ? { size: { width: data.config[0], height: data.config[1] } } : {});
         launcherFixture.requestWindowSize(data.override[0], data.override[1]);
         tryCompare(w, "width", data.size[0]);
         compare(w.minimumWidth, data.size[0]);
@@ -172,6 +176,114 @@ TestCase {
         }
         if (data.view)
             Launcher.commandViewPopped();
+    }
+
+    function test_statusBarStyle_data() {
+        return [
+            { tag: "floating", floating: true, statusBar: true },
+            { tag: "docked", floating: false, statusBar: true },
+            { tag: "floating, status bar off", floating: true, statusBar: false },
+        ];
+    }
+
+    function test_statusBarStyle(data) {
+        const w = launcherWindow({ floating_status_bar: data.floating });
+        push(scrollingView, { label: "stripes" });
+        launcherFixture.setStatusBarVisible(data.statusBar);
+        const inset = w.appearance.contentInset;
+        const slot = find(w, "statusBarSlot");
+        const viewport = find(w, "contentViewport");
+        const clip = find(w, "pageClip");
+        const area = find(w, "contentArea");
+        const slotHeight = data.statusBar ? 41 + inset : 0;
+        compare(slot.height, slotHeight);
+        tryCompare(slot, "y", 480 - slotHeight);
+        compare(w.statusBarTop, 480 - slotHeight);
+        // The page's drawing stops at the bar's top edge in both styles.
+        compare(clip.height, viewport.height - (data.statusBar ? slotHeight - inset : 0));
+        compare(viewport.mapToItem(find(w, "content"), 0, clip.height).y, data.statusBar ? slot.y : 480 - inset);
+        // Floating, the page runs on behind the bar and scrolling views learn how far it covers them.
+        compare(area.height, data.floating ? viewport.height : clip.height);
+        compare(w.statusBarOverlap, data.floating && data.statusBar ? 41 : 0);
+        compare(w.popupBackdrop, area);
+        if (data.statusBar) {
+            compare(slot.item.backdrop, area);
+            compare(slot.item.windowRadius, w.cornerRadius);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(find(w, "content"), "window_status_bar_" + (data.floating ? "floating" : "docked")));
+        }
+        Launcher.commandViewPopped();
+    }
+
+    function test_loadingBarFollowsTheSearchBar_data() {
+        return [
+            { tag: "own header, search hidden", search: false, bar: false, barHeight: 0 },
+            { tag: "own header, search shown", search: true, bar: true, barHeight: 1 },
+        ];
+    }
+
+    function test_loadingBarFollowsTheSearchBar(data) {
+        const w = launcherWindow();
+        launcherFixture.pushView({ searchVisible: data.search });
+        compare(Launcher.searchVisible, data.search);
+        launcherFixture.setLoading(true);
+        push(ownBandsView);
+        // The view's own header band shows either way.
+        verify(w.headerVisible);
+        compare(w.headerHeight, 80);
+        verify(find(w, "headerSlot").visible);
+        compare(w.pageHeader.parent, find(w, "headerSlot"));
+        const bar = find(w, "loadingBar");
+        compare(bar.visible, data.bar);
+        compare(bar.implicitHeight, data.barHeight);
+        verify(bar.loading);
+        // The page starts right below the band, and the bar when it is there.
+        tryCompare(find(w, "contentViewport"), "y", 80 + data.barHeight);
+        launcherFixture.setLoading(false);
+        Launcher.popToRoot();
+    }
+
+    // Root rows of every kind; the calculator here answers only "1+1", so a fuller root view is
+    // drawn from these rows while the real root search model stays behind the list.
+    ListModel {
+        id: rootRows
+    }
+
+    function rootRow(fields) {
+        return Object.assign({ isSection: false, isSelectable: true, quickAccessIndex: -1, sectionName: "",
+                               title: "", subtitle: "", iconSource: "", alias: "", shortcutTokens: [],
+                               isActive: false, accessoryText: "", accessoryColor: "", isCalculator: false,
+                               calcQuestion: "", calcQuestionUnit: "", calcAnswer: "", calcAnswerUnit: "",
+                               isFile: false, isDraggable: false }, fields);
+    }
+
+    function test_rootViewPicture() {
+        const w = launcherWindow();
+        const model = launcherFixture.createRootModel([{ id: "alpha", title: "Alpha Notes" }]);
+        push(rootSearchList, { cmdModel: model });
+        const list = w.commandView;
+        verify(list instanceof RootSearchList);
+        rootRows.clear();
+        const header = name => rootRow({ isSection: true, isSelectable: false, sectionName: name });
+        [header("Calculator"),
+         rootRow({ isCalculator: true, calcQuestion: "12 * 7", calcAnswer: "84" }),
+         header("Applications"),
+         rootRow({ title: "Alpha Notes", subtitle: "Application", iconSource: "icon://builtin/bank-note",
+                   accessoryText: "Running", accessoryColor: "#33cc66", isActive: true }),
+         rootRow({ title: "Files", subtitle: "Application", iconSource: "icon://builtin/folder" }),
+         header("Commands"),
+         rootRow({ title: "Calculator History", subtitle: "Calculator", iconSource: "icon://builtin/calculator",
+                   alias: "ch" }),
+         rootRow({ title: "Search the Web", subtitle: "Web", iconSource: "icon://builtin/globe-01" }),
+        ].forEach(row => rootRows.append(row));
+        list.model = rootRows;
+        tryVerify(() => list.listView.itemAtIndex(7) !== null);
+        verify(list.listView.itemAtIndex(1).item instanceof CalculatorResultDelegate);
+        verify(list.listView.itemAtIndex(5).item instanceof SectionHeader);
+        list.currentIndex = 1;
+        waitForRendering(w.contentItem);
+        verify(pixels.grab(find(w, "content"), "window_root_view"));
+        Launcher.commandViewPopped();
     }
 
     function test_aCoveringViewsBandsLeaveWithIt() {

@@ -157,6 +157,34 @@ TestCase {
         compare(model.selectedIndex, other);
     }
 
+    SignalSpy {
+        id: resetSpy
+
+        signalName: "modelReset"
+    }
+
+    // A new query resets the model, which asks the list to start over at its first selectable row
+    // even when the user had moved further down.
+    function test_aNewQueryStartsAtTheTop() {
+        const model = rootModel();
+        model.setFilter("Notes");
+        const l = list(model);
+        tryVerify(() => l.count > 2);
+        const first = model.nextSelectableIndex(-1, 1);
+        tryCompare(l, "currentIndex", first);
+        const last = l.count - 1;
+        verify(last > first);
+        l.currentIndex = last;
+        compare(model.selectedIndex, last);
+        resetSpy.clear();
+        resetSpy.target = model;
+        verify(model.selectFirstOnReset);
+        model.setFilter("Note");
+        tryCompare(resetSpy, "count", 1);
+        tryCompare(l, "currentIndex", first);
+        compare(model.selectedIndex, first);
+    }
+
     function test_noResultsOnlyAfterLoading() {
         const model = rootModel();
         model.setFilter("zzzz nothing matches this");

@@ -65,12 +65,17 @@ TestCase {
     }
 
     function cleanup() {
+        verify(pixels.setTheme("orvanta-dark"));
         verify(configFixture.writeUserConfig("{}"));
     }
 
     function test_fillFollowsTheStyle_data() {
         return [
             { tag: "docked", config: { floating_status_bar: false, opacity: 0.6 }, alpha: 0.6, blur: false },
+            { tag: "docked, translucent theme colour", themeAlpha: 0.4, config: { floating_status_bar: false, opacity: 0.6 },
+              alpha: 0.6, blur: false },
+            { tag: "floating, translucent theme colour", themeAlpha: 0.4, config: { floating_status_bar: true, opacity: 1 },
+              alpha: 0.78, blur: true },
             { tag: "docked opaque", config: { floating_status_bar: false, opacity: 1 }, alpha: 1, blur: false },
             { tag: "floating opaque", config: { floating_status_bar: true, opacity: 1 }, alpha: 0.78, blur: true },
             { tag: "floating translucent", config: { floating_status_bar: true, opacity: 0.5 }, alpha: 0.39, blur: true },
@@ -78,6 +83,11 @@ TestCase {
     }
 
     function test_fillFollowsTheStyle(data) {
+        if (data.themeAlpha !== undefined) {
+            verify(frameFixture.useTheme("status-bar-translucent", "[colors.main_window.footer]\n"
+                                         + "background = { name = '#336699', opacity = " + data.themeAlpha + " }\n"));
+            fuzzyCompare(Theme.statusBarBackground.a, data.themeAlpha, 0.01);
+        }
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: data.config })));
         const f = frame();
         const background = findChild(f.bar, "background");

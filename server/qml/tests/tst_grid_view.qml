@@ -245,16 +245,23 @@ TestCase {
         configFixture.writeUserConfig(JSON.stringify({ activate_on_single_click: true }));
         const model = GridModelFixture.createModelOf([{ title: "", count: 4, columns: 4, draggable: [3] }]);
         const view = createTemporaryObject(gridComponent, testCase, { cmdModel: model });
+        drags.reset();
         for (const item of [1, 3]) {
             const cell = cellsOf(view, 0)[item];
             mousePress(cell, 10, 10);
             for (let step = 1; step <= 6; ++step)
                 mouseMove(cell, 10 + step * 8, 10 + step * 4, -1, Qt.LeftButton);
+            // The drag starts from the cell itself while the button is held.
+            if (item === 3) {
+                tryCompare(drags, "started", 1);
+                compare(drags.lastSource, cell);
+            }
             mouseRelease(cell, 58, 34);
         }
         // The cell that cannot be dragged counts the gesture as a click.
         compare(model.selectedItem, 3);
         compare(model.drags, 1);
+        compare(drags.started, 1);
         compare(model.activations, 1);
     }
 
