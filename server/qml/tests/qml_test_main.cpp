@@ -13,6 +13,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -116,6 +117,7 @@ public slots:
                                               new ThemeBrowserFixture(m_launcher->launcher(), engine));
     engine->rootContext()->setContextProperty(QStringLiteral("dmenuFixture"),
                                               new DMenuFixture(m_launcher->launcher(), engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("dialogFixture"), new DialogFixture(*m_launcher, engine));
     // Both go with the engine, before the launcher and its configuration.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport{.acrylic = true}, engine);
     qmlSingletonInstances().insert(engine, bridge);
