@@ -23,7 +23,9 @@ VelmPopover {
         // Set first: confirm() hides the alert, and the window closes the dialog at once.
         _confirmed = true;
         _alert.confirm();
-        close();
+        // Unless the handler asked again at once: then the dialog stays for the new alert.
+        if (!_alert.visible)
+            close();
     }
 
     surface: "dialog"

@@ -28,10 +28,12 @@ void DialogFixture::showAlert(const QVariantMap &options) {
     alert->setIcon(icon.isEmpty() ? std::nullopt : std::optional(ImageURL::fromIconName(icon)));
   }
   QPointer<DialogFixture> self(this);
-  alert->setConfirmCallback([self] {
+  alert->setConfirmCallback([self, next = options.value("next").toMap()] {
     if (self) {
       ++self->m_confirmed;
       emit self->answered();
+      if (!next.isEmpty())
+        self->showAlert(next);
     }
   });
   alert->setCancelCallback([self] {

@@ -27,7 +27,8 @@ public:
   const QString &savedPath() const { return m_savedPath; }
 
   // `options` may hold "title", "message", "confirmText", "cancelText" and "icon" (a built-in
-  // icon name; "" for none). Missing keys keep the alert's defaults.
+  // icon name; "" for none). Missing keys keep the alert's defaults. "next" holds the options of
+  // an alert that confirming this one shows at once.
   Q_INVOKABLE void showAlert(const QVariantMap &options = {});
   // Zeroes the counters and the recorded answer.
   Q_INVOKABLE void reset();

@@ -173,6 +173,7 @@ TestCase {
         return [
             { tag: "arrows", right: [Qt.Key_Right, 0], left: [Qt.Key_Left, 0] },
             { tag: "navigation chords", right: [Qt.Key_L, Qt.ControlModifier], left: [Qt.Key_H, Qt.ControlModifier] },
+            { tag: "focus chain", right: [Qt.Key_Tab, 0], left: [Qt.Key_Backtab, Qt.ShiftModifier], chain: true },
         ];
     }
 
@@ -187,9 +188,11 @@ TestCase {
         verify(confirm.activeFocus);
         verify(confirm.showFocus);
         verify(!cancel.showFocus);
-        // Going right again stays on confirm.
-        keyClick(data.right[0], data.right[1]);
-        verify(confirm.activeFocus);
+        if (!data.chain) {
+            // Going right again stays on confirm.
+            keyClick(data.right[0], data.right[1]);
+            verify(confirm.activeFocus);
+        }
         keyClick(data.left[0], data.left[1]);
         verify(cancel.activeFocus);
         verify(cancel.showFocus);
@@ -218,6 +221,26 @@ TestCase {
         compare(showSpy.count, 0);
         // The answer goes to the second alert.
         keyClick(Qt.Key_Return);
+        waitClosed(w);
+        compare(dialogFixture.confirmed, 1);
+        compare(dialogFixture.cancelled, 1);
+    }
+
+    // The model is free before the handler runs, so a handler may ask again at once: the new alert
+    // stays up and is not taken for the answer to the old one.
+    function test_aConfirmThatAsksAgain() {
+        const w = launcherWindow();
+        const d = showAlert(w, { title: "Empty the trash?", next: { title: "Really?" } });
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Return);
+        compare(dialogFixture.confirmed, 1);
+        verify(Launcher.alertModel.visible);
+        compare(part(w, "alertTitle").text, "Really?");
+        tryVerify(() => d.opened);
+        tryCompare(find(w, "dim"), "opacity", 1);
+        tryVerify(() => part(w, "alertCancel").activeFocus);
+        compare(dialogFixture.cancelled, 0);
+        keyClick(Qt.Key_Escape);
         waitClosed(w);
         compare(dialogFixture.confirmed, 1);
         compare(dialogFixture.cancelled, 1);
