@@ -42,6 +42,7 @@
 #include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
 #include "server/root/glyph_service.h"
+#include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/font_service.h"
@@ -340,13 +341,14 @@ private:
     applyConfig(current, config::ConfigValue{}, m_appContext.navigation);
   }
 
-  // Until the launcher window's QML exists the controller logs that no window loaded and runs
-  // without one. Key releases at a hide are swallowed by the global-shortcut hook, when its
-  // service exists.
+  // The window loads its QML and follows the navigation controller from here on, so the root
+  // view launched right after reaches it as the first view and stays at the bottom of the stack.
+  // Key releases at a hide are swallowed by the global-shortcut hook, when its service exists.
   void createLauncherWindow() {
     installWindowInput(
         std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+    m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
   }
 
   void announceStart() {

@@ -39,7 +39,9 @@ std::unique_ptr<ActionPanelState> ListViewHost::emptyActionPanel() { return null
 
 void ListViewHost::textChanged(const QString &text) { m_model->setFilter(text); }
 
-bool ListViewHost::inputFilter(QKeyEvent *event) {
+bool ListViewHost::inputFilter(QKeyEvent *event) { return filterQuickAccess(event, listModel()); }
+
+bool ListViewHost::filterQuickAccess(QKeyEvent *event, SectionListModel *model) {
   if (!event || event->type() != QEvent::KeyPress || event->isAutoRepeat())
     return false;
   if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
@@ -50,7 +52,6 @@ bool ListViewHost::inputFilter(QKeyEvent *event) {
     if (key < Qt::Key_0 || key > Qt::Key_9)
       continue;
     const int slot = key == Qt::Key_0 ? 9 : key - Qt::Key_1;
-    SectionListModel *model = listModel();
     return model && model->activateQuickAccess(slot);
   }
   return false;

@@ -34,6 +34,8 @@ public:
   // Control (keypad or not) with a digit, pressed once: the quick-access row of that digit
   // (1 to 9 the first nine item rows, 0 the tenth).
   bool inputFilter(QKeyEvent *event) override;
+  // The same for any view over `model`; true when the key ran a row.
+  static bool filterQuickAccess(QKeyEvent *event, SectionListModel *model);
   void deactivate() override {}
   QUrl qmlComponentUrl() const override;
   SectionListModel *listModel() const override { return m_model; }

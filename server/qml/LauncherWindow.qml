@@ -483,4 +483,68 @@ LauncherWindowBase {
         visible: Launcher.hasOverlay
         onLoaded: item.forceActiveFocus()
     }
+
+    // The alert dialog over a dimming scrim that catches all input while the alert is up and
+    // none while it fades out; and the save dialog the file chooser falls back to.
+    Connections {
+        target: Launcher.alertModel
+
+        function onVisibleChanged() {
+            if (Launcher.alertModel.visible) {
+                alertDialog.open();
+            } else {
+                if (alertDialog.visible)
+                    alertDialog.close();
+                searchBar.focusInput();
+            }
+        }
+    }
+
+    MouseArea {
+        id: modalScrim
+
+        objectName: "modalScrim"
+        parent: content
+        anchors.fill: parent
+        z: 200
+        enabled: Launcher.alertModel.visible
+        visible: dim.opacity > 0
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => wheel.accepted = true
+        onClicked: alertDialog.close()
+
+        Rectangle {
+            id: dim
+
+            objectName: "dim"
+            anchors.fill: parent
+            radius: Config.borderRounding
+            color: Config.withAlpha(Theme.background, 0.5)
+            opacity: Launcher.alertModel.visible ? 1 : 0
+            readonly property NumberAnimation fade: dimFade
+
+            Behavior on opacity {
+                NumberAnimation {
+                    id: dimFade
+
+                    duration: 150
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+    }
+
+    AlertDialog {
+        id: alertDialog
+
+        objectName: "alertDialog"
+        parent: content
+    }
+
+    SaveFileFallback {
+        id: saveFileFallback
+
+        objectName: "saveFileFallback"
+    }
 }

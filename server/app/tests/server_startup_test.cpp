@@ -66,7 +66,8 @@ TEST(ServerStartup, ASecondServerExitsAndTheFirstRunsOn) {
   EXPECT_EQ(pong->pid, first.pid());
 }
 
-// The launcher window's state comes from the navigation controller: shown at start only when asked.
+// The launcher window's state comes from the navigation controller: shown at start only when asked,
+// with the root command, launched at start, as the active command.
 TEST(ServerStartup, DescribeReportsTheWindowOpenOnlyWhenStartedOpen) {
   const struct {
     QStringList arguments;
@@ -82,7 +83,7 @@ TEST(ServerStartup, DescribeReportsTheWindowOpenOnlyWhenStartedOpen) {
     const auto described = client->describe();
     ASSERT_TRUE(described) << described.error();
     EXPECT_EQ(described->open, row.open) << row.arguments.join(' ').toStdString();
-    EXPECT_EQ(described->entrypoint, "");
+    EXPECT_EQ(described->entrypoint, ":root");
   }
 }
 

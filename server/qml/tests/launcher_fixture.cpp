@@ -30,6 +30,7 @@
 #include <QQuickWindow>
 #include <QWindow>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,18 +286,37 @@ QObject *LauncherFixture::createRootModel(const QVariantList &items) {
     services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
   auto provider = std::make_unique<testsupport::TestRootProvider>(
       QStringLiteral("qml-test-%1").arg(++m_rootProviders));
+  std::vector<std::pair<EntrypointId, QVariantMap>> marked;
   for (const QVariant &value : items) {
     const QVariantMap map = value.toMap();
+    EntrypointId id{provider->uniqueId().toStdString(), map.value("id").toString().toStdString()};
     provider->items.push_back(std::make_shared<AccessoryItem>(
-        EntrypointId{provider->uniqueId().toStdString(), map.value("id").toString().toStdString()},
-        map.value("title").toString(), map.value("accessory").toString(), map.value("accessoryColor").toString()));
+        id, map.value("title").toString(), map.value("accessory").toString(), map.value("accessoryColor").toString()));
+    if (map.value("favorite").toBool() || map.value("fallback").toBool())
+      marked.emplace_back(std::move(id), map);
   }
-  services.rootItemManager()->addProvider(std::move(provider));
-  services.rootItemManager()->reloadProviders();
+  RootItemManager *manager = services.rootItemManager();
+  manager->addProvider(std::move(provider));
+  manager->reloadProviders();
+  for (const auto &[id, map] : marked) {
+    if (map.value("favorite").toBool())
+      manager->setFavorite(id, true);
+    if (map.value("fallback").toBool())
+      manager->enableFallback(id);
+    m_rootMarks.push_back(id);
+  }
   auto *model = new RootSearchModel(&m_launcher->context(), m_launcher->nav().currentView());
   model->setCalculator(std::make_shared<OnePlusOne>());
   QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
   return model;
+}
+
+void LauncherFixture::clearRootMarks() {
+  RootItemManager *manager = m_launcher->services().rootItemManager();
+  for (const EntrypointId &id : std::exchange(m_rootMarks, {})) {
+    manager->setFavorite(id, false);
+    manager->disableFallback(id);
+  }
 }
 
 void LauncherFixture::setLoading(bool loading) { m_launcher->nav().setLoading(loading); }

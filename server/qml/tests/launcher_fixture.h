@@ -4,11 +4,14 @@
 // data. The models share the launcher's context, so they read its configuration.
 #pragma once
 
+#include "server/core/entrypoint_id.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 namespace testsupport {
@@ -84,6 +87,9 @@ public:
   // `items` holds maps with "id", "title", "accessory" and "accessoryColor". Its calculator
   // answers "1+1" with "2" and nothing else. The current view owns the model's panels.
   Q_INVOKABLE QObject *createRootModel(const QVariantList &items);
+  // An item map may also hold "favorite" and "fallback" (true); clearRootMarks takes every such
+  // mark back, so that later models show no favourites or fallbacks of earlier ones.
+  Q_INVOKABLE void clearRootMarks();
   // Through the toast service, as any caller raises one.
   Q_INVOKABLE void showToast(const QString &title, const QString &message, int style);
   Q_INVOKABLE void clearToast();
@@ -99,4 +105,5 @@ private:
   std::unique_ptr<testsupport::HeadlessLauncher> m_launcher;
   bool m_rooted = false;
   int m_rootProviders = 0;
+  std::vector<EntrypointId> m_rootMarks;
 };

@@ -16,6 +16,7 @@
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -166,6 +167,7 @@ public slots:
                                               new DMenuFixture(m_launcher->launcher(), engine));
     engine->rootContext()->setContextProperty(QStringLiteral("frameFixture"),
                                               new WindowFrameFixture(m_launcher->launcher(), engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("dialogFixture"), new DialogFixture(*m_launcher, engine));
     // Both go with the engine, before the launcher and its configuration.
     // The simulated system has the acrylic backdrop unless the process chose an older build.
     auto *bridge = new ConfigBridge(m_launcher->config(), false, WindowMaterialSupport::ofThisSystem(), engine);

@@ -6,7 +6,8 @@ import OrvantaTest
 // RootSearchList over the real root search model (test root items and a calculator that knows
 // "1+1"), and over a data model that marks a row as both section and calculator: which delegate
 // each row gets, accessories, drags, and the empty state while loading. The root view with a
-// calculator row is pictured in artefacts/qml/root_search_list.png.
+// calculator row is pictured in artefacts/qml/root_search_list.png, the favourites, results and
+// fallback header in artefacts/qml/root_search_favorites.png and root_search_results.png.
 TestCase {
     id: testCase
 
@@ -47,6 +48,54 @@ TestCase {
 
     function cleanup() {
         launcherFixture.setLoading(false);
+        launcherFixture.clearRootMarks();
+    }
+
+    // The list on the launcher's background, as a person sees it in the window.
+    Component {
+        id: backdropComponent
+        Rectangle {
+            width: 770
+            height: 420
+            color: Theme.background
+        }
+    }
+
+    function sectionNames(l) {
+        const names = [];
+        for (let i = 0; i < l.count; ++i) {
+            const loader = l.listView.itemAtIndex(i);
+            if (loader && loader.isSection)
+                names.push(loader.sectionName);
+        }
+        return names;
+    }
+
+    // The empty text shows the favourites above the suggestions, pictured in
+    // artefacts/qml/root_search_favorites.png; a typed text its results and the fallback header,
+    // in artefacts/qml/root_search_results.png.
+    function test_sectionsPictures() {
+        const model = launcherFixture.createRootModel([
+            { id: "standup", title: "Daily Standup", accessory: "Running", accessoryColor: "#33cc66", favorite: true },
+            { id: "report", title: "Quarterly Report" },
+            { id: "archive", title: "Report Archive" },
+            { id: "search", title: "Search the Web", fallback: true },
+        ]);
+        const backdrop = createTemporaryObject(backdropComponent, testCase);
+        const l = createTemporaryObject(listComponent, backdrop, { cmdModel: model });
+        tryVerify(() => sectionNames(l).length >= 2);
+        const empty = sectionNames(l);
+        compare(empty[0], "Favorites");
+        compare(empty[1], "Suggestions");
+        waitForRendering(l);
+        verify(pixels.grab(backdrop, "root_search_favorites"));
+
+        model.setFilter("Report");
+        tryVerify(() => sectionNames(l).length >= 2 && sectionNames(l)[0].startsWith("Results"));
+        const typed = sectionNames(l);
+        compare(typed[typed.length - 1], "Use \"Report\" with...");
+        waitForRendering(l);
+        verify(pixels.grab(backdrop, "root_search_results"));
     }
 
     function test_rowsChooseTheirDelegate() {
