@@ -166,15 +166,20 @@ TEST_F(LauncherEndToEnd, StartedOpenShowsExactlyOneFocusedWindowOfItsSize) {
   EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("launcher-shown.png"))));
 }
 
-// Waits for the root view at start-up.
-TEST_F(LauncherEndToEnd, DISABLED_TypingPartOfANameThenDownUpEnterLaunchesTheApplication) {
+TEST_F(LauncherEndToEnd, TypingPartOfANameThenDownUpEnterLaunchesTheApplication) {
   ASSERT_FALSE(startShown().isEmpty());
   const QImage untyped = xvfb.screen();
   ASSERT_FALSE(untyped.isNull()) << "the screen file reads";
   ASSERT_TRUE(xdo.type(QStringLiteral("zeph"))) << xdo.lastError().toStdString();
-  QImage typed;
-  EXPECT_TRUE(testsupport::waitUntil([&] { return (typed = xvfb.screen()) != untyped; }))
-      << "the typed text is drawn";
+  // The picture once the typing shows and two reads of the screen agree: the text and the list
+  // drawn, not a frame in between.
+  QImage typed = untyped;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    const QImage now = xvfb.screen();
+    const bool settled = now != untyped && now == typed;
+    typed = now;
+    return settled;
+  })) << "the typed text is drawn";
   EXPECT_TRUE(typed.save(artefactPath(QStringLiteral("launcher-typed.png"))));
 
   // Down and Up come back to the first match; Enter runs it and closes the launcher.
@@ -185,8 +190,7 @@ TEST_F(LauncherEndToEnd, DISABLED_TypingPartOfANameThenDownUpEnterLaunchesTheApp
   EXPECT_TRUE(waitForHidden()) << "a launch closes the launcher\n" << log();
 }
 
-// Waits for the root view at start-up.
-TEST_F(LauncherEndToEnd, DISABLED_OpenedByTheClientThenEscapeOnTheEmptyRootHides) {
+TEST_F(LauncherEndToEnd, OpenedByTheClientThenEscapeOnTheEmptyRootHides) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
   const QString window = openWithClient();
@@ -227,8 +231,7 @@ TEST_F(LauncherEndToEnd, CtrlDragNearTheCentreSnapsThereAndARestartKeepsThePlace
   EXPECT_EQ(geometry(window).topLeft(), centre);
 }
 
-// Waits for the root view at start-up.
-TEST_F(LauncherEndToEnd, DISABLED_CompactModeShowsOnlyTheSearchBand) {
+TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString config = profile.root() + "/compact.json";
   writeFile(config, R"({"launcher_window": {"compact_mode": {"enabled": true}}})");
   const QString window = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
