@@ -44,6 +44,13 @@ QStringList XdoTool::visibleWindows(const QString &title) const {
   return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList XdoTool::visibleWindowsOf(qint64 pid) const {
+  QByteArray output;
+  run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+      &output);
+  return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString XdoTool::focusedWindow() const {
   QByteArray output;
   if (!run({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &output))

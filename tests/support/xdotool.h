@@ -27,6 +27,8 @@ public:
 
   // Ids of the viewable windows titled exactly `title`.
   QStringList visibleWindows(const QString &title) const;
+  // Ids of the viewable windows of process `pid`, titled or not.
+  QStringList visibleWindowsOf(qint64 pid) const;
   // The window that has the keyboard focus; empty when none can be read.
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.

@@ -213,9 +213,19 @@ TEST_F(LauncherEndToEnd, CtrlDragNearTheCentreSnapsThereAndARestartKeepsThePlace
   const QPoint release = grab + (centre + QPoint(12, -9) - before.topLeft());
   ASSERT_TRUE(xdo.mouseMove(grab));
   ASSERT_TRUE(xdo.keyDown(QStringLiteral("ctrl")));
+  const qsizetype windowsBefore = xdo.visibleWindowsOf(server->pid()).size();
   ASSERT_TRUE(xdo.mouseDown());
-  for (int step = 1; step <= 4; ++step)
-    ASSERT_TRUE(xdo.mouseMove(grab + (release - grab) * step / 4));
+  // As a hand does: the pointer moves once the press has shown the guide window, and on after
+  // the window has followed each step.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindowsOf(server->pid()).size() > windowsBefore; }))
+      << "the guide window shows while dragging";
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint pointer = grab + (release - grab) * step / 4;
+    ASSERT_TRUE(xdo.mouseMove(pointer));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return geometry(window).topLeft() == before.topLeft() + (pointer - grab); }))
+        << "the window follows the pointer, step " << step;
+  }
   ASSERT_TRUE(xdo.mouseUp());
   ASSERT_TRUE(xdo.keyUp(QStringLiteral("ctrl")));
   EXPECT_TRUE(testsupport::waitUntil([&] { return geometry(window).topLeft() == centre; }, std::chrono::seconds(30)))
