@@ -12,20 +12,23 @@
 
 #include <filesystem>
 
+bool writeProfileThemeFile(testsupport::HeadlessLauncher &launcher, const QString &fileName, const QByteArray &text) {
+  const std::vector<std::filesystem::path> &folders = ThemeService::instance()->database()->directories();
+  if (folders.empty())
+    return false;
+  const QString folder = QString::fromStdU16String(folders.front().u16string());
+  if (!folder.startsWith(launcher.profile().root() + u'/'))
+    return false;
+  QFile file(folder + u'/' + fileName);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 ThemeBrowserFixture::ThemeBrowserFixture(testsupport::HeadlessLauncher &launcher, QObject *parent)
     : QObject(parent), m_launcher(launcher) {}
 
 bool ThemeBrowserFixture::addThemeFiles() {
-  ThemeService *themes = ThemeService::instance();
-  const std::vector<std::filesystem::path> &folders = themes->database()->directories();
-  if (folders.empty())
-    return false;
-  const QString folder = QString::fromStdU16String(folders.front().u16string());
-  if (!folder.startsWith(m_launcher.profile().root() + u'/'))
-    return false;
   const auto write = [&](const QString &name, const QByteArray &text) {
-    QFile file(folder + u'/' + name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    return writeProfileThemeFile(m_launcher, name, text);
   };
   const bool written =
       write(QStringLiteral("harbour.toml"), "[meta]\nname = 'Harbour Night'\ndescription = 'Deep sea blues'\n"
@@ -38,7 +41,7 @@ bool ThemeBrowserFixture::addThemeFiles() {
                                           "accent = '#3a6ea5'\n[colors.accents]\nred = '#c0392b'\n"
                                           "blue = '#2e6db4'\ncyan = '#16a3a8'\ngreen = '#3f8f3a'\n"
                                           "magenta = '#a23e8c'\norange = '#d8741c'\n");
-  themes->database()->scan();
+  ThemeService::instance()->database()->scan();
   return written;
 }
 

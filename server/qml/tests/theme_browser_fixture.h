@@ -3,12 +3,17 @@
 // everything and the launcher's departure restore the configured theme.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 namespace testsupport {
 class HeadlessLauncher;
 }
+
+// Writes one theme file into the user's theme folder, without rescanning. False, writing nothing,
+// when that folder is not inside the launcher's private profile.
+bool writeProfileThemeFile(testsupport::HeadlessLauncher &launcher, const QString &fileName, const QByteArray &text);
 
 class ThemeBrowserFixture : public QObject {
   Q_OBJECT

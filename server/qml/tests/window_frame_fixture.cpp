@@ -1,6 +1,7 @@
 #include "server/qml/tests/window_frame_fixture.h"
 
 #include "server/core/platform_capabilities.h"
+#include "server/qml/tests/theme_browser_fixture.h"
 #include "server/themes/theme_database.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -9,10 +10,7 @@
 #include "win32/window_frame.h"
 
 #include <QColor>
-#include <QFile>
 #include <QWindow>
-
-#include <filesystem>
 
 void chooseSimulatedWindowsBuild() {
   bool ok = false;
@@ -66,20 +64,11 @@ QVariantMap WindowFrameFixture::frameOf(QObject *window) const {
 }
 
 bool WindowFrameFixture::useTheme(const QString &id, const QString &colorsToml) {
-  ThemeService *themes = ThemeService::instance();
-  const std::vector<std::filesystem::path> &folders = themes->database()->directories();
-  if (folders.empty())
-    return false;
-  const QString folder = QString::fromStdU16String(folders.front().u16string());
-  // Only into the test's own profile.
-  if (!folder.startsWith(m_launcher.profile().root() + u'/'))
-    return false;
   const QByteArray text = "[meta]\nname = '" + id.toUtf8() + "'\ndescription = ''\nvariant = 'dark'\n" +
                           colorsToml.toUtf8() + '\n';
-  QFile file(folder + u'/' + id + QStringLiteral(".toml"));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+  if (!writeProfileThemeFile(m_launcher, id + QStringLiteral(".toml"), text))
     return false;
-  file.close();
+  ThemeService *themes = ThemeService::instance();
   themes->database()->scan();
   return themes->setTheme(id);
 }
