@@ -54,8 +54,11 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
   base.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
   base.remove(QStringLiteral("QT_QUICK_BACKEND"));
   base.remove(QStringLiteral("XAUTHORITY"));
-  // In the sanitized build, what Mesa and Qt's X11 services leave behind is not reported.
-  const QString suppressions = QStringLiteral("suppressions=") + supportFilePath(QStringLiteral("lsan-system-gl.supp"));
+  // In the sanitized build, what Mesa and Qt's X11 services leave behind is not reported; nor is
+  // the count of suppressed leaks, which would otherwise read as a child's sanitizer report.
+  const QString suppressions = QStringLiteral("suppressions=") +
+                               supportFilePath(QStringLiteral("lsan-system-gl.supp")) +
+                               QStringLiteral(":print_suppressions=0");
   const QString lsan = base.value(QStringLiteral("LSAN_OPTIONS"));
   base.insert(QStringLiteral("LSAN_OPTIONS"), lsan.isEmpty() ? suppressions : lsan + QLatin1Char(':') + suppressions);
   return base;

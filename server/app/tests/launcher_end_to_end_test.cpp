@@ -53,7 +53,7 @@ struct SimulatedApps {
   explicit SimulatedApps(const QString &root) {
     const QString programs = root + "/Start Menu/Programs";
     QJsonObject links;
-    for (const QString name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")}) {
+    for (const QString &name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")}) {
       const QString link = programs + "/" + name + ".lnk";
       const QString program = root + "/Program Files/" + name + "/" + QString(name).remove(' ') + ".exe";
       writeFile(link, "L");
