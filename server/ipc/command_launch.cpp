@@ -21,13 +21,12 @@ RootItemManager *rootItems(const ApplicationContext &context) {
   return context.services ? context.services->rootItemManager() : nullptr;
 }
 
-// Splits at the first colon; the item half may hold further colons. Nothing when either half
-// would be empty.
+// Nothing when either half would be empty.
 std::optional<EntrypointId> parseEntrypoint(const std::string &text) {
-  const auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+  EntrypointId id = EntrypointId::fromString(text);
+  if (id.provider.empty() || id.entrypoint.empty())
     return std::nullopt;
-  return EntrypointId{text.substr(0, colon), text.substr(colon + 1)};
+  return id;
 }
 
 } // namespace

@@ -231,8 +231,13 @@ std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, cons
     return refuse("Correct usage is orvanta://theme/set/<theme_id>");
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
   const QString &id = pieces[1];
-  if (!config || !ThemeService::instance()->selectTheme(id, *config))
+  ThemeService *themes = ThemeService::instance();
+  if (!config || !themes->selectTheme(id, *config)) {
+    // A known theme that was not chosen could not be written to the configuration.
+    if (config && themes->findTheme(id))
+      return refuse("could not save theme " + id.toStdString() + " in the configuration");
     return refuse("theme with id " + id.toStdString() + " does not exist");
+  }
   if (isYes(value(query, u"openWindow"_s)))
     m_context.navigation->showWindow();
   return ipc::Result<void>();

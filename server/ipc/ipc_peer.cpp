@@ -55,6 +55,9 @@ std::filesystem::path peerExecutable(const QLocalSocket &socket) {
 }
 
 IpcPeerKind peerKindOf(const std::filesystem::path &executable) {
+  // A peer the system would not name gets the care a web page's link gets.
+  if (executable.empty())
+    return IpcPeerKind::UrlHandler;
   const QString name = QString::fromStdU16String(executable.filename().u16string());
 #ifdef _WIN32
   const bool handler = name.compare(u"orvanta-url-handler.exe", Qt::CaseInsensitive) == 0;

@@ -9,7 +9,7 @@ class QLocalSocket;
 
 enum class IpcPeerKind {
   Other, // the command-line client, the bridges, anything else of the user's
-  UrlHandler, // orvanta-url-handler
+  UrlHandler, // orvanta-url-handler, or a program the system does not name
 };
 
 // The executable file of the process connected to `socket`: here from the socket's peer
@@ -18,5 +18,5 @@ enum class IpcPeerKind {
 std::filesystem::path peerExecutable(const QLocalSocket &socket);
 
 // UrlHandler for an executable named "orvanta-url-handler" (on Windows "orvanta-url-handler.exe",
-// in any letter case); Other for any other name and for an empty path.
+// in any letter case) and for an empty path (the system did not say); Other for any other name.
 IpcPeerKind peerKindOf(const std::filesystem::path &executable);

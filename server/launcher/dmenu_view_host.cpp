@@ -102,7 +102,7 @@ void DMenuViewHost::showDetail(std::string_view path) {
     m_detailMimeType = mime.name();
     if (mime.name().startsWith(QLatin1String("image/"))) {
       m_detailImageSource = ImageURL::local(file).toString();
-    } else if (mime.inherits(QStringLiteral("text/plain"))) {
+    } else if (core::isTextMime(mime)) {
       QFile text(file);
       if (QFileInfo(file).size() <= kDetailTextFileLimit && text.open(QIODevice::ReadOnly))
         m_detailTextContent = QString::fromUtf8(text.read(kDetailTextBytes));

@@ -30,11 +30,11 @@ AppRuntime *appRuntime(ApplicationContext *context) {
 
 NavigationController *navigation(ApplicationContext *context) { return context ? context->navigation : nullptr; }
 
-// Every failure of these actions: the title, no message, the danger style, the usual duration.
+// Every failure of these actions: the title alone.
 void failureToast(ApplicationContext *context, const QString &title) {
   if (context && context->services)
     if (ToastService *toasts = context->services->toastService())
-      toasts->setToast(title, ToastStyle::danger, {}, ToastService::kDefaultDurationMs);
+      toasts->failure(title);
 }
 
 void closeWindow(ApplicationContext *context) {

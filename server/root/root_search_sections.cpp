@@ -104,9 +104,9 @@ void recordAndCopy(ApplicationContext *context, const RootCalculatorAnswer &answ
       context->navigation->showHud(Action::tr("Answer copied to clipboard"), ImageURL(BuiltinIcon::CopyClipboard));
     return;
   }
-  if (context && context->services && context->services->toastService())
-    context->services->toastService()->setToast(Action::tr("Failed to copy answer"), ToastStyle::danger, QString(),
-                                                2000);
+  if (context && context->services)
+    if (ToastService *toasts = context->services->toastService())
+      toasts->failure(Action::tr("Failed to copy answer"));
 }
 
 } // namespace

@@ -52,6 +52,8 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
   base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   base.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
   base.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+  // The renderer is logged, so a test can tell that it drew on llvmpipe.
+  base.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
   base.remove(QStringLiteral("QT_QUICK_BACKEND"));
   base.remove(QStringLiteral("XAUTHORITY"));
   // In the sanitized build, what Mesa and Qt's X11 services leave behind is not reported; nor is

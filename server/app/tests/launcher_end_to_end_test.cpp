@@ -117,6 +117,8 @@ protected:
     EXPECT_TRUE(waitForFocus(window)) << "the shown launcher takes the keyboard";
     // Started open, the server says so on its endpoint rather than in its log.
     EXPECT_TRUE(testsupport::waitUntil([] { return describedOpen() == true; }, std::chrono::seconds(30))) << log();
+    // What the screen shows was drawn by the software renderer this test relies on.
+    EXPECT_TRUE(server->waitForLog("RENDERER: llvmpipe")) << log();
     return window;
   }
 

@@ -4,6 +4,7 @@
 // link, and reads the reply and what the launcher did. Links from the URL-scheme handler get
 // rows of their own: they wait for the user before anything runs.
 #include "server/ipc/deeplink_router.h"
+#include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_server_service.h"
 #include "server/ipc/tests/ipc_test_client.h"
 
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -280,6 +282,18 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       {"theme unknown", false, "orvanta://theme/set/nope", "theme with id nope does not exist"},
       {"theme with two ids", false, "orvanta://theme/set/a/b", "Correct usage is orvanta://theme/set/<theme_id>"},
       {"theme of another verb", false, "orvanta://theme/other/x", "invalid deeplink orvanta://theme/other/x"},
+      {"theme not saved", false, "orvanta://theme/set/orvanta-light?openWindow=1",
+       "could not save theme orvanta-light in the configuration",
+       [](LinkWorld &w) {
+         EXPECT_FALSE(w.nav().isWindowVisible());
+         EXPECT_NE(w.launcher.config().value().currentThemeName().name, "orvanta-light");
+       },
+       [](LinkWorld &w) {
+         // Something else stands where the configuration's temporary file would be written.
+         std::filesystem::path blocker = w.launcher.config().userConfigPath();
+         blocker += ".tmp";
+         std::filesystem::create_directories(blocker / "keep");
+       }},
       {"theme selected", false, "orvanta://theme/set/orvanta-light?openWindow=1", "<ok>",
        [](LinkWorld &w) {
          EXPECT_TRUE(w.nav().isWindowVisible());
@@ -331,6 +345,21 @@ TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
   alerts.cancel();
   testsupport::settle(std::chrono::milliseconds(10));
   EXPECT_EQ(w.journal, Journal{});
+}
+
+// Only the handler by its own name, and a peer the system would not name, get the handler's care.
+TEST(DeeplinkTest, PeerKindFollowsTheExecutableName) {
+  const struct {
+    const char *executable;
+    IpcPeerKind kind;
+  } cases[] = {
+      {"/opt/orvanta/bin/orvanta-url-handler", IpcPeerKind::UrlHandler},
+      {"", IpcPeerKind::UrlHandler},
+      {"/opt/orvanta/bin/orvanta", IpcPeerKind::Other},
+      {"/opt/orvanta/bin/orvanta-url-handler-old", IpcPeerKind::Other},
+  };
+  for (const auto &row : cases)
+    EXPECT_EQ(peerKindOf(row.executable), row.kind) << row.executable;
 }
 
 // Opening the launcher or a view without arguments needs no answer; stopping the server is never

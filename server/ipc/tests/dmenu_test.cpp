@@ -309,8 +309,9 @@ TEST_F(DMenuTest, NarrowWidthDropsDetailAndFooter) {
     EXPECT_EQ(host()->request().noQuickLook, c.narrow);
     EXPECT_EQ(nav().currentViewState()->statusBarVisible, !c.narrow);
     ASSERT_EQ(sizes.count(), c.size ? 1 : 0);
-    if (c.size)
+    if (c.size) {
       EXPECT_EQ(sizes.at(0).at(0).toSize(), *c.size);
+    }
   }
 }
 
