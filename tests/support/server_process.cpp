@@ -91,12 +91,13 @@ int ServerProcess::signalAndWait(int signal) {
   if (!running() || server == 0)
     return -1;
   ::kill(pid_t(server), signal);
-  if (!m_process.waitForFinished(30000))
-    return -1;
-  return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+  return waitForExit();
 }
 
 int ServerProcess::waitForExit() {
+  // A program that never started has no status, though QProcess reports 0.
+  if (m_process.error() == QProcess::FailedToStart)
+    return -1;
   if (running() && !m_process.waitForFinished(30000))
     return -1;
   return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;

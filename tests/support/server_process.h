@@ -34,8 +34,8 @@ public:
   // exit status (128 + the signal's number when the signal ended it), or -1 when it did not end
   // within 30 s or there was no server to signal.
   int signalAndWait(int signal);
-  // Waits for the server to end by itself. Returns its exit status, or -1 when it did not end
-  // within 30 s or a signal ended it.
+  // Waits for the server to end by itself. Returns its exit status, or -1 when it did not start,
+  // did not end within 30 s or a signal ended it.
   int waitForExit();
   // Asks the server to quit (SIGTERM) and waits for it; kills it when it does not end. A sanitizer
   // report on its standard error fails the test.

@@ -6,8 +6,8 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/window_position.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/window_position.h"
 #include "server/platform/windows/windows_window.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
@@ -90,7 +90,7 @@ TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
     std::function<void()> cancel;
   } dialogs[] = {
       {"open", [&] { EXPECT_FALSE(chooser->openDialog(true, false, false)); }, [&] { chooser->notifyFallbackDone(); }},
-      {"save", [&] { chooser->saveFile({.fileName = "notes.txt"}, nullptr); }, [&] { chooser->rejectFallbackSave(); }},
+      {"save", [&] { chooser->saveFile({.fileName = "notes.txt", .directory = std::nullopt}, nullptr); }, [&] { chooser->rejectFallbackSave(); }},
   };
   for (const auto &dialog : dialogs) {
     SCOPED_TRACE(dialog.name);
