@@ -7,6 +7,7 @@
 // made-up ones), web addresses, file paths, code, some accented and some CJK text, a few long
 // entries, and a few with keywords and pins.
 #include "bench/bench_random.h"
+#include "bench/bench_stats.h"
 #include "server/clipboard/clipboard_database.h"
 
 #include <QTemporaryDir>
@@ -161,14 +162,6 @@ private:
   bool m_ready = false;
 };
 
-double percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty())
-    return 0;
-  const auto index = std::size_t(fraction * double(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(index), samples.end());
-  return samples[index];
-}
-
 void pageQuery(benchmark::State &state, std::int32_t offset, const ClipboardListSettings &settings) {
   SeededHistory &history = SeededHistory::instance();
   if (!history.ready()) {
@@ -179,7 +172,7 @@ void pageQuery(benchmark::State &state, std::int32_t offset, const ClipboardList
   std::int64_t matches = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const ClipboardHistoryPage page = history.database().listSelections(kPageSize, offset, settings);
+    ClipboardHistoryPage page = history.database().listSelections(kPageSize, offset, settings);
     samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     matches = page.totalCount;
     benchmark::DoNotOptimize(page);

@@ -5,6 +5,7 @@
 // the endpoint the real server uses, and one fixed reply per request (the real server is
 // single-threaded too). With ORVANTA_IPC_BENCH_SERVER=running the benchmark starts none and
 // calls the orvanta-server already running for this user instead.
+#include "bench/bench_stats.h"
 #include "clients/ipc/ipc_client.h"
 #include "common/ipc_framing.h"
 #include "common/ipc_records.h"
@@ -122,14 +123,6 @@ private:
   EchoServer *m_server = nullptr;
   bool m_ready = false;
 };
-
-double percentile(std::vector<double> &samples, double fraction) {
-  if (samples.empty())
-    return 0;
-  const auto index = std::size_t(fraction * double(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + std::ptrdiff_t(index), samples.end());
-  return samples[index];
-}
 
 void reportLatency(benchmark::State &state, std::vector<double> samples) {
   state.counters["p50_us"] = percentile(samples, 0.50);

@@ -4,6 +4,7 @@
 // the window's first swapped frame. Each iteration is one show; the window is hidden again
 // untimed. The counters give p50 and p99 in milliseconds; the goal is 50 ms.
 #include "bench/bench_frames.h"
+#include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
@@ -29,14 +30,6 @@ Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 namespace {
 
 std::unique_ptr<testsupport::HeadlessLauncher> g_launcher;
-
-double percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty())
-    return 0;
-  std::sort(samples.begin(), samples.end());
-  const auto index = std::size_t(fraction * double(samples.size() - 1) + 0.5);
-  return samples[std::min(index, samples.size() - 1)];
-}
 
 // Runs the event loop until `done` turns true; a window that never draws ends the wait after 5 s.
 template <typename Done> void waitFor(QQuickWindow &window, Done done) {
