@@ -19,16 +19,11 @@ constexpr int kRefreshIntervalMs = 3'600'000;
 
 bool isSeparator(QChar c) { return c.isSpace() || c == u',' || c == u';' || c == QChar(0x060C); }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 // Today in the engine's clock and the system's zone, so that "today" agrees with the engine's.
 QDate today() {
-  const std::int64_t now = floorDiv(tallix::clockNow(), tallix::ticksPerSecond);
+  const std::int64_t now = tallix::floorDiv(tallix::clockNow(), tallix::ticksPerSecond);
   const std::int64_t local = now + tallix::zoneOffsetAt(tallix::systemZone(), now);
-  return QDate(1970, 1, 1).addDays(floorDiv(local, 86'400));
+  return QDate(1970, 1, 1).addDays(tallix::floorDiv(local, 86'400));
 }
 
 // A date of today shows its time, one at midnight its date, any other both.
@@ -110,7 +105,7 @@ QString removeWeekdayFromFormat(const QString &format) {
 
 QString zoneLabel(const std::chrono::time_zone *zone, std::int64_t extraOffset) {
   QString label = fromUtf8(tallix::formatZoneLabel(zone, extraOffset));
-  const std::int64_t now = floorDiv(tallix::clockNow(), tallix::ticksPerSecond);
+  const std::int64_t now = tallix::floorDiv(tallix::clockNow(), tallix::ticksPerSecond);
   const std::int64_t offset = tallix::zoneOffsetAt(zone ? zone : tallix::systemZone(), now) + extraOffset;
   const std::int64_t size = offset < 0 ? -offset : offset;
   label += QStringLiteral(" (GMT") + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + QString::number(size / 3600);

@@ -297,11 +297,6 @@ Computed typeofFn(const FunctionCtx &ctx) {
   return textResult(std::string(typeName(ctx.args[0].value)));
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 Computed weekdayFn(const FunctionCtx &ctx) {
   expectArgCountAtLeast(ctx, 1);
   const auto *dateTime = std::get_if<DateTime>(&ctx.args[0].value);

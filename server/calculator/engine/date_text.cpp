@@ -12,11 +12,6 @@ namespace tallix {
 
 namespace {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 std::chrono::sys_seconds asSeconds(std::int64_t seconds) { return std::chrono::sys_seconds(std::chrono::seconds(seconds)); }
 
 std::string piece(std::int64_t count, const char *word, bool plural) {

@@ -22,11 +22,6 @@ std::atomic<std::int64_t> fixedNow{noFixedNow};
 // Years this far from 1970 are out of range long before; keeps the civil arithmetic in 64 bits.
 constexpr std::int64_t yearBound = 1'000'000'000;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
   std::int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum))
@@ -76,6 +71,11 @@ std::int64_t stepMonths(std::int64_t ticks, std::int64_t years, std::int64_t mon
 }
 
 } // namespace
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
 
 void throwDateRange() { throw std::runtime_error(rangeErrorMessage); }
 

@@ -44,6 +44,9 @@ std::int64_t daysFromCivil(std::int64_t year, int month, int day);
 CivilDate civilFromDays(std::int64_t days);
 int lastDayOfMonth(std::int64_t year, int month);
 
+// a / b rounded towards negative infinity; b is not 0.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 // floor(ticks / one day), and the rest (never negative).
 std::int64_t dayNumber(std::int64_t ticks);
 std::int64_t timeOfDayTicks(std::int64_t ticks);
