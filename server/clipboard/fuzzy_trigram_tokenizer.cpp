@@ -112,16 +112,16 @@ public:
     if (n == 0)
       return SQLITE_OK;
     if (n <= 2) {
-      if (int rc = emit(0, {0, 1}, n, n))
+      if (int rc = emitToken(0, {0, 1}, n, n))
         return rc;
     } else {
       for (int i = 0; i + 3 <= n; ++i) {
-        if (int rc = emit(0, {i, i + 1, i + 2}, 3, i + 3))
+        if (int rc = emitToken(0, {i, i + 1, i + 2}, 3, i + 3))
           return rc;
         if (m_skipGrams && i + 3 < n) {
-          if (int rc = emit(FTS5_TOKEN_COLOCATED, {i, i + 1, i + 3}, 3, i + 4))
+          if (int rc = emitToken(FTS5_TOKEN_COLOCATED, {i, i + 1, i + 3}, 3, i + 4))
             return rc;
-          if (int rc = emit(FTS5_TOKEN_COLOCATED, {i, i + 2, i + 3}, 3, i + 4))
+          if (int rc = emitToken(FTS5_TOKEN_COLOCATED, {i, i + 2, i + 3}, 3, i + 4))
             return rc;
         }
       }
@@ -130,7 +130,7 @@ public:
       const ShortWord word = m_shortWords[w];
       if (n <= 2 && word.length == n)
         continue; // the run itself is that word
-      if (int rc = emit(FTS5_TOKEN_COLOCATED, {word.start, word.start + 1}, word.length, word.start + word.length))
+      if (int rc = emitToken(FTS5_TOKEN_COLOCATED, {word.start, word.start + 1}, word.length, word.start + word.length))
         return rc;
     }
     return SQLITE_OK;
@@ -150,7 +150,7 @@ private:
 
   // A token of the first `count` of these run indexes, starting where the first one starts and
   // ending where the code point at `endIndex` starts (or at the end of the run).
-  int emit(int flags, std::array<int, 3> indexes, int count, int endIndex) {
+  int emitToken(int flags, std::array<int, 3> indexes, int count, int endIndex) {
     char token[12];
     char *out = token;
     for (int i = 0; i < count; ++i)
