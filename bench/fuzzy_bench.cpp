@@ -4,7 +4,7 @@
 // root-search-shaped run (title, subtitle and keywords per item) over 10,000 items.
 //
 // The same lists and queries are written as plain text (items-10000.txt, items-100000.txt,
-// queries.txt) into $ORVANTA_FUZZY_BENCH_DIR, or the current folder, so that fzf can be timed
+// queries.txt) into $ORVANTA_FUZZY_BENCH_DIR, or the build folder's bench/fuzzy, so that fzf can be timed
 // over exactly the same input, on all cores and on one:
 //   fzf --filter 'sys set' < items-100000.txt > /dev/null
 //   GOMAXPROCS=1 taskset -c 0 fzf --filter 'sys set' < items-100000.txt > /dev/null
@@ -136,7 +136,7 @@ struct Lists {
     for (const Item &item : items)
       titles.push_back(item.title);
     const char *dir = std::getenv("ORVANTA_FUZZY_BENCH_DIR");
-    const std::filesystem::path folder = dir && *dir ? dir : ".";
+    const std::filesystem::path folder = dir && *dir ? dir : ORVANTA_FUZZY_BENCH_DEFAULT_DIR;
     std::filesystem::create_directories(folder);
     for (std::size_t size : {std::size_t{10'000}, std::size_t{100'000}}) {
       std::ofstream out(folder / ("items-" + std::to_string(size) + ".txt"), std::ios::binary);

@@ -68,8 +68,10 @@ struct SimulatedApps {
                   .toJson());
   }
 
-  // The files the server handed to ShellExecuteW, in order.
-  QStringList launched() const {
+  QStringList launched() const { return launchedFrom(desktopFile); }
+
+  // The files the server handed to ShellExecuteW, in order, as the desktop file records them.
+  static QStringList launchedFrom(const QString &desktopFile) {
     QStringList files;
     for (const QJsonValue &execution : readJson(desktopFile).value("shellExecutions").toArray())
       files.append(execution.toObject().value("file").toString());
@@ -249,6 +251,40 @@ TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString window = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
   ASSERT_FALSE(window.isEmpty());
   EXPECT_EQ(geometry(window).size(), kCompactSize);
+}
+
+// The sample desktop that `tools/dev run --sample-desktop` lays out: its programs are found by
+// typing part of a name, and a launch is recorded in its file.
+TEST_F(LauncherEndToEnd, TheSampleDesktopsProgramsAreFoundAndLaunched) {
+  const QString folder = profile.root() + "/sample-desktop";
+  const auto laidOut = testsupport::runCommand(QStringLiteral("python3"),
+                                               {QStringLiteral(ORVANTA_SAMPLE_DESKTOP_SCRIPT), folder},
+                                               QProcessEnvironment::systemEnvironment());
+  ASSERT_EQ(laidOut.exitCode, 0) << laidOut.standardError.toStdString();
+  const QString desktopFile = QString::fromUtf8(laidOut.standardOutput).trimmed();
+  ASSERT_EQ(desktopFile, folder + "/desktop.json");
+  environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), desktopFile);
+
+  ASSERT_FALSE(startShown().isEmpty());
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("note"))) << xdo.lastError().toStdString();
+  QImage typed = untyped;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    const QImage now = xvfb.screen();
+    const bool settled = now != untyped && now == typed;
+    typed = now;
+    return settled;
+  })) << "the typed text is drawn";
+  EXPECT_TRUE(typed.save(artefactPath(QStringLiteral("sample-desktop-note.png"))));
+
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !SimulatedApps::launchedFrom(desktopFile).isEmpty(); },
+                                     std::chrono::seconds(30)))
+      << log();
+  const QStringList launched = SimulatedApps::launchedFrom(desktopFile);
+  ASSERT_EQ(launched.size(), 1);
+  EXPECT_TRUE(launched.front().endsWith("/Notepad.lnk") || launched.front().endsWith("/Sticky Notes.lnk"))
+      << launched.front().toStdString();
 }
 
 } // namespace
