@@ -4,12 +4,14 @@
 
 #include "build_info.h"
 #include "clients/ipc/ipc_client.h"
+#include "common/request_limits.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -133,7 +135,19 @@ void DMenuCommand::setup(CLI::App *app) {
 }
 
 bool DMenuCommand::run(CLI::App *) {
-  m_request.rawContent.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  // No more than the picker may take is read: an endless input is refused, not held.
+  std::string &content = m_request.rawContent;
+  content.resize(ipc::kMaxDMenuBytes + 1);
+  std::cin.read(content.data(), std::streamsize(content.size()));
+  content.resize(std::size_t(std::cin.gcount()));
+  if (content.size() > ipc::kMaxDMenuBytes) {
+    std::cerr << "Failed to invoke dmenu: the input exceeds the limit of " << ipc::kMaxDMenuBytes << " bytes\n";
+    return false;
+  }
+  if (std::optional<std::string> refused = ipc::dmenuContentError(content)) {
+    std::cerr << "Failed to invoke dmenu: " << *refused << '\n';
+    return false;
+  }
   auto reply = callServer([&](IpcClient &client) { return client.dmenu(m_request); });
   if (!reply) {
     std::cerr << "Failed to invoke dmenu: " << reply.error() << '\n';

@@ -1,5 +1,7 @@
 #include "server/ipc/command_launch.h"
 
+#include "common/request_limits.h"
+
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/window_manager.h"
@@ -88,6 +90,9 @@ ipc::Result<void> launchRootCommand(ApplicationContext &context, const ipc_gen::
   if (!item)
     return std::unexpected(std::format("Unknown command entrypoint: {}", request.entrypoint));
 
+  if (request.query)
+    if (std::optional<std::string> refused = ipc::searchTextError("the query", request.query->size()))
+      return std::unexpected(std::move(*refused));
   ipc::Result<ArgumentValues> arguments = validateLaunchArguments(*id, item->arguments(), request.args);
   if (!arguments)
     return std::unexpected(arguments.error());

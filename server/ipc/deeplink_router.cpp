@@ -1,5 +1,7 @@
 #include "server/ipc/deeplink_router.h"
 
+#include "common/request_limits.h"
+
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
@@ -96,6 +98,11 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return refuse("Unsupported url scheme " + url.scheme().toStdString());
 
   const QUrlQuery query(url);
+  // Whatever the route, the text goes into the search field: bounded before anything happens.
+  if (has(query, u"fallbackText"_s))
+    if (std::optional<std::string> refused =
+            ipc::searchTextError("fallbackText", std::size_t(value(query, u"fallbackText"_s).toUtf8().size())))
+      return refuse(std::move(*refused));
   QString host = url.host(QUrl::FullyDecoded);
   QString path = url.path(QUrl::FullyDecoded);
   // A launch key is split where the link has a "/" of its own, not one it carries encoded.

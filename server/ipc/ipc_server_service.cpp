@@ -1,5 +1,6 @@
 #include "server/ipc/ipc_server_service.h"
 
+#include "common/request_limits.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/core/application_context.h"
 #include "server/ipc/command_launch.h"
@@ -69,6 +70,11 @@ ipc_gen::FileResult toFileResult(const IpcFileHit &hit) {
 
 IpcService::IpcService(ipc::RpcTransport &transport, IpcContext context, IpcPeerKind peer)
     : EventEmitter(transport), m_context(std::move(context)), m_peer(peer) {}
+
+IpcService::~IpcService() {
+  if (m_picker)
+    m_picker->abandon();
+}
 
 std::string IpcService::versionText() { return std::string("v") + build_info::version; }
 
@@ -152,12 +158,31 @@ struct DMenuAnswer {
   }
 };
 
+// Why a picker is not shown: lines, or a text laid out in one line, beyond the request limits.
+std::optional<std::string> dmenuRequestError(const ipc_gen::DMenuRequest &request) {
+  if (std::optional<std::string> refused = ipc::dmenuContentError(request.rawContent))
+    return refused;
+  const std::pair<std::string_view, const std::optional<std::string> &> texts[] = {
+      {"the query", request.query},
+      {"the placeholder", request.placeholder},
+      {"the section title", request.sectionTitle},
+      {"the navigation title", request.navigationTitle},
+  };
+  for (const auto &[what, text] : texts)
+    if (text)
+      if (std::optional<std::string> refused = ipc::searchTextError(what, text->size()))
+        return refused;
+  return std::nullopt;
+}
+
 } // namespace
 
 ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMenuRequest &request) {
   if (!m_context.application || !m_context.application->navigation)
     return failed<ipc_gen::DMenuResponse>(kNoLauncher);
   NavigationController *nav = m_context.application->navigation;
+  if (std::optional<std::string> refused = dmenuRequestError(request))
+    return failed<ipc_gen::DMenuResponse>(*refused);
 
   ipc_gen::DMenuRequest req = request;
   if (req.width && *req.width < 500) {
@@ -176,6 +201,7 @@ ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMen
   // The connection, and with it the promise, goes with the host.
   connect(host, &DMenuViewHost::selected, host, [state](const QString &text) { state->answer(text); });
 
+  m_picker = host;
   nav->popToRoot(false);
   nav->pushView(host);
   nav->setDirectLaunch(true);

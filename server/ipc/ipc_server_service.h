@@ -9,6 +9,7 @@
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_peer.h"
 
+#include <QPointer>
 #include <QPromise>
 
 #include <cstdint>
@@ -18,12 +19,15 @@
 
 class AbstractIpcChatStream;
 class AbstractIpcMcpServer;
+class DMenuViewHost;
 
 class IpcService : public ipc_gen::AbstractIpc, public ipc_gen::EventEmitter {
 public:
   // `peer` is what the system says of the client's program; links from the URL handler are
   // routed with the care DeeplinkRouter takes for them.
   IpcService(ipc::RpcTransport &transport, IpcContext context, IpcPeerKind peer = IpcPeerKind::Other);
+  // Goes with the connection: a picker this client still waits for closes.
+  ~IpcService() override;
 
   // The version text ("v" and the dotted version) and the server's process id. Never fails.
   ipc_gen::IpcFuture<ipc_gen::PingResponse> ping() override;
@@ -40,8 +44,9 @@ public:
   // Launches one root item with checked argument values (launchRootCommand).
   ipc_gen::IpcFuture<ipc_gen::LaunchCommandResponse> launchCommand(const ipc_gen::LaunchCommandRequest &request) override;
   // Shows the picker over the root view and answers with what the user picked, the typed text,
-  // or the empty text when the picker goes without a pick (also when it is destroyed unanswered,
-  // which closes the window). A width below 500 drops the detail pane and the footer.
+  // or the empty text when the picker goes without a pick (popped, hidden, replaced by a newer
+  // picker, or destroyed unanswered, which closes the window). A width below 500 drops the detail
+  // pane and the footer. Fails, showing nothing, for lines or texts beyond the request limits.
   ipc_gen::IpcFuture<ipc_gen::DMenuResponse> dmenu(const ipc_gen::DMenuRequest &request) override;
 
   // Registers the connection's browser, with a peer over this connection when its extension
@@ -92,6 +97,8 @@ private:
   // Counts the completions that got a stream; their ids are "completion-<n>".
   std::int32_t m_completionCounter = 0;
   std::map<std::string, std::shared_ptr<AbstractIpcChatStream>> m_completions;
+  // The last picker this connection asked for; the navigation stack owns it.
+  QPointer<DMenuViewHost> m_picker;
 
   void continueAsk(const ipc_gen::AiAskRequest &request, const IpcModelRef &model,
                    const std::vector<ipc::Result<IpcAttachment>> &attachments,

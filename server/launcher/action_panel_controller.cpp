@@ -10,7 +10,11 @@
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
 
+#include <algorithm>
+
 namespace {
+
+const Keyboard::Shortcut kPlainReturn(Qt::Key_Return, Qt::NoModifier);
 
 std::chrono::milliseconds steadyNow() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -57,7 +61,7 @@ QVariantList ActionPanelController::primaryActionShortcutTokens() const {
   if (!primary)
     return {};
   if (primary->shortcuts.isEmpty())
-    return Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier).tokens();
+    return kPlainReturn.tokens();
   return primary->shortcuts.first().tokens();
 }
 
@@ -183,6 +187,14 @@ bool ActionPanelController::tryShortcut(int key, int modifiers, int scanCode) {
 bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> candidates) {
   const ActionPanelView *panel = panelView();
   AbstractAction *action = panel ? panel->boundAction(candidates) : nullptr;
+  // A primary action without a shortcut of its own shows Return in the footer
+  // (primaryActionShortcutTokens); Return has to run it, or a panel built without the Return
+  // preset leaves its shown default action out of reach of the key.
+  if (!action && panel && std::ranges::find(candidates, kPlainReturn) != candidates.end()) {
+    AbstractAction *primary = panel->primaryAction();
+    if (primary && primary->shortcuts.isEmpty())
+      action = primary;
+  }
   if (!action)
     return false;
   if (action->isSubmenu())

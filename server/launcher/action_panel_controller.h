@@ -85,7 +85,8 @@ public:
   void setView(BaseView *view);
   // Shows a state of its own (null gives an empty one), dropping the followed view.
   void setActionState(std::unique_ptr<ActionPanelState> state);
-  // A key press of the launcher window, open or not: over all of the panel view's actions.
+  // A key press of the launcher window, open or not: over all of the panel view's actions. Plain
+  // Return also runs a primary action that has no shortcut of its own, as the footer shows it.
   bool runShortcut(std::span<const Keyboard::Shortcut> candidates);
   // The open panel wants every key (the shortcut recorder).
   bool capturesAllKeys() const;

@@ -42,12 +42,12 @@ std::vector<DMenuEntry> DMenuSection::splitLines(std::string_view content) {
     return entries;
   std::int64_t index = 0;
   std::size_t start = 0;
-  while (true) {
-    const std::size_t end = content.find('\n', start);
-    entries.push_back({content.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
-                       index++});
+  // The line feed that ends the last line, as every line of a text file ends, starts no line.
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
     if (end == std::string_view::npos)
-      break;
+      end = content.size();
+    entries.push_back({content.substr(start, end - start), index++});
     start = end + 1;
   }
   return entries;

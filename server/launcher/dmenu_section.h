@@ -35,8 +35,8 @@ public:
   using AnswerCallback = std::function<void(const QString &answer)>;
   using HighlightCallback = std::function<void(std::string_view text)>;
 
-  // Every piece between line feeds is a line, empty ones included (so a trailing line feed gives
-  // a last empty line); the empty text gives none. Carriage returns stay where they are.
+  // Every line feed ends a line, empty lines included; a last line needs none, so "a\nb\n" and
+  // "a\nb" are both two lines, and the empty text gives none. Carriage returns stay where they are.
   static std::vector<DMenuEntry> splitLines(std::string_view content);
 
   void setFormat(ipc_gen::DMenuOutputFormat format) { m_format = format; }

@@ -49,6 +49,13 @@ void DMenuViewHost::initialize() {
   if (!m_request.noQuickLook)
     m_section.setHighlightCallback([this](std::string_view path) { showDetail(path); });
   listModel()->addSource(&m_section);
+
+  // Closing, toggling or a focus loss hides the picker for good: its request ends with it.
+  if (NavigationController *nav = navigation())
+    connect(nav, &NavigationController::windowVisiblityChanged, this, [this](bool visible) {
+      if (!visible && !m_answered)
+        answer(QString());
+    });
 }
 
 void DMenuViewHost::textChanged(const QString &text) {
@@ -81,6 +88,14 @@ std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {
   pass->primary = true;
   // "Pass and copy search text" joins once the clipboard service exists.
   return panel;
+}
+
+void DMenuViewHost::abandon() {
+  if (!m_answered)
+    answer(QString());
+  NavigationController *nav = navigation();
+  if (nav && nav->currentView() == this)
+    nav->closeWindow();
 }
 
 void DMenuViewHost::answer(const QString &text) {

@@ -1,7 +1,8 @@
 // The view of the dmenu picker: a list of the lines a script sent, filtered by the search text,
 // with a panel that answers the script with the picked line (or its position) or with the typed
 // text. The answer leaves through selected(), once per host: a pick marks the host answered, and
-// a host popped without an answer answers with the empty text.
+// a host popped, or hidden with the window, without an answer answers with the empty text. A
+// hidden picker never shows again (the next show pops it), so nobody is left waiting for it.
 //
 // Until the picker has its own view with a detail pane the list shows in the common list view;
 // the detail of a highlighted file is kept here for it all the same.
@@ -35,6 +36,8 @@ public:
   // Runs the initial query, or fills the list.
   void pushed() override;
   std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  // The client that asked is gone: the picker ends unanswered-to, and closes when it is shown.
+  void abandon();
 
   const ipc_gen::DMenuRequest &request() const { return m_request; }
   const DMenuSection &section() const { return m_section; }

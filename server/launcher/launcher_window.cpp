@@ -131,6 +131,8 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   }
   m_baseTitle = m_window->title();
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
+  // Another screen bounds the size otherwise.
+  connect(m_window, &QWindow::screenChanged, this, &LauncherWindow::windowSizeChanged);
   m_window->installEventFilter(this);
 }
 
@@ -165,6 +167,7 @@ void LauncherWindow::connectNavigation() {
     m_overrideWidth = size.width();
     m_overrideHeight = size.height();
     emit windowSizeOverrideChanged();
+    emit windowSizeChanged();
   });
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
@@ -235,6 +238,7 @@ void LauncherWindow::connectServices() {
   connect(services->config(), &config::Manager::configChanged, this, [this](const config::ConfigValue &next) {
     m_closeOnFocusLoss = next.close_on_focus_loss;
     updateCompacted();
+    emit windowSizeChanged();
   });
   if (FileChooserService *chooser = services->fileChooser()) {
     connect(chooser, &FileChooserService::dialogOpened, this, &LauncherWindow::onDialogOpened);
@@ -246,6 +250,17 @@ void LauncherWindow::connectServices() {
 }
 
 NavigationController *LauncherWindow::nav() const { return m_context.navigation; }
+
+QSize LauncherWindow::windowSize() const {
+  const config::WindowSize &configured = m_context.services->config()->value().launcher_window.size;
+  const QSize requested(m_overrideWidth != 0 ? m_overrideWidth : configured.width,
+                        m_overrideHeight != 0 ? m_overrideHeight : configured.height);
+  const QScreen *screen = m_window ? m_window->screen() : nullptr;
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  return screen ? clampWindowSize(requested, screen->availableGeometry().size(), screen->devicePixelRatio())
+                : clampWindowSize(requested, QSize());
+}
 
 QQuickWindow *LauncherWindow::window() const { return m_window.data(); }
 
@@ -283,6 +298,7 @@ void LauncherWindow::syncCurrentView() {
     m_overrideWidth = 0;
     m_overrideHeight = 0;
     emit windowSizeOverrideChanged();
+    emit windowSizeChanged();
   }
 
   disconnect(m_accessoryConnection);
@@ -634,8 +650,7 @@ void LauncherWindow::centreOn(const QScreen *screen) {
     return;
   const QRect area = screen->availableGeometry();
   // The full height, not the current one: a compacted window keeps its search bar in place.
-  const int height = m_overrideHeight != 0 ? m_overrideHeight
-                                           : m_context.services->config()->value().launcher_window.size.height;
+  const int height = windowSize().height();
   m_window->setPosition(area.left() + (area.width() - m_window->width()) / 2,
                         area.top() + (area.height() - height) / 3);
 }

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -80,6 +81,8 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(QVariantList completerValues READ completerValues NOTIFY completerValuesChanged)
   Q_PROPERTY(int overrideWidth READ overrideWidth NOTIFY windowSizeOverrideChanged)
   Q_PROPERTY(int overrideHeight READ overrideHeight NOTIFY windowSizeOverrideChanged)
+  Q_PROPERTY(int windowWidth READ windowWidth NOTIFY windowSizeChanged)
+  Q_PROPERTY(int windowHeight READ windowHeight NOTIFY windowSizeChanged)
   Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
   Q_PROPERTY(QUrl overlayUrl READ overlayUrl NOTIFY overlayChanged)
   Q_PROPERTY(QObject *overlayHost READ overlayHost NOTIFY overlayChanged)
@@ -141,6 +144,11 @@ public:
   QVariantList completerValues() const { return m_completerValues; }
   int overrideWidth() const { return m_overrideWidth; }
   int overrideHeight() const { return m_overrideHeight; }
+  // The size the window is drawn at: the request's where one is in force, else the configured
+  // one, always through clampWindowSize against the window's screen.
+  QSize windowSize() const;
+  int windowWidth() const { return windowSize().width(); }
+  int windowHeight() const { return windowSize().height(); }
   bool hasOverlay() const { return m_hasOverlay; }
   QUrl overlayUrl() const { return m_overlayUrl; }
   QObject *overlayHost() const { return m_overlayHost.data(); }
@@ -222,6 +230,7 @@ signals:
   void completerChanged();
   void completerValuesChanged();
   void windowSizeOverrideChanged();
+  void windowSizeChanged();
   void overlayChanged();
   void lsChanged();
   void commandHeldChanged();

@@ -6,6 +6,8 @@
 
 #include <glaze/glaze.hpp>
 
+#include <algorithm>
+
 template <> struct glz::meta<LauncherWindowPosition> {
   using T = LauncherWindowPosition;
   static constexpr auto value = glz::object("screen", &T::screen, "x", &T::x, "y", &T::y);
@@ -34,4 +36,19 @@ std::string launcherWindowPositionJson(const LauncherWindowPosition &position) {
 std::expected<void, std::string> writeLauncherWindowPosition(const std::filesystem::path &path,
                                                              const LauncherWindowPosition &position) {
   return core::replaceFile(path, launcherWindowPositionJson(position));
+}
+
+QSize clampWindowSize(QSize requested, QSize available, double devicePixelRatio) {
+  const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+  const int renderable = std::max(1, int(kMaximumWindowSide / ratio));
+  const auto side = [renderable](int wanted, int minimum, int screen) {
+    int maximum = renderable;
+    if (screen > 0)
+      maximum = std::min(maximum, screen);
+    // A screen smaller than the minimum wins: the window never leaves it.
+    minimum = std::min(minimum, maximum);
+    return std::clamp(wanted, minimum, maximum);
+  };
+  return QSize(side(requested.width(), kMinimumWindowSize.width(), available.width()),
+               side(requested.height(), kMinimumWindowSize.height(), available.height()));
 }

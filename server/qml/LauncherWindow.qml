@@ -25,8 +25,9 @@ LauncherWindowBase {
                                         ? commandStack.currentItem.view : null
     readonly property Item pageHeader: commandView instanceof LauncherView ? commandView.header : null
     readonly property Item pageFooter: commandView instanceof LauncherView ? commandView.footer : null
-    readonly property int _w: Launcher.overrideWidth !== 0 ? Launcher.overrideWidth : Config.windowWidth
-    readonly property int _h: Launcher.overrideHeight !== 0 ? Launcher.overrideHeight : Config.windowHeight
+    // Requested or configured, already kept to what the screen and the renderer take.
+    readonly property int _w: Launcher.windowWidth
+    readonly property int _h: Launcher.windowHeight
     readonly property int _contentH: Launcher.compacted
                                      ? appearance.searchBarHeight + 2 * appearance.contentInset : _h
     readonly property int expandedHeight: _h + 2 * shadowPadding

@@ -15,10 +15,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 using testsupport::ServerProcess;
 using testsupport::TempProfile;
@@ -150,6 +155,60 @@ protected:
   }
 
   QRect geometry(const QString &window) { return xdo.geometry(window).value_or(QRect()); }
+
+  // `orvanta dmenu` with `lines` on its standard input; once its picker shows, its window has
+  // the keyboard.
+  std::unique_ptr<QProcess> showPicker(const QByteArray &lines, const QStringList &options = {}) {
+    auto picker = std::make_unique<QProcess>();
+    picker->setProcessEnvironment(testsupport::keyringEnvironment(profile));
+    picker->start(testsupport::programPath(QStringLiteral("orvanta")), QStringList{QStringLiteral("dmenu")} + options);
+    EXPECT_TRUE(picker->waitForStarted());
+    picker->write(lines);
+    EXPECT_TRUE(picker->waitForBytesWritten());
+    picker->closeWriteChannel();
+    EXPECT_TRUE(server->waitForLog("dmenu: picker shown", ++pickersShown))
+        << log() << picker->readAllStandardError().toStdString();
+    const QString window = waitForPickerWindow();
+    EXPECT_FALSE(window.isEmpty()) << log();
+    EXPECT_TRUE(waitForFocus(window));
+    return picker;
+  }
+
+  // The server's one viewable window; a picker's title names the command below it.
+  QString waitForPickerWindow() {
+    QStringList windows;
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindowsOf(server->pid())).size() == 1; },
+                           std::chrono::seconds(60));
+    return windows.size() == 1 ? windows.front() : QString();
+  }
+
+  // What a picker's client printed: its exit code and standard output, once it ended.
+  std::optional<std::pair<int, std::string>> pickerResult(QProcess &picker) {
+    if (!picker.waitForFinished(30000) || picker.exitStatus() != QProcess::NormalExit)
+      return std::nullopt;
+    EXPECT_EQ(picker.readAllStandardError().toStdString(), "");
+    return std::pair(picker.exitCode(), picker.readAllStandardOutput().toStdString());
+  }
+
+  // Waits for the screen to change from `before` and then hold still for two reads.
+  QImage waitForRedraw(const QImage &before) {
+    QImage now = before;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      const QImage read = xvfb.screen();
+      const bool settled = read != before && read == now;
+      now = read;
+      return settled;
+    })) << "the screen changes";
+    return now;
+  }
+
+  bool pings() {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                   testsupport::keyringEnvironment(profile))
+               .exitCode == 0;
+  }
+
+  qsizetype pickersShown = 0;
 
   std::string log() const { return server ? server->log().toStdString() : std::string(); }
 
@@ -285,6 +344,108 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsProgramsAreFoundAndLaunched) {
   ASSERT_EQ(launched.size(), 1);
   EXPECT_TRUE(launched.front().endsWith("/Notepad.lnk") || launched.front().endsWith("/Sticky Notes.lnk"))
       << launched.front().toStdString();
+}
+
+// The picker's footer shows its default action on Return; Return runs it: the client prints the
+// highlighted line and succeeds.
+TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const auto picker = showPicker("apple\nbanana\ncherry\n");
+  const QImage untyped = xvfb.screen();
+  ASSERT_FALSE(untyped.isNull());
+  ASSERT_TRUE(xdo.type(QStringLiteral("ban"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("dmenu-typed.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("banana\n"))) << log();
+  EXPECT_TRUE(waitForHidden()) << "a pick closes the launcher\n" << log();
+}
+
+// However a picker ends, its own client hears once, with the empty text when nothing was picked,
+// and no client is left waiting: Escape, a close, a toggle, a newer picker, its client gone.
+TEST_F(LauncherEndToEnd, DMenuEveryEndingAnswersItsOwnClient) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const auto client = [this](const char *command) {
+    testsupport::runProgram(QStringLiteral("orvanta"), {QString::fromLatin1(command)},
+                            testsupport::keyringEnvironment(profile));
+  };
+  const std::pair<int, std::string> nothingPicked(1, "");
+
+  const struct {
+    const char *name;
+    std::function<void()> end;
+  } endings[] = {
+      {"Escape", [&] { ASSERT_TRUE(xdo.key({QStringLiteral("Escape")})); }},
+      {"close", [&] { client("close"); }},
+      {"toggle", [&] { client("toggle"); }},
+  };
+  for (const auto &ending : endings) {
+    SCOPED_TRACE(ending.name);
+    const auto picker = showPicker("one\ntwo\n");
+    ending.end();
+    EXPECT_EQ(pickerResult(*picker), nothingPicked) << log();
+    client("close"); // a toggle may show the root again where the window was not in front
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+
+  // A newer picker ends the older one; the newer one is picked as usual.
+  const auto older = showPicker("one\ntwo\n");
+  const auto newer = showPicker("red\ngreen\n");
+  EXPECT_EQ(pickerResult(*older), nothingPicked) << log();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(*newer), std::pair(0, std::string("red\n"))) << log();
+  EXPECT_TRUE(waitForHidden()) << log();
+
+  // A client killed while its picker shows: the picker closes; the next one answers Escape.
+  auto killed = showPicker("one\ntwo\n");
+  killed->kill();
+  ASSERT_TRUE(killed->waitForFinished(30000));
+  EXPECT_TRUE(waitForHidden()) << "a vanished client's picker closes\n" << log();
+  const auto next = showPicker("three\n");
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  EXPECT_EQ(pickerResult(*next), nothingPicked) << log();
+  EXPECT_TRUE(pings());
+}
+
+// Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
+// the server lives on.
+TEST_F(LauncherEndToEnd, OversizedWindowsAreKeptToTheScreen) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QSize screen = xvfb.screenSize();
+  const struct {
+    QStringList options;
+    QSize shown;
+  } requests[] = {
+      {{QStringLiteral("-W"), QStringLiteral("2147483647")}, QSize(screen.width(), kWindowSize.height())},
+      {{QStringLiteral("-W"), QStringLiteral("100000"), QStringLiteral("-H"), QStringLiteral("100000")}, screen},
+      {{QStringLiteral("-W"), QStringLiteral("65535"), QStringLiteral("-H"), QStringLiteral("65535")}, screen},
+  };
+  for (const auto &request : requests) {
+    SCOPED_TRACE(request.options.join(u' ').toStdString());
+    const auto picker = showPicker("a\n", request.options);
+    const QString window = waitForPickerWindow();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return geometry(window).size() == request.shown; }))
+        << geometry(window).width() << "x" << geometry(window).height() << "\n" << log();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(1, std::string())) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+
+  const QString config = profile.root() + "/huge.json";
+  writeFile(config, R"({"launcher_window": {"size": {"width": 2147483647, "height": 2147483647}}})");
+  start(QStringLiteral(R"({"config":"%1"})").arg(config));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const testsupport::ProgramRun toggle = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("toggle")}, testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(toggle.exitCode, 0) << toggle.standardError.toStdString();
+  const QString window = waitForWindow();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return geometry(window).size() == screen; }))
+      << geometry(window).width() << "x" << geometry(window).height();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("oversized-config.png"))));
+  EXPECT_TRUE(pings()) << log();
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 // `orvanta dmenu` against the built orvanta-server in a temporary profile: the lines go in on
-// standard input, and a picker left without a pick ends the client with nothing printed.
+// standard input, and a picker left without a pick ends the client with nothing printed. What
+// one picker may carry is bounded: the client refuses more and says why, and a picker of the
+// most it may carry leaves the server answering.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
 
+#include "common/request_limits.h"
+
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -51,6 +58,89 @@ TEST(DMenuProgramTest, PopWithoutPickPrintsNothing) {
   ASSERT_TRUE(first->waitForFinished(20000));
   EXPECT_EQ(first->exitCode(), 1);
   EXPECT_EQ(first->readAllStandardOutput().toStdString(), "");
+}
+
+// Reads its input from a file: a client that refuses early never reads it all, which a pipe the
+// test writes into would not survive.
+std::unique_ptr<QProcess> startPickerOnFile(const testsupport::TempProfile &profile, const QByteArray &input) {
+  const QString path = profile.tmp() + QStringLiteral("/picker-input");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  EXPECT_EQ(file.write(input), input.size());
+  file.close();
+  auto picker = std::make_unique<QProcess>();
+  picker->setProcessEnvironment(profile.environment());
+  picker->setStandardInputFile(path);
+  picker->start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("dmenu")});
+  EXPECT_TRUE(picker->waitForStarted());
+  return picker;
+}
+
+bool pings(const testsupport::TempProfile &profile) {
+  return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")}, profile.environment()).exitCode == 0;
+}
+
+// Input past the limits never reaches the server: the client names what it refused and why.
+TEST(DMenuProgramTest, TheClientRefusesWhatAPickerCannotCarry) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, QStringList{});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  const struct {
+    const char *name;
+    QByteArray input;
+    std::string error;
+  } cases[] = {
+      {"a 15 MiB line", QByteArray(15 * 1024 * 1024, 'x'),
+       "Failed to invoke dmenu: the input exceeds the limit of 8388608 bytes\n"},
+      {"a line one byte too long", "a\n" + QByteArray(ipc::kMaxDMenuLineBytes + 1, 'x') + "\n",
+       "Failed to invoke dmenu: line 2 of 16385 bytes exceeds the limit of 16384 bytes per line\n"},
+      {"a line too many", QByteArray(ipc::kMaxDMenuLines + 1, '\n'),
+       "Failed to invoke dmenu: the input has more than 1000000 lines\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto picker = startPickerOnFile(profile, c.input);
+    ASSERT_TRUE(picker->waitForFinished(60000));
+    EXPECT_EQ(picker->exitCode(), 1);
+    EXPECT_EQ(picker->readAllStandardError().toStdString(), c.error);
+    EXPECT_EQ(picker->readAllStandardOutput().toStdString(), "");
+  }
+  EXPECT_FALSE(server.log().contains("dmenu: picker shown"));
+
+  // The search text a link puts in the launcher is bounded the same way, whatever asks.
+  const testsupport::ProgramRun toggle = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("toggle"), QStringLiteral("-q"), QString(16385, u'q')},
+      profile.environment());
+  EXPECT_EQ(toggle.exitCode, 1);
+  EXPECT_EQ(toggle.standardError.toStdString(),
+            "Failed to toggle: fallbackText of 16385 bytes exceeds the limit of 16384 bytes\n");
+}
+
+// The most a picker may carry: a million lines in all but the last few bytes allowed. It shows,
+// a fresh client is answered while it is open, and it still ends with its one answer.
+TEST(DMenuProgramTest, AMaximalPickerLeavesTheServerAnswering) {
+  testsupport::TempProfile profile;
+  auto server = std::make_unique<testsupport::ServerProcess>(profile, QStringList{});
+  ASSERT_TRUE(server->waitForLog("Orvanta server successfully started.")) << server->log().toStdString();
+
+  QByteArray input;
+  input.reserve(qsizetype(ipc::kMaxDMenuBytes));
+  for (std::size_t line = 0; line < ipc::kMaxDMenuLines; ++line)
+    input.append(QByteArray::number(qlonglong(1000000 + line)).append('\n'));
+  ASSERT_LE(std::size_t(input.size()), ipc::kMaxDMenuBytes);
+  const auto picker = startPickerOnFile(profile, input);
+  ASSERT_TRUE(server->waitForLog("dmenu: picker shown")) << server->log().toStdString()
+                                                         << picker->readAllStandardError().toStdString();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return pings(profile); }, std::chrono::seconds(60)));
+
+  const testsupport::ProgramRun close = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("close")}, profile.environment());
+  EXPECT_EQ(close.exitCode, 0) << close.standardError.toStdString();
+  ASSERT_TRUE(picker->waitForFinished(60000)) << server->log().toStdString();
+  EXPECT_EQ(picker->exitCode(), 1);
+  EXPECT_EQ(picker->readAllStandardOutput().toStdString(), "");
+  EXPECT_TRUE(pings(profile));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // controller and window, the picker's view host and its section.
 #include "server/ipc/ipc_server_service.h"
 
+#include "common/request_limits.h"
+
 #include "server/core/application_context.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,11 +125,14 @@ TEST(DMenuSectionTest, LinesSplitOnLineFeedsOnly) {
     std::string content;
     std::vector<std::string_view> lines;
   } cases[] = {
-      {"a\nb\n", {"a", "b", ""}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\nb\n\n", {"a", "b", ""}},
       {"", {}},
-      {"\n", {"", ""}},
+      {"\n", {""}},
+      {"\n\nx", {"", "", "x"}},
       {"one", {"one"}},
-      {"a\r\nb\r\n", {"a\r", "b\r", ""}},
+      {"a\r\nb\r\n", {"a\r", "b\r"}},
   };
   for (const auto &c : cases) {
     std::vector<std::string_view> lines;
@@ -191,9 +197,10 @@ TEST(DMenuSectionTest, TitleCountsShownLines) {
   section.setNoSection(true);
   EXPECT_EQ(section.title(), QString());
 
+  // Three lines as a program writes them, each with its line feed, are three entries.
   DMenuSection plain;
-  plain.setItems(DMenuSection::splitLines("a\nb"));
-  EXPECT_EQ(plain.title(), u"Entries (2)"_s);
+  plain.setItems(DMenuSection::splitLines("a\nb\nc\n"));
+  EXPECT_EQ(plain.title(), u"Entries (3)"_s);
 }
 
 // Equal scores keep the input order.
@@ -222,10 +229,10 @@ TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
     std::string output;
   } cases[] = {
       {"line", "red\ngreen\nblue\n", ipc_gen::DMenuOutputFormat::Data, {}, 1,
-       {u"red"_s, u"green"_s, u"blue"_s, QString()}, {u"Select entry"_s, u"Pass search text"_s}, "green"},
+       {u"red"_s, u"green"_s, u"blue"_s}, {u"Select entry"_s, u"Pass search text"_s}, "green"},
       {"index", "a\nb\nc", ipc_gen::DMenuOutputFormat::Index, {}, 2, {u"a"_s, u"b"_s, u"c"_s},
        {u"Select entry (index)"_s, u"Pass search text"_s}, "2"},
-      {"carriage return kept", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a\r"_s, u"b\r"_s, QString()},
+      {"carriage return kept", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a\r"_s, u"b\r"_s},
        {u"Select entry"_s, u"Pass search text"_s}, "a\r"},
       {"nothing to pick passes the text", "", ipc_gen::DMenuOutputFormat::Data, u"typed"_s, -1, {},
        {u"Pass search text"_s}, "typed"},
@@ -256,7 +263,7 @@ TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
 }
 
 TEST_F(DMenuTest, EmptyLineHasNoActions) {
-  const Answer answer = open({.rawContent = "a\n"});
+  const Answer answer = open({.rawContent = "a\n\n"});
   selectItem(1);
   EXPECT_EQ(currentPanel() ? currentPanel()->actionCount() : 0, 0);
   EXPECT_FALSE(answer.isFinished());
@@ -356,4 +363,88 @@ TEST_F(DMenuTest, HighlightedFileFillsTheDetail) {
   type(u"pl"_s);
   EXPECT_FALSE(host()->hasDetail());
   EXPECT_EQ(changed.count(), 2);
+}
+
+// Every way the window goes with the picker in it ends the request, once: a hidden picker is
+// popped, unanswered, at the next show, so waiting on would never end.
+TEST_F(DMenuTest, HidingThePickerAnswersEmptyOnce) {
+  const struct {
+    const char *name;
+    std::function<void(NavigationController &)> hide;
+  } cases[] = {
+      {"close", [](NavigationController &n) { n.closeWindow(); }},
+      {"toggle", [](NavigationController &n) { n.toggleWindow(); }},
+      {"go back", [](NavigationController &n) { n.goBack(); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    nav().setWindowActive(true); // a toggle of a window in front hides it
+    const Answer answer = open({.rawContent = "a\nb"});
+    ASSERT_TRUE(nav().isWindowVisible());
+    c.hide(nav());
+    EXPECT_FALSE(nav().isWindowVisible());
+    EXPECT_EQ(output(answer), "");
+    nav().showWindow();
+    EXPECT_TRUE(nav().isAtRoot());
+    EXPECT_EQ(answer.resultCount(), 1);
+    nav().closeWindow();
+  }
+}
+
+// The client's connection goes: its picker ends and the window closes; a picker of another
+// client that replaced it meanwhile is left alone.
+TEST_F(DMenuTest, AVanishedClientsPickerCloses) {
+  auto *gone = new IpcService(rpc, IpcContext{.application = &launcher.context()});
+  const Answer abandoned = gone->dmenu({.rawContent = "a\nb"});
+  ASSERT_TRUE(nav().isWindowVisible());
+  delete gone;
+  EXPECT_FALSE(nav().isWindowVisible());
+  EXPECT_EQ(abandoned.resultCount(), 1);
+  nav().showWindow();
+  EXPECT_TRUE(nav().isAtRoot());
+
+  gone = new IpcService(rpc, IpcContext{.application = &launcher.context()});
+  const Answer earlier = gone->dmenu({.rawContent = "a"});
+  const Answer current = open({.rawContent = "b"});
+  EXPECT_EQ(output(earlier), "");
+  delete gone;
+  EXPECT_TRUE(nav().isWindowVisible());
+  EXPECT_FALSE(current.isFinished());
+  EXPECT_EQ(nav().viewCount(), 2u);
+}
+
+// Lines and one-line texts beyond the limits are refused with the reason; nothing is shown.
+TEST_F(DMenuTest, OversizedRequestsAreRefused) {
+  const std::string longLine(ipc::kMaxDMenuLineBytes + 1, 'x');
+  const std::string longText(ipc::kMaxSearchTextBytes + 1, 'q');
+  const struct {
+    const char *name;
+    DMenuRequest request;
+    std::string error;
+  } cases[] = {
+      {"a line too long", {.rawContent = "a\n" + longLine + "\nb"},
+       "line 2 of 16385 bytes exceeds the limit of 16384 bytes per line"},
+      {"too much text", {.rawContent = std::string(ipc::kMaxDMenuBytes + 1, '\n')},
+       "the input of 8388609 bytes exceeds the limit of 8388608 bytes"},
+      {"too many lines", {.rawContent = std::string(ipc::kMaxDMenuLines + 1, '\n')},
+       "the input has more than 1000000 lines"},
+      {"a query too long", {.rawContent = "a", .query = longText},
+       "the query of 16385 bytes exceeds the limit of 16384 bytes"},
+      {"a placeholder too long", {.rawContent = "a", .placeholder = longText},
+       "the placeholder of 16385 bytes exceeds the limit of 16384 bytes"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = service->dmenu(c.request);
+    ASSERT_TRUE(answer.isFinished());
+    ASSERT_EQ(answer.resultCount(), 1);
+    ASSERT_FALSE(answer.result().has_value());
+    EXPECT_EQ(answer.result().error(), c.error);
+    EXPECT_TRUE(nav().isAtRoot());
+    EXPECT_FALSE(nav().isWindowVisible());
+  }
+  // At the limits the picker shows.
+  const std::string fullLine(ipc::kMaxDMenuLineBytes, 'x');
+  open({.rawContent = fullLine + "\n", .query = std::string(ipc::kMaxSearchTextBytes, 'x')});
+  EXPECT_EQ(nav().viewCount(), 2u);
 }

@@ -306,6 +306,42 @@ TEST(ActionPanelControllerTest, AShortcutOfAFilteredOutActionWorksOnlyFromTheWin
   EXPECT_FALSE(b.controller.tryShortcut(Qt::Key_D, Qt::ControlModifier, 0));
 }
 
+// The footer shows Return for a primary action without a shortcut of its own; Return runs it,
+// and only it: a panel whose primary action holds another key leaves Return alone.
+TEST(ActionPanelControllerTest, ReturnRunsAPrimaryActionWithoutShortcut) {
+  const struct {
+    const char *name;
+    int preset;
+    bool firstIsPrimary;
+    QList<Keyboard::Shortcut> pressed;
+    const char *ran; // nullptr: the key is not taken
+  } cases[] = {
+      {"no preset: the first action", ActionPanelState::NoShortcutPreset, true, {kReturn}, "run Pick"},
+      {"Return preset", ActionPanelState::ReturnShortcutPreset, true, {kReturn}, "run Pick"},
+      {"Shift+Return preset", ActionPanelState::ReturnShortcutPreset, true, {kShiftReturn}, "run Pass"},
+      {"no preset, Shift+Return", ActionPanelState::NoShortcutPreset, true, {kShiftReturn}, nullptr},
+      {"form preset keeps Return for the fields", ActionPanelState::CtrlReturnShortcutPreset, true, {kReturn}, nullptr},
+      {"no primary action", ActionPanelState::NoShortcutPreset, false, {kReturn}, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelBench b;
+    b.bench.push(u"picker"_s);
+    auto state = makeState(
+        {{{}, {loggingAction(u"Pick"_s, &b.bench.journal), loggingAction(u"Pass"_s, &b.bench.journal)}}}, c.preset);
+    state->firstActionIsPrimary = c.firstIsPrimary;
+    b.controller.setActionState(std::move(state));
+    b.take();
+    EXPECT_EQ(b.controller.runShortcut(std::span(c.pressed.constData(), std::size_t(c.pressed.size()))),
+              c.ran != nullptr);
+    const Journal ran = b.take();
+    if (c.ran)
+      EXPECT_NE(std::ranges::find(ran, std::string(c.ran)), ran.end());
+    else
+      EXPECT_EQ(ran, Journal{});
+  }
+}
+
 TEST(ActionPanelControllerTest, FollowingAnotherView) {
   PanelBench b;
   TestView *files = b.follow(u"files"_s, {{{}, {action(u"Open"_s)}}}, "files panel");

@@ -9,14 +9,17 @@
 #include "server/launcher/tests/action_fixtures.h"
 #include "server/launcher/tests/navigation_fixtures.h"
 #include "server/launcher/window_input.h"
+#include "server/launcher/window_position.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -115,6 +118,59 @@ TEST(LauncherWindowMirror, PushReplaceAndPopBecomePageSignalsAndViewHooks) {
                                                  "root: reactivated",
                                              }));
   EXPECT_EQ(bench.launcher.commandViewHost(), bench.nav.currentView());
+}
+
+// A configured size and a requested one reach the window only through the one clamp: never past
+// the screen's work area (nor the renderer's side), never below the smallest usable window.
+TEST(LauncherWindowMirror, EveryWindowSizeIsKeptToTheScreen) {
+  LauncherBench bench(uR"({"launcher_window": {"size": {"width": 2147483647, "height": 2147483647}}})"_s);
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QSize area = screen->availableGeometry().size();
+  ASSERT_GT(area.width(), kMinimumWindowSize.width());
+  ASSERT_GT(area.height(), 300);
+  EXPECT_EQ(bench.launcher.windowSize(), area) << "the configured size";
+
+  bench.push(u"root"_s);
+  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
+  const struct {
+    QSize requested;
+    QSize shown;
+  } cases[] = {
+      {{2147483647, 2147483647}, area},
+      {{100000, 100000}, area},
+      {{65535, 300}, {area.width(), 300}},
+      {{-2147483647, -5}, kMinimumWindowSize},
+      {{1, 1}, kMinimumWindowSize},
+      {{400, 250}, {400, 250}},
+  };
+  for (const auto &c : cases) {
+    bench.nav.requestWindowSize(c.requested);
+    EXPECT_EQ(bench.launcher.windowSize(), c.shown) << c.requested.width() << "x" << c.requested.height();
+  }
+  EXPECT_EQ(sizes.count(), int(std::size(cases)));
+}
+
+TEST(LauncherWindowSize, ClampKeepsEachSideBetweenTheBounds) {
+  const struct {
+    QSize requested;
+    QSize available;
+    double ratio;
+    QSize clamped;
+  } cases[] = {
+      {{770, 480}, {1920, 1080}, 1.0, {770, 480}},
+      {{2147483647, 480}, {1920, 1080}, 1.0, {1920, 480}},
+      {{770, -2147483647}, {1920, 1080}, 1.0, {770, 120}},
+      {{100000, 100000}, {}, 1.0, {kMaximumWindowSide, kMaximumWindowSide}},
+      {{100000, 100000}, {20000, 20000}, 1.0, {kMaximumWindowSide, kMaximumWindowSide}},
+      {{100000, 100000}, {20000, 20000}, 2.0, {kMaximumWindowSide / 2, kMaximumWindowSide / 2}},
+      {{770, 480}, {200, 100}, 1.0, {200, 100}}, // a screen below the minimum still bounds it
+      {{770, 480}, {1920, 1080}, 0.0, {770, 480}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(clampWindowSize(c.requested, c.available, c.ratio), c.clamped)
+        << c.requested.width() << "x" << c.requested.height() << " on " << c.available.width() << "x"
+        << c.available.height() << " at " << c.ratio;
 }
 
 TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
