@@ -147,7 +147,8 @@ bool TallixCalculatorBackend::start() {
   tallix::zoneDatabase().startInBackground();
   m_preparation = std::jthread([engine = &m_engine] {
     engine->prepareLocale(engineOptions());
-    // Also the evaluation's own code runs cold once per process.
+    // The evaluation's own code also runs cold once per process; a number holds no word, so this
+    // never asks the rates provider, which only the GUI thread may use.
     engine->compute("1 + 1", engineOptions());
     // The first date or zone answer would also pay for reading the system's zone and for the
     // place names' first lookup (cold pages, each a fraction of a millisecond); done here
