@@ -6,8 +6,9 @@
 // lines (at a fixed instant and zone), each of those lines also on its own, and one unit lookup
 // for a hit, a prefixed word and a miss. The whole file also goes through Engine::compute and
 // through the launcher's backend (TallixCalculatorBackend::compute, its answer texts included),
-// each reporting its slowest lines. Each compute call builds the engine locale twice (for the parser and
-// for the answer's format) and the calendar names once; BM_LocaleSetUp shows what that costs.
+// each reporting its slowest lines. The engine makes its locale and the calendar names only when
+// the locale changes; BM_LocaleSetUp and BM_CalendarNames show what each change costs. The first
+// queries of a fresh backend come first (BM_FreshBackend).
 #include "server/calculator/tallix_calculator_backend.h"
 #include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/engine.h"
@@ -15,13 +16,22 @@
 #include "server/calculator/engine/number_format.h"
 #include "server/calculator/engine/tokenizer.h"
 #include "server/calculator/engine/unit_database.h"
+#include "server/calculator/engine/zone_database.h"
 #include "server/calculator/engine/zone_words.h"
 
 #include "bench/bench_queries.h"
+#include "bench/bench_stats.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
+#include <QLocale>
+#include <QString>
 #include <QtGlobal>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,10 +39,130 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// What a person's first keystrokes after start-up cost on the GUI thread: a fresh backend is made
+// and started as the server does, then the first query and the first query that needs the zone
+// database are timed. Only a process that has done neither shows these costs, so each sample
+// runs in a child forked before anything was computed; these benchmarks are registered first so
+// that the parent has touched no locale and no zone database when they run.
+//
+// start() leaves the locale and the zone database to other threads. A person's first keystroke
+// comes well after that work is done, so the child waits for it (untimed) before the first query;
+// the last figure shows the worst case instead, a zone query typed the moment start() returns.
+enum FreshFigure : int { FreshStart = 0, FreshFirstQuery = 1, FreshFirstZoneQuery = 2, FreshZoneQueryAtOnce = 3 };
+constexpr const char *freshFigureNames[] = {"start", "first query: 1+1", "first zone query: time in tokyo",
+                                            "time in tokyo as start() returns"};
+
+// Wall time, and the CPU time of the calling thread: on a busy machine the wall time also holds
+// the time the thread waited for a processor, which the CPU time leaves out.
+struct FreshTime {
+  double wallMs = 0;
+  double cpuMs = 0;
+};
+
+struct FreshSample {
+  FreshTime figures[4] = {};
+};
+
+std::chrono::nanoseconds threadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+template <typename Work> FreshTime timed(Work work) {
+  const auto wall = std::chrono::steady_clock::now();
+  const auto cpu = threadCpuTime();
+  work();
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+          std::chrono::duration<double, std::milli>(threadCpuTime() - cpu).count()};
+}
+
+FreshTime timedCompute(const TallixCalculatorBackend &backend, const QString &question) {
+  return timed([&] {
+    auto result = backend.compute(question);
+    benchmark::DoNotOptimize(result);
+  });
+}
+
+FreshSample measureFreshBackend(FreshFigure figure) {
+  FreshSample sample;
+  // What the server has done long before its calculator starts, and which a fresh child would
+  // otherwise count against the calculator: running threads besides the GUI thread (the first
+  // one of a process costs about a millisecond), and showing dates with the user's QLocale.
+  std::jthread([] {}).join();
+  benchmark::DoNotOptimize(QLocale().toString(QDate(2024, 1, 1), QLocale::LongFormat));
+  qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
+  TallixCalculatorBackend backend;
+  sample.figures[FreshStart] = timed([&] { backend.start(); });
+  if (figure == FreshZoneQueryAtOnce) {
+    sample.figures[FreshZoneQueryAtOnce] = timedCompute(backend, QStringLiteral("time in tokyo"));
+    return sample;
+  }
+  // Waits for what start() began: the zone load, and the locale (made by then, or being made).
+  tallix::zoneDatabase().get();
+  backend.engine().prepareLocale({});
+  sample.figures[FreshFirstQuery] = timedCompute(backend, QStringLiteral("1+1"));
+  sample.figures[FreshFirstZoneQuery] = timedCompute(backend, QStringLiteral("time in tokyo"));
+  return sample;
+}
+
+// Runs the measurement in a forked child and reads its figures back through a pipe.
+std::optional<FreshSample> sampleInChild(FreshFigure figure) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const FreshSample sample = measureFreshBackend(figure);
+    const bool written = write(fds[1], &sample, sizeof sample) == ssize_t(sizeof sample);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  FreshSample sample;
+  const bool read = child > 0 && ::read(fds[0], &sample, sizeof sample) == ssize_t(sizeof sample);
+  close(fds[0]);
+  int status = 0;
+  if (child > 0)
+    waitpid(child, &status, 0);
+  if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return sample;
+}
+
+void BM_FreshBackend(benchmark::State &state) {
+  const auto figure = FreshFigure(state.range(0));
+  state.SetLabel(freshFigureNames[figure]);
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (auto _ : state) {
+    const auto sample = sampleInChild(figure);
+    if (!sample) {
+      state.SkipWithError("the measuring child failed");
+      return;
+    }
+    const FreshTime &time = sample->figures[figure];
+    state.SetIterationTime(time.wallMs / 1000.0);
+    wall.push_back(time.wallMs);
+    cpu.push_back(time.cpuMs);
+  }
+  state.counters["p50_ms"] = percentile(wall, 0.50);
+  state.counters["p99_ms"] = percentile(wall, 0.99);
+  state.counters["cpu_p50_ms"] = percentile(cpu, 0.50);
+  state.counters["cpu_p99_ms"] = percentile(cpu, 0.99);
+}
+BENCHMARK(BM_FreshBackend)
+    ->DenseRange(0, 3)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Lines by group ("arithmetic", "units", ...) and all of them under "".
 const bench::QueryGroups &queries() {
@@ -210,8 +340,8 @@ void BM_ResolveTimeZone(benchmark::State &state) {
 }
 BENCHMARK(BM_ResolveTimeZone)->DenseRange(0, 2);
 
-// What one compute call spends on locales: the engine locale made twice and the number format
-// derived once, as the pipeline does; then the calendar names of the parser.
+// What a change of locale costs: the engine locale made twice and the number format derived once
+// (the pipeline made them so on every call before it kept them); then the calendar names.
 // With "en-US" two candidate names fail before the glibc spelling is found; "en_US.UTF-8" is
 // found at once.
 void BM_LocaleSetUp(benchmark::State &state) {

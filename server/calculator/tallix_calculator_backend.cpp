@@ -4,6 +4,7 @@
 #include "server/calculator/engine/date_text.h"
 #include "server/calculator/engine/date_values.h"
 #include "server/calculator/engine/unit_database.h"
+#include "server/calculator/engine/zone_database.h"
 #include "server/calculator/engine/zone_words.h"
 #include "server/core/user_locale.h"
 
@@ -48,6 +49,15 @@ QString dateTimeText(const tallix::DateTime &value) {
 }
 
 QString fromUtf8(const std::string &text) { return QString::fromStdString(text); }
+
+tallix::EvaluationOptions engineOptions() {
+  tallix::EvaluationOptions options;
+  options.strict = true;
+  options.convertCurrencyToLocal = true;
+  options.localizeDateTimes = true;
+  options.applyDefaultTargets = true;
+  return options;
+}
 
 } // namespace
 
@@ -128,9 +138,25 @@ TallixCalculatorBackend::TallixCalculatorBackend() {
 }
 
 bool TallixCalculatorBackend::start() {
+  // A restart finds the engine alone before it changes the provider.
+  if (m_preparation.joinable())
+    m_preparation.join();
   auto provider = std::make_unique<TallixOrvantaCurrencyProvider>();
   m_provider = provider.get();
   m_engine.setCurrencyProvider(std::move(provider));
+  tallix::zoneDatabase().startInBackground();
+  m_preparation = std::jthread([engine = &m_engine] {
+    engine->prepareLocale(engineOptions());
+    // The evaluation's own code also runs cold once per process; a number holds no word, so this
+    // never asks the rates provider, which only the GUI thread may use.
+    engine->compute("1 + 1", engineOptions());
+    // The first date or zone answer would also pay for reading the system's zone and for the
+    // place names' first lookup (cold pages, each a fraction of a millisecond); done here
+    // instead, once the load above has finished.
+    if (const auto *zone = tallix::systemZone())
+      tallix::zoneOffsetAt(zone, tallix::floorDiv(tallix::clockNow(), tallix::ticksPerSecond));
+    tallix::resolveTimeZone("london");
+  });
   return true;
 }
 
@@ -144,12 +170,7 @@ QFuture<AbstractCalculatorBackend::RefreshResult> TallixCalculatorBackend::refre
 
 AbstractCalculatorBackend::ComputeResult TallixCalculatorBackend::compute(const QString &question,
                                                                           const ComputeOptions &) const {
-  tallix::EvaluationOptions options;
-  options.strict = true;
-  options.convertCurrencyToLocal = true;
-  options.localizeDateTimes = true;
-  options.applyDefaultTargets = true;
-  const auto answer = m_engine.compute(question.toStdString(), options);
+  const auto answer = m_engine.compute(question.toStdString(), engineOptions());
   // The engine's own texts are for the engine's tests, not for the launcher.
   if (!answer)
     return std::unexpected(CalculatorError{QStringLiteral("Error")});

@@ -2,7 +2,9 @@
 // exchange rates, refreshes them every hour, and turns the engine's typed answers into the
 // texts the launcher shows (the answer, and the unit or zone badges under question and answer).
 //
-// GUI thread only: compute is synchronous and the timer and the rates' replies land there.
+// GUI thread only: compute is synchronous and the timer and the rates' replies land there. What
+// the first query would otherwise pay for (the user's locale, the time-zone database) is made on
+// other threads from start() on.
 #pragma once
 
 #include "server/calculator/calculator_backend.h"
@@ -10,6 +12,8 @@
 
 #include <QObject>
 #include <QTimer>
+
+#include <thread>
 
 class TallixOrvantaCurrencyProvider;
 
@@ -25,7 +29,9 @@ public:
   // Finishes once the provider's refresh has: rates merged, or the error that stopped it.
   QFuture<RefreshResult> refreshExchangeRates() override;
   bool isActivatable() const override { return true; }
-  // Installs a new rates provider in place of the one the engine held.
+  // Installs a new rates provider in place of the one the engine held, and begins to make the
+  // locale and to load the zone database off this thread; a query that needs either before it is
+  // ready waits for it. The engine's userLocaleName is not to change from here on.
   bool start() override;
 
   tallix::Engine &engine() { return m_engine; }
@@ -37,6 +43,7 @@ private:
   QTimer m_refreshTimer;
   tallix::Engine m_engine;
   TallixOrvantaCurrencyProvider *m_provider = nullptr; // owned by the engine
+  std::jthread m_preparation; // reads m_engine, so it goes first
 };
 
 // A locale's date format without its weekday name and the separators beside it; quoted

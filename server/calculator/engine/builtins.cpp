@@ -164,8 +164,11 @@ Computed nrtFn(const FunctionCtx &ctx) {
   expectArgCountAtLeast(ctx, 2);
   const Number &x = numberArg(ctx, 0);
   const Number &n = numberArg(ctx, 1);
-  // A fresh plain decimal Number; NaN is undefined like every other function's.
-  return resultLike(ctx, std::pow(x.value, 1.0 / n.value), Number{}, true);
+  // A fresh plain decimal Number. Unlike every other function, NaN (an odd root of a negative
+  // radicand) is an answer here, not a failure; its sign bit means nothing, so it shows as "nan".
+  const double root = std::pow(x.value, 1.0 / n.value);
+  return Computed{Value{Number{std::isnan(root) ? std::numeric_limits<double>::quiet_NaN() : root}}, std::nullopt,
+                  false};
 }
 
 std::uint64_t magnitude(std::int64_t a) { return a < 0 ? 0 - std::uint64_t(a) : std::uint64_t(a); }

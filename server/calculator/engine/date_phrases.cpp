@@ -46,14 +46,14 @@ constexpr std::string_view neverZoneWords[] = {"tomorrow", "yesterday", "now", "
 } // namespace
 
 std::optional<std::uint8_t> Parser::monthNamed(std::string_view word) const {
-  for (const CalendarName &name : calendarNames.months)
+  for (const CalendarName &name : calendarNames->months)
     if (equalsIgnoreCase(name.name, word))
       return name.number;
   return std::nullopt;
 }
 
 std::optional<std::uint8_t> Parser::weekdayNamed(std::string_view word) const {
-  for (const CalendarName &name : calendarNames.weekdays)
+  for (const CalendarName &name : calendarNames->weekdays)
     if (equalsIgnoreCase(name.name, word))
       return name.number;
   return std::nullopt;
@@ -318,7 +318,7 @@ std::optional<ZoneTarget> Parser::parseZoneTarget() {
   const auto first = tokens.peek(0);
   if (!isWordToken(first))
     return std::nullopt;
-  if (isCalendarName(calendarNames, first->text))
+  if (isCalendarName(*calendarNames, first->text))
     return std::nullopt;
   for (const std::string_view word : neverZoneWords)
     if (first->text == word)

@@ -41,13 +41,39 @@ void Engine::setCurrencyProvider(std::unique_ptr<AbstractCurrencyProvider> provi
   currencyProvider = std::move(provider);
 }
 
+std::shared_ptr<const Engine::ChosenLocale> Engine::evaluationLocale(const EvaluationOptions &options) const {
+  // Asked on every call, so that a change of the user's setting shows at once; asking is cheap,
+  // making the locale is not.
+  std::string optionName = options.localeName.value_or(std::string());
+  std::string userName = userLocaleName ? userLocaleName() : std::string();
+  const std::locale namesLocale;
+  const auto isChosen = [&](const std::shared_ptr<const ChosenLocale> &chosen) {
+    return chosen && chosen->optionName == optionName && chosen->userName == userName &&
+           chosen->namesLocale == namesLocale;
+  };
+  if (auto chosen = m_locale.load(); isChosen(chosen))
+    return chosen;
+  const std::lock_guard making(m_localeMaking);
+  // Another thread may have made the same while this one waited.
+  if (auto chosen = m_locale.load(); isChosen(chosen))
+    return chosen;
+  const std::optional<std::string> name =
+      optionName.empty() ? std::nullopt : std::optional<std::string>(optionName);
+  EvaluationLocale made = makeEvaluationLocale(name, [&] { return userName; });
+  auto chosen = std::make_shared<const ChosenLocale>(
+      ChosenLocale{std::move(optionName), std::move(userName), namesLocale, std::move(made)});
+  m_locale.store(chosen);
+  return chosen;
+}
+
+void Engine::prepareLocale(const EvaluationOptions &options) const { evaluationLocale(options); }
+
 std::expected<Answer, std::string> Engine::compute(std::string_view text, const EvaluationOptions &options) const {
   return detail::captureErrors([&]() -> Answer {
-    Parser parser(text, options.localeName, units, options.strict, userLocaleName);
+    const std::shared_ptr<const ChosenLocale> locale = evaluationLocale(options);
+    Parser parser(text, locale->made, units, options.strict);
     const NodePtr root = parser.parse();
-    // The locale is made again for the answer's format; nothing is kept between the steps.
-    const NumberFormat format = makeNumberFormat(makeEngineLocale(options.localeName, userLocaleName));
-    return toAnswer(evaluate(*root, units, options, userLocaleName), format);
+    return toAnswer(evaluate(*root, units, options, userLocaleName), locale->made.format);
   });
 }
 

@@ -1,6 +1,7 @@
 // The calculator engine `tallix`: one call takes a query line and returns a typed answer or one
-// error text. The engine object holds what outlives a call (the units and the currency
-// provider); each call builds its parser, tree and values and drops them before it returns.
+// error text. The engine object holds what outlives a call (the units, the currency provider and
+// the locales last used); each call builds its parser, tree and values and drops them before it
+// returns.
 //
 // Every failure inside the engine is a std::runtime_error whose message is the text the user
 // sees; compute is the only place that catches them.
@@ -12,11 +13,14 @@
 #include "server/calculator/engine/unit_database.h"
 #include "server/calculator/engine/values.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <expected>
+#include <locale>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,8 +77,12 @@ class Engine {
 public:
   Engine();
 
-  // `text` is UTF-8 and is not copied. May run on any thread; takes no lock.
+  // `text` is UTF-8 and is not copied. May run on any thread; locks only to make the locales
+  // after a change of them.
   std::expected<Answer, std::string> compute(std::string_view text, const EvaluationOptions &options) const;
+  // Makes the locales that compute with these options reads, so that the next call finds them
+  // made. Any thread; start-up calls it off the GUI thread.
+  void prepareLocale(const EvaluationOptions &options) const;
 
   // Takes the provider, destroys the previous one and points `units` at the new one.
   void setCurrencyProvider(std::unique_ptr<AbstractCurrencyProvider> provider);
@@ -84,6 +92,21 @@ public:
   UnitDatabase units{};
   // Asked when the options name no locale the runtime knows. Unset: the classic locale.
   UserLocaleName userLocaleName{};
+
+private:
+  // The locales made for one choice: the options' name (empty when absent), the user's name and
+  // the global locale of the calendar names. Another choice makes them anew.
+  struct ChosenLocale {
+    std::string optionName;
+    std::string userName;
+    std::locale namesLocale;
+    EvaluationLocale made;
+  };
+
+  std::shared_ptr<const ChosenLocale> evaluationLocale(const EvaluationOptions &options) const;
+
+  mutable std::atomic<std::shared_ptr<const ChosenLocale>> m_locale{};
+  mutable std::mutex m_localeMaking; // one thread makes locales; another wanting the same waits
 };
 
 } // namespace tallix

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tallix {
@@ -81,6 +82,13 @@ std::locale makeEngineLocale(const std::optional<std::string> &name, const UserL
         return *locale;
   }
   return std::locale::classic();
+}
+
+EvaluationLocale makeEvaluationLocale(const std::optional<std::string> &name, const UserLocaleName &userLocaleName) {
+  std::locale locale = makeEngineLocale(name, userLocaleName);
+  NumberFormat format = makeNumberFormat(locale);
+  return EvaluationLocale{std::move(locale), std::move(format),
+                          std::make_shared<const CalendarNames>(makeCalendarNames(std::locale()))};
 }
 
 NumberFormat makeNumberFormat(const std::locale &locale) {

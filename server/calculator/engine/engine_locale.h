@@ -1,13 +1,16 @@
 // The locale of one evaluation: which decimal point the tokenizer accepts besides "." and how
-// number answers write their point and digit groups. Chosen anew for every evaluation, so a
-// change of the user's regional format shows with the next one; the locale made for a name is
-// kept for the process, since making one is slow.
+// number answers write their point and digit groups. Chosen for every evaluation, so a change of
+// the user's regional format shows with the next one; but the locale made for a name is kept for
+// the process, and the engine keeps what it derived from it until a locale changes, since making
+// them is slow.
 #pragma once
 
+#include "server/calculator/engine/calendar_words.h"
 #include "server/calculator/engine/number_format.h"
 
 #include <functional>
 #include <locale>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,5 +31,16 @@ std::optional<std::locale> tryMakeLocale(const std::string &name);
 // The locale's wide number punctuation as UTF-8 texts; typographic spaces as separators become a
 // plain space, and a locale without grouping keeps the default groups of three.
 NumberFormat makeNumberFormat(const std::locale &locale);
+
+// What an evaluation reads of its locales: the engine locale, the answers' number format made
+// from it, and the calendar names of the process's global locale. Read only once made, so
+// evaluations on several threads may share one.
+struct EvaluationLocale {
+  std::locale locale;
+  NumberFormat format;
+  std::shared_ptr<const CalendarNames> calendarNames;
+};
+
+EvaluationLocale makeEvaluationLocale(const std::optional<std::string> &name, const UserLocaleName &userLocaleName);
 
 } // namespace tallix

@@ -130,9 +130,11 @@ Parser::DepthGuard::~DepthGuard() { --depth; }
 
 Parser::Parser(std::string_view text, const std::optional<std::string> &localeName, const UnitDatabase &units_,
                bool strict_, const UserLocaleName &userLocaleName)
-    : locale(makeEngineLocale(localeName, userLocaleName)),
-      numpunct(&std::use_facet<std::numpunct<char>>(locale)), tokens(text, *numpunct),
-      calendarNames(makeCalendarNames(std::locale())), units(&units_), strict(strict_) {}
+    : Parser(text, makeEvaluationLocale(localeName, userLocaleName), units_, strict_) {}
+
+Parser::Parser(std::string_view text, const EvaluationLocale &locale_, const UnitDatabase &units_, bool strict_)
+    : locale(locale_.locale), numpunct(&std::use_facet<std::numpunct<char>>(locale)), tokens(text, *numpunct),
+      calendarNames(locale_.calendarNames), units(&units_), strict(strict_) {}
 
 NodePtr Parser::parse() { return parseExpression(0); }
 
@@ -414,7 +416,7 @@ std::optional<std::vector<UnitTerm>> Parser::parseUnitTerm(bool knownOnly) {
   if (!token)
     return std::nullopt;
   const bool isWordToken = token->kind == TokenKind::Word;
-  const bool rejected = isWordToken && (isCalendarName(calendarNames, token->text) || lookupConstant(token->text));
+  const bool rejected = isWordToken && (isCalendarName(*calendarNames, token->text) || lookupConstant(token->text));
   if (knownOnly || !isWordToken) {
     if (rejected || !isKnownUnitWord(token->text))
       return std::nullopt;

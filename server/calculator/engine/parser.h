@@ -175,6 +175,8 @@ class Parser {
 public:
   Parser(std::string_view text, const std::optional<std::string> &localeName, const UnitDatabase &units, bool strict,
          const UserLocaleName &userLocaleName = {});
+  // With locales made beforehand; the parser keeps its own references to them.
+  Parser(std::string_view text, const EvaluationLocale &locale, const UnitDatabase &units, bool strict);
   Parser(const Parser &) = delete;
   Parser &operator=(const Parser &) = delete;
 
@@ -210,7 +212,7 @@ public:
   std::locale locale;
   const std::numpunct<char> *numpunct = nullptr;
   Tokenizer tokens;
-  CalendarNames calendarNames;
+  std::shared_ptr<const CalendarNames> calendarNames; // never null
   const UnitDatabase *units = nullptr;
   bool strict = true;
   bool inArgumentList = false;

@@ -2,6 +2,7 @@
 
 #include "server/calculator/engine/place_gazetteer.h"
 #include "server/calculator/engine/unit_database.h"
+#include "server/calculator/engine/zone_database.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,13 +28,7 @@ bool equalsZoneName(std::string_view typed, std::string_view name) {
 }
 
 // The first database of the standard library's list; null when it cannot be loaded.
-const std::chrono::tzdb *database() {
-  try {
-    return &std::chrono::get_tzdb();
-  } catch (const std::exception &) {
-    return nullptr;
-  }
-}
+const std::chrono::tzdb *database() { return zoneDatabase().get(); }
 
 } // namespace
 
@@ -90,8 +85,11 @@ const std::chrono::time_zone *resolveTimeZone(std::string_view text) {
 const std::chrono::time_zone *systemZone() {
   if (const auto *zone = systemZoneOverride.load())
     return zone;
+  const auto *db = database();
+  if (!db)
+    return nullptr;
   try {
-    return std::chrono::current_zone();
+    return db->current_zone();
   } catch (const std::exception &) {
     return nullptr;
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -104,6 +106,42 @@ struct FixedRates final : AbstractCurrencyProvider {
   void refresh() override {}
   bool *destroyed;
 };
+
+// The engine keeps the locales it made until their choice changes: each step below changes what
+// the last one chose, or repeats it, and must read and write numbers as its own choice says.
+TEST(EngineTest, LocalesFollowEveryChangeOfTheirChoice) {
+  const struct {
+    std::optional<std::string> optionName;
+    const char *userName;
+    const char *query;
+    const char *expected;
+  } steps[] = {
+      {std::nullopt, "de-DE", "1234,5", "1.234,5"},
+      {std::nullopt, "de-DE", "1,5 + 1", "2,5"},
+      {std::nullopt, "en-US", "1234.5", "1,234.5"}, // the user's setting changed
+      {std::nullopt, "fr-FR", "1234,5", "1 234,5"},
+      {"de-DE", "fr-FR", "1234,5", "1.234,5"}, // a known name in the options wins
+      {"", "fr-FR", "1234,5", "1 234,5"},      // an empty one is no name
+      {"xx-YY", "de-DE", "1234,5", "1.234,5"}, // an unknown one falls back to the user's
+      {"xx-YY", "", "1234.5", "1,234.5"},      // and then to the classic locale
+      {std::nullopt, "de-DE", "1234,5", "1.234,5"},
+  };
+  Engine engine;
+  std::string userName;
+  engine.userLocaleName = [&] { return userName; };
+  for (const auto &step : steps) {
+    userName = step.userName;
+    EvaluationOptions options;
+    options.localeName = step.optionName;
+    const auto answer = engine.compute(step.query, options);
+    ASSERT_TRUE(answer) << step.query << ": " << answer.error();
+    EXPECT_EQ(numberOf(*answer).text, step.expected) << step.query << " with " << step.userName;
+  }
+  // A prepared locale is the one the next evaluation uses.
+  userName = "de-DE";
+  engine.prepareLocale({});
+  EXPECT_EQ(numberOf(*engine.compute("1234,5", {})).text, "1.234,5");
+}
 
 TEST(EngineTest, UnitsAlwaysNameTheOwnedProvider) {
   Engine engine;
