@@ -62,6 +62,7 @@
 #include <QStyleHints>
 
 #include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcServer, "orvanta.server")
 
@@ -181,6 +182,7 @@ public:
     applyInitialConfiguration();
     registerQmlSingletons();
     createLauncherWindow();
+    announceDatabaseOutages();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     return QGuiApplication::exec();
@@ -200,7 +202,35 @@ private:
     const std::filesystem::path clipboardPath = core::dataDir() / "clipboard.db";
     const core::DatabaseKeys keys =
         core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    // A database that cannot be used is left as it is; only what needs it goes without.
     m_mainDatabase = std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys));
+    if (!*m_mainDatabase) {
+      const QString consequence = QStringLiteral("%1 are unavailable").arg(QLatin1StringView(core::kMainDatabaseUsers));
+      m_databaseOutages.push_back({QStringLiteral("the main database"), consequence});
+    }
+    // No clipboard service opens its database yet, so what start-up found wrong with it is said here.
+    if (const std::string *error = keys.unusableError(clipboardPath)) {
+      const QString consequence = QStringLiteral("the clipboard history is off");
+      qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
+                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+      m_databaseOutages.push_back({QStringLiteral("the clipboard database"), consequence});
+    }
+  }
+
+  // One toast for every database the server runs without, once the window that shows toasts
+  // exists; the log said why for each.
+  void announceDatabaseOutages() {
+    ToastService *toasts = m_registry.toastService();
+    if (m_databaseOutages.empty() || !toasts)
+      return;
+    QStringList names, consequences;
+    for (const DatabaseOutage &outage : m_databaseOutages) {
+      names.append(outage.name);
+      consequences.append(outage.consequence);
+    }
+    QString message = consequences.join(QStringLiteral("; "));
+    message[0] = message[0].toUpper();
+    toasts->failure(QStringLiteral("Failed to open %1").arg(names.join(QStringLiteral(" and "))), message);
   }
 
   void startExtensionManager() {
@@ -365,6 +395,11 @@ private:
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
   std::unique_ptr<core::MainDatabase> m_mainDatabase;
+  struct DatabaseOutage {
+    QString name;
+    QString consequence;
+  };
+  std::vector<DatabaseOutage> m_databaseOutages;
   std::unique_ptr<FaviconService> m_favicons;
   // Its controllers are deleted by hand at teardown, after the endpoint and before the registry.
   ApplicationContext m_appContext;

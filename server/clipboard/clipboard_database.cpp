@@ -138,7 +138,9 @@ std::int64_t ClipboardDatabase::systemNow() { return QDateTime::currentSecsSince
 
 ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock)
     : m_clock(std::move(clock)) {
-  auto opened = db::open(path);
+  // A file that is not the user's regular file, does not unlock or is no database is left as it
+  // is: the history goes without it rather than the server.
+  auto opened = db::openChecked(path, key);
   if (!opened) {
     qCCritical(lcClipboardDatabase).noquote() << "Failed to open clipboard database:"
                                               << QString::fromStdString(opened.error());
@@ -146,10 +148,6 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
   }
   m_connection = std::move(*opened);
   sqlite3 *connection = m_connection.get();
-  if (key) {
-    if (const auto unlocked = db::applyKey(connection, *key); !unlocked)
-      qFatal("Failed to unlock clipboard database: %s", unlocked.error().c_str());
-  }
   if (const int rc = registerFuzzyTrigramTokenizer(connection))
     qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
   for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = normal",
@@ -162,6 +160,8 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
 ClipboardDatabase::~ClipboardDatabase() = default;
 
 void ClipboardDatabase::runMigrations() {
+  if (!m_connection)
+    return; // the open already said why
   MigrationManager(m_connection.get(), QStringLiteral("clipboard")).runMigrations();
 }
 

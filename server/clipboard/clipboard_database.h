@@ -82,15 +82,19 @@ public:
   using Clock = std::function<std::int64_t()>;
   static std::int64_t systemNow();
 
-  // Opens (creating it when missing) and prepares the connection: the key when one is given (a
-  // key that does not unlock the file ends the process), the fuzzy_trigram tokenizer, write-ahead
-  // logging and foreign keys. A file that cannot be opened leaves the object usable: every
-  // operation then fails and reports it. `clock` gives "now" for inserting, pinning, touching and
-  // evicting.
+  // Opens (creating it when missing) and prepares the connection: the key when one is given, the
+  // fuzzy_trigram tokenizer, write-ahead logging and foreign keys. A path that is not absent or a
+  // regular file of the user's (db::openChecked), a key that does not unlock the file and a file
+  // that is no database are logged and leave the file untouched and the object usable: isOpen()
+  // is false and every operation fails and reports it. `clock` gives "now" for inserting,
+  // pinning, touching and evicting.
   ClipboardDatabase(const std::filesystem::path &path, const std::optional<db::Key> &key, Clock clock = systemNow);
   ~ClipboardDatabase();
   ClipboardDatabase(const ClipboardDatabase &) = delete;
   ClipboardDatabase &operator=(const ClipboardDatabase &) = delete;
+
+  // Whether the file was opened; the history is off without it.
+  bool isOpen() const { return bool(m_connection); }
 
   // Applies the "clipboard" migration set; the runner logs its own failures.
   void runMigrations();

@@ -1,5 +1,7 @@
 #include "server/core/database.h"
 
+#include "server/core/file_io.h"
+
 #include <QLoggingCategory>
 
 #include <format>
@@ -29,6 +31,39 @@ std::expected<Connection, std::string> open(const std::filesystem::path &path) {
     return std::unexpected(errorMessage(connection.get()));
   }
   sqlite3_busy_timeout(connection.get(), 5000);
+  return connection;
+}
+
+std::expected<std::filesystem::path, std::string> resolveDatabaseFile(const std::filesystem::path &path) {
+  auto resolved = core::resolveOwnedFile(path);
+  if (!resolved)
+    return resolved;
+  for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+    std::filesystem::path companion = *resolved;
+    companion += suffix;
+    if (auto checked = core::resolveOwnedFile(companion); !checked)
+      return std::unexpected(checked.error());
+  }
+  return resolved;
+}
+
+std::expected<Connection, std::string> openChecked(const std::filesystem::path &path,
+                                                   const std::optional<Key> &key) {
+  const auto resolved = resolveDatabaseFile(path);
+  if (!resolved)
+    return std::unexpected(resolved.error());
+  const auto named = [&path](const std::string &error) {
+    return std::unexpected(std::format("{}: {}", path.string(), error));
+  };
+  auto connection = open(*resolved);
+  if (!connection)
+    return named(connection.error());
+  if (key) {
+    if (auto unlocked = applyKey(connection->get(), *key); !unlocked)
+      return named(unlocked.error());
+  } else if (auto read = exec(connection->get(), "SELECT count(*) FROM sqlite_master;"); !read) {
+    return named(read.error());
+  }
   return connection;
 }
 

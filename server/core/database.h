@@ -12,6 +12,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,18 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 // Opens (creating it when missing) read-write, in serialized mode, with a 5000 ms busy
 // timeout. The error is SQLite's message.
 std::expected<Connection, std::string> open(const std::filesystem::path &path);
+
+// The file to open for the database at `path`: core::resolveOwnedFile for it and for SQLite's
+// "-wal", "-shm" and "-journal" companions beside the file it leads to, since SQLite opens those
+// too. The error names the path at fault.
+std::expected<std::filesystem::path, std::string> resolveDatabaseFile(const std::filesystem::path &path);
+
+// Opens a database that the server keeps in the profile: resolveDatabaseFile, open(), the key when
+// one is given, and a read of the schema either way, so that a damaged or foreign file is refused
+// here instead of failing every later statement. Nothing is written to a refused file. The error
+// names the path.
+std::expected<Connection, std::string> openChecked(const std::filesystem::path &path,
+                                                   const std::optional<Key> &key);
 
 // SQLite's current error message of the connection.
 std::string errorMessage(sqlite3 *connection);

@@ -7,7 +7,9 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <array>
 #include <format>
+#include <fstream>
 #include <span>
 
 namespace core {
@@ -43,6 +45,14 @@ std::unexpected<std::string> abandonConversion(db::Connection &connection, const
   return std::unexpected(std::vformat(what, std::make_format_args(sqliteError)));
 }
 
+bool hasPlainHeader(const std::filesystem::path &path) {
+  static constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+  std::ifstream file(path, std::ios::binary);
+  std::array<char, kHeader.size()> start{};
+  file.read(start.data(), std::streamsize(start.size()));
+  return file.gcount() == std::streamsize(start.size()) && std::string_view(start.data(), start.size()) == kHeader;
+}
+
 } // namespace
 
 void removeWalFiles(const std::filesystem::path &path) {
@@ -50,9 +60,17 @@ void removeWalFiles(const std::filesystem::path &path) {
   removeFile(withSuffix(path, "-shm"));
 }
 
+const std::string *DatabaseKeys::unusableError(const std::filesystem::path &path) const {
+  for (const UnusableDatabase &file : unusable)
+    if (file.path == path)
+      return &file.error;
+  return nullptr;
+}
+
 DatabaseEncryption probeDatabaseEncryption(const std::filesystem::path &path) {
+  // Opening a FIFO read-only would wait for a writer.
   std::error_code error;
-  if (!std::filesystem::exists(path, error) || error)
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error)
     return DatabaseEncryption::Undetermined;
   sqlite3 *raw = nullptr;
   const int opened = sqlite3_open_v2(path.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -63,7 +81,9 @@ DatabaseEncryption probeDatabaseEncryption(const std::filesystem::path &path) {
   case SQLITE_OK:
     return DatabaseEncryption::Plain;
   case SQLITE_NOTADB:
-    return DatabaseEncryption::Encrypted;
+    // A keyed file begins with random bytes; SQLite's header there means a damaged plain file,
+    // which no key can open and which must not end the start as a missing key would.
+    return hasPlainHeader(path) ? DatabaseEncryption::Undetermined : DatabaseEncryption::Encrypted;
   default:
     return DatabaseEncryption::Undetermined;
   }
@@ -149,11 +169,22 @@ std::expected<void, std::string> convertDatabaseEncryption(const std::filesystem
 }
 
 DatabaseKeys setupDatabaseKeys(bool encrypt, const std::vector<std::filesystem::path> &files) {
+  DatabaseKeys keys;
+  // Each usable file as given and as it is opened (a link's target, so that a conversion
+  // replaces the file and keeps the link).
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> usable;
+  for (const auto &file : files) {
+    if (auto resolved = db::resolveDatabaseFile(file))
+      usable.emplace_back(file, std::move(*resolved));
+    else
+      keys.unusable.push_back({file, resolved.error()});
+  }
+
   bool anyEncrypted = false;
-  for (const auto &file : files)
-    anyEncrypted = anyEncrypted || probeDatabaseEncryption(file) == DatabaseEncryption::Encrypted;
+  for (const auto &[file, resolved] : usable)
+    anyEncrypted = anyEncrypted || probeDatabaseEncryption(resolved) == DatabaseEncryption::Encrypted;
   if (!encrypt && !anyEncrypted)
-    return {};
+    return keys;
 
   auto stored = readMasterKey();
   if (!stored)
@@ -178,17 +209,22 @@ DatabaseKeys setupDatabaseKeys(bool encrypt, const std::vector<std::filesystem::
   if (!dbKey || !clipboardKey)
     qFatal("Failed to derive encryption keys from the master key");
 
+  // A file that cannot be converted is one that cannot be read: it stays as it is, and only the
+  // feature that needs it goes without.
   const DatabaseEncryption wanted = encrypt ? DatabaseEncryption::Encrypted : DatabaseEncryption::Plain;
-  for (const auto &file : files) {
-    const DatabaseEncryption state = probeDatabaseEncryption(file);
+  for (const auto &[file, resolved] : usable) {
+    const DatabaseEncryption state = probeDatabaseEncryption(resolved);
     if (state == DatabaseEncryption::Undetermined || state == wanted)
       continue;
-    if (auto converted = convertDatabaseEncryption(file, encrypt, *dbKey); !converted)
-      qFatal("Failed to migrate database '%s': %s", file.string().c_str(), converted.error().c_str());
+    if (auto converted = convertDatabaseEncryption(resolved, encrypt, *dbKey); !converted)
+      keys.unusable.push_back(
+          {file, std::format("{}: failed to migrate database: {}", file.string(), converted.error())});
   }
-  if (!encrypt)
-    return {};
-  return {dbKey, clipboardKey};
+  if (encrypt) {
+    keys.dbKey = dbKey;
+    keys.clipboardKey = clipboardKey;
+  }
+  return keys;
 }
 
 } // namespace core

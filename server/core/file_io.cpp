@@ -178,6 +178,60 @@ std::expected<void, std::string> replaceFile(const fs::path &target, std::string
   return {};
 }
 
+std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
+  const auto refuse = [&path](std::string_view why) -> std::unexpected<std::string> {
+    return std::unexpected(std::format("{}: {}", path.string(), why));
+  };
+#ifdef _WIN32
+  // No owner to compare on the stand-in; the type and the owner's write permission still count.
+  std::error_code error;
+  const fs::file_status own = fs::symlink_status(path, error);
+  if (own.type() == fs::file_type::not_found)
+    return path;
+  if (error)
+    return refuse(error.message());
+  fs::path target = path;
+  if (fs::is_symlink(own)) {
+    target = fs::canonical(path, error);
+    if (error)
+      return refuse(error == std::errc::no_such_file_or_directory ? "a link to a missing file" : error.message());
+  }
+  const fs::file_status status = fs::status(target, error);
+  if (error)
+    return refuse(error.message());
+  if (!fs::is_regular_file(status))
+    return refuse("not a regular file");
+  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+    return refuse("cannot be both read and written");
+  return target;
+#else
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT)
+      return path;
+    return refuse(systemMessage(errno));
+  }
+  fs::path target = path;
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code error;
+    target = fs::canonical(path, error);
+    if (error)
+      return refuse(error == std::errc::no_such_file_or_directory ? "a link to a missing file" : error.message());
+    if (::stat(target.c_str(), &info) != 0)
+      return refuse(systemMessage(errno));
+  }
+  if (!S_ISREG(info.st_mode))
+    return refuse("not a regular file");
+  if (info.st_uid != ::geteuid())
+    return refuse("owned by another user");
+  // The owner's mode bits as well as access(): root passes access() for a file its user made
+  // read-only on purpose.
+  if ((info.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) || ::access(target.c_str(), R_OK | W_OK) != 0)
+    return refuse("cannot be both read and written");
+  return target;
+#endif
+}
+
 std::expected<std::filesystem::path, std::string> setFileAside(const std::filesystem::path &path) {
   std::filesystem::path aside = path;
   aside += ".bad";

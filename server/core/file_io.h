@@ -36,6 +36,14 @@ std::expected<std::string, FileReadError> readRegularFile(const std::filesystem:
 // temporary file is removed, `target` is untouched, and the error names the step that failed.
 std::expected<void, std::string> replaceFile(const std::filesystem::path &target, std::string_view bytes);
 
+// Where a file the server opens read-write in place (a database) may be opened. The path must be
+// absent or a regular file that the user owns and may read and write; a link counts as the file it
+// leads to, under the same rule, and a dangling one is refused, since creating the file would make
+// it wherever the link points. So a FIFO is never waited on, and a device, another user's file or
+// a file made read-only is never written. Gives the path to open (a link's resolved target), or
+// an error that names `path` and says what is wrong with it.
+std::expected<std::filesystem::path, std::string> resolveOwnedFile(const std::filesystem::path &path);
+
 // Renames a state file that could not be read to its name with ".bad" appended (".bad-2",
 // ".bad-3" … when that is taken), so that the next save cannot drop what it held and an older
 // such copy is never overwritten. Gives the new path, or the rename's error message.

@@ -7,24 +7,38 @@
 #include "server/core/database_keys.h"
 
 #include <filesystem>
+#include <string>
 
 namespace core {
 
-// Holds the main database's connection, or none when it could not be opened.
+// Holds the main database's connection, or none when it could not be opened, with the reason.
 class MainDatabase {
 public:
   MainDatabase() = default;
   explicit MainDatabase(db::Connection connection) : m_connection(std::move(connection)) {}
+  static MainDatabase unavailable(std::string error) {
+    MainDatabase database;
+    database.m_error = std::move(error);
+    return database;
+  }
 
   sqlite3 *connection() const { return m_connection.get(); }
   explicit operator bool() const { return bool(m_connection); }
+  // Why there is no connection; empty when there is one.
+  const std::string &error() const { return m_error; }
 
 private:
   db::Connection m_connection;
+  std::string m_error;
 };
 
-// Opens, unlocks (fatal on a wrong key), sets write-ahead logging and foreign keys, and
-// applies the "zephrane" migrations. A file that cannot be opened gives an empty holder.
+// What goes without the main database, for the messages that say it is missing.
+inline constexpr const char *kMainDatabaseUsers = "extension storage, sign-ins and the calculator history";
+
+// Opens (the path's checks of db::openChecked), unlocks, checks the whole file for damage, sets
+// write-ahead logging and foreign keys, and applies the "zephrane" migrations. A file that cannot
+// be used, one that setupDatabaseKeys refused included, is logged once and left exactly as it
+// is; the holder is then empty and says why.
 MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseKeys &keys);
 
 } // namespace core

@@ -4,7 +4,9 @@
 
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
 #include "server/core/migration_manager.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,28 +158,36 @@ TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
             "001_init.sql,002_trigram_fts.sql");
 }
 
-TEST_F(ClipboardDatabaseTest, WrongKeyEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  open(testKey(1));
-  EXPECT_DEATH(ClipboardDatabase(path, testKey(2)), "Failed to unlock clipboard database: ");
-}
-
-// Every operation on a database that could not be opened or read fails, and nothing crashes.
+// Every operation on a database that could not be opened or read fails, nothing crashes, and the
+// file is left exactly as it was.
 TEST_F(ClipboardDatabaseTest, UnusableDatabaseFailsEveryCall) {
   open(testKey(5))->insertSelection({newId(), 0, "h", kText, ClipboardOfferKind::Text, std::nullopt});
+  const std::string keyed = testsupport::readFile(path);
+  const fs::path folder = path.parent_path();
+  fs::create_symlink("/dev/zero", folder / "zero.db");
+  testsupport::FifoWatchdog fifo(folder / "fifo.db");
+  ASSERT_TRUE(fifo.made());
+  testsupport::FifoWatchdog walFifo(folder / "wal.db-wal");
+  ASSERT_TRUE(walFifo.made());
   struct Case {
     const char *name;
     fs::path path;
-    const char *critical;
+    std::optional<db::Key> key;
+    const char *error; // the path and what is wrong with it
   };
   const std::vector<Case> cases = {
-      {"cannot open", path.parent_path() / "missing" / "clipboard.db", "Failed to open clipboard database:"},
-      {"keyed file without key", path, "Failed to execute pragma"},
+      {"cannot open", folder / "missing" / "clipboard.db", std::nullopt, "clipboard.db: unable to open database file"},
+      {"keyed file without key", path, std::nullopt, "clipboard.db: file is not a database"},
+      {"wrong key", path, testKey(6), "clipboard.db: file is not a database"},
+      {"fifo", folder / "fifo.db", testKey(5), "/fifo.db: not a regular file"},
+      {"fifo beside it", folder / "wal.db", std::nullopt, "/wal.db-wal: not a regular file"},
+      {"link to a device", folder / "zero.db", std::nullopt, "/zero.db: not a regular file"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::LogCapture log;
-    ClipboardDatabase database(c.path, std::nullopt, [] { return kStart; });
+    ClipboardDatabase database(c.path, c.key, [] { return kStart; });
+    EXPECT_FALSE(database.isOpen());
     database.runMigrations();
     const QString id = newId();
     EXPECT_FALSE(database.insertSelection({id, 1, "h", kText, ClipboardOfferKind::Text, std::nullopt}));
@@ -204,9 +214,14 @@ TEST_F(ClipboardDatabaseTest, UnusableDatabaseFailsEveryCall) {
       return d.insertSelection({id, 1, "h", kText, ClipboardOfferKind::Text, std::nullopt});
     }));
     const auto criticals = log.texts(QtCriticalMsg);
-    EXPECT_TRUE(std::ranges::any_of(criticals, [&](const std::string &line) { return line.starts_with(c.critical); }))
-        << testing::PrintToString(criticals);
+    ASSERT_FALSE(criticals.empty());
+    EXPECT_TRUE(criticals[0].starts_with("Failed to open clipboard database:")) << criticals[0];
+    EXPECT_TRUE(criticals[0].find(c.error) != std::string::npos) << criticals[0];
   }
+  EXPECT_EQ(testsupport::readFile(path), keyed);
+  EXPECT_FALSE(fs::exists(folder / "wal.db"));
+  EXPECT_EQ(fs::read_symlink(folder / "zero.db"), "/dev/zero");
+  EXPECT_FALSE(fifo.fired() || walFifo.fired()) << "blocked on a FIFO";
 }
 
 TEST_F(ClipboardDatabaseTest, RemovalCascadesOnAFreshConnection) {

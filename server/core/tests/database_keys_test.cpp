@@ -3,8 +3,10 @@
 // folder a test keeps between starts or replaces to lose the stored key.
 #include "server/core/database_keys.h"
 
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -107,15 +109,25 @@ TEST_F(DatabaseKeysStartTest, StoredKeyOfWrongSizeIsFatal) {
               "Database keychain unavailable: stored key has unexpected size");
 }
 
-TEST_F(DatabaseKeysStartTest, DamagedFileStopsStartUpAndIsKept) {
-  expectSuccess(start({"encrypt"}));
+// A file that cannot be converted stays exactly as it is and only its own database goes without;
+// one that is no regular file is not even probed, so a FIFO never blocks the start.
+TEST_F(DatabaseKeysStartTest, UnusableFilesAreKeptAndTheOtherDatabaseOpens) {
+  expectSuccess(start({"encrypt", "--insert", "1+1"}));
   const fs::path clipboardDb = dataDir / "clipboard.db";
-  std::ofstream(clipboardDb) << "this is not a database, not even an encrypted one";
-  const auto run = start({"plain"});
-  expectFatal(run, "Failed to migrate database '" + QByteArray::fromStdString(clipboardDb.string()) +
-                       "': cannot read source database (bad key?): file is not a database");
-  EXPECT_TRUE(fs::exists(clipboardDb));
+  const std::string garbage = "this is not a database, not even an encrypted one";
+  std::ofstream(clipboardDb) << garbage;
+  expectSuccess(start({"plain", "--count"}), "1\n");
+  EXPECT_EQ(testsupport::readFile(clipboardDb), garbage);
   EXPECT_FALSE(fs::exists(fs::path(clipboardDb) += ".migrate"));
+  EXPECT_EQ(core::probeDatabaseEncryption(mainDb), core::DatabaseEncryption::Plain);
+
+  fs::remove(clipboardDb);
+  testsupport::FifoWatchdog fifo(clipboardDb);
+  ASSERT_TRUE(fifo.made());
+  expectSuccess(start({"encrypt", "--count"}), "1\n");
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+  EXPECT_TRUE(fs::is_fifo(clipboardDb));
+  EXPECT_EQ(core::probeDatabaseEncryption(mainDb), core::DatabaseEncryption::Encrypted);
 }
 
 // The conversion itself, without a credential store.
@@ -154,6 +166,13 @@ TEST_F(DatabaseConversionTest, ProbeStates) {
   EXPECT_EQ(core::probeDatabaseEncryption(dir / "plain.db"), core::DatabaseEncryption::Plain);
   std::ofstream(dir / "garbage.db") << std::string(4096, 'g');
   EXPECT_EQ(core::probeDatabaseEncryption(dir / "garbage.db"), core::DatabaseEncryption::Encrypted);
+  // SQLite's header on a damaged file: plain, not keyed, so no missing key can be blamed for it.
+  std::ofstream(dir / "damaged.db") << std::string("SQLite format 3\0", 16) << std::string(4080, 'g');
+  EXPECT_EQ(core::probeDatabaseEncryption(dir / "damaged.db"), core::DatabaseEncryption::Undetermined);
+  testsupport::FifoWatchdog fifo(dir / "fifo.db");
+  ASSERT_TRUE(fifo.made());
+  EXPECT_EQ(core::probeDatabaseEncryption(dir / "fifo.db"), core::DatabaseEncryption::Undetermined);
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
 }
 
 TEST_F(DatabaseConversionTest, RoundTripThroughAQuotedPathDropsLeftovers) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -120,6 +123,37 @@ TEST_F(DatabaseTest, KeyedFileOpensOnlyWithItsKey) {
   auto failed = db::applyKey(connection.get(), wrong);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "file is not a database");
+}
+
+// A link to the user's own database opens the file it leads to, which keeps its companions beside
+// it and the link in place; a file that is no database is refused and left as it was.
+TEST_F(DatabaseTest, OpenCheckedFollowsLinksToOwnFilesAndRefusesForeignOnes) {
+  const fs::path root = profile.root().toStdString();
+  fs::create_directory(root / "real");
+  {
+    auto connection = openFresh("real/data.db");
+    ASSERT_TRUE(db::exec(connection.get(), "CREATE TABLE t (x); INSERT INTO t VALUES (7);").has_value());
+  }
+  fs::create_symlink(root / "real" / "data.db", root / "link.db");
+  {
+    auto opened = db::openChecked(root / "link.db", std::nullopt);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(db::exec(opened->get(), "PRAGMA journal_mode = WAL; INSERT INTO t VALUES (8);").has_value());
+    EXPECT_EQ(count(opened->get(), "SELECT sum(x) FROM t"), 15);
+    EXPECT_TRUE(fs::exists(root / "real" / "data.db-wal"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link.db-wal")));
+  }
+  EXPECT_TRUE(fs::is_symlink(root / "link.db"));
+
+  const std::string garbage(8192, 'g');
+  {
+    std::ofstream(root / "garbage.db", std::ios::binary) << garbage;
+  }
+  auto refused = db::openChecked(root / "garbage.db", std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), (root / "garbage.db").string() + ": file is not a database");
+  std::ifstream kept(root / "garbage.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using testsupport::FifoWatchdog;
 
@@ -123,6 +125,63 @@ TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
   EXPECT_FALSE(fs::exists(path("theme.json")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(path("theme.json.tmp"))));
+}
+
+// What may be opened read-write in place: absent, or a regular file of the user's that its owner
+// may read and write, reached directly or through links; anything else is refused by name.
+TEST_F(FileIoTest, ResolveOwnedFileAcceptsOnlyTheUsersOwnRegularFiles) {
+  writeFile(path("own.db"), "x");
+  fs::create_directory(path("sub"));
+  fs::create_symlink(path("own.db"), path("sub") / "link.db");
+  fs::create_symlink(path("sub") / "link.db", path("chain.db"));
+  fs::create_directory(path("folder.db"));
+  fs::create_symlink("/dev/zero", path("zero.db"));
+  fs::create_symlink(path("missing.db"), path("dangling.db"));
+  writeFile(path("read-only.db"), "x");
+  fs::permissions(path("read-only.db"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  FifoWatchdog fifo(path("fifo.db"));
+  ASSERT_TRUE(fifo.made());
+
+  struct Case {
+    const char *name;
+    fs::path opened; // empty when refused
+    const char *error;
+  } cases[] = {
+      {"missing.db", path("missing.db"), ""},
+      {"own.db", path("own.db"), ""},
+      {"chain.db", fs::canonical(path("own.db")), ""},
+      {"folder.db", {}, "not a regular file"},
+      {"zero.db", {}, "not a regular file"},
+      {"fifo.db", {}, "not a regular file"},
+      {"dangling.db", {}, "a link to a missing file"},
+      {"read-only.db", {}, "cannot be both read and written"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto resolved = core::resolveOwnedFile(path(c.name));
+    if (c.opened.empty()) {
+      ASSERT_FALSE(resolved.has_value()) << *resolved;
+      EXPECT_EQ(resolved.error(), path(c.name).string() + ": " + c.error);
+    } else {
+      ASSERT_TRUE(resolved.has_value()) << resolved.error();
+      EXPECT_EQ(*resolved, c.opened);
+    }
+  }
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+  EXPECT_FALSE(fs::exists(path("missing.db")));
+}
+
+TEST_F(FileIoTest, ResolveOwnedFileRefusesAnotherUsersFile) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another user needs root";
+  writeFile(path("theirs.db"), "x");
+  ASSERT_EQ(::chown(path("theirs.db").c_str(), 65534, 65534), 0);
+  fs::create_symlink(path("theirs.db"), path("link.db"));
+  for (const char *name : {"theirs.db", "link.db"}) {
+    const auto resolved = core::resolveOwnedFile(path(name));
+    ASSERT_FALSE(resolved.has_value()) << name;
+    EXPECT_EQ(resolved.error(), path(name).string() + ": owned by another user");
+  }
 }
 
 } // namespace
