@@ -178,6 +178,31 @@ std::expected<void, std::string> replaceFile(const fs::path &target, std::string
   return {};
 }
 
+std::expected<void, std::string> isSafeRegularFileOrAbsent(const fs::path &path) {
+  std::error_code error;
+  const fs::file_status entry = fs::symlink_status(path, error);
+  if (entry.type() == fs::file_type::not_found)
+    return {};
+  if (error)
+    return std::unexpected(error.message());
+  const fs::file_status target = fs::status(path, error);
+  if (target.type() == fs::file_type::not_found)
+    return std::unexpected("a link to nothing");
+  if (error)
+    return std::unexpected(error.message());
+  if (!fs::is_regular_file(target))
+    return std::unexpected("not a regular file");
+#ifndef _WIN32
+  // Root replacing a user's file would leave it owned by root, and a link may lead anywhere.
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0)
+    return std::unexpected(systemMessage(errno));
+  if (info.st_uid != ::geteuid())
+    return std::unexpected("owned by another user");
+#endif
+  return {};
+}
+
 std::expected<std::filesystem::path, std::string> setFileAside(const std::filesystem::path &path) {
   std::filesystem::path aside = path;
   aside += ".bad";

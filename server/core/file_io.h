@@ -36,6 +36,12 @@ std::expected<std::string, FileReadError> readRegularFile(const std::filesystem:
 // temporary file is removed, `target` is untouched, and the error names the step that failed.
 std::expected<void, std::string> replaceFile(const std::filesystem::path &target, std::string_view bytes);
 
+// Whether the program may create or replace what `path` names: nothing at all is there, or it is
+// (links followed) a regular file owned by this process's user. Everything else is refused with a
+// short reason: a dangling link (writing would create the file it points to), a folder, FIFO,
+// device or socket, another user's file, or the system's message when the path cannot be looked at.
+std::expected<void, std::string> isSafeRegularFileOrAbsent(const std::filesystem::path &path);
+
 // Renames a state file that could not be read to its name with ".bad" appended (".bad-2",
 // ".bad-3" … when that is taken), so that the next save cannot drop what it held and an older
 // such copy is never overwritten. Gives the new path, or the rename's error message.

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using testsupport::FifoWatchdog;
 
@@ -123,6 +125,60 @@ TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
   EXPECT_FALSE(fs::exists(path("theme.json")));
   EXPECT_FALSE(fs::exists(fs::symlink_status(path("theme.json.tmp"))));
+}
+
+// Only nothing at all, or the user's own regular file, may be created or replaced: never what a
+// link leads to when that is a device, a FIFO, a folder or nothing.
+TEST_F(FileIoTest, OnlyAbsentPathsAndOwnRegularFilesAreSafeToReplace) {
+  writeFile(path("own.json"), "{}");
+  fs::create_symlink(path("own.json"), path("link-to-own.json"));
+  fs::create_directory(path("folder"));
+  fs::create_symlink(path("folder"), path("link-to-folder"));
+  fs::create_symlink("/dev/null", path("null.json"));
+  fs::create_symlink(path("nowhere") / "settings.json", path("dangling.json"));
+  fs::create_symlink("loop-b", path("loop-a"));
+  fs::create_symlink("loop-a", path("loop-b"));
+  FifoWatchdog fifo(path("fifo.json"));
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink(path("fifo.json"), path("link-to-fifo.json"));
+
+  struct Case {
+    const char *name;
+    std::string refusal; // empty: safe
+  } cases[] = {
+      {"absent.json", ""},
+      {"own.json", ""},
+      {"link-to-own.json", ""},
+      {"folder", "not a regular file"},
+      {"link-to-folder", "not a regular file"},
+      {"null.json", "not a regular file"},
+      {"fifo.json", "not a regular file"},
+      {"link-to-fifo.json", "not a regular file"},
+      {"dangling.json", "a link to nothing"},
+      {"loop-a", std::make_error_code(std::errc::too_many_symbolic_link_levels).message()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto safe = core::isSafeRegularFileOrAbsent(path(c.name));
+    if (c.refusal.empty())
+      EXPECT_TRUE(safe.has_value()) << safe.error();
+    else
+      EXPECT_EQ(safe.has_value() ? std::string("safe") : safe.error(), c.refusal);
+  }
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+}
+
+TEST_F(FileIoTest, AnotherUsersFileIsNotSafeToReplace) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file away needs root";
+  writeFile(path("theirs.json"), "{}");
+  ASSERT_EQ(::chown(path("theirs.json").c_str(), 65534, 65534), 0);
+  fs::create_symlink(path("theirs.json"), path("link.json"));
+  for (const char *name : {"theirs.json", "link.json"}) {
+    SCOPED_TRACE(name);
+    const auto safe = core::isSafeRegularFileOrAbsent(path(name));
+    EXPECT_EQ(safe.has_value() ? std::string("safe") : safe.error(), "owned by another user");
+  }
 }
 
 } // namespace
