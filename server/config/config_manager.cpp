@@ -241,7 +241,7 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 
   // The folder too: a user file that was deleted (or briefly a folder) and written again has
   // no watch of its own left, and only the folder tells that it is back.
-  m_watcher.addPath(qtPath(folder.empty() ? fs::path(".") : folder));
+  watchFolderOrAncestor();
 
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
@@ -249,8 +249,10 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 }
 
 void Manager::reload() {
+  // Nothing there (deleted, or between an editor's delete and write) keeps the value quietly;
+  // a folder, FIFO or device in its place fails below like any file that does not read.
   std::error_code error;
-  if (!fs::is_regular_file(m_userConfigPath, error))
+  if (fs::status(m_userConfigPath, error).type() == fs::file_type::not_found)
     return;
 
   LoadContext context;
@@ -282,9 +284,53 @@ void Manager::handleFileChanged(const QString &) {
 }
 
 void Manager::handleDirectoryChanged(const QString &) {
+  rearmFolderWatch();
   // Other changes in the folder are none of the configuration's business.
   if (rearmUserFileWatch())
     m_reloadTimer.start();
+}
+
+fs::path Manager::userFolder() const {
+  const fs::path folder = m_userConfigPath.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+bool Manager::rearmFolderWatch() {
+  if (m_watcher.directories().contains(qtPath(userFolder())))
+    return false;
+  // The folder's watch ended with the folder. Watches on the files in it still name their paths
+  // but follow the old files wherever they went: dropped, so that the next load sets them anew.
+  if (const QStringList files = m_watcher.files(); !files.isEmpty())
+    m_watcher.removePaths(files);
+  return watchFolderOrAncestor();
+}
+
+bool Manager::watchFolderOrAncestor() {
+  const fs::path folder = userFolder();
+  for (;;) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) {
+      if (!m_watcher.addPath(qtPath(folder)))
+        return false;
+      if (!m_folderStandIn.isEmpty())
+        m_watcher.removePath(std::exchange(m_folderStandIn, QString()));
+      return true;
+    }
+    // While the folder is missing, the nearest folder above it that exists tells when it may be
+    // back: a folder made in it might be the one, or on the way to it.
+    fs::path ancestor = folder.parent_path();
+    while (!ancestor.empty() && ancestor != ancestor.parent_path() && !fs::is_directory(ancestor, error))
+      ancestor = ancestor.parent_path();
+    const QString standIn = qtPath(ancestor.empty() ? fs::path(".") : ancestor);
+    if (standIn == m_folderStandIn)
+      return false;
+    if (!m_folderStandIn.isEmpty())
+      m_watcher.removePath(m_folderStandIn);
+    m_folderStandIn = m_watcher.addPath(standIn) ? standIn : QString();
+    if (m_folderStandIn.isEmpty())
+      return false;
+    // What was made before this watch began reports nothing: look again.
+  }
 }
 
 bool Manager::rearmUserFileWatch() {
@@ -300,7 +346,11 @@ bool Manager::rearmUserFileWatch() {
 
 std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::path &path, LoadContext &context,
                                                                    bool isTopFile) {
-  m_watcher.addPath(qtPath(path));
+  // Only a regular file is watched: a folder would be watched as a folder, and a device such as
+  // /dev/null reports every write that any program makes to it.
+  std::error_code error;
+  if (fs::is_regular_file(path, error))
+    m_watcher.addPath(qtPath(path));
 
   PartialConfig partial;
   std::string buffer;
@@ -450,6 +500,14 @@ bool Manager::writeUser(const PartialConfig &partial) {
                                     << QString::fromStdString(error.message());
       return false;
     }
+  }
+
+  // Nothing but the user's own regular file is replaced, or made where nothing is: through a link
+  // the target may be a device, a FIFO or a file of the system's.
+  if (const auto safe = core::isSafeRegularFileOrAbsent(target); !safe) {
+    qCWarning(lcConfig).noquote() << "Refusing to write config file" << qtPath(target) + ":"
+                                  << QString::fromStdString(safe.error());
+    return false;
   }
 
   // Failures are not logged: the caller's false is the whole report.

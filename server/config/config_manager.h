@@ -89,6 +89,13 @@ private:
   void handleDirectoryChanged(const QString &path);
   // Watches the user file again when it is a regular file that no watch covers.
   bool rearmUserFileWatch();
+  // The user file's folder ("." for a bare file name).
+  std::filesystem::path userFolder() const;
+  // After the folder's watch ended (the folder was moved away or deleted): drops the watches of
+  // the files that were in it and watches the folder again, or while it is missing its nearest
+  // existing ancestor. True when the folder itself is watched anew.
+  bool rearmFolderWatch();
+  bool watchFolderOrAncestor();
   // The partial of one file with its imports (and, for the top file, the overrides) laid in;
   // or the failure message.
   std::expected<PartialConfig, std::string> readPartialFile(const std::filesystem::path &path, LoadContext &context,
@@ -107,6 +114,7 @@ private:
   ConfigValue m_defaultValue;
   QTimer m_reloadTimer;
   std::vector<std::string> m_overridePaths;
+  QString m_folderStandIn; // the ancestor watched while the user file's folder is missing
 };
 
 } // namespace config
