@@ -18,6 +18,10 @@
 #include <system_error>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcConfig, "orvanta.config")
 
 namespace fs = std::filesystem;
@@ -89,6 +93,19 @@ std::string userFileText(const std::string &prettyJsonText) {
     text += c;
   }
   return text;
+}
+
+// What tells a folder from another made at its path later; nothing when no folder is there.
+std::optional<FolderIdentity> folderIdentity(const fs::path &folder) {
+#ifdef _WIN32
+  std::error_code error;
+  return fs::is_directory(folder, error) ? std::optional<FolderIdentity>(FolderIdentity{}) : std::nullopt;
+#else
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+#endif
 }
 
 // "line:column: error text", counted from 1, for the error at its byte offset in `text`.
@@ -241,7 +258,7 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 
   // The folder too: a user file that was deleted (or briefly a folder) and written again has
   // no watch of its own left, and only the folder tells that it is back.
-  watchFolderOrAncestor();
+  watchFolder();
 
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
@@ -296,39 +313,46 @@ fs::path Manager::userFolder() const {
 }
 
 bool Manager::rearmFolderWatch() {
-  if (m_watcher.directories().contains(qtPath(userFolder())))
-    return false;
-  // The folder's watch ended with the folder. Watches on the files in it still name their paths
-  // but follow the old files wherever they went: dropped, so that the next load sets them anew.
+  const fs::path folder = userFolder();
+  const QString path = qtPath(folder);
+  const auto identity = folderIdentity(folder);
+  if (m_watcher.directories().contains(path)) {
+    if (identity && identity == m_folderIdentity)
+      return false;
+    // Moved away, or moved away and made again: the watch went with the old folder.
+    m_watcher.removePath(path);
+  }
+  // Watches on the files that were in it still name their paths but follow the old files
+  // wherever they went: dropped, so that the next load sets them anew.
   if (const QStringList files = m_watcher.files(); !files.isEmpty())
     m_watcher.removePaths(files);
-  return watchFolderOrAncestor();
+  return watchFolder();
 }
 
-bool Manager::watchFolderOrAncestor() {
+bool Manager::watchFolder() {
   const fs::path folder = userFolder();
+  bool armed = false;
   for (;;) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) {
-      if (!m_watcher.addPath(qtPath(folder)))
-        return false;
-      if (!m_folderStandIn.isEmpty())
-        m_watcher.removePath(std::exchange(m_folderStandIn, QString()));
-      return true;
+    const QString path = qtPath(folder);
+    if (const auto identity = folderIdentity(folder); identity && !m_watcher.directories().contains(path)) {
+      armed = m_watcher.addPath(path);
+      if (armed)
+        m_folderIdentity = identity;
     }
-    // While the folder is missing, the nearest folder above it that exists tells when it may be
-    // back: a folder made in it might be the one, or on the way to it.
+    // The nearest folder above it that exists tells when it is moved away, deleted or made (a
+    // folder's own watch says nothing when the folder is moved).
+    std::error_code error;
     fs::path ancestor = folder.parent_path();
     while (!ancestor.empty() && ancestor != ancestor.parent_path() && !fs::is_directory(ancestor, error))
       ancestor = ancestor.parent_path();
     const QString standIn = qtPath(ancestor.empty() ? fs::path(".") : ancestor);
     if (standIn == m_folderStandIn)
-      return false;
+      return armed;
     if (!m_folderStandIn.isEmpty())
       m_watcher.removePath(m_folderStandIn);
     m_folderStandIn = m_watcher.addPath(standIn) ? standIn : QString();
     if (m_folderStandIn.isEmpty())
-      return false;
+      return armed;
     // What was made before this watch began reports nothing: look again.
   }
 }
