@@ -12,6 +12,7 @@
 
 #include <glaze/core/context.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,15 @@ std::string errorText(const glz::error_ctx &error);
 
 // Partial configurations.
 
+// The deepest nesting of objects and lists a user's file may hold: far beyond what a
+// configuration needs (preference values included), far below what would strain a reader's stack.
+inline constexpr std::size_t kMaxNestingDepth = 64;
+
 // Reads a whole file (path in UTF-8) into `buffer`, then the buffer into `partial` in the JSONC
 // flavour. "file_open_failure" when it cannot be opened or read, with a message when it is no
 // regular file or larger than the profile file limit (never opened, never read in either case);
-// "no_read_input" when empty.
+// "no_read_input" when empty; "syntax_error NUL byte" for a NUL byte anywhere in it; and
+// "exceeded_max_recursive_depth" for nesting deeper than kMaxNestingDepth, before any of it is read.
 glz::error_ctx readJsoncFile(const std::string &path, PartialConfig &partial, std::string &buffer);
 // Strict flavour; "no_read_input" for an empty text.
 glz::error_ctx readJsonText(PartialConfig &partial, const std::string &text);

@@ -5,10 +5,51 @@
 #include "server/core/file_io.h"
 
 #include <filesystem>
+#include <format>
 
 namespace config {
 
 std::string errorText(const glz::error_ctx &error) { return glz::format_error(error); }
+
+namespace {
+
+// What glaze lets pass in a user's text: a NUL byte ends its reading as if the text ended there,
+// and values under unknown keys are skipped at any depth. The first JSON value is scanned
+// (strings and comments skipped) for its nesting; what follows it is never read anyway.
+glz::error_ctx checkUserText(std::string_view text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return {nul, glz::error_code::syntax_error, "NUL byte"};
+  static const std::string tooDeep = std::format("nested deeper than {} levels", kMaxNestingDepth);
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\')
+          ++i;
+    } else if (c == '/' && next == '/') {
+      i = text.find('\n', i);
+      if (i == std::string_view::npos)
+        break;
+    } else if (c == '/' && next == '*') {
+      i = text.find("*/", i + 2);
+      if (i == std::string_view::npos)
+        break;
+      ++i;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxNestingDepth)
+        return {i, glz::error_code::exceeded_max_recursive_depth, tooDeep};
+    } else if (c == '}' || c == ']') {
+      if (depth <= 1)
+        break;
+      --depth;
+    }
+  }
+  return {};
+}
+
+} // namespace
 
 glz::error_ctx readJsoncFile(const std::string &path, PartialConfig &partial, std::string &buffer) {
   auto content = core::readRegularFile(std::filesystem::path(std::u8string(path.begin(), path.end())));
@@ -21,6 +62,8 @@ glz::error_ctx readJsoncFile(const std::string &path, PartialConfig &partial, st
   buffer = std::move(*content);
   if (buffer.empty())
     return {0, glz::error_code::no_read_input};
+  if (const glz::error_ctx error = checkUserText(buffer))
+    return error;
   return glz::read<detail::kJsoncOptions>(partial, buffer);
 }
 

@@ -18,6 +18,10 @@
 #include <system_error>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcConfig, "orvanta.config")
 
 namespace fs = std::filesystem;
@@ -89,6 +93,19 @@ std::string userFileText(const std::string &prettyJsonText) {
     text += c;
   }
   return text;
+}
+
+// What tells a folder from another made at its path later; nothing when no folder is there.
+std::optional<FolderIdentity> folderIdentity(const fs::path &folder) {
+#ifdef _WIN32
+  std::error_code error;
+  return fs::is_directory(folder, error) ? std::optional<FolderIdentity>(FolderIdentity{}) : std::nullopt;
+#else
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+#endif
 }
 
 // "line:column: error text", counted from 1, for the error at its byte offset in `text`.
@@ -241,7 +258,7 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 
   // The folder too: a user file that was deleted (or briefly a folder) and written again has
   // no watch of its own left, and only the folder tells that it is back.
-  m_watcher.addPath(qtPath(folder.empty() ? fs::path(".") : folder));
+  watchFolder();
 
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
@@ -249,8 +266,10 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 }
 
 void Manager::reload() {
+  // Nothing there (deleted, or between an editor's delete and write) keeps the value quietly;
+  // a folder, FIFO or device in its place fails below like any file that does not read.
   std::error_code error;
-  if (!fs::is_regular_file(m_userConfigPath, error))
+  if (fs::status(m_userConfigPath, error).type() == fs::file_type::not_found)
     return;
 
   LoadContext context;
@@ -282,9 +301,60 @@ void Manager::handleFileChanged(const QString &) {
 }
 
 void Manager::handleDirectoryChanged(const QString &) {
+  rearmFolderWatch();
   // Other changes in the folder are none of the configuration's business.
   if (rearmUserFileWatch())
     m_reloadTimer.start();
+}
+
+fs::path Manager::userFolder() const {
+  const fs::path folder = m_userConfigPath.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+bool Manager::rearmFolderWatch() {
+  const fs::path folder = userFolder();
+  const QString path = qtPath(folder);
+  const auto identity = folderIdentity(folder);
+  if (m_watcher.directories().contains(path)) {
+    if (identity && identity == m_folderIdentity)
+      return false;
+    // Moved away, or moved away and made again: the watch went with the old folder.
+    m_watcher.removePath(path);
+  }
+  // Watches on the files that were in it still name their paths but follow the old files
+  // wherever they went: dropped, so that the next load sets them anew.
+  if (const QStringList files = m_watcher.files(); !files.isEmpty())
+    m_watcher.removePaths(files);
+  return watchFolder();
+}
+
+bool Manager::watchFolder() {
+  const fs::path folder = userFolder();
+  bool armed = false;
+  for (;;) {
+    const QString path = qtPath(folder);
+    if (const auto identity = folderIdentity(folder); identity && !m_watcher.directories().contains(path)) {
+      armed = m_watcher.addPath(path);
+      if (armed)
+        m_folderIdentity = identity;
+    }
+    // The nearest folder above it that exists tells when it is moved away, deleted or made (a
+    // folder's own watch says nothing when the folder is moved).
+    std::error_code error;
+    fs::path ancestor = folder.parent_path();
+    while (!ancestor.empty() && ancestor != ancestor.parent_path() && !fs::is_directory(ancestor, error))
+      ancestor = ancestor.parent_path();
+    const QString standIn = qtPath(ancestor.empty() ? fs::path(".") : ancestor);
+    if (standIn == m_folderStandIn)
+      return armed;
+    if (!m_folderStandIn.isEmpty())
+      m_watcher.removePath(m_folderStandIn);
+    m_folderStandIn = m_watcher.addPath(standIn) ? standIn : QString();
+    if (m_folderStandIn.isEmpty())
+      return armed;
+    // What was made before this watch began reports nothing: look again.
+  }
 }
 
 bool Manager::rearmUserFileWatch() {
@@ -300,7 +370,11 @@ bool Manager::rearmUserFileWatch() {
 
 std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::path &path, LoadContext &context,
                                                                    bool isTopFile) {
-  m_watcher.addPath(qtPath(path));
+  // Only a regular file is watched: a folder would be watched as a folder, and a device such as
+  // /dev/null reports every write that any program makes to it.
+  std::error_code error;
+  if (fs::is_regular_file(path, error))
+    m_watcher.addPath(qtPath(path));
 
   PartialConfig partial;
   std::string buffer;
@@ -440,20 +514,17 @@ bool Manager::writeUser(const PartialConfig &partial) {
   }
   const std::string text = userFileText(prettyJson(compact));
 
-  // Through a symbolic link the file it points to is replaced, so the link stays a link.
-  fs::path target = m_userConfigPath;
-  std::error_code error;
-  if (fs::is_symlink(fs::symlink_status(m_userConfigPath, error))) {
-    target = fs::canonical(m_userConfigPath, error);
-    if (error) {
-      qCWarning(lcConfig).noquote() << "Failed to resolve config symlink" << qtPath(m_userConfigPath)
-                                    << QString::fromStdString(error.message());
-      return false;
-    }
+  // Through a symbolic link the file it points to is replaced, so the link stays a link; and
+  // nothing but the user's own regular file is replaced, or made where nothing is: through a link
+  // the target may be a device, a FIFO or a file of the system's.
+  const auto target = core::resolveOwnedFile(m_userConfigPath);
+  if (!target) {
+    qCWarning(lcConfig).noquote() << "Refusing to write config file" << QString::fromStdString(target.error());
+    return false;
   }
 
   // Failures are not logged: the caller's false is the whole report.
-  if (!core::replaceFile(target, text))
+  if (!core::replaceFile(*target, text))
     return false;
 
   reload();

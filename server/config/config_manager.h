@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -44,6 +46,13 @@ Qt::ColorScheme currentColorScheme();
 // Installs `source` (an empty one restores the platform's) and returns the one it replaces.
 // GUI thread only.
 ColorSchemeSource setColorSchemeSource(ColorSchemeSource source);
+
+// A folder's device and node numbers, which tell it from another folder later made at its path.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FolderIdentity &) const = default;
+};
 
 class Manager : public QObject {
   Q_OBJECT
@@ -89,6 +98,14 @@ private:
   void handleDirectoryChanged(const QString &path);
   // Watches the user file again when it is a regular file that no watch covers.
   bool rearmUserFileWatch();
+  // The user file's folder ("." for a bare file name).
+  std::filesystem::path userFolder() const;
+  // When the folder at the user file's folder path is gone or another one (moved away, deleted,
+  // made again): drops the watches of the files that were in it and watches the folder anew.
+  // True when the folder itself is watched anew.
+  bool rearmFolderWatch();
+  // Watches the folder when it is there, and the nearest existing folder above it.
+  bool watchFolder();
   // The partial of one file with its imports (and, for the top file, the overrides) laid in;
   // or the failure message.
   std::expected<PartialConfig, std::string> readPartialFile(const std::filesystem::path &path, LoadContext &context,
@@ -107,6 +124,8 @@ private:
   ConfigValue m_defaultValue;
   QTimer m_reloadTimer;
   std::vector<std::string> m_overridePaths;
+  QString m_folderStandIn; // the nearest existing folder above the user file's folder, watched
+  std::optional<FolderIdentity> m_folderIdentity; // of the folder the watch is on
 };
 
 } // namespace config

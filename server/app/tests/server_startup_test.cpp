@@ -179,6 +179,35 @@ TEST(ServerStartup, ProfileFilesThatAreNoRegularFilesLeaveTheServerAnswering) {
   EXPECT_FALSE(importFifo.fired() || themeFifo.fired()) << "the server blocked on a FIFO";
 }
 
+// A settings.json that links to a FIFO is neither waited on nor replaced by a new file: the server
+// says so and runs on the built-in configuration.
+TEST(ServerStartup, SettingsLinkedToAFifoAreReportedAndLeftAlone) {
+  TempProfile profile;
+  const std::filesystem::path config = (profile.root() + "/config").toStdString();
+  const std::filesystem::path elsewhere = (profile.root() + "/elsewhere").toStdString();
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directories(elsewhere);
+  testsupport::FifoWatchdog fifo(elsewhere / "fifo");
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_symlink(elsewhere / "fifo", config / "settings.json");
+  const QString settings = QString::fromStdString((config / "settings.json").string());
+
+  ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  expectAnswers(server);
+  const QByteArray log = server.log();
+  EXPECT_EQ(log.count(kConfigError + "Failed to read JSONC file at " + settings.toUtf8() +
+                      ": file_open_failure not a regular file"),
+            1)
+      << log.toStdString();
+  EXPECT_TRUE(log.contains("Refusing to write config file " + QByteArray::fromStdString((elsewhere / "fifo").string()) +
+                           ": not a regular file"))
+      << log.toStdString();
+  EXPECT_TRUE(std::filesystem::is_fifo(elsewhere / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(config / "settings.json"));
+  EXPECT_FALSE(fifo.fired()) << "the server blocked on the FIFO";
+}
+
 // A broken settings.json is logged once as an error and the server runs on; after the file was
 // deleted and written again, its changes are still loaded.
 TEST(ServerStartup, BrokenAndRewrittenSettingsAreLoggedAndReloaded) {

@@ -106,7 +106,11 @@ TEST_F(CodecFiles, MalformedInputsReportTheirErrorNames) {
       {"bad escape", Reader::File, "{\"keybinding\":\"\\q\"}", "invalid_escape"},
       {"lone surrogate", Reader::File, "{\"keybinding\":\"\\ud800\"}", "unicode_escape_conversion_failure"},
       {"short unicode escape", Reader::File, "{\"keybinding\":\"\\u12\"}", "unicode_escape_conversion_failure"},
-      {"deep preferences", Reader::File, deep, "exceeded_max_recursive_depth"},
+      {"deep preferences", Reader::File, deep, "exceeded_max_recursive_depth nested deeper than 64 levels"},
+      {"deep under an unknown key", Reader::File, "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "exceeded_max_recursive_depth nested deeper than 64 levels"},
+      {"only NUL bytes", Reader::File, std::string(64, '\0'), "syntax_error NUL byte"},
+      {"NUL byte after the object", Reader::File, std::string("{}\0", 3), "syntax_error NUL byte"},
       {"empty file", Reader::File, "", "no_read_input"},
       {"empty text", Reader::Strict, "", "no_read_input"},
       {"comment in strict text", Reader::Strict, "// c\n{}", "expected_brace"},
@@ -133,6 +137,36 @@ TEST_F(CodecFiles, MalformedInputsReportTheirErrorNames) {
       error = readConfigJson(value, c.text);
     }
     EXPECT_EQ(errorText(error), c.error);
+  }
+}
+
+// Nesting is counted over the first value only, outside strings and comments, and a file at the
+// limit reads.
+TEST_F(CodecFiles, NestingIsBoundedWhereItIsReal) {
+  // `levels` objects and lists in all, the outermost object included.
+  const auto nested = [](std::size_t levels, const std::string &inner = "1") {
+    return "{\"unknown\":" + std::string(levels - 1, '[') + inner + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_FALSE(readFile(nested(kMaxNestingDepth)).error);
+  const FileRead tooDeep = readFile(nested(kMaxNestingDepth + 1));
+  EXPECT_EQ(errorText(tooDeep.error), "exceeded_max_recursive_depth nested deeper than 64 levels");
+  EXPECT_EQ(tooDeep.error.count, std::string("{\"unknown\":").size() + kMaxNestingDepth - 1);
+
+  const std::string brackets(200, '[');
+  const struct {
+    const char *what;
+    std::string text;
+  } shallow[] = {
+      {"in a string", "{\"unknown\":\"" + brackets + "\\\"" + brackets + "\",\"keybinding\":\"vim\"}"},
+      {"in a line comment", "{// " + brackets + "\n\"keybinding\":\"vim\"}"},
+      {"in a block comment", "{/* " + brackets + " */\"keybinding\":\"vim\"}"},
+      {"after the object", "{\"keybinding\":\"vim\"}\n" + brackets},
+  };
+  for (const auto &c : shallow) {
+    SCOPED_TRACE(c.what);
+    const FileRead read = readFile(c.text);
+    EXPECT_FALSE(read.error) << errorText(read.error);
+    EXPECT_EQ(read.partial.keybinding, "vim");
   }
 }
 

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -973,6 +975,166 @@ TEST_F(ConfigManagerTest, DanglingSymlinkIsNeverWritten) {
   EXPECT_FALSE(manager.writeUser(PartialConfig{}));
   EXPECT_FALSE(fs::exists(nowhere));
   EXPECT_TRUE(noTemporaryFiles());
+}
+
+// Something other than a regular file in the user file's place, itself or at the end of a link,
+// is reported like a file that does not read, is never replaced or written into, and leaves the
+// values in force: the built-in ones at start, the last loaded ones later. Links to devices are
+// only ever loaded here, never given to a start that might write through them.
+TEST_F(ConfigManagerTest, UserFilesThatAreNoRegularFilesAreReportedAndNeverReplaced) {
+  const fs::path elsewhere = fs::path(m_profile.root().toStdString()) / "elsewhere";
+  fs::create_directories(elsewhere / "folder");
+  fs::create_directories(dir());
+  testsupport::FifoWatchdog fifo(elsewhere / "fifo");
+  ASSERT_TRUE(fifo.made());
+  const auto readError = "ConfigManager: Failed to read JSONC file at " + userFile().string() +
+                         ": file_open_failure not a regular file";
+  const auto refusal = "Refusing to write config file " + userFile().string() + ": not a regular file";
+  // Each case puts its thing in place of the user file; `target` is what must stay as it was.
+  const struct {
+    const char *name;
+    std::function<void()> place;
+    fs::path target;
+  } cases[] = {
+      {"folder", [&] { fs::create_directory(userFile()); }, userFile()},
+      {"link to a folder", [&] { fs::create_symlink(elsewhere / "folder", userFile()); }, elsewhere / "folder"},
+      {"link to a FIFO", [&] { fs::create_symlink(elsewhere / "fifo", userFile()); }, elsewhere / "fifo"},
+  };
+  const auto unchanged = [&](const fs::path &target) {
+    EXPECT_TRUE(fs::is_directory(target) || fs::is_fifo(target)) << target;
+    EXPECT_FALSE(fs::exists(fs::path(target.string() + ".tmp")));
+    if (fs::is_directory(target)) {
+      EXPECT_TRUE(fs::is_empty(target)) << target;
+    }
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(userFile());
+    c.place();
+    {
+      testsupport::LogCapture log;
+      Manager manager(userFile());
+      EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
+      EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(readError));
+      EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(refusal));
+      EXPECT_FALSE(manager.writeUser(partialFrom(R"({"language":"de"})")));
+      EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+      unchanged(c.target);
+    }
+
+    fs::remove(userFile());
+    writeFile(userFile(), R"({"keybinding":"good"})");
+    Manager manager(userFile());
+    Recorder recorder(manager);
+    fs::remove(userFile());
+    c.place();
+    manager.reload();
+    EXPECT_EQ(manager.value().keybinding, "good");
+    EXPECT_THAT(recorder.errors, ElementsAre(readError.substr(std::string("ConfigManager: ").size())));
+    EXPECT_TRUE(recorder.changes.empty());
+    unchanged(c.target);
+  }
+
+  // A link to a device: a load reports it and keeps the value.
+  fs::remove(userFile());
+  writeFile(userFile(), R"({"keybinding":"good"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  fs::remove(userFile());
+  fs::create_symlink("/dev/zero", userFile());
+  manager.reload();
+  EXPECT_EQ(manager.value().keybinding, "good");
+  EXPECT_THAT(recorder.errors, ElementsAre(readError.substr(std::string("ConfigManager: ").size())));
+  EXPECT_FALSE(fifo.fired()) << "a load blocked on the FIFO";
+}
+
+TEST_F(ConfigManagerTest, AnotherUsersFileIsReadButNeverReplaced) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file away needs root";
+  const fs::path theirs = fs::path(m_profile.root().toStdString()) / "theirs.json";
+  const std::string text = R"({"keybinding":"theirs"})";
+  writeFile(theirs, text);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  fs::create_directories(dir());
+  fs::create_symlink(theirs, userFile());
+
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "theirs");
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
+  EXPECT_THAT(log.texts(QtWarningMsg),
+              ElementsAre("Refusing to write config file " + userFile().string() + ": owned by another user"));
+  EXPECT_EQ(readFile(theirs), text);
+  EXPECT_TRUE(fs::is_symlink(userFile()));
+}
+
+// Texts that glaze would take for the defaults without a word: NUL bytes, and nesting far beyond
+// what a configuration holds.
+TEST_F(ConfigManagerTest, NulBytesAndDeepNestingAreReportedAndKeepTheValue) {
+  writeFile(userFile(), R"({"keybinding":"good"})");
+  Manager manager(userFile());
+  Recorder recorder(manager);
+  const std::string deep(100000, '{');
+  const struct {
+    const char *name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"only NUL bytes", std::string(4096, '\0'), "syntax_error NUL byte"},
+      {"NUL bytes after an object", "{\"keybinding\":\"x\"}" + std::string(16, '\0'), "syntax_error NUL byte"},
+      {"NUL byte in front", std::string(1, '\0') + "{\"keybinding\":\"x\"}", "syntax_error NUL byte"},
+      {"100,000 open objects under an unknown key", "{\"x\":" + deep, "exceeded_max_recursive_depth nested deeper than 64 levels"},
+      {"100,000 nested objects", [] {
+         std::string text;
+         for (int i = 0; i < 100000; ++i)
+           text += "{\"a\":";
+         return text + "1" + std::string(100000, '}');
+       }(), "exceeded_max_recursive_depth nested deeper than 64 levels"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(userFile(), c.text);
+    recorder.errors.clear();
+    testsupport::LogCapture log;
+    manager.reload();
+    EXPECT_EQ(manager.value().keybinding, "good");
+    EXPECT_THAT(recorder.errors, ElementsAre("Failed to read JSONC file at " + userFile().string() + ": " + c.error));
+    EXPECT_EQ(log.texts(QtCriticalMsg).size(), 1u);
+    EXPECT_TRUE(recorder.changes.empty());
+  }
+}
+
+// A user file's folder that is moved away, or deleted with the folder above it, and made again
+// is watched again: its new user file is loaded, and edits to it too.
+TEST_F(ConfigManagerTest, WatcherFollowsAFolderThatIsMovedAwayAndMadeAgain) {
+  const fs::path root = fs::path(m_profile.root().toStdString());
+  const fs::path folder = root / "outer" / "config";
+  const fs::path file = folder / "settings.json";
+  writeFile(file, R"({"keybinding":"one"})");
+  Manager manager(file);
+  ASSERT_EQ(manager.value().keybinding, "one");
+  const QString watched = QString::fromStdString(file.string());
+  const auto folderLossNoticed = [&] { return !manager.watchedFiles().contains(watched); };
+
+  fs::rename(folder, root / "moved");
+  ASSERT_TRUE(waitUntil(folderLossNoticed));
+  // The old file, wherever it went, is no longer the configuration.
+  writeFile(root / "moved" / "settings.json", R"({"keybinding":"old"})");
+  writeFile(file, R"({"keybinding":"two"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "two"; }));
+  writeFile(file, R"({"keybinding":"three"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "three"; }));
+
+  // Deleted with the folder above it, and both made again one after the other.
+  fs::remove_all(root / "outer");
+  ASSERT_TRUE(waitUntil(folderLossNoticed));
+  fs::create_directory(root / "outer");
+  fs::create_directory(folder);
+  writeFile(file, R"({"keybinding":"four"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "four"; }));
+  writeFile(file, R"({"keybinding":"five"})");
+  ASSERT_TRUE(waitUntil([&] { return manager.value().keybinding == "five"; }));
+  EXPECT_EQ(manager.value().keybinding, "five");
 }
 
 TEST_F(ConfigManagerTest, FailedWritesLeaveNoTemporaryFile) {

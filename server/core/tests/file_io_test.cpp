@@ -141,11 +141,16 @@ TEST_F(FileIoTest, ResolveOwnedFileAcceptsOnlyTheUsersOwnRegularFiles) {
   fs::permissions(path("read-only.db"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   FifoWatchdog fifo(path("fifo.db"));
   ASSERT_TRUE(fifo.made());
+  fs::create_symlink(path("folder.db"), path("link-to-folder.db"));
+  fs::create_symlink(path("fifo.db"), path("link-to-fifo.db"));
+  fs::create_symlink("loop-b", path("loop-a"));
+  fs::create_symlink("loop-a", path("loop-b"));
+  const std::string loop = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
 
   struct Case {
     const char *name;
     fs::path opened; // empty when refused
-    const char *error;
+    std::string error;
   } cases[] = {
       {"missing.db", path("missing.db"), ""},
       {"own.db", path("own.db"), ""},
@@ -155,6 +160,9 @@ TEST_F(FileIoTest, ResolveOwnedFileAcceptsOnlyTheUsersOwnRegularFiles) {
       {"fifo.db", {}, "not a regular file"},
       {"dangling.db", {}, "a link to a missing file"},
       {"read-only.db", {}, "cannot be both read and written"},
+      {"link-to-folder.db", {}, "not a regular file"},
+      {"link-to-fifo.db", {}, "not a regular file"},
+      {"loop-a", {}, loop},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
