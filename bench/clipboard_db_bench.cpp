@@ -1,11 +1,16 @@
 // The clipboard history's page queries over 100,000 entries in a keyed file, and the store
 // transaction that records one clipboard change. Every page query is timed call by call; the
-// counters give p50 and p99 in milliseconds. A query has to answer well within a keystroke (a few
-// tens of milliseconds) to feel instant.
+// counters give p50 and p99 in milliseconds. The history view queries on every keystroke, so a
+// page has to come back within a frame or two: p99 at most 10 ms, the first page at most 5 ms.
 //
 // The history is seeded once per run, deterministically: prose (common words and a long tail of
 // made-up ones), web addresses, file paths, code, some accented and some CJK text, a few long
-// entries, and a few with keywords and pins.
+// entries, and a few with keywords and pins, recent and old. Every entry is recorded one second
+// after the one before.
+//
+// The same forms over 1,000,000 entries run only when ORVANTA_CLIPBOARD_BENCH_LARGE is set:
+// seeding that history takes minutes. ORVANTA_CLIPBOARD_BENCH_DIR keeps the seeded files in that
+// folder and reuses them on the next run (the store benchmark adds its entries to them).
 #include "bench/bench_random.h"
 #include "bench/bench_stats.h"
 #include "server/clipboard/clipboard_database.h"
@@ -17,6 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <format>
+#include <map>
 #include <vector>
 
 namespace {
@@ -25,6 +33,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kEntries = 100'000;
+constexpr int kLargeEntries = 1'000'000;
 constexpr int kPageSize = 50;
 const QString kText = QStringLiteral("text/plain;charset=utf-8");
 
@@ -122,9 +131,13 @@ bool store(ClipboardDatabase &database, const SeedEntry &entry) {
 
 class SeededHistory {
 public:
-  static SeededHistory &instance() {
-    static SeededHistory history;
-    return history;
+  // One history per size, seeded on first use.
+  static SeededHistory &instance(int entries = kEntries) {
+    static std::map<int, std::unique_ptr<SeededHistory>> histories;
+    std::unique_ptr<SeededHistory> &history = histories[entries];
+    if (!history)
+      history.reset(new SeededHistory(entries));
+    return *history;
   }
 
   ClipboardDatabase &database() { return *m_database; }
@@ -132,42 +145,62 @@ public:
   bool ready() const { return m_ready; }
 
 private:
-  SeededHistory() : m_path(fs::path(m_dir.path().toStdString()) / "clipboard.db") {
-    m_database = std::make_unique<ClipboardDatabase>(m_path, benchKey());
+  explicit SeededHistory(int entries) {
+    const char *keep = std::getenv("ORVANTA_CLIPBOARD_BENCH_DIR");
+    const fs::path folder = keep && *keep ? fs::path(keep) : fs::path(m_dir.path().toStdString());
+    m_path = folder / std::format("clipboard-{}.db", entries);
+    const bool reused = fs::exists(m_path);
+    m_database = std::make_unique<ClipboardDatabase>(m_path, benchKey(), [this] { return m_time; });
     m_database->runMigrations();
-    BenchRandom random(64);
-    std::int64_t time = 1'700'000'000;
     m_ready = true;
-    for (int batch = 0; batch < kEntries / 1000 && m_ready; ++batch) {
+    if (!reused)
+      seed(entries);
+  }
+
+  void seed(int entries) {
+    BenchRandom random(64);
+    for (int batch = 0; batch < entries / 1000 && m_ready; ++batch) {
       m_ready = m_database->transaction([&](ClipboardDatabase &database) {
         for (int i = 0; i < 1000; ++i) {
+          ++m_time;
           if (!store(database, makeEntry(random)))
             return false;
         }
         return true;
       });
-      ++time;
     }
-    // A few entries carry keywords and pins, as a real history does.
+    // Keywords and pins on some recent entries, as a real history has, and pins on a few old ones.
+    ++m_time;
     const ClipboardHistoryPage recent = m_database->listSelections(200, 0, {});
     for (int i = 0; i < recent.data.size(); i += 10)
       m_database->setKeywords(recent.data[i].id, QStringLiteral("receipt %1").arg(i));
     for (int i = 5; i < recent.data.size(); i += 40)
       m_database->setPinned(recent.data[i].id, true);
+    for (int offset = entries / 2; offset < entries; offset += entries / 10) {
+      const ClipboardHistoryPage old = m_database->listSelections(1, offset, {});
+      if (!old.data.isEmpty()) {
+        m_database->setKeywords(old.data[0].id, QStringLiteral("receipt old"));
+        m_database->setPinned(old.data[0].id, true);
+      }
+    }
   }
 
   QTemporaryDir m_dir;
   fs::path m_path;
+  std::int64_t m_time = 1'700'000'000;
   std::unique_ptr<ClipboardDatabase> m_database;
   bool m_ready = false;
 };
 
-void pageQuery(benchmark::State &state, std::int32_t offset, const ClipboardListSettings &settings) {
-  SeededHistory &history = SeededHistory::instance();
+void pageQuery(benchmark::State &state, int entries, std::int32_t offset, const ClipboardListSettings &settings) {
+  SeededHistory &history = SeededHistory::instance(entries);
   if (!history.ready()) {
     state.SkipWithError("seeding the history failed");
     return;
   }
+  // The first query after opening reads the pages it needs from the file; the figures are those
+  // of a history in use.
+  benchmark::DoNotOptimize(history.database().listSelections(kPageSize, offset, settings));
   std::vector<double> samples;
   std::int64_t matches = 0;
   for (auto _ : state) {
@@ -182,23 +215,44 @@ void pageQuery(benchmark::State &state, std::int32_t offset, const ClipboardList
   state.counters["matches"] = double(matches);
 }
 
-void BM_FirstPage(benchmark::State &state) { pageQuery(state, 0, {}); }
-void BM_LaterPage(benchmark::State &state) { pageQuery(state, 5000, {}); }
-void BM_OneWord(benchmark::State &state) { pageQuery(state, 0, {QStringLiteral("invoice"), std::nullopt}); }
-void BM_TwoWords(benchmark::State &state) { pageQuery(state, 0, {QStringLiteral("meeting notes"), std::nullopt}); }
-void BM_UrlFragment(benchmark::State &state) { pageQuery(state, 0, {QStringLiteral("github.com/rev"), std::nullopt}); }
-void BM_TwoLetterTerm(benchmark::State &state) { pageQuery(state, 0, {QStringLiteral("qu"), std::nullopt}); }
-void BM_KindFilter(benchmark::State &state) { pageQuery(state, 0, {QString(), ClipboardOfferKind::Link}); }
-void BM_NoHit(benchmark::State &state) { pageQuery(state, 0, {QStringLiteral("xylophonist"), std::nullopt}); }
+struct QueryForm {
+  const char *name;
+  std::int32_t offset;
+  const char *query;
+  std::optional<ClipboardOfferKind> kind;
+};
 
-BENCHMARK(BM_FirstPage)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LaterPage)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneWord)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoWords)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UrlFragment)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoLetterTerm)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KindFilter)->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NoHit)->Iterations(100)->Unit(benchmark::kMillisecond);
+// "receipt" is the keyword of the tagged entries, pinned ones among them; "review" stands in
+// web addresses and prose alike, so with the link kind both filters cut.
+const QueryForm kForms[] = {
+    {"FirstPage", 0, "", std::nullopt},
+    {"LaterPage", 5000, "", std::nullopt},
+    {"OneWord", 0, "invoice", std::nullopt},
+    {"TwoWords", 0, "meeting notes", std::nullopt},
+    {"UrlFragment", 0, "github.com/rev", std::nullopt},
+    {"TwoLetterTerm", 0, "qu", std::nullopt},
+    {"KindFilter", 0, "", ClipboardOfferKind::Link},
+    {"Pinned", 0, "receipt", std::nullopt},
+    {"WordAndKind", 0, "review", ClipboardOfferKind::Link},
+    {"NoHit", 0, "xylophonist", std::nullopt},
+};
+
+void registerForms(int entries, const char *prefix, int iterations) {
+  for (const QueryForm &form : kForms) {
+    const ClipboardListSettings settings{QString::fromUtf8(form.query), form.kind};
+    benchmark::RegisterBenchmark(std::format("{}{}", prefix, form.name),
+                                 [=](benchmark::State &state) { pageQuery(state, entries, form.offset, settings); })
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+const bool kRegistered = [] {
+  registerForms(kEntries, "BM_", 100);
+  if (const char *large = std::getenv("ORVANTA_CLIPBOARD_BENCH_LARGE"); large && *large)
+    registerForms(kLargeEntries, "BM_Large_", 50);
+  return true;
+}();
 
 // One clipboard change stored the service's way: its own connection and transaction with the
 // selection, the offer and the index row, into the keyed history of 100,000 entries.

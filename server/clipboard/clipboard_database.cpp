@@ -150,8 +150,11 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
   sqlite3 *connection = m_connection.get();
   if (const int rc = registerFuzzyTrigramTokenizer(connection))
     qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
+  // A cache of 64 MiB keeps the history's indexes decrypted between page queries; with the
+  // default 2 MB SQLCipher decrypts them again on every page. Memory is taken only as pages are read.
   for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = normal",
-                             "PRAGMA journal_size_limit = 6144000", "PRAGMA foreign_keys = ON"}) {
+                             "PRAGMA journal_size_limit = 6144000", "PRAGMA foreign_keys = ON",
+                             "PRAGMA cache_size = -65536"}) {
     if (!db::exec(connection, pragma))
       qCCritical(lcClipboardDatabase) << "Failed to execute pragma" << pragma;
   }
@@ -204,12 +207,28 @@ bool ClipboardDatabase::insertOffer(const ClipboardOfferRow &row) {
 }
 
 bool ClipboardDatabase::indexText(const QString &selectionId, const QString &text) {
-  Query query(m_connection.get(), "INSERT INTO selection_fts (selection_id, content) VALUES (:selection_id, :content)");
-  query.bind(":selection_id", selectionId).bind(":content", text.left(kMaxIndexedLength));
-  if (query.execute())
-    return true;
-  qCCritical(lcClipboardDatabase).noquote() << "failed to index text" << lastError(m_connection.get());
-  return false;
+  // The index row and its owner go in together or not at all, also outside a transaction.
+  sqlite3 *connection = m_connection.get();
+  const bool saved = connection && db::exec(connection, "SAVEPOINT index_text");
+  Query row(connection, "INSERT INTO selection_fts (selection_id, content) VALUES (:selection_id, :content)");
+  row.bind(":selection_id", selectionId).bind(":content", text.left(kMaxIndexedLength));
+  bool indexed = saved && row.execute();
+  if (indexed) {
+    // A stale owner of this row number, left by a deleted index row, is replaced.
+    Query owner(connection, "INSERT OR REPLACE INTO selection_fts_owner (fts_rowid, selection_row) VALUES "
+                            "(:fts_rowid, (SELECT rowid FROM selection WHERE id = :selection_id))");
+    indexed = owner.bind(":fts_rowid", std::int64_t(sqlite3_last_insert_rowid(connection)))
+                  .bind(":selection_id", selectionId)
+                  .execute();
+  }
+  if (!indexed)
+    qCCritical(lcClipboardDatabase).noquote() << "failed to index text" << lastError(connection);
+  if (saved) {
+    if (!indexed)
+      db::exec(connection, "ROLLBACK TO index_text");
+    db::exec(connection, "RELEASE index_text");
+  }
+  return indexed;
 }
 
 bool ClipboardDatabase::touchSelection(const QString &idOrHash) {
@@ -327,7 +346,8 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   // Pages follow one total order: with a last key, entries of the same second keep their places.
   std::string sql;
   if (ftsTerms.isEmpty() && substringTerms.isEmpty() && !settings.kind) {
-    // Cuts the page out of the selections before joining offers, so a long history is not joined.
+    // Cuts the page out of the selections before joining offers, so a long history is not joined;
+    // the page is read off idx_selection_pinned_updated in its order.
     // The total is counted on its own: as a window over the page query it would carry every row of
     // the history through a sort, four times slower on a long one.
     sql = std::format(
@@ -338,32 +358,40 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
         "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
         limit, offset);
   } else {
-    std::string inner =
-        "SELECT selection.id, o.mime_type, o.text_preview, pinned_at, o.content_hash_md5, updated_at, o.size, "
-        "selection.kind, o.url_host, o.encryption_type, COUNT(*) OVER() as count, selection.keywords FROM selection "
-        "JOIN data_offer o ON o.selection_id = selection.id AND o.mime_type = selection.preferred_mime_type";
-    // The terms must all hold on one index row of a selection. They are asked of the index once,
-    // in a subquery: as a join, the planner may walk the selections and run the full-text query
-    // again for every one of them, which takes minutes on a long history.
-    std::vector<std::string> termConditions;
-    if (!ftsTerms.isEmpty())
-      termConditions.push_back("selection_fts MATCH :fts_query");
-    for (qsizetype i = 0; i < substringTerms.size(); ++i)
-      termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
+    // The matching selections are gathered once with only what the order needs, counted, and cut
+    // to the page; only the page's entries read their offers. A search goes from its index rows
+    // to their selections through the owners, never through the indexed text; a kind alone is
+    // read off its index. Only selections whose preferred offer exists are listed and counted.
     std::vector<std::string> conditions;
-    if (!termConditions.empty()) {
-      std::string subquery = "selection.id IN (SELECT selection_id FROM selection_fts";
+    if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
+      // The terms must all hold on one index row of a selection. They are asked of the index once,
+      // in a subquery: as a join, the planner may walk the selections and run the full-text query
+      // again for every one of them, which takes minutes on a long history.
+      std::vector<std::string> termConditions;
+      if (!ftsTerms.isEmpty())
+        termConditions.push_back("selection_fts MATCH :fts_query");
+      for (qsizetype i = 0; i < substringTerms.size(); ++i)
+        termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
+      std::string rows = "s.rowid IN (SELECT w.selection_row FROM selection_fts JOIN selection_fts_owner w ON "
+                         "w.fts_rowid = selection_fts.rowid";
       for (std::size_t i = 0; i < termConditions.size(); ++i)
-        subquery += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
-      conditions.push_back(subquery + ")");
+        rows += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
+      conditions.push_back(rows + ")");
     }
     if (settings.kind)
-      conditions.push_back("selection.kind = :kind");
+      conditions.push_back("s.kind = :kind");
+    conditions.push_back("s.preferred_offer_count > 0");
+    std::string matched = "SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM selection s";
     for (std::size_t i = 0; i < conditions.size(); ++i)
-      inner += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-    inner += " GROUP BY selection.id ORDER BY pinned_at DESC, updated_at DESC";
-    sql = std::format("SELECT * FROM ({}) ORDER BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}", inner,
-                      limit, offset);
+      matched += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    sql = std::format(
+        "WITH matched AS MATERIALIZED ({}) SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, "
+        "s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT count(*) FROM matched), s.keywords FROM "
+        "(SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER BY pinned_at DESC, updated_at DESC, id "
+        "LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row JOIN data_offer o ON o.selection_id = s.id "
+        "AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row ORDER BY p.pinned_at DESC, p.updated_at DESC, "
+        "p.id",
+        matched, limit, offset);
   }
 
   Query query(m_connection.get(), sql);

@@ -11,8 +11,10 @@
 //
 // Invariants kept here: deleting a selection deletes its offers (foreign-key cascade, switched on
 // for every connection) and its index rows (trigger selection_ad); changing keywords replaces the
-// keyword index row (trigger selection_auk). Operations that begin their own transaction leave the
-// file as it was when they fail.
+// keyword index row (trigger selection_auk). Every index row has an owner row naming its selection
+// (indexText and selection_auk add it), and preferred_offer_count is the number of the selection's
+// offers of its preferred type (triggers on both tables): the page queries rely on both. Operations
+// that begin their own transaction leave the file as it was when they fail.
 #pragma once
 
 #include "server/clipboard/clipboard_selection.h"

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -155,7 +156,7 @@ TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
   add(*database, QStringLiteral("x"));
   EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM schema_migrations ORDER BY version)"),
-            "001_init.sql,002_trigram_fts.sql");
+            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql");
 }
 
 // Every operation on a database that could not be opened or read fails, nothing crashes, and the
@@ -251,14 +252,15 @@ TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
     ASSERT_TRUE(db::exec(connection.get(), first->sql.toStdString()));
     ASSERT_TRUE(manager.recordMigration(*first));
     longId = add(*database, Entry{QStringLiteral("alpha"), ClipboardOfferKind::Text, {}, kText, 1, false});
-    keptId = add(*database, QStringLiteral("Crème brûlée"));
+    keptId = add(*database, Entry{QStringLiteral("Crème brûlée"), ClipboardOfferKind::Text, {}, kText, 1, false});
+    // Index rows as the first version wrote them: the text alone, nothing beside it.
     const std::string longText = "alpha " + std::string(70'000, 'x') + " omega";
     ASSERT_TRUE(db::exec(connection.get(), std::format("INSERT INTO selection_fts (selection_id, content) VALUES "
-                                                       "('{}', '{}')",
-                                                       longId.toStdString(), longText)));
+                                                       "('{}', '{}'), ('{}', 'Crème brûlée')",
+                                                       longId.toStdString(), longText, keptId.toStdString())));
   }
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "2");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "3");
   EXPECT_EQ(scalar(std::format("SELECT length(content) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
             "65536");
   EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("alpha"), std::nullopt})), QStringList{longId});
@@ -271,6 +273,158 @@ TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
   ASSERT_TRUE(database->removeSelection(longId));
   EXPECT_EQ(scalar(std::format("SELECT count(*) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
             "0");
+}
+
+// A file the second version wrote (001 and 002 applied, index rows with nothing beside them)
+// migrates with every row kept, and its pages come out as before: listed, counted, searched and
+// filtered, with the selection that lacks its preferred offer still counted only on the first page.
+TEST_F(ClipboardDatabaseTest, VersionTwoFileMigratesWithRowsIntact) {
+  QStringList shown;
+  QString unlisted;
+  QString tagged;
+  {
+    auto database = open(std::nullopt, false);
+    const db::Connection connection = raw();
+    MigrationManager manager(connection.get(), QStringLiteral("clipboard"));
+    for (const char *file : {"001_init.sql", "002_trigram_fts.sql"}) {
+      const auto migration =
+          MigrationManager::parseMigrationFile(QStringLiteral(":/database/clipboard/migrations/") + file);
+      ASSERT_TRUE(migration);
+      ASSERT_TRUE(db::exec(connection.get(), migration->sql.toStdString()));
+      ASSERT_TRUE(manager.recordMigration(*migration));
+    }
+    const QStringList texts = {QStringLiteral("quarterly invoice"), QStringLiteral("https://example.com/invoice"),
+                               QStringLiteral("meeting notes"), QStringLiteral("second invoice draft")};
+    for (const QString &text : texts) {
+      const ClipboardOfferKind kind = text.startsWith(u'h') ? ClipboardOfferKind::Link : ClipboardOfferKind::Text;
+      shown.prepend(add(*database, Entry{text, kind, {}, kText, 1, false}));
+      ASSERT_TRUE(db::exec(connection.get(), std::format("INSERT INTO selection_fts (selection_id, content) VALUES "
+                                                         "('{}', '{}')",
+                                                         shown.first().toStdString(), text.toStdString())));
+      ++now;
+    }
+    unlisted = add(*database, Entry{QStringLiteral("invoice image"), ClipboardOfferKind::Text, {},
+                                    QStringLiteral("image/png"), 1, false});
+    ASSERT_TRUE(db::exec(connection.get(), std::format("INSERT INTO selection_fts (selection_id, content) VALUES "
+                                                       "('{}', 'invoice image')",
+                                                       unlisted.toStdString())));
+    // Keywords as the second version's trigger indexed them.
+    tagged = shown[1];
+    ASSERT_TRUE(database->setKeywords(tagged, QStringLiteral("receipt")));
+    ASSERT_TRUE(database->setPinned(shown[3], true));
+    ++now;
+  }
+  const std::string selections = scalar("SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || "
+                                        "keywords, ',') FROM (SELECT * FROM selection ORDER BY id)");
+  const std::string offers = scalar("SELECT group_concat(id || selection_id || text_preview, ',') FROM "
+                                    "(SELECT * FROM data_offer ORDER BY id)");
+  const std::string indexRows = scalar("SELECT count(*) FROM selection_fts");
+
+  auto database = open();
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "3");
+  EXPECT_EQ(scalar("SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords, ',') FROM "
+                   "(SELECT * FROM selection ORDER BY id)"),
+            selections);
+  EXPECT_EQ(scalar("SELECT group_concat(id || selection_id || text_preview, ',') FROM "
+                   "(SELECT * FROM data_offer ORDER BY id)"),
+            offers);
+  EXPECT_EQ(scalar("SELECT count(*) FROM selection_fts"), indexRows);
+
+  const QStringList pinnedFirst = {shown[3], shown[0], shown[1], shown[2]};
+  const ClipboardHistoryPage all = database->listSelections(10, 0, {});
+  EXPECT_EQ(ids(all), pinnedFirst);
+  EXPECT_EQ(all.totalCount, 5);
+  const ClipboardHistoryPage invoices = database->listSelections(10, 0, {QStringLiteral("invoice"), std::nullopt});
+  EXPECT_EQ(ids(invoices), (QStringList{shown[3], shown[0], shown[2]}));
+  EXPECT_EQ(invoices.totalCount, 3);
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QString(), ClipboardOfferKind::Link})), QStringList{shown[2]});
+  EXPECT_EQ(database->listSelections(10, 0, {QString(), ClipboardOfferKind::Text}).totalCount, 3);
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("receipt"), std::nullopt})), QStringList{tagged});
+
+  // The migrated rows keep working: keywords replace their row, a removal takes every index row.
+  ASSERT_TRUE(database->setKeywords(tagged, QStringLiteral("voucher")));
+  EXPECT_TRUE(database->listSelections(10, 0, {QStringLiteral("receipt"), std::nullopt}).data.isEmpty());
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("voucher"), std::nullopt})), QStringList{tagged});
+  ASSERT_TRUE(database->removeSelection(shown[0]));
+  EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("invoice"), std::nullopt})),
+            (QStringList{shown[3], shown[2]}));
+  EXPECT_EQ(scalar(std::format("SELECT count(*) FROM selection_fts WHERE selection_id = '{}'", shown[0].toStdString())),
+            "0");
+}
+
+// Index row numbers come back after their rows are deleted; the search must then find the
+// selection that owns the row now, never the one that owned the number before.
+TEST_F(ClipboardDatabaseTest, ReusedIndexRowsFindTheirNewSelection) {
+  auto database = open();
+  const QString first = add(*database, QStringLiteral("alpha"));
+  const QString second = add(*database, QStringLiteral("beta"));
+  const auto clear = [&](const QString &id) {
+    return database->transaction([&](ClipboardDatabase &d) { return d.clearSelectionContent(id).has_value(); });
+  };
+  struct Case {
+    const char *name;
+    std::function<bool()> reindex; // adds one index row to `first`
+    const char *term;
+  };
+  const std::vector<Case> cases = {
+      {"indexed text", [&] { return database->indexText(first, QStringLiteral("zebra")); }, "zebra"},
+      {"keywords", [&] { return database->setKeywords(first, QStringLiteral("walrus")); }, "walrus"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(database->indexText(second, QStringLiteral("beta again")));
+    const std::string freed =
+        scalar(std::format("SELECT min(rowid) FROM selection_fts WHERE selection_id = '{}'", second.toStdString()));
+    ASSERT_TRUE(clear(second));
+    ASSERT_TRUE(c.reindex());
+    ASSERT_EQ(scalar("SELECT max(rowid) FROM selection_fts"), freed) << "the row number was not reused";
+    const ClipboardHistoryPage page = database->listSelections(10, 0, {QString::fromUtf8(c.term), std::nullopt});
+    EXPECT_EQ(ids(page), QStringList{first});
+    EXPECT_EQ(page.totalCount, 1);
+  }
+}
+
+// A selection is listed by the filters while an offer of its preferred type exists, whichever way
+// offers come and go.
+TEST_F(ClipboardDatabaseTest, FiltersFollowThePreferredOffer) {
+  auto database = open();
+  const QString id = add(*database, Entry{QStringLiteral("kept text"), ClipboardOfferKind::Text, {}, kText, 2});
+  const auto listed = [&] {
+    const ClipboardHistoryPage byKind = database->listSelections(10, 0, {QString(), ClipboardOfferKind::Text});
+    const ClipboardHistoryPage byTerm = database->listSelections(10, 0, {QStringLiteral("kept"), std::nullopt});
+    EXPECT_EQ(byKind.totalCount, byKind.data.size());
+    EXPECT_EQ(ids(byKind), ids(byTerm));
+    return ids(byTerm) == QStringList{id};
+  };
+  const auto offer = [&](const QString &mime) {
+    return database->insertOffer({newId(), id, mime, QStringLiteral("kept text"), clipboard::md5Hex("kept text"),
+                                  ClipboardEncryptionType::None, ClipboardOfferKind::Text, 9, std::nullopt});
+  };
+  EXPECT_TRUE(listed());
+  ASSERT_TRUE(database->transaction([&](ClipboardDatabase &d) { return d.clearSelectionContent(id).has_value(); }));
+  ASSERT_TRUE(database->indexText(id, QStringLiteral("kept text")));
+  EXPECT_FALSE(listed());
+  ASSERT_TRUE(offer(QStringLiteral("text/html")));
+  EXPECT_FALSE(listed()) << "an offer of another type";
+  ASSERT_TRUE(offer(kText));
+  EXPECT_TRUE(listed());
+
+  // The preferred type changes in the file: the other offer now stands for the selection.
+  const auto setPreferred = [&](const QString &mime) {
+    const db::Connection connection = raw();
+    return db::exec(connection.get(), std::format("UPDATE selection SET preferred_mime_type = '{}' WHERE id = '{}'",
+                                                  mime.toStdString(), id.toStdString()))
+        .has_value();
+  };
+  ASSERT_TRUE(setPreferred(QStringLiteral("image/png")));
+  EXPECT_FALSE(listed());
+  ASSERT_TRUE(setPreferred(QStringLiteral("text/html")));
+  EXPECT_TRUE(listed());
+  const db::Connection connection = raw();
+  ASSERT_TRUE(db::exec(connection.get(), std::format("DELETE FROM data_offer WHERE selection_id = '{}' AND mime_type = "
+                                                     "'text/html'",
+                                                     id.toStdString())));
+  EXPECT_FALSE(listed());
 }
 
 TEST_F(ClipboardDatabaseTest, SearchTerms) {
