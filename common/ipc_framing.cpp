@@ -1,16 +1,9 @@
 #include "common/ipc_framing.h"
 
+#include <algorithm>
 #include <format>
 
 namespace ipc {
-
-namespace {
-
-// A buffer that has grown past this for a large frame is given back once it is empty; smaller
-// ones are kept for the next frames.
-constexpr std::size_t kKeptCapacity = 64 * 1024;
-
-} // namespace
 
 std::array<char, kFrameHeaderSize> encodeFrameLength(std::uint32_t length, ByteOrder order) {
   const std::array<char, kFrameHeaderSize> little = {char(length & 0xff), char((length >> 8) & 0xff),
@@ -50,42 +43,50 @@ void FrameReader::append(std::string_view bytes) {
   if (m_refused || bytes.empty())
     return;
   if (m_start == m_buffer.size()) {
-    // Everything taken: start over, giving back what a large frame left behind.
-    if (m_buffer.capacity() > kKeptCapacity)
-      m_buffer = std::string();
-    else
-      m_buffer.clear();
+    m_buffer.clear();
     m_start = 0;
   }
-  m_buffer.append(bytes);
+  const std::size_t needed = m_buffer.size() + bytes.size();
+  if (needed > m_buffer.capacity()) {
+    // Doubling keeps appends amortised; the end of the frame being received bounds the doubling,
+    // so a frame announced large but sent slowly costs what has arrived.
+    std::size_t target = std::max(needed, 2 * m_buffer.capacity());
+    if (pendingBytes() >= kFrameHeaderSize) {
+      const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
+      if (length <= kMaxFrameSize)
+        target = std::min(target, std::max(needed, m_start + kFrameHeaderSize + length));
+    }
+    m_buffer.reserve(target);
+  }
+  m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
 }
 
 Result<std::optional<std::string_view>> FrameReader::next() {
   if (m_refused)
     return std::unexpected(frameTooLargeError(*m_refused));
   const std::size_t available = pendingBytes();
-  if (available < kFrameHeaderSize) {
-    if (available == 0 && m_buffer.capacity() > kKeptCapacity) {
-      m_buffer = std::string();
-      m_start = 0;
-    }
+  if (available == 0) {
+    // Everything taken: an idle reader holds no memory.
+    std::vector<char>().swap(m_buffer);
+    m_start = 0;
     return std::nullopt;
   }
+  if (available < kFrameHeaderSize)
+    return std::nullopt;
   const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
   if (length > kMaxFrameSize) {
     m_refused = length;
-    m_buffer = std::string();
+    std::vector<char>().swap(m_buffer);
     m_start = 0;
     return std::unexpected(frameTooLargeError(length));
   }
   if (available - kFrameHeaderSize < length) {
-    // Waiting for the rest of this frame: move it to the front (once; it stays there) and make
-    // room for all of it.
+    // Waiting for the rest of this frame: move it to the front, so that the bytes already taken
+    // do not count towards the frame's room.
     if (m_start > 0) {
-      m_buffer.erase(0, m_start);
+      m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_start));
       m_start = 0;
     }
-    m_buffer.reserve(kFrameHeaderSize + length);
     return std::nullopt;
   }
   const std::string_view message(m_buffer.data() + m_start + kFrameHeaderSize, length);

@@ -51,14 +51,15 @@ IpcConnection::~IpcConnection() {
 }
 
 std::size_t IpcConnection::bufferedBytes() const {
-  return m_reader.pendingBytes() + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
+  return m_reader.reservedBytes() + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
 }
 
-void IpcConnection::close(const QString &reason) {
+void IpcConnection::close(const QString &reason, bool logged) {
   if (m_closed)
     return;
   m_closed = true;
-  qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
+  if (logged)
+    qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
             qUtf8Printable(reason));
   if (m_budget)
     m_budget->forget(*this);
@@ -75,6 +76,7 @@ void IpcConnection::updateBudget() {
 void IpcConnection::readFrames() {
   while (!m_closed && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();
+    m_received = m_received || !bytes.isEmpty();
     m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     updateBudget();
     while (!m_closed) {

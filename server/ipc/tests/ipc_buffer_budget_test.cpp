@@ -109,7 +109,9 @@ TEST_F(IpcBufferBudgetTest, TheTotalCapClosesTheNewestConnectionHoldingAnything)
   // The newest holds 60 KiB of a frame; then the first grows past what all may hold together.
   const std::string large = ipc::encodeFrame(paddedPing(512 * KiB));
   newest->send(bytes(large).first(60 * KiB));
-  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() == 60 * KiB; }));
+  // What is counted is the room reserved for those bytes, which may be a little more.
+  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() >= 60 * KiB; }));
+  EXPECT_LT(server.bufferBudget().total(), 120 * KiB);
 
   const std::string request = ipc::encodeFrame(paddedPing(120 * KiB));
   first->send(bytes(request).first(100 * KiB));
