@@ -2,8 +2,32 @@
 
 #include <algorithm>
 #include <format>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ipc {
+
+namespace {
+
+// A buffer from this size up is handed back to the system when the reader lets it go. glibc keeps
+// freed heap blocks resident, and once a large block has been freed it serves blocks up to that
+// size from the heap (its mmap threshold adapts), so without this what readers let go would stay
+// with the process, outside what their owners count.
+constexpr std::size_t kReturnedSize = 1024 * 1024;
+
+void dropBuffer(std::vector<char> &buffer) {
+  const std::size_t size = buffer.capacity();
+  std::vector<char>().swap(buffer);
+#if defined(__GLIBC__)
+  if (size >= kReturnedSize)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 std::array<char, kFrameHeaderSize> encodeFrameLength(std::uint32_t length, ByteOrder order) {
   const std::array<char, kFrameHeaderSize> little = {char(length & 0xff), char((length >> 8) & 0xff),
@@ -39,26 +63,57 @@ std::string encodeFrame(std::string_view message, ByteOrder order) {
   return frame;
 }
 
+std::size_t FrameReader::reservedBytesAfter(std::size_t incoming) const {
+  if (m_refused)
+    return m_buffer.capacity();
+  // As append() will find the buffer: started over when everything in it has been taken.
+  const bool taken = m_start == m_buffer.size();
+  const std::size_t start = taken ? 0 : m_start;
+  const std::size_t needed = (taken ? 0 : m_buffer.size()) + incoming;
+  if (needed <= m_buffer.capacity())
+    return m_buffer.capacity();
+  if (!taken && m_buffer.size() - start >= kFrameHeaderSize) {
+    const std::uint32_t length = decodeFrameLength(m_buffer.data() + start, m_order);
+    const std::size_t end = start + kFrameHeaderSize + length;
+    if (length <= kMaxFrameSize) {
+      // Complete with these bytes: what follows it is taken out before the buffer grows again.
+      if (needed >= end)
+        return needed;
+      // The frame's end halved as often as it still holds what is needed: each step about
+      // doubles, and the last lands on the end itself. Growing by a few bytes past a power of two
+      // would copy the whole frame for them, both copies resident for a moment.
+      std::size_t target = end;
+      while (target > needed && (target + 1) / 2 >= needed)
+        target = (target + 1) / 2;
+      return target;
+    }
+  }
+  // Doubling keeps appends amortised.
+  return std::max(needed, 2 * m_buffer.capacity());
+}
+
 void FrameReader::append(std::string_view bytes) {
   if (m_refused || bytes.empty())
     return;
+  const std::size_t target = reservedBytesAfter(bytes.size());
   if (m_start == m_buffer.size()) {
     m_buffer.clear();
     m_start = 0;
   }
-  const std::size_t needed = m_buffer.size() + bytes.size();
-  if (needed > m_buffer.capacity()) {
-    // Doubling keeps appends amortised; the end of the frame being received bounds the doubling,
-    // so a frame announced large but sent slowly costs what has arrived.
-    std::size_t target = std::max(needed, 2 * m_buffer.capacity());
-    if (pendingBytes() >= kFrameHeaderSize) {
-      const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
-      if (length <= kMaxFrameSize)
-        target = std::min(target, std::max(needed, m_start + kFrameHeaderSize + length));
-    }
-    m_buffer.reserve(target);
+  if (target > m_buffer.capacity()) {
+    std::vector<char> grown;
+    grown.reserve(target);
+    grown.assign(m_buffer.begin(), m_buffer.end());
+    dropBuffer(m_buffer);
+    m_buffer = std::move(grown);
   }
   m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void FrameReader::reset() {
+  dropBuffer(m_buffer);
+  m_start = 0;
+  m_refused.reset();
 }
 
 Result<std::optional<std::string_view>> FrameReader::next() {
@@ -67,7 +122,7 @@ Result<std::optional<std::string_view>> FrameReader::next() {
   const std::size_t available = pendingBytes();
   if (available == 0) {
     // Everything taken: an idle reader holds no memory.
-    std::vector<char>().swap(m_buffer);
+    dropBuffer(m_buffer);
     m_start = 0;
     return std::nullopt;
   }
@@ -76,7 +131,7 @@ Result<std::optional<std::string_view>> FrameReader::next() {
   const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
   if (length > kMaxFrameSize) {
     m_refused = length;
-    std::vector<char>().swap(m_buffer);
+    dropBuffer(m_buffer);
     m_start = 0;
     return std::unexpected(frameTooLargeError(length));
   }

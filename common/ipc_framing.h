@@ -49,8 +49,10 @@ std::string encodeFrame(std::string_view message, ByteOrder order = ByteOrder::L
 // Memory follows the bytes that have arrived, never what a header announces: a peer that sends
 // the header of a maximal frame and nothing more costs a few bytes, not the frame. The buffer at
 // most doubles when it grows, and never past the end of the frame being received, so it holds at
-// most twice what is pending (a maximal frame: its own size). Once everything is taken the
-// buffer is given back whole: an idle reader holds nothing.
+// most twice what is pending (a maximal frame: its own size). Once the frame's length is known it
+// grows through its end halved, so that the last step lands on the end: no step copies nearly
+// the whole frame. Once everything is taken the buffer is given back whole: an idle reader holds
+// nothing.
 class FrameReader {
 public:
   explicit FrameReader(ByteOrder order = ByteOrder::LittleEndian) : m_order(order) {}
@@ -62,10 +64,16 @@ public:
   // until the next call of append or next.
   Result<std::optional<std::string_view>> next();
 
+  // Back to a fresh reader: what it holds is dropped and its memory given back.
+  void reset();
+
   // Bytes received and not yet taken as messages.
   std::size_t pendingBytes() const { return m_buffer.size() - m_start; }
   // What the reader has allocated for them; what its owner should count against its caps.
   std::size_t reservedBytes() const { return m_buffer.capacity(); }
+  // What it will have allocated once `incoming` more bytes are appended: lets its owner check
+  // its caps before the room is taken.
+  std::size_t reservedBytesAfter(std::size_t incoming) const;
   bool refused() const { return m_refused.has_value(); }
 
 private:

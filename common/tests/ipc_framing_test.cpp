@@ -139,7 +139,8 @@ TEST(FrameReader, TakesMessagesUpToTheLimit) {
 
 // A header reserves nothing: what the reader holds follows what has arrived, at most doubling as
 // it grows and never past the frame's end, and an idle reader holds nothing. A peer that only
-// announces maximal frames costs a few bytes per connection.
+// announces maximal frames costs a few bytes per connection. Each growth at least about doubles,
+// the last one included: a step of a few bytes past a power of two would copy the whole frame.
 TEST(FrameReader, MemoryFollowsTheBytesThatArrivedNotTheHeader) {
   constexpr std::size_t kChunk = 64 * 1024;
   ipc::FrameReader reader;
@@ -150,8 +151,14 @@ TEST(FrameReader, MemoryFollowsTheBytesThatArrivedNotTheHeader) {
   std::size_t sent = 10;
   while (sent < ipc::kFrameHeaderSize + ipc::kMaxFrameSize) {
     const std::size_t size = std::min(kChunk, ipc::kFrameHeaderSize + ipc::kMaxFrameSize - sent);
+    const std::size_t before = reader.reservedBytes();
+    const std::size_t announced = reader.reservedBytesAfter(size);
     reader.append(std::string(size, 'z'));
     sent += size;
+    EXPECT_EQ(reader.reservedBytes(), announced) << "after " << sent << " bytes";
+    if (reader.reservedBytes() != before) {
+      ASSERT_GE(reader.reservedBytes(), 2 * before - 1) << "after " << sent << " bytes";
+    }
     EXPECT_GE(reader.reservedBytes(), reader.pendingBytes());
     ASSERT_LE(reader.reservedBytes(), std::min(2 * reader.pendingBytes(), ipc::kFrameHeaderSize + ipc::kMaxFrameSize))
         << "after " << sent << " bytes";

@@ -43,7 +43,8 @@ public:
   // Its number in the order of acceptance, unique for the run of the program; names it in logs.
   std::uint64_t serial() const { return m_serial; }
   // What the server holds for this client: the room reserved for bytes received and not yet
-  // dispatched, plus replies not yet handed to the system.
+  // dispatched (or about to be, while it is being counted), plus replies not yet handed to the
+  // system. Closing gives it back at once (a message being handled, once it has been).
   std::size_t bufferedBytes() const;
   // Whether the client has sent anything at all.
   bool hasReceived() const { return m_received; }
@@ -75,6 +76,8 @@ private:
   const std::uint64_t m_serial;
   bool m_closed = false;
   bool m_received = false;
+  bool m_dispatching = false; // a message that lives in m_reader is being handled
+  std::size_t m_readerRoom = 0; // what m_reader is about to reserve, counted before it does
   ipc::FrameReader m_reader;
   SocketTransport m_transport;
   ipc::RpcTransport m_rpc;
