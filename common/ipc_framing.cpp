@@ -1,14 +1,31 @@
 #include "common/ipc_framing.h"
 
+#include <algorithm>
 #include <format>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ipc {
 
 namespace {
 
-// A buffer that has grown past this for a large frame is given back once it is empty; smaller
-// ones are kept for the next frames.
-constexpr std::size_t kKeptCapacity = 64 * 1024;
+// A buffer from this size up is handed back to the system when the reader lets it go. glibc keeps
+// freed heap blocks resident, and once a large block has been freed it serves blocks up to that
+// size from the heap (its mmap threshold adapts), so without this what readers let go would stay
+// with the process, outside what their owners count.
+constexpr std::size_t kReturnedSize = 1024 * 1024;
+
+void dropBuffer(std::vector<char> &buffer) {
+  const std::size_t size = buffer.capacity();
+  std::vector<char>().swap(buffer);
+#if defined(__GLIBC__)
+  if (size >= kReturnedSize)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -46,46 +63,85 @@ std::string encodeFrame(std::string_view message, ByteOrder order) {
   return frame;
 }
 
+std::size_t FrameReader::reservedBytesAfter(std::size_t incoming) const {
+  if (m_refused)
+    return m_buffer.capacity();
+  // As append() will find the buffer: started over when everything in it has been taken.
+  const bool taken = m_start == m_buffer.size();
+  const std::size_t start = taken ? 0 : m_start;
+  const std::size_t needed = (taken ? 0 : m_buffer.size()) + incoming;
+  if (needed <= m_buffer.capacity())
+    return m_buffer.capacity();
+  if (!taken && m_buffer.size() - start >= kFrameHeaderSize) {
+    const std::uint32_t length = decodeFrameLength(m_buffer.data() + start, m_order);
+    const std::size_t end = start + kFrameHeaderSize + length;
+    if (length <= kMaxFrameSize) {
+      // Complete with these bytes: what follows it is taken out before the buffer grows again.
+      if (needed >= end)
+        return needed;
+      // The frame's end halved as often as it still holds what is needed: each step about
+      // doubles, and the last lands on the end itself. Growing by a few bytes past a power of two
+      // would copy the whole frame for them, both copies resident for a moment.
+      std::size_t target = end;
+      while (target > needed && (target + 1) / 2 >= needed)
+        target = (target + 1) / 2;
+      return target;
+    }
+  }
+  // Doubling keeps appends amortised.
+  return std::max(needed, 2 * m_buffer.capacity());
+}
+
 void FrameReader::append(std::string_view bytes) {
   if (m_refused || bytes.empty())
     return;
+  const std::size_t target = reservedBytesAfter(bytes.size());
   if (m_start == m_buffer.size()) {
-    // Everything taken: start over, giving back what a large frame left behind.
-    if (m_buffer.capacity() > kKeptCapacity)
-      m_buffer = std::string();
-    else
-      m_buffer.clear();
+    m_buffer.clear();
     m_start = 0;
   }
-  m_buffer.append(bytes);
+  if (target > m_buffer.capacity()) {
+    std::vector<char> grown;
+    grown.reserve(target);
+    grown.assign(m_buffer.begin(), m_buffer.end());
+    dropBuffer(m_buffer);
+    m_buffer = std::move(grown);
+  }
+  m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void FrameReader::reset() {
+  dropBuffer(m_buffer);
+  m_start = 0;
+  m_refused.reset();
 }
 
 Result<std::optional<std::string_view>> FrameReader::next() {
   if (m_refused)
     return std::unexpected(frameTooLargeError(*m_refused));
   const std::size_t available = pendingBytes();
-  if (available < kFrameHeaderSize) {
-    if (available == 0 && m_buffer.capacity() > kKeptCapacity) {
-      m_buffer = std::string();
-      m_start = 0;
-    }
+  if (available == 0) {
+    // Everything taken: an idle reader holds no memory.
+    dropBuffer(m_buffer);
+    m_start = 0;
     return std::nullopt;
   }
+  if (available < kFrameHeaderSize)
+    return std::nullopt;
   const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
   if (length > kMaxFrameSize) {
     m_refused = length;
-    m_buffer = std::string();
+    dropBuffer(m_buffer);
     m_start = 0;
     return std::unexpected(frameTooLargeError(length));
   }
   if (available - kFrameHeaderSize < length) {
-    // Waiting for the rest of this frame: move it to the front (once; it stays there) and make
-    // room for all of it.
+    // Waiting for the rest of this frame: move it to the front, so that the bytes already taken
+    // do not count towards the frame's room.
     if (m_start > 0) {
-      m_buffer.erase(0, m_start);
+      m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_start));
       m_start = 0;
     }
-    m_buffer.reserve(kFrameHeaderSize + length);
     return std::nullopt;
   }
   const std::string_view message(m_buffer.data() + m_start + kFrameHeaderSize, length);

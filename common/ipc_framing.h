@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ipc {
 
@@ -45,9 +46,13 @@ std::string encodeFrame(std::string_view message, ByteOrder order = ByteOrder::L
 
 // Cuts a byte stream that arrives in arbitrary fragments back into messages. Not thread-safe.
 //
-// Memory: a frame's body is reserved in full once its header is complete (the limit has been
-// checked by then), so a large frame costs its size, not the doublings of a growing buffer; the
-// buffer's capacity is given back once it is empty again.
+// Memory follows the bytes that have arrived, never what a header announces: a peer that sends
+// the header of a maximal frame and nothing more costs a few bytes, not the frame. The buffer at
+// most doubles when it grows, and never past the end of the frame being received, so it holds at
+// most twice what is pending (a maximal frame: its own size). Once the frame's length is known it
+// grows through its end halved, so that the last step lands on the end: no step copies nearly
+// the whole frame. Once everything is taken the buffer is given back whole: an idle reader holds
+// nothing.
 class FrameReader {
 public:
   explicit FrameReader(ByteOrder order = ByteOrder::LittleEndian) : m_order(order) {}
@@ -59,13 +64,22 @@ public:
   // until the next call of append or next.
   Result<std::optional<std::string_view>> next();
 
+  // Back to a fresh reader: what it holds is dropped and its memory given back.
+  void reset();
+
   // Bytes received and not yet taken as messages.
   std::size_t pendingBytes() const { return m_buffer.size() - m_start; }
+  // What the reader has allocated for them; what its owner should count against its caps.
+  std::size_t reservedBytes() const { return m_buffer.capacity(); }
+  // What it will have allocated once `incoming` more bytes are appended: lets its owner check
+  // its caps before the room is taken.
+  std::size_t reservedBytesAfter(std::size_t incoming) const;
   bool refused() const { return m_refused.has_value(); }
 
 private:
   ByteOrder m_order;
-  std::string m_buffer;
+  // A vector, as its reserve() allocates what is asked and no more.
+  std::vector<char> m_buffer;
   std::size_t m_start = 0; // bytes at the front already taken as messages
   std::optional<std::uint64_t> m_refused;
 };

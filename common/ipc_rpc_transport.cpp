@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view kMethodNotFound = "Method not found: ";
 constexpr std::string_view kInvalidMessage = "Invalid message: ";
+// A request whose method is empty or null: answered, so that its caller learns it instead of
+// waiting for a reply that no handler will write.
+constexpr std::string_view kNoMethodName = "Invalid message: no method name";
 
 // RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view text) {
@@ -61,6 +64,7 @@ bool isValidUtf8(std::string_view text) {
 struct Shape {
   bool request = false;
   bool reply = false;
+  bool namesMethod = false; // a "method" member, whatever its value
 };
 
 Shape shapeOf(std::string_view text) {
@@ -85,6 +89,7 @@ Shape shapeOf(std::string_view text) {
       i = skipBlanks(end + 1);
       if (depth == 1 && atKey && i < text.size() && text[i] == ':') {
         const std::string_view value = text.substr(skipBlanks(i + 1));
+        shape.namesMethod = shape.namesMethod || string == "method";
         if (string == "method")
           shape.request = shape.request || !(value.starts_with("\"\"") || value.starts_with("null"));
         else if (string == "result" || string == "error")
@@ -108,6 +113,16 @@ Shape shapeOf(std::string_view text) {
 }
 
 } // namespace
+
+std::string quotedPrefix(std::string_view text) {
+  if (text.size() <= kQuotedPrefixBytes)
+    return std::string(text);
+  std::size_t end = kQuotedPrefixBytes;
+  // Back to the first byte of the character that the cut would split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return std::string(text.substr(0, end)) + "\xE2\x80\xA6"; // U+2026
+}
 
 // --- QtTimeouts ------------------------------------------------------------------------------
 
@@ -290,7 +305,11 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
 }
 
 void RpcTransport::respondError(std::int32_t id, std::string_view message) {
-  sendMessage(toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message)}));
+  std::string reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message)});
+  // An error text too large for a frame still ends the request now, with the size error.
+  if (reply.size() > kMaxFrameSize)
+    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(reply.size())});
+  sendMessage(reply);
 }
 
 // Routing of one received message:
@@ -308,7 +327,9 @@ void RpcTransport::respondError(std::int32_t id, std::string_view message) {
 //     and its reply carries id 0. Neither: ignored, as notifications are never answered.
 //  4. No method (absent, null or empty) and an id: a reply. It completes the waiting request of
 //     that id, with the error when the reply has one (whatever "result" holds), else with the raw
-//     result text. A reply for an id that is not waiting is dropped.
+//     result text. A reply for an id that is not waiting is dropped. One exception: a message
+//     with neither a result nor an error that has a "method" member (empty or null) or params is
+//     a request whose method name is missing, and is answered "Invalid message: no method name".
 //  5. Neither a method nor an id: ignored.
 //  Nothing is routed once the connection is closed.
 Result<void> RpcTransport::handleMessage(std::string_view message) {
@@ -346,7 +367,7 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
     const std::int32_t id = envelope.id.value_or(0);
     const auto it = m_handlers.find(method);
     if (it == m_handlers.end()) {
-      respondError(id, std::string(kMethodNotFound) + method);
+      respondError(id, std::string(kMethodNotFound) + quotedPrefix(method));
       return {};
     }
     const std::shared_ptr<const RawHandler> handler = it->second;
@@ -357,6 +378,8 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
   if (envelope.id) {
     if (envelope.error)
       complete(*envelope.id, std::unexpected(std::move(*envelope.error)));
+    else if (envelope.result.empty() && (!envelope.params.empty() || shapeOf(message).namesMethod))
+      respondError(*envelope.id, kNoMethodName);
     else
       complete(*envelope.id, envelope.result);
   }

@@ -203,6 +203,14 @@ private:
   std::string m_sendBuffer; // reused by every request, keeping its capacity
 };
 
+// How much of a text that came from the other end an error text may quote: enough to recognise
+// a method name or an id, small enough that an error reply can never approach the frame limit.
+inline constexpr std::size_t kQuotedPrefixBytes = 120;
+
+// `text` for quoting in an error text: whole when it is at most kQuotedPrefixBytes long, else
+// its first bytes up to that many, cut at a character boundary, followed by "…".
+std::string quotedPrefix(std::string_view text);
+
 // The error text of a served future that ended without a result.
 inline constexpr std::string_view kRequestCancelled = "The request was cancelled";
 inline constexpr std::string_view kConnectionClosed = "Connection closed";

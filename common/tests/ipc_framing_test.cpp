@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,43 @@ TEST(FrameReader, TakesMessagesUpToTheLimit) {
   ASSERT_TRUE(large && *large);
   EXPECT_EQ((*large)->size(), ipc::kMaxFrameSize);
   EXPECT_EQ(drain(reader), std::vector<std::string>{"next"});
+}
+
+// A header reserves nothing: what the reader holds follows what has arrived, at most doubling as
+// it grows and never past the frame's end, and an idle reader holds nothing. A peer that only
+// announces maximal frames costs a few bytes per connection. Each growth at least about doubles,
+// the last one included: a step of a few bytes past a power of two would copy the whole frame.
+TEST(FrameReader, MemoryFollowsTheBytesThatArrivedNotTheHeader) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  ipc::FrameReader reader;
+  reader.append(header(ipc::kMaxFrameSize, ByteOrder::LittleEndian) + "{\"id\":");
+  ASSERT_TRUE(reader.next());
+  EXPECT_LE(reader.reservedBytes(), 64u);
+
+  std::size_t sent = 10;
+  while (sent < ipc::kFrameHeaderSize + ipc::kMaxFrameSize) {
+    const std::size_t size = std::min(kChunk, ipc::kFrameHeaderSize + ipc::kMaxFrameSize - sent);
+    const std::size_t before = reader.reservedBytes();
+    const std::size_t announced = reader.reservedBytesAfter(size);
+    reader.append(std::string(size, 'z'));
+    sent += size;
+    EXPECT_EQ(reader.reservedBytes(), announced) << "after " << sent << " bytes";
+    if (reader.reservedBytes() != before) {
+      ASSERT_GE(reader.reservedBytes(), 2 * before - 1) << "after " << sent << " bytes";
+    }
+    EXPECT_GE(reader.reservedBytes(), reader.pendingBytes());
+    ASSERT_LE(reader.reservedBytes(), std::min(2 * reader.pendingBytes(), ipc::kFrameHeaderSize + ipc::kMaxFrameSize))
+        << "after " << sent << " bytes";
+    if (sent < ipc::kFrameHeaderSize + ipc::kMaxFrameSize) {
+      auto next = reader.next();
+      ASSERT_TRUE(next && !*next);
+    }
+  }
+  auto large = reader.next();
+  ASSERT_TRUE(large && *large);
+  EXPECT_EQ((*large)->size(), ipc::kMaxFrameSize);
+  EXPECT_FALSE(*reader.next());
+  EXPECT_EQ(reader.reservedBytes(), 0u);
 }
 
 // Refused from the header alone, before any of the body is kept, and for good: the stream cannot

@@ -156,6 +156,12 @@ TEST_F(RpcTransportTest, NothingLargerThanAFrameIsSent) {
   rpc.respondRawResult(2, '"' + std::string(ipc::kMaxFrameSize, 'a') + '"');
   ASSERT_EQ(wire.sent.size(), 1u);
   EXPECT_TRUE(wire.sent[0].starts_with(R"({"jsonrpc":"2.0","method":"","id":2,"error":"Message of )")) << wire.sent[0];
+  // An error text too large for a frame is replaced the same way.
+  rpc.respondError(3, std::string(ipc::kMaxFrameSize, 'e'));
+  ASSERT_EQ(wire.sent.size(), 2u);
+  EXPECT_TRUE(wire.sent[1].starts_with(R"({"jsonrpc":"2.0","method":"","id":3,"error":"Message of )")) << wire.sent[1];
+  EXPECT_LT(wire.sent[1].size(), 200u);
+  wire.sent.erase(wire.sent.begin() + 1);
 
   // The refused request used an id all the same.
   Outcome<ipc::PingResponse> ping;
@@ -487,6 +493,65 @@ TEST_F(ServedTest, UnknownMethodsAreAnsweredMethodNotFound) {
   // The connection goes on.
   handle(request("Ipc/ping", 30));
   EXPECT_EQ(pings, 1);
+}
+
+// An error reply quotes the caller's method up to a short prefix, cut between characters, so that
+// it stays small whatever was sent: a name that fills a whole frame is answered too.
+TEST_F(ServedTest, MethodNotFoundQuotesAShortPrefixOfTheName) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::string accented = "a";
+  for (int i = 0; i < 100; ++i)
+    accented += "\xC3\xA9";
+  const std::string prefix59 = accented.substr(0, 119);
+  const struct {
+    const char *name;
+    std::string method;
+    std::string quoted;
+  } cases[] = {
+      {"at the limit", std::string(ipc::kQuotedPrefixBytes, 'm'), std::string(ipc::kQuotedPrefixBytes, 'm')},
+      {"one past it", std::string(ipc::kQuotedPrefixBytes + 1, 'm'), std::string(ipc::kQuotedPrefixBytes, 'm') + ellipsis},
+      {"a cut inside a character", accented, prefix59 + ellipsis},
+      {"a name that fills the frame", std::string(ipc::kMaxFrameSize - 60, 'm'),
+       std::string(ipc::kQuotedPrefixBytes, 'm') + ellipsis},
+  };
+  std::int32_t id = 40;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    wire.sent.clear();
+    const std::string message = request(c.method, id);
+    ASSERT_LE(message.size(), ipc::kMaxFrameSize);
+    handle(message);
+    ASSERT_EQ(wire.sent.size(), 1u);
+    EXPECT_EQ(wire.sent[0], errorReply(id, "Method not found: " + c.quoted));
+    ++id;
+  }
+}
+
+// A method that is empty or null names nothing to call, and the message is no reply either when
+// it carries params or no result: it is answered, and a request of ours with the same id keeps
+// waiting for its own reply.
+TEST_F(RpcTransportTest, ARequestWithoutAMethodNameIsAnswered) {
+  const std::string error = "Invalid message: no method name";
+  const char *messages[] = {
+      R"({"jsonrpc":"2.0","method":"","id":41,"params":{}})",
+      R"({"jsonrpc":"2.0","method":null,"id":41,"params":{}})",
+      R"({"jsonrpc":"2.0","method":"","id":41})",
+      R"({"method":null,"id":41})",
+      R"({"id":41,"params":{}})",
+  };
+  for (const char *message : messages) {
+    SCOPED_TRACE(message);
+    RecordingTransport caseWire;
+    ipc::RpcTransport peer(&caseWire);
+    Outcome<ipc::PingResponse> waiting;
+    for (int i = 0; i < 41; ++i)
+      peer.request<ipc::PingResponse>(ipc::method::ping, ipc::Ipc_ping_Params{}, waiting.callback());
+    caseWire.sent.clear();
+    ASSERT_TRUE(peer.handleMessage(message));
+    EXPECT_EQ(caseWire.sent, std::vector<std::string>{errorReply(41, error)});
+    EXPECT_EQ(waiting.calls, 0);
+    EXPECT_EQ(peer.pendingCount(), 41u);
+  }
 }
 
 // A method without an id is a notification, except for a peer that left the id out of a request

@@ -1,5 +1,6 @@
 #include "server/ipc/command_launch.h"
 
+#include "common/ipc_rpc_transport.h"
 #include "common/request_limits.h"
 
 #include "server/core/application_context.h"
@@ -59,7 +60,7 @@ ipc::Result<ArgumentValues> validateLaunchArguments(const EntrypointId &entrypoi
     if (argument.type == CommandArgument::Type::Dropdown && argument.data) {
       const bool offered = std::ranges::any_of(*argument.data, [&](const auto &choice) { return choice.value == value; });
       if (!offered)
-        return refuse(std::format("Invalid value '{}' for argument '{}'", given[i], argument.name.toStdString()));
+        return refuse(std::format("Invalid value '{}' for argument '{}'", ipc::quotedPrefix(given[i]), argument.name.toStdString()));
     }
     values.emplace_back(argument.name, value);
   }
@@ -84,11 +85,11 @@ ipc_gen::ListCommandsResponse listRootCommands(const ApplicationContext &context
 ipc::Result<void> launchRootCommand(ApplicationContext &context, const ipc_gen::LaunchCommandRequest &request) {
   const std::optional<EntrypointId> id = parseEntrypoint(request.entrypoint);
   if (!id)
-    return std::unexpected(std::format("Ill-formed command entrypoint: {}", request.entrypoint));
+    return std::unexpected(std::format("Ill-formed command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
   const RootItemManager *manager = rootItems(context);
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(*id) : nullptr;
   if (!item)
-    return std::unexpected(std::format("Unknown command entrypoint: {}", request.entrypoint));
+    return std::unexpected(std::format("Unknown command entrypoint: {}", ipc::quotedPrefix(request.entrypoint)));
 
   if (request.query)
     if (std::optional<std::string> refused = ipc::searchTextError("the query", request.query->size()))
@@ -130,6 +131,6 @@ ipc::Result<ipc_gen::LaunchAppResponse> launchApplication(ApplicationContext &co
   for (const std::string &argument : request.args)
     arguments.append(QString::fromStdString(argument));
   if (!apps->launch(*application, arguments))
-    return std::unexpected(std::format("Failed to launch app with id {}", request.appId));
+    return std::unexpected(std::format("Failed to launch app with id {}", ipc::quotedPrefix(request.appId)));
   return ipc_gen::LaunchAppResponse{};
 }

@@ -1,5 +1,6 @@
 #include "server/ipc/deeplink_router.h"
 
+#include "common/ipc_rpc_transport.h"
 #include "common/request_limits.h"
 
 #include "server/config/config_manager.h"
@@ -205,7 +206,7 @@ ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQ
   RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
   if (!item)
-    return refuse(std::format("{} does not refer to a valid entrypoint", id.toString()));
+    return refuse(std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));
 
   ActivationOptions options;
   options.props.arguments = parseArguments(query);

@@ -1,5 +1,7 @@
 #include "server/ipc/ipc_ai.h"
 
+#include "common/ipc_rpc_transport.h"
+
 #include <array>
 #include <format>
 #include <string_view>
@@ -22,11 +24,11 @@ ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::opt
   if (requested) {
     const std::size_t colon = requested->find(':');
     if (colon == std::string::npos)
-      return std::unexpected(std::format("{} is not a valid model id, expected <provider>:<model>", *requested));
+      return std::unexpected(std::format("{} is not a valid model id, expected <provider>:<model>", ipc::quotedPrefix(*requested)));
     IpcModelRef ref{requested->substr(0, colon), requested->substr(colon + 1)};
     if (!ai.isModelAvailable(ref, AI::kCompletion))
       return std::unexpected(
-          std::format("Model {} is not available, run `orvanta ai models` to list the usable ones", *requested));
+          std::format("Model {} is not available, run `orvanta ai models` to list the usable ones", ipc::quotedPrefix(*requested)));
     return ref;
   }
   const std::optional<IpcModelRef> fallback = ai.defaultModel();
@@ -51,7 +53,7 @@ ipc::Result<IpcChatPayload> buildAskPayload(const ipc_gen::AiAskRequest &request
     const ipc::Result<IpcAttachment> &attachment = attachments[i];
     if (!attachment) {
       const std::string &path = i < request.attachments.size() ? request.attachments[i] : std::string();
-      return std::unexpected(std::format("{}: {}", path, attachment.error()));
+      return std::unexpected(std::format("{}: {}", ipc::quotedPrefix(path), attachment.error()));
     }
     if (attachment->isImage()) {
       user.parts.push_back(text("Image: " + attachment->name));

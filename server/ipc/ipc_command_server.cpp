@@ -7,15 +7,18 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <expected>
 #include <filesystem>
 #include <format>
+#include <optional>
 #include <utility>
 
 #ifndef _WIN32
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -62,16 +65,31 @@ std::expected<void, std::string> preparePrivateFolder(const std::filesystem::pat
 }
 #endif
 
+// The soft limit on open descriptors; nothing where there is none to read.
+std::optional<std::uint64_t> descriptorLimit() {
+#ifndef _WIN32
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return std::uint64_t(limit.rlim_cur);
+#endif
+  return std::nullopt;
+}
+
 } // namespace
 
+std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit) {
+  return std::size_t(std::clamp<std::uint64_t>(descriptorLimit / 4, 1, kIpcMaxConnections));
+}
+
 IpcCommandServer::IpcCommandServer(IpcContext context, QObject *parent)
-    : QObject(parent), m_context(std::move(context)) {}
+    : QObject(parent), m_listener([this](QLocalSocket *socket) { acceptConnection(socket); }),
+      m_context(std::move(context)) {}
 
 // The local server stops listening first; the connections, our children, follow before the
 // budget they report to goes, each without the disconnect step but with its browsers withdrawn:
 // the registry outlives us, and its entries must not keep peers of deleted connections.
 IpcCommandServer::~IpcCommandServer() {
-  m_server.close();
+  m_listener.close();
   for (IpcConnection *connection : connections()) {
     // A reply written in the last turn of the event loop (the answer to "kill") still leaves.
     connection->socket()->flush();
@@ -83,8 +101,8 @@ IpcCommandServer::~IpcCommandServer() {
 
 bool IpcCommandServer::listen(const std::string &name) {
   // Going on would remove our own socket file as a stale one.
-  if (m_server.isListening()) {
-    qCWarning(lcIpcServer, "IpcCommandServer: already listening on %s", qUtf8Printable(m_server.fullServerName()));
+  if (m_listener.isListening()) {
+    qCWarning(lcIpcServer, "IpcCommandServer: already listening on %s", qUtf8Printable(m_listener.fullServerName()));
     return false;
   }
   if (!isPlainName(name)) {
@@ -97,19 +115,17 @@ bool IpcCommandServer::listen(const std::string &name) {
     qCWarning(lcIpcServer, "IpcCommandServer: not listening: %s", prepared.error().c_str());
     return false;
   }
-  // A socket file left by a server that did not shut down; the single-instance check has already
-  // made sure no other server is running.
-  QLocalServer::removeServer(QString::fromStdString(address));
 #endif
-  // Here: the socket file's mode; on Windows: a pipe ACL for the current user.
-  m_server.setSocketOptions(QLocalServer::UserAccessOption);
-  if (!m_server.listen(QString::fromStdString(address))) {
-    qCWarning(lcIpcServer, "IpcCommandServer: cannot listen on %s: %s", address.c_str(),
-              qUtf8Printable(m_server.errorString()));
+  // A socket file left by a server that did not shut down is replaced; the single-instance check
+  // has already made sure no other server is running.
+  if (auto listening = m_listener.listen(address); !listening) {
+    qCWarning(lcIpcServer, "IpcCommandServer: not listening: %s", listening.error().c_str());
     return false;
   }
-  connect(&m_server, &QLocalServer::newConnection, this, &IpcCommandServer::acceptConnection, Qt::UniqueConnection);
-  qCDebug(lcIpcServer, "IpcCommandServer: listening on %s", address.c_str());
+  if (const auto limit = descriptorLimit())
+    m_maxConnections = ipcConnectionCapFor(*limit);
+  qCDebug(lcIpcServer, "IpcCommandServer: listening on %s, for at most %zu connections at once", address.c_str(),
+          m_maxConnections);
   return true;
 }
 
@@ -121,14 +137,47 @@ QList<IpcConnection *> IpcCommandServer::connections() const {
   return result;
 }
 
-void IpcCommandServer::acceptConnection() {
-  while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-    auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
-    connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
+void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
+  if (std::size_t(m_open.size()) >= m_maxConnections && !makeRoom()) {
+    ++m_refused;
+    if (!m_refusing)
+      qCWarning(lcIpcServer, "IpcCommandServer: refusing connections: all %zu places are in use", m_maxConnections);
+    m_refusing = true;
+    socket->abort();
+    delete socket;
+    return;
   }
+  if (std::size_t(m_open.size()) < m_maxConnections / 2) {
+    m_refusing = false;
+    m_evicting = false;
+  }
+  auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
+  m_open.insert(connection);
+  connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
+}
+
+bool IpcCommandServer::makeRoom() {
+  IpcConnection *oldest = nullptr;
+  for (IpcConnection *connection : std::as_const(m_open))
+    if (!connection->isClosed() && !connection->hasReceived() && (!oldest || connection->serial() < oldest->serial()))
+      oldest = connection;
+  if (!oldest)
+    return false;
+  // One line per run: a flood of idle connections must not become a flood of log lines.
+  if (!m_evicting)
+    qCWarning(lcIpcServer,
+              "IpcCommandServer: all %zu places are in use; closing the oldest connections that have sent nothing "
+              "to make room",
+              m_maxConnections);
+  m_evicting = true;
+  // close() ends in closeConnection(), through the socket's disconnected signal.
+  oldest->close(QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections), false);
+  m_open.remove(oldest);
+  return true;
 }
 
 void IpcCommandServer::closeConnection(IpcConnection *connection) {
+  m_open.remove(connection);
   connection->service()->withdrawBrowsers();
   // Deleted on the next event-loop turn: the signal that got us here may still be on the stack.
   connection->deleteLater();

@@ -1,19 +1,38 @@
 // The server's end of the local IPC endpoint: listens for the client programs and gives every
-// client its own IpcConnection (and so its own IpcService). It keeps no list of connections:
-// they are its QObject children and end when their client disconnects, when the server closes
-// them (a broken frame, or more buffered than their budget allows) or when it is destroyed.
+// client its own IpcConnection (and so its own IpcService). The connections are its QObject
+// children and end when their client disconnects, when the server closes them (a broken frame,
+// more buffered than their budget allows, or room needed for a newer client) or when it is
+// destroyed.
+//
+// Connections are capped well below the process's descriptor limit, so that clients can never
+// take the descriptors the rest of the server needs (databases, the display, child processes):
+// a connection beyond the cap first takes the place of the oldest connection that has not sent a
+// single byte yet (one that holds nothing and is owed nothing), and is refused at once when
+// there is none. A client that keeps connections open without using them cannot lock the others
+// out; one that uses all of them is refused further ones.
 #pragma once
 
 #include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
+#include "server/ipc/ipc_listener.h"
 
 #include "common/ipc_rpc_transport.h"
 
-#include <QLocalServer>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+
+// The most connections served at once, whatever the descriptor limit: the client programs of
+// one user rarely hold more than a handful.
+inline constexpr std::size_t kIpcMaxConnections = 128;
+
+// The cap for a process that may hold `descriptorLimit` descriptors: kIpcMaxConnections, but
+// never more than a quarter of the limit (and at least one), leaving the rest to the server.
+std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit);
 
 class IpcConnection;
 
@@ -32,10 +51,17 @@ public:
   bool listen(const std::string &name);
 
   // The address clients connect to, once listening.
-  QString fullServerName() const { return m_server.fullServerName(); }
+  QString fullServerName() const { return m_listener.fullServerName(); }
 
   // The connections alive now, those already scheduled for deletion included.
   QList<IpcConnection *> connections() const;
+
+  // The connections served at once; set by listen() from the descriptor limit it finds
+  // (ipcConnectionCapFor), and from then on only by this.
+  void setMaxConnections(std::size_t count) { m_maxConnections = count; }
+  std::size_t maxConnections() const { return m_maxConnections; }
+  // Connections refused because all places were taken, since listening began.
+  std::uint64_t refusedConnections() const { return m_refused; }
 
   // What the connections may hold, each and together (kIpcConnectionBufferCap and
   // kIpcTotalBufferCap unless set); applies from the next change of what a connection holds.
@@ -47,11 +73,20 @@ public:
   void setRequestTimeouts(ipc::AbstractTimeouts *timeouts) { m_timeouts = timeouts; }
 
 private:
-  void acceptConnection();
+  void acceptConnection(QLocalSocket *socket);
+  // Closes the oldest connection that has received nothing; false when every one has.
+  bool makeRoom();
   void closeConnection(IpcConnection *connection);
 
-  QLocalServer m_server;
+  IpcListener m_listener;
   IpcContext m_context;
+  // The connections whose client has not disconnected, counted against the cap.
+  QSet<IpcConnection *> m_open;
+  std::size_t m_maxConnections = kIpcMaxConnections;
+  std::uint64_t m_refused = 0;
+  // Refusing and making room are logged once per run, which ends once half the places are free.
+  bool m_refusing = false;
+  bool m_evicting = false;
   IpcBufferBudget m_budget;
   ipc::AbstractTimeouts *m_timeouts = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcIpcConnection, "orvanta.ipc")
 
@@ -51,17 +52,23 @@ IpcConnection::~IpcConnection() {
 }
 
 std::size_t IpcConnection::bufferedBytes() const {
-  return m_reader.pendingBytes() + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
+  return std::max(m_reader.reservedBytes(), m_readerRoom) + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
 }
 
-void IpcConnection::close(const QString &reason) {
+void IpcConnection::close(const QString &reason, bool logged) {
   if (m_closed)
     return;
   m_closed = true;
-  qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
+  if (logged)
+    qCWarning(lcIpcConnection, "IpcConnection %llu: closing the connection: %s", static_cast<unsigned long long>(m_serial),
             qUtf8Printable(reason));
   if (m_budget)
     m_budget->forget(*this);
+  // What it held is given back now, not when the object goes: the budget no longer counts it, and
+  // the connections that remain may take its place at once. A message being dispatched lives in
+  // the reader; it goes once the dispatch returns.
+  if (!m_dispatching)
+    m_reader.reset();
   m_rpc.close();
   // Drops what is still buffered; emits disconnected, whose handler schedules our deletion.
   m_socket->abort();
@@ -75,8 +82,15 @@ void IpcConnection::updateBudget() {
 void IpcConnection::readFrames() {
   while (!m_closed && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();
-    m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    m_received = m_received || !bytes.isEmpty();
+    // The room the bytes need is counted before it is taken: the caps hold for what is allocated,
+    // and a connection closed for it never allocates it.
+    m_readerRoom = m_reader.reservedBytesAfter(std::size_t(bytes.size()));
     updateBudget();
+    m_readerRoom = 0;
+    if (m_closed)
+      return;
+    m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     while (!m_closed) {
       auto message = m_reader.next();
       if (!message) {
@@ -86,7 +100,14 @@ void IpcConnection::readFrames() {
       if (!*message)
         break;
       // An unreadable message has been answered by the peer; nothing more to do here.
+      const bool dispatching = std::exchange(m_dispatching, true);
       (void)m_rpc.handleMessage(**message);
+      m_dispatching = dispatching;
+    }
+    if (m_closed) {
+      if (!m_dispatching)
+        m_reader.reset();
+      return;
     }
     updateBudget();
   }

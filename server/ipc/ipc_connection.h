@@ -5,8 +5,9 @@
 //
 // The connection is closed by the server, and only then, when its client breaks the protocol
 // beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
-// followed past it) or makes the server hold more than its budget allows (IpcBufferBudget).
-// Other connections are untouched either way.
+// followed past it), makes the server hold more than its budget allows (IpcBufferBudget), or has
+// sent nothing while a newer client needs its place (IpcCommandServer). Other connections are
+// untouched either way.
 //
 // Lives on the GUI thread.
 #pragma once
@@ -41,13 +42,17 @@ public:
 
   // Its number in the order of acceptance, unique for the run of the program; names it in logs.
   std::uint64_t serial() const { return m_serial; }
-  // What the server holds for this client: bytes received and not yet dispatched, plus replies
-  // not yet handed to the system.
+  // What the server holds for this client: the room reserved for bytes received and not yet
+  // dispatched (or about to be, while it is being counted), plus replies not yet handed to the
+  // system. Closing gives it back at once (a message being handled, once it has been).
   std::size_t bufferedBytes() const;
+  // Whether the client has sent anything at all.
+  bool hasReceived() const { return m_received; }
 
-  // Ends the connection at once, for `reason` (logged as a warning, with no message content):
-  // unsent replies are dropped and the server's waiting requests end with "Connection closed".
-  void close(const QString &reason);
+  // Ends the connection at once, for `reason` (logged as a warning, with no message content, when
+  // `logged`): unsent replies are dropped and the server's waiting requests end with
+  // "Connection closed".
+  void close(const QString &reason, bool logged = true);
   bool isClosed() const { return m_closed; }
 
 private:
@@ -70,6 +75,9 @@ private:
   IpcBufferBudget *m_budget;
   const std::uint64_t m_serial;
   bool m_closed = false;
+  bool m_received = false;
+  bool m_dispatching = false; // a message that lives in m_reader is being handled
+  std::size_t m_readerRoom = 0; // what m_reader is about to reserve, counted before it does
   ipc::FrameReader m_reader;
   SocketTransport m_transport;
   ipc::RpcTransport m_rpc;

@@ -342,10 +342,10 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
     return std::ranges::any_of(message.parts, &IpcChatPart::isImage);
   });
   if (hasImage && !ai->isModelAvailable(model, AI::kVision))
-    return fail(std::format("Model {} does not support images", modelId));
+    return fail(std::format("Model {} does not support images", ipc::quotedPrefix(modelId)));
   std::shared_ptr<AbstractIpcChatStream> stream = ai->createChatCompletion(model, *payload);
   if (!stream)
-    return fail(std::format("Model {} is not available", modelId));
+    return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)));
 
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
   connect(stream.get(), &AbstractIpcChatStream::dataAdded, this,

@@ -11,12 +11,15 @@
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QLocalSocket>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <format>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/socket.h>
@@ -109,11 +112,19 @@ TEST_F(IpcBufferBudgetTest, TheTotalCapClosesTheNewestConnectionHoldingAnything)
   // The newest holds 60 KiB of a frame; then the first grows past what all may hold together.
   const std::string large = ipc::encodeFrame(paddedPing(512 * KiB));
   newest->send(bytes(large).first(60 * KiB));
-  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() == 60 * KiB; }));
+  // What is counted is the room reserved for those bytes, which may be a little more.
+  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() >= 60 * KiB; }));
+  EXPECT_LT(server.bufferBudget().total(), 120 * KiB);
 
   const std::string request = ipc::encodeFrame(paddedPing(120 * KiB));
+  // Closed, the newest gives back what it held at once, not when its object goes.
+  std::optional<std::size_t> heldWhenClosed;
+  QObject::connect(newestConnection->socket(), &QLocalSocket::disconnected, newestConnection,
+                   [&heldWhenClosed, connection = newestConnection] { heldWhenClosed = connection->bufferedBytes(); });
   first->send(bytes(request).first(100 * KiB));
   ASSERT_TRUE(newest->waitForDisconnected());
+  ASSERT_TRUE(waitUntil([&] { return heldWhenClosed.has_value(); }));
+  EXPECT_EQ(*heldWhenClosed, 0u);
   EXPECT_TRUE(first->isConnected());
   EXPECT_TRUE(idle->isConnected());
 

@@ -1,11 +1,15 @@
 // The built orvanta-server in a fresh profile while 32 clients each send a maximal frame at
 // once: its peak memory grows by no more than what all connections together may hold. Without
-// that cap the 32 frames alone would be 512 MiB.
+// that cap the 32 frames alone would be 512 MiB. And while 100 clients announce maximal frames
+// and send almost nothing: announcing reserves nothing, so the server runs within an address
+// space far smaller than what they announce.
 #include "server/ipc/ipc_buffer_budget.h"
+#include "server/ipc/tests/raw_socket.h"
 
 #include "common/ipc_framing.h"
 #include "common/paths.h"
 #include "tests/support/server_process.h"
+#include "tests/support/wait_until.h"
 
 #include <QFile>
 
@@ -19,11 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+using ipctest::connectTo;
+using ipctest::readFrame;
+using ipctest::sendAll;
 
 constexpr std::size_t MiB = 1024 * 1024;
 
@@ -36,46 +43,6 @@ std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
     if (line.startsWith(field + ':'))
       return std::size_t(line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong()) * 1024;
   return std::nullopt;
-}
-
-int connectTo(const std::string &path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Writes all of `bytes`; false when the server closed the connection first.
-bool sendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0)
-      return false;
-    bytes.remove_prefix(std::size_t(sent));
-  }
-  return true;
-}
-
-// Reads one whole frame; nothing when the server closes the connection first.
-std::optional<std::string> readFrame(int fd) {
-  ipc::FrameReader reader;
-  char buffer[4096];
-  for (;;) {
-    auto next = reader.next();
-    if (!next)
-      return std::nullopt;
-    if (*next)
-      return std::string(**next);
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got <= 0)
-      return std::nullopt;
-    reader.append(std::string_view(buffer, std::size_t(got)));
-  }
 }
 
 std::string ping(std::size_t size) {
@@ -127,6 +94,53 @@ TEST(IpcServerMemory, ThirtyTwoMaximalFramesStayWithinTheTotalCap) {
   constexpr std::size_t kSlack = 8 * MiB;
   EXPECT_LE(*peak, *baseline + kIpcTotalBufferCap + kSlack);
   EXPECT_GE(answered, 1); // the first clients are served
+}
+
+// Before, each header reserved its whole frame: 100 of them asked for 1.6 GiB, and the server
+// died of std::bad_alloc under a limit of 1 GiB more than it used.
+TEST(IpcServerMemory, AnnouncedFramesReserveNothingBeforeTheirBytesArrive) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  const qint64 pid = server.pid();
+  ASSERT_GT(pid, 0);
+  const std::string path = core::localEndpointAddress(core::serverPipeName());
+  const auto pingAnswered = [&] {
+    const int fd = connectTo(path);
+    if (fd < 0)
+      return false;
+    ipctest::setReceiveLimit(fd, 5);
+    const bool answered = sendAll(fd, ipc::encodeFrame(ping(100))) && readFrame(fd).has_value();
+    ::close(fd);
+    return answered;
+  };
+  ASSERT_TRUE(pingAnswered());
+
+  const auto used = statusBytes(pid, "VmSize");
+  ASSERT_TRUE(used);
+  const rlim_t room = rlim_t(*used + 1024 * MiB);
+  const rlimit limit{.rlim_cur = room, .rlim_max = room};
+  ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+
+  const auto header = ipc::encodeFrameLength(ipc::kMaxFrameSize);
+  const std::string start = std::string(header.data(), header.size()) + R"({"jsonrpc":"2.0","method":"Ipc/ping")";
+  std::vector<int> announcers;
+  for (int i = 0; i < 100; ++i) {
+    const int fd = connectTo(path);
+    ASSERT_GE(fd, 0) << "connection " << i;
+    ASSERT_TRUE(sendAll(fd, start));
+    announcers.push_back(fd);
+  }
+  // A fresh client is answered once the server has taken in all of the above.
+  EXPECT_TRUE(testsupport::waitUntil(pingAnswered, std::chrono::seconds(30)));
+  EXPECT_TRUE(server.running()) << server.log().toStdString();
+  // The announcers hold little each: none was closed for its buffer.
+  for (const int fd : announcers) {
+    char byte = 0;
+    EXPECT_LT(::recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+    ::close(fd);
+  }
+  EXPECT_TRUE(pingAnswered());
 }
 
 } // namespace

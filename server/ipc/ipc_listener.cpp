@@ -1,0 +1,217 @@
+#include "server/ipc/ipc_listener.h"
+
+#include <QLocalSocket>
+#include <QLoggingCategory>
+
+#include <chrono>
+#include <format>
+#include <utility>
+
+#ifdef _WIN32
+#include <QLocalServer>
+#else
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcIpcListener, "orvanta.ipc")
+
+using namespace std::chrono_literals;
+
+#ifdef _WIN32
+
+struct IpcListener::Native {
+  QLocalServer server;
+};
+
+IpcListener::IpcListener(Accepted accepted, QObject *parent) : QObject(parent), m_accepted(std::move(accepted)) {}
+
+IpcListener::~IpcListener() { close(); }
+
+std::expected<void, std::string> IpcListener::listen(const std::string &address) {
+  if (m_native)
+    return std::unexpected(std::string("already listening"));
+  auto native = std::make_unique<Native>();
+  // A pipe ACL for the current user.
+  native->server.setSocketOptions(QLocalServer::UserAccessOption);
+  if (!native->server.listen(QString::fromStdString(address)))
+    return std::unexpected(std::format("cannot listen on {}: {}", address, native->server.errorString().toStdString()));
+  connect(&native->server, &QLocalServer::newConnection, this, &IpcListener::acceptPending);
+  m_native = std::move(native);
+  m_address = QString::fromStdString(address);
+  return {};
+}
+
+bool IpcListener::isListening() const { return m_native != nullptr; }
+
+void IpcListener::close() {
+  m_native.reset();
+  m_address.clear();
+}
+
+void IpcListener::acceptPending() {
+  while (QLocalSocket *socket = m_native->server.nextPendingConnection()) {
+    socket->setParent(nullptr);
+    m_accepted(socket);
+  }
+}
+
+#else
+
+namespace {
+
+// Connections taken per turn of the event loop: a flood of them must not keep it from the rest.
+constexpr int kAcceptBatch = 64;
+// How long accepting pauses when a failure cannot even be answered by refusing the client.
+constexpr auto kRetryAfterFailure = 100ms;
+
+int openSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+
+} // namespace
+
+struct IpcListener::Native {
+  int fd = -1;
+  // Held so that a descriptor can be freed to refuse a client when the process has none left.
+  int spare = -1;
+  // The socket file this listener made; close() removes no other.
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::unique_ptr<QSocketNotifier> notifier;
+  QTimer resume;
+  // Within a run of failed accepts: logged when it begins and when it ends.
+  bool failing = false;
+  std::uint64_t failuresInRun = 0;
+
+  ~Native() {
+    notifier.reset();
+    if (fd >= 0)
+      ::close(fd);
+    if (spare >= 0)
+      ::close(spare);
+  }
+};
+
+IpcListener::IpcListener(Accepted accepted, QObject *parent) : QObject(parent), m_accepted(std::move(accepted)) {}
+
+IpcListener::~IpcListener() { close(); }
+
+std::expected<void, std::string> IpcListener::listen(const std::string &address) {
+  if (m_native)
+    return std::unexpected(std::string("already listening"));
+  sockaddr_un socketAddress{};
+  socketAddress.sun_family = AF_UNIX;
+  if (address.empty() || address.size() >= sizeof(socketAddress.sun_path))
+    return std::unexpected(std::format("the endpoint path {} is empty or too long for a socket", address));
+  std::memcpy(socketAddress.sun_path, address.data(), address.size());
+
+  auto native = std::make_unique<Native>();
+  native->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (native->fd < 0)
+    return std::unexpected(std::format("cannot create a socket: {}", std::strerror(errno)));
+  if (::unlink(address.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(std::format("cannot remove the old {}: {}", address, std::strerror(errno)));
+  if (::bind(native->fd, reinterpret_cast<const sockaddr *>(&socketAddress), sizeof(socketAddress)) != 0)
+    return std::unexpected(std::format("cannot bind {}: {}", address, std::strerror(errno)));
+  // The folder is private already; the file is made so too before anyone is let in.
+  struct stat info {};
+  if (::chmod(address.c_str(), 0600) != 0 || ::lstat(address.c_str(), &info) != 0) {
+    const std::string error = std::format("cannot make {} private: {}", address, std::strerror(errno));
+    ::unlink(address.c_str());
+    return std::unexpected(error);
+  }
+  native->device = info.st_dev;
+  native->inode = info.st_ino;
+  if (::listen(native->fd, SOMAXCONN) != 0) {
+    const std::string error = std::format("cannot listen on {}: {}", address, std::strerror(errno));
+    ::unlink(address.c_str());
+    return std::unexpected(error);
+  }
+  native->spare = openSpare();
+
+  native->notifier = std::make_unique<QSocketNotifier>(native->fd, QSocketNotifier::Read);
+  connect(native->notifier.get(), &QSocketNotifier::activated, this, &IpcListener::acceptPending);
+  native->resume.setSingleShot(true);
+  native->resume.setInterval(kRetryAfterFailure);
+  connect(&native->resume, &QTimer::timeout, this, [this] {
+    if (m_native)
+      m_native->notifier->setEnabled(true);
+  });
+  m_native = std::move(native);
+  m_address = QString::fromStdString(address);
+  return {};
+}
+
+bool IpcListener::isListening() const { return m_native != nullptr; }
+
+void IpcListener::close() {
+  if (!m_native)
+    return;
+  const std::string address = m_address.toStdString();
+  struct stat info {};
+  if (::lstat(address.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_dev == m_native->device &&
+      info.st_ino == m_native->inode)
+    ::unlink(address.c_str());
+  m_native.reset();
+  m_address.clear();
+}
+
+void IpcListener::acceptPending() {
+  Native &native = *m_native;
+  for (int taken = 0; taken < kAcceptBatch && m_native; ++taken) {
+    const int fd = ::accept4(native.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+      if (native.failing) {
+        qCInfo(lcIpcListener, "IpcListener: accepting connections again; %llu could not be accepted",
+                  static_cast<unsigned long long>(native.failuresInRun));
+        native.failing = false;
+        native.failuresInRun = 0;
+      }
+      auto *socket = new QLocalSocket;
+      if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        continue;
+      }
+      m_accepted(socket); // may close this listener
+      continue;
+    }
+    const int error = errno;
+    if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+      continue;
+    if (error == EAGAIN || error == EWOULDBLOCK)
+      return;
+
+    // EMFILE, ENFILE, ENOBUFS, ENOMEM: the client cannot be taken now, but the endpoint stays.
+    ++m_failedAccepts;
+    ++native.failuresInRun;
+    if (!native.failing) {
+      native.failing = true;
+      qCWarning(lcIpcListener, "IpcListener: cannot accept a connection on %s: %s; refusing clients until it can",
+                qUtf8Printable(m_address), std::strerror(error));
+    }
+    // Refuse the waiting client rather than leave it in the queue, which would also keep the
+    // listener readable and this loop spinning.
+    if (native.spare >= 0) {
+      ::close(native.spare);
+      const int shed = ::accept4(native.fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (shed >= 0)
+        ::close(shed);
+      native.spare = openSpare();
+      if (shed >= 0)
+        continue;
+    }
+    native.notifier->setEnabled(false);
+    native.resume.start();
+    return;
+  }
+}
+
+#endif

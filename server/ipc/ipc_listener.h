@@ -1,0 +1,57 @@
+// The listening end of the IPC endpoint: takes connections off the endpoint and hands each one
+// over as a QLocalSocket.
+//
+// QLocalServer is not used for this here: when accept() fails (EMFILE once the process is out of
+// descriptors, ENFILE, ENOBUFS) it closes the listener and deletes the socket file, so a server
+// that was short of descriptors for a moment stays unreachable for the rest of its run while it
+// still holds the single-instance lock. This listener stays open through any such failure: the
+// client that could not be taken is refused (a spare descriptor is given up for the moment it
+// takes to accept and close it), the failure is logged once per episode, and listening goes on.
+// The socket file stays until the listener is closed, and only a file that is still ours is
+// removed then. On Windows the endpoint is a named pipe, served by QLocalServer.
+//
+// Lives on the GUI thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalSocket;
+
+class IpcListener : public QObject {
+public:
+  // Gets every accepted connection, which it then owns.
+  using Accepted = std::function<void(QLocalSocket *socket)>;
+
+  explicit IpcListener(Accepted accepted, QObject *parent = nullptr);
+  ~IpcListener() override; // close()
+
+  // Listens on `address` (a socket file whose folder the caller has made private; a file of that
+  // name is replaced). The socket file is readable and writable by the current user only.
+  std::expected<void, std::string> listen(const std::string &address);
+  bool isListening() const;
+  // Stops listening and removes the socket file if it is still the one this listener made.
+  void close();
+
+  // The address, once listening.
+  QString fullServerName() const { return m_address; }
+
+  // Connections that could not be accepted since listening began (out of descriptors or buffers).
+  std::uint64_t failedAccepts() const { return m_failedAccepts; }
+
+private:
+  struct Native;
+
+  void acceptPending();
+
+  Accepted m_accepted;
+  QString m_address;
+  std::uint64_t m_failedAccepts = 0;
+  std::unique_ptr<Native> m_native;
+};

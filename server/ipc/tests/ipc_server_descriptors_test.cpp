@@ -1,0 +1,132 @@
+// The built orvanta-server in a fresh profile when clients take more connections than it has
+// descriptors for: it keeps its endpoint (socket file included) and answers a fresh client's
+// ping, whether the flood meets its connection cap or the process runs out of descriptors first.
+#include "server/ipc/tests/raw_socket.h"
+
+#include "common/ipc_framing.h"
+#include "common/paths.h"
+#include "tests/support/server_process.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using ipctest::connectTo;
+
+const QByteArray kStarted = "Orvanta server successfully started.";
+const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{}})";
+
+std::string endpoint() { return core::localEndpointAddress(core::serverPipeName()); }
+
+bool pingAnswered() {
+  const int fd = connectTo(endpoint());
+  if (fd < 0)
+    return false;
+  ipctest::setReceiveLimit(fd, 5);
+  const bool answered = ipctest::sendAll(fd, ipc::encodeFrame(kPing)) && ipctest::readFrame(fd).has_value();
+  ::close(fd);
+  return answered;
+}
+
+// Connections held open without a word, as a careless program leaves them.
+class HeldConnections {
+public:
+  explicit HeldConnections(int count) {
+    for (int i = 0; i < count; ++i)
+      if (const int fd = connectTo(endpoint()); fd >= 0)
+        m_fds.push_back(fd);
+  }
+  ~HeldConnections() { release(); }
+  void release() {
+    for (const int fd : m_fds)
+      ::close(fd);
+    m_fds.clear();
+  }
+
+private:
+  std::vector<int> m_fds;
+};
+
+// The soft limit on this process's descriptors for a while (children started meanwhile keep it).
+class DescriptorLimit {
+public:
+  explicit DescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &m_saved);
+    rlimit changed = m_saved;
+    changed.rlim_cur = std::min(soft, m_saved.rlim_max);
+    m_ok = ::setrlimit(RLIMIT_NOFILE, &changed) == 0;
+  }
+  ~DescriptorLimit() { restore(); }
+  void restore() {
+    if (m_ok)
+      ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    m_ok = false;
+  }
+  bool ok() const { return m_ok; }
+
+private:
+  rlimit m_saved{};
+  bool m_ok = false;
+};
+
+// Before, the server at a limit of 1024 accepted until accept() failed with EMFILE; Qt then
+// closed the listener and deleted the socket file, and the server stayed unreachable.
+TEST(IpcServerDescriptors, AFloodOfConnectionsMeetsTheCapAndAFreshClientIsAnswered) {
+  testsupport::TempProfile profile;
+  DescriptorLimit serverLimit(1024);
+  ASSERT_TRUE(serverLimit.ok());
+  testsupport::ServerProcess server(profile, {});
+  serverLimit.restore(); // the clients below need more than the server may have
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(pingAnswered());
+
+  HeldConnections flood(1100);
+  EXPECT_TRUE(testsupport::waitUntil(pingAnswered, std::chrono::seconds(30)));
+  EXPECT_TRUE(std::filesystem::is_socket(endpoint()));
+  EXPECT_TRUE(server.running());
+  EXPECT_TRUE(server.log().contains("closing the oldest connections that have sent nothing"))
+      << server.log().toStdString();
+  EXPECT_FALSE(server.log().contains("cannot accept a connection")) << server.log().toStdString();
+}
+
+// Descriptors can run out below the cap (other work of the server holds them, or the limit is
+// lowered under it): the clients that cannot be taken are refused, and once descriptors are
+// free again the same endpoint serves.
+TEST(IpcServerDescriptors, OutOfDescriptorsTheServerRefusesClientsAndKeepsItsEndpoint) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(pingAnswered());
+  const qint64 pid = server.pid();
+  ASSERT_GT(pid, 0);
+
+  const qsizetype open = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+  ASSERT_GT(open, 0);
+  rlimit limit{};
+  ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &limit), 0) << std::strerror(errno);
+  limit.rlim_cur = rlim_t(open + 8);
+  ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+
+  HeldConnections flood(100);
+  ASSERT_TRUE(server.waitForLog("cannot accept a connection")) << server.log().toStdString();
+  EXPECT_TRUE(std::filesystem::is_socket(endpoint()));
+  flood.release();
+
+  EXPECT_TRUE(testsupport::waitUntil(pingAnswered, std::chrono::seconds(30)));
+  EXPECT_TRUE(std::filesystem::is_socket(endpoint()));
+  EXPECT_TRUE(server.running());
+}
+
+} // namespace
