@@ -236,6 +236,12 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
 
   if (qEnvironmentVariableIsSet("ORVANTA_OVERRIDES")) {
     m_overridePaths = splitOverridePaths(qgetenv("ORVANTA_OVERRIDES").toStdString());
+    if (m_overridePaths.size() > kMaxOverridePaths) {
+      qCWarning(lcConfig).noquote() << "ConfigManager:" << m_overridePaths.size() - kMaxOverridePaths
+                                    << "paths of ORVANTA_OVERRIDES beyond the first" << kMaxOverridePaths
+                                    << "are ignored";
+      m_overridePaths.resize(kMaxOverridePaths);
+    }
     qCInfo(lcConfig).noquote() << "Loaded" << m_overridePaths.size() << "path(s) from ORVANTA_OVERRIDES";
     for (const std::string &path : m_overridePaths)
       qCInfo(lcConfig).noquote() << inQuotes(path);
@@ -274,6 +280,7 @@ void Manager::reload() {
 
   LoadContext context;
   auto partial = readPartialFile(m_userConfigPath, context, true);
+  logSkippedImports(context);
   if (!partial) {
     // Logged here as well: the first load has no receivers, and nothing shows the error yet.
     qCCritical(lcConfig).noquote() << "ConfigManager: " + QString::fromStdString(partial.error());
@@ -383,7 +390,13 @@ std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::pat
 
   if (partial.imports) {
     const std::vector<std::string> imports = *partial.imports;
-    for (const std::string &text : imports) {
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+      if (context.importsFollowed == kMaxImportsPerLoad) {
+        context.importsBeyondLimit += imports.size() - i;
+        break;
+      }
+      ++context.importsFollowed;
+      const std::string &text = imports[i];
       auto resolved = resolveImportPath(text, path);
       if (!resolved)
         return std::unexpected(std::move(resolved.error()));
@@ -425,7 +438,7 @@ std::expected<PartialConfig, std::string> Manager::mergeImport(const fs::path &p
                                                                ImportDirection direction, LoadContext &context) {
   const std::string key = path.string();
   if (context.seen.contains(key)) {
-    qCWarning(lcConfig).noquote() << "Circular import detected for " + inQuotes(key) + ", ignoring...";
+    context.circular.add(key);
     return partial;
   }
   context.seen.insert(key);
@@ -435,7 +448,7 @@ std::expected<PartialConfig, std::string> Manager::mergeImport(const fs::path &p
   if (error)
     return std::unexpected(std::format("Failed to import file \"{}\": {}", key, error.message()));
   if (!exists) {
-    qCWarning(lcConfig).noquote() << "Imported config file not found: " + inQuotes(key);
+    context.missing.add(key);
     return partial;
   }
 
@@ -446,6 +459,21 @@ std::expected<PartialConfig, std::string> Manager::mergeImport(const fs::path &p
   if (direction == ImportDirection::Beneath)
     return mergeValues(*imported, partial);
   return mergeValues(partial, *imported);
+}
+
+void Manager::logSkippedImports(const LoadContext &context) {
+  const auto more = [](std::size_t count) {
+    return count > 1 ? QStringLiteral(" (and %1 more)").arg(count - 1) : QString();
+  };
+  if (context.circular.count > 0)
+    qCWarning(lcConfig).noquote() << "Circular import detected for " + inQuotes(context.circular.first) +
+                                         ", ignoring..." + more(context.circular.count);
+  if (context.missing.count > 0)
+    qCWarning(lcConfig).noquote() << "Imported config file not found: " + inQuotes(context.missing.first) +
+                                         more(context.missing.count);
+  if (context.importsBeyondLimit > 0)
+    qCWarning(lcConfig).noquote() << "ConfigManager:" << context.importsBeyondLimit << "imports beyond the first"
+                                  << kMaxImportsPerLoad << "of a load are ignored";
 }
 
 bool Manager::mergeWithUser(const PartialConfig &change) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <expected>
@@ -58,6 +59,12 @@ class Manager : public QObject {
   Q_OBJECT
 
 public:
+  // Entries of "imports" lists followed in one load, over all files; the rest are ignored with
+  // one warning. Real setups import a handful, and every load on the GUI thread reads them all.
+  static constexpr std::size_t kMaxImportsPerLoad = 256;
+  // Paths taken from ORVANTA_OVERRIDES; the rest are ignored with one warning.
+  static constexpr std::size_t kMaxOverridePaths = 64;
+
   // Reads the default resource (std::runtime_error when it is missing or unreadable), creates
   // a missing user file with its folders (std::filesystem::filesystem_error), and loads.
   explicit Manager(std::filesystem::path userConfigPath);
@@ -91,8 +98,23 @@ signals:
 
 private:
   struct LoadContext {
+    // A path that was passed over, and how many were, logged once per load.
+    struct Skipped {
+      std::string first;
+      std::size_t count = 0;
+      void add(const std::string &path) {
+        if (count++ == 0)
+          first = path;
+      }
+    };
     std::unordered_set<std::string> seen; // canonical paths taken in during this load
+    std::size_t importsFollowed = 0;
+    std::size_t importsBeyondLimit = 0;
+    Skipped circular;
+    Skipped missing;
   };
+  // One line per kind of import that was passed over, with the count.
+  static void logSkippedImports(const LoadContext &context);
 
   void handleFileChanged(const QString &path);
   void handleDirectoryChanged(const QString &path);

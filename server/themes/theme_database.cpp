@@ -1,11 +1,15 @@
 #include "server/themes/theme_database.h"
 
 #include "server/core/directories.h"
+#include "server/core/file_io.h"
 #include "server/themes/theme_logging.h"
 
+#include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,6 +36,36 @@ std::vector<fs::path> themeFilesIn(const fs::path &directory) {
   }
   std::ranges::sort(files);
   return files;
+}
+
+// Size and time of a regular file (links followed); none for anything else.
+std::optional<ThemeDatabase::FileStamp> stampOf(const fs::path &path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error))
+    return std::nullopt;
+  ThemeDatabase::FileStamp stamp;
+  stamp.size = fs::file_size(path, error);
+  if (error)
+    return std::nullopt;
+  stamp.modified = fs::last_write_time(path, error);
+  if (error)
+    return std::nullopt;
+  return stamp;
+}
+
+// A file time ticks coarsely: a write in the same tick as the read, of the same size, would leave
+// the stamp as it was. A file last written well before the read cannot be caught that way.
+constexpr auto kSettledAfter = std::chrono::seconds(2);
+
+ThemeDatabase::FileRead readThemeFile(fs::path path, std::optional<ThemeDatabase::FileStamp> stamp,
+                                      std::uint64_t changeCount) {
+  ThemeDatabase::FileRead read;
+  read.settled = stamp && stamp->modified + kSettledAfter < fs::file_time_type::clock::now();
+  read.result = std::make_shared<const Result<ThemeFile::ParseResult>>(ThemeFile::fromFile(path));
+  read.path = std::move(path);
+  read.stamp = stamp;
+  read.changeCount = changeCount;
+  return read;
 }
 
 // Whether following the parents of `theme` comes back to it (a loop further up that does not
@@ -69,11 +103,22 @@ ThemeDatabase::ThemeDatabase(std::vector<fs::path> directories)
   m_timer.setSingleShot(true);
   m_timer.setInterval(50);
   connect(&m_timer, &QTimer::timeout, this, &ThemeDatabase::scan);
-  connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_timer.start(); });
-  connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { m_timer.start(); });
+  connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ThemeDatabase::noteChange);
+  connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ThemeDatabase::noteChange);
+  // The process-wide database is never destroyed, and the pool is waited for at exit.
+  if (const QCoreApplication *application = QCoreApplication::instance())
+    connect(application, &QCoreApplication::aboutToQuit, this, [abandoned = m_abandoned] { abandoned->store(true); });
 }
 
-ThemeDatabase::~ThemeDatabase() { m_watcher->deleteLater(); }
+void ThemeDatabase::noteChange() {
+  ++m_changeCount;
+  m_timer.start();
+}
+
+ThemeDatabase::~ThemeDatabase() {
+  m_abandoned->store(true);
+  m_watcher->deleteLater();
+}
 
 std::vector<fs::path> ThemeDatabase::themeDirectories() {
   std::vector<fs::path> result;
@@ -84,7 +129,88 @@ std::vector<fs::path> ThemeDatabase::themeDirectories() {
   return result;
 }
 
+std::vector<fs::path> ThemeDatabase::listThemeFiles() const {
+  std::vector<fs::path> files;
+  std::size_t leftOut = 0;
+  for (const fs::path &directory : m_directories) {
+    for (fs::path &file : themeFilesIn(directory)) {
+      if (files.size() < kMaxThemeFiles)
+        files.push_back(std::move(file));
+      else
+        ++leftOut;
+    }
+  }
+  if (leftOut > 0)
+    qCWarning(lcThemes) << "Theme folders hold" << leftOut << "theme files beyond the" << kMaxThemeFiles
+                        << "read; they are left out";
+  return files;
+}
+
 void ThemeDatabase::scan() {
+  std::unordered_map<fs::path::string_type, FileRead> reads;
+  std::vector<const FileRead *> order;
+  std::vector<std::pair<fs::path, FileStamp>> background;
+  std::uintmax_t inlineBytes = 0;
+
+  for (fs::path &file : listThemeFiles()) {
+    const auto stamp = stampOf(file);
+    const auto cached = m_reads.find(file.native());
+    // A small file is cheaper to read again than to doubt; a large one written lately is taken as
+    // read while no change was reported since (a change that is reported rescans anyway).
+    const bool reusable = cached != m_reads.end() && stamp && cached->second.stamp == stamp &&
+                          (cached->second.settled ||
+                           (stamp->size > kInlineReadBytes && cached->second.changeCount == m_changeCount));
+    FileRead read;
+    if (reusable) {
+      read = cached->second;
+    } else if (!stamp || stamp->size > core::kMaxProfileFileSize ||
+               (stamp->size <= kInlineReadBytes && inlineBytes + stamp->size <= kInlineReadBudget)) {
+      // Refused or small: either way quick.
+      if (stamp && stamp->size <= core::kMaxProfileFileSize)
+        inlineBytes += stamp->size;
+      read = readThemeFile(file, stamp, m_changeCount);
+    } else {
+      background.emplace_back(file, *stamp);
+      if (cached == m_reads.end())
+        continue;
+      read = cached->second; // the earlier reading, until the new one is in
+    }
+    const auto [it, added] = reads.emplace(file.native(), std::move(read));
+    if (added)
+      order.push_back(&it->second);
+  }
+
+  applyReads(order);
+  m_reads = std::move(reads);
+  if (!background.empty())
+    readInBackground(std::move(background));
+}
+
+void ThemeDatabase::readInBackground(std::vector<std::pair<fs::path, FileStamp>> files) {
+  if (m_backgroundRead) // the scan that follows it reads these
+    return;
+  m_backgroundRead = true;
+  QtConcurrent::run([files = std::move(files), changeCount = m_changeCount, abandoned = m_abandoned] {
+    std::vector<FileRead> reads;
+    reads.reserve(files.size());
+    for (const auto &[path, stamp] : files) {
+      if (abandoned->load()) // at exit: the pool would wait for every file otherwise
+        break;
+      reads.push_back(readThemeFile(path, stamp, changeCount));
+    }
+    return reads;
+  }).then(this, [this](std::vector<FileRead> reads) {
+    m_backgroundRead = false;
+    for (FileRead &read : reads) {
+      auto key = read.path.native();
+      m_reads.insert_or_assign(std::move(key), std::move(read));
+    }
+    // Picks the new readings up, and reads in turn whatever changed meanwhile.
+    scan();
+  });
+}
+
+void ThemeDatabase::applyReads(const std::vector<const FileRead *> &reads) {
   std::vector<std::shared_ptr<ThemeFile>> themes;
   std::unordered_map<QString, std::shared_ptr<ThemeFile>> byId;
 
@@ -96,24 +222,30 @@ void ThemeDatabase::scan() {
   }
 
   QStringList seenFiles;
-  for (const fs::path &directory : m_directories) {
-    for (const fs::path &file : themeFilesIn(directory)) {
-      // A FIFO or a device has no edits to watch for (and a device may change all the time).
-      if (std::error_code typeError; fs::is_regular_file(file, typeError))
-        seenFiles << pathText(file);
-      auto parsed = ThemeFile::fromFile(file);
-      if (!parsed) {
-        qCCritical(lcThemes) << "Failed to parse theme file at" << pathText(file) << parsed.error();
-        continue;
-      }
-      if (byId.contains(parsed->theme.id()))
-        continue;
-      for (const std::string &warning : parsed->warnings)
-        qCWarning(lcThemes) << "Warning for theme" << parsed->theme.id() << ":" << QString::fromStdString(warning);
-      auto theme = std::make_shared<ThemeFile>(std::move(parsed->theme));
-      byId.emplace(theme->id(), theme);
-      themes.push_back(std::move(theme));
+  for (const FileRead *read : reads) {
+    // A FIFO or a device has no edits to watch for (and a device may change all the time).
+    if (read->stamp)
+      seenFiles << pathText(read->path);
+    const auto &parsed = *read->result;
+    if (!parsed) {
+      qCCritical(lcThemes) << "Failed to parse theme file at" << pathText(read->path) << parsed.error();
+      continue;
     }
+    if (byId.contains(parsed->theme.id()))
+      continue;
+    // One line per file, however many keys it got wrong.
+    if (!parsed->warnings.empty()) {
+      const QString first = QString::fromStdString(parsed->warnings.front());
+      if (parsed->warningCount > 1) {
+        qCWarning(lcThemes) << "Warning for theme" << parsed->theme.id() << ":" << first << "(and"
+                            << parsed->warningCount - 1 << "more)";
+      } else {
+        qCWarning(lcThemes) << "Warning for theme" << parsed->theme.id() << ":" << first;
+      }
+    }
+    auto theme = std::make_shared<ThemeFile>(parsed->theme);
+    byId.emplace(theme->id(), theme);
+    themes.push_back(std::move(theme));
   }
 
   const auto isBuiltin = [](const ThemeFile &theme) {

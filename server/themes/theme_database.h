@@ -2,7 +2,12 @@
 // folders (the user's first, then the installation's). Ids are unique, the first one wins, so a
 // file never replaces a built-in theme. A change in a theme folder, or in a theme file read by the
 // last scan (editors that save in place change no folder), rescans 50 ms after the last change.
-// GUI thread only.
+//
+// A scan must never hold up the GUI thread, whatever lies in the folders: what was read before is
+// kept and reused while its file is unchanged, small theme files (every real one) are read on the
+// spot, and anything larger is read on a pool thread, after which the database scans again. Until
+// then a large file's earlier reading, if any, stands in for it. Each file logs one warning line
+// at most, with the count of the rest. GUI thread only.
 #pragma once
 
 #include "server/themes/theme_file.h"
@@ -11,8 +16,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -21,6 +33,15 @@ class ThemeDatabase : public QObject {
   Q_OBJECT
 
 public:
+  // Files read per scan, over all folders; the rest are left out with one warning. Keeps the
+  // watches, the log and the list a person scrolls within reason.
+  static constexpr std::size_t kMaxThemeFiles = 1000;
+  // A theme file up to this size is read during the scan itself, and all of them together up to
+  // kInlineReadBudget; the built-in template is about 3 KiB, and reading 64 KiB of theme takes
+  // well under a frame.
+  static constexpr std::uintmax_t kInlineReadBytes = 64 * 1024;
+  static constexpr std::uintmax_t kInlineReadBudget = 256 * 1024;
+
   // Over themeDirectories(). Prepares watching; does not scan.
   ThemeDatabase();
   // Over the given folders, in order of precedence; the first is the user's and is created when
@@ -41,12 +62,35 @@ public:
   std::shared_ptr<ThemeFile> find(const QString &id) const;
   std::vector<std::shared_ptr<ThemeFile>> themes() const { return m_themes; }
 
+  // Whether theme files are being read on a pool thread; a scan follows when they are in.
+  bool readingInBackground() const { return m_backgroundRead; }
+
+  // One theme file as read: its result, and what tells whether it can be reused.
+  struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileStamp &) const = default;
+  };
+  struct FileRead {
+    std::filesystem::path path;
+    std::optional<FileStamp> stamp; // none: not a regular file when looked at
+    std::shared_ptr<const Result<ThemeFile::ParseResult>> result;
+    std::uint64_t changeCount = 0; // the change notifications seen when the read began
+    bool settled = false;          // modified well before the read: a later change shows in the stamp
+  };
+
 signals:
   // Emitted during each scan for every theme from a file, changed or not, before find() and
   // themes() answer from the new scan.
   void themeChanged(const ThemeFile &theme);
 
 private:
+  // The theme files of the folders in order of precedence, at most kMaxThemeFiles.
+  std::vector<std::filesystem::path> listThemeFiles() const;
+  // Builds the list from what was read, links parents, announces and swaps.
+  void applyReads(const std::vector<const FileRead *> &reads);
+  void readInBackground(std::vector<std::pair<std::filesystem::path, FileStamp>> files);
+  void noteChange();
   // Replaces the watched files (the folders stay watched).
   void watchFiles(const QStringList &files);
 
@@ -54,4 +98,9 @@ private:
   QFileSystemWatcher *m_watcher; // released with deleteLater
   std::vector<std::shared_ptr<ThemeFile>> m_themes;
   QTimer m_timer;
+  std::unordered_map<std::filesystem::path::string_type, FileRead> m_reads; // by path, last scan's files
+  std::uint64_t m_changeCount = 0;
+  bool m_backgroundRead = false;
+  // Tells a running background read that nobody waits for it any more.
+  std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);
 };

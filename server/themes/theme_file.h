@@ -166,8 +166,18 @@ private:
 };
 
 struct ThemeFile::ParseResult {
+  // A file can hold any number of bad keys; only the first few texts are kept, the rest counted.
+  static constexpr std::size_t kKeptWarnings = 16;
+
   ThemeFile theme;
-  std::vector<std::string> warnings; // UTF-8
+  std::vector<std::string> warnings; // UTF-8; the first kKeptWarnings of them
+  std::size_t warningCount = 0;      // all of them, kept or not
+
+  void addWarning(std::string text) {
+    if (warnings.size() < kKeptWarnings)
+      warnings.push_back(std::move(text));
+    ++warningCount;
+  }
 };
 
 ThemeFile makeDarkTheme();  // "orvanta-dark"

@@ -133,8 +133,7 @@ std::expected<ThemeFile::ColorEntry, std::string> readColorValue(const toml::nod
   return color;
 }
 
-void walkColors(const toml::table &table, const std::string &prefix, ThemeFile &theme,
-                std::vector<std::string> &warnings) {
+void walkColors(const toml::table &table, const std::string &prefix, ThemeFile::ParseResult &result) {
   for (const auto &[key, node] : table) {
     const std::string_view name = key.str();
     if (name == "meta")
@@ -144,17 +143,17 @@ void walkColors(const toml::table &table, const std::string &prefix, ThemeFile &
     if (fullKey.starts_with(kColorsPrefix)) {
       if (const auto role = colorRoleFromName(std::string_view(fullKey).substr(kColorsPrefix.size()))) {
         if (auto value = readColorValue(node))
-          ThemeFileBuilder::colors(theme)[*role] = *value;
+          ThemeFileBuilder::colors(result.theme)[*role] = *value;
         else
-          warnings.push_back(fullKey + " is not a valid color: " + value.error());
+          result.addWarning(fullKey + " is not a valid color: " + value.error());
         continue;
       }
     }
     if (const auto *child = node.as_table()) {
-      walkColors(*child, fullKey, theme, warnings);
+      walkColors(*child, fullKey, result);
       continue;
     }
-    warnings.push_back("unused config key " + fullKey);
+    result.addWarning("unused config key " + fullKey);
   }
 }
 
@@ -229,7 +228,7 @@ Result<ThemeFile::ParseResult> ThemeFile::fromString(std::string_view text, cons
                                                                       : path.parent_path() / pathFromUtf8(iconText));
   }
 
-  walkColors(document, {}, result.theme, result.warnings);
+  walkColors(document, {}, result);
 
   if (const auto looped = findReferenceLoop(result.theme)) {
     return std::unexpected(QStringLiteral("Detected circular binding for key ") +

@@ -436,8 +436,8 @@ TEST_F(ConfigManagerTest, CyclesAndSharedFilesAreTakenOnce) {
   EXPECT_EQ(manager.value().language, "c");
   EXPECT_EQ(manager.value().escape_key_behavior, "b");
 
-  // c's second mention (from b) and a's mention from c are both skipped with a warning.
-  EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(circular(dir() / "a.json"), circular(dir() / "c.json")));
+  // c's second mention (from b) and a's mention from c are both skipped, in one warning.
+  EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(circular(dir() / "a.json") + " (and 1 more)"));
 }
 
 TEST_F(ConfigManagerTest, SelfImportIsReadOnceMoreBeneathItself) {
@@ -480,8 +480,47 @@ TEST_F(ConfigManagerTest, MissingImportWarnsAndTheRestLoads) {
   EXPECT_EQ(manager.value().keybinding, "user");
   EXPECT_EQ(manager.value().language, "a");
   EXPECT_THAT(log.texts(QtWarningMsg),
-              ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing.json") + "\"",
-                          "Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
+              ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing.json") + "\" (and 1 more)"));
+}
+
+// However many imports are missing or taken twice, a load logs one line for each kind, and it
+// follows no more than kMaxImportsPerLoad entries.
+TEST_F(ConfigManagerTest, ImportsAreBoundedAndTheirFailuresCountedPerLoad) {
+  constexpr int kMissing = 3000;
+  std::string imports = R"("a.json","a.json")";
+  for (int i = 0; i < kMissing; ++i)
+    imports += ",\"missing-" + std::to_string(i) + ".json\"";
+  writeFile(userFile(), R"({"imports":[)" + imports + R"(],"keybinding":"user"})");
+  writeFile(dir() / "a.json", R"({"imports":["b.json"],"language":"a"})");
+  writeFile(dir() / "b.json", R"({"imports":["a.json"]})");
+  std::vector<std::string> overrides;
+  for (std::size_t i = 0; i < Manager::kMaxOverridePaths + 5; ++i)
+    overrides.push_back("missing-override-" + std::to_string(i) + ".json");
+  setOverrides(overrides);
+
+  testsupport::LogCapture log;
+  Manager manager(userFile());
+  EXPECT_EQ(manager.value().keybinding, "user");
+  EXPECT_EQ(manager.value().language, "a");
+  EXPECT_EQ(manager.overridePaths().size(), Manager::kMaxOverridePaths);
+  // The entries of a.json and b.json take two places of the budget, both a.json of the user's list
+  // two more; the overrides have a limit of their own.
+  const std::size_t followedOfUser = Manager::kMaxImportsPerLoad - 2;
+  const std::size_t missing = followedOfUser - 2 + Manager::kMaxOverridePaths;
+  const std::size_t beyond = kMissing + 2 - followedOfUser;
+  const std::vector<std::string> expected{
+      "ConfigManager: 5 paths of ORVANTA_OVERRIDES beyond the first 64 are ignored",
+      circular(dir() / "a.json") + " (and 1 more)",
+      "Imported config file not found: \"" + resolved(dir() / "missing-0.json") + "\" (and " +
+          std::to_string(missing - 1) + " more)",
+      "ConfigManager: " + std::to_string(beyond) + " imports beyond the first 256 of a load are ignored",
+  };
+  EXPECT_EQ(log.texts(QtWarningMsg), expected);
+
+  // A reload logs the same lines again, no more.
+  log.lines.clear();
+  manager.reload();
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>(expected.begin() + 1, expected.end()));
 }
 
 // The first start writes the new user file, which loads it: the constructor adds no load of its own.

@@ -8,6 +8,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -32,6 +34,15 @@ std::string metaOf(const char *variant, const char *inherits = nullptr) {
   if (inherits)
     text += std::string("inherits = '") + inherits + "'\n";
   return text;
+}
+
+// A theme after `count` top-level keys that are no colour role, each giving one warning.
+std::string withUnknownKeys(const std::string &theme, int count) {
+  std::string text;
+  char line[32];
+  for (int i = 0; i < count; ++i)
+    text.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "k%06d = 1\n", i)));
+  return text + theme;
 }
 
 std::vector<std::string> idsOf(const std::vector<std::shared_ptr<ThemeFile>> &themes) {
@@ -231,6 +242,86 @@ TEST_F(ThemeDatabaseTest, EditingAThemeFileInPlaceRescans) {
   QTest::qWait(100);
   EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(database.find(QStringLiteral("live"))->color(ThemeColorRole::CoreBackground), QColor("#000002"));
+}
+
+// However many keys a file gets wrong, it logs one line, with the count of the rest.
+TEST_F(ThemeDatabaseTest, AFileLogsOneWarningLineWithTheCountOfTheRest) {
+  writeFile(user / "many.toml", withUnknownKeys(metaOf("dark"), 3000));
+  writeFile(user / "one.toml", withUnknownKeys(metaOf("dark"), 1));
+  testsupport::LogCapture log;
+  ThemeDatabase database({user});
+  database.scan();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.readingInBackground(); }));
+
+  EXPECT_EQ(idsOf(database.themes()), (std::vector<std::string>{"orvanta-dark", "orvanta-light", "many", "one"}));
+  EXPECT_EQ(log.texts(QtWarningMsg),
+            (std::vector<std::string>{
+                "Warning for theme \"many\" : \"unused config key k000000\" (and 2999 more)",
+                "Warning for theme \"one\" : \"unused config key k000000\"",
+            }));
+}
+
+// A large theme file is read on a pool thread: the scan returns at once with the other themes, and
+// a second scan follows when the file is in. Until an edit of it is read, its earlier reading
+// stands; an unchanged one is not read again.
+TEST_F(ThemeDatabaseTest, LargeFilesAreReadOffTheCallingThread) {
+  const std::string large = withUnknownKeys(metaOf("dark") + "[colors.core]\nbackground = '#000001'\n", 8000);
+  ASSERT_GT(large.size(), ThemeDatabase::kInlineReadBytes);
+  writeFile(user / "large.toml", large);
+  writeFile(user / "small.toml", metaOf("light"));
+  testsupport::LogCapture log;
+  ThemeDatabase database({user});
+  QSignalSpy spy(&database, &ThemeDatabase::themeChanged);
+
+  database.scan();
+  EXPECT_TRUE(database.readingInBackground());
+  EXPECT_EQ(idsOf(database.themes()), (std::vector<std::string>{"orvanta-dark", "orvanta-light", "small"}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.readingInBackground(); }));
+  EXPECT_EQ(idsOf(database.themes()),
+            (std::vector<std::string>{"orvanta-dark", "orvanta-light", "large", "small"}));
+  EXPECT_EQ(spy.count(), 3); // small, then large and small again
+  EXPECT_EQ(log.texts(QtWarningMsg).size(), 1u);
+
+  database.scan(); // nothing changed
+  EXPECT_FALSE(database.readingInBackground());
+  EXPECT_NE(database.find(QStringLiteral("large")), nullptr);
+
+  std::string edited = large;
+  edited.replace(edited.find("#000001"), 7, "#000002");
+  writeFile(user / "large.toml", "extra = 1\n" + edited);
+  database.scan();
+  EXPECT_TRUE(database.readingInBackground());
+  EXPECT_EQ(database.find(QStringLiteral("large"))->color(ThemeColorRole::CoreBackground), QColor("#000001"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.readingInBackground(); }));
+  EXPECT_EQ(database.find(QStringLiteral("large"))->color(ThemeColorRole::CoreBackground), QColor("#000002"));
+}
+
+// A database that goes while a large file is being read neither waits for it nor hears of it.
+TEST_F(ThemeDatabaseTest, ABackgroundReadOutlivesItsDatabaseHarmlessly) {
+  writeFile(user / "large.toml", withUnknownKeys(metaOf("dark"), 8000));
+  {
+    ThemeDatabase database({user});
+    database.scan();
+    EXPECT_TRUE(database.readingInBackground());
+  }
+  testsupport::settle(); // a continuation into the gone database would crash here
+}
+
+TEST_F(ThemeDatabaseTest, FilesBeyondTheLimitAreLeftOutWithOneWarning) {
+  const std::string theme = metaOf("dark");
+  for (std::size_t i = 0; i < ThemeDatabase::kMaxThemeFiles; ++i)
+    writeFile(user / (std::to_string(10000 + i) + ".toml"), theme);
+  writeFile(install / "a.toml", theme);
+  writeFile(install / "b.toml", theme);
+  testsupport::LogCapture log;
+  ThemeDatabase database({user, install});
+  database.scan();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !database.readingInBackground(); }));
+
+  EXPECT_EQ(database.themes().size(), ThemeDatabase::kMaxThemeFiles + 2);
+  EXPECT_EQ(database.find(QStringLiteral("a")), nullptr);
+  EXPECT_EQ(log.texts(QtWarningMsg),
+            std::vector<std::string>{"Theme folders hold 2 theme files beyond the 1000 read; they are left out"});
 }
 
 TEST(ThemeDirectories, UserFolderFirstThenInstallation) {

@@ -215,6 +215,23 @@ background = "#040404"
     EXPECT_EQ(result->warnings[i], "unused config key " + expected[i]);
 }
 
+// A file of many bad keys keeps the texts of the first few, in key order, and counts them all.
+TEST(ThemeParser, ManyWarningsAreCountedAndTheFirstKept) {
+  std::string text;
+  for (int i = 0; i < 500; ++i)
+    text += "k" + std::to_string(1000 + i) + " = 1\n";
+  const auto result = parse(text + kMeta + "[colors.core]\nbackground = 'nocolour'\n");
+  ASSERT_TRUE(result) << result.error().toStdString();
+  EXPECT_EQ(result->warningCount, 501u);
+  ASSERT_EQ(result->warnings.size(), ThemeFile::ParseResult::kKeptWarnings);
+  EXPECT_EQ(result->warnings.front(), "colors.core.background is not a valid color: nocolour is not a valid color name or reference");
+  EXPECT_EQ(result->warnings[1], "unused config key k1000");
+  EXPECT_EQ(result->warnings.back(), "unused config key k1014");
+
+  EXPECT_EQ(parse("k = 1\n" + kMeta)->warningCount, 1u);
+  EXPECT_EQ(parse(kMeta)->warningCount, 0u);
+}
+
 TEST(ThemeParser, ReferenceLoopsFailTheFile) {
   const std::string mutual = errorOf(kMeta + "[colors.core]\nbackground = 'colors.core.border'\n"
                                              "border = 'colors.core.background'\n");
