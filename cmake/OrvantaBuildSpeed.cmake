@@ -1,11 +1,9 @@
-# What a cold build costs. Measured with .ninja_log: most compile time is every file parsing the
-# same standard-library, Qt and GoogleTest headers again, and linking some fifty programs against
-# static libraries with full debug information. So:
-#   - mold links, where the compiler finds it;
-#   - line tables instead of full debug information: backtraces, gdb's "where" and sanitizer
-#     reports keep their files and lines (ORVANTA_FULL_DEBUG_INFO=ON brings back -g);
-#   - each target with a few sources precompiles the headers nearly all of its files include.
-# ccache keeps working: tools/dev sets the sloppiness that precompiled headers need.
+# What a cold build costs: linking some fifty test programs against static libraries is a large
+# share, so mold links where the compiler finds it.
+#
+# Precompiled headers are opt-in (ORVANTA_PRECOMPILE_HEADERS): each target's header came to several
+# hundred megabytes, which ccache stores again for every target and build, so with the shared cache
+# they cost more than they save.
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=mold" ORVANTA_HAVE_MOLD)
@@ -13,13 +11,7 @@ if(ORVANTA_HAVE_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
-option(ORVANTA_FULL_DEBUG_INFO "Full debug information instead of line tables" OFF)
-if(NOT ORVANTA_FULL_DEBUG_INFO)
-    foreach(language C CXX)
-        string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${language}_FLAGS_RELWITHDEBINFO
-               "${CMAKE_${language}_FLAGS_RELWITHDEBINFO}")
-    endforeach()
-endif()
+option(ORVANTA_PRECOMPILE_HEADERS "Precompile the headers most files of a target include" OFF)
 
 # Below this many C++ files, building the header once costs about what it saves.
 set(ORVANTA_PCH_MIN_SOURCES 4)
@@ -32,7 +24,6 @@ set(ORVANTA_PCH_QT_CORE <QByteArray> <QCoreApplication> <QDir> <QFile> <QJsonArr
 set(ORVANTA_PCH_QT_GUI <QGuiApplication> <QImage>)
 set(ORVANTA_PCH_QT_QUICK <QQmlEngine> <QQuickItem> <QQuickWindow>)
 set(ORVANTA_PCH_GTEST <gtest/gtest.h>)
-set(ORVANTA_PCH_GLAZE <glaze/glaze.hpp>)
 
 # Every target a target links, directly or through other targets of the project.
 function(_orvanta_link_closure out target)
@@ -79,6 +70,9 @@ endfunction()
 
 # Called once, after every folder is added.
 function(orvanta_precompile_headers)
+    if(NOT ORVANTA_PRECOMPILE_HEADERS)
+        return()
+    endif()
     _orvanta_targets_of(targets ${PROJECT_SOURCE_DIR})
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
@@ -106,9 +100,6 @@ function(orvanta_precompile_headers)
         endif()
         if(Qt6::Quick IN_LIST closure)
             list(APPEND headers ${ORVANTA_PCH_QT_QUICK})
-        endif()
-        if(glaze::glaze IN_LIST closure)
-            list(APPEND headers ${ORVANTA_PCH_GLAZE})
         endif()
         if(GTest::gtest IN_LIST closure OR GTest::GTest IN_LIST closure)
             list(APPEND headers ${ORVANTA_PCH_GTEST})
