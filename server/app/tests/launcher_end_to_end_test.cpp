@@ -190,7 +190,8 @@ protected:
     return std::pair(picker.exitCode(), picker.readAllStandardOutput().toStdString());
   }
 
-  // Waits for the screen to change from `before` and then hold still for two reads.
+  // Waits for the screen to change from `before` and then hold still for two reads: the typed
+  // text and the list drawn, not a frame in between.
   QImage waitForRedraw(const QImage &before) {
     QImage now = before;
     EXPECT_TRUE(testsupport::waitUntil([&] {
@@ -234,16 +235,7 @@ TEST_F(LauncherEndToEnd, TypingPartOfANameThenDownUpEnterLaunchesTheApplication)
   const QImage untyped = xvfb.screen();
   ASSERT_FALSE(untyped.isNull()) << "the screen file reads";
   ASSERT_TRUE(xdo.type(QStringLiteral("zeph"))) << xdo.lastError().toStdString();
-  // The picture once the typing shows and two reads of the screen agree: the text and the list
-  // drawn, not a frame in between.
-  QImage typed = untyped;
-  EXPECT_TRUE(testsupport::waitUntil([&] {
-    const QImage now = xvfb.screen();
-    const bool settled = now != untyped && now == typed;
-    typed = now;
-    return settled;
-  })) << "the typed text is drawn";
-  EXPECT_TRUE(typed.save(artefactPath(QStringLiteral("launcher-typed.png"))));
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("launcher-typed.png"))));
 
   // Down and Up come back to the first match; Enter runs it and closes the launcher.
   ASSERT_TRUE(xdo.key({QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("Return")}));
@@ -327,14 +319,7 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsProgramsAreFoundAndLaunched) {
   ASSERT_FALSE(startShown().isEmpty());
   const QImage untyped = xvfb.screen();
   ASSERT_TRUE(xdo.type(QStringLiteral("note"))) << xdo.lastError().toStdString();
-  QImage typed = untyped;
-  EXPECT_TRUE(testsupport::waitUntil([&] {
-    const QImage now = xvfb.screen();
-    const bool settled = now != untyped && now == typed;
-    typed = now;
-    return settled;
-  })) << "the typed text is drawn";
-  EXPECT_TRUE(typed.save(artefactPath(QStringLiteral("sample-desktop-note.png"))));
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("sample-desktop-note.png"))));
 
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_TRUE(testsupport::waitUntil([&] { return !SimulatedApps::launchedFrom(desktopFile).isEmpty(); },

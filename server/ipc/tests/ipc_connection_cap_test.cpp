@@ -1,6 +1,7 @@
 // How many clients the endpoint serves at once, and what happens past that: a connection that
 // has sent nothing gives way to a newer one, a server whose places are all in use refuses at
 // once, and a process out of descriptors refuses clients but keeps listening, socket file and all.
+#include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "server/ipc/ipc_command_server.h"
@@ -129,27 +130,6 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseANewConnectionIsRefusedAtOnce)
   EXPECT_TRUE(pingWorks(next));
 }
 
-// The process's soft descriptor limit, lowered for a test and restored after it.
-class LoweredDescriptorLimit {
-public:
-  explicit LoweredDescriptorLimit(rlim_t soft) {
-    ::getrlimit(RLIMIT_NOFILE, &m_saved);
-    rlimit lowered = m_saved;
-    lowered.rlim_cur = soft;
-    m_ok = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~LoweredDescriptorLimit() { restore(); }
-  void restore() {
-    if (m_ok)
-      ::setrlimit(RLIMIT_NOFILE, &m_saved);
-    m_ok = false;
-  }
-  bool ok() const { return m_ok; }
-
-private:
-  rlimit m_saved{};
-  bool m_ok = false;
-};
 
 // The lowest descriptor number the next open would get.
 int lowestFreeDescriptor() {
@@ -175,7 +155,7 @@ TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsLi
     ASSERT_GE(clients.back(), 0) << std::strerror(errno);
   }
   {
-    LoweredDescriptorLimit limit(rlim_t(lowestFreeDescriptor() + 2));
+    ipctest::DescriptorLimit limit(rlim_t(lowestFreeDescriptor() + 2));
     ASSERT_TRUE(limit.ok());
     for (const int fd : clients)
       ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0) << std::strerror(errno);

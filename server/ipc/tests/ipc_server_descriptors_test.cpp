@@ -1,6 +1,7 @@
 // The built orvanta-server in a fresh profile when clients take more connections than it has
 // descriptors for: it keeps its endpoint (socket file included) and answers a fresh client's
 // ping, whether the flood meets its connection cap or the process runs out of descriptors first.
+#include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/raw_socket.h"
 
 #include "common/ipc_framing.h"
@@ -59,33 +60,12 @@ private:
   std::vector<int> m_fds;
 };
 
-// The soft limit on this process's descriptors for a while (children started meanwhile keep it).
-class DescriptorLimit {
-public:
-  explicit DescriptorLimit(rlim_t soft) {
-    ::getrlimit(RLIMIT_NOFILE, &m_saved);
-    rlimit changed = m_saved;
-    changed.rlim_cur = std::min(soft, m_saved.rlim_max);
-    m_ok = ::setrlimit(RLIMIT_NOFILE, &changed) == 0;
-  }
-  ~DescriptorLimit() { restore(); }
-  void restore() {
-    if (m_ok)
-      ::setrlimit(RLIMIT_NOFILE, &m_saved);
-    m_ok = false;
-  }
-  bool ok() const { return m_ok; }
-
-private:
-  rlimit m_saved{};
-  bool m_ok = false;
-};
 
 // Before, the server at a limit of 1024 accepted until accept() failed with EMFILE; Qt then
 // closed the listener and deleted the socket file, and the server stayed unreachable.
 TEST(IpcServerDescriptors, AFloodOfConnectionsMeetsTheCapAndAFreshClientIsAnswered) {
   testsupport::TempProfile profile;
-  DescriptorLimit serverLimit(1024);
+  ipctest::DescriptorLimit serverLimit(1024);
   ASSERT_TRUE(serverLimit.ok());
   testsupport::ServerProcess server(profile, {});
   serverLimit.restore(); // the clients below need more than the server may have
