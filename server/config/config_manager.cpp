@@ -542,17 +542,27 @@ bool Manager::writeUser(const PartialConfig &partial) {
   }
   const std::string text = userFileText(prettyJson(compact));
 
-  // Through a symbolic link the file it points to is replaced, so the link stays a link; and
-  // nothing but the user's own regular file is replaced, or made where nothing is: through a link
+  // Through a symbolic link the file it points to is replaced, so the link stays a link.
+  fs::path target = m_userConfigPath;
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(m_userConfigPath, error))) {
+    target = fs::canonical(m_userConfigPath, error);
+    if (error) {
+      qCWarning(lcConfig).noquote() << "Failed to resolve config symlink" << qtPath(m_userConfigPath)
+                                    << QString::fromStdString(error.message());
+      return false;
+    }
+  }
+
+  // Nothing but the user's own regular file is replaced, or made where nothing is: through a link
   // the target may be a device, a FIFO or a file of the system's.
-  const auto target = core::resolveOwnedFile(m_userConfigPath);
-  if (!target) {
-    qCWarning(lcConfig).noquote() << "Refusing to write config file" << QString::fromStdString(target.error());
+  if (const auto owned = core::resolveOwnedFile(target); !owned) {
+    qCWarning(lcConfig).noquote() << "Refusing to write config file" << QString::fromStdString(owned.error());
     return false;
   }
 
   // Failures are not logged: the caller's false is the whole report.
-  if (!core::replaceFile(*target, text))
+  if (!core::replaceFile(target, text))
     return false;
 
   reload();

@@ -1028,7 +1028,9 @@ TEST_F(ConfigManagerTest, UserFilesThatAreNoRegularFilesAreReportedAndNeverRepla
   ASSERT_TRUE(fifo.made());
   const auto readError = "ConfigManager: Failed to read JSONC file at " + userFile().string() +
                          ": file_open_failure not a regular file";
-  const auto refusal = "Refusing to write config file " + userFile().string() + ": not a regular file";
+  const auto refusal = [](const fs::path &target) {
+    return "Refusing to write config file " + target.string() + ": not a regular file";
+  };
   // Each case puts its thing in place of the user file; `target` is what must stay as it was.
   const struct {
     const char *name;
@@ -1055,7 +1057,7 @@ TEST_F(ConfigManagerTest, UserFilesThatAreNoRegularFilesAreReportedAndNeverRepla
       Manager manager(userFile());
       EXPECT_EQ(json(manager.value()), json(ConfigValue{}));
       EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(readError));
-      EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(refusal));
+      EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre(refusal(c.target)));
       EXPECT_FALSE(manager.writeUser(partialFrom(R"({"language":"de"})")));
       EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
       unchanged(c.target);
@@ -1102,7 +1104,7 @@ TEST_F(ConfigManagerTest, AnotherUsersFileIsReadButNeverReplaced) {
   testsupport::LogCapture log;
   EXPECT_FALSE(manager.mergeWithUser(partialFrom(R"({"language":"de"})")));
   EXPECT_THAT(log.texts(QtWarningMsg),
-              ElementsAre("Refusing to write config file " + userFile().string() + ": owned by another user"));
+              ElementsAre("Refusing to write config file " + theirs.string() + ": owned by another user"));
   EXPECT_EQ(readFile(theirs), text);
   EXPECT_TRUE(fs::is_symlink(userFile()));
 }
