@@ -1,6 +1,7 @@
 #include "server/launcher/navigation_controller.h"
 
 #include "server/commands/command_context.h"
+#include "server/core/application_context.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
@@ -59,6 +60,10 @@ NavigationController::~NavigationController() {
   while (!m_frames.empty())
     endTopFrame();
   m_focusAnchor.clear();
+  // Children destroyed after this body (a picker's IPC service among them) must not reach a
+  // controller that is no longer one.
+  if (m_context && m_context->navigation == this)
+    m_context->navigation = nullptr;
 }
 
 // --- the view stack ---
