@@ -438,6 +438,8 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   AbstractWindowInput *input = windowInput();
   if (visible) {
     updateCompacted();
+    // A hidden window still counted active has its focus loss on the way.
+    m_hideFocusLossPending = m_window->isActive();
     m_window->show();
     m_window->raise();
     // Windows moves the foreground only to a program that just received input.
@@ -461,12 +463,18 @@ void LauncherWindow::applyWindowActivation() {
   if (!m_window)
     return;
   const bool active = m_window->isActive();
-  if (!active)
+  if (active)
+    m_hideFocusLossPending = false;
+  else
     cancelCommandHold();
+  if (!keepsThroughFocusLoss())
+    m_context.navigation->setWindowActive(active);
+}
+
+bool LauncherWindow::keepsThroughFocusLoss() const {
   // Behind a file dialog, or while another window's selection is being copied, the launcher
   // loses activation on purpose.
-  if (!m_filePicking && !foregroundLent())
-    m_context.navigation->setWindowActive(active);
+  return m_filePicking || foregroundLent() || m_hideFocusLossPending;
 }
 
 void LauncherWindow::setCommandHeld(bool held) {
@@ -492,7 +500,12 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
   case QEvent::Hide:
     navigation->closeWindow();
     break;
+  case QEvent::MouseButtonPress:
+    m_hideFocusLossPending = false; // input reaches only a window that has the focus
+    break;
   case QEvent::KeyPress:
+    m_hideFocusLossPending = false;
+    [[fallthrough]];
   case QEvent::KeyRelease:
   case QEvent::ShortcutOverride:
     if (filterKey(static_cast<QKeyEvent *>(event)))

@@ -180,6 +180,9 @@ public:
   // True during the second after the selection service synthesised a copy in another window; no
   // selection service exists yet, so never.
   Q_INVOKABLE bool foregroundLent() const;
+  // Whether a loss of activation leaves the window up: behind the launcher's own file dialog,
+  // while the foreground is lent, and for the late report of the previous hide's focus loss.
+  Q_INVOKABLE bool keepsThroughFocusLoss() const;
   // The search bar's path for typed text: stored, never echoed back as searchTextUpdated.
   Q_INVOKABLE void forwardSearchText(const QString &text);
   // Changes nothing for an index outside the current values.
@@ -313,6 +316,10 @@ private:
   bool m_pendingPop = false;
   bool m_pendingReplace = false;
   bool m_filePicking = false;
+  // Shown again while the window system had not yet reported the last hide's focus loss (X11
+  // reports it up to a moment later): that report must not close the new showing. Ends when the
+  // window is activated or takes input.
+  bool m_hideFocusLossPending = false;
   QString m_searchPlaceholder;
   QUrl m_searchAccessoryUrl;
   QMetaObject::Connection m_accessoryConnection;

@@ -24,9 +24,10 @@ LauncherWindow {
     WindowsWindow.borderColor: Theme.mainWindowBorder
 
     // Losing the foreground closes the launcher whatever close_on_focus_loss says, except behind
-    // its own file dialog and while the program itself lent the foreground to another window.
+    // its own file dialog, while the program itself lent the foreground to another window, and
+    // for a late report of the previous hide.
     onActiveChanged: {
-        if (!active && visible && !Launcher.filePicking && !Launcher.foregroundLent())
+        if (!active && visible && !Launcher.keepsThroughFocusLoss())
             Launcher.nav.closeWindow();
     }
 }

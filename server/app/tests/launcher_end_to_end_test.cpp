@@ -348,9 +348,7 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
 
 // However a picker ends, its own client hears once, with the empty text when nothing was picked,
 // and no client is left waiting: Escape, a close, a toggle, a newer picker, its client gone.
-// Off until a fault it shows now and then is mended: a picker shown right after the launcher
-// window was hidden sometimes never maps its window (no viewable window within a minute).
-TEST_F(LauncherEndToEnd, DISABLED_DMenuEveryEndingAnswersItsOwnClient) {
+TEST_F(LauncherEndToEnd, DMenuEveryEndingAnswersItsOwnClient) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
   const auto client = [this](const char *command) {
@@ -397,9 +395,7 @@ TEST_F(LauncherEndToEnd, DISABLED_DMenuEveryEndingAnswersItsOwnClient) {
 
 // Sizes no screen holds, asked by a picker or configured, draw a window kept to the screen, and
 // the server lives on.
-// Off until a fault it shows now and then is mended: a picker shown right after the launcher
-// window was hidden sometimes never maps its window (no viewable window within a minute).
-TEST_F(LauncherEndToEnd, DISABLED_OversizedWindowsAreKeptToTheScreen) {
+TEST_F(LauncherEndToEnd, OversizedWindowsAreKeptToTheScreen) {
   start(QStringLiteral("{}"));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
   const QSize screen = xvfb.screenSize();

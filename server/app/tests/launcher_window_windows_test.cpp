@@ -111,6 +111,27 @@ TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
   }
 }
 
+// Shown again at once after a hide, the window still counts as active: X11 reports the hide's
+// focus loss only up to a moment later. That report keeps the new showing; once the window is
+// activated again, losing the foreground closes it as usual.
+TEST_P(LauncherWindowDeactivationTest, TheLateFocusLossOfAHideKeepsTheNextShowing) {
+  showLauncher();
+  fixture->nav().closeWindow();
+  ASSERT_TRUE(fixture->window()->isActive()) << "the platform keeps the hidden window active";
+  fixture->nav().showWindow();
+  ASSERT_TRUE(fixture->window()->isVisible());
+
+  activateOther(); // the hide's focus loss, reported after the show
+  EXPECT_TRUE(fixture->window()->isVisible());
+  EXPECT_TRUE(fixture->nav().isWindowVisible());
+
+  fixture->window()->requestActivate();
+  ASSERT_TRUE(waitUntil([&] { return fixture->window()->isActive(); }));
+  activateOther();
+  ASSERT_TRUE(waitUntil([&] { return !fixture->window()->isVisible(); }));
+  EXPECT_FALSE(fixture->nav().isWindowVisible());
+}
+
 TEST_P(LauncherWindowDeactivationTest, HidingRecordsOnlyTheCloseThatHidIt) {
   // A suspended close keeps the stack at the next show; a second, default close on the way out
   // (the activation lost as the window goes) would have replaced it.

@@ -138,8 +138,9 @@ TEST_P(WindowPolicy, NextShow) {
   EXPECT_EQ(bench.nav.viewCount(), row.views);
   EXPECT_EQ(bench.nav.searchText().toStdString(), row.searchText);
   EXPECT_EQ(std::ranges::count(bench.journal, std::string("showHudRequested(Copied)")), row.huds);
-  if (row.visible)
+  if (row.visible) {
     EXPECT_FALSE(bench.nav.pendingClose()) << "a show consumes the pending close";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(NavigationController, WindowPolicy, testing::ValuesIn(kPolicy),
