@@ -42,6 +42,17 @@ FocusScope {
         root._forwardSearchText(root._forwardedValue());
     }
 
+    // A key that acts (Return, a move, a shortcut) acts on what was typed: text still waiting in
+    // the debounce goes first. Typing and editing keep their burst together.
+    function _settleTyped(event) {
+        if (!searchDebounce.running)
+            return;
+        const typing = event.text !== "" && event.text >= " "
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier));
+        if (!typing && event.key !== Qt.Key_Backspace && event.key !== Qt.Key_Delete)
+            _forwardNow();
+    }
+
     function _offers(name) {
         const view = root.commandView;
         return !!view && typeof view[name] === "function";
@@ -53,6 +64,7 @@ FocusScope {
     }
 
     function _verticalKey(event, move, sectionMove) {
+        _settleTyped(event);
         if (Launcher.compacted) {
             Launcher.expand();
             return;
@@ -70,6 +82,7 @@ FocusScope {
     }
 
     function _horizontalKey(event, move) {
+        _settleTyped(event);
         if (Launcher.compacted) {
             Launcher.expand();
             return;
@@ -149,6 +162,7 @@ FocusScope {
     }
 
     function _generalKey(event) {
+        _settleTyped(event);
         if (Config.emacsMode && _emacsEdit(event)) {
             event.accepted = true;
             return;
@@ -254,6 +268,7 @@ FocusScope {
                 Keys.onLeftPressed: event => root._horizontalKey(event, "moveLeft")
                 Keys.onRightPressed: event => root._horizontalKey(event, "moveRight")
                 Keys.onTabPressed: event => {
+                    root._settleTyped(event);
                     if (Launcher.canAskAI)
                         Launcher.handleTab();
                     else

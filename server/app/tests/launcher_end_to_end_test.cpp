@@ -11,6 +11,7 @@
 #include "clients/ipc/ipc_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,15 +191,19 @@ protected:
     return std::pair(picker.exitCode(), picker.readAllStandardOutput().toStdString());
   }
 
-  // Waits for the screen to change from `before` and then hold still for two reads: the typed
-  // text and the list drawn, not a frame in between.
+  // Waits for the screen to change from `before` and then hold still for a fifth of a second:
+  // the typed text and the list its search filtered (the search waits out its debounce first),
+  // not a frame in between. Only pictures depend on it; what the tests check waits on its own.
   QImage waitForRedraw(const QImage &before) {
     QImage now = before;
+    QElapsedTimer still;
     EXPECT_TRUE(testsupport::waitUntil([&] {
       const QImage read = xvfb.screen();
-      const bool settled = read != before && read == now;
-      now = read;
-      return settled;
+      if (read != now) {
+        now = read;
+        still.start();
+      }
+      return now != before && still.isValid() && still.elapsed() >= 200;
     })) << "the screen changes";
     return now;
   }

@@ -38,14 +38,18 @@ TestCase {
             width: 700
             height: 60
             commandView: listView
+            property var events: []
             _forwardSearchText: text => {
                 sent.push(text);
+                events.push("text " + text);
                 Launcher.forwardSearchText(text);
             }
             _forwardKey: (key, modifiers, scanCode) => {
                 // The presses of modifier keys that come before a combination are not counted.
-                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key))
+                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key)) {
                     forwarded.push(key);
+                    events.push("key " + key);
+                }
                 return Launcher.forwardKey(key, modifiers, scanCode);
             }
         }
@@ -99,6 +103,30 @@ TestCase {
         compare(b.sent[0], "abc");
         compare(launcherFixture.searchText(), "abc");
         verify(!debounce(b).running);
+    }
+
+    // Return or a move within the debounce acts on the typed text, not on the list before it;
+    // typing and editing keep the burst together.
+    function test_aKeyThatActsActsOnWhatWasTyped_data() {
+        return [
+            { tag: "return", key: Qt.Key_Return, text: "abc", running: false, events: ["text abc", "key " + Qt.Key_Return], downs: 0 },
+            { tag: "down", key: Qt.Key_Down, text: "abc", running: false, events: ["text abc"], downs: 1 },
+            { tag: "typing", key: Qt.Key_D, text: "abcd", running: true, events: ["key " + Qt.Key_D], downs: 0 },
+            { tag: "backspace", key: Qt.Key_Backspace, text: "ab", running: true, events: ["key " + Qt.Key_Backspace], downs: 0 },
+        ];
+    }
+
+    function test_aKeyThatActsActsOnWhatWasTyped(data) {
+        const b = bar();
+        typeText("abc");
+        verify(debounce(b).running);
+        b.events = [];
+        keyClick(data.key);
+        compare(debounce(b).running, data.running);
+        compare(b.events, data.events);
+        compare(listView.downs, data.downs);
+        tryCompare(b.sent, "length", 1);
+        compare(b.sent[0], data.text);
     }
 
     function test_mirroredTextIsSentBackOnlyWithPreedit_data() {
