@@ -105,9 +105,8 @@ FreshSample measureFreshBackend(FreshFigure figure) {
     sample.figures[FreshZoneQueryAtOnce] = timedCompute(backend, QStringLiteral("time in tokyo"));
     return sample;
   }
-  // Waits for what start() began: the zone load, and the locale (made by then, or being made).
-  tallix::zoneDatabase().get();
-  backend.engine().prepareLocale({});
+  // Waits for what start() began: the zone load, the locale and the warming queries.
+  backend.waitForPreparation();
   sample.figures[FreshFirstQuery] = timedCompute(backend, QStringLiteral("1+1"));
   sample.figures[FreshFirstZoneQuery] = timedCompute(backend, QStringLiteral("time in tokyo"));
   return sample;

@@ -139,8 +139,7 @@ TallixCalculatorBackend::TallixCalculatorBackend() {
 
 bool TallixCalculatorBackend::start() {
   // A restart finds the engine alone before it changes the provider.
-  if (m_preparation.joinable())
-    m_preparation.join();
+  waitForPreparation();
   auto provider = std::make_unique<TallixOrvantaCurrencyProvider>();
   m_provider = provider.get();
   m_engine.setCurrencyProvider(std::move(provider));
@@ -156,6 +155,9 @@ bool TallixCalculatorBackend::start() {
     if (const auto *zone = tallix::systemZone())
       tallix::zoneOffsetAt(zone, tallix::floorDiv(tallix::clockNow(), tallix::ticksPerSecond));
     tallix::resolveTimeZone("london");
+    // And the first date shown: the chrono formatting and the user's locale run cold too (about
+    // a millisecond); the text is made like an answer's, from reentrant parts only.
+    static_cast<void>(dateTimeText(tallix::DateTime{.instant = tallix::clockNow()}));
   });
   return true;
 }

@@ -35,6 +35,11 @@ public:
   bool start() override;
 
   tallix::Engine &engine() { return m_engine; }
+  // Returns once what start() began off this thread has finished.
+  void waitForPreparation() {
+    if (m_preparation.joinable())
+      m_preparation.join();
+  }
   // The provider installed by the last start(); null before.
   TallixOrvantaCurrencyProvider *provider() const { return m_provider; }
   const QTimer &refreshTimer() const { return m_refreshTimer; }
