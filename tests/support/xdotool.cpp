@@ -90,4 +90,17 @@ std::optional<QRect> XdoTool::geometry(const QString &window) const {
   return rect;
 }
 
+std::optional<QSize> XdoTool::displaySize() const {
+  QByteArray output;
+  if (!run({QStringLiteral("getdisplaygeometry")}, &output))
+    return std::nullopt;
+  const QList<QByteArray> sides = output.trimmed().split(' ');
+  bool wide = false;
+  bool high = false;
+  const QSize size(sides.value(0).toInt(&wide), sides.value(1).toInt(&high));
+  if (!wide || !high)
+    return std::nullopt;
+  return size;
+}
+
 } // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,8 @@ public:
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.
   std::optional<QRect> geometry(const QString &window) const;
+  // The screen's size; none when the display takes no client.
+  std::optional<QSize> displaySize() const;
 
   // The last call's standard error, for a failure message.
   QString lastError() const { return m_lastError; }

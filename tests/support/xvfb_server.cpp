@@ -1,9 +1,12 @@
 #include "tests/support/xvfb_server.h"
 
 #include "tests/support/program_runner.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/xdotool.h"
 #include "tests/support/xwd_image.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 namespace testsupport {
 
@@ -12,32 +15,57 @@ XvfbServer::XvfbServer(QSize screenSize) : m_size(screenSize) {
     m_error = QStringLiteral("no folder for the screen file");
     return;
   }
-  m_process.setStandardErrorFile(QProcess::nullDevice());
+  // Now and then a display that Xvfb named takes no client (seen under a full parallel test run):
+  // such a server is replaced by a new one rather than failing every test that draws on it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (start() && reachable())
+      return;
+    stop();
+    m_display.clear();
+  }
+}
+
+bool XvfbServer::start() {
+  m_process.setStandardErrorFile(m_framebuffer.filePath(QStringLiteral("xvfb.log")), QIODevice::Append);
   // The display number comes on standard output once the server accepts clients.
   m_process.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
+                   QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height()),
                    QStringLiteral("-fbdir"), m_framebuffer.path(), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                    QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("+extension"),
                    QStringLiteral("GLX")});
   if (!m_process.waitForStarted()) {
     m_error = QStringLiteral("Xvfb did not start: ") + m_process.errorString();
-    return;
+    return false;
   }
   QByteArray output;
   QDeadlineTimer deadline(30000);
   while (!output.contains('\n')) {
     if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) {
-      m_error = QStringLiteral("Xvfb named no display");
-      return;
+      m_error = QStringLiteral("Xvfb named no display") + xvfbLog();
+      return false;
     }
     m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
     output += m_process.readAllStandardOutput();
   }
   m_display = QLatin1Char(':') + QString::fromLatin1(output.left(output.indexOf('\n')).trimmed());
+  return true;
 }
 
-XvfbServer::~XvfbServer() {
+bool XvfbServer::reachable() {
+  const XdoTool xdo(m_display);
+  if (waitUntil([&] { return xdo.displaySize().has_value(); }))
+    return true;
+  m_error = QStringLiteral("Xvfb named display %1, which takes no client: %2").arg(m_display, xdo.lastError()) + xvfbLog();
+  return false;
+}
+
+QString XvfbServer::xvfbLog() const {
+  QFile log(m_framebuffer.filePath(QStringLiteral("xvfb.log")));
+  return log.open(QIODevice::ReadOnly) ? QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+void XvfbServer::stop() {
   if (m_process.state() == QProcess::NotRunning)
     return;
   m_process.terminate();
@@ -46,6 +74,8 @@ XvfbServer::~XvfbServer() {
     m_process.waitForFinished();
   }
 }
+
+XvfbServer::~XvfbServer() { stop(); }
 
 QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
   base.insert(QStringLiteral("DISPLAY"), m_display);

@@ -32,6 +32,13 @@ public:
   QImage screen() const;
 
 private:
+  bool start();
+  // True once a client can open the display.
+  bool reachable();
+  void stop();
+  // What Xvfb wrote on its standard error, for a failure message.
+  QString xvfbLog() const;
+
   QSize m_size;
   QTemporaryDir m_framebuffer;
   QProcess m_process;
