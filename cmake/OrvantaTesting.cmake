@@ -1,18 +1,49 @@
-# orvanta_add_test(NAME SOURCES file... [LIBRARIES lib...] [PROGRAMS program...])
-# A GoogleTest binary with the shared test support; every test case becomes a CTest test.
+# orvanta_add_test(NAME SOURCES file... [LIBRARIES lib...] [PROGRAMS program...] [SHARDS n])
+# A GoogleTest binary with the shared test support, run by CTest as orvanta_add_test_runs says.
 # PROGRAMS names built programs the tests start, so they are built first.
 function(orvanta_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBRARIES;PROGRAMS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE orvanta_tests_support ${ARG_LIBRARIES})
     orvanta_test_layer(${ARG_LIBRARIES})
     if(ARG_PROGRAMS)
         add_dependencies(${name} ${ARG_PROGRAMS})
     endif()
-    # Listing the tests is quick, but on a machine busy with several builds it can take far longer
-    # than CMake's default of 5 s, and a timed-out listing fails the whole run.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    orvanta_add_test_runs(${name} SHARDS ${ARG_SHARDS})
+endfunction()
+
+# orvanta_add_test_runs(TARGET [SHARDS n] [ENVIRONMENT var=value...] [LABELS label...] [TIMEOUT s])
+# Registers a GoogleTest binary with CTest as n processes (GoogleTest's own sharding), each running
+# its share of the tests one after another. A process per test case costs far more than the tests:
+# starting a Qt GUI application, and in the sanitized build the sanitizers' start and leak check,
+# came to 0.4 and 1.2 CPU-seconds per test. Shards keep a long binary from holding up the run's end.
+# One test case alone: build/bin/<binary> --gtest_filter='Suite.Case'.
+function(orvanta_add_test_runs target)
+    cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    if(NOT ARG_ENVIRONMENT)
+        set(ARG_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        set(test ${target})
+        set(environment ${ARG_ENVIRONMENT})
+        if(ARG_SHARDS GREATER 1)
+            math(EXPR number "${index} + 1")
+            set(test ${target}.${number}-of-${ARG_SHARDS})
+            list(APPEND environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+        endif()
+        add_test(NAME ${test} COMMAND ${target})
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+        if(ARG_LABELS)
+            set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
+        endif()
+        if(ARG_TIMEOUT)
+            set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        endif()
+    endforeach()
 endfunction()
 
 # orvanta_add_qml_tests(): one CTest test per tst_*.qml file of the calling folder. Files named

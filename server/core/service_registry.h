@@ -118,9 +118,22 @@ public:
   ServiceRegistry(const ServiceRegistry &) = delete;
   ServiceRegistry &operator=(const ServiceRegistry &) = delete;
 
-  // The most recently constructed registry. Not cleared on destruction: nothing may ask after
-  // the teardown has destroyed it.
+  // The most recently constructed registry; services still reach it while the registry's members
+  // are destroyed, and null once it is gone, so a later caller (another test's object, say) never
+  // gets a destroyed registry.
   static ServiceRegistry *instance() { return s_instance; }
+
+private:
+  // The first member, so it goes after every service.
+  struct InstanceRelease {
+    ServiceRegistry *owner;
+    ~InstanceRelease() {
+      if (s_instance == owner)
+        s_instance = nullptr;
+    }
+  };
+  InstanceRelease m_instanceRelease{this};
+
 
   ORVANTA_REGISTRY_MEMBER(WindowManager, windowManager, WindowManager)
   ORVANTA_REGISTRY_MEMBER(WallpaperManager, wallpaperManager, WallpaperManager)

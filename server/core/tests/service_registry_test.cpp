@@ -10,6 +10,7 @@
 
 namespace {
 std::vector<std::string> destroyed;
+const ServiceRegistry *registryAtLastDestruction = nullptr;
 
 // The real toast service, recording when it goes under the name given.
 std::unique_ptr<ToastService> makeToastService(const char *name = "toastService") {
@@ -22,7 +23,10 @@ std::unique_ptr<ToastService> makeToastService(const char *name = "toastService"
 // Stand-ins for two services not built yet, recording when they go.
 class WindowManager {
 public:
-  ~WindowManager() { destroyed.push_back("windowManager"); }
+  ~WindowManager() {
+    destroyed.push_back("windowManager");
+    registryAtLastDestruction = ServiceRegistry::instance();
+  }
 };
 namespace AI {
 class ConversationStore {
@@ -52,16 +56,22 @@ TEST(ServiceRegistry, HoldsAndReplacesServices) {
     ServiceRegistry newer;
     EXPECT_EQ(ServiceRegistry::instance(), &newer);
   }
+  EXPECT_EQ(ServiceRegistry::instance(), nullptr) << "a destroyed registry is never handed out";
 }
 
 TEST(ServiceRegistry, DestroysWhatWasSetInReverseMemberOrder) {
   destroyed.clear();
+  registryAtLastDestruction = nullptr;
+  const ServiceRegistry *address = nullptr;
   {
     ServiceRegistry registry;
+    address = &registry;
     // Set out of order on purpose: only the member order counts.
     registry.setToastService(makeToastService());
     registry.setWindowManager(std::make_unique<WindowManager>());
     registry.setConversationStore(std::make_unique<AI::ConversationStore>());
   }
   EXPECT_EQ(destroyed, (std::vector<std::string>{"conversationStore", "toastService", "windowManager"}));
+  EXPECT_EQ(registryAtLastDestruction, address) << "the last service still reaches the registry";
+  EXPECT_EQ(ServiceRegistry::instance(), nullptr);
 }
