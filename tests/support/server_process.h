@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// The line a server logs once it is up (followed by a hint when it started hidden).
+inline const QByteArray kServerStarted = "Orvanta server successfully started.";
+
 class ServerProcess {
 public:
   // Where the server's windows go: offscreen, or the display of the test's own environment (an

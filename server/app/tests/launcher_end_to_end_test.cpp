@@ -194,6 +194,7 @@ protected:
   // Waits for the screen to change from `before` and then hold still for a fifth of a second:
   // the typed text and the list its search filtered (the search waits out its debounce first),
   // not a frame in between. Only pictures depend on it; what the tests check waits on its own.
+  // A sanitized server among other tests may take seconds for a frame.
   QImage waitForRedraw(const QImage &before) {
     QImage now = before;
     QElapsedTimer still;
@@ -204,7 +205,7 @@ protected:
         still.start();
       }
       return now != before && still.isValid() && still.elapsed() >= 200;
-    })) << "the screen changes";
+    }, std::chrono::seconds(30))) << "the screen changes and then holds still";
     return now;
   }
 

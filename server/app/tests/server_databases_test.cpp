@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QByteArray kStarted = "Orvanta server successfully started.";
+using testsupport::kServerStarted;
 const std::string kMainPrefix = "Could not open main zephrane SQLite database: ";
 const std::string kMainSuffix = "; extension storage, sign-ins and the calculator history are unavailable";
 const std::string kClipboardPrefix = "Failed to open clipboard database: ";
@@ -46,7 +46,7 @@ public:
   void startOnce() {
     {
       ServerProcess server(profile, options(true));
-      ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+      ASSERT_TRUE(server.waitForLog(kServerStarted)) << server.log().toStdString();
     }
     // The next server's lines are then the only ones.
     fs::remove(fs::path(profile.localAppData().toStdString()) / "orvanta" / "state" / "orvanta.log");
@@ -54,7 +54,7 @@ public:
 
   // The server runs, answers a client and logs `line` exactly once.
   static void expectRunsAndSays(ServerProcess &server, const std::string &line) {
-    ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+    ASSERT_TRUE(server.waitForLog(kServerStarted)) << server.log().toStdString();
     auto client = cli::IpcClient::connect();
     ASSERT_TRUE(client) << client.error();
     const auto pong = client->ping();

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QByteArray kStarted = "Orvanta server successfully started.";
+using testsupport::kServerStarted;
 const QByteArray kAlreadyRuns = "warn  - another orvanta instance is already running";
 const QByteArray kNoEndpoint = "Failed to open the IPC endpoint";
 
@@ -57,7 +57,7 @@ void expectSecondServerRefused(const TempProfile &profile, const ServerProcess &
   EXPECT_FALSE(second.crashed);
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(first.log().count(kAlreadyRuns), 1) << first.log().toStdString();
-  EXPECT_EQ(first.log().count(kStarted), 1);
+  EXPECT_EQ(first.log().count(kServerStarted), 1);
   EXPECT_TRUE(first.running());
 }
 
@@ -73,7 +73,7 @@ class ServerQuitSignal : public testing::TestWithParam<QuitCase> {};
 TEST_P(ServerQuitSignal, RunsTheTeardownAndExitsWithZero) {
   TempProfile profile;
   ServerProcess server(profile, {});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kServerStarted)) << server.log().toStdString();
   ASSERT_TRUE(fs::exists(endpointPath()));
   ASSERT_TRUE(fs::exists(lockPath(profile)));
 
@@ -95,14 +95,14 @@ TEST(ServerInstanceLock, AKilledServersLockIsTakenOver) {
   TempProfile profile;
   {
     ServerProcess killed(profile, {});
-    ASSERT_TRUE(killed.waitForLog(kStarted)) << killed.log().toStdString();
+    ASSERT_TRUE(killed.waitForLog(kServerStarted)) << killed.log().toStdString();
     EXPECT_NE(killed.signalAndWait(SIGKILL), 0);
   }
   ASSERT_TRUE(fs::exists(lockPath(profile)));
   ASSERT_TRUE(fs::exists(endpointPath()));
 
   ServerProcess next(profile, {});
-  ASSERT_TRUE(next.waitForLog(kStarted, 2)) << next.log().toStdString();
+  ASSERT_TRUE(next.waitForLog(kServerStarted, 2)) << next.log().toStdString();
   EXPECT_FALSE(next.log().contains(kAlreadyRuns)) << next.log().toStdString();
   expectPingAnswered(next);
 }
@@ -153,7 +153,7 @@ protected:
 
 TEST_P(HostileEndpointFolder, NeitherSilencesTheServerNorLetsASecondOneStart) {
   ServerProcess server(profile, {});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kServerStarted)) << server.log().toStdString();
   EXPECT_FALSE(squatter.waitForNewConnection(0)) << "the other user's listener was asked";
 
   if (GetParam().runtimeDir) {

@@ -21,7 +21,7 @@ using testsupport::TempProfile;
 
 namespace {
 
-const QByteArray kStarted = R"(Orvanta server successfully started. Call "orvanta toggle" to toggle the window)";
+const QByteArray kStartedWithHint = R"(Orvanta server successfully started. Call "orvanta toggle" to toggle the window)";
 const QByteArray kNoRuntime =
     "--no-extension-runtime flag was passed, third-party Typescript extensions will not run.";
 
@@ -29,8 +29,8 @@ TEST(ServerStartup, StartsWithAnEncryptedMainDatabaseAndItsKeyStored) {
   TempProfile profile;
   {
     ServerProcess server(profile, {});
-    ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
-    EXPECT_TRUE(server.log().contains("info  - " + kStarted));
+    ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains("info  - " + kStartedWithHint));
     EXPECT_FALSE(server.log().contains(kNoRuntime));
   }
   const QString dataDir = profile.localAppData() + "/orvanta/data";
@@ -47,14 +47,14 @@ TEST(ServerStartup, StartsWithAnEncryptedMainDatabaseAndItsKeyStored) {
 TEST(ServerStartup, ASecondServerExitsAndTheFirstRunsOn) {
   TempProfile profile;
   ServerProcess first(profile, {});
-  ASSERT_TRUE(first.waitForLog(kStarted)) << first.log().toStdString();
+  ASSERT_TRUE(first.waitForLog(kStartedWithHint)) << first.log().toStdString();
 
   const auto second = testsupport::runProgram(QStringLiteral("orvanta-server"), {}, profile.environment());
   EXPECT_FALSE(second.timedOut);
   EXPECT_FALSE(second.crashed);
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(first.log().count("warn  - another orvanta instance is already running"), 1) << first.log().toStdString();
-  EXPECT_EQ(first.log().count(kStarted), 1);
+  EXPECT_EQ(first.log().count(kStartedWithHint), 1);
   EXPECT_TRUE(first.running());
 
   // The first still answers its clients.
@@ -90,7 +90,7 @@ TEST(ServerStartup, DescribeReportsTheWindowOpenOnlyWhenStartedOpen) {
 TEST(ServerStartup, WarnsWhenTheExtensionRuntimeIsTurnedOff) {
   TempProfile profile;
   ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   EXPECT_TRUE(server.log().contains("warn  - " + kNoRuntime)) << server.log().toStdString();
 }
 
@@ -112,7 +112,7 @@ TEST_P(ServerLanguage, WarnsOnceForAConfiguredLanguageWithoutCatalogue) {
   file.close();
   const QString options = QStringLiteral(R"({"config":"%1"})").arg(config);
   ServerProcess server(profile, {options});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   EXPECT_EQ(server.log().count("No translation catalog for configured language"), GetParam().warnings)
       << server.log().toStdString();
   if (GetParam().warnings) {
@@ -170,7 +170,7 @@ TEST(ServerStartup, ProfileFilesThatAreNoRegularFilesLeaveTheServerAnswering) {
   writeFile(settings, R"({"imports":["fifo.json"]})");
 
   ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   expectAnswers(server);
   const QByteArray log = server.log();
   EXPECT_EQ(log.count(kConfigError + "Failed to import file"), 1) << log.toStdString();
@@ -193,7 +193,7 @@ TEST(ServerStartup, SettingsLinkedToAFifoAreReportedAndLeftAlone) {
   const QString settings = QString::fromStdString((config / "settings.json").string());
 
   ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   expectAnswers(server);
   const QByteArray log = server.log();
   EXPECT_EQ(log.count(kConfigError + "Failed to read JSONC file at " + settings.toUtf8() +
@@ -215,7 +215,7 @@ TEST(ServerStartup, BrokenAndRewrittenSettingsAreLoggedAndReloaded) {
   const QString settings = profile.root() + "/settings.json";
   writeFile(settings, R"({"keybinding":"vim"})");
   ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(settings)});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   EXPECT_EQ(server.log().count(kConfigError), 0) << server.log().toStdString();
 
   writeFile(settings, "\xEF\xBB\xBF{\"keybinding\":\"emacs\"}");

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QByteArray kStarted = "Orvanta server successfully started.";
+using testsupport::kServerStarted;
 
 constexpr int kHugeFiles = 6;
 constexpr int kUnknownKeys = 200000;
@@ -43,7 +43,7 @@ void placeTheme(const fs::path &staging, const fs::path &themes, const std::stri
 TEST(ServerThemeLoad, AnswersPingsWhileHugeThemeFilesAreRead) {
   TempProfile profile;
   ServerProcess server(profile, {});
-  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog(kServerStarted)) << server.log().toStdString();
 
   const fs::path themes = (profile.localAppData() + "/orvanta/data/themes").toStdString();
   const fs::path staging = (profile.root() + "/staging").toStdString();

@@ -33,7 +33,7 @@ PreferenceSources withLocale(const char *locale) {
   return sources;
 }
 
-PreferenceValues values(std::string_view json) {
+PreferenceValues preferencesOf(std::string_view json) {
   glz::generic value;
   EXPECT_FALSE(glz::read_json(value, json)) << json;
   return value.get_object();
@@ -62,7 +62,7 @@ QStringList valuesOf(const std::vector<Option> &options) {
   return result;
 }
 
-std::vector<std::string> warnings(const testsupport::LogCapture &log) { return log.texts(QtWarningMsg); }
+std::vector<std::string> warningsOf(const testsupport::LogCapture &log) { return log.texts(QtWarningMsg); }
 
 // --- the golden dump of every declaration list ---
 
@@ -373,7 +373,7 @@ TEST(BuiltinPreferencesTest, PauseMediaIsDeclaredOnlyWithARealBackend) {
       declared = declared || preference.name == "pauseMedia";
     EXPECT_EQ(declared, c.declared);
     // Declared or not, a stored value is read.
-    EXPECT_FALSE(parsePreferences<DictationPreferences>(values(R"({"pauseMedia":false})")).pauseMedia);
+    EXPECT_FALSE(parsePreferences<DictationPreferences>(preferencesOf(R"({"pauseMedia":false})")).pauseMedia);
   }
 }
 
@@ -421,8 +421,8 @@ TEST(BuiltinPreferencesTest, EvictionThresholdNamesAreDigitTexts) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.json);
     testsupport::LogCapture log;
-    EXPECT_EQ(parsePreferences<ClipboardPreferences>(values(c.json)).evictionThreshold, c.expected);
-    const std::vector<std::string> warned = warnings(log);
+    EXPECT_EQ(parsePreferences<ClipboardPreferences>(preferencesOf(c.json)).evictionThreshold, c.expected);
+    const std::vector<std::string> warned = warningsOf(log);
     ASSERT_EQ(warned.size(), c.warns ? 1u : 0u);
     if (c.warns) {
       EXPECT_TRUE(warned[0].starts_with(R"(Ignoring preference "evictionThreshold")")) << warned[0];
@@ -447,7 +447,7 @@ TEST(BuiltinPreferencesTest, PowerCommandsAskExceptLock) {
 // The providers may hold API keys: a bad entry is reported without any of its text.
 TEST(BuiltinPreferencesTest, AiProvidersReadTypeAndFieldsOnly) {
   testsupport::LogCapture log;
-  const AiPreferences read = parsePreferences<AiPreferences>(values(
+  const AiPreferences read = parsePreferences<AiPreferences>(preferencesOf(
       R"({"providers":{"openai":{"type":"openai","fields":{"apiKey":"sk-secret","temperature":0.5},"stale":1}},
           "defaultModel":"openai:gpt","enableTools":"0"})"));
   ASSERT_EQ(read.providers.size(), 1u);
@@ -456,12 +456,12 @@ TEST(BuiltinPreferencesTest, AiProvidersReadTypeAndFieldsOnly) {
   EXPECT_EQ(glz::generic(entry.fields).dump().value_or(""), R"({"apiKey":"sk-secret","temperature":0.5})");
   EXPECT_EQ(read.defaultModel, "openai:gpt");
   EXPECT_FALSE(read.enableTools);
-  EXPECT_TRUE(warnings(log).empty());
+  EXPECT_TRUE(warningsOf(log).empty());
 
   const AiPreferences bad =
-      parsePreferences<AiPreferences>(values(R"({"providers":{"openai":{"type":"openai","fields":"sk-secret"}}})"));
+      parsePreferences<AiPreferences>(preferencesOf(R"({"providers":{"openai":{"type":"openai","fields":"sk-secret"}}})"));
   EXPECT_TRUE(bad.providers.empty());
-  const std::vector<std::string> warned = warnings(log);
+  const std::vector<std::string> warned = warningsOf(log);
   ASSERT_EQ(warned.size(), 1u);
   EXPECT_TRUE(warned[0].starts_with(R"(Ignoring preference "providers")")) << warned[0];
   EXPECT_EQ(warned[0].find("sk-secret"), std::string::npos) << warned[0];
@@ -476,10 +476,10 @@ TEST(BuiltinPreferencesTest, AiProvidersReadTypeAndFieldsOnly) {
 TEST(BuiltinPreferencesTest, UndeclaredSettingsAreStillRead) {
   // The key is "default-action", not the member's name.
   const SystemRunPreferences run = parsePreferences<SystemRunPreferences>(
-      values(R"({"default-action":"run-in-terminal-hold","defaultAction":"run"})"));
+      preferencesOf(R"({"default-action":"run-in-terminal-hold","defaultAction":"run"})"));
   EXPECT_EQ(run.defaultAction, SystemRunDefaultAction::RunInTerminalHold);
   const BrowseAppsPreferences apps =
-      parsePreferences<BrowseAppsPreferences>(values(R"({"sortAlphabetically":false,"showHidden":"1"})"));
+      parsePreferences<BrowseAppsPreferences>(preferencesOf(R"({"sortAlphabetically":false,"showHidden":"1"})"));
   EXPECT_FALSE(apps.sortAlphabetically);
   EXPECT_TRUE(apps.showHidden);
 }

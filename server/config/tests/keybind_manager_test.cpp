@@ -29,14 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
-constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-
-void expectSame(const Shortcut &actual, const Shortcut &expected, const std::string &context) {
-  EXPECT_TRUE(actual.key == expected.key && actual.modifiers == expected.modifiers && actual.valid == expected.valid)
-      << context << ": got " << describe(actual) << ", expected " << describe(expected);
-}
 
 struct ExpectedRow {
   int value;

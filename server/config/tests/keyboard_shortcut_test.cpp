@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
-constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kMeta = Qt::MetaModifier;
@@ -41,13 +39,6 @@ constexpr int kWindows11 = 844;
 constexpr int kKeyboardShift = 406;
 constexpr int kSpaceKey = 702;
 constexpr int kEnterKey = 257;
-
-// Field by field, the Keypad bit and validity included.
-void expectSame(const Shortcut &actual, const Shortcut &expected, const std::string &context) {
-  EXPECT_EQ(actual.key, expected.key) << context << ": got " << describe(actual);
-  EXPECT_EQ(actual.modifiers, expected.modifiers) << context << ": got " << describe(actual);
-  EXPECT_EQ(actual.valid, expected.valid) << context << ": got " << describe(actual);
-}
 
 ShortcutToken text(const QString &t) { return {t, std::nullopt}; }
 ShortcutToken icon(int value) { return {QString(), BuiltinIcons::BuiltinIcon(value)}; }

@@ -43,7 +43,7 @@ using testsupport::TestRootProvider;
 
 namespace {
 
-struct NullTransport : ipc::AbstractTransport {
+struct DiscardingTransport : ipc::AbstractTransport {
   bool send(std::string_view) override { return true; }
 };
 
@@ -178,7 +178,7 @@ struct CommandWorld {
   std::vector<LaunchProps> launches;
 
 private:
-  NullTransport m_wire;
+  DiscardingTransport m_wire;
   ipc::RpcTransport m_rpc{&m_wire};
   IpcService m_service{m_rpc, IpcContext{.application = &launcher.context()}};
 };
@@ -302,7 +302,7 @@ struct AppWorld {
   std::string editorId;
   HeadlessLauncher launcher;
   testsupport::TestWindowManager *windows = nullptr;
-  NullTransport wire;
+  DiscardingTransport wire;
   ipc::RpcTransport rpc{&wire};
   IpcService service{rpc, IpcContext{.application = &launcher.context()}};
 };

@@ -22,19 +22,17 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using ipctest::errorReply;
+using ipctest::kName;
 using ipctest::outcome;
 using ipctest::RawClient;
+using ipctest::text;
 using Registry = BrowserExtensionService;
 
 namespace {
 
-const std::string kName = "orvanta-test";
 
 std::string okReply(int id) { return std::format(R"({{"id":{},"jsonrpc":"2.0","result":null}})", id); }
-std::string errorReply(int id, std::string_view error) {
-  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
-}
-std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
 
 // Time-outs the test reads and fires by hand.
 class ManualTimeouts : public ipc::AbstractTimeouts {

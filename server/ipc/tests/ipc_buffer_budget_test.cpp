@@ -28,12 +28,12 @@
 
 namespace {
 
+using ipctest::kPing;
 using ipctest::RawClient;
 using testsupport::waitUntil;
 
 constexpr std::size_t KiB = 1024;
 
-const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{}})";
 
 // A request of exactly `size` bytes: a ping whose envelope carries padding in an unknown member.
 std::string paddedPing(std::size_t size) {

@@ -28,10 +28,10 @@
 
 namespace {
 
+using ipctest::kPing;
 using ipctest::RawClient;
 using testsupport::waitUntil;
 
-const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{}})";
 
 bool pingWorks(RawClient &client) {
   client.sendMessage(kPing);

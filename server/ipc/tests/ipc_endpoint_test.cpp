@@ -23,13 +23,15 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using ipctest::errorReply;
+using ipctest::kName;
 using ipctest::kWaitMs;
 using ipctest::outcome;
 using ipctest::RawClient;
+using ipctest::text;
 
 namespace {
 
-const std::string kName = "orvanta-test";
 
 // The header of a body of `size` bytes, spelled out byte by byte.
 QByteArray le32(std::size_t size) {
@@ -45,11 +47,6 @@ std::string pingReply(int id) {
                      IpcService::versionText(), QCoreApplication::applicationPid());
 }
 
-std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
-
-std::string errorReply(int id, std::string_view error) {
-  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
-}
 
 class IpcEndpoint : public ::testing::Test {
 protected:

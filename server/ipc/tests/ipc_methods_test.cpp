@@ -22,18 +22,15 @@
 #include <string>
 #include <vector>
 
+using ipctest::errorReply;
+using ipctest::kName;
 using ipctest::RawClient;
+using ipctest::text;
 
 namespace {
 
-const std::string kName = "orvanta-test";
-
-std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
 std::string okReply(int id, std::string_view result) {
   return std::format(R"({{"id":{},"jsonrpc":"2.0","result":{}}})", id, result);
-}
-std::string errorReply(int id, std::string_view error) {
-  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
 }
 
 // --- Doubles ---------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
+using ipctest::text;
 
 TEST(IpcServerBrowser, ABrowserLinkRegistersAtOnce) {
   testsupport::TempProfile profile;

@@ -24,6 +24,19 @@ namespace ipctest {
 // Generous: the waits end as soon as their condition holds.
 inline constexpr int kWaitMs = 10000;
 
+// The endpoint name of the tests' own servers.
+inline const std::string kName = "orvanta-test";
+
+inline const std::string kPing = R"({"jsonrpc":"2.0","method":"Ipc/ping","id":1,"params":{}})";
+
+// A frame read, or a marker for none.
+inline std::string text(const std::optional<std::string> &frame) { return frame ? *frame : "<no frame>"; }
+
+// The error reply the server sends for request `id`.
+inline std::string errorReply(int id, std::string_view error) {
+  return std::format(R"({{"jsonrpc":"2.0","method":"","id":{},"error":"{}"}})", id, error);
+}
+
 // How a request's future ended, without ever blocking on it: its error text, "<ok>", or a
 // marker for a future that has not finished or has no result.
 template <class T> std::string outcome(const QFuture<std::expected<T, std::string>> &future) {

@@ -94,7 +94,7 @@ private:
 
 ApplicationPtr makeApp(AppData data) { return std::make_shared<DataApplication>(std::move(data)); }
 
-PreferenceValues valuesOf(std::string_view json) {
+PreferenceValues preferenceValuesOf(std::string_view json) {
   glz::generic value;
   EXPECT_FALSE(glz::read_json(value, json));
   return value.get_object();
@@ -129,9 +129,9 @@ std::vector<std::vector<std::string>> describe(const ActionPanelState &panel) {
 // The services an application panel reads, as start-up builds them, with the test desktop's
 // window manager and runtime and a database chosen by the test; the provider is registered and
 // its items indexed.
-class Bench {
+class ProviderBench {
 public:
-  explicit Bench(const AppService::DatabaseFactory &createDatabase) {
+  explicit ProviderBench(const AppService::DatabaseFactory &createDatabase) {
     fs::create_directories(core::dataDir());
     registry.setWindowManager(std::move(desktop.windowManager));
     registry.setAppRuntime(std::move(desktop.appRuntime));
@@ -146,8 +146,8 @@ public:
   }
 
   // Over a fake database holding `applications`.
-  explicit Bench(std::vector<ApplicationPtr> applications)
-      : Bench([this, applications]() -> std::unique_ptr<AbstractAppDatabase> {
+  explicit ProviderBench(std::vector<ApplicationPtr> applications)
+      : ProviderBench([this, applications]() -> std::unique_ptr<AbstractAppDatabase> {
           auto made = std::make_unique<FakeAppDatabase>();
           made->applications = applications;
           database = made.get();
@@ -189,8 +189,8 @@ public:
   FakeAppDatabase *database = nullptr; // only over the fake database
 };
 
-const Keyboard::Shortcut kReturn(Qt::Key_Return, Qt::NoModifier);
-const Keyboard::Shortcut kShiftReturn(Qt::Key_Return, Qt::ShiftModifier);
+const Keyboard::Shortcut kReturnKey(Qt::Key_Return, Qt::NoModifier);
+const Keyboard::Shortcut kShiftReturnKey(Qt::Key_Return, Qt::ShiftModifier);
 
 std::vector<std::string> entrypoints(const std::vector<std::shared_ptr<RootItem>> &items) {
   std::vector<std::string> result;
@@ -212,7 +212,7 @@ TEST(AppRootItem, IdsDropEveryDesktopSuffixCaseSensitively) {
 }
 
 TEST(AppRootProvider, ListsDisplayableApplicationsByNameIgnoringCase) {
-  Bench bench({makeApp({.id = "d", .name = "delta"}), makeApp({.id = "b", .name = "Bravo"}),
+  ProviderBench bench({makeApp({.id = "d", .name = "delta"}), makeApp({.id = "b", .name = "Bravo"}),
                makeApp({.id = "h", .name = "Hidden", .displayable = false}), makeApp({.id = "a", .name = "alpha"}),
                makeApp({.id = "c", .name = "Charlie"})});
   EXPECT_THAT(entrypoints(bench.provider->loadItems()),
@@ -232,7 +232,7 @@ TEST(AppRootItem, RowTypeAccessoryDetailsAndRunningState) {
   const ApplicationPtr plain = makeApp({.id = "win32:editor", .name = "Editor", .path = "/apps/editor.exe"});
   const ApplicationPtr portable =
       makeApp({.id = "win32:tool", .name = "Tool", .typeLabel = "Portable", .terminal = true, .path = "/tools/t.exe"});
-  Bench bench({plain, portable});
+  ProviderBench bench({plain, portable});
 
   struct Case {
     ApplicationPtr application;
@@ -272,7 +272,7 @@ TEST(AppRootItem, RowTypeAccessoryDetailsAndRunningState) {
 }
 
 TEST(AppRootProvider, DescribesItselfAndDeclaresItsTwoPreferences) {
-  Bench bench([]() -> std::unique_ptr<AbstractAppDatabase> {
+  ProviderBench bench([]() -> std::unique_ptr<AbstractAppDatabase> {
     auto made = std::make_unique<FakeAppDatabase>();
     made->paths = {"/common/Programs", "/user/Programs"};
     return made;
@@ -324,7 +324,7 @@ const ApplicationPtr kElevated =
     makeApp({.id = "win32:editor:runas",
              .name = "Run as Administrator",
              .shortcut = Keyboard::Shortcut(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier)});
-const ApplicationPtr kEditor =
+const ApplicationPtr kEditorApp =
     makeApp({.id = "win32:editor", .name = "Editor", .classes = {"editor.exe"}, .actions = {kNewWindow, kElevated}});
 
 AbstractWindowManager::WindowPtr editorWindow(const QString &id, bool pinned = false) {
@@ -335,16 +335,16 @@ TEST(AppRootItem, PrimarySectionFollowsWindowsAndTheStoredDefaultAction) {
   const std::string ownActions = "New Window";
   struct Case {
     const char *situation;
-    std::function<void(Bench &)> arrange;
+    std::function<void(ProviderBench &)> arrange;
     std::vector<std::string> primary;
   };
-  const auto twoWindows = [](Bench &bench) {
+  const auto twoWindows = [](ProviderBench &bench) {
     bench.windows().changeWindows({editorWindow("1"), testsupport::makeWindow({.id = "9", .wmClass = "other.exe"}),
                                    editorWindow("2")});
   };
   const auto store = [](std::string_view values) {
-    return [values](Bench &bench) {
-      ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", valuesOf(values)));
+    return [values](ProviderBench &bench) {
+      ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", preferenceValuesOf(values)));
     };
   };
   const std::vector<Case> cases = {
@@ -361,23 +361,23 @@ TEST(AppRootItem, PrimarySectionFollowsWindowsAndTheStoredDefaultAction) {
        {"Focus window [RETURN]", "Open Application [shift+RETURN]", "Close window", "New Window [control+alt+1]",
         "Run as Administrator [control+shift+RETURN]"}},
       {"launch stored, one window",
-       [&](Bench &bench) {
+       [&](ProviderBench &bench) {
          store(R"({"defaultAction":"launch"})")(bench);
          bench.windows().changeWindows({editorWindow("1")});
        },
        {"Open Application [RETURN]", "Focus window [shift+RETURN]", "Close window", "New Window [control+alt+1]",
         "Run as Administrator [control+shift+RETURN]"}},
       {"launch stored for the item over focus for the provider",
-       [&](Bench &bench) {
+       [&](ProviderBench &bench) {
          store(R"({"defaultAction":"focus"})")(bench);
          ASSERT_TRUE(bench.manager().setPreferenceValues({"applications", "win32:editor"},
-                                                         valuesOf(R"({"defaultAction":"launch"})")));
+                                                         preferenceValuesOf(R"({"defaultAction":"launch"})")));
          bench.windows().changeWindows({editorWindow("1")});
        },
        {"Open Application [RETURN]", "Focus window [shift+RETURN]", "Close window", "New Window [control+alt+1]",
         "Run as Administrator [control+shift+RETURN]"}},
       {"pinning and workspaces",
-       [](Bench &bench) {
+       [](ProviderBench &bench) {
          bench.windows().capabilityBits = AbstractWindowManager::kCanPinWindows;
          bench.windows().setWorkspaces({std::make_shared<testsupport::TestWorkspace>("w1", "One")}, "w1");
          bench.windows().changeWindows({editorWindow("1", true)});
@@ -388,7 +388,7 @@ TEST(AppRootItem, PrimarySectionFollowsWindowsAndTheStoredDefaultAction) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.situation);
-    Bench bench({kEditor});
+    ProviderBench bench({kEditorApp});
     if (test.arrange)
       test.arrange(bench);
     const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:editor");
@@ -401,23 +401,23 @@ TEST(AppRootItem, PrimarySectionFollowsWindowsAndTheStoredDefaultAction) {
 
 TEST(AppRootItem, ReturnAndShiftReturnRunWhatThePanelShows) {
   {
-    Bench bench({kEditor});
+    ProviderBench bench({kEditorApp});
     bench.windows().changeWindows({editorWindow("1"), editorWindow("2")});
     const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:editor");
-    bench.press(*panel, kReturn);
+    bench.press(*panel, kReturnKey);
     EXPECT_THAT(bench.windows().calls, ElementsAre("start", "focus 1"));
     EXPECT_THAT(bench.database->calls, IsEmpty());
-    bench.press(*panel, kShiftReturn);
+    bench.press(*panel, kShiftReturnKey);
     EXPECT_THAT(bench.database->calls, ElementsAre("launch win32:editor"));
   }
   {
-    Bench bench({kEditor});
-    ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", valuesOf(R"({"defaultAction":"launch"})")));
+    ProviderBench bench({kEditorApp});
+    ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", preferenceValuesOf(R"({"defaultAction":"launch"})")));
     bench.windows().changeWindows({editorWindow("1")});
     const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:editor");
-    bench.press(*panel, kReturn);
+    bench.press(*panel, kReturnKey);
     EXPECT_THAT(bench.database->calls, ElementsAre("launch win32:editor"));
-    bench.press(*panel, kShiftReturn);
+    bench.press(*panel, kShiftReturnKey);
     EXPECT_THAT(bench.windows().calls, ElementsAre("start", "focus 1"));
     // The own actions launch themselves.
     bench.press(*panel, Keyboard::Shortcut::fromString(u"ctrl+alt+1"));
@@ -426,10 +426,10 @@ TEST(AppRootItem, ReturnAndShiftReturnRunWhatThePanelShows) {
 }
 
 TEST(AppRootItem, AWronglyTypedDefaultActionIsReportedAtEveryPanelAndFocusGoesFirst) {
-  Bench bench({kEditor});
+  ProviderBench bench({kEditorApp});
   bench.windows().changeWindows({editorWindow("1")});
   testsupport::LogCapture log;
-  ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", valuesOf(R"({"defaultAction":1})")));
+  ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", preferenceValuesOf(R"({"defaultAction":1})")));
   const auto warnings = [&] {
     std::size_t count = 0;
     for (const std::string &text : log.texts(QtWarningMsg))
@@ -450,7 +450,7 @@ TEST(AppRootItem, OwnActionsAreNumberedUpToNine) {
     actions.push_back(makeApp({.id = QStringLiteral("win32:many:%1").arg(i), .name = QStringLiteral("Action %1").arg(i)}));
   // The second has its own shortcut, and still takes up number two.
   actions[1] = kElevated;
-  Bench bench({makeApp({.id = "win32:many", .name = "Many", .actions = actions})});
+  ProviderBench bench({makeApp({.id = "win32:many", .name = "Many", .actions = actions})});
   const std::unique_ptr<ActionPanelState> panel =
       bench.item("win32:many")->actionPanel(&bench.context); // unprepared: no preset in front
   std::vector<std::string> shortcuts;
@@ -493,7 +493,7 @@ TEST(AppRootItem, QuitActionsWhileRunningAndUninstallWhenPossible) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.situation);
-    Bench bench({app});
+    ProviderBench bench({app});
     bench.database->uninstallable = test.uninstallable;
     if (test.running)
       bench.runtime().changeRunning({app});
@@ -505,7 +505,7 @@ TEST(AppRootItem, QuitActionsWhileRunningAndUninstallWhenPossible) {
 }
 
 TEST(AppRootItem, TheSharedTailFollowsTheItemsMetadataAtEveryPanel) {
-  Bench bench({kEditor});
+  ProviderBench bench({kEditorApp});
   const auto titles = [&] {
     std::vector<std::string> result;
     const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:editor");
@@ -549,7 +549,7 @@ TEST(WindowActions, TitlesIconsFlagsAndWhatTheyAskOfTheBackend) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.title);
-    Bench bench(std::vector<ApplicationPtr>{});
+    ProviderBench bench(std::vector<ApplicationPtr>{});
     bench.windows().setWorkspaces({std::make_shared<testsupport::TestWorkspace>("w1", "One"),
                                    std::make_shared<testsupport::TestWorkspace>("w2", "Two")},
                                   "w2");
@@ -565,7 +565,7 @@ TEST(WindowActions, TitlesIconsFlagsAndWhatTheyAskOfTheBackend) {
   }
 
   // Without a current workspace there is nowhere to bring the window.
-  Bench bench(std::vector<ApplicationPtr>{});
+  ProviderBench bench(std::vector<ApplicationPtr>{});
   BringToWorkspaceAction(testsupport::makeWindow({.id = "7"})).execute(&bench.context);
   EXPECT_THAT(bench.windows().calls, ElementsAre("start"));
 }
@@ -623,7 +623,7 @@ private:
   QByteArray m_windir;
 };
 
-std::string itemIdOf(Bench &bench, const QString &name) {
+std::string itemIdOf(ProviderBench &bench, const QString &name) {
   for (const RootItemIndexEntry &entry : bench.manager().indexedItems())
     if (entry.item->displayName() == name)
       return entry.item->uniqueId().entrypoint;
@@ -635,7 +635,7 @@ TEST(AppRootProvider, PackagedApplicationsHaveNoLocationAction) {
   world.shortcut(world.commonPrograms / "Editor.lnk", world.base / "Program Files/editor.exe");
   world.desktop().setPackages(
       {{.fullName = "Vendor.Mail", .installedLocation = "/apps/Mail", .appListEntries = {{"Vendor.Mail!App", "Mail"}}}});
-  Bench bench(SimulatedStartMenu::database());
+  ProviderBench bench(SimulatedStartMenu::database());
 
   const std::string editor = itemIdOf(bench, "Editor");
   const std::string mail = itemIdOf(bench, "Mail");
@@ -662,7 +662,7 @@ TEST(AppRootProvider, ConfiguredDirectoriesAreScannedAfterTheRescanDelay) {
   world.shortcut(world.commonPrograms / "Editor.lnk", world.base / "Program Files/editor.exe");
   const fs::path tools = world.base / "Tools";
   testsupport::writeFile(tools / "sorter.exe", "MZ");
-  Bench bench(SimulatedStartMenu::database());
+  ProviderBench bench(SimulatedStartMenu::database());
   QTimer &timer = *bench.apps().rescanTimer();
   EXPECT_EQ(timer.intervalAsDuration(), AppService::kRescanDelay);
   EXPECT_EQ(AppService::kRescanDelay, std::chrono::milliseconds(500));
@@ -683,7 +683,7 @@ TEST(AppRootProvider, ConfiguredDirectoriesAreScannedAfterTheRescanDelay) {
             (QStringList{QString::fromStdString(world.commonPrograms.string()),
                          QString::fromStdString(world.userPrograms.string())}));
 
-  const PreferenceValues values = valuesOf(R"({"paths":[")" + tools.string() + R"("]})");
+  const PreferenceValues values = preferenceValuesOf(R"({"paths":[")" + tools.string() + R"("]})");
   ASSERT_TRUE(bench.manager().setProviderPreferenceValues("applications", values));
   ASSERT_TRUE(testsupport::waitUntil([&] { return timer.isActive(); }));
   EXPECT_THAT(titles(), IsEmpty());

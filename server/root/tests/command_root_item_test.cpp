@@ -43,9 +43,9 @@ public:
 };
 
 // Writes "load <id>" with its fallback text and argument values; a view command pushes a view.
-class JournalContext : public CommandContext {
+class ItemJournalContext : public CommandContext {
 public:
-  JournalContext(std::shared_ptr<AbstractCmd> command, Journal &journal, bool pushesView)
+  ItemJournalContext(std::shared_ptr<AbstractCmd> command, Journal &journal, bool pushesView)
       : CommandContext(std::move(command)), m_journal(journal), m_pushesView(pushesView) {}
   void load(const LaunchProps &props) override {
     std::string text = "load " + this->command()->commandId().toStdString();
@@ -84,7 +84,7 @@ public:
     m_journal.push_back("values " + std::to_string(values.size()));
   }
   std::unique_ptr<CommandContext> createContext(const std::shared_ptr<AbstractCmd> &self) const override {
-    return std::make_unique<JournalContext>(self, m_journal, m_mode == CommandMode::View);
+    return std::make_unique<ItemJournalContext>(self, m_journal, m_mode == CommandMode::View);
   }
 
   bool fallback = false;

@@ -50,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"([{"emoji":"\"\\","visitCount":0,"keyword":"line\nbreak"}])"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ReadCase {
+struct CodecCase {
   const char *name;
   std::string text;
   Records records; // when the text reads
   const char *error = nullptr; // the error name it fails with
 };
 
-class EmojiMetadataReader : public testing::TestWithParam<ReadCase> {};
+class EmojiMetadataReader : public testing::TestWithParam<CodecCase> {};
 
 TEST_P(EmojiMetadataReader, ReadsOrNamesTheError) {
   Records records;
@@ -74,26 +74,26 @@ TEST_P(EmojiMetadataReader, ReadsOrNamesTheError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmojiMetadataReader,
     testing::Values(
-        ReadCase{"EmptyList", "[]", {}},
-        ReadCase{"SpacesAndAnyKeyOrder", " [\n { \"visitCount\" : 2 ,\t\"emoji\" : \"a\" } ] ", {{.emoji = "a", .visitCount = 2}}},
-        ReadCase{"Comments", "// pins\n[/* one */{\"emoji\":\"a\"}]", {{.emoji = "a"}}},
-        ReadCase{"MissingKeysTakeDefaults", "[{}]", {{}}},
-        ReadCase{"NullForTheOptionalKeys",
+        CodecCase{"EmptyList", "[]", {}},
+        CodecCase{"SpacesAndAnyKeyOrder", " [\n { \"visitCount\" : 2 ,\t\"emoji\" : \"a\" } ] ", {{.emoji = "a", .visitCount = 2}}},
+        CodecCase{"Comments", "// pins\n[/* one */{\"emoji\":\"a\"}]", {{.emoji = "a"}}},
+        CodecCase{"MissingKeysTakeDefaults", "[{}]", {{}}},
+        CodecCase{"NullForTheOptionalKeys",
                  R"([{"emoji":"a","visitCount":1,"pinnedAt":null,"lastVisitedAt":null,"skinTone":null,"keyword":null}])",
                  {{.emoji = "a", .visitCount = 1}}},
-        ReadCase{"KeywordsInThePlural", R"([{"emoji":"a","visitCount":1,"keywords":"x"}])", {}, "unknown_key"},
-        ReadCase{"AnyOtherKey", R"([{"emoji":"a"},{"emoji":"b","tone":"dark"}])", {}, "unknown_key"},
-        ReadCase{"NegativeCount", R"([{"emoji":"a","visitCount":-1}])", {}, "parse_number_failure"},
-        ReadCase{"NegativeTime", R"([{"emoji":"a","pinnedAt":-5}])", {}, "parse_number_failure"},
-        ReadCase{"FractionalCount", R"([{"emoji":"a","visitCount":1.5}])", {}, "parse_number_failure"},
-        ReadCase{"FractionalTime", R"([{"emoji":"a","lastVisitedAt":2.0}])", {}, "parse_number_failure"},
-        ReadCase{"SignedCount", R"([{"emoji":"a","visitCount":+1}])", {}, "parse_number_failure"},
-        ReadCase{"CountPastItsWidth", R"([{"emoji":"a","visitCount":4294967296}])", {}, "parse_number_failure"},
-        ReadCase{"NullText", R"([{"emoji":null}])", {}, "expected_quote"},
-        ReadCase{"NullCount", R"([{"emoji":"a","visitCount":null}])", {}, ""},
-        ReadCase{"ObjectNotList", R"({"emoji":"a"})", {}, "expected_bracket"},
-        ReadCase{"Cut", R"([{"emoji":"a","visitCount":1)", {}, ""},
-        ReadCase{"Empty", "", {}, "no_read_input"}),
+        CodecCase{"KeywordsInThePlural", R"([{"emoji":"a","visitCount":1,"keywords":"x"}])", {}, "unknown_key"},
+        CodecCase{"AnyOtherKey", R"([{"emoji":"a"},{"emoji":"b","tone":"dark"}])", {}, "unknown_key"},
+        CodecCase{"NegativeCount", R"([{"emoji":"a","visitCount":-1}])", {}, "parse_number_failure"},
+        CodecCase{"NegativeTime", R"([{"emoji":"a","pinnedAt":-5}])", {}, "parse_number_failure"},
+        CodecCase{"FractionalCount", R"([{"emoji":"a","visitCount":1.5}])", {}, "parse_number_failure"},
+        CodecCase{"FractionalTime", R"([{"emoji":"a","lastVisitedAt":2.0}])", {}, "parse_number_failure"},
+        CodecCase{"SignedCount", R"([{"emoji":"a","visitCount":+1}])", {}, "parse_number_failure"},
+        CodecCase{"CountPastItsWidth", R"([{"emoji":"a","visitCount":4294967296}])", {}, "parse_number_failure"},
+        CodecCase{"NullText", R"([{"emoji":null}])", {}, "expected_quote"},
+        CodecCase{"NullCount", R"([{"emoji":"a","visitCount":null}])", {}, ""},
+        CodecCase{"ObjectNotList", R"({"emoji":"a"})", {}, "expected_bracket"},
+        CodecCase{"Cut", R"([{"emoji":"a","visitCount":1)", {}, ""},
+        CodecCase{"Empty", "", {}, "no_read_input"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

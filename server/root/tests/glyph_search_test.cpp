@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr std::uint64_t kNow = 1'700'000'000;
+constexpr std::uint64_t kSearchNow = 1'700'000'000;
 
 class GlyphSearchTest : public testing::Test {
 protected:
   GlyphSearchTest()
       : service(std::filesystem::path(m_dir.path().toStdString()) / "emojis" / "emojis.json", nullptr,
-                [] { return kNow; }) {}
+                [] { return kSearchNow; }) {}
 
   // The entry of `emoji` among the results of `query`, or null.
   const GlyphService::Entry *find(std::string_view query, std::string_view emoji) {

@@ -27,7 +27,7 @@ using testsupport::writeFile;
 
 namespace {
 
-constexpr std::uint64_t kNow = 1'700'000'000;
+constexpr std::uint64_t kGlyphNow = 1'700'000'000;
 
 // Every signal of one service, as "signal emoji".
 class Signals {
@@ -63,7 +63,7 @@ protected:
     return open();
   }
 
-  std::uint64_t now = kNow;
+  std::uint64_t now = kGlyphNow;
 
 private:
   QTemporaryDir m_dir;
@@ -166,7 +166,7 @@ TEST_F(GlyphServiceTest, RecordsSurviveARestartUnchanged) {
   }
   const std::string written = readFile(file());
   const auto service = open();
-  EXPECT_EQ(service->findMetadata("😀").pinnedAt, QDateTime::fromSecsSinceEpoch(qint64(kNow)));
+  EXPECT_EQ(service->findMetadata("😀").pinnedAt, QDateTime::fromSecsSinceEpoch(qint64(kGlyphNow)));
   ASSERT_TRUE(service->pin("👍"));
   EXPECT_EQ(readFile(file()), written.substr(0, written.size() - 1) +
                                   R"(,{"emoji":"👍","visitCount":0,"pinnedAt":1700000000}])");
@@ -264,13 +264,13 @@ TEST(GlyphFrecencyBonus, GrowsWithUsesAndFadesWithTime) {
     int bonus;
   };
   const Case cases[] = {
-      {1, kNow, 3},           {1, std::nullopt, 0},     {10, kNow, 3},
-      {10, kNow - 30 * day, 2}, {50, kNow, 5},          {200, kNow, 6},
-      {100000, kNow, 6},      {0, kNow, 2},             {0, std::nullopt, 0},
-      {1, kNow + day, 3}, // a last use in the future counts as now
+      {1, kGlyphNow, 3},           {1, std::nullopt, 0},     {10, kGlyphNow, 3},
+      {10, kGlyphNow - 30 * day, 2}, {50, kGlyphNow, 5},          {200, kGlyphNow, 6},
+      {100000, kGlyphNow, 6},      {0, kGlyphNow, 2},             {0, std::nullopt, 0},
+      {1, kGlyphNow + day, 3}, // a last use in the future counts as now
   };
   for (const Case &c : cases)
-    EXPECT_EQ(glyphFrecencyBonus(c.uses, c.last, kNow), c.bonus)
+    EXPECT_EQ(glyphFrecencyBonus(c.uses, c.last, kGlyphNow), c.bonus)
         << c.uses << " uses, last " << (c.last ? std::to_string(*c.last) : "never");
 }
 
@@ -301,9 +301,9 @@ TEST_F(GlyphServiceTest, PinnedAndVisitedOrder) {
   EXPECT_EQ(list[0].pinnedAt, QDateTime::fromSecsSinceEpoch(300));
 
   // Pins in two seconds: the later one leads.
-  now = kNow + 1;
+  now = kGlyphNow + 1;
   ASSERT_TRUE(service->pin("🍒"));
-  now = kNow + 2;
+  now = kGlyphNow + 2;
   ASSERT_TRUE(service->pin("🍎"));
   EXPECT_THAT(texts(service->pinnedAndVisitedEmojis()), ElementsAre("🍎", "🍒", "❤️", "😀", "🍌", "🍇"));
 }

@@ -116,7 +116,7 @@ public:
   std::vector<std::string> records;
 };
 
-CommandArgument argument(QString name) {
+CommandArgument textArgument(QString name) {
   CommandArgument arg;
   arg.name = std::move(name);
   return arg;
@@ -458,9 +458,9 @@ TEST_F(RootSearchModelTest, LaunchShortcutsNeedWorkingGlobalShortcuts) {
 }
 
 TEST_F(RootSearchModelTest, SelectionDrivesTheArgumentCompleter) {
-  alpha->args = {argument("query")};
-  beta->args = {argument("term"), argument("page")};
-  gamma->args = {argument("text")};
+  alpha->args = {textArgument("query")};
+  beta->args = {textArgument("term"), textArgument("page")};
+  gamma->args = {textArgument("text")};
   ASSERT_TRUE(manager().setFavorite(shown("beta"), true));
   ASSERT_TRUE(manager().enableFallback(shown("gamma")));
   RootSearchModel &search = makeModel();

@@ -20,7 +20,7 @@ using testsupport::writeFile;
 
 namespace {
 
-constexpr std::int64_t kNewYear = 1735689600; // 2025-01-01 00:00 UTC
+constexpr std::int64_t kHistoryNewYear = 1735689600; // 2025-01-01 00:00 UTC
 
 class SearchHistoryTest : public ::testing::Test {
 protected:
@@ -45,14 +45,14 @@ protected:
   }
 
   testsupport::TempProfile profile;
-  std::int64_t now = kNewYear;
+  std::int64_t now = kHistoryNewYear;
 };
 
 TEST_F(SearchHistoryTest, WritesTheExample) {
   SearchHistory searches = history();
   now = 1735689000;
   searches.record("calc");
-  now = kNewYear;
+  now = kHistoryNewYear;
   searches.record("notes");
   EXPECT_EQ(readFile(file()), R"({"entries":[{"q":"notes","ts":1735689600},{"q":"calc","ts":1735689000}]})");
 }
@@ -64,7 +64,7 @@ TEST_F(SearchHistoryTest, RecordingAgainMovesTheTextToTheFrontWithTheNewTime) {
   now += 30;
   searches.record("notes");
   EXPECT_EQ(texts(searches), (std::vector<std::string>{"notes", "calc"}));
-  EXPECT_EQ(searches.entryAt(0)->ts, std::uint64_t(kNewYear + 30));
+  EXPECT_EQ(searches.entryAt(0)->ts, std::uint64_t(kHistoryNewYear + 30));
 }
 
 TEST_F(SearchHistoryTest, TextsAreComparedByteForByteAndKeptAsTyped) {
@@ -125,7 +125,7 @@ TEST_F(SearchHistoryTest, EntryAtAnswersOnlyInsideTheHistory) {
   EXPECT_EQ(searches.entryAt(0), std::nullopt);
   searches.record("one");
   EXPECT_EQ(searches.entryAt(-1), std::nullopt);
-  EXPECT_EQ(searches.entryAt(0), (SearchHistory::Entry{"one", std::uint64_t(kNewYear)}));
+  EXPECT_EQ(searches.entryAt(0), (SearchHistory::Entry{"one", std::uint64_t(kHistoryNewYear)}));
   EXPECT_EQ(searches.entryAt(1), std::nullopt);
   EXPECT_EQ(searches.entryAt(std::numeric_limits<std::int32_t>::min()), std::nullopt);
 }
@@ -151,7 +151,7 @@ TEST_F(SearchHistoryTest, SpecialCharactersRoundTrip) {
 
 // What a file makes of the history: the entries it keeps, the warning's error name, and whether
 // the file is set aside before the next record could drop what was not read.
-struct ReadCase {
+struct HistoryReadCase {
   const char *name;
   std::string text;
   std::vector<SearchHistory::Entry> kept;
@@ -159,7 +159,7 @@ struct ReadCase {
   bool setAside;
 };
 
-std::vector<ReadCase> readCases() {
+std::vector<HistoryReadCase> historyReadCases() {
   return {
       {"CommentsAndKeyOrder", "/* history */ {\"entries\": [ {\"ts\": 5, \"q\": \"x\"} // last\n ] }", {{"x", 5}},
        nullptr, false},
@@ -178,10 +178,10 @@ std::vector<ReadCase> readCases() {
   };
 }
 
-class SearchHistoryReadTest : public SearchHistoryTest, public ::testing::WithParamInterface<ReadCase> {};
+class SearchHistoryReadTest : public SearchHistoryTest, public ::testing::WithParamInterface<HistoryReadCase> {};
 
 TEST_P(SearchHistoryReadTest, KeepsWhatWasReadAndSetsADamagedFileAside) {
-  const ReadCase &c = GetParam();
+  const HistoryReadCase &c = GetParam();
   writeFile(file(), c.text);
   testsupport::LogCapture log;
   SearchHistory searches = history();
@@ -204,7 +204,7 @@ TEST_P(SearchHistoryReadTest, KeepsWhatWasReadAndSetsADamagedFileAside) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SearchHistoryReadTest, ::testing::ValuesIn(readCases()),
+INSTANTIATE_TEST_SUITE_P(Files, SearchHistoryReadTest, ::testing::ValuesIn(historyReadCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SearchHistoryCodecTest, WritesTheEmptyHistoryCompactly) {

@@ -5,6 +5,7 @@
 #include "server/calculator/engine/date_text.h"
 #include "server/calculator/engine/date_values.h"
 #include "server/calculator/engine/engine.h"
+#include "server/calculator/engine/tests/test_values.h"
 #include "server/calculator/engine/zone_words.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,8 @@ namespace {
 
 using namespace tallix;
 
-const std::chrono::time_zone *zone(std::string_view name) { return std::chrono::locate_zone(name); }
-
-// 2024-05-01T12:00:00Z.
-constexpr std::int64_t noon = 1'714'564'800 * ticksPerSecond;
+using tallix::testing::noon;
+using tallix::testing::zone;
 
 class BuiltinsTest : public ::testing::Test {
 protected:

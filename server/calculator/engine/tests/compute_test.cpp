@@ -1,4 +1,5 @@
 #include "server/calculator/engine/engine.h"
+#include "server/calculator/engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,13 @@ namespace {
 
 using namespace tallix;
 
-// 2024-05-01T12:00:00Z; nothing here depends on it, but the evaluation never reads the clock.
-constexpr std::int64_t fixedNow = 1'714'564'800 * ticksPerSecond;
+// Nothing here depends on the instant, but the evaluation never reads the clock.
+using tallix::testing::noon;
 
 EvaluationOptions optionsFor(const char *locale = "en-US", bool strict = true) {
   EvaluationOptions options;
   options.localeName = locale;
-  options.nowTicks = fixedNow;
+  options.nowTicks = noon;
   options.strict = strict;
   return options;
 }

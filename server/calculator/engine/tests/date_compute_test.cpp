@@ -5,6 +5,7 @@
 #include "server/calculator/engine/date_values.h"
 #include "server/calculator/engine/engine.h"
 #include "server/calculator/engine/parser.h"
+#include "server/calculator/engine/tests/test_values.h"
 #include "server/calculator/engine/zone_words.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,9 @@ namespace {
 
 using namespace tallix;
 
-const std::chrono::time_zone *zone(std::string_view name) { return std::chrono::locate_zone(name); }
-
-std::int64_t utcTicks(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  return (daysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second) * ticksPerSecond;
-}
-
-// Wednesday, 2024-05-01T12:00:00Z.
-const std::int64_t noon = utcTicks(2024, 5, 1, 12);
+using tallix::testing::noon;
+using tallix::testing::utcTicks;
+using tallix::testing::zone;
 
 class DateComputeTest : public ::testing::Test {
 protected:

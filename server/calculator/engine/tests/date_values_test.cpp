@@ -1,5 +1,6 @@
 #include "server/calculator/engine/date_text.h"
 #include "server/calculator/engine/date_values.h"
+#include "server/calculator/engine/tests/test_values.h"
 #include "server/calculator/engine/unit_database.h"
 #include "server/calculator/engine/zone_words.h"
 
@@ -12,11 +13,8 @@ namespace {
 
 using namespace tallix;
 
-const std::chrono::time_zone *zone(std::string_view name) { return std::chrono::locate_zone(name); }
-
-std::int64_t utcTicks(std::int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  return (daysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second) * ticksPerSecond;
-}
+using tallix::testing::utcTicks;
+using tallix::testing::zone;
 
 std::string iso(std::int64_t ticks) { return formatIsoUtc(DateTime{ticks, nullptr, 0}); }
 

@@ -1,4 +1,5 @@
 #include "server/calculator/engine/integers.h"
+#include "server/calculator/engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ namespace {
 
 using namespace tallix;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using tallix::testing::inf;
+using tallix::testing::nan;
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 

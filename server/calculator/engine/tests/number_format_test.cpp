@@ -1,4 +1,5 @@
 #include "server/calculator/engine/number_format.h"
+#include "server/calculator/engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@ namespace {
 
 using namespace tallix;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+using tallix::testing::inf;
+using tallix::testing::nan;
 
 std::string plain(double value) { return formatNumber(value, Radix::Decimal, std::nullopt, NumberFormat{}); }
 

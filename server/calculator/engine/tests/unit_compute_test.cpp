@@ -1,5 +1,6 @@
 #include "server/calculator/engine/engine.h"
 #include "server/calculator/engine/tests/fixed_rates.h"
+#include "server/calculator/engine/tests/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@ namespace {
 using namespace tallix;
 using tallix::testing::FixedRates;
 
-constexpr std::int64_t fixedNow = 1'714'564'800 * ticksPerSecond;
+using tallix::testing::noon;
 
 // The automatic conversions at the root are off unless a test turns them on.
 EvaluationOptions plainOptions() {
   EvaluationOptions options;
   options.localeName = "en-US";
-  options.nowTicks = fixedNow;
+  options.nowTicks = noon;
   options.convertCurrencyToLocal = false;
   options.applyDefaultTargets = false;
   return options;

@@ -1,3 +1,4 @@
+#include "server/calculator/engine/tests/test_values.h"
 #include "server/calculator/engine/values.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 using namespace tallix;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using tallix::testing::nan;
 
 Value number(double x) { return Number{x}; }
 

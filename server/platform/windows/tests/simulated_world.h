@@ -5,6 +5,7 @@
 // variables are restored.
 #pragma once
 
+#include "server/platform/windows/windows_app_database.h"
 #include "win32/simulated_desktop.h"
 
 #include "tests/support/test_files.h"
@@ -126,5 +127,15 @@ private:
   ScopedVariable m_windir;
   ScopedVariable m_programFiles;
 };
+
+inline std::string text(const QString &value) { return value.toStdString(); }
+
+// The ids of the database's applications, in its order.
+inline std::vector<std::string> ids(const WindowsAppDatabase &database) {
+  std::vector<std::string> result;
+  for (const ApplicationPtr &application : database.list())
+    result.push_back(application->id().toStdString());
+  return result;
+}
 
 } // namespace testworld

@@ -17,13 +17,6 @@ namespace {
 
 using namespace testworld;
 
-std::vector<std::string> ids(const WindowsAppDatabase &database) {
-  std::vector<std::string> result;
-  for (const ApplicationPtr &application : database.list())
-    result.push_back(application->id().toStdString());
-  return result;
-}
-
 std::string id(const QString &text) { return text.toStdString(); }
 std::string win32(const fs::path &path) { return id(World::win32Id(path)); }
 std::string win32(const std::string &text) { return id(World::win32Id(QString::fromStdString(text))); }

@@ -24,8 +24,6 @@ using win32sim::PackagedActivation;
 using win32sim::ShellExecution;
 using win32sim::SimulatedAssocHandler;
 
-std::string text(const QString &value) { return value.toStdString(); }
-
 constexpr const char *kConhost = "{B23D10C0-E52E-411E-9D5B-C09FDF709C7D}";
 
 // A world with an application database over it and a log capture.

@@ -23,13 +23,6 @@ using namespace testworld;
 using win32sim::PackageEvent;
 using win32sim::SimulatedPackage;
 
-std::vector<std::string> ids(const WindowsAppDatabase &database) {
-  std::vector<std::string> result;
-  for (const ApplicationPtr &application : database.list())
-    result.push_back(application->id().toStdString());
-  return result;
-}
-
 SimulatedPackage package(const std::string &name, std::vector<win32sim::SimulatedAppListEntry> entries) {
   return {.fullName = name, .installedLocation = "/apps/" + name, .appListEntries = std::move(entries)};
 }

@@ -15,8 +15,6 @@ namespace {
 
 using namespace testworld;
 
-std::string text(const QString &value) { return value.toStdString(); }
-
 WindowsApplication app(WindowsAppEntry entry, bool elevated = false) {
   return WindowsApplication(WindowsAppRecord{.id = "win32:x", .name = "Name", .elevated = elevated, .entry = std::move(entry)});
 }

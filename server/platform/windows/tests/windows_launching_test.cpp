@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 using winlaunch::AssociationKey;
 using Kind = winlaunch::AssociationKey::Kind;
 
-std::string text(const QString &value) { return value.toStdString(); }
-
 // The arguments the Windows parser (CommandLineToArgvW, the C runtime since 2008) reads from a
 // command line after the program name: white space separates outside quotes; 2n backslashes and
 // a quote give n backslashes and a quote that opens or closes; 2n+1 backslashes and a quote give
