@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <format>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,10 @@ public:
     return text(column);
   }
   std::int64_t int64(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+  QByteArray bytes(int column) const {
+    const auto *value = static_cast<const char *>(sqlite3_column_blob(m_statement.get(), column));
+    return QByteArray(value, value ? sqlite3_column_bytes(m_statement.get(), column) : 0);
+  }
   bool isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
 
 private:
@@ -128,6 +134,27 @@ QString ftsQuery(const QStringList &terms) {
   for (QString term : terms)
     quoted.append(u'"' + term.replace(u'"', QStringLiteral("\"\"")) + u'"');
   return quoted.join(QStringLiteral(" AND "));
+}
+
+// A matched selection's place in the page order: pinned ones first, the latest pin first, then the
+// most recently recorded, as SQLite orders pinned_at DESC (NULL last), updated_at DESC. The id
+// breaks ties; it is read only for places that tie.
+struct PagePlace {
+  std::int64_t row = 0;
+  std::int64_t pinnedAt = 0;
+  std::int64_t updatedAt = 0;
+  bool pinned = false;
+};
+
+// Negative when `a` comes first by its times, 0 when only the ids can tell.
+int compareTimes(const PagePlace &a, const PagePlace &b) {
+  if (a.pinned != b.pinned)
+    return a.pinned ? -1 : 1;
+  if (a.pinned && a.pinnedAt != b.pinnedAt)
+    return a.pinnedAt > b.pinnedAt ? -1 : 1;
+  if (a.updatedAt != b.updatedAt)
+    return a.updatedAt > b.updatedAt ? -1 : 1;
+  return 0;
 }
 
 } // namespace
@@ -343,9 +370,32 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   for (const QString &term : splitSearchTerms(settings.query))
     (classifyTerm(term) == TermClass::Fts ? ftsTerms : substringTerms).append(term);
 
+  // The rows of a search's page, in page order, when the query searches; the total it counted.
+  std::optional<QByteArray> searchedRows;
+  std::int64_t searchedCount = 0;
+  // A search reads its page in statements of its own; while this one is open, they all read the
+  // file as it was when the search began, as one statement would.
+  std::optional<Query> snapshot;
+  if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
+    snapshot.emplace(m_connection.get(), "SELECT count(*) FROM sqlite_schema");
+    snapshot->step();
+    searchedRows = searchPage(limit, offset, ftsTerms, substringTerms, settings.kind, searchedCount);
+    if (searchedRows->isNull()) {
+      page.totalPages = 0;
+      page.currentPage = std::int32_t(std::ceil(double(offset) / limit));
+      return page;
+    }
+  }
+
   // Pages follow one total order: with a last key, entries of the same second keep their places.
   std::string sql;
-  if (ftsTerms.isEmpty() && substringTerms.isEmpty() && !settings.kind) {
+  if (searchedRows) {
+    // Only the page's entries read their selections and offers, in the order the search gave.
+    sql = "SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, "
+          "o.url_host, o.encryption_type, :total_count, s.keywords FROM json_each(:rows) p JOIN selection s ON "
+          "s.rowid = p.value JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = s.preferred_mime_type "
+          "GROUP BY p.key ORDER BY p.key";
+  } else if (!settings.kind) {
     // Cuts the page out of the selections before joining offers, so a long history is not joined;
     // the page is read off idx_selection_pinned_updated in its order.
     // The total is counted on its own: as a window over the page query it would carry every row of
@@ -358,49 +408,25 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
         "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
         limit, offset);
   } else {
-    // The matching selections are gathered once with only what the order needs, counted, and cut
-    // to the page; only the page's entries read their offers. A search goes from its index rows
-    // to their selections through the owners, never through the indexed text; a kind alone is
-    // read off its index. Only selections whose preferred offer exists are listed and counted.
-    std::vector<std::string> conditions;
-    if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
-      // The terms must all hold on one index row of a selection. They are asked of the index once,
-      // in a subquery: as a join, the planner may walk the selections and run the full-text query
-      // again for every one of them, which takes minutes on a long history.
-      std::vector<std::string> termConditions;
-      if (!ftsTerms.isEmpty())
-        termConditions.push_back("selection_fts MATCH :fts_query");
-      for (qsizetype i = 0; i < substringTerms.size(); ++i)
-        termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
-      std::string rows = "s.rowid IN (SELECT w.selection_row FROM selection_fts JOIN selection_fts_owner w ON "
-                         "w.fts_rowid = selection_fts.rowid";
-      for (std::size_t i = 0; i < termConditions.size(); ++i)
-        rows += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
-      conditions.push_back(rows + ")");
-    }
-    if (settings.kind)
-      conditions.push_back("s.kind = :kind");
-    conditions.push_back("s.preferred_offer_count > 0");
-    std::string matched = "SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM selection s";
-    for (std::size_t i = 0; i < conditions.size(); ++i)
-      matched += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    // A kind alone is read off its index: the matching selections are gathered once with only what
+    // the order needs, counted, and cut to the page; only the page's entries read their offers.
+    // Only selections whose preferred offer exists are listed and counted.
     sql = std::format(
-        "WITH matched AS MATERIALIZED ({}) SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, "
-        "s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT count(*) FROM matched), s.keywords FROM "
-        "(SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER BY pinned_at DESC, updated_at DESC, id "
-        "LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row JOIN data_offer o ON o.selection_id = s.id "
-        "AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row ORDER BY p.pinned_at DESC, p.updated_at DESC, "
-        "p.id",
-        matched, limit, offset);
+        "WITH matched AS MATERIALIZED (SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM "
+        "selection s WHERE s.kind = :kind AND s.preferred_offer_count > 0) SELECT s.id, o.mime_type, o.text_preview, "
+        "s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT "
+        "count(*) FROM matched), s.keywords FROM (SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER "
+        "BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row "
+        "JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row "
+        "ORDER BY p.pinned_at DESC, p.updated_at DESC, p.id",
+        limit, offset);
   }
 
   Query query(m_connection.get(), sql);
-  if (settings.kind)
+  if (searchedRows)
+    query.bind(":rows", QString::fromLatin1(*searchedRows)).bind(":total_count", searchedCount);
+  else if (settings.kind)
     query.bind(":kind", std::int32_t(*settings.kind));
-  if (!ftsTerms.isEmpty())
-    query.bind(":fts_query", ftsQuery(ftsTerms));
-  for (qsizetype i = 0; i < substringTerms.size(); ++i)
-    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
   const bool listed = query.forEachRow([&] {
     ClipboardHistoryEntry entry;
     entry.id = query.text(0);
@@ -426,6 +452,101 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   page.totalPages = std::int32_t(std::ceil(double(page.totalCount) / limit));
   page.currentPage = std::int32_t(std::ceil(double(offset) / limit));
   return page;
+}
+
+QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset, const QStringList &ftsTerms,
+                                         const QStringList &substringTerms,
+                                         const std::optional<ClipboardOfferKind> &kind, std::int64_t &count) {
+  // The terms must all hold on one index row of a selection. The index rows are read with their
+  // owners, which carry the selection's times and filters: a selection is looked up only to break
+  // a tie. The total and the page come from this one pass; only the front of the places is sorted.
+  std::string sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts JOIN selection_fts_owner w "
+                    "ON w.fts_rowid = selection_fts.rowid WHERE w.listed";
+  if (!ftsTerms.isEmpty())
+    sql += " AND selection_fts MATCH :fts_query";
+  for (qsizetype i = 0; i < substringTerms.size(); ++i)
+    sql += std::format(" AND instr(lower(selection_fts.content), lower(:term{})) > 0", i);
+  if (kind)
+    sql += " AND w.kind = :kind";
+
+  Query query(m_connection.get(), sql);
+  if (kind)
+    query.bind(":kind", std::int32_t(*kind));
+  if (!ftsTerms.isEmpty())
+    query.bind(":fts_query", ftsQuery(ftsTerms));
+  for (qsizetype i = 0; i < substringTerms.size(); ++i)
+    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
+
+  // Kept by the thread for its next search: fresh buffers of this size come from the system and
+  // cost a page fault per page on every search.
+  thread_local std::vector<PagePlace> places;
+  thread_local std::vector<std::int64_t> rows;
+  places.clear();
+  const bool read = query.forEachRow(
+      [&] { places.push_back({query.int64(0), query.int64(1), query.int64(2), !query.isNull(1)}); });
+  if (!read) {
+    if (query)
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+    return {};
+  }
+
+  // A selection with several matching rows has as many places, all alike: they count once, and
+  // the front of the order holds enough places for the page even if every repeat lands there.
+  rows.resize(places.size());
+  std::transform(places.begin(), places.end(), rows.begin(), [](const PagePlace &place) { return place.row; });
+  std::sort(rows.begin(), rows.end());
+  count = std::unique(rows.begin(), rows.end()) - rows.begin();
+  const std::size_t skipped = std::size_t(std::max(offset, 0));
+  const std::size_t wanted = skipped + std::size_t(limit);
+  std::size_t front = std::min(places.size(), wanted + (places.size() - std::size_t(count)));
+  const auto byTimes = [](const PagePlace &a, const PagePlace &b) {
+    const int order = compareTimes(a, b);
+    return order != 0 ? order < 0 : a.row < b.row;
+  };
+  std::partial_sort(places.begin(), places.begin() + front, places.end(), byTimes);
+  if (front > 0 && front < places.size()) {
+    // Places tied with the last one in front may belong there instead, by their ids.
+    const PagePlace last = places[front - 1];
+    front = std::partition(places.begin() + front, places.end(),
+                           [&](const PagePlace &place) { return compareTimes(place, last) == 0; }) -
+            places.begin();
+  }
+
+  // Ids break the ties in front, compared as SQLite compares text: byte by byte.
+  QByteArray tiedRows;
+  for (std::size_t i = 0; i + 1 < front; ++i) {
+    if (compareTimes(places[i], places[i + 1]) == 0)
+      tiedRows += ',' + QByteArray::number(places[i].row) + ',' + QByteArray::number(places[i + 1].row);
+  }
+  std::map<std::int64_t, QByteArray> ids;
+  if (!tiedRows.isEmpty()) {
+    Query idQuery(m_connection.get(),
+                  "SELECT rowid, id FROM selection WHERE rowid IN (SELECT value FROM json_each(:rows))");
+    idQuery.bind(":rows", QString::fromLatin1('[' + tiedRows.mid(1) + ']'));
+    if (!idQuery.forEachRow([&] { ids[idQuery.int64(0)] = idQuery.bytes(1); })) {
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+      return {};
+    }
+    const auto id = [&ids](std::int64_t row) {
+      const auto found = ids.find(row);
+      return found == ids.end() ? QByteArray() : found->second;
+    };
+    std::stable_sort(places.begin(), places.begin() + front, [&](const PagePlace &a, const PagePlace &b) {
+      const int order = compareTimes(a, b);
+      return order != 0 ? order < 0 : a.row != b.row && id(a.row) < id(b.row);
+    });
+  }
+
+  QByteArray page = "[";
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < front && listed < wanted; ++i) {
+    if (i > 0 && places[i].row == places[i - 1].row)
+      continue;
+    if (listed++ < skipped)
+      continue;
+    page += (page.size() > 1 ? "," : "") + QByteArray::number(places[i].row);
+  }
+  return page + ']';
 }
 
 std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {
