@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <format>
 #include <map>
 #include <string>
@@ -157,6 +158,57 @@ int compareTimes(const PagePlace &a, const PagePlace &b) {
   return 0;
 }
 
+// contains_ascii_folded(text, term): whether the text holds the term with ASCII letters of either
+// case, as instr(lower(text), lower(term)) > 0 tells, NULL for NULL as there. The substring terms
+// read every indexed text; this looks for the term's first byte in both cases with memchr instead
+// of lowering a copy of each text and comparing at every byte.
+void containsAsciiFolded(sqlite3_context *context, int, sqlite3_value **values) {
+  if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+  const std::size_t textLength = std::size_t(sqlite3_value_bytes(values[0]));
+  const auto *term = reinterpret_cast<const char *>(sqlite3_value_text(values[1]));
+  const std::size_t termLength = std::size_t(sqlite3_value_bytes(values[1]));
+  if (!text || !term) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+  const auto sameFolded = [&](const char *at) {
+    for (std::size_t i = 1; i < termLength; ++i) {
+      if (lower(at[i]) != lower(term[i]))
+        return false;
+    }
+    return true;
+  };
+  if (termLength == 0) {
+    sqlite3_result_int(context, 1);
+    return;
+  }
+  const char *end = text + textLength;
+  const char first = lower(term[0]);
+  const char other = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : first;
+  const auto find = [end](const char *from, char c) {
+    return static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
+  };
+  const char *nextFirst = find(text, first);
+  const char *nextOther = other != first ? find(text, other) : nullptr;
+  while (nextFirst || nextOther) {
+    const bool takeFirst = nextFirst && (!nextOther || nextFirst < nextOther);
+    const char *at = takeFirst ? nextFirst : nextOther;
+    if (std::size_t(end - at) < termLength)
+      break;
+    if (sameFolded(at)) {
+      sqlite3_result_int(context, 1);
+      return;
+    }
+    (takeFirst ? nextFirst : nextOther) = find(at + 1, takeFirst ? first : other);
+  }
+  sqlite3_result_int(context, 0);
+}
+
 } // namespace
 
 QStringList splitSearchTerms(const QString &text) { return text.simplified().split(u' ', Qt::SkipEmptyParts); }
@@ -177,6 +229,10 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
   sqlite3 *connection = m_connection.get();
   if (const int rc = registerFuzzyTrigramTokenizer(connection))
     qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
+  if (const int rc = sqlite3_create_function_v2(connection, "contains_ascii_folded", 2,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                containsAsciiFolded, nullptr, nullptr, nullptr))
+    qCCritical(lcClipboardDatabase) << "Failed to register contains_ascii_folded:" << sqlite3_errstr(rc);
   // A cache of 64 MiB keeps the history's indexes decrypted between page queries; with the
   // default 2 MB SQLCipher decrypts them again on every page. Memory is taken only as pages are read.
   for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = normal",
@@ -465,7 +521,7 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   if (!ftsTerms.isEmpty())
     sql += " AND selection_fts MATCH :fts_query";
   for (qsizetype i = 0; i < substringTerms.size(); ++i)
-    sql += std::format(" AND instr(lower(selection_fts.content), lower(:term{})) > 0", i);
+    sql += std::format(" AND contains_ascii_folded(selection_fts.content, :term{})", i);
   if (kind)
     sql += " AND w.kind = :kind";
 

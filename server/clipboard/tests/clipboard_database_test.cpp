@@ -664,6 +664,35 @@ TEST_F(ClipboardDatabaseTest, SearchTerms) {
   }
 }
 
+// Short terms are matched as instr(lower(text), lower(term)) > 0 would: ASCII letters in either
+// case, everything else exactly, the whole text however it is made. That expression, asked of the
+// index rows directly, is the reference here.
+TEST_F(ClipboardDatabaseTest, ShortTermsMatchLikeLoweredInstr) {
+  auto database = open();
+  const QStringList texts = {
+      QStringLiteral("Quick"),  QStringLiteral("aQUa"),     QStringLiteral("équipe"), QStringLiteral("ÉTÉ"),
+      QStringLiteral("été"),    QStringLiteral("tail q"),   QStringLiteral("QQ"),     QStringLiteral("12-3"),
+      QStringLiteral("a%b_c"),  QStringLiteral("İstanbul"), QStringLiteral("q-u"),    QStringLiteral("ends in Q"),
+      QStringLiteral("zero") + QChar(0) + QStringLiteral(" then qu and 12"),
+  };
+  for (const QString &text : texts)
+    add(*database, text);
+  const db::Connection connection = raw();
+  for (const char *term : {"qu", "QU", "uA", "q", "Q", "é", "É", "12", "2-3", "%b", "_c", "i", "İ", "-", "q-u", "en"}) {
+    SCOPED_TRACE(term);
+    const db::Statement reference = db::prepare(
+        connection.get(), "SELECT selection_id FROM selection_fts WHERE instr(lower(content), lower(?1)) > 0");
+    ASSERT_TRUE(reference);
+    sqlite3_bind_text(reference.get(), 1, term, -1, SQLITE_TRANSIENT);
+    std::set<QString> expected;
+    while (sqlite3_step(reference.get()) == SQLITE_ROW)
+      expected.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(reference.get(), 0))));
+    ASSERT_FALSE(expected.empty()) << "a term that finds nothing tells nothing";
+    const QStringList found = ids(database->listSelections(50, 0, {QString::fromUtf8(term), std::nullopt}));
+    EXPECT_EQ(std::set<QString>(found.begin(), found.end()), expected);
+  }
+}
+
 TEST_F(ClipboardDatabaseTest, SplitSearchTerms) {
   EXPECT_EQ(splitSearchTerms(QStringLiteral("  foo \t bar\n\nbaz ")), (QStringList{"foo", "bar", "baz"}));
   EXPECT_EQ(splitSearchTerms(QStringLiteral(" \t ")), QStringList{});
