@@ -516,8 +516,10 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   // The terms must all hold on one index row of a selection. The index rows are read with their
   // owners, which carry the selection's times and filters: a selection is looked up only to break
   // a tie. The total and the page come from this one pass; only the front of the places is sorted.
-  std::string sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts JOIN selection_fts_owner w "
-                    "ON w.fts_rowid = selection_fts.rowid WHERE w.listed";
+  // The index is the outer loop (CROSS JOIN): the other way round the full-text query would run
+  // once for every owner.
+  std::string sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts CROSS JOIN "
+                    "selection_fts_owner w ON w.fts_rowid = selection_fts.rowid WHERE w.listed";
   if (!ftsTerms.isEmpty())
     sql += " AND selection_fts MATCH :fts_query";
   for (qsizetype i = 0; i < substringTerms.size(); ++i)
