@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,9 @@ QString ftsQuery(const QStringList &terms) {
     quoted.append(u'"' + term.replace(u'"', QStringLiteral("\"\"")) + u'"');
   return quoted.join(QStringLiteral(" AND "));
 }
+
+// The most matches whose buffers a thread keeps between searches (about 10 MB).
+constexpr std::size_t kKeptPlaces = 256 * 1024;
 
 // A matched selection's place in the page order: pinned ones first, the latest pin first, then the
 // most recently recorded, as SQLite orders pinned_at DESC (NULL last), updated_at DESC. The id
@@ -536,10 +540,16 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
     query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
 
   // Kept by the thread for its next search: fresh buffers of this size come from the system and
-  // cost a page fault per page on every search.
+  // cost a page fault per page on every search. Buffers grown past kKeptPlaces are let go after it.
   thread_local std::vector<PagePlace> places;
   thread_local std::vector<std::int64_t> rows;
   places.clear();
+  const auto release = qScopeGuard([] {
+    if (places.capacity() > kKeptPlaces) {
+      std::vector<PagePlace>().swap(places);
+      std::vector<std::int64_t>().swap(rows);
+    }
+  });
   const bool read = query.forEachRow(
       [&] { places.push_back({query.int64(0), query.int64(1), query.int64(2), !query.isNull(1)}); });
   if (!read) {
