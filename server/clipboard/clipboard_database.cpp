@@ -5,9 +5,13 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <format>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,10 @@ public:
     return text(column);
   }
   std::int64_t int64(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+  QByteArray bytes(int column) const {
+    const auto *value = static_cast<const char *>(sqlite3_column_blob(m_statement.get(), column));
+    return QByteArray(value, value ? sqlite3_column_bytes(m_statement.get(), column) : 0);
+  }
   bool isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
 
 private:
@@ -130,6 +138,81 @@ QString ftsQuery(const QStringList &terms) {
   return quoted.join(QStringLiteral(" AND "));
 }
 
+// The most matches whose buffers a thread keeps between searches (about 10 MB).
+constexpr std::size_t kKeptPlaces = 256 * 1024;
+
+// A matched selection's place in the page order: pinned ones first, the latest pin first, then the
+// most recently recorded, as SQLite orders pinned_at DESC (NULL last), updated_at DESC. The id
+// breaks ties; it is read only for places that tie.
+struct PagePlace {
+  std::int64_t row = 0;
+  std::int64_t pinnedAt = 0;
+  std::int64_t updatedAt = 0;
+  bool pinned = false;
+};
+
+// Negative when `a` comes first by its times, 0 when only the ids can tell.
+int compareTimes(const PagePlace &a, const PagePlace &b) {
+  if (a.pinned != b.pinned)
+    return a.pinned ? -1 : 1;
+  if (a.pinned && a.pinnedAt != b.pinnedAt)
+    return a.pinnedAt > b.pinnedAt ? -1 : 1;
+  if (a.updatedAt != b.updatedAt)
+    return a.updatedAt > b.updatedAt ? -1 : 1;
+  return 0;
+}
+
+// contains_ascii_folded(text, term): whether the text holds the term with ASCII letters of either
+// case, as instr(lower(text), lower(term)) > 0 tells, NULL for NULL as there. The substring terms
+// read every indexed text; this looks for the term's first byte in both cases with memchr instead
+// of lowering a copy of each text and comparing at every byte.
+void containsAsciiFolded(sqlite3_context *context, int, sqlite3_value **values) {
+  if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+  const std::size_t textLength = std::size_t(sqlite3_value_bytes(values[0]));
+  const auto *term = reinterpret_cast<const char *>(sqlite3_value_text(values[1]));
+  const std::size_t termLength = std::size_t(sqlite3_value_bytes(values[1]));
+  if (!text || !term) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+  const auto sameFolded = [&](const char *at) {
+    for (std::size_t i = 1; i < termLength; ++i) {
+      if (lower(at[i]) != lower(term[i]))
+        return false;
+    }
+    return true;
+  };
+  if (termLength == 0) {
+    sqlite3_result_int(context, 1);
+    return;
+  }
+  const char *end = text + textLength;
+  const char first = lower(term[0]);
+  const char other = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : first;
+  const auto find = [end](const char *from, char c) {
+    return static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
+  };
+  const char *nextFirst = find(text, first);
+  const char *nextOther = other != first ? find(text, other) : nullptr;
+  while (nextFirst || nextOther) {
+    const bool takeFirst = nextFirst && (!nextOther || nextFirst < nextOther);
+    const char *at = takeFirst ? nextFirst : nextOther;
+    if (std::size_t(end - at) < termLength)
+      break;
+    if (sameFolded(at)) {
+      sqlite3_result_int(context, 1);
+      return;
+    }
+    (takeFirst ? nextFirst : nextOther) = find(at + 1, takeFirst ? first : other);
+  }
+  sqlite3_result_int(context, 0);
+}
+
 } // namespace
 
 QStringList splitSearchTerms(const QString &text) { return text.simplified().split(u' ', Qt::SkipEmptyParts); }
@@ -150,6 +233,10 @@ ClipboardDatabase::ClipboardDatabase(const std::filesystem::path &path, const st
   sqlite3 *connection = m_connection.get();
   if (const int rc = registerFuzzyTrigramTokenizer(connection))
     qCCritical(lcClipboardDatabase) << "Failed to register fuzzy_trigram tokenizer:" << sqlite3_errstr(rc);
+  if (const int rc = sqlite3_create_function_v2(connection, "contains_ascii_folded", 2,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                containsAsciiFolded, nullptr, nullptr, nullptr))
+    qCCritical(lcClipboardDatabase) << "Failed to register contains_ascii_folded:" << sqlite3_errstr(rc);
   // A cache of 64 MiB keeps the history's indexes decrypted between page queries; with the
   // default 2 MB SQLCipher decrypts them again on every page. Memory is taken only as pages are read.
   for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = normal",
@@ -343,9 +430,32 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   for (const QString &term : splitSearchTerms(settings.query))
     (classifyTerm(term) == TermClass::Fts ? ftsTerms : substringTerms).append(term);
 
+  // The rows of a search's page, in page order, when the query searches; the total it counted.
+  std::optional<QByteArray> searchedRows;
+  std::int64_t searchedCount = 0;
+  // A search reads its page in statements of its own; while this one is open, they all read the
+  // file as it was when the search began, as one statement would.
+  std::optional<Query> snapshot;
+  if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
+    snapshot.emplace(m_connection.get(), "SELECT count(*) FROM sqlite_schema");
+    snapshot->step();
+    searchedRows = searchPage(limit, offset, ftsTerms, substringTerms, settings.kind, searchedCount);
+    if (searchedRows->isNull()) {
+      page.totalPages = 0;
+      page.currentPage = std::int32_t(std::ceil(double(offset) / limit));
+      return page;
+    }
+  }
+
   // Pages follow one total order: with a last key, entries of the same second keep their places.
   std::string sql;
-  if (ftsTerms.isEmpty() && substringTerms.isEmpty() && !settings.kind) {
+  if (searchedRows) {
+    // Only the page's entries read their selections and offers, in the order the search gave.
+    sql = "SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, "
+          "o.url_host, o.encryption_type, :total_count, s.keywords FROM json_each(:rows) p JOIN selection s ON "
+          "s.rowid = p.value JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = s.preferred_mime_type "
+          "GROUP BY p.key ORDER BY p.key";
+  } else if (!settings.kind) {
     // Cuts the page out of the selections before joining offers, so a long history is not joined;
     // the page is read off idx_selection_pinned_updated in its order.
     // The total is counted on its own: as a window over the page query it would carry every row of
@@ -358,49 +468,25 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
         "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
         limit, offset);
   } else {
-    // The matching selections are gathered once with only what the order needs, counted, and cut
-    // to the page; only the page's entries read their offers. A search goes from its index rows
-    // to their selections through the owners, never through the indexed text; a kind alone is
-    // read off its index. Only selections whose preferred offer exists are listed and counted.
-    std::vector<std::string> conditions;
-    if (!ftsTerms.isEmpty() || !substringTerms.isEmpty()) {
-      // The terms must all hold on one index row of a selection. They are asked of the index once,
-      // in a subquery: as a join, the planner may walk the selections and run the full-text query
-      // again for every one of them, which takes minutes on a long history.
-      std::vector<std::string> termConditions;
-      if (!ftsTerms.isEmpty())
-        termConditions.push_back("selection_fts MATCH :fts_query");
-      for (qsizetype i = 0; i < substringTerms.size(); ++i)
-        termConditions.push_back(std::format("instr(lower(selection_fts.content), lower(:term{})) > 0", i));
-      std::string rows = "s.rowid IN (SELECT w.selection_row FROM selection_fts JOIN selection_fts_owner w ON "
-                         "w.fts_rowid = selection_fts.rowid";
-      for (std::size_t i = 0; i < termConditions.size(); ++i)
-        rows += (i == 0 ? " WHERE " : " AND ") + termConditions[i];
-      conditions.push_back(rows + ")");
-    }
-    if (settings.kind)
-      conditions.push_back("s.kind = :kind");
-    conditions.push_back("s.preferred_offer_count > 0");
-    std::string matched = "SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM selection s";
-    for (std::size_t i = 0; i < conditions.size(); ++i)
-      matched += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    // A kind alone is read off its index: the matching selections are gathered once with only what
+    // the order needs, counted, and cut to the page; only the page's entries read their offers.
+    // Only selections whose preferred offer exists are listed and counted.
     sql = std::format(
-        "WITH matched AS MATERIALIZED ({}) SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, "
-        "s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT count(*) FROM matched), s.keywords FROM "
-        "(SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER BY pinned_at DESC, updated_at DESC, id "
-        "LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row JOIN data_offer o ON o.selection_id = s.id "
-        "AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row ORDER BY p.pinned_at DESC, p.updated_at DESC, "
-        "p.id",
-        matched, limit, offset);
+        "WITH matched AS MATERIALIZED (SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM "
+        "selection s WHERE s.kind = :kind AND s.preferred_offer_count > 0) SELECT s.id, o.mime_type, o.text_preview, "
+        "s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT "
+        "count(*) FROM matched), s.keywords FROM (SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER "
+        "BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row "
+        "JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row "
+        "ORDER BY p.pinned_at DESC, p.updated_at DESC, p.id",
+        limit, offset);
   }
 
   Query query(m_connection.get(), sql);
-  if (settings.kind)
+  if (searchedRows)
+    query.bind(":rows", QString::fromLatin1(*searchedRows)).bind(":total_count", searchedCount);
+  else if (settings.kind)
     query.bind(":kind", std::int32_t(*settings.kind));
-  if (!ftsTerms.isEmpty())
-    query.bind(":fts_query", ftsQuery(ftsTerms));
-  for (qsizetype i = 0; i < substringTerms.size(); ++i)
-    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
   const bool listed = query.forEachRow([&] {
     ClipboardHistoryEntry entry;
     entry.id = query.text(0);
@@ -426,6 +512,109 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
   page.totalPages = std::int32_t(std::ceil(double(page.totalCount) / limit));
   page.currentPage = std::int32_t(std::ceil(double(offset) / limit));
   return page;
+}
+
+QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset, const QStringList &ftsTerms,
+                                         const QStringList &substringTerms,
+                                         const std::optional<ClipboardOfferKind> &kind, std::int64_t &count) {
+  // The terms must all hold on one index row of a selection. The index rows are read with their
+  // owners, which carry the selection's times and filters: a selection is looked up only to break
+  // a tie. The total and the page come from this one pass; only the front of the places is sorted.
+  // The index is the outer loop (CROSS JOIN): the other way round the full-text query would run
+  // once for every owner.
+  std::string sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts CROSS JOIN "
+                    "selection_fts_owner w ON w.fts_rowid = selection_fts.rowid WHERE w.listed";
+  if (!ftsTerms.isEmpty())
+    sql += " AND selection_fts MATCH :fts_query";
+  for (qsizetype i = 0; i < substringTerms.size(); ++i)
+    sql += std::format(" AND contains_ascii_folded(selection_fts.content, :term{})", i);
+  if (kind)
+    sql += " AND w.kind = :kind";
+
+  Query query(m_connection.get(), sql);
+  if (kind)
+    query.bind(":kind", std::int32_t(*kind));
+  if (!ftsTerms.isEmpty())
+    query.bind(":fts_query", ftsQuery(ftsTerms));
+  for (qsizetype i = 0; i < substringTerms.size(); ++i)
+    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
+
+  // Kept by the thread for its next search: fresh buffers of this size come from the system and
+  // cost a page fault per page on every search. Buffers grown past kKeptPlaces are let go after it.
+  thread_local std::vector<PagePlace> places;
+  thread_local std::vector<std::int64_t> rows;
+  places.clear();
+  const auto release = qScopeGuard([] {
+    if (places.capacity() > kKeptPlaces) {
+      std::vector<PagePlace>().swap(places);
+      std::vector<std::int64_t>().swap(rows);
+    }
+  });
+  const bool read = query.forEachRow(
+      [&] { places.push_back({query.int64(0), query.int64(1), query.int64(2), !query.isNull(1)}); });
+  if (!read) {
+    if (query)
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+    return {};
+  }
+
+  // A selection with several matching rows has as many places, all alike: they count once, and
+  // the front of the order holds enough places for the page even if every repeat lands there.
+  rows.resize(places.size());
+  std::transform(places.begin(), places.end(), rows.begin(), [](const PagePlace &place) { return place.row; });
+  std::sort(rows.begin(), rows.end());
+  count = std::unique(rows.begin(), rows.end()) - rows.begin();
+  const std::size_t skipped = std::size_t(std::max(offset, 0));
+  const std::size_t wanted = skipped + std::size_t(limit);
+  std::size_t front = std::min(places.size(), wanted + (places.size() - std::size_t(count)));
+  const auto byTimes = [](const PagePlace &a, const PagePlace &b) {
+    const int order = compareTimes(a, b);
+    return order != 0 ? order < 0 : a.row < b.row;
+  };
+  std::partial_sort(places.begin(), places.begin() + front, places.end(), byTimes);
+  if (front > 0 && front < places.size()) {
+    // Places tied with the last one in front may belong there instead, by their ids.
+    const PagePlace last = places[front - 1];
+    front = std::partition(places.begin() + front, places.end(),
+                           [&](const PagePlace &place) { return compareTimes(place, last) == 0; }) -
+            places.begin();
+  }
+
+  // Ids break the ties in front, compared as SQLite compares text: byte by byte.
+  QByteArray tiedRows;
+  for (std::size_t i = 0; i + 1 < front; ++i) {
+    if (compareTimes(places[i], places[i + 1]) == 0)
+      tiedRows += ',' + QByteArray::number(places[i].row) + ',' + QByteArray::number(places[i + 1].row);
+  }
+  std::map<std::int64_t, QByteArray> ids;
+  if (!tiedRows.isEmpty()) {
+    Query idQuery(m_connection.get(),
+                  "SELECT rowid, id FROM selection WHERE rowid IN (SELECT value FROM json_each(:rows))");
+    idQuery.bind(":rows", QString::fromLatin1('[' + tiedRows.mid(1) + ']'));
+    if (!idQuery.forEachRow([&] { ids[idQuery.int64(0)] = idQuery.bytes(1); })) {
+      qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
+      return {};
+    }
+    const auto id = [&ids](std::int64_t row) {
+      const auto found = ids.find(row);
+      return found == ids.end() ? QByteArray() : found->second;
+    };
+    std::stable_sort(places.begin(), places.begin() + front, [&](const PagePlace &a, const PagePlace &b) {
+      const int order = compareTimes(a, b);
+      return order != 0 ? order < 0 : a.row != b.row && id(a.row) < id(b.row);
+    });
+  }
+
+  QByteArray page = "[";
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < front && listed < wanted; ++i) {
+    if (i > 0 && places[i].row == places[i - 1].row)
+      continue;
+    if (listed++ < skipped)
+      continue;
+    page += (page.size() > 1 ? "," : "") + QByteArray::number(places[i].row);
+  }
+  return page + ']';
 }
 
 std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool preserveTagged) {

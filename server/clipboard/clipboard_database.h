@@ -12,7 +12,8 @@
 // Invariants kept here: deleting a selection deletes its offers (foreign-key cascade, switched on
 // for every connection) and its index rows (trigger selection_ad); changing keywords replaces the
 // keyword index row (trigger selection_auk). Every index row has an owner row naming its selection
-// (indexText and selection_auk add it), and preferred_offer_count is the number of the selection's
+// (indexText and selection_auk add it) and carrying copies of its times, kind and whether it is
+// listed (triggers keep them), and preferred_offer_count is the number of the selection's
 // offers of its preferred type (triggers on both tables): the page queries rely on both. Operations
 // that begin their own transaction leave the file as it was when they fail.
 #pragma once
@@ -137,6 +138,12 @@ public:
   bool transaction(const std::function<bool(ClipboardDatabase &)> &work);
 
 private:
+  // A search's page as a JSON array of selection row numbers in page order, and in `count` the
+  // number of selections matched; a null array when the search failed.
+  QByteArray searchPage(std::int32_t limit, std::int32_t offset, const QStringList &ftsTerms,
+                        const QStringList &substringTerms, const std::optional<ClipboardOfferKind> &kind,
+                        std::int64_t &count);
+
   db::Connection m_connection;
   Clock m_clock;
 };

@@ -122,6 +122,27 @@ protected:
     return result;
   }
 
+  // A search against the full listing: its pages, walked `size` at a time, hold the listed
+  // selections of `matching` (of `kind`, when given) in the listing's order, each counted once.
+  void expectSearch(ClipboardDatabase &database, const QString &query, std::optional<ClipboardOfferKind> kind,
+                    const std::set<QString> &matching) {
+    SCOPED_TRACE(query.toStdString() + (kind ? " with a kind" : ""));
+    QStringList expected;
+    for (const ClipboardHistoryEntry &entry : database.listSelections(1000, 0, {}).data) {
+      if (matching.contains(entry.id) && (!kind || entry.kind == *kind))
+        expected.append(entry.id);
+    }
+    for (const int size : {1000, 2}) {
+      QStringList found;
+      for (int offset = 0; offset < expected.size() || offset == 0; offset += size) {
+        const ClipboardHistoryPage page = database.listSelections(size, offset, {query, kind});
+        found += ids(page);
+        EXPECT_EQ(page.totalCount, page.data.isEmpty() ? 0 : expected.size()) << "page at " << offset;
+      }
+      EXPECT_EQ(found, expected) << "pages of " << size;
+    }
+  }
+
   QTemporaryDir dir;
   fs::path path = fs::path(dir.path().toStdString()) / "clipboard.db";
   std::atomic<std::int64_t> now = kStart;
@@ -156,7 +177,7 @@ TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
   add(*database, QStringLiteral("x"));
   EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM schema_migrations ORDER BY version)"),
-            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql");
+            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql,004_search_keys.sql");
 }
 
 // Every operation on a database that could not be opened or read fails, nothing crashes, and the
@@ -260,7 +281,7 @@ TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
                                                        longId.toStdString(), longText, keptId.toStdString())));
   }
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "3");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "4");
   EXPECT_EQ(scalar(std::format("SELECT length(content) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
             "65536");
   EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("alpha"), std::nullopt})), QStringList{longId});
@@ -321,7 +342,7 @@ TEST_F(ClipboardDatabaseTest, VersionTwoFileMigratesWithRowsIntact) {
   const std::string indexRows = scalar("SELECT count(*) FROM selection_fts");
 
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "3");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "4");
   EXPECT_EQ(scalar("SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords, ',') FROM "
                    "(SELECT * FROM selection ORDER BY id)"),
             selections);
@@ -350,6 +371,159 @@ TEST_F(ClipboardDatabaseTest, VersionTwoFileMigratesWithRowsIntact) {
             (QStringList{shown[3], shown[2]}));
   EXPECT_EQ(scalar(std::format("SELECT count(*) FROM selection_fts WHERE selection_id = '{}'", shown[0].toStdString())),
             "0");
+}
+
+// A file written before the search kept its keys beside the index rows (001 to 003 applied,
+// keyed) migrates with every row kept, stays keyed, and its searches list what its listing holds.
+TEST_F(ClipboardDatabaseTest, VersionThreeFileMigratesWithRowsIntact) {
+  const db::Key key = testKey(3);
+  std::set<QString> apples;
+  QString unlisted;
+  QString link;
+  {
+    auto database = open(key, false);
+    const db::Connection connection = raw(key);
+    MigrationManager manager(connection.get(), QStringLiteral("clipboard"));
+    for (const char *file : {"001_init.sql", "002_trigram_fts.sql", "003_page_queries.sql"}) {
+      const auto migration =
+          MigrationManager::parseMigrationFile(QStringLiteral(":/database/clipboard/migrations/") + file);
+      ASSERT_TRUE(migration);
+      ASSERT_TRUE(db::exec(connection.get(), migration->sql.toStdString()));
+      ASSERT_TRUE(manager.recordMigration(*migration));
+    }
+    for (int i = 0; i < 4; ++i)
+      apples.insert(add(*database, QStringLiteral("apple %1").arg(i))); // one second: ids break the ties
+    ++now;
+    link = add(*database, Entry{QStringLiteral("https://apple.example/pie"), ClipboardOfferKind::Link});
+    apples.insert(link);
+    unlisted = add(*database,
+                   Entry{QStringLiteral("apple image"), ClipboardOfferKind::Text, {}, QStringLiteral("image/png")});
+    apples.insert(unlisted);
+    add(*database, QStringLiteral("banana"));
+    ++now;
+    const QString tagged = *apples.begin();
+    ASSERT_TRUE(database->setKeywords(tagged, QStringLiteral("apple crumble")));
+    ASSERT_TRUE(database->setPinned(*std::next(apples.begin()), true));
+    ASSERT_TRUE(database->indexText(newId(), QStringLiteral("apple of no selection")));
+  }
+  const auto rows = [&] {
+    const db::Connection connection = raw(key);
+    std::string all;
+    for (const char *sql : {"SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords || "
+                            "kind || preferred_offer_count, ',') FROM (SELECT * FROM selection ORDER BY id)",
+                            "SELECT group_concat(id || selection_id || text_preview, ',') FROM "
+                            "(SELECT * FROM data_offer ORDER BY id)",
+                            "SELECT group_concat(rowid || selection_id || content, ',') FROM "
+                            "(SELECT rowid, * FROM selection_fts ORDER BY rowid)",
+                            "SELECT group_concat(fts_rowid || ':' || ifnull(selection_row, ''), ',') FROM "
+                            "(SELECT * FROM selection_fts_owner ORDER BY fts_rowid)"}) {
+      const db::Statement statement = db::prepare(connection.get(), sql);
+      EXPECT_TRUE(statement && sqlite3_step(statement.get()) == SQLITE_ROW);
+      const auto *text = statement ? reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)) : nullptr;
+      all += std::string(text ? text : "NULL") + "\n";
+    }
+    return all;
+  };
+  const std::string before = rows();
+
+  auto database = open(key);
+  ASSERT_TRUE(database->isOpen());
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(open()->isOpen()) << "the file is no longer keyed";
+  {
+    std::ifstream file(path, std::ios::binary);
+    std::string header(16, '\0');
+    file.read(header.data(), 16);
+    EXPECT_NE(header, std::string("SQLite format 3\0", 16));
+  }
+  const db::Connection connection = raw(key);
+  const db::Statement version = db::prepare(connection.get(), "SELECT max(version) FROM schema_migrations");
+  ASSERT_TRUE(version && sqlite3_step(version.get()) == SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version.get(), 0), 4);
+
+  expectSearch(*database, QStringLiteral("apple"), std::nullopt, apples);
+  expectSearch(*database, QStringLiteral("pp"), std::nullopt, apples);
+  expectSearch(*database, QStringLiteral("apple"), ClipboardOfferKind::Link, apples);
+  expectSearch(*database, QStringLiteral("crumble"), std::nullopt, {*apples.begin()});
+
+  // The migrated owners follow their selections from now on.
+  now += 10;
+  ASSERT_TRUE(database->touchSelection(link));
+  ASSERT_TRUE(database->setPinned(*std::next(apples.begin()), false));
+  expectSearch(*database, QStringLiteral("apple"), std::nullopt, apples);
+  ASSERT_TRUE(database->insertOffer({newId(), unlisted, QStringLiteral("image/png"), QString(), QStringLiteral("x"),
+                                     ClipboardEncryptionType::None, ClipboardOfferKind::Text, 1, std::nullopt}));
+  expectSearch(*database, QStringLiteral("image"), std::nullopt, {unlisted});
+}
+
+// Every change a selection goes through reaches the search: after each step its pages hold what
+// the listing of everything holds, in the same order and counted once, with and without a kind.
+TEST_F(ClipboardDatabaseTest, SearchFollowsEveryChange) {
+  auto database = open();
+  QStringList apples;
+  for (int i = 0; i < 3; ++i)
+    apples.append(add(*database, QStringLiteral("apple %1").arg(i)));
+  ++now;
+  apples.append(add(*database, Entry{QStringLiteral("https://apple.example/%1").arg(1), ClipboardOfferKind::Link}));
+  apples.append(add(*database, Entry{QStringLiteral("apple and pear"), ClipboardOfferKind::Text, {}, kText, 2}));
+  add(*database, QStringLiteral("banana"));
+  ++now;
+
+  // A change written to the file by another hand; `{}` is the selection's id.
+  const auto write = [&](const std::string &sql, const QString &id) {
+    const db::Connection connection = raw();
+    const std::string quoted = id.toStdString();
+    return db::exec(connection.get(), std::vformat(sql, std::make_format_args(quoted))).has_value();
+  };
+  struct Step {
+    const char *name;
+    std::function<bool()> change;
+  };
+  const std::vector<Step> steps = {
+      {"as stored", [] { return true; }},
+      {"pinned", [&] { return database->setPinned(apples[0], true); }},
+      {"pinned later", [&] { ++now; return database->setPinned(apples[2], true); }},
+      {"unpinned", [&] { return database->setPinned(apples[2], false); }},
+      {"recorded again", [&] { now += 5; return database->touchSelection(apples[1]); }},
+      {"recorded again by hash", [&] { ++now; return database->touchSelection(clipboard::md5Hex("apple 2")); }},
+      {"keywords that match too", [&] { return database->setKeywords(apples[0], QStringLiteral("apple pie")); }},
+      {"keywords changed", [&] { return database->setKeywords(apples[0], QStringLiteral("apple tart")); }},
+      {"another matching row", [&] { return database->indexText(apples[4], QStringLiteral("more apple")); }},
+      {"kind changed", [&] { return write("UPDATE selection SET kind = 2 WHERE id = '{}'", apples[2]); }},
+      {"content cleared",
+       [&] {
+         return database->transaction(
+             [&](ClipboardDatabase &d) { return d.clearSelectionContent(apples[4]).has_value(); });
+       }},
+      {"indexed again", [&] { return database->indexText(apples[4], QStringLiteral("apple again")); }},
+      {"preferred offer back",
+       [&] {
+         return database->insertOffer({newId(), apples[4], kText, QStringLiteral("apple again"), QStringLiteral("x"),
+                                       ClipboardEncryptionType::None, ClipboardOfferKind::Text, 11, std::nullopt});
+       }},
+      {"preferred type without an offer",
+       [&] { return write("UPDATE selection SET preferred_mime_type = 'image/png' WHERE id = '{}'", apples[1]); }},
+      {"preferred type with an offer",
+       [&] {
+         return write("UPDATE selection SET preferred_mime_type = 'text/plain;charset=utf-8' WHERE id = '{}'",
+                      apples[1]);
+       }},
+      {"offer deleted", [&] { return write("DELETE FROM data_offer WHERE selection_id = '{}'", apples[3]); }},
+      {"updated in the file", [&] { return write("UPDATE selection SET updated_at = 1 WHERE id = '{}'", apples[4]); }},
+      {"removed", [&] { return database->removeSelection(apples[2]).has_value(); }},
+      {"new in the same second", [&] { apples.append(add(*database, QStringLiteral("apple 5"))); return true; }},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.change());
+    const std::set<QString> matching(apples.begin(), apples.end());
+    expectSearch(*database, QStringLiteral("apple"), std::nullopt, matching);
+    expectSearch(*database, QStringLiteral("pp"), std::nullopt, matching);
+    expectSearch(*database, QStringLiteral("apple"), ClipboardOfferKind::Link, matching);
+    expectSearch(*database, QStringLiteral("apple"), ClipboardOfferKind::Text, matching);
+  }
+  EXPECT_EQ(ids(database->listSelections(50, 0, {QStringLiteral("tart"), std::nullopt})), QStringList{apples[0]})
+      << "found by its keywords alone";
 }
 
 // Index row numbers come back after their rows are deleted; the search must then find the
@@ -487,6 +661,35 @@ TEST_F(ClipboardDatabaseTest, SearchTerms) {
     expected.sort();
     EXPECT_EQ(found, expected);
     EXPECT_EQ(page.totalCount, expected.size());
+  }
+}
+
+// Short terms are matched as instr(lower(text), lower(term)) > 0 would: ASCII letters in either
+// case, everything else exactly, the whole text however it is made. That expression, asked of the
+// index rows directly, is the reference here.
+TEST_F(ClipboardDatabaseTest, ShortTermsMatchLikeLoweredInstr) {
+  auto database = open();
+  const QStringList texts = {
+      QStringLiteral("Quick"),  QStringLiteral("aQUa"),     QStringLiteral("équipe"), QStringLiteral("ÉTÉ"),
+      QStringLiteral("été"),    QStringLiteral("tail q"),   QStringLiteral("QQ"),     QStringLiteral("12-3"),
+      QStringLiteral("a%b_c"),  QStringLiteral("İstanbul"), QStringLiteral("q-u"),    QStringLiteral("ends in Q"),
+      QStringLiteral("zero") + QChar(0) + QStringLiteral(" then qu and 12"),
+  };
+  for (const QString &text : texts)
+    add(*database, text);
+  const db::Connection connection = raw();
+  for (const char *term : {"qu", "QU", "uA", "q", "Q", "é", "É", "12", "2-3", "%b", "_c", "i", "İ", "-", "q-u", "en"}) {
+    SCOPED_TRACE(term);
+    const db::Statement reference = db::prepare(
+        connection.get(), "SELECT selection_id FROM selection_fts WHERE instr(lower(content), lower(?1)) > 0");
+    ASSERT_TRUE(reference);
+    sqlite3_bind_text(reference.get(), 1, term, -1, SQLITE_TRANSIENT);
+    std::set<QString> expected;
+    while (sqlite3_step(reference.get()) == SQLITE_ROW)
+      expected.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(reference.get(), 0))));
+    ASSERT_FALSE(expected.empty()) << "a term that finds nothing tells nothing";
+    const QStringList found = ids(database->listSelections(50, 0, {QString::fromUtf8(term), std::nullopt}));
+    EXPECT_EQ(std::set<QString>(found.begin(), found.end()), expected);
   }
 }
 
