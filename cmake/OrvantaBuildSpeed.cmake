@@ -5,6 +5,13 @@
 # hundred megabytes, which ccache stores again for every target and build, so with the shared cache
 # they cost more than they save.
 
+# Compiling a file is mostly reading the same headers (Qt, glaze, GoogleTest, the folder's own)
+# again: eight files at a time in one unit took about half the CPU time. So the helpers a file
+# keeps in an anonymous namespace share the unit with its neighbours' and need names of their own.
+# -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile several files of a target as one unit")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per unit")
+
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=mold" ORVANTA_HAVE_MOLD)
 if(ORVANTA_HAVE_MOLD)
@@ -105,5 +112,20 @@ function(orvanta_precompile_headers)
             list(APPEND headers ${ORVANTA_PCH_GTEST})
         endif()
         target_precompile_headers(${target} PRIVATE ${headers})
+    endforeach()
+endfunction()
+
+# Called once, after every folder is added. The file through which AUTOMOC compiles a target's moc
+# output names the build folder, so no other clone finds it in the cache: it stays out of the
+# units, or the files sharing its unit would be compiled afresh in every clone too.
+function(orvanta_keep_moc_out_of_units)
+    _orvanta_targets_of(targets ${PROJECT_SOURCE_DIR})
+    foreach(target IN LISTS targets)
+        get_target_property(automoc ${target} AUTOMOC)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        if(automoc)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
     endforeach()
 endfunction()

@@ -9,11 +9,8 @@ function(orvanta_add_test name)
     if(ARG_PROGRAMS)
         add_dependencies(${name} ${ARG_PROGRAMS})
     endif()
-    # Compiling a test file is mostly reading the same headers (GoogleTest, Qt, the folder under
-    # test) again: a few files at a time in one unit halve the CPU time of building the tests.
-    # Included into the unit, a file's fixtures in an anonymous namespace look to GCC like a
-    # header's, which it warns about; each file is still the only user of its own.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Included into a unit of several files, a file's fixtures in an anonymous namespace look to
+    # GCC like a header's, which it warns about; each file is still the only user of its own.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     orvanta_add_test_runs(${name} SHARDS ${ARG_SHARDS})
 endfunction()

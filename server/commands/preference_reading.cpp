@@ -15,7 +15,7 @@ namespace preferences::detail {
 
 namespace {
 
-QString fromUtf8(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString utf8Text(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Writes `value` as JSON text and reads the text into `out`.
 template <class V> ReadResult readAs(const glz::generic &value, V &out) {
@@ -47,7 +47,7 @@ ReadResult readText(const glz::generic &value, QString &out) {
   std::string text;
   ReadResult result = readAs(value, text);
   if (result.status == ReadStatus::Read)
-    out = fromUtf8(text);
+    out = utf8Text(text);
   return result;
 }
 
@@ -56,7 +56,7 @@ ReadResult readBool(const glz::generic &value, bool &out) {
   // and reads "nan" and "inf" too; anything but zero, not-a-number included, is on.
   if (const std::string *text = value.get_if<std::string>()) {
     bool ok = false;
-    const double number = fromUtf8(*text).toDouble(&ok);
+    const double number = utf8Text(*text).toDouble(&ok);
     if (!ok)
       return {ReadStatus::Skipped, {}};
     out = number != 0.0;
@@ -72,7 +72,7 @@ ReadResult readTextList(const glz::generic &value, QStringList &out) {
     out.clear();
     out.reserve(qsizetype(texts.size()));
     for (const std::string &text : texts)
-      out.append(fromUtf8(text));
+      out.append(utf8Text(text));
   }
   return result;
 }
@@ -83,7 +83,7 @@ ReadResult readEnumName(const glz::generic &value, std::string &out) { return re
 ReadResult unknownEnumName() { return {ReadStatus::Failed, glz::format_error(glz::error_code::unexpected_enum) + " at 0"}; }
 
 void warnIgnored(const QString &name, const std::string &error) {
-  qCWarning(lcPreferences) << "Ignoring preference" << name << ":" << fromUtf8(error);
+  qCWarning(lcPreferences) << "Ignoring preference" << name << ":" << utf8Text(error);
 }
 
 } // namespace preferences::detail

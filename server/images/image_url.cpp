@@ -76,10 +76,10 @@ std::shared_ptr<const std::vector<std::filesystem::path>> searchPathSnapshot() {
   return state.list;
 }
 
-std::shared_ptr<const ThemeFile> currentTheme() { return ThemeService::instance()->theme(); }
+std::shared_ptr<const ThemeFile> activeTheme() { return ThemeService::instance()->theme(); }
 
 bool themeIsLight() {
-  const auto theme = currentTheme();
+  const auto theme = activeTheme();
   return theme && theme->isLight();
 }
 
@@ -383,7 +383,7 @@ ImageURL ImageURL::fromDescription(const ExtensionImageDescription &description)
 
 ImageURL ImageURL::themed() const {
   ImageURL copy = *this;
-  const auto theme = currentTheme();
+  const auto theme = activeTheme();
   if (!theme)
     return copy;
   if (copy.m_fill)

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString pathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+QString providerPathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
 
 QString translated(const char *text) { return QCoreApplication::translate("AppPreferences", text); }
 
@@ -82,7 +82,7 @@ std::vector<RootItemDetailRow> AppRootItem::detailMetadata() const {
   return {
       {QStringLiteral("ID"), m_application->id()},
       {tr("Name"), m_application->name()},
-      {tr("Where"), pathText(m_application->path())},
+      {tr("Where"), providerPathText(m_application->path())},
       {tr("Opens in terminal"), m_application->isTerminalApp() ? tr("Yes") : tr("No")},
   };
 }
@@ -194,7 +194,7 @@ std::vector<Preference> AppRootProvider::preferences() const {
   // Asked each time, so that the settings show the directories the database uses now.
   QStringList builtIn;
   for (const std::filesystem::path &path : m_apps.database()->defaultSearchPaths())
-    builtIn.append(pathText(path));
+    builtIn.append(providerPathText(path));
   for (Preference &preference : declared)
     if (preference.name == QLatin1String("paths"))
       if (auto *picker = std::get_if<Preference::DirectoryPickerData>(&preference.data))

@@ -7,7 +7,7 @@ namespace {
 
 // The library's defaults (unknown keys fail, absent members are left out when written), plus
 // comments, which state files accept everywhere.
-constexpr glz::opts kReadOptions{.comments = true};
+constexpr glz::opts kEmojiReadOptions{.comments = true};
 
 } // namespace
 
@@ -15,7 +15,7 @@ std::expected<void, std::string> readEmojiMetadata(const std::string &text, std:
   out.clear();
   if (text.empty())
     return std::unexpected(glz::format_error(glz::error_code::no_read_input));
-  if (const glz::error_ctx error = glz::read<kReadOptions>(out, text))
+  if (const glz::error_ctx error = glz::read<kEmojiReadOptions>(out, text))
     return std::unexpected(glz::format_error(error));
   return {};
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // Comments are skipped; unknown keys stop the read.
-constexpr glz::opts kReadOptions{.comments = true};
+constexpr glz::opts kHistoryReadOptions{.comments = true};
 
 } // namespace
 
@@ -25,7 +25,7 @@ template <> struct glz::meta<SearchHistoryEntry> {
 };
 
 std::optional<std::string> readSearchHistoryFile(const std::string &text, SearchHistoryFile &file) {
-  if (const glz::error_ctx error = glz::read<kReadOptions>(file, text))
+  if (const glz::error_ctx error = glz::read<kHistoryReadOptions>(file, text))
     return glz::format_error(error);
   return std::nullopt;
 }

@@ -12,7 +12,7 @@ namespace root {
 
 namespace {
 
-QString pathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+QString statePathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
 
 } // namespace
 
@@ -41,14 +41,14 @@ std::optional<std::string> writeStateFile(const std::filesystem::path &path, std
 void setStateFileAside(const std::filesystem::path &path) {
   const std::expected<std::filesystem::path, std::string> aside = core::setFileAside(path);
   if (!aside)
-    qCWarning(lcRoot) << "RootSearch: failed to move the unreadable file" << pathText(path) << "aside:"
+    qCWarning(lcRoot) << "RootSearch: failed to move the unreadable file" << statePathText(path) << "aside:"
                       << QString::fromStdString(aside.error());
   else
-    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << pathText(path) << "aside to" << pathText(*aside);
+    qCWarning(lcRoot) << "RootSearch: moved the unreadable file" << statePathText(path) << "aside to" << statePathText(*aside);
 }
 
 void warnStateFile(const char *message, const std::filesystem::path &path, std::string_view error) {
-  qCWarning(lcRoot).nospace() << message << ' ' << pathText(path) << ' '
+  qCWarning(lcRoot).nospace() << message << ' ' << statePathText(path) << ' '
                               << QString::fromUtf8(error.data(), qsizetype(error.size()));
 }
 

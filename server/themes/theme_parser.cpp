@@ -33,7 +33,7 @@ namespace {
 
 constexpr std::string_view kColorsPrefix = "colors.";
 
-QString pathText(const fs::path &path) {
+QString themePathText(const fs::path &path) {
   const std::u8string text = path.u8string();
   return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), static_cast<qsizetype>(text.size()));
 }
@@ -196,7 +196,7 @@ Result<ThemeFile::ParseResult> ThemeFile::fromString(std::string_view text, cons
     return std::unexpected(QStringLiteral("Parsing error: ") + QString::fromUtf8(error.what()));
   }
 
-  const QString fileName = pathText(path.filename());
+  const QString fileName = themePathText(path.filename());
   const qsizetype dot = fileName.lastIndexOf(u'.');
   const QString id = dot < 0 ? fileName : fileName.left(dot);
 
@@ -240,7 +240,7 @@ Result<ThemeFile::ParseResult> ThemeFile::fromString(std::string_view text, cons
 Result<ThemeFile::ParseResult> ThemeFile::fromFile(const fs::path &path) {
   const auto text = core::readRegularFile(path);
   if (!text) {
-    QString error = QStringLiteral("Failed to open ") + pathText(path);
+    QString error = QStringLiteral("Failed to open ") + themePathText(path);
     if (text.error() != core::FileReadError::OpenFailed) // a FIFO, a device or a huge file: say which
       error += QStringLiteral(": ") + QString::fromUtf8(core::fileReadErrorText(text.error()));
     return std::unexpected(error);

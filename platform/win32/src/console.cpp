@@ -9,7 +9,7 @@
 
 namespace {
 
-int descriptorOf(HANDLE console) {
+int consoleDescriptor(HANDLE console) {
   const auto value = reinterpret_cast<std::intptr_t>(console);
   return value >= 0 && value <= 2 ? int(value) : -1;
 }
@@ -38,7 +38,7 @@ HANDLE GetStdHandle(DWORD stdHandle) {
 }
 
 BOOL GetConsoleMode(HANDLE console, LPDWORD mode) {
-  const int fd = descriptorOf(console);
+  const int fd = consoleDescriptor(console);
   if (fd < 0 || !::isatty(fd))
     return FALSE;
   *mode = ENABLE_VIRTUAL_TERMINAL_PROCESSING;
@@ -46,7 +46,7 @@ BOOL GetConsoleMode(HANDLE console, LPDWORD mode) {
 }
 
 BOOL SetConsoleMode(HANDLE console, DWORD) {
-  const int fd = descriptorOf(console);
+  const int fd = consoleDescriptor(console);
   return fd >= 0 && ::isatty(fd) ? TRUE : FALSE;
 }
 #endif

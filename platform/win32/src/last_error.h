@@ -10,6 +10,12 @@ namespace win32sim {
 
 void setLastError(DWORD code);
 
+// What a failing call of the platform does: sets the last error and returns FALSE.
+inline BOOL fail(DWORD code) {
+  setLastError(code);
+  return FALSE;
+}
+
 } // namespace win32sim
 
 #endif

@@ -41,10 +41,7 @@ Pipe *pipeFromHandle(HANDLE handle) {
   return pipe->kind == kPipeKind ? pipe : nullptr;
 }
 
-BOOL fail(DWORD code) {
-  win32sim::setLastError(code);
-  return FALSE;
-}
+using win32sim::fail;
 
 // What connect(2) reports, as the pipe calls of the platform report it.
 DWORD connectError(int error) {

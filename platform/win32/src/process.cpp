@@ -61,10 +61,7 @@ template <class T> T *as(HANDLE handle, std::uint32_t kind) {
   return object->kind == kind ? object : nullptr;
 }
 
-BOOL fail(DWORD code) {
-  win32sim::setLastError(code);
-  return FALSE;
-}
+using win32sim::fail;
 
 std::string utf8(LPCWSTR text) {
   std::string out;

@@ -31,7 +31,7 @@ std::optional<std::string> text(LPCWSTR wide) {
   return win32sim::utf8(wide);
 }
 
-PWSTR taskText(const std::string &utf8) {
+PWSTR launchTaskText(const std::string &utf8) {
   const std::u16string wide = win32sim::utf16(utf8);
   auto *copy = static_cast<PWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
   if (copy)
@@ -81,7 +81,7 @@ private:
     *name = nullptr;
     if (value.empty())
       return E_FAIL;
-    *name = taskText(value);
+    *name = launchTaskText(value);
     return *name ? S_OK : E_OUTOFMEMORY;
   }
 

@@ -4,6 +4,7 @@
 
 #include "server/calculator/engine/date_text.h"
 #include "server/calculator/engine/date_values.h"
+#include "server/calculator/engine/integers.h"
 #include "server/calculator/engine/number_format.h"
 #include "server/calculator/engine/unit_database.h"
 #include "server/calculator/engine/zone_words.h"
@@ -18,9 +19,6 @@
 namespace tallix::detail {
 
 namespace {
-
-// 2^63: the first magnitude a signed 64-bit integer cannot hold.
-constexpr double twoTo63 = 9223372036854775808.0;
 
 [[noreturn]] void fail(std::string message) { throw std::runtime_error(std::move(message)); }
 

@@ -23,7 +23,7 @@ bool isSymbolToken(const std::optional<Token> &token, std::string_view symbol) {
 bool isWordToken(const std::optional<Token> &token) { return token && token->kind == TokenKind::Word; }
 
 // The value of a number token (by value: tokens are peeked as temporaries).
-std::optional<double> numberOf(const std::optional<Token> &token) {
+std::optional<double> phraseNumber(const std::optional<Token> &token) {
   if (!token || token->kind != TokenKind::Number)
     return std::nullopt;
   return std::get<NumberLiteral>(token->payload).value;
@@ -125,7 +125,7 @@ std::optional<TimeOfDay> Parser::parseTimeOfDay(bool afterDate) {
   };
 
   const auto hourToken = tokens.peek(0);
-  const std::optional<double> hourNumber = numberOf(hourToken);
+  const std::optional<double> hourNumber = phraseNumber(hourToken);
   if (!hourNumber)
     return noTime();
   const auto hour = wholeInRange(*hourNumber, 0, 23);
@@ -150,12 +150,12 @@ std::optional<TimeOfDay> Parser::parseTimeOfDay(bool afterDate) {
         return noTime();
       if (!afterDate) {
         const auto minutes = tokens.peek(2);
-        if (!numberOf(minutes) || minutes->begin != separator->end)
+        if (!phraseNumber(minutes) || minutes->begin != separator->end)
           return noTime();
       }
     }
     tokens.skip(2);
-    const std::optional<double> minuteNumber = numberOf(tokens.peek(0));
+    const std::optional<double> minuteNumber = phraseNumber(tokens.peek(0));
     if (!minuteNumber)
       return noTime();
     const auto minute = wholeInRange(*minuteNumber, 0, 59);
@@ -165,7 +165,7 @@ std::optional<TimeOfDay> Parser::parseTimeOfDay(bool afterDate) {
     time.minute = *minute;
     if (isSymbolToken(tokens.peek(0), ":")) {
       tokens.next();
-      const std::optional<double> secondNumber = numberOf(tokens.peek(0));
+      const std::optional<double> secondNumber = phraseNumber(tokens.peek(0));
       const auto second = secondNumber ? wholeInRange(*secondNumber, 0, 59) : std::nullopt;
       if (!second)
         return noTime();
@@ -212,7 +212,7 @@ std::optional<CalendarDate> Parser::parseNumericDate() {
   std::optional<Token> parts[5];
   for (int i = 0; i < 5; ++i)
     parts[i] = tokens.peek(i);
-  const std::optional<double> numbers[3] = {numberOf(parts[0]), numberOf(parts[2]), numberOf(parts[4])};
+  const std::optional<double> numbers[3] = {phraseNumber(parts[0]), phraseNumber(parts[2]), phraseNumber(parts[4])};
   if (!numbers[0] || !numbers[1] || !numbers[2])
     return std::nullopt;
   for (int i : {1, 3}) {
@@ -272,7 +272,7 @@ std::optional<CalendarDate> Parser::parseTextualDate() {
       ++k;
       continue;
     }
-    const std::optional<double> number = numberOf(token);
+    const std::optional<double> number = phraseNumber(token);
     if (!number)
       break;
     if (const auto next = tokens.peek(k + 1);
@@ -345,7 +345,7 @@ std::optional<std::int64_t> Parser::parseUtcOffset() {
   if (sign->text != "+" && sign->text != "-")
     return 0;
   tokens.next();
-  const std::optional<double> hourNumber = numberOf(tokens.peek(0));
+  const std::optional<double> hourNumber = phraseNumber(tokens.peek(0));
   const auto hours = hourNumber ? wholeInRange(*hourNumber, 0, 23) : std::nullopt;
   if (!hours)
     return 0;
@@ -353,7 +353,7 @@ std::optional<std::int64_t> Parser::parseUtcOffset() {
   std::int64_t seconds = std::int64_t(*hours) * 3600;
   if (isSymbolToken(tokens.peek(0), ":"))
     tokens.next();
-  if (const std::optional<double> minuteNumber = numberOf(tokens.peek(0)))
+  if (const std::optional<double> minuteNumber = phraseNumber(tokens.peek(0)))
     if (const auto minutes = wholeInRange(*minuteNumber, 0, 59)) {
       tokens.next();
       seconds += std::int64_t(*minutes) * 60;

@@ -8,8 +8,6 @@ namespace tallix {
 
 namespace {
 
-constexpr double twoTo63 = 9223372036854775808.0;
-
 std::uint64_t shiftCount(double b) {
   // A negative count becomes huge and fails the same check.
   const auto count = static_cast<std::uint64_t>(toInt64(b));

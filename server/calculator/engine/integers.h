@@ -8,6 +8,9 @@
 
 namespace tallix {
 
+// 2^63: the first magnitude a signed 64-bit integer cannot hold.
+inline constexpr double twoTo63 = 9223372036854775808.0;
+
 // Truncates toward zero; NaN gives 0, values beyond the 64-bit range saturate.
 std::int64_t toInt64(double x);
 

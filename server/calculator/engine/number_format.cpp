@@ -13,7 +13,6 @@ namespace {
 
 constexpr int defaultPrecision = 6;
 constexpr double exponentFormThreshold = 1e40;
-constexpr double twoTo63 = 9223372036854775808.0;
 
 // "2.50" -> "2.5", "3.00" -> "3"; only for texts that have a fraction.
 void trimFraction(std::string &text) {

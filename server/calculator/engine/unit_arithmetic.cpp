@@ -16,7 +16,7 @@ namespace {
 
 using detail::Computed;
 
-const Number *numberOf(const Computed &computed) { return std::get_if<Number>(&computed.value); }
+const Number *numberIn(const Computed &computed) { return std::get_if<Number>(&computed.value); }
 
 // Powers live in a signed 8-bit field; one that would leave it fails rather than wrapping
 // ("m^300", or powers that grow by multiplication).
@@ -188,8 +188,8 @@ void validateCompound(const CompoundUnit &units) {
 
 Computed Evaluator::power(const Computed &l, const Computed &b) {
   requireNumbers(l, b);
-  const Number &base = *numberOf(l);
-  const double exponent = numberOf(b)->value;
+  const Number &base = *numberIn(l);
+  const double exponent = numberIn(b)->value;
   const double x = std::pow(base.value, exponent);
   if (!base.unit || exponent == 1.0)
     return makeNumberResult(x, l, b);
@@ -244,11 +244,11 @@ Computed Evaluator::convertByName(double magnitude, std::string_view from, std::
 }
 
 Computed attachConversion(const Computed &source, Computed converted, bool automatic) {
-  const Number *result = numberOf(converted);
+  const Number *result = numberIn(converted);
   if (!result || !result->unit)
     return converted;
   std::optional<NumberUnit> from;
-  if (const Number *before = numberOf(source); before && before->unit)
+  if (const Number *before = numberIn(source); before && before->unit)
     from = before->unit;
   if (source.conversion)
     if (const auto *earlier = std::get_if<UnitConversionNote>(&source.conversion->detail))
@@ -268,7 +268,7 @@ void Evaluator::harmonizeArguments(std::vector<Computed> &args) const {
       return; // "max(1 km, 5)": magnitudes are compared as held
     resolveUnit(*number);
   }
-  auto unitsOf = [](const Computed &arg) -> const CompoundUnit & { return *numberOf(arg)->unit->units; };
+  auto unitsOf = [](const Computed &arg) -> const CompoundUnit & { return *numberIn(arg)->unit->units; };
   const CompoundUnit &first = unitsOf(args.front());
   const Dimension dimension = dimensionOf(first);
   for (const Computed &arg : args)
@@ -286,7 +286,7 @@ void Evaluator::harmonizeArguments(std::vector<Computed> &args) const {
   const std::optional<Unit> targetUnit = singleUnit(target);
   const std::string targetText = unitSymbols(target);
   for (Computed &arg : args) {
-    const Number number = *numberOf(arg);
+    const Number number = *numberIn(arg);
     const std::optional<Unit> unit = singleUnit(*number.unit->units);
     if (unit && targetUnit)
       arg = convertBetweenUnits(number.value, *unit, *targetUnit, targetText, true);

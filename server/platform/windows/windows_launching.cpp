@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // AssocQueryStringW's room, the terminator included.
 constexpr DWORD kAssocStringSize = 1024;
 
-bool isDirectory(const QString &path) {
+bool isDirectoryPath(const QString &path) {
   std::error_code error;
   return fs::is_directory(win::toPath(path), error);
 }
@@ -83,7 +83,7 @@ std::optional<AssociationKey> classifyTarget(const QString &target) {
     }
   }
   // A network path is never touched on disk: asking could hang on an unreachable server.
-  if (!target.startsWith(u"\\\\") && isDirectory(target))
+  if (!target.startsWith(u"\\\\") && isDirectoryPath(target))
     return AssociationKey{AssociationKey::Kind::Directory, QStringLiteral("Directory")};
   const QString extension = pathExtension(target).toLower();
   if (extension.isEmpty())

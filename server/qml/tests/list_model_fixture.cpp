@@ -26,9 +26,9 @@ enum ExtraRole {
 
 constexpr int kPaletteColors = 8;
 
-class DescribedSection : public SectionSource {
+class DescribedListSection : public SectionSource {
 public:
-  DescribedSection(const QVariantMap &description, int &drags)
+  DescribedListSection(const QVariantMap &description, int &drags)
       : m_title(description.value(QStringLiteral("title")).toString()),
         m_items(description.value(QStringLiteral("items")).toList()), m_drags(drags) {}
 
@@ -114,7 +114,7 @@ class FixtureListModel : public SectionListModel {
 public:
   explicit FixtureListModel(const QVariantList &sections, QObject *parent) : SectionListModel(parent) {
     for (const QVariant &section : sections) {
-      m_sections.push_back(std::make_unique<DescribedSection>(section.toMap(), m_drags));
+      m_sections.push_back(std::make_unique<DescribedListSection>(section.toMap(), m_drags));
       addSource(m_sections.back().get());
     }
   }
@@ -137,7 +137,7 @@ signals:
   void countsChanged();
 
 private:
-  std::vector<std::unique_ptr<DescribedSection>> m_sections;
+  std::vector<std::unique_ptr<DescribedListSection>> m_sections;
   int m_activations = 0;
   int m_drags = 0;
 };

@@ -25,7 +25,6 @@
 
 #include <cstddef>
 
-using HRESULT = LONG;
 using USHORT = std::uint16_t;
 using VARTYPE = std::uint16_t;
 using PWSTR = WCHAR *;
@@ -33,24 +32,6 @@ using PCWSTR = const WCHAR *;
 using LPCOLESTR = const WCHAR *;
 using SIZE_T = std::size_t;
 
-constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
-constexpr bool FAILED(HRESULT result) { return result < 0; }
-constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
-  return code == 0 ? 0 : HRESULT((code & 0x0000FFFFu) | (7u << 16) | 0x80000000u);
-}
-
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
-inline constexpr HRESULT E_POINTER = HRESULT(0x80004003u);
-inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
-inline constexpr HRESULT E_ACCESSDENIED = HRESULT(0x80070005u);
-inline constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
-inline constexpr HRESULT RPC_E_CHANGED_MODE = HRESULT(0x80010106u);
-inline constexpr HRESULT CO_E_NOTINITIALIZED = HRESULT(0x800401F0u);
-inline constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154u);
 
 struct GUID {
   std::uint32_t Data1;

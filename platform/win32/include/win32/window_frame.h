@@ -23,13 +23,8 @@ using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
-using HRESULT = std::int32_t;
 using HMENU = struct HMENU__ *;
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
-inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
-constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
 
 struct POINT {
   LONG x;
