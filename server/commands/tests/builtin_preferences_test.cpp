@@ -55,7 +55,7 @@ const std::vector<Option> &optionsOf(const Preference &preference) {
   return std::get<Preference::DropdownData>(preference.data).options;
 }
 
-QStringList valuesOf(const std::vector<Option> &options) {
+QStringList optionValues(const std::vector<Option> &options) {
   QStringList result;
   for (const Option &option : options)
     result.append(option.value);
@@ -233,12 +233,12 @@ TEST(BuiltinPreferencesTest, ModelSectionsPerProviderInIdOrder) {
   ASSERT_EQ(sections.size(), 3u);
   EXPECT_EQ(sections[0].items.size(), 1u);
   EXPECT_EQ(sections[1].title, "A");
-  EXPECT_EQ(valuesOf(sections[1].items), (QStringList{"a:m2", "a:m1"}));
+  EXPECT_EQ(optionValues(sections[1].items), (QStringList{"a:m2", "a:m1"}));
   EXPECT_EQ(sections[1].items[0].title, "A two");
   EXPECT_EQ(sections[1].items[0].icon->toString(), modelIcon.toString());
   EXPECT_FALSE(sections[1].items[1].icon.has_value()); // neither model nor provider has one
   EXPECT_EQ(sections[2].title, "Bee Cloud");
-  EXPECT_EQ(valuesOf(sections[2].items), (QStringList{"b:m1", "b:m3:extra"}));
+  EXPECT_EQ(optionValues(sections[2].items), (QStringList{"b:m1", "b:m3:extra"}));
   EXPECT_EQ(sections[2].items[0].icon->toString(), providerIcon.toString());
 }
 
@@ -264,10 +264,10 @@ TEST(BuiltinPreferencesTest, ModelDropdownsReadTheServiceWhenBuilt) {
   const std::vector<Section> transcription = sectionsOf(find(declaredPreferences<DictationPreferences>(), "model"));
   ASSERT_EQ(transcription.size(), 2u);
   EXPECT_EQ(transcription[1].title, "Local");
-  EXPECT_EQ(valuesOf(transcription[1].items), QStringList{"local:base"});
+  EXPECT_EQ(optionValues(transcription[1].items), QStringList{"local:base"});
   const std::vector<Section> completion = sectionsOf(find(declaredPreferences<AiPreferences>(), "defaultModel"));
   ASSERT_EQ(completion.size(), 2u);
-  EXPECT_EQ(valuesOf(completion[1].items), QStringList{"openai:gpt"});
+  EXPECT_EQ(optionValues(completion[1].items), QStringList{"openai:gpt"});
   EXPECT_EQ(masks, (std::vector<std::uint32_t>{kAiTranscriptionCapability, kAiCompletionCapability}));
 }
 
@@ -307,7 +307,7 @@ TEST(BuiltinPreferencesTest, AllLanguagesAreSortedByTitle) {
   ASSERT_EQ(all.size(), speechLanguages().size());
   for (std::size_t i = 1; i < all.size(); ++i)
     EXPECT_LE(QString::localeAwareCompare(all[i - 1].title, all[i].title), 0) << all[i].title.toStdString();
-  QStringList codes = valuesOf(all);
+  QStringList codes = optionValues(all);
   codes.sort();
   QStringList expected;
   for (const SpeechLanguage &language : speechLanguages())
@@ -333,7 +333,7 @@ TEST(BuiltinPreferencesTest, PasteOptionsOnlyWherePastingWorks) {
     const QStringList expected = paste ? QStringList{"paste", "copy"} : QStringList{"copy"};
 
     const Preference action = find(declaredPreferences<DictationPreferences>(), "dictationAction");
-    EXPECT_EQ(valuesOf(optionsOf(action)), expected);
+    EXPECT_EQ(optionValues(optionsOf(action)), expected);
     EXPECT_EQ(optionsOf(action).back().title, "Copy to clipboard");
     EXPECT_EQ(optionsOf(action).front().title, paste ? "Paste to active window" : "Copy to clipboard");
     EXPECT_EQ(action.defaultValue->dump().value_or(""), R"("paste")"); // the default stays
@@ -341,14 +341,14 @@ TEST(BuiltinPreferencesTest, PasteOptionsOnlyWherePastingWorks) {
     for (const std::vector<Preference> &declared :
          {declaredPreferences<ClipboardHistoryPreferences>(), declaredPreferences<EmojiPreferences>()}) {
       const Preference &defaultAction = find(declared, "defaultAction");
-      EXPECT_EQ(valuesOf(optionsOf(defaultAction)), expected);
+      EXPECT_EQ(optionValues(optionsOf(defaultAction)), expected);
       EXPECT_EQ(optionsOf(defaultAction).back().title, "Copy");
       EXPECT_EQ(defaultAction.defaultValue->dump().value_or(""), R"("paste")");
     }
   }
   // Unconnected: no paste.
   const SourcesGuard guard({});
-  EXPECT_EQ(valuesOf(optionsOf(find(declaredPreferences<EmojiPreferences>(), "defaultAction"))), QStringList{"copy"});
+  EXPECT_EQ(optionValues(optionsOf(find(declaredPreferences<EmojiPreferences>(), "defaultAction"))), QStringList{"copy"});
 }
 
 TEST(BuiltinPreferencesTest, PauseMediaIsDeclaredOnlyWithARealBackend) {
@@ -384,7 +384,7 @@ TEST(BuiltinPreferencesTest, SkinToneOptions) {
   EXPECT_EQ(options[0].value, "default");
   EXPECT_EQ(options[2].title, "👍🏼 Medium Light");
   EXPECT_EQ(options[2].value, "medium-light");
-  EXPECT_EQ(valuesOf(options), (QStringList{"default", "light", "medium-light", "medium", "medium-dark", "dark"}));
+  EXPECT_EQ(optionValues(options), (QStringList{"default", "light", "medium-light", "medium", "medium-dark", "dark"}));
   for (std::size_t i = 1; i < options.size(); ++i) {
     EXPECT_TRUE(options[i].title.startsWith(QStringLiteral("👍"))) << i;
     EXPECT_NE(options[i].title.section(' ', 0, 0), QStringLiteral("👍")) << i; // toned

@@ -37,7 +37,7 @@ std::vector<std::string> column(sqlite3 *connection, const std::string &sql) {
 }
 
 // Schema and every row of every table, as text: equal dumps mean an unchanged database.
-std::string dump(sqlite3 *connection) {
+std::string dumpDatabase(sqlite3 *connection) {
   std::string text;
   for (const std::string &entry :
        column(connection, "SELECT type || ' ' || name || ': ' || ifnull(sql, '') FROM sqlite_master ORDER BY name"))
@@ -164,14 +164,14 @@ TEST_F(MigrationRunTest, NewDatabaseGetsEveryFileInOneTransaction) {
 TEST_F(MigrationRunTest, RerunAppliesNothingAndLeavesForeignKeysAlone) {
   exec("PRAGMA foreign_keys = ON");
   run(QStringLiteral("library"));
-  const std::string before = dump(database());
+  const std::string before = dumpDatabase(database());
 
   LogCapture log;
   StatementTrace trace(database());
   run(QStringLiteral("library"));
 
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(dump(database()), before);
+  EXPECT_EQ(dumpDatabase(database()), before);
   EXPECT_EQ(trace.count("BEGIN"), 1);
   EXPECT_EQ(trace.count("COMMIT"), 1);
   EXPECT_EQ(trace.count("PRAGMA foreign_keys ="), 0);
@@ -185,11 +185,11 @@ TEST_F(MigrationRunTest, LaterFilesAreAppliedOnTopAndNewerDatabasesAreLeftAlone)
   EXPECT_THAT(appliedIds(), ElementsAre("001_authors.sql", "002_books.sql", "003_seed.sql", "004_publishers.sql"));
 
   // A build that ships fewer files than the database has applied checks what it has and adds nothing.
-  const std::string before = dump(database());
+  const std::string before = dumpDatabase(database());
   LogCapture log;
   run(QStringLiteral("library"));
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(dump(database()), before);
+  EXPECT_EQ(dumpDatabase(database()), before);
 }
 
 TEST_F(MigrationRunTest, ForeignKeysThatWereOffStayOff) {
@@ -287,14 +287,14 @@ TEST_P(MigrationFailureTest, LeavesTheDatabaseAsItWas) {
   if (HasFatalFailure())
     return;
   exec("PRAGMA foreign_keys = ON");
-  const std::string before = dump(database());
+  const std::string before = dumpDatabase(database());
 
   LogCapture log;
   manager.runMigrations();
 
   EXPECT_THAT(log.texts(QtCriticalMsg), ElementsAre(std::string("Failed to run migrations: ") + c.logged));
   EXPECT_TRUE(sqlite3_get_autocommit(database())) << "transaction left open";
-  EXPECT_EQ(dump(database()), before);
+  EXPECT_EQ(dumpDatabase(database()), before);
   EXPECT_TRUE(foreignKeysOn());
 }
 
@@ -325,7 +325,7 @@ TEST_F(MigrationRunTest, RefusedCommitRollsBack) {
   // Another connection in the middle of a read keeps COMMIT from getting its exclusive lock.
   MigrationManager manager(database(), QStringLiteral("library"));
   exec("PRAGMA foreign_keys = ON");
-  const std::string before = dump(database());
+  const std::string before = dumpDatabase(database());
   auto reader = db::open(QDir(folder.path()).filePath(QStringLiteral("test.db")).toStdString());
   ASSERT_TRUE(reader);
   db::Statement reading = db::prepare(reader->get(), "SELECT id FROM schema_migrations UNION ALL SELECT 1");
@@ -338,7 +338,7 @@ TEST_F(MigrationRunTest, RefusedCommitRollsBack) {
   EXPECT_TRUE(foreignKeysOn());
 
   reading.reset();
-  EXPECT_EQ(dump(database()), before);
+  EXPECT_EQ(dumpDatabase(database()), before);
   manager.runMigrations(); // with the reader gone the same run goes through
   EXPECT_EQ(appliedIds().size(), 3u);
 }

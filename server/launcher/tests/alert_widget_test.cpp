@@ -16,8 +16,8 @@ namespace {
 using Log = std::vector<std::string>;
 
 // An alert whose callbacks write into the log, and whose closeRequested does too.
-struct Recorded {
-  Recorded() {
+struct RecordedAlert {
+  RecordedAlert() {
     alert.setCallback([this](bool confirmed) { log.push_back(confirmed ? "result true" : "result false"); });
     alert.setConfirmCallback([this] { log.push_back("confirm"); });
     alert.setCancelCallback([this] { log.push_back("cancel"); });
@@ -95,7 +95,7 @@ TEST(AlertWidgetTest, AnswersReachTheCallbacksInOrder) {
       {"cancel", false, {"result false", "cancel", "close"}},
   };
   for (const Case &c : cases) {
-    Recorded recorded;
+    RecordedAlert recorded;
     c.confirm ? recorded.alert.confirm() : recorded.alert.cancel();
     EXPECT_EQ(recorded.log, c.log) << c.name;
     EXPECT_TRUE(recorded.alert.isHandled()) << c.name;
@@ -108,7 +108,7 @@ TEST(AlertWidgetTest, AnswersReachTheCallbacksInOrder) {
 }
 
 TEST(AlertWidgetTest, ADismissalBeforeAnAnswerRunsTheCancelCallbacksAndLeavesTheAlertOpen) {
-  Recorded recorded;
+  RecordedAlert recorded;
   recorded.alert.onDismiss();
   EXPECT_EQ(recorded.log, (Log{"result false", "cancel"})) << "no closeRequested";
   EXPECT_FALSE(recorded.alert.isHandled());

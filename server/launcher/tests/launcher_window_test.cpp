@@ -80,7 +80,7 @@ struct LauncherBench {
   NavigationController &nav = fixture.nav();
 };
 
-CommandArgument argument(const QString &name, CommandArgument::Type type) {
+CommandArgument typedArgument(const QString &name, CommandArgument::Type type) {
   CommandArgument arg;
   arg.name = name;
   arg.type = type;
@@ -279,13 +279,13 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
   QObject::connect(&bench.launcher, &LauncherWindow::completerValuesChanged,
                    [&] { order.push_back("completerValuesChanged"); });
 
-  CommandArgument query = argument(u"query"_s, CommandArgument::Type::Text);
+  CommandArgument query = typedArgument(u"query"_s, CommandArgument::Type::Text);
   query.placeholder = u"Query"_s;
   query.required = true;
-  CommandArgument pick = argument(u"pick"_s, CommandArgument::Type::Dropdown);
+  CommandArgument pick = typedArgument(u"pick"_s, CommandArgument::Type::Dropdown);
   pick.data = std::vector<CommandArgument::Choice>{{u"One"_s, u"1"_s}, {u"Two"_s, u"2"_s}};
-  const CommandArgument secret = argument(u"secret"_s, CommandArgument::Type::Password);
-  const CommandArgument odd = argument(u"odd"_s, CommandArgument::Type(9));
+  const CommandArgument secret = typedArgument(u"secret"_s, CommandArgument::Type::Password);
+  const CommandArgument odd = typedArgument(u"odd"_s, CommandArgument::Type(9));
   bench.nav.createCompletion({query, secret, pick, odd}, ImageURL(BuiltinIcon::Hammer));
 
   EXPECT_EQ(order, (Journal{"completerChanged", "completerValuesChanged"}));
@@ -323,7 +323,7 @@ TEST(LauncherWindowMirror, TheCompleterListsItsArgumentsBeforeItsValues) {
 TEST(LauncherWindowMirror, AnArgumentOfAnotherTypeListsAsText) {
   LauncherBench bench;
   bench.push(u"root"_s);
-  bench.nav.createCompletion({argument(u"odd"_s, CommandArgument::Type(9))}, ImageURL());
+  bench.nav.createCompletion({typedArgument(u"odd"_s, CommandArgument::Type(9))}, ImageURL());
   EXPECT_EQ(bench.launcher.completerArgs()[0].toMap().value(u"type"_s), u"text"_s);
 }
 

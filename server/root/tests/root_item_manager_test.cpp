@@ -103,7 +103,7 @@ private:
   bool m_transient;
 };
 
-std::string json(const PreferenceValues &values) {
+std::string valuesJson(const PreferenceValues &values) {
   std::string text;
   EXPECT_FALSE(glz::write_json(values, text));
   return text;
@@ -413,8 +413,8 @@ TEST_F(RootItemManagerTest, ProvidersReceiveTheirValuesWhenRegistered) {
 
   ASSERT_EQ(raw->handed.size(), 1u);
   ASSERT_EQ(raw->loaded.size(), 1u);
-  EXPECT_EQ(json(raw->handed[0]), R"({"mode":"fast","extra":1,"limit":null,"folder":"~"})");
-  EXPECT_EQ(json(raw->loaded[0]), json(raw->handed[0]));
+  EXPECT_EQ(valuesJson(raw->handed[0]), R"({"mode":"fast","extra":1,"limit":null,"folder":"~"})");
+  EXPECT_EQ(valuesJson(raw->loaded[0]), valuesJson(raw->handed[0]));
 }
 
 TEST_F(RootItemManagerTest, AReplacedProviderKeepsItsPlaceAndIsTreatedLikeANewOne) {
@@ -708,7 +708,7 @@ TEST_F(RootItemSettingsTest, AFailedWriteReportsFalseSignalsNothingAndChangesNoM
 
 // An object's members by name, as compact JSON: the stored and handed objects keep member order,
 // which is not what these tests are about.
-std::string sorted(const std::string &text) {
+std::string sortedText(const std::string &text) {
   std::map<std::string, glz::generic> members;
   EXPECT_FALSE(glz::read_json(members, text)) << text;
   std::string out;
@@ -716,7 +716,7 @@ std::string sorted(const std::string &text) {
   return out;
 }
 
-std::string sorted(const PreferenceValues &values) { return sorted(json(values)); }
+std::string sortedText(const PreferenceValues &values) { return sortedText(valuesJson(values)); }
 
 Preference declared(const char *name, std::optional<glz::generic> defaultValue = std::nullopt, bool password = false) {
   Preference preference;
@@ -751,11 +751,11 @@ protected:
 };
 
 TEST_F(RootPreferenceTest, EffectiveValuesCompleteDeclarationsAndTheItemWins) {
-  EXPECT_EQ(sorted(manager().providerPreferenceValues("ext")), R"({"level":1,"shared":"provider default","token":null})");
-  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "cmd"})), R"({"own":null,"shared":"item default"})");
-  EXPECT_EQ(sorted(manager().itemPreferenceValues({"ext", "cmd"})),
+  EXPECT_EQ(sortedText(manager().providerPreferenceValues("ext")), R"({"level":1,"shared":"provider default","token":null})");
+  EXPECT_EQ(sortedText(manager().resolveItemPreferenceValues({"ext", "cmd"})), R"({"own":null,"shared":"item default"})");
+  EXPECT_EQ(sortedText(manager().itemPreferenceValues({"ext", "cmd"})),
             R"({"level":1,"own":null,"shared":"item default","token":null})");
-  EXPECT_EQ(sorted(manager().resolveItemPreferenceValues({"ext", "none"})), "{}");
+  EXPECT_EQ(sortedText(manager().resolveItemPreferenceValues({"ext", "none"})), "{}");
   EXPECT_EQ(manager().itemPreferences({"ext", "cmd"}).size(), 5u);
   EXPECT_TRUE(manager().itemPreferences({"other", "cmd"}).empty());
   // The first reload handed the item its values once.
@@ -766,12 +766,12 @@ TEST_F(RootPreferenceTest, OnlyDeclaredNonPasswordValuesAreStoredAndEqualOnesNot
   const std::size_t providerCalls = provider->handed.size();
   ASSERT_TRUE(manager().setPreferenceValues(
       {"ext", "cmd"}, values(R"({"shared":"mine","level":3,"own":true,"token":"secret","stray":1})")));
-  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":3,"shared":"mine"})");
-  EXPECT_EQ(sorted(member({"providers", "ext", "entrypoints", "cmd", "preferences"})), R"({"own":true,"shared":"mine"})");
+  EXPECT_EQ(sortedText(member({"providers", "ext", "preferences"})), R"({"level":3,"shared":"mine"})");
+  EXPECT_EQ(sortedText(member({"providers", "ext", "entrypoints", "cmd", "preferences"})), R"({"own":true,"shared":"mine"})");
   EXPECT_EQ(testsupport::readFile(settingsPath()).find("secret"), std::string::npos);
   EXPECT_EQ(provider->handed.size(), providerCalls + 1);
   EXPECT_EQ(item.handed->size(), 2u);
-  EXPECT_EQ(sorted(item.handed->back()), R"({"own":true,"shared":"mine"})");
+  EXPECT_EQ(sortedText(item.handed->back()), R"({"own":true,"shared":"mine"})");
 
   // The same values again, and a reload that makes new item objects: nothing handed again.
   ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"own":true,"level":3,"shared":"mine"})")));
@@ -780,7 +780,7 @@ TEST_F(RootPreferenceTest, OnlyDeclaredNonPasswordValuesAreStoredAndEqualOnesNot
   EXPECT_EQ(item.handed->size(), 2u);
 
   ASSERT_TRUE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"own":false})")));
-  EXPECT_EQ(sorted(item.handed->back()), R"({"own":false,"shared":"mine"})");
+  EXPECT_EQ(sortedText(item.handed->back()), R"({"own":false,"shared":"mine"})");
   EXPECT_FALSE(manager().mergePreferenceValues({"ext", "none"}, values(R"({"own":false})")));
   testsupport::LogCapture log;
   EXPECT_FALSE(manager().setPreferenceValues({"ext", "none"}, values("{}")));
@@ -790,15 +790,15 @@ TEST_F(RootPreferenceTest, OnlyDeclaredNonPasswordValuesAreStoredAndEqualOnesNot
 TEST_F(RootPreferenceTest, ProviderAndToolValuesCreateTheirEntries) {
   ASSERT_EQ(member({"providers"}), "absent");
   ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2,"stray":0})")));
-  EXPECT_EQ(sorted(member({"providers", "ext", "preferences"})), R"({"level":2})");
-  EXPECT_EQ(sorted(provider->handed.back()), R"({"level":2,"shared":"provider default","token":null})");
+  EXPECT_EQ(sortedText(member({"providers", "ext", "preferences"})), R"({"level":2})");
+  EXPECT_EQ(sortedText(provider->handed.back()), R"({"level":2,"shared":"provider default","token":null})");
   EXPECT_FALSE(manager().setProviderPreferenceValues("gone", values(R"({"level":2})")));
 
   const std::vector<Preference> tool = {declared("depth", 4.0)};
   ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"depth":9,"x":1})")));
   EXPECT_EQ(member({"providers", "ext", "tools", "search", "preferences"}), R"({"depth":9})");
-  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"depth":9})");
-  EXPECT_EQ(sorted(manager().toolPreferenceValues({"ext", "other"}, tool)), R"({"depth":4})");
+  EXPECT_EQ(sortedText(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"depth":9})");
+  EXPECT_EQ(sortedText(manager().toolPreferenceValues({"ext", "other"}, tool)), R"({"depth":4})");
   EXPECT_FALSE(manager().setToolPreferenceValues({"gone", "search"}, tool, values(R"({"depth":1})")));
 }
 

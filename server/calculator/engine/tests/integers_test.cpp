@@ -18,7 +18,7 @@ using tallix::testing::nan;
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 
-std::string errorOf(const std::function<void()> &call) {
+std::string thrownBy(const std::function<void()> &call) {
   try {
     call();
   } catch (const std::runtime_error &error) {
@@ -51,9 +51,9 @@ TEST(IntegersTest, ShiftsAndBits) {
   EXPECT_EQ(shiftRight(-1, 63), -1);
   for (const double count : {64.0, -1.0, 1e30, -1e30, inf})
     for (const auto shift : {shiftLeft, shiftRight})
-      EXPECT_EQ(errorOf([&] { shift(1, count); }), "Shift count out of range") << count;
+      EXPECT_EQ(thrownBy([&] { shift(1, count); }), "Shift count out of range") << count;
   // The count is checked before the left operand is looked at.
-  EXPECT_EQ(errorOf([] { shiftLeft(nan, 64); }), "Shift count out of range");
+  EXPECT_EQ(thrownBy([] { shiftLeft(nan, 64); }), "Shift count out of range");
   EXPECT_EQ(shiftLeft(nan, 3), 0);
 
   EXPECT_EQ(bitAnd(6.7, 3), 2);
@@ -64,15 +64,15 @@ TEST(IntegersTest, ShiftsAndBits) {
 }
 
 TEST(IntegersTest, DivisionAndRemainder) {
-  EXPECT_EQ(errorOf([] { divide(1, 0.0); }), "Division by zero");
-  EXPECT_EQ(errorOf([] { divide(1, -0.0); }), "Division by zero");
-  EXPECT_EQ(errorOf([] { divide(0, 0); }), "Division by zero");
+  EXPECT_EQ(thrownBy([] { divide(1, 0.0); }), "Division by zero");
+  EXPECT_EQ(thrownBy([] { divide(1, -0.0); }), "Division by zero");
+  EXPECT_EQ(thrownBy([] { divide(0, 0); }), "Division by zero");
   EXPECT_TRUE(std::isnan(divide(1, nan)));
   EXPECT_EQ(divide(1, 4), 0.25);
   EXPECT_EQ(divide(1, inf), 0);
 
-  EXPECT_EQ(errorOf([] { modulo(5, 0); }), "Modulo by zero");
-  EXPECT_EQ(errorOf([] { modulo(5, -0.0); }), "Modulo by zero");
+  EXPECT_EQ(thrownBy([] { modulo(5, 0); }), "Modulo by zero");
+  EXPECT_EQ(thrownBy([] { modulo(5, -0.0); }), "Modulo by zero");
   EXPECT_EQ(modulo(-7, 3), -1);
   EXPECT_EQ(modulo(7, -3), 1);
   EXPECT_EQ(modulo(5.5, 2), 1.5);
