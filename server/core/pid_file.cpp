@@ -2,6 +2,7 @@
 
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
+#include "server/core/text_utils.h"
 
 #include "win32/process.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 // Longer than any path Windows reports for a process image.
 constexpr DWORD kImagePathUnits = 32768;
-
-QString shownPath(const std::filesystem::path &path) { return QString::fromStdU16String(path.u16string()); }
 
 std::optional<std::filesystem::path> imagePath(HANDLE process) {
   std::vector<WCHAR> buffer(kImagePathUnits);
@@ -42,7 +41,7 @@ std::expected<bool, QString> PidFile::exists() const {
     return false;
   if (error)
     return std::unexpected(
-        QStringLiteral("Failed to check %1: %2").arg(shownPath(path()), QString::fromStdString(error.message())));
+        QStringLiteral("Failed to check %1: %2").arg(core::pathText(path()), QString::fromStdString(error.message())));
   return true;
 }
 
@@ -67,8 +66,8 @@ bool PidFile::kill(const std::filesystem::path &program) const {
   const auto image = imagePath(process);
   std::error_code error;
   if (!image || !std::filesystem::equivalent(*image, program, error)) {
-    qCInfo(lcPidFile).noquote() << "pid-file: process" << *pid << "of" << shownPath(path()) << "does not run"
-                      << shownPath(program) << "and is left alone";
+    qCInfo(lcPidFile).noquote() << "pid-file: process" << *pid << "of" << core::pathText(path()) << "does not run"
+                      << core::pathText(program) << "and is left alone";
     CloseHandle(process);
     return false;
   }
@@ -79,7 +78,7 @@ bool PidFile::kill(const std::filesystem::path &program) const {
 
 void PidFile::write(std::int32_t pid) const {
   if (const auto written = replaceFile(path(), std::to_string(pid)); !written)
-    qCWarning(lcPidFile).noquote() << "pid-file: failed to write" << shownPath(path()) << QString::fromStdString(written.error());
+    qCWarning(lcPidFile).noquote() << "pid-file: failed to write" << core::pathText(path()) << QString::fromStdString(written.error());
 }
 
 } // namespace core

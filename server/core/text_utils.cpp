@@ -191,6 +191,8 @@ std::string generateId(std::string_view prefix, std::size_t length) {
   return id;
 }
 
+QString pathText(const fs::path &path) { return QString::fromStdU16String(path.u16string()); }
+
 std::string lastPathComponent(const fs::path &path) {
   // The last name after the root; a trailing separator only adds empty elements, which are skipped.
   fs::path last;

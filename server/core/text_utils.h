@@ -35,6 +35,9 @@ QString formatSize(std::uint64_t bytes);
 // "<prefix>-" and `length` random lower-case hex digits, e.g. "snp-3fa09c1d2e7b".
 std::string generateId(std::string_view prefix, std::size_t length);
 
+// The path as text, for messages and for Qt's file classes.
+QString pathText(const std::filesystem::path &path);
+
 // The file name as UTF-8, or the folder's name when the path ends in a separator; empty for a root.
 std::string lastPathComponent(const std::filesystem::path &path);
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr qint64 kChunkSize = 64 * 1024;
 
-QString pathText(const std::filesystem::path &path) { return QString::fromStdU16String(path.u16string()); }
-
 std::filesystem::path entryPath(const char *utf8Name) {
   std::u8string name(reinterpret_cast<const char8_t *>(utf8Name));
   for (char8_t &c : name)
@@ -99,7 +97,7 @@ private:
 QByteArray ZipArchive::Entry::read() const {
   OpenEntry file(m_archive, m_index);
   if (!file) {
-    qCWarning(lcZip).noquote() << "Failed to open zipped file" << pathText(m_path);
+    qCWarning(lcZip).noquote() << "Failed to open zipped file" << core::pathText(m_path);
     return {};
   }
   // Grown as data arrives: the size the archive declares is not trusted.
@@ -108,7 +106,7 @@ QByteArray ZipArchive::Entry::read() const {
   for (;;) {
     const auto count = file.read(buffer.data(), qint64(buffer.size()));
     if (!count) {
-      qCWarning(lcZip).noquote() << "Failed to read zipped file" << pathText(m_path) << count.error();
+      qCWarning(lcZip).noquote() << "Failed to read zipped file" << core::pathText(m_path) << count.error();
       return {};
     }
     if (*count == 0)
@@ -116,7 +114,7 @@ QByteArray ZipArchive::Entry::read() const {
     data.append(buffer.data(), *count);
   }
   if (const auto closed = file.close(); !closed) {
-    qCWarning(lcZip).noquote() << "Failed to read zipped file" << pathText(m_path) << closed.error();
+    qCWarning(lcZip).noquote() << "Failed to read zipped file" << core::pathText(m_path) << closed.error();
     return {};
   }
   return data;
@@ -187,13 +185,13 @@ std::expected<void, QString> ZipArchive::extractAll(const std::filesystem::path 
     if (!staysInside(relative))
       continue;
     const std::filesystem::path target = destination / relative;
-    const QString name = pathText(entry.path());
+    const QString name = core::pathText(entry.path());
 
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     if (error)
       return std::unexpected(QStringLiteral("Failed to create directory %1 for %2: %3")
-                                 .arg(pathText(target.parent_path()), name, QString::fromStdString(error.message())));
+                                 .arg(core::pathText(target.parent_path()), name, QString::fromStdString(error.message())));
 
     OpenEntry file(entry.m_archive, entry.index());
     if (!file) {
@@ -201,7 +199,7 @@ std::expected<void, QString> ZipArchive::extractAll(const std::filesystem::path 
       return std::unexpected(QStringLiteral("Failed to open zipped file %1: %2").arg(name, file.openError()));
     }
     // Written aside and renamed into place only when complete.
-    QSaveFile out(pathText(target));
+    QSaveFile out(core::pathText(target));
     if (!out.open(QIODevice::WriteOnly))
       return std::unexpected(QStringLiteral("Failed to write %1 from %2: %3").arg(out.fileName(), name, out.errorString()));
     for (;;) {

@@ -22,7 +22,6 @@ constexpr QLatin1StringView kCommandEntry("    {\n"
                                           "    }");
 constexpr QLatin1StringView kGitignore("node_modules\norvanta-env.d.ts\n");
 
-QString pathText(const std::filesystem::path &path) { return QString::fromStdU16String(path.u16string()); }
 std::filesystem::path toPath(const QString &text) { return std::filesystem::path(text.toStdU16String()); }
 
 // Resources copy read-only; the author edits these files.
@@ -31,7 +30,7 @@ void makeOwnerWritable(const QString &path) {
 }
 
 void copyFixedFile(const QString &resource, const std::filesystem::path &destination) {
-  const QString target = pathText(destination);
+  const QString target = core::pathText(destination);
   if (QFile::copy(resource, target))
     makeOwnerWritable(target);
 }
@@ -61,7 +60,7 @@ QString fill(const QString &whole, std::initializer_list<Placeholder> placeholde
 }
 
 bool writeWhole(const std::filesystem::path &path, const QByteArray &bytes) {
-  QFile file(pathText(path));
+  QFile file(core::pathText(path));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     return false;
   return file.write(bytes) == bytes.size() && file.flush();
@@ -130,11 +129,11 @@ ExtensionBoilerplateGenerator::generate(const std::filesystem::path &target, con
   if (!std::filesystem::is_directory(target, error))
     return std::unexpected(
         QStringLiteral("%1 is not a directory. The boilerplate generator will not create the containing directory for you")
-            .arg(pathText(target)));
+            .arg(core::pathText(target)));
 
   const std::filesystem::path project = target / toPath(name);
   if (std::filesystem::symlink_status(project, error).type() != std::filesystem::file_type::not_found && !error)
-    return std::unexpected(QStringLiteral("%1 already exists. Won't override.").arg(pathText(project)));
+    return std::unexpected(QStringLiteral("%1 already exists. Won't override.").arg(core::pathText(project)));
 
   const std::filesystem::path sources = project / "src";
   const std::filesystem::path assets = project / "assets";
@@ -142,7 +141,7 @@ ExtensionBoilerplateGenerator::generate(const std::filesystem::path &target, con
     std::filesystem::create_directories(folder, error);
     if (error)
       return std::unexpected(QStringLiteral("Failed to create directory %1: %2")
-                                 .arg(pathText(folder), QString::fromStdString(error.message())));
+                                 .arg(core::pathText(folder), QString::fromStdString(error.message())));
   }
 
   QFile manifestTemplate(m_resourceRoot + QStringLiteral("package.json"));
@@ -169,7 +168,7 @@ ExtensionBoilerplateGenerator::generate(const std::filesystem::path &target, con
     // The template ids name resources under ":boilerplate/"; they are read from the root in use.
     const QString resource = m_resourceRoot + found->resource.sliced(QStringLiteral(":boilerplate/").size());
     const QString source =
-        pathText(sources / toPath(QStringLiteral("%1.%2").arg(commandName, view ? QStringLiteral("tsx") : QStringLiteral("ts"))));
+        core::pathText(sources / toPath(QStringLiteral("%1.%2").arg(commandName, view ? QStringLiteral("tsx") : QStringLiteral("ts"))));
     if (QFile::copy(resource, source))
       makeOwnerWritable(source);
     entries.append(entry);

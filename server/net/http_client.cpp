@@ -1,8 +1,11 @@
 #include "server/net/http_client.h"
 
 #include "server/core/directories.h"
+#include "server/core/file_io.h"
+#include "server/core/text_utils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -49,6 +52,9 @@ QNetworkRequest Client::buildRequest(const QString &path, const RequestOptions &
     request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(*bearerToken).toUtf8());
   for (const auto &[name, value] : headers)
     request.setRawHeader(name, value);
+  // The cache folder is not encrypted: what a token fetched stays out of it.
+  if (request.hasRawHeader("Authorization"))
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, options.cacheLoadControl);
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, options.http2Allowed);
   if (const auto &agent = options.userAgent ? options.userAgent : userAgent)
@@ -75,6 +81,61 @@ QFuture<Result<QByteArray>> Client::getBytes(const QString &path, const RequestO
     reply->deleteLater();
   });
   return future;
+}
+
+Download *Client::download(const QString &url, const std::filesystem::path &destination,
+                           const RequestOptions &options) const {
+  auto *download = new Download();
+  const QString shown = core::pathText(destination);
+  // A FIFO in the file's place would block the open, and a failed download deletes the file.
+  const auto target = core::resolveOwnedFile(destination);
+  if (!target)
+    qCWarning(lcHttp).noquote() << "http:" << QString::fromStdString(target.error());
+  // A short write sets no error on the file (a full disk, a size limit): it is counted here.
+  struct Sink {
+    QFile file;
+    bool writeFailed = false;
+    void append(const QByteArray &bytes) {
+      if (!writeFailed && file.write(bytes) != bytes.size())
+        writeFailed = true;
+    }
+  };
+  auto sink = std::make_shared<Sink>();
+  if (target)
+    sink->file.setFileName(core::pathText(*target));
+  if (!target || !sink->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QMetaObject::invokeMethod(
+        download,
+        [download, shown] {
+          emit download->failed(QStringLiteral("Failed to open %1 for writing").arg(shown));
+          download->deleteLater();
+        },
+        Qt::QueuedConnection);
+    return download;
+  }
+
+  const QNetworkRequest request = buildRequest(url, options);
+  qCInfo(lcHttp).noquote() << "[GET download]" << request.url().toString();
+  QNetworkReply *reply = networkManager()->get(request);
+  QObject::connect(reply, &QNetworkReply::readyRead, download, [reply, sink] { sink->append(reply->readAll()); });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, download, &Download::progress);
+  QObject::connect(reply, &QNetworkReply::finished, download, [reply, sink, download, destination] {
+    sink->append(reply->readAll());
+    const bool written = !sink->writeFailed && sink->file.flush() && sink->file.error() == QFileDevice::NoError;
+    sink->file.close();
+    if (reply->error() != QNetworkReply::NoError) {
+      sink->file.remove();
+      emit download->failed(reply->errorString());
+    } else if (!written) {
+      sink->file.remove();
+      emit download->failed(QStringLiteral("Failed to write %1 (disk full?)").arg(sink->file.fileName()));
+    } else {
+      emit download->finished(destination);
+    }
+    reply->deleteLater();
+    download->deleteLater();
+  });
+  return download;
 }
 
 } // namespace http

@@ -1,7 +1,7 @@
 // The server's HTTP client: one process-wide network access manager (system proxy, disk cache
 // in the cache folder) and `http::Client`, a small value that holds what the requests to one
 // service share — base URL, bearer token, user agent, default headers — and builds and sends
-// them.
+// them, or streams a body into a file (`http::Download`).
 //
 // Replies are decoded into records by `parseResponse<T>`, which is declared here and defined in
 // http_json.h: only the codec file of a record includes that (and so the JSON library) and
@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QNetworkRequest>
+#include <QObject>
 #include <QString>
 
 #include <expected>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -40,6 +42,21 @@ QNetworkAccessManager *networkManager();
 // defaults; the error is "Failed to parse response: " and the decoder's description.
 template <typename T> Result<T> parseResponse(const QByteArray &body);
 
+// One file download, made by Client::download. Exactly one of finished and failed is emitted, on
+// the GUI thread and never before control has gone back to the event loop; the object deletes
+// itself on the turn after that signal, so receivers must not keep it.
+class Download : public QObject {
+  Q_OBJECT
+
+public:
+  using QObject::QObject;
+
+signals:
+  void progress(qint64 received, qint64 total); // total is -1 when the size is not announced
+  void finished(const std::filesystem::path &path);
+  void failed(const QString &error); // whatever had arrived is deleted first
+};
+
 class Client {
 public:
   std::optional<QString> baseUrl;
@@ -48,12 +65,18 @@ public:
   std::map<QByteArray, QByteArray> headers; // sent in ascending order of the names
 
   // Sends nothing. A path starting "http://" or "https://" (exact case) is a whole URL; any
-  // other is appended to the base URL as it is, without a separator.
+  // other is appended to the base URL as it is, without a separator. An answer to a request
+  // that carries credentials is never saved in the disk cache.
   QNetworkRequest buildRequest(const QString &path, const RequestOptions &options = {}) const;
 
   // Sends a GET and finishes, on the GUI thread, with the body or with the reply's error text,
   // a line feed and the body.
   QFuture<Result<QByteArray>> getBytes(const QString &path, const RequestOptions &options = {}) const;
+
+  // Streams the body of a GET into `destination`, truncating it, without holding the body in
+  // memory. Only a new file or the user's own regular file is written.
+  Download *download(const QString &url, const std::filesystem::path &destination,
+                     const RequestOptions &options = {}) const;
 
   template <typename T> QFuture<Result<T>> get(const QString &path, const RequestOptions &options = {}) const {
     return getBytes(path, options).then(QtFuture::Launch::Sync, [](const Result<QByteArray> &body) -> Result<T> {

@@ -4,6 +4,7 @@
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/app_runtime.h"
 #include "server/launcher/action_panel_state.h"
@@ -51,8 +52,6 @@ void showHud(ApplicationContext *context, const QString &title, const std::optio
   if (NavigationController *nav = navigation(context))
     nav->showHud(title, icon);
 }
-
-QString pathText(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
 
 } // namespace
 
@@ -295,7 +294,7 @@ std::expected<void, QString> copyInto(const std::filesystem::path &source, QSave
   // A FIFO or a device would block the copy or never end it.
   if (!std::filesystem::is_regular_file(source, error))
     return std::unexpected(error ? QString::fromStdString(error.message()) : QStringLiteral("Not a regular file"));
-  QFile input(pathText(source));
+  QFile input(core::pathText(source));
   if (!input.open(QIODevice::ReadOnly))
     return std::unexpected(input.errorString());
   QByteArray chunk;
@@ -316,7 +315,7 @@ std::expected<void, QString> copyInto(const std::filesystem::path &source, QSave
 // Both kinds go through a save file, so the target is replaced only by a complete copy.
 std::expected<void, QString> writeSaveAsContent(const std::variant<QByteArray, std::filesystem::path> &content,
                                                 const std::filesystem::path &target) {
-  QSaveFile file(pathText(target));
+  QSaveFile file(core::pathText(target));
   if (!file.open(QIODevice::WriteOnly))
     return std::unexpected(file.errorString());
   if (const auto *bytes = std::get_if<QByteArray>(&content)) {
@@ -355,7 +354,7 @@ void SaveAsAction::execute(ApplicationContext *context) {
         QtConcurrent::run([content, target] {
           const std::expected<void, QString> written = writeSaveAsContent(content, target);
           if (!written)
-            qCWarning(lcRoot).noquote() << "Save as: failed to write" << pathText(target) << ":" << written.error();
+            qCWarning(lcRoot).noquote() << "Save as: failed to write" << core::pathText(target) << ":" << written.error();
           return written.has_value();
         }).then(nav.data(), [nav, name = QString::fromStdString(target.filename().string())](bool saved) {
           if (!nav)

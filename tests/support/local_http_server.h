@@ -23,6 +23,8 @@ struct CannedResponse {
   QByteArray contentType = "application/octet-stream";
   int delayMs = 0;      // answer after this long
   bool hang = false;    // accept the request and never answer
+  qsizetype chunkBytes = 0; // send the body in pieces of this size, a few milliseconds apart
+  qsizetype dropAfter = -1; // announce the whole body, send this many bytes of it and hang up
 };
 
 class LocalHttpServer {
@@ -68,20 +70,34 @@ private:
   static void answer(QTcpSocket *socket, const CannedResponse &response) {
     if (response.hang)
       return;
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + " Canned\r\n";
-    text += "Content-Type: " + response.contentType + "\r\n";
-    text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    text += "Cache-Control: no-store\r\n\r\n";
-    text += response.body;
-    QPointer<QTcpSocket> guarded(socket);
-    auto send = [guarded, text] {
-      if (guarded)
-        guarded->write(text);
-    };
-    if (response.delayMs > 0)
-      QTimer::singleShot(response.delayMs, socket, send);
-    else
-      send();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Canned\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Cache-Control: no-store\r\n\r\n";
+    const bool drop = response.dropAfter >= 0;
+    const QByteArray body = drop ? response.body.left(response.dropAfter) : response.body;
+    QList<QByteArray> pieces{head};
+    const qsizetype step = response.chunkBytes > 0 ? response.chunkBytes : qMax<qsizetype>(body.size(), 1);
+    for (qsizetype at = 0; at < body.size(); at += step)
+      pieces.append(body.mid(at, step));
+    QTimer::singleShot(response.delayMs, socket, [guarded = QPointer<QTcpSocket>(socket), pieces, drop] {
+      sendPieces(guarded, pieces, 0, drop);
+    });
+  }
+
+  static void sendPieces(QPointer<QTcpSocket> socket, const QList<QByteArray> &pieces, qsizetype next, bool drop) {
+    if (!socket)
+      return;
+    if (next == pieces.size()) {
+      if (drop)
+        socket->disconnectFromHost(); // after what was written has gone out
+      return;
+    }
+    socket->write(pieces[next]);
+    socket->flush();
+    QTimer::singleShot(next == 0 ? 0 : 5, socket.data(), [socket, pieces, next, drop] {
+      sendPieces(socket, pieces, next + 1, drop);
+    });
   }
 
   std::unique_ptr<QTcpServer> m_server;

@@ -4,12 +4,11 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_zip.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <string>
@@ -21,34 +20,8 @@ using testsupport::readFile;
 
 namespace {
 
-struct Item {
-  std::string name;
-  std::string content; // ignored for folders
-  bool folder = false;
-};
-
-// The bytes of a stored (uncompressed) archive holding the items in order.
-QByteArray makeZip(const fs::path &scratch, const std::vector<Item> &items) {
-  const fs::path file = scratch / "made.zip";
-  fs::remove(file);
-  int error = 0;
-  zip_t *archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
-  EXPECT_NE(archive, nullptr) << error;
-  if (!archive)
-    return {};
-  for (const Item &item : items) {
-    if (item.folder) {
-      EXPECT_GE(zip_dir_add(archive, item.name.c_str(), ZIP_FL_ENC_UTF_8), 0) << item.name;
-      continue;
-    }
-    zip_source_t *source = zip_source_buffer(archive, item.content.data(), item.content.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, item.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    EXPECT_GE(index, 0) << item.name;
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  return QByteArray::fromStdString(readFile(file));
-}
+using Item = testsupport::ZipItem;
+using testsupport::makeZip;
 
 class ZipArchiveTest : public testing::Test {
 protected:
