@@ -6,6 +6,7 @@
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -14,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -140,26 +139,6 @@ TEST_F(HttpClientGet, FailuresCarryTheReplyBodyOrTheDecodersComplaint) {
 
 namespace fs = std::filesystem;
 
-// The process may write no file past `bytes` while it lives; a write beyond fails (EFBIG)
-// instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limited{bytes, m_saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-
-private:
-  rlimit m_saved{};
-  void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(HttpClientGet, DownloadsEndOnceWithTheFileWholeOrGone) {
   QByteArray large;
   for (int i = 0; i < 40'000; ++i)
@@ -197,7 +176,7 @@ TEST_F(HttpClientGet, DownloadsEndOnceWithTheFileWholeOrGone) {
     if (!row.before.empty())
       testsupport::writeFile(row.destination, row.before);
     const qsizetype requestsBefore = server.requests().size();
-    std::optional<FileSizeLimit> limit;
+    std::optional<testsupport::FileSizeLimit> limit;
     if (row.limitFileSize)
       limit.emplace(1000);
 

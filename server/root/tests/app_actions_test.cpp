@@ -19,6 +19,7 @@
 
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -28,9 +29,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -377,26 +376,6 @@ SaveAsAction::PayloadProducer producing(SaveAsPayload payload) {
 const std::string kSaved = "hud Saved report.pdf save-document fill=primary-text";
 const std::string kNotSaved = "hud Failed to save report.pdf warning fill=red";
 
-// Writes fail past `bytes` bytes while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_previousHandler);
-  }
-
-private:
-  rlimit m_saved{};
-  void (*m_previousHandler)(int) = nullptr;
-};
-
 TEST(AppActions, SaveAsCancelledWritesNothing) {
   ActionBench bench;
   QString suggested;
@@ -460,7 +439,7 @@ TEST(AppActions, SaveAsFailingWriteKeepsTheEarlierFile) {
     answerChooser(bench, target);
     testsupport::LogCapture log;
     {
-      const FileSizeLimit limit(4096);
+      const testsupport::FileSizeLimit limit(4096);
       SaveAsAction action(producing({"report.pdf", test.content}));
       bench.run(action);
       ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.journal.empty(); }));

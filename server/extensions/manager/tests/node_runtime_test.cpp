@@ -5,6 +5,7 @@
 #include "server/core/directories.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_zip.h"
@@ -25,34 +26,12 @@
 #include <optional>
 
 namespace fs = std::filesystem;
+using testsupport::ScopedVariable;
 using testsupport::ZipItem;
 
 namespace {
 
 const QString kArchivePath = QStringLiteral("/dist/v22.23.1/node-v22.23.1-win-x64.zip");
-
-// Sets or unsets an environment variable for as long as it lives.
-class ScopedVariable {
-public:
-  ScopedVariable(const char *name, std::optional<QByteArray> value) : m_name(name) {
-    if (qEnvironmentVariableIsSet(name))
-      m_saved = qgetenv(name);
-    if (value)
-      qputenv(name, *value);
-    else
-      qunsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (m_saved)
-      qputenv(m_name, *m_saved);
-    else
-      qunsetenv(m_name);
-  }
-
-private:
-  const char *m_name;
-  std::optional<QByteArray> m_saved;
-};
 
 // Every file below `folder`, relative and sorted.
 std::vector<std::string> filesBelow(const fs::path &folder) {
@@ -115,18 +94,18 @@ TEST_F(NodeRuntimeTest, FindNamesTheChosenExecutableWithoutTheNetwork) {
   const fs::path onPath = root / "bin" / "node";
   testsupport::writeFile(onPath, "#!/bin/sh\n");
   fs::permissions(onPath, fs::perms::owner_all);
-  ScopedVariable path("PATH", QByteArray::fromStdString((root / "bin").string()));
+  ScopedVariable path("PATH", QString::fromStdString((root / "bin").string()));
 
   struct Row {
     const char *name;
-    std::optional<QByteArray> nodeBin;
+    std::optional<QString> nodeBin;
     bool defaultInstalled;
     std::optional<fs::path> expected;
   };
   const Row rows[] = {
-      {"a file", QByteArray::fromStdString(chosen.string()), false, chosen},
+      {"a file", QString::fromStdString(chosen.string()), false, chosen},
       {"a name on PATH", "node", false, onPath},
-      {"a folder", QByteArray::fromStdString(root.string()), true, std::nullopt},
+      {"a folder", QString::fromStdString(root.string()), true, std::nullopt},
       {"a missing name", "no-such-node", true, std::nullopt},
       {"default installed", std::nullopt, true, NodeRuntime::executablePath()},
   };

@@ -8,6 +8,7 @@
 #include "server/platform/windows/windows_app_database.h"
 #include "win32/simulated_desktop.h"
 
+#include "tests/support/scoped_state.h"
 #include "tests/support/test_files.h"
 
 #include <QByteArray>
@@ -29,30 +30,7 @@ using win32sim::SimulatedDesktop;
 inline constexpr const char *kAppPathsKey = R"(SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths)";
 inline constexpr const char *kFileExplorerItem = "::{52205FD8-5DFB-447D-801A-D0B52F2E83E1}";
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-  ScopedVariable(const char *name, const std::optional<QString> &value) : m_name(name) {
-    if (qEnvironmentVariableIsSet(name))
-      m_saved = qgetenv(name);
-    if (value)
-      qputenv(name, value->toUtf8());
-    else
-      qunsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (m_saved)
-      qputenv(m_name, *m_saved);
-    else
-      qunsetenv(m_name);
-  }
-  ScopedVariable(const ScopedVariable &) = delete;
-  ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-  const char *m_name;
-  std::optional<QByteArray> m_saved;
-};
+using testsupport::ScopedVariable;
 
 class World {
 public:
