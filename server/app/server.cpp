@@ -12,6 +12,7 @@
 #include "server/core/database_keys.h"
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/logging.h"
 #include "server/core/application_context.h"
 #include "server/core/main_database.h"
@@ -203,8 +204,11 @@ private:
     const core::DatabaseKeys keys =
         core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
     // A database that cannot be used is left as it is; only what needs it goes without.
-    m_mainDatabase = std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys));
-    if (!*m_mainDatabase) {
+    m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
+    if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); *mainDatabase) {
+      // The first service, right after its database; without that database there is none.
+      m_registry.setLocalStorage(std::make_unique<LocalStorageService>(mainDatabase->connection()));
+    } else {
       const QString consequence = QStringLiteral("%1 are unavailable").arg(QLatin1StringView(core::kMainDatabaseUsers));
       m_databaseOutages.push_back({QStringLiteral("the main database"), consequence});
     }
@@ -251,13 +255,12 @@ private:
         }));
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
-    m_registry.setMainDatabase(std::move(m_mainDatabase));
     // After the database: while "emojis.json" holds no record it is filled from the old table.
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     registerCalculator();
     m_registry.setFontService(std::make_unique<FontService>());
-    // No local storage yet: the manager then keeps password preferences nowhere.
+    // It keeps password preferences in the local storage, when the main database gave one.
     m_registry.setRootItemManager(
         std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
     // Command controllers read and write their preference values through the manager.
@@ -394,7 +397,6 @@ private:
   QuitSignals &m_quitSignals;
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
-  std::unique_ptr<core::MainDatabase> m_mainDatabase;
   struct DatabaseOutage {
     QString name;
     QString consequence;

@@ -3,6 +3,9 @@
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/commands_logging.h"
 #include "server/commands/preference_store.h"
+#include "server/core/application_context.h"
+#include "server/core/local_storage_service.h"
+#include "server/core/service_registry.h"
 
 #include <utility>
 
@@ -26,4 +29,10 @@ void CommandController::setPreferenceValues(const PreferenceValues &values) cons
   }
   if (!store->setPreferenceValues(m_command->uniqueId(), values))
     qCWarning(lcCommands).noquote() << "CommandController: could not store the preference values of" << id;
+}
+
+LocalStorageScope CommandController::storage() const {
+  if (!m_command || !m_context || !m_context->services)
+    return {};
+  return LocalStorageScope(m_context->services->localStorage(), m_command->extensionId());
 }

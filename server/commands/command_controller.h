@@ -1,6 +1,7 @@
 // The handle a running command has on its launch: the application context, the command and the
-// launch's properties, and the command's preference values. One is made per launch and kept by
-// the launch's command frame; a callback command gets a second one for the length of its execute.
+// launch's properties, the command's preference values and its extension's local storage. One is
+// made per launch and kept by the launch's command frame; a callback command gets a second one for
+// the length of its execute.
 //
 // It is a QObject so that work a command starts from execute can tell, through a QPointer,
 // whether the controller still exists: the one handed to execute is gone when execute returns.
@@ -8,6 +9,7 @@
 
 #include "server/commands/launch_props.h"
 #include "server/commands/preference.h"
+#include "server/core/local_storage_scope.h"
 
 #include <QObject>
 
@@ -34,6 +36,10 @@ public:
   // Stores through the same store (const: the values live there, so a callback command may store
   // them); without a store nothing is stored and a warning says so.
   void setPreferenceValues(const PreferenceValues &values) const;
+  // The local storage namespace named by the command's extension id, for views that keep small
+  // state of their own; one that reads null and keeps nothing without the application's local
+  // storage.
+  LocalStorageScope storage() const;
 
 private:
   ApplicationContext *m_context;

@@ -2,6 +2,8 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
+#include "server/core/json_convert.h"
+#include "server/core/local_storage_service.h"
 #include "server/root/frecency.h"
 #include "server/root/root_logging.h"
 #include "server/search/fuzzy_matcher.h"
@@ -93,25 +95,89 @@ bool isPassword(const Preference &preference) {
   return std::holds_alternative<Preference::PasswordData>(preference.data);
 }
 
-// Completes stored values with a member per declaration: the default, or null without one.
-// Password values would come from the extensions' local storage, which is not there yet; such a
-// preference falls back to its default like any other.
-void completePreferences(PreferenceValues &values, const std::vector<Preference> &declared) {
+// Where the password values of one owner live in local storage: a namespace, and a prefix before
+// each preference name ("<entrypoint>." for an item, "<tool>." for a tool, none for a provider).
+// Without local storage (no main database) nothing is read and nothing is kept.
+struct PasswordPlace {
+  LocalStorageService *storage = nullptr;
+  QString namespaceId;
+  QString keyPrefix;
+
+  QString key(const Preference &preference) const { return keyPrefix + preference.name; }
+
+  // Null, or nothing stored, is no value.
+  std::optional<glz::generic> read(const Preference &preference) const {
+    if (!storage)
+      return std::nullopt;
+    const QJsonValue value = storage->getItem(namespaceId, key(preference));
+    if (value.isNull() || value.isUndefined())
+      return std::nullopt;
+    return core::fromQJsonValue(value);
+  }
+
+  // A null value is removed rather than stored: storage keeps null as the empty string, which
+  // would then stand in for the declaration's default.
+  void write(const Preference &preference, const glz::generic &value) const {
+    if (!storage)
+      return;
+    if (value.is_null())
+      storage->removeItem(namespaceId, key(preference));
+    else
+      storage->setItem(namespaceId, key(preference), core::toQJsonValue(value));
+  }
+};
+
+// The member's value, made first when it has none; unlike std::optional::emplace it keeps what the
+// user file already holds.
+template <typename T> T &existingOrNew(std::optional<T> &member) {
+  if (!member)
+    member.emplace();
+  return *member;
+}
+
+QString providerNamespace(const QString &providerId) { return providerId + QStringLiteral(":preferences"); }
+QString toolNamespace(const QString &providerId) { return providerId + QStringLiteral(":tool-preferences"); }
+QString dataNamespace(const QString &providerId) { return providerId + QStringLiteral(":data"); }
+
+PasswordPlace providerPasswords(LocalStorageService *storage, const QString &providerId) {
+  return {storage, providerNamespace(providerId), {}};
+}
+PasswordPlace itemPasswords(LocalStorageService *storage, const EntrypointId &id) {
+  return {storage, providerNamespace(QString::fromStdString(id.provider)),
+          QString::fromStdString(id.entrypoint) + QLatin1Char('.')};
+}
+PasswordPlace toolPasswords(LocalStorageService *storage, const EntrypointId &tool) {
+  return {storage, toolNamespace(QString::fromStdString(tool.provider)),
+          QString::fromStdString(tool.entrypoint) + QLatin1Char('.')};
+}
+
+// Completes stored values with a member per declaration: for a password its value in local
+// storage, then the default, or null without one.
+void completePreferences(PreferenceValues &values, const std::vector<Preference> &declared,
+                         const PasswordPlace &passwords) {
   for (const Preference &preference : declared) {
     const std::string name = utf8(preference.name);
     if (values.find(name) != values.end())
       continue;
-    values[name] = preference.defaultValue ? *preference.defaultValue : glz::generic(nullptr);
+    std::optional<glz::generic> stored = isPassword(preference) ? passwords.read(preference) : std::nullopt;
+    if (!stored)
+      stored = preference.defaultValue ? *preference.defaultValue : glz::generic(nullptr);
+    values[name] = std::move(*stored);
   }
 }
 
-// The given values of declared, non-password preferences; the rest is not stored.
-PreferenceValues declaredValues(const PreferenceValues &values, const std::vector<Preference> &declared) {
+// The given values of declared preferences: passwords are written to local storage at once, the
+// others are returned for the configuration. Undeclared names are not stored.
+PreferenceValues storeDeclaredValues(const PreferenceValues &values, const std::vector<Preference> &declared,
+                                     const PasswordPlace &passwords) {
   PreferenceValues result;
   for (const Preference &preference : declared) {
-    if (isPassword(preference))
+    const auto found = values.find(utf8(preference.name));
+    if (found == values.end())
       continue;
-    if (const auto found = values.find(utf8(preference.name)); found != values.end())
+    if (isPassword(preference))
+      passwords.write(preference, found->second);
+    else
       result[found->first] = found->second;
   }
   return result;
@@ -432,7 +498,7 @@ PreferenceValues RootItemManager::providerPreferenceValues(const QString &provid
     if (entry->second.preferences)
       values = *entry->second.preferences;
   if (const RootProvider *provider = findProvider(providerId))
-    completePreferences(values, provider->preferences());
+    completePreferences(values, provider->preferences(), providerPasswords(m_localStorage, providerId));
   return values;
 }
 
@@ -446,7 +512,7 @@ PreferenceValues RootItemManager::resolveItemPreferenceValues(const EntrypointId
     if (const auto entry = provider->second.entrypoints.find(id.entrypoint);
         entry != provider->second.entrypoints.end() && entry->second.preferences)
       values = *entry->second.preferences;
-  completePreferences(values, item->preferences());
+  completePreferences(values, item->preferences(), itemPasswords(m_localStorage, id));
   return values;
 }
 
@@ -476,7 +542,7 @@ PreferenceValues RootItemManager::toolPreferenceValues(const EntrypointId &tool,
     if (const auto entry = provider->second.tools.find(tool.entrypoint);
         entry != provider->second.tools.end() && entry->second.preferences)
       values = *entry->second.preferences;
-  completePreferences(values, declared);
+  completePreferences(values, declared, toolPasswords(m_localStorage, tool));
   return values;
 }
 
@@ -489,8 +555,10 @@ bool RootItemManager::setPreferenceValues(const EntrypointId &id, const Preferen
   }
   config::PartialConfig change;
   auto &providerEntry = change.providers.emplace()[id.provider];
-  providerEntry.preferences = declaredValues(values, provider->preferences());
-  providerEntry.entrypoints.emplace()[id.entrypoint].preferences = declaredValues(values, item->preferences());
+  providerEntry.preferences =
+      storeDeclaredValues(values, provider->preferences(), providerPasswords(m_localStorage, provider->uniqueId()));
+  providerEntry.entrypoints.emplace()[id.entrypoint].preferences =
+      storeDeclaredValues(values, item->preferences(), itemPasswords(m_localStorage, id));
   if (!m_config.mergeWithUser(change))
     return false;
   applyProviderPreferenceValues(*provider);
@@ -503,7 +571,7 @@ bool RootItemManager::mergePreferenceValues(const EntrypointId &id, const Prefer
   if (!item)
     return false;
   config::EntrypointConfig entry;
-  entry.preferences = declaredValues(values, item->preferences());
+  entry.preferences = storeDeclaredValues(values, item->preferences(), itemPasswords(m_localStorage, id));
   if (!m_config.mergeEntrypointConfig(id, entry))
     return false;
   applyItemPreferenceValues(*item);
@@ -514,10 +582,11 @@ bool RootItemManager::setProviderPreferenceValues(const QString &providerId, con
   RootProvider *provider = findProvider(providerId);
   if (!provider)
     return false;
-  const PreferenceValues collected = declaredValues(values, provider->preferences());
+  const PreferenceValues collected =
+      storeDeclaredValues(values, provider->preferences(), providerPasswords(m_localStorage, providerId));
   const std::string id = utf8(providerId);
   const bool written = m_config.updateUser([&](config::PartialConfig &user) {
-    PreferenceValues &stored = user.providers.emplace()[id].preferences.emplace();
+    PreferenceValues &stored = existingOrNew(existingOrNew(user.providers)[id].preferences);
     for (const auto &[name, value] : collected)
       stored[name] = value;
   });
@@ -531,9 +600,10 @@ bool RootItemManager::setToolPreferenceValues(const EntrypointId &tool, const st
                                               const PreferenceValues &values) {
   if (!findProvider(std::string_view(tool.provider)))
     return false;
-  const PreferenceValues collected = declaredValues(values, declared);
+  const PreferenceValues collected = storeDeclaredValues(values, declared, toolPasswords(m_localStorage, tool));
   return m_config.updateUser([&](config::PartialConfig &user) {
-    PreferenceValues &stored = user.providers.emplace()[tool.provider].tools.emplace()[tool.entrypoint].preferences.emplace();
+    auto &tools = existingOrNew(existingOrNew(user.providers)[tool.provider].tools);
+    PreferenceValues &stored = existingOrNew(tools[tool.entrypoint].preferences);
     for (const auto &[name, value] : collected)
       stored[name] = value;
   });
@@ -575,7 +645,10 @@ void RootItemManager::pruneProvider(const QString &providerId) {
     if (user.providers)
       user.providers->erase(id);
   });
-  // Local storage namespaces of the provider are cleared once that storage exists here.
+  if (m_localStorage)
+    for (const QString &namespaceId :
+         {providerNamespace(providerId), toolNamespace(providerId), dataNamespace(providerId)})
+      m_localStorage->clearNamespace(namespaceId);
   removeProvider(providerId);
 }
 

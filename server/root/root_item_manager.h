@@ -100,6 +100,9 @@ public:
   RootItemManager(const RootItemManager &) = delete;
   RootItemManager &operator=(const RootItemManager &) = delete;
 
+  // Where password preferences are kept; null without the main database.
+  LocalStorageService *localStorage() const { return m_localStorage; }
+
   // Registers a provider. One whose id is registered already takes that one's place in the
   // order, and the old one is deleted. Either way it is handed its preference values and its
   // itemsChanged starts a reload. Its items appear at the next reload.
@@ -165,8 +168,13 @@ public:
   // Forgets the item's visits, here and in the visit store. Returns true.
   bool resetRanking(const EntrypointId &id);
 
+  // Password preferences are kept in local storage, never in the configuration file: a provider's
+  // in namespace "<provider>:preferences" under the name, an item's there under
+  // "<entrypoint>.<name>", a tool's in "<provider>:tool-preferences" under "<tool>.<name>".
+  // Without local storage they are neither read nor kept.
+
   // The provider's effective preference values: its configured "preferences", completed by the
-  // declared defaults (null for a declaration without one).
+  // stored password values and the declared defaults (null for a declaration without one).
   PreferenceValues providerPreferenceValues(const QString &providerId) const;
 
   // The item's own effective values (empty when it is not indexed), and those over the
@@ -178,10 +186,10 @@ public:
   // A tool is named by {provider, tool name}.
   PreferenceValues toolPreferenceValues(const EntrypointId &tool, const std::vector<Preference> &declared) const;
 
-  // Writers of preference values. Only declared names are stored. Password values belong in the
-  // extensions' local storage, which this manager does not have yet: they are dropped, never
-  // written to the configuration file. Each returns false (and hands nothing on) when the owner
-  // is unknown or the configuration could not be written.
+  // Writers of preference values. Only declared names are stored. Password values go to local
+  // storage at once (a null one is removed there), before the configuration is written, and stay
+  // when that write fails. Each returns false (and hands nothing on) when the owner is unknown or
+  // the configuration could not be written.
   bool setPreferenceValues(const EntrypointId &id, const PreferenceValues &values);
   bool mergePreferenceValues(const EntrypointId &id, const PreferenceValues &values);
   bool setProviderPreferenceValues(const QString &providerId, const PreferenceValues &values);
@@ -194,7 +202,8 @@ public:
   // Every provider, then every indexed item; forgets the items no longer indexed.
   void refreshPreferenceValues();
 
-  // For a provider that is gone: removes its member from the user file's "providers", then
+  // For a provider that is gone: removes its member from the user file's "providers", clears its
+  // local storage namespaces "<id>:preferences", "<id>:tool-preferences" and "<id>:data", then
   // removeProvider. Its items stay indexed until the next reload, which the caller starts.
   void pruneProvider(const QString &providerId);
   // Unregisters and deletes the provider; nothing for an unknown id.

@@ -10,10 +10,12 @@
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/file_chooser_service.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
+#include "server/root/root_item_manager.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -28,6 +30,8 @@ std::vector<std::string> gone;
 int quitCode = 0;
 QVariantList fromQml;
 std::map<std::string, std::string> savedKeybinds;
+bool storageHandedOn = false;
+QJsonValue storedBack;
 
 void record(QObject *object, const char *name) {
   QObject::connect(object, &QObject::destroyed, [name] { gone.push_back(name); });
@@ -63,6 +67,12 @@ void quitOnceStarted() {
     // A keybind recorded in the interface lands in the user file under its own id and comes back.
     KeybindManager::instance()->setShortcut(Keybind::OpenSettings, Keyboard::Shortcut::fromString(u"control+shift+p"));
     savedKeybinds = registry->config()->value().keybinds;
+    // The root item manager keeps its passwords in the registry's one local storage.
+    if (LocalStorageService *storage = registry->localStorage()) {
+      storageHandedOn = registry->rootItemManager()->localStorage() == storage;
+      storage->setItem(QStringLiteral("probe"), QStringLiteral("key"), 1700000000123.0);
+      storedBack = storage->getItem(QStringLiteral("probe"), QStringLiteral("key"));
+    }
     QCoreApplication::exit(quitCode);
   });
 }
@@ -79,6 +89,8 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   // object, its members in reverse order.
   EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "toastService", "config", "registry", "application"}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
+  EXPECT_TRUE(storageHandedOn);
+  EXPECT_EQ(storedBack, QJsonValue(1700000000123.0));
   EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
                                {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));
 }

@@ -4,8 +4,12 @@
 #include "server/commands/command_controller.h"
 
 #include "server/core/application_context.h"
+#include "server/core/local_storage_service.h"
+#include "server/core/service_registry.h"
 
+#include "tests/support/core/profile_database.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
 
 #include <QPointer>
 
@@ -186,6 +190,37 @@ TEST(BuiltinCommandTest, ControllerStoresNoValuesYet) {
   EXPECT_NE(warned[0].find("calculator:history"), std::string::npos) << warned[0];
   EXPECT_EQ(warned[0].find("sk-secret"), std::string::npos) << warned[0];
   EXPECT_TRUE(writable.preferenceValues().empty());
+}
+
+// The controller hands out the namespace named by the command's extension id, in the local
+// storage of the application's registry.
+TEST(BuiltinCommandTest, ControllerStorageIsTheExtensionsNamespace) {
+  testsupport::TempProfile profile;
+  const testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase();
+  ASSERT_TRUE(opened.database) << opened.database.error();
+  ServiceRegistry registry;
+  registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
+  LocalStorageService &service = *registry.localStorage();
+  ApplicationContext application;
+  application.services = &registry;
+  HistoryCommand command;
+  command.stampRepository("ext", "Extension");
+
+  const CommandController controller(&application, &command, {});
+  ASSERT_TRUE(controller.storage().setItem("filter", QStringLiteral("all")));
+  EXPECT_EQ(service.getItem("ext", "filter"), QJsonValue(QStringLiteral("all")));
+  ASSERT_TRUE(service.setItem("ext", "sort", 2));
+  EXPECT_EQ(controller.storage().getItem("sort"), QJsonValue(2));
+  EXPECT_EQ(service.listNamespaces(), QStringList{"ext"});
+
+  // Without the application's storage it reads null and keeps nothing.
+  ApplicationContext withoutRegistry;
+  for (ApplicationContext *context : {static_cast<ApplicationContext *>(nullptr), &withoutRegistry}) {
+    const CommandController detached(context, &command, {});
+    EXPECT_FALSE(detached.storage().setItem("filter", QStringLiteral("other")));
+    EXPECT_TRUE(detached.storage().getItem("filter").isNull());
+  }
+  EXPECT_EQ(service.getItem("ext", "filter"), QJsonValue(QStringLiteral("all")));
 }
 
 TEST(CommandTextTest, ManifestTexts) {

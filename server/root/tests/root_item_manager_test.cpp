@@ -1,10 +1,13 @@
 // The root item manager over test providers, with the real configuration manager on a user file
 // of the test and the visit store in the test's profile: the index rows, frecency, the ranking
-// rules, the settings search, provider registration and visits.
+// rules, the settings search, provider registration and visits; preference values, their
+// passwords in the local storage of the profile's real main database.
 #include "server/root/root_item_manager.h"
 
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
+#include "server/core/local_storage_service.h"
+#include "tests/support/core/profile_database.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -120,7 +123,7 @@ protected:
   RootItemManager &manager() {
     if (!m_manager) {
       m_config = std::make_unique<config::Manager>(settingsPath());
-      m_manager = std::make_unique<RootItemManager>(*m_config, nullptr, [this] { return now; });
+      m_manager = std::make_unique<RootItemManager>(*m_config, localStorage, [this] { return now; });
     }
     return *m_manager;
   }
@@ -151,6 +154,8 @@ protected:
 
   testsupport::TempProfile profile;
   std::int64_t now = kNow;
+  // Handed to the manager when it is built; none unless a test sets it first.
+  LocalStorageService *localStorage = nullptr;
 
 private:
   std::unique_ptr<config::Manager> m_config;
@@ -802,6 +807,21 @@ TEST_F(RootPreferenceTest, ProviderAndToolValuesCreateTheirEntries) {
   EXPECT_FALSE(manager().setToolPreferenceValues({"gone", "search"}, tool, values(R"({"depth":1})")));
 }
 
+// The provider and tool writers change their own members and keep the rest of the user file.
+TEST_F(RootPreferenceTest, ProviderAndToolWritersKeepWhatTheFileHolds) {
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"level":3,"own":true})")));
+  ASSERT_TRUE(configManager().mergeProviderConfig("other", {.enabled = false}));
+  const std::vector<Preference> tool = {declared("depth", 4.0), declared("mode")};
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"mode":"fast"})")));
+
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"shared":"mine"})")));
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"depth":9})")));
+  EXPECT_EQ(sortedText(member({"providers", "ext", "preferences"})), R"({"level":3,"shared":"mine"})");
+  EXPECT_EQ(member({"providers", "ext", "entrypoints", "cmd", "preferences"}), R"({"own":true})");
+  EXPECT_EQ(sortedText(member({"providers", "ext", "tools", "search", "preferences"})), R"({"depth":9,"mode":"fast"})");
+  EXPECT_EQ(member({"providers", "other", "enabled"}), "false");
+}
+
 TEST_F(RootPreferenceTest, APrunedProviderLeavesItsListEntriesResolvingToNothing) {
   ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"level":2})")));
   ASSERT_TRUE(manager().setFavorite({"ext", "cmd"}, true));
@@ -828,6 +848,108 @@ TEST_F(RootPreferenceTest, AFailedWriteHandsNothingOn) {
   EXPECT_FALSE(manager().setToolPreferenceValues({"ext", "t"}, {declared("depth")}, values(R"({"depth":1})")));
   EXPECT_EQ(provider->handed.size(), providerCalls);
   EXPECT_EQ(item.handed->size(), 1u);
+}
+
+// Passwords in the local storage of the profile's main database, beside the configuration.
+class RootPasswordTest : public RootItemManagerTest {
+protected:
+  RootPasswordTest() : m_opened(testsupport::openProfileMainDatabase()) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(m_opened.database) << m_opened.database.error();
+    m_storage.emplace(m_opened.database.connection());
+    localStorage = &*m_storage;
+    item.id = "cmd";
+    item.title = "Command";
+    item.preferences = {declared("secret", "item fallback", true), declared("own")};
+    provider = add("ext", "Extension", {item});
+    provider->declared = {declared("token", std::nullopt, true), declared("level", 1.0)};
+    manager().reloadProviders();
+  }
+
+  QJsonObject rows(const char *namespaceId) { return m_storage->listNamespaceItems(namespaceId); }
+  std::string settingsText() const { return testsupport::readFile(settingsPath()); }
+
+  ItemRecipe item;
+  TestProvider *provider = nullptr;
+  const std::vector<Preference> tool = {declared("apiKey", std::nullopt, true), declared("depth", 4.0)};
+
+private:
+  testsupport::ProfileMainDatabase m_opened;
+  std::optional<LocalStorageService> m_storage;
+};
+
+TEST_F(RootPasswordTest, PasswordsLiveInLocalStorageAndNeverInTheFile) {
+  ASSERT_TRUE(manager().setPreferenceValues(
+      {"ext", "cmd"}, values(R"({"token":"provider-secret","secret":"item-secret","own":true,"level":2})")));
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"apiKey":"tool-secret","depth":9})")));
+
+  const std::string file = settingsText();
+  for (const char *secret : {"provider-secret", "item-secret", "tool-secret"})
+    EXPECT_EQ(file.find(secret), std::string::npos) << secret << " in " << file;
+  EXPECT_EQ(sortedText(userMember(settingsPath(), {"providers", "ext", "preferences"})), R"({"level":2})");
+  EXPECT_EQ(userMember(settingsPath(), {"providers", "ext", "entrypoints", "cmd", "preferences"}), R"({"own":true})");
+  EXPECT_EQ(userMember(settingsPath(), {"providers", "ext", "tools", "search", "preferences"}), R"({"depth":9})");
+
+  EXPECT_EQ(rows("ext:preferences"), (QJsonObject{{"token", "provider-secret"}, {"cmd.secret", "item-secret"}}));
+  EXPECT_EQ(rows("ext:tool-preferences"), (QJsonObject{{"search.apiKey", "tool-secret"}}));
+
+  EXPECT_EQ(sortedText(manager().providerPreferenceValues("ext")), R"({"level":2,"token":"provider-secret"})");
+  EXPECT_EQ(sortedText(manager().itemPreferenceValues({"ext", "cmd"})),
+            R"({"level":2,"own":true,"secret":"item-secret","token":"provider-secret"})");
+  EXPECT_EQ(sortedText(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"apiKey":"tool-secret","depth":9})");
+  // Handed on like any other value.
+  EXPECT_EQ(sortedText(provider->handed.back()), R"({"level":2,"token":"provider-secret"})");
+  EXPECT_EQ(sortedText(item.handed->back()), R"({"own":true,"secret":"item-secret"})");
+
+  // The other writers keep them there too.
+  ASSERT_TRUE(manager().setProviderPreferenceValues("ext", values(R"({"token":"rotated-secret"})")));
+  ASSERT_TRUE(manager().mergePreferenceValues({"ext", "cmd"}, values(R"({"secret":"merged-secret"})")));
+  EXPECT_EQ(rows("ext:preferences"), (QJsonObject{{"token", "rotated-secret"}, {"cmd.secret", "merged-secret"}}));
+  EXPECT_EQ(sortedText(provider->handed.back()), R"({"level":2,"token":"rotated-secret"})");
+  EXPECT_EQ(sortedText(item.handed->back()), R"({"own":true,"secret":"merged-secret"})");
+  EXPECT_EQ(settingsText().find("rotated-secret"), std::string::npos);
+  EXPECT_EQ(settingsText().find("merged-secret"), std::string::npos);
+}
+
+TEST_F(RootPasswordTest, APasswordWithoutStoredValueFallsBackToItsDefaultThenNull) {
+  EXPECT_EQ(sortedText(manager().itemPreferenceValues({"ext", "cmd"})),
+            R"({"level":1,"own":null,"secret":"item fallback","token":null})");
+  EXPECT_EQ(sortedText(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"apiKey":null,"depth":4})");
+
+  // A null given for a stored password removes it, so the default applies again.
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"secret":"set","token":"set"})")));
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"secret":null,"token":null})")));
+  EXPECT_TRUE(rows("ext:preferences").isEmpty());
+  EXPECT_EQ(sortedText(manager().itemPreferenceValues({"ext", "cmd"})),
+            R"({"level":1,"own":null,"secret":"item fallback","token":null})");
+}
+
+TEST_F(RootPasswordTest, PasswordsStayWhenTheConfigurationCannotBeWritten) {
+  testsupport::writeFile(fs::path(settingsPath()).concat(".tmp") / "keep", "x");
+  testsupport::LogCapture log;
+  EXPECT_FALSE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"token":"kept","own":true})")));
+  EXPECT_EQ(rows("ext:preferences"), (QJsonObject{{"token", "kept"}}));
+  for (const testsupport::LogLine &line : log.lines)
+    EXPECT_EQ(line.text.find("kept"), std::string::npos) << line.text;
+}
+
+TEST_F(RootPasswordTest, PruningAProviderClearsItsNamespacesOnly) {
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"token":"t","secret":"s"})")));
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"apiKey":"k"})")));
+  LocalStorageService &storage = *localStorage;
+  ASSERT_TRUE(storage.setItem("ext:data", "cache", 1));
+  ASSERT_TRUE(storage.setItem("ext", "view", 2));
+  ASSERT_TRUE(storage.setItem("other:preferences", "token", QStringLiteral("other")));
+  ASSERT_TRUE(storage.setItem("other:data", "cache", 3));
+
+  manager().pruneProvider("ext");
+  for (const char *gone : {"ext:preferences", "ext:tool-preferences", "ext:data"})
+    EXPECT_TRUE(rows(gone).isEmpty()) << gone;
+  EXPECT_EQ(rows("ext"), (QJsonObject{{"view", 2}}));
+  EXPECT_EQ(rows("other:preferences"), (QJsonObject{{"token", "other"}}));
+  EXPECT_EQ(rows("other:data"), (QJsonObject{{"cache", 3}}));
+  EXPECT_EQ(userMember(settingsPath(), {"providers", "ext"}), "absent");
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// The server's small key-value store: JSON scalars kept per namespace in the main database's
+// `storage_data_item` table. Extensions keep their data here, each in namespaces of its own; the
+// root item manager keeps password preferences here so that they never reach the configuration
+// file; views keep small state.
+//
+// Encoding of a stored value (`value` text, `value_type` code):
+//   number          the shortest text that reads back as the same double ("0.1", "1700000000123",
+//                   "1e-300"), type 0; rows written earlier with six significant digits read as
+//                   they always did
+//   string          the string, type 1
+//   boolean         "1" or "0", type 2
+//   null, array, object
+//                   "", type 1 (they come back as the empty string)
+// Reading: type 0 parses the text as a number (0 when it is none), 1 gives the text, 2 gives true
+// for exactly "1", any other code gives null. A missing item reads as null. Namespaces and keys
+// compare byte for byte.
+//
+// The five frequent statements are prepared once and shared by every call, so the service is
+// neither reentrant nor thread-safe: GUI thread only. Nothing throws; a failed write is logged at
+// critical level with the connection's error, never with the value, and reported as false.
+#pragma once
+
+#include "server/core/database.h"
+#include "server/core/local_storage_scope.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class LocalStorageService {
+public:
+  // `connection` is the main database's, shared: it must outlive the service.
+  explicit LocalStorageService(sqlite3 *connection);
+  LocalStorageService(const LocalStorageService &) = delete;
+  LocalStorageService &operator=(const LocalStorageService &) = delete;
+
+  // The distinct namespaces present, in the database's order.
+  QStringList listNamespaces();
+  // Every key of the namespace with its decoded value.
+  QJsonObject listNamespaceItems(const QString &namespaceId);
+  // True on success, also when there was nothing to delete.
+  bool clearNamespace(const QString &namespaceId);
+  // Null when absent.
+  QJsonValue getItem(const QString &namespaceId, const QString &key);
+  // Inserts the item or replaces its value and type.
+  bool setItem(const QString &namespaceId, const QString &key, const QJsonValue &value);
+  // True when an item was deleted; false when there was none or the statement failed.
+  bool removeItem(const QString &namespaceId, const QString &key);
+
+  LocalStorageScope scope(const QString &namespaceId) { return LocalStorageScope(this, namespaceId); }
+
+private:
+  // A named parameter and its value; `:value_type` binds as an integer, the rest as UTF-8 text.
+  struct Binding {
+    const char *name;
+    QByteArray text;
+    int integer = 0;
+  };
+  // Reset, clear, bind: step 1 and 2 of every operation. False when the statement is missing.
+  bool prepareRun(sqlite3_stmt *statement, std::initializer_list<Binding> bindings);
+  // Steps a writing statement once and resets it; true for a row or completion. A missing
+  // statement or a failed step logs `failureLine` with the connection's error.
+  bool runWrite(sqlite3_stmt *statement, std::initializer_list<Binding> bindings, const char *failureLine);
+
+  sqlite3 *m_connection;
+  db::Statement m_clear;
+  db::Statement m_listItems;
+  db::Statement m_remove;
+  db::Statement m_set;
+  db::Statement m_get;
+};
