@@ -89,6 +89,7 @@ ORVANTA_IPC_CODEC(AiAskResponse);
 ORVANTA_IPC_CODEC(std::vector<CommandInfo>); // printed by the command-line client
 ORVANTA_IPC_CODEC(std::vector<AiModelInfo>); // printed by the command-line client
 ORVANTA_IPC_CODEC(BrowserTabInfo);
+ORVANTA_IPC_CODEC(bool); // a bare boolean result
 
 // Notification params (strict).
 ORVANTA_IPC_CODEC(Ipc_aiData_Params);

@@ -107,6 +107,17 @@ bool localEndpointIsPrivate(const std::string &name) {
 #endif
 }
 
+bool ensurePrivateFolder(const std::filesystem::path &folder) {
+#ifdef _WIN32
+  // The per-user folders' access lists admit the user alone.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+#else
+  return win32sim::ensurePrivateFolder(folder.string());
+#endif
+}
+
 std::string readStreamToString(std::istream &stream) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }

@@ -56,6 +56,11 @@ std::string localEndpointAddress(const std::string &name);
 // the user closed to everyone else. A folder someone else made first fails this.
 bool localEndpointIsPrivate(const std::string &name);
 
+// Makes `folder` when missing and closes it to other users. True when it then is a real folder of
+// the current user that nobody else may enter: only there may the server put files that a child
+// program runs or trusts, since in a shared temporary folder another user could swap them.
+bool ensurePrivateFolder(const std::filesystem::path &folder);
+
 // Everything left in the stream, as one string.
 std::string readStreamToString(std::istream &stream);
 

@@ -1,6 +1,7 @@
 #include "server/app/server.h"
 
 #include "server/app/app_config.h"
+#include "server/app/extension_launch_guard.h"
 #include "server/app/launch_options.h"
 #include "server/app/quit_signals.h"
 #include "server/app/translations.h"
@@ -20,6 +21,7 @@
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
+#include "server/extensions/manager/extension_manager.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
@@ -186,7 +188,11 @@ public:
     announceDatabaseOutages();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
-    return QGuiApplication::exec();
+    const int exitCode = QGuiApplication::exec();
+    // Before the windows and services go: no extension outlives the server.
+    if (ExtensionManager *extensions = m_registry.extensionManager())
+      extensions->stop();
+    return exitCode;
   }
 
 private:
@@ -237,9 +243,15 @@ private:
     toasts->failure(QStringLiteral("Failed to open %1").arg(names.join(QStringLiteral(" and "))), message);
   }
 
+  // Made early, so that everything after it can tell whether extensions run.
   void startExtensionManager() {
-    if (m_options.noExtensionRuntime)
+    m_registry.setExtensionManager(std::make_unique<ExtensionManager>());
+    if (m_options.noExtensionRuntime) {
       qCWarning(lcServer) << "--no-extension-runtime flag was passed, third-party Typescript extensions will not run.";
+      return;
+    }
+    if (!m_registry.extensionManager()->start())
+      qCCritical(lcServer) << "Failed to load extension manager. Extensions will not work";
   }
 
   // The registry's setters, in the order that fixes nothing but the log; the member order fixes
@@ -316,6 +328,7 @@ private:
     m_appContext.navigation = new NavigationController(&m_appContext);
     m_appContext.navigation->setEntrypointDirectory(
         std::make_shared<RootEntrypointDirectory>(*m_registry.rootItemManager()));
+    m_appContext.navigation->setLaunchGuard(std::make_shared<ExtensionLaunchGuard>(m_registry.extensionManager()));
     m_appContext.overlay = new OverlayController(&m_appContext);
     m_appContext.services = &m_registry;
   }

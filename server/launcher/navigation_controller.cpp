@@ -8,6 +8,7 @@
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/entrypoint_directory.h"
+#include "server/launcher/launch_guard.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -610,8 +611,9 @@ void NavigationController::launchCommand(const std::shared_ptr<AbstractCmd> &com
     return;
   // A command without view that is still loaded ends before the next one starts.
   dropEmptyTopFrame();
-  // Extension commands (the extension manager's state, missing preferences) are checked here
-  // once they can be launched at all.
+  // Extension commands need their runtime; a refused launch creates nothing.
+  if (m_launchGuard && !m_launchGuard->admit(*command, *m_context))
+    return;
   std::unique_ptr<CommandContext> context = command->createContext(command);
   if (!context) {
     qCWarning(lcNavigation).noquote() << "launchCommand: the command makes no context:"

@@ -39,6 +39,7 @@
 
 class AbstractAction;
 class AbstractEntrypointDirectory;
+class AbstractLaunchGuard;
 class ActionPanelState;
 class ApplicationContext;
 class BaseView;
@@ -240,6 +241,8 @@ public:
   // --- entrypoint activation ---
   // Where activation finds the items it opens; until one is set every id is unknown.
   void setEntrypointDirectory(std::shared_ptr<AbstractEntrypointDirectory> directory);
+  // Asked before every launch of a command; none admits every command.
+  void setLaunchGuard(std::shared_ptr<AbstractLaunchGuard> guard) { m_launchGuard = std::move(guard); }
   // Opens a root item by its id, whoever asks: the root search, a global shortcut, a deep link,
   // the endpoint. False when the id is unknown or a non-command item has no primary action.
   bool activateEntrypoint(const EntrypointId &id, const ActivationOptions &options = {});
@@ -303,6 +306,7 @@ private:
 
   ApplicationContext *m_context;
   std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
+  std::shared_ptr<AbstractLaunchGuard> m_launchGuard;
   QPointer<QQuickItem> m_focusAnchor;
   std::vector<std::unique_ptr<CommandFrame>> m_frames; // oldest first
   bool m_windowVisible = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QStandardPaths>
 
 namespace testsupport {
 
@@ -51,6 +52,9 @@ QProcessEnvironment TempProfile::environment() const {
   // own local server. Nothing listens on the discard port, so a fetch fails at once.
   if (!env.contains(QStringLiteral("ORVANTA_API_URL")))
     env.insert(QStringLiteral("ORVANTA_API_URL"), QStringLiteral("http://127.0.0.1:9/v1"));
+  // Nor do they download a Node.js runtime: extensions run on the build root's.
+  if (!env.contains(QStringLiteral("ORVANTA_NODE_BIN")))
+    env.insert(QStringLiteral("ORVANTA_NODE_BIN"), QStandardPaths::findExecutable(QStringLiteral("node")));
   return env;
 }
 

@@ -105,6 +105,21 @@ std::string pipeSocketPath(std::string_view name) {
 
 bool pipeFolderIsPrivate(std::string_view name) { return checkPipeFolder(pipeSocketPath(name)) == ERROR_SUCCESS; }
 
+bool ensurePrivateFolder(const std::string &folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  // Opened without following a link, so the checks and the change apply to one and the same folder.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct stat status{};
+  bool isPrivate = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+  if (isPrivate && (status.st_mode & 077) != 0)
+    isPrivate = ::fchmod(fd, status.st_mode & 0700) == 0;
+  ::close(fd);
+  return isPrivate;
+}
+
 } // namespace win32sim
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,

@@ -24,6 +24,11 @@ std::string pipeSocketPath(std::string_view name);
 // with no access for anyone else: only then can a server listening there be the user's own.
 bool pipeFolderIsPrivate(std::string_view name);
 
+// The same guard for a folder of the user's own files (a folder's access list on Windows): makes
+// `folder` with its parents when missing and takes every access from group and others when it is
+// a real folder of the current user. True when it then is one that nobody else may enter.
+bool ensurePrivateFolder(const std::string &folder);
+
 } // namespace win32sim
 
 #endif

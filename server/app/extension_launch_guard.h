@@ -1,0 +1,18 @@
+// The launcher's guard for extension commands: they run in the extension manager's child, so
+// none starts while that child does not run.
+#pragma once
+
+#include "server/launcher/launch_guard.h"
+
+class ExtensionManager;
+
+class ExtensionLaunchGuard : public AbstractLaunchGuard {
+public:
+  // `manager` may be null (no extension runtime at all); it must outlive the guard.
+  explicit ExtensionLaunchGuard(const ExtensionManager *manager) : m_manager(manager) {}
+
+  bool admit(const AbstractCmd &command, ApplicationContext &context) override;
+
+private:
+  const ExtensionManager *m_manager;
+};
