@@ -1,0 +1,106 @@
+'use strict';
+// The extension host: this script's role in a worker thread. It runs one command of one extension,
+// started by the manager's "Lifecycle/launch", and answers the manager's other Lifecycle requests
+// on the same port: "Lifecycle/shutdown" before the worker is ended, "Lifecycle/send_message" with
+// each message the server has for the extension. The extension reaches the server through the API
+// client in `globalThis.orvanta.client`, whose messages travel on this port as well.
+//
+// A command's own failure is not caught here (except a tool's, which is its result): the worker
+// ends with it and the manager reports the crash.
+
+const { pathToFileURL } = require('node:url');
+const { Peer, describe } = require('./rpc');
+const { ApiClient } = require('./api-client');
+const { buildEnviron, launchProperties } = require('./environ');
+
+const NO_VIEW_RENDERER = 'View commands cannot run: the React view renderer is missing from this extension manager';
+
+function crash(error) {
+  process.nextTick(() => {
+    throw error;
+  });
+}
+
+// JSON text of a tool's result: the empty string for no value, a string as it is.
+function toolOutput(value) {
+  if (value === undefined || value === null) return '';
+  if (typeof value === 'string') return value;
+  return JSON.stringify(value) ?? '';
+}
+
+function startHost(port, workerData) {
+  const development = workerData?.environment === 'development';
+  const post = (text) => port.postMessage(text);
+  const client = new ApiClient(post);
+
+  async function importEntry(data) {
+    const module = await import(pathToFileURL(data.entrypoint).href);
+    return module.default?.default;
+  }
+
+  async function runTool(data) {
+    const entry = await importEntry(data);
+    let result;
+    try {
+      if (typeof entry !== 'function') throw new Error('tool does not export a function as its default export');
+      result = { output: toolOutput(await entry(data.argumentValues)) };
+    } catch (error) {
+      result = { error: describe(error) };
+    }
+    lifecycle.notify('Lifecycle/unload_requested');
+    return result;
+  }
+
+  async function runNoView(data) {
+    const entry = await importEntry(data);
+    if (typeof entry !== 'function') throw new Error('no-view command does not export a function as its default export');
+    await entry(launchProperties(data));
+    lifecycle.notify('Lifecycle/unload_requested');
+    return {};
+  }
+
+  function launch(data) {
+    globalThis.orvanta = {
+      environ: buildEnviron(data, { development, env: process.env }),
+      preferences: data.preferenceValues ?? {},
+      client,
+      navigationContext: null,
+    };
+    if (!development) process.noDeprecation = true;
+    switch (data.mode) {
+      case 'Tool':
+        return runTool(data);
+      case 'NoView':
+        return runNoView(data);
+      case 'View':
+        return { error: NO_VIEW_RENDERER };
+      default:
+        return { error: `Unknown command mode: ${JSON.stringify(data.mode)}` };
+    }
+  }
+
+  const lifecycle = new Peer(post, {
+    handlers: {
+      'Lifecycle/launch': (params) => launch(params.data ?? {}),
+      'Lifecycle/shutdown': () => true,
+      'Lifecycle/send_message': (params) => {
+        client.handleMessage(params.msg);
+        return true;
+      },
+    },
+    onHandlerError: crash,
+  });
+
+  port.on('message', (text) => {
+    let message;
+    try {
+      message = JSON.parse(text);
+    } catch (error) {
+      process.stderr.write(`Dropped a message from the manager that is no JSON: ${error.message}\n`);
+      return;
+    }
+    lifecycle.handle(message);
+  });
+}
+
+module.exports = { startHost };
