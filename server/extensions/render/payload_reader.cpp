@@ -738,7 +738,7 @@ bool readTaggedNode(PayloadCursor &cursor, Element &element) {
     return cursor.fail(error_code::unexpected_end);
   if constexpr (position.nullAllowed) {
     if (first == 'n') {
-      element = Element{};
+      element.node.template emplace<std::monostate>(); // in place: an entry is large
       return cursor.readNullWord();
     }
   }
