@@ -770,7 +770,9 @@ bool readViews(PayloadCursor &cursor, std::vector<PayloadView> &views) {
 } // namespace detail
 
 std::string_view errorName(glz::error_code code) {
-  return glz::meta<glz::error_code>::keys[static_cast<std::size_t>(code)];
+  const auto &names = glz::meta<glz::error_code>::keys;
+  const auto index = static_cast<std::size_t>(code);
+  return index < names.size() ? std::string_view(names[index]) : std::string_view("unknown_error");
 }
 
 std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<PayloadView> &views) {
@@ -778,12 +780,16 @@ std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vecto
   if (text.isEmpty())
     return std::unexpected(PayloadError{glz::error_code::no_read_input, 0});
   detail::PayloadCursor cursor(text.constData(), text.constData() + text.size());
-  const bool read = cursor.peek() == '{' ? cursor.readMembers([&](std::string_view key) {
-    return key == "views" ? detail::readViews(cursor, views) : cursor.skipValue();
-  })
-                                         : cursor.fail(glz::error_code::expected_brace);
+  bool read = false;
+  if (cursor.peek() != '{') {
+    cursor.fail(glz::error_code::expected_brace);
+  } else {
+    read = cursor.readMembers([&](std::string_view key) {
+      return key == "views" ? detail::readViews(cursor, views) : cursor.skipValue();
+    });
+  }
   if (!read) {
-    views.clear();
+    views.clear(); // nothing of a faulty payload is used
     return std::unexpected(cursor.error());
   }
   return {};

@@ -243,6 +243,11 @@ TEST(RenderPayloadFrameTest, KindChosenInEveryPosition) {
          const auto &list = std::get<render::ListNode>(*read.views.at(0).root);
          return tagOf(std::get<render::ListItemNode>(list.children.at(0)).children.at(0));
        }},
+      {"grid-item", R"({"views":[{"root":{"$t":"grid","children":[{"$t":"grid-item","children":[)", "]}]}}]}",
+       [](const Read &read) {
+         const auto &grid = std::get<render::GridNode>(*read.views.at(0).root);
+         return tagOf(std::get<render::GridItemNode>(grid.children.at(0)).children.at(0));
+       }},
       {"dropdown", R"({"views":[{"root":{"$t":"list","children":[{"$t":"dropdown","children":[)", "]}]}}]}",
        [](const Read &read) {
          const auto &list = std::get<render::ListNode>(*read.views.at(0).root);
@@ -318,6 +323,12 @@ TEST(RenderPayloadFrameTest, KindChosenInEveryPosition) {
       {"action-panel", R"({"title":"A"})", "action-panel-section"},
       {"action-panel", R"({"onAction":"h"})", "action"},
       {"action-panel", R"({"onOpen":"h"})", "action-panel-submenu"},
+      // Positions that need their tag scan the other keys until they meet it.
+      {"grid-item", "{}", "no_matching_variant_type"},
+      {"grid-item", R"({"title":"A"})", "no_matching_variant_type"},
+      {"grid-item", R"({"title":"A","$t":"action-panel"})", "action-panel"},
+      {"grid-item", R"({"unknown":[1],"$t":"action-panel"})", "action-panel"},
+      {"grid-item", R"({"$t":"action"})", "no_matching_variant_type"},
       // "$t" after keys that narrowed: its kind must still be a candidate.
       {"list", R"({"title":"A","$t":"list-section"})", "list-section"},
       {"list", R"({"title":"A","$t":"list-item"})", "list-item"},
