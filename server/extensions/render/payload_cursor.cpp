@@ -1,0 +1,457 @@
+// The lexical steps of the payload reader and the plain values: strings, literals, numbers, the
+// walk over skipped values and free-form JSON. No blank is skipped anywhere: the writer sends the
+// compact form, and a blank where a token is due is that token's error.
+#include "server/extensions/render/payload_cursor.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace render::detail {
+
+using glz::error_code;
+
+bool PayloadCursor::fail(error_code code) {
+  if (m_error.code == error_code::none)
+    m_error = {code, static_cast<std::size_t>(m_pos - m_begin)};
+  return false;
+}
+
+bool PayloadCursor::enter() {
+  if (m_depth >= kMaxDepth)
+    return fail(error_code::exceeded_max_recursive_depth);
+  ++m_depth;
+  return true;
+}
+
+bool PayloadCursor::readRawString(std::string_view &raw, error_code unclosed) {
+  if (peek() != '"')
+    return fail(error_code::expected_quote);
+  advance();
+  const char *start = m_pos;
+  while (m_pos < m_end) {
+    const char byte = *m_pos;
+    if (byte == '"') {
+      raw = std::string_view(start, static_cast<std::size_t>(m_pos - start));
+      advance();
+      return true;
+    }
+    // A backslash takes the next byte with it, so an escaped quote does not close the string.
+    m_pos += (byte == '\\' && m_end - m_pos >= 2) ? 2 : 1;
+  }
+  return fail(unclosed);
+}
+
+bool PayloadCursor::readKey(std::string_view &key) {
+  if (!readRawString(key, error_code::expected_quote))
+    return false;
+  if (peek() != ':')
+    return fail(error_code::expected_colon);
+  advance();
+  return true;
+}
+
+bool PayloadCursor::readNullWord() {
+  if (m_end - m_pos < 4 || std::memcmp(m_pos, "null", 4) != 0)
+    return fail(error_code::syntax_error);
+  m_pos += 4;
+  return true;
+}
+
+bool PayloadCursor::skipString() {
+  std::string_view ignored;
+  return readRawString(ignored, error_code::expected_quote);
+}
+
+bool PayloadCursor::skipValue() {
+  const int first = peek();
+  if (first == kEnd)
+    return fail(error_code::unexpected_end);
+  if (first == '"')
+    return skipString();
+  if (first == '{' || first == '[') {
+    // Only the kind of bracket that opened the value is counted, and only outside strings; a
+    // counter, so a long run of brackets costs no stack.
+    const char close = first == '{' ? '}' : ']';
+    std::size_t open = 0;
+    while (m_pos < m_end) {
+      const char byte = *m_pos;
+      if (byte == '"') {
+        if (!skipString())
+          return false;
+        continue;
+      }
+      advance();
+      if (byte == first)
+        ++open;
+      else if (byte == close && --open == 0)
+        return true;
+    }
+    return fail(error_code::unexpected_end);
+  }
+  // A number or a literal, unchecked: it ends where the container goes on.
+  while (m_pos < m_end) {
+    const char byte = *m_pos;
+    if (byte == ',' || byte == '}' || byte == ']')
+      return true;
+    advance();
+  }
+  return fail(error_code::unexpected_end);
+}
+
+// --- Strings ---
+
+namespace {
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(std::string &out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+} // namespace
+
+bool PayloadCursor::read(std::string &out) {
+  if (peek() != '"')
+    return fail(error_code::expected_quote);
+  advance();
+  out.clear();
+  const char *run = m_pos; // bytes since the last escape, appended in one go
+  // Four hex digits after "\u"; the cursor stands on the first.
+  auto readHex4 = [this](char32_t &unit) {
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (m_pos >= m_end)
+        return fail(error_code::unexpected_end);
+      const int digit = hexDigitValue(*m_pos);
+      if (digit < 0)
+        return fail(error_code::unicode_escape_conversion_failure);
+      unit = unit * 16 + static_cast<char32_t>(digit);
+      advance();
+    }
+    return true;
+  };
+  for (;;) {
+    if (m_pos >= m_end)
+      return fail(error_code::unexpected_end);
+    const auto byte = static_cast<unsigned char>(*m_pos);
+    if (byte == '"') {
+      out.append(run, m_pos);
+      advance();
+      return true;
+    }
+    if (byte < 0x20)
+      return fail(error_code::syntax_error);
+    if (byte != '\\') {
+      advance();
+      continue;
+    }
+    out.append(run, m_pos);
+    advance();
+    if (m_pos >= m_end)
+      return fail(error_code::unexpected_end);
+    const char escape = *m_pos;
+    advance();
+    switch (escape) {
+    case '"': out += '"'; break;
+    case '\\': out += '\\'; break;
+    case '/': out += '/'; break;
+    case 'b': out += '\b'; break;
+    case 'f': out += '\f'; break;
+    case 'n': out += '\n'; break;
+    case 'r': out += '\r'; break;
+    case 't': out += '\t'; break;
+    case 'u': {
+      char32_t code;
+      if (!readHex4(code))
+        return false;
+      if (code >= 0xDC00 && code <= 0xDFFF)
+        return fail(error_code::unicode_escape_conversion_failure);
+      if (code >= 0xD800 && code <= 0xDBFF) {
+        // A high surrogate needs its low half as the very next escape.
+        if (m_end - m_pos < 2)
+          return fail(m_pos >= m_end || *m_pos == '\\' ? error_code::unexpected_end
+                                                       : error_code::unicode_escape_conversion_failure);
+        if (m_pos[0] != '\\' || m_pos[1] != 'u')
+          return fail(error_code::unicode_escape_conversion_failure);
+        m_pos += 2;
+        char32_t low;
+        if (!readHex4(low))
+          return false;
+        if (low < 0xDC00 || low > 0xDFFF)
+          return fail(error_code::unicode_escape_conversion_failure);
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      }
+      appendUtf8(out, code);
+      break;
+    }
+    default:
+      rewind(m_pos - 1);
+      return fail(error_code::invalid_escape);
+    }
+    run = m_pos;
+  }
+}
+
+bool PayloadCursor::read(std::optional<std::string> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
+// --- Literals and numbers ---
+
+bool PayloadCursor::read(bool &out) {
+  const auto left = static_cast<std::size_t>(m_end - m_pos);
+  if (left >= 4 && std::memcmp(m_pos, "true", 4) == 0) {
+    m_pos += 4;
+    out = true;
+    return true;
+  }
+  // Anything else is read as far as "false" reaches; the text ending at its fifth byte is an
+  // early end, not a wrong word.
+  if (left == 4)
+    return fail(error_code::unexpected_end);
+  if (left >= 5 && std::memcmp(m_pos, "false", 5) == 0) {
+    m_pos += 5;
+    out = false;
+    return true;
+  }
+  return fail(error_code::expected_true_or_false);
+}
+
+bool PayloadCursor::read(std::optional<bool> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
+bool PayloadCursor::scanNumber(std::string_view &token, bool integer) {
+  const char *p = m_pos;
+  auto digitAt = [this](const char *at) { return at < m_end && *at >= '0' && *at <= '9'; };
+  if (p < m_end && *p == '-')
+    ++p;
+  if (!digitAt(p))
+    return fail(error_code::parse_number_failure);
+  if (*p == '0')
+    ++p;
+  else
+    while (digitAt(p))
+      ++p;
+  bool whole = true;
+  if (p < m_end && *p == '.') {
+    ++p;
+    if (!digitAt(p))
+      return fail(error_code::parse_number_failure);
+    while (digitAt(p))
+      ++p;
+    whole = false;
+  }
+  if (p < m_end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < m_end && (*p == '+' || *p == '-'))
+      ++p;
+    if (!digitAt(p))
+      return fail(error_code::parse_number_failure);
+    while (digitAt(p))
+      ++p;
+    whole = false;
+  }
+  if (integer && !whole)
+    return fail(error_code::parse_number_failure);
+  token = std::string_view(m_pos, static_cast<std::size_t>(p - m_pos));
+  m_pos = p;
+  return true;
+}
+
+bool PayloadCursor::readInteger(std::int64_t &out) {
+  const char *start = m_pos;
+  std::string_view token;
+  if (!scanNumber(token, true))
+    return false;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
+  if (ec != std::errc() || end != token.data() + token.size()) {
+    rewind(start);
+    return fail(error_code::parse_number_failure);
+  }
+  return true;
+}
+
+bool PayloadCursor::read(double &out) {
+  const char *start = m_pos;
+  std::string_view token;
+  if (!scanNumber(token, false))
+    return false;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), out);
+  if (ec != std::errc() || end != token.data() + token.size()) {
+    rewind(start);
+    return fail(error_code::parse_number_failure);
+  }
+  return true;
+}
+
+bool PayloadCursor::read(std::optional<double> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
+bool PayloadCursor::read(std::uint32_t &out) {
+  const char *start = m_pos;
+  std::int64_t value = 0;
+  if (peek() == '-' || !readInteger(value) || value > std::numeric_limits<std::uint32_t>::max()) {
+    rewind(start);
+    return fail(error_code::parse_number_failure);
+  }
+  out = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+bool PayloadCursor::read(std::optional<std::int32_t> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  const char *start = m_pos;
+  std::int64_t value = 0;
+  if (!readInteger(value) || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    rewind(start);
+    return fail(error_code::parse_number_failure);
+  }
+  out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool PayloadCursor::read(std::vector<std::string> &out) {
+  out.clear();
+  return readElements([&] { return read(out.emplace_back()); });
+}
+
+// --- Free-form values ---
+
+bool PayloadCursor::readGeneric(glz::generic &out) {
+  const int first = peek();
+  switch (first) {
+  case kEnd:
+    return fail(error_code::unexpected_end);
+  case '{':
+  case '[':
+    return readGenericContainer(out);
+  case '"': {
+    std::string text;
+    if (!read(text))
+      return false;
+    out.data = std::move(text);
+    return true;
+  }
+  case 't':
+  case 'f': {
+    bool value = false;
+    if (!read(value))
+      return false;
+    out.data = value;
+    return true;
+  }
+  case 'n':
+    out.data = nullptr;
+    return readNullWord();
+  default:
+    if (first == '-' || (first >= '0' && first <= '9')) {
+      double value = 0;
+      if (!read(value))
+        return false;
+      out.data = value;
+      return true;
+    }
+    return fail(error_code::syntax_error);
+  }
+}
+
+// Recursion here is bounded by the nesting counter, which every array and object raises.
+bool PayloadCursor::readGenericContainer(glz::generic &out) {
+  if (!enter())
+    return false;
+  if (peek() == '[') {
+    auto &array = out.data.emplace<glz::generic::array_t>();
+    if (!readElements([&] { return readGeneric(array.emplace_back()); }))
+      return false;
+    leave();
+    return true;
+  }
+  out.data.emplace<glz::generic::object_t>();
+  advance(); // '{'
+  if (peek() == '}') {
+    advance();
+    leave();
+    return true;
+  }
+  for (;;) {
+    std::string key;
+    if (!read(key))
+      return false;
+    if (peek() != ':')
+      return fail(error_code::expected_colon);
+    advance();
+    glz::generic value;
+    if (!readGeneric(value))
+      return false;
+    out[key] = std::move(value); // a repeated key keeps its last value
+    const int next = peek();
+    if (next == ',') {
+      advance();
+      continue;
+    }
+    if (next != '}')
+      return fail(error_code::expected_comma);
+    advance();
+    leave();
+    return true;
+  }
+}
+
+bool PayloadCursor::read(std::optional<glz::generic> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readGeneric(out.emplace());
+}
+
+bool PayloadCursor::readRawJson(std::optional<std::string> &out) {
+  const char *start = m_pos;
+  if (!skipValue())
+    return false;
+  out.emplace(start, m_pos);
+  return true;
+}
+
+} // namespace render::detail

@@ -1,0 +1,240 @@
+// Inside the render payload reader: the cursor over one payload text with its error slot and
+// nesting counter, the lexical steps (keys, strings, literals, numbers, skipping), and one read()
+// per kind of prop value. payload_cursor.cpp holds the lexical steps and free-form values,
+// payload_values.cpp the values several node kinds share, payload_reader.cpp the node kinds and
+// the positions they stand in.
+//
+// Every read function returns false once an error is recorded and the caller returns at once: the
+// first error ends the read. The cursor never looks at or beyond its end pointer; peek() gives
+// kEnd there, which no byte equals.
+#pragma once
+
+#include "server/extensions/render/payload_nodes.h"
+#include "server/extensions/render/payload_reader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace render::detail {
+
+// Tagged nodes, object forms of values with several forms and the arrays and objects of free-form
+// values nest at most this deep together.
+inline constexpr std::uint32_t kMaxDepth = 256;
+
+class PayloadCursor;
+
+// One declared key of a record and how its value is read into the record.
+template <class Record>
+struct Field {
+  std::string_view key;
+  bool (*read)(PayloadCursor &, Record &);
+};
+
+// Two field lists as one: the props a record shares with others, then its own.
+template <class T, std::size_t N, std::size_t M>
+constexpr std::array<T, N + M> concatFields(const std::array<T, N> &first, const std::array<T, M> &second) {
+  std::array<T, N + M> all{};
+  for (std::size_t i = 0; i < N; ++i)
+    all[i] = first[i];
+  for (std::size_t i = 0; i < M; ++i)
+    all[N + i] = second[i];
+  return all;
+}
+
+template <class Enum>
+struct EnumName {
+  std::string_view name;
+  Enum value;
+};
+
+class PayloadCursor {
+public:
+  static constexpr int kEnd = -1;
+
+  PayloadCursor(const char *begin, const char *end) : m_begin(begin), m_pos(begin), m_end(end) {}
+
+  int peek() const { return m_pos < m_end ? static_cast<unsigned char>(*m_pos) : kEnd; }
+  void advance() { ++m_pos; }
+  const char *position() const { return m_pos; }
+  void rewind(const char *position) { m_pos = position; }
+  bool atEnd() const { return m_pos >= m_end; }
+
+  // Records the first error at the current byte; always false.
+  bool fail(glz::error_code code);
+  PayloadError error() const { return m_error; }
+
+  // The nesting counter: enter() fails with "exceeded_max_recursive_depth" at the limit.
+  bool enter();
+  void leave() { --m_depth; }
+  std::uint32_t depth() const { return m_depth; }
+
+  // --- Lexical steps ---
+
+  // A key with its colon; `key` holds its bytes as they stand between the quotes.
+  bool readKey(std::string_view &key);
+  // The bytes between the quotes of a string whose escapes are not decoded (tags, enumerations).
+  // `unclosed` is the error when the text ends before the closing quote.
+  bool readRawString(std::string_view &raw, glz::error_code unclosed);
+  // Exactly "null", else "syntax_error".
+  bool readNullWord();
+  // Walks over one value without checking it, by counting braces or brackets outside strings.
+  bool skipValue();
+
+  // The members of the object at the cursor: member(key) reads each value after its colon.
+  template <class F>
+  bool readMembers(F &&member);
+  // The elements of the array at the cursor, `notArray` when the value is no array.
+  template <class F>
+  bool readElements(F &&element);
+  // An object whose members are the declared keys of `fields`; others are skipped. `notObject`
+  // is the error when the value is no object.
+  // A field of a base record reads into a record derived from it.
+  template <class Fields, class Record>
+  bool readRecord(const Fields &fields, Record &record, glz::error_code notObject = glz::error_code::expected_brace);
+  // The same while the nesting counter is raised: the object form of a value with several forms.
+  template <class Fields, class Record>
+  bool readCountedRecord(const Fields &fields, Record &record);
+
+  // --- Prop values: one overload per member type of the node records ---
+
+  bool read(std::string &out);
+  bool read(std::optional<std::string> &out);
+  bool read(bool &out);
+  bool read(std::optional<bool> &out);
+  bool read(double &out);
+  bool read(std::optional<double> &out);
+  bool read(std::uint32_t &out);
+  bool read(std::optional<std::int32_t> &out);
+  bool read(GridFit &out);
+  bool read(std::optional<GridFit> &out);
+  bool read(GridInset &out);
+  bool read(std::optional<GridInset> &out);
+  bool read(std::optional<ZephPainter::ImageMaskType> &out);
+  bool read(std::vector<std::string> &out);
+  bool read(std::optional<ImageSourceSpec> &out);
+  bool read(std::optional<ThemedImageSource> &out);
+  bool read(std::optional<ImageSpec> &out);
+  bool read(std::optional<ListItemIcon> &out);
+  bool read(GridContent &out);
+  bool read(std::optional<ColorSpec> &out);
+  bool read(std::optional<DynamicColorSpec> &out);
+  bool read(LabelText &out);
+  bool read(std::optional<LabelText> &out);
+  bool read(ItemText &out);
+  bool read(std::optional<ShortcutNode> &out);
+  bool read(std::vector<AccessoryNode> &out);
+  bool read(std::optional<DragContentNode> &out);
+  bool read(std::optional<ControlledText> &out);
+  bool read(std::optional<FilteringOption> &out);
+  bool read(std::optional<FormFieldValue> &out);
+  // "defaultValue": any JSON value; null leaves it absent.
+  bool read(std::optional<glz::generic> &out);
+
+  // Any JSON value, every array and object of it counted.
+  bool readGeneric(glz::generic &out);
+  // The JSON text of the value at the cursor, unchecked (walked as a skipped value).
+  bool readRawJson(std::optional<std::string> &out);
+
+private:
+  template <class Enum>
+  bool readEnum(std::span<const EnumName<Enum>> names, Enum &out);
+  template <class Enum>
+  bool readOptionalEnum(std::span<const EnumName<Enum>> names, std::optional<Enum> &out);
+  // A JSON number token; `integer` refuses a fraction or an exponent.
+  bool scanNumber(std::string_view &token, bool integer);
+  bool readInteger(std::int64_t &out);
+  bool skipString();
+  bool readGenericContainer(glz::generic &out);
+
+  const char *m_begin;
+  const char *m_pos;
+  const char *m_end;
+  std::uint32_t m_depth = 0;
+  PayloadError m_error;
+};
+
+// A field read by the cursor's read() overload for the member's type.
+template <class Record, auto Member>
+constexpr Field<Record> field(std::string_view key) {
+  return {key, [](PayloadCursor &cursor, Record &record) { return cursor.read(record.*Member); }};
+}
+
+template <class F>
+bool PayloadCursor::readMembers(F &&member) {
+  advance(); // '{'
+  if (peek() == '}') {
+    advance();
+    return true;
+  }
+  for (;;) {
+    std::string_view key;
+    if (!readKey(key) || !member(key))
+      return false;
+    const int next = peek();
+    if (next == ',') {
+      advance();
+      continue;
+    }
+    if (next == '}') {
+      advance();
+      return true;
+    }
+    return fail(glz::error_code::expected_comma);
+  }
+}
+
+template <class F>
+bool PayloadCursor::readElements(F &&element) {
+  if (peek() != '[')
+    return fail(glz::error_code::expected_bracket);
+  advance();
+  if (peek() == ']') {
+    advance();
+    return true;
+  }
+  for (;;) {
+    if (!element())
+      return false;
+    const int next = peek();
+    if (next == ',') {
+      advance();
+      continue;
+    }
+    if (next == ']') {
+      advance();
+      return true;
+    }
+    return fail(glz::error_code::expected_bracket);
+  }
+}
+
+template <class Fields, class Record>
+bool PayloadCursor::readRecord(const Fields &fields, Record &record, glz::error_code notObject) {
+  if (peek() != '{')
+    return fail(notObject);
+  return readMembers([&](std::string_view key) {
+    for (const auto &field : fields) {
+      if (field.key == key)
+        return field.read(*this, record);
+    }
+    return skipValue(); // "$t" and every key the record does not declare
+  });
+}
+
+template <class Fields, class Record>
+bool PayloadCursor::readCountedRecord(const Fields &fields, Record &record) {
+  if (!enter())
+    return false;
+  if (!readRecord(fields, record))
+    return false;
+  leave();
+  return true;
+}
+
+} // namespace render::detail

@@ -1,0 +1,41 @@
+// The reader of render payloads: the compact JSON text that every "UI/render" request carries, the
+// whole navigation stack of one extension command with each view as a tree of tagged nodes. One
+// pass over the text fills the node records of payload_nodes.h; the first fault ends the read with
+// the name glaze gives that kind of fault and the byte offset where reading stopped.
+//
+// The text is the writer's compact form: no blank between tokens, "$t" tags and keys compared byte
+// for byte. Keys a kind does not declare are skipped without being checked, so a prop the extension
+// API adds later never breaks a view. Skipping walks the value with counters, never by recursion,
+// and every counted nesting (tagged nodes, the object forms of values with several forms, the
+// arrays and objects of free-form values) stops at 256, so no payload can run the stack out.
+//
+// Pure and reentrant: a read shares nothing with another, on this thread or another.
+#pragma once
+
+#include "server/extensions/render/payload_nodes.h"
+
+#include <QByteArray>
+
+#include <glaze/core/context.hpp>
+
+#include <cstddef>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+namespace render {
+
+struct PayloadError {
+  glz::error_code code = glz::error_code::none;
+  std::size_t offset = 0; // of the byte at which reading stopped
+};
+
+// The error's name as glaze spells it: "expected_comma", "no_matching_variant_type", ...
+std::string_view errorName(glz::error_code code);
+
+// Reads `text` into `views`, which is emptied first and keeps its storage for the next read.
+// Nothing at or beyond text.size() is read, so the text needs no terminator. On an error `views`
+// is left empty. Bytes after the envelope's closing brace are not looked at.
+std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<PayloadView> &views);
+
+} // namespace render

@@ -1,0 +1,349 @@
+// The payload values that several node kinds share: images and colours, the three enumerations,
+// list item icons and grid contents, texts with colour, item texts, shortcuts, accessories, drag
+// content, the controlled search text, the filtering option and form field values.
+//
+// A value with several JSON forms is told by its first byte; a form it does not have fails with
+// "no_matching_variant_type", and reading its object form raises the nesting counter. Plain object
+// values (colours, drag content, search text) do not raise it.
+#include "server/extensions/render/payload_cursor.h"
+
+#include "server/core/json_convert.h"
+
+#include <cmath>
+
+namespace render::detail {
+
+using glz::error_code;
+
+namespace {
+
+constexpr std::array<EnumName<GridFit>, 3> kGridFitNames{{
+    {"contain", GridFit::Contain},
+    {"fill", GridFit::Fill},
+    {"stretch", GridFit::Stretch},
+}};
+
+constexpr std::array<EnumName<GridInset>, 4> kGridInsetNames{{
+    {"zero", GridInset::Zero},
+    {"small", GridInset::Small},
+    {"medium", GridInset::Medium},
+    {"large", GridInset::Large},
+}};
+
+constexpr std::array<EnumName<ZephPainter::ImageMaskType>, 3> kMaskNames{{
+    {"None", ZephPainter::ImageMaskType::None},
+    {"Circle", ZephPainter::ImageMaskType::Circle},
+    {"RoundedRectangle", ZephPainter::ImageMaskType::RoundedRectangle},
+}};
+
+constexpr auto kDynamicColorFields = std::array{
+    field<DynamicColorSpec, &DynamicColorSpec::light>("light"),
+    field<DynamicColorSpec, &DynamicColorSpec::dark>("dark"),
+    field<DynamicColorSpec, &DynamicColorSpec::adjustContrast>("adjustContrast"),
+};
+
+constexpr auto kColorFields = std::array{
+    field<ColorSpec, &ColorSpec::raw>("raw"),
+    field<ColorSpec, &ColorSpec::dynamic>("dynamic"),
+};
+
+constexpr auto kThemedSourceFields = std::array{
+    field<ThemedImageSource, &ThemedImageSource::light>("light"),
+    field<ThemedImageSource, &ThemedImageSource::dark>("dark"),
+};
+
+constexpr auto kImageSourceFields = std::array{
+    field<ImageSourceObject, &ImageSourceObject::raw>("raw"),
+    field<ImageSourceObject, &ImageSourceObject::themed>("themed"),
+    field<ImageSourceObject, &ImageSourceObject::light>("light"),
+    field<ImageSourceObject, &ImageSourceObject::dark>("dark"),
+};
+
+template <class Image>
+constexpr auto imageObjectFields() {
+  return std::array{
+      field<Image, &ImageObject::source>("source"),
+      field<Image, &ImageObject::fallback>("fallback"),
+      field<Image, &ImageObject::tintColor>("tintColor"),
+      field<Image, &ImageObject::mask>("mask"),
+      field<Image, &ImageObject::fileIcon>("fileIcon"),
+  };
+}
+
+constexpr auto kImageObjectFields = imageObjectFields<ImageObject>();
+
+// "tooltip" is not declared: a list item icon's tooltip is skipped.
+constexpr auto kListItemIconFields = concatFields(
+    imageObjectFields<ListItemIconObject>(),
+    std::array{field<ListItemIconObject, &ListItemIconObject::value>("value")});
+
+constexpr auto kGridContentFields = concatFields(imageObjectFields<GridContentObject>(), std::array{
+    field<GridContentObject, &GridContentObject::value>("value"),
+    field<GridContentObject, &GridContentObject::color>("color"),
+    field<GridContentObject, &GridContentObject::tooltip>("tooltip"),
+});
+
+constexpr auto kLabelTextFields = std::array{
+    field<LabelTextObject, &LabelTextObject::value>("value"),
+    field<LabelTextObject, &LabelTextObject::color>("color"),
+};
+
+constexpr auto kItemTextFields = std::array{field<ItemText, &ItemText::value>("value")};
+
+constexpr auto kShortcutKeyFields = std::array{
+    field<ShortcutKeyForm, &ShortcutKeyForm::key>("key"),
+    field<ShortcutKeyForm, &ShortcutKeyForm::modifiers>("modifiers"),
+};
+
+constexpr auto kAccessoryFields = std::array{
+    field<AccessoryNode, &AccessoryNode::icon>("icon"),
+    field<AccessoryNode, &AccessoryNode::tooltip>("tooltip"),
+    field<AccessoryNode, &AccessoryNode::tag>("tag"),
+    field<AccessoryNode, &AccessoryNode::text>("text"),
+};
+
+constexpr auto kDragContentFields = std::array{
+    field<DragContentNode, &DragContentNode::text>("text"),
+    field<DragContentNode, &DragContentNode::html>("html"),
+    field<DragContentNode, &DragContentNode::urls>("urls"),
+};
+
+constexpr auto kControlledTextFields = std::array{
+    field<ControlledText, &ControlledText::value>("value"),
+    field<ControlledText, &ControlledText::eventCount>("eventCount"),
+};
+
+constexpr auto kFilteringObjectFields = std::array{
+    field<FilteringObject, &FilteringObject::keepSectionOrder>("keepSectionOrder"),
+};
+
+// The count of a form field value: its whole part, of which the low 32 bits are kept.
+std::int32_t lowWord(double count) {
+  constexpr double kWord = 4294967296.0;
+  double low = std::fmod(std::trunc(count), kWord);
+  if (low < 0)
+    low += kWord;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
+}
+
+} // namespace
+
+// --- Enumerations ---
+
+template <class Enum>
+bool PayloadCursor::readEnum(std::span<const EnumName<Enum>> names, Enum &out) {
+  std::string_view text;
+  if (!readRawString(text, error_code::unexpected_end))
+    return false;
+  for (const EnumName<Enum> &name : names) {
+    if (name.name == text) {
+      out = name.value;
+      return true;
+    }
+  }
+  return fail(error_code::unexpected_enum);
+}
+
+template <class Enum>
+bool PayloadCursor::readOptionalEnum(std::span<const EnumName<Enum>> names, std::optional<Enum> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readEnum(names, out.emplace());
+}
+
+bool PayloadCursor::read(GridFit &out) { return readEnum<GridFit>(kGridFitNames, out); }
+bool PayloadCursor::read(std::optional<GridFit> &out) { return readOptionalEnum<GridFit>(kGridFitNames, out); }
+bool PayloadCursor::read(GridInset &out) { return readEnum<GridInset>(kGridInsetNames, out); }
+bool PayloadCursor::read(std::optional<GridInset> &out) { return readOptionalEnum<GridInset>(kGridInsetNames, out); }
+bool PayloadCursor::read(std::optional<ZephPainter::ImageMaskType> &out) {
+  return readOptionalEnum<ZephPainter::ImageMaskType>(kMaskNames, out);
+}
+
+// --- Images and colours ---
+
+bool PayloadCursor::read(std::optional<DynamicColorSpec> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readRecord(kDynamicColorFields, out.emplace());
+}
+
+bool PayloadCursor::read(std::optional<ColorSpec> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readRecord(kColorFields, out.emplace());
+}
+
+bool PayloadCursor::read(std::optional<ThemedImageSource> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readRecord(kThemedSourceFields, out.emplace());
+}
+
+bool PayloadCursor::read(std::optional<ImageSourceSpec> &out) {
+  switch (peek()) {
+  case 'n':
+    out.reset();
+    return readNullWord();
+  case '"':
+    return read(out.emplace().emplace<std::string>());
+  case '{':
+    return readCountedRecord(kImageSourceFields, out.emplace().emplace<ImageSourceObject>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(std::optional<ImageSpec> &out) {
+  switch (peek()) {
+  case 'n':
+    out.reset();
+    return readNullWord();
+  case '"':
+    return read(out.emplace().emplace<std::string>());
+  case '{':
+    return readCountedRecord(kImageObjectFields, out.emplace().emplace<ImageObject>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(std::optional<ListItemIcon> &out) {
+  switch (peek()) {
+  case 'n':
+    out.reset();
+    return readNullWord();
+  case '"':
+    return read(out.emplace().emplace<std::string>());
+  case '{':
+    return readCountedRecord(kListItemIconFields, out.emplace().emplace<ListItemIconObject>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(GridContent &out) {
+  switch (peek()) {
+  case '"':
+    return read(out.emplace<std::string>());
+  case '{':
+    return readCountedRecord(kGridContentFields, out.emplace<GridContentObject>());
+  default: // null included: "content" is not optional
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+// --- Texts ---
+
+bool PayloadCursor::read(LabelText &out) {
+  switch (peek()) {
+  case '"':
+    return read(out.emplace<std::string>());
+  case '{':
+    return readCountedRecord(kLabelTextFields, out.emplace<LabelTextObject>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(std::optional<LabelText> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
+bool PayloadCursor::read(ItemText &out) {
+  switch (peek()) {
+  case '"':
+    return read(out.value);
+  case '{':
+    out = {};
+    return readCountedRecord(kItemTextFields, out);
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+// --- Shortcuts, accessories, drag content ---
+
+bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
+  switch (peek()) {
+  case 'n':
+    out.reset();
+    return readNullWord();
+  case '"':
+    return read(out.emplace().emplace<std::string>());
+  case '{':
+    return readCountedRecord(kShortcutKeyFields, out.emplace().emplace<ShortcutKeyForm>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
+  out.clear();
+  return readElements([&] { return readRecord(kAccessoryFields, out.emplace_back()); });
+}
+
+bool PayloadCursor::read(std::optional<DragContentNode> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readRecord(kDragContentFields, out.emplace());
+}
+
+// --- Controlled values and options ---
+
+bool PayloadCursor::read(std::optional<ControlledText> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readRecord(kControlledTextFields, out.emplace());
+}
+
+bool PayloadCursor::read(std::optional<FilteringOption> &out) {
+  switch (peek()) {
+  case 'n':
+    out.reset();
+    return readNullWord();
+  case 't':
+  case 'f':
+    return read(out.emplace().emplace<bool>());
+  case '{':
+    return readCountedRecord(kFilteringObjectFields, out.emplace().emplace<FilteringObject>());
+  default:
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
+bool PayloadCursor::read(std::optional<FormFieldValue> &out) {
+  glz::generic value;
+  if (!readGeneric(value))
+    return false;
+  FormFieldValue &result = out.emplace();
+  if (const auto *object = value.get_if<glz::generic::object_t>()) {
+    const auto count = object->find("eventCount");
+    if (count != object->end() && count->second.is_number()) {
+      result.eventCount = lowWord(count->second.get_number());
+      const auto inner = object->find("value");
+      result.value = inner != object->end() ? core::toQJsonValue(inner->second) : QJsonValue(QJsonValue::Null);
+      return true;
+    }
+  }
+  result.value = core::toQJsonValue(value);
+  result.eventCount = -1;
+  return true;
+}
+
+} // namespace render::detail

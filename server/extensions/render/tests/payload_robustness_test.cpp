@@ -1,0 +1,241 @@
+// What a render payload from a faulty or hostile extension cannot do: nest deeper than the counter
+// allows, run the stack out through skipped or free-form values, or make the reader look past the
+// end of its buffer. The sanitized build runs these with AddressSanitizer, which reports any read
+// past an exactly sized buffer.
+#include "server/extensions/render/tests/payload_test_support.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+
+using namespace payloadtest;
+
+namespace {
+
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string text;
+  text.reserve(part.size() * times);
+  for (std::size_t i = 0; i < times; ++i)
+    text += part;
+  return text;
+}
+
+// A detail root with an action panel and `depth` submenus nested inside one another; the innermost
+// gets `innermost` as its props.
+std::string nestedSubmenus(std::size_t depth, std::string_view innermost = R"("title":"last")") {
+  return withRoot(R"({"$t":"detail","children":[{"$t":"action-panel","children":[)" +
+                  repeated(R"({"$t":"action-panel-submenu","children":[)", depth - 1) +
+                  R"({"$t":"action-panel-submenu",)" + std::string(innermost) + "}" + repeated("]}", depth - 1) +
+                  "]}]}");
+}
+
+// A text field whose "value" is `depth` arrays nested inside one another.
+std::string nestedValue(std::size_t depth) {
+  return withRoot(R"({"$t":"form","children":[{"$t":"text-field","id":"v","value":)" + repeated("[", depth) +
+                  repeated("]", depth) + "}]}");
+}
+
+// Reads `text` from a buffer of exactly its size, with no terminator after it.
+Read readExactly(std::string_view text) {
+  Read result;
+  std::unique_ptr<char[]> buffer(new char[std::max<std::size_t>(text.size(), 1)]);
+  std::copy(text.begin(), text.end(), buffer.get());
+  const QByteArray bytes = QByteArray::fromRawData(buffer.get(), static_cast<qsizetype>(text.size()));
+  const auto outcome = render::readPayload(bytes, result.views);
+  result.ok = outcome.has_value();
+  if (!outcome)
+    result.error = outcome.error();
+  return result;
+}
+
+// The names the reader may give; anything else would be a fault of its own.
+const std::set<std::string> &knownErrors() {
+  static const std::set<std::string> names{
+      "no_read_input",        "expected_brace",          "expected_bracket",
+      "expected_quote",       "expected_comma",          "expected_colon",
+      "syntax_error",         "unexpected_end",          "no_matching_variant_type",
+      "exceeded_max_recursive_depth", "expected_true_or_false", "parse_number_failure",
+      "unexpected_enum",      "invalid_escape",          "unicode_escape_conversion_failure",
+  };
+  return names;
+}
+
+} // namespace
+
+// Nodes of tagged positions and object forms of values with several forms share one counter:
+// 256 such values may nest, the 257th fails.
+TEST(RenderPayloadRobustnessTest, NestedNodesStopAtTheLimit) {
+  // The detail root and the action panel count as two.
+  const Read deepest = readText(nestedSubmenus(254));
+  ASSERT_TRUE(deepest.ok) << render::errorName(deepest.error.code);
+  const auto *submenu =
+      &std::get<render::ActionPanelSubmenuNode>(std::get<render::ActionPanelNode>(
+                                                    rootAs<render::DetailNode>(deepest).children.at(0))
+                                                    .children.at(0)
+                                                    .node);
+  std::size_t depth = 1;
+  while (!submenu->children.empty()) {
+    submenu = &std::get<render::ActionPanelSubmenuNode>(submenu->children[0].node);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 254u);
+  EXPECT_EQ(submenu->title, "last");
+
+  EXPECT_EQ(outcomeOf(nestedSubmenus(255)), "exceeded_max_recursive_depth");
+  // An image object and a shortcut's key form count too; a plain string does not.
+  EXPECT_EQ(outcomeOf(nestedSubmenus(254, R"("icon":{"source":"x"})")), "exceeded_max_recursive_depth");
+  EXPECT_EQ(outcomeOf(nestedSubmenus(254, R"("shortcut":{"key":"k"})")), "exceeded_max_recursive_depth");
+  EXPECT_EQ(outcomeOf(nestedSubmenus(253, R"("icon":{"source":{"raw":"x"}})")), "exceeded_max_recursive_depth");
+  EXPECT_EQ(outcomeOf(nestedSubmenus(253, R"("icon":{"source":"x"})")), "ok");
+  EXPECT_EQ(outcomeOf(nestedSubmenus(254, R"("icon":"x","tintColor":{"raw":"red"})")), "ok");
+  // A bracket where a node should begin is refused either way; at the limit for its depth.
+  EXPECT_EQ(outcomeOf(nestedSubmenus(254, R"("children":[[]])")), "exceeded_max_recursive_depth");
+  EXPECT_EQ(outcomeOf(nestedSubmenus(253, R"("children":[[]])")), "no_matching_variant_type");
+}
+
+// Free-form values count every array and object: with the form and its field, 254 nested arrays
+// make 256 and are read; one more fails, however deep the text goes on.
+TEST(RenderPayloadRobustnessTest, FreeFormValuesCountTheirDepth) {
+  const Read deepest = readText(nestedValue(254));
+  ASSERT_TRUE(deepest.ok) << render::errorName(deepest.error.code);
+  const auto &field = std::get<render::TextFieldNode>(rootAs<render::FormNode>(deepest).children.at(0));
+  QJsonValue value = field.value->value;
+  std::size_t depth = 0;
+  while (value.isArray()) {
+    ++depth;
+    value = value.toArray().isEmpty() ? QJsonValue() : value.toArray().at(0);
+  }
+  EXPECT_EQ(depth, 254u);
+
+  EXPECT_EQ(outcomeOf(nestedValue(255)), "exceeded_max_recursive_depth");
+  EXPECT_EQ(outcomeOf(nestedValue(200000)), "exceeded_max_recursive_depth");
+  const std::string deepDefault = withRoot(R"({"$t":"form","children":[{"$t":"checkbox-field","defaultValue":)" +
+                                           repeated(R"({"a":)", 300) + "1" + repeated("}", 300) + "}]}");
+  EXPECT_EQ(outcomeOf(deepDefault), "exceeded_max_recursive_depth");
+}
+
+// Pool threads on Windows get 1 MiB of stack: the deepest payloads the limits let through read in
+// half of that, the sanitized build's larger frames included.
+TEST(RenderPayloadRobustnessTest, DeepestPayloadsFitASmallStack) {
+  const std::string payloads[] = {nestedSubmenus(253, R"("shortcut":{"key":"k"})"), nestedValue(254)};
+  for (const std::string &payload : payloads) {
+    bool read = false;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+      std::vector<render::PayloadView> views;
+      read = render::readPayload(QByteArray::fromStdString(payload), views).has_value();
+    }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+    EXPECT_TRUE(read);
+  }
+}
+
+// Skipped values are walked by counting, so no nesting of them costs stack: a long run of brackets
+// under an undeclared key, in a "$t" scan, or in a quicklink's raw text.
+TEST(RenderPayloadRobustnessTest, SkippedValuesNeedNoStack) {
+  constexpr std::size_t kRun = 1'000'000;
+  const std::string open = repeated("[", kRun);
+  const std::string closed = open + repeated("]", kRun);
+  EXPECT_EQ(outcomeOf(withRoot(R"({"$t":"list","unknown":)" + open + "}")), "unexpected_end");
+  EXPECT_EQ(outcomeOf(withRoot(R"({"$t":"list","unknown":)" + closed + "}")), "ok");
+  EXPECT_EQ(outcomeOf(withRoot(R"({"unknown":)" + closed + R"(,"$t":"list"})")), "ok");
+  EXPECT_EQ(outcomeOf(R"({"other":)" + repeated("{", kRun) + "}"), "unexpected_end");
+
+  const std::string quicklink =
+      withRoot(R"({"$t":"detail","children":[{"$t":"action-panel","children":[{"$t":"action","quicklink":)" + closed +
+               "}]}]}");
+  const Read read = readText(quicklink);
+  ASSERT_TRUE(read.ok) << render::errorName(read.error.code);
+  const auto &panel = std::get<render::ActionPanelNode>(rootAs<render::DetailNode>(read).children.at(0));
+  EXPECT_EQ(std::get<render::ActionNode>(panel.children.at(0).node).quicklink->size(), closed.size());
+}
+
+// The text needs no terminator: every prefix of a payload that uses every kind, each in a buffer
+// of exactly its size, ends in an error and never in a read past its end; the whole of it reads.
+TEST(RenderPayloadRobustnessTest, EveryPrefixFailsWithinItsBuffer) {
+  const std::string payload = everyKindPayload();
+  for (std::size_t size = 0; size < payload.size(); ++size) {
+    const Read read = readExactly(std::string_view(payload).substr(0, size));
+    ASSERT_FALSE(read.ok) << "prefix of " << size << " bytes";
+    EXPECT_TRUE(read.views.empty());
+    EXPECT_LE(read.error.offset, size);
+    EXPECT_TRUE(knownErrors().contains(std::string(render::errorName(read.error.code))))
+        << render::errorName(read.error.code);
+  }
+  EXPECT_TRUE(readExactly(payload).ok);
+}
+
+// Random bytes written over the payload give a result or a named error, never a crash or a read
+// past the buffer. The seed is fixed, so a failure repeats.
+TEST(RenderPayloadRobustnessTest, FlippedBytesNeverCrash) {
+  const std::string payload = everyKindPayload();
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> place(0, payload.size() - 1);
+  std::uniform_int_distribution<int> flips(1, 3);
+  // Bytes that change a payload's structure, besides any byte at all.
+  constexpr char kStructural[] = "{}[]\",:\\ntfu0-\0\x1f\xff";
+  const std::string_view structural(kStructural, sizeof kStructural - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, structural.size() - 1);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::size_t read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = payload;
+    for (int flip = flips(random); flip > 0; --flip) {
+      const bool structuralByte = anyByte(random) < 160;
+      text[place(random)] = structuralByte ? structural[pick(random)] : static_cast<char>(anyByte(random));
+    }
+    // Now and then cut the text short as well.
+    if (round % 5 == 0)
+      text.resize(place(random));
+    const Read result = readExactly(text);
+    if (result.ok) {
+      ++read;
+      continue;
+    }
+    EXPECT_LE(result.error.offset, text.size());
+    EXPECT_TRUE(result.views.empty());
+    EXPECT_TRUE(knownErrors().contains(std::string(render::errorName(result.error.code))))
+        << render::errorName(result.error.code);
+  }
+  // Some flips land in texts and leave a payload that still reads.
+  EXPECT_GT(read, 0u);
+}
+
+TEST(RenderPayloadRobustnessTest, BytesAfterTheEnvelopeAreNotRead) {
+  const std::string payload = everyKindPayload();
+  for (const std::string &tail : {std::string("\n"), std::string("\r\n"), std::string("\n\0garbage{[", 11), std::string(" }")}) {
+    const Read read = readExactly(payload + tail);
+    ASSERT_TRUE(read.ok) << render::errorName(read.error.code);
+    EXPECT_EQ(read.views.size(), 5u);
+  }
+}
+
+// The output list is emptied by every read, a failed one too; nothing of one read reaches another.
+TEST(RenderPayloadRobustnessTest, ReadsShareNothing) {
+  std::vector<render::PayloadView> views;
+  const QByteArray everything = QByteArray::fromStdString(everyKindPayload());
+  ASSERT_TRUE(render::readPayload(everything, views).has_value());
+  ASSERT_EQ(views.size(), 5u);
+
+  ASSERT_TRUE(render::readPayload(QByteArrayLiteral(R"({"views":[{"dirty":false}]})"), views).has_value());
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_FALSE(views[0].dirty);
+  EXPECT_FALSE(views[0].root.has_value());
+
+  const auto failed = render::readPayload(QByteArrayLiteral(R"({"views":[{"root":{"$t":"list"}},{"root":5}]})"), views);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(render::errorName(failed.error().code), "no_matching_variant_type");
+  EXPECT_TRUE(views.empty());
+
+  // A read after a failed one starts afresh: no error, no nesting left over.
+  ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
+  ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
+  ASSERT_TRUE(render::readPayload(everything, views).has_value());
+  const auto &list = std::get<render::ListNode>(*views[1].root);
+  EXPECT_EQ(list.navigationTitle, "Files");
+  EXPECT_EQ(list.children.size(), 3u);
+}
