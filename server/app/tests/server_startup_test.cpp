@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <csignal>
+
 using testsupport::ServerProcess;
 using testsupport::TempProfile;
 
@@ -24,6 +26,14 @@ namespace {
 const QByteArray kStartedWithHint = R"(Orvanta server successfully started. Call "orvanta toggle" to toggle the window)";
 const QByteArray kNoRuntime =
     "--no-extension-runtime flag was passed, third-party Typescript extensions will not run.";
+
+// The extension manager's child as the server started it, read from its pid file.
+qint64 extensionManagerPid(const TempProfile &profile) {
+  QFile file(profile.tmp() + "/orvanta/extension-manager.pid");
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
+}
+
+bool processRuns(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 TEST(ServerStartup, StartsWithAnEncryptedMainDatabaseAndItsKeyStored) {
   TempProfile profile;
@@ -92,6 +102,33 @@ TEST(ServerStartup, WarnsWhenTheExtensionRuntimeIsTurnedOff) {
   ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
   ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   EXPECT_TRUE(server.log().contains("warn  - " + kNoRuntime)) << server.log().toStdString();
+  EXPECT_EQ(extensionManagerPid(profile), 0) << "no child is started";
+}
+
+TEST(ServerStartup, TheExtensionRuntimeRunsBesideTheServerAndEndsWithIt) {
+  TempProfile profile;
+  ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  EXPECT_TRUE(server.log().contains("Started extension manager")) << server.log().toStdString();
+  const qint64 child = extensionManagerPid(profile);
+  ASSERT_TRUE(processRuns(child));
+  EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+  EXPECT_FALSE(processRuns(child)) << "no node is left behind";
+  EXPECT_FALSE(server.log().contains("Extension manager crashed")) << server.log().toStdString();
+}
+
+TEST(ServerStartup, RunsWithoutExtensionsWhenNoNodeIsFound) {
+  TempProfile profile;
+  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+  environment.insert("ORVANTA_NODE_BIN", profile.root() + "/no-such-node");
+  ServerProcess server(profile, {}, environment);
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  EXPECT_TRUE(server.log().contains("Unable to find a suitable node executable. TypeScript extensions will not work."));
+  EXPECT_TRUE(server.log().contains("Failed to load extension manager. Extensions will not work"));
+  auto client = cli::IpcClient::connect();
+  ASSERT_TRUE(client) << client.error();
+  EXPECT_TRUE(client->ping());
+  EXPECT_EQ(extensionManagerPid(profile), 0);
 }
 
 struct LanguageCase {

@@ -2,6 +2,7 @@
 // per-view state kept below the top, the back request, and the command frames under the views.
 #include "server/launcher/tests/navigation_fixtures.h"
 
+#include "server/launcher/launch_guard.h"
 #include "server/launcher/view_command.h"
 
 #include "tests/support/log_capture.h"
@@ -194,6 +195,21 @@ TEST(NavigationFrames, ANoViewCommandIsUnloadedBeforeTheNextContextExists) {
   EXPECT_EQ(bench.nav.frameCount(), 1u);
   settleDeletions();
   EXPECT_EQ(bench.journal.back(), "delete calc 1");
+}
+
+TEST(NavigationFrames, ALaunchTheGuardRefusesCreatesNothing) {
+  struct NamedGuard : AbstractLaunchGuard {
+    bool admit(const AbstractCmd &command, ApplicationContext &) override { return command.commandId() != "refused"; }
+  };
+  NavigationBench bench;
+  bench.push("root");
+  bench.nav.setLaunchGuard(std::make_shared<NamedGuard>());
+  bench.nav.launchCommand(std::make_shared<RecordingCommand>("refused", &bench.journal), {});
+  EXPECT_EQ(bench.nav.frameCount(), 0u);
+  EXPECT_TRUE(bench.journal.empty()) << "no context is made";
+  bench.nav.launchCommand(std::make_shared<RecordingCommand>("calc", &bench.journal), {});
+  EXPECT_EQ(bench.nav.frameCount(), 1u);
+  EXPECT_EQ(std::ranges::count(bench.journal, std::string("load calc 1")), 1);
 }
 
 TEST(NavigationFrames, ACommandOfTwoViewsIsUnloadedAfterBothPops) {
