@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::ScopedVariable;
@@ -221,6 +223,55 @@ TEST_F(ExtensionManagerTest, StandardErrorLinesAreLoggedByLevel) {
   EXPECT_TRUE(external[0].ends_with(" info  - started well")) << external[0];
   EXPECT_TRUE(external[1].ends_with(" info  - plain line")) << external[1];
   EXPECT_TRUE(manager.stop());
+}
+
+TEST_F(ExtensionManagerTest, AFrameAboveTheLimitEndsTheChildAsACrash) {
+  // A stand-in for node that announces a 4 GiB frame and waits.
+  const fs::path fake = root() / "fake-node";
+  testsupport::writeFile(fake, "#!/bin/sh\nprintf '\\377\\377\\377\\377'\nexec cat >/dev/null\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  ScopedVariable fakeNode("ORVANTA_NODE_BIN", QString::fromStdString(fake.string()));
+  testsupport::LogCapture log;
+  ExtensionManager manager;
+  QSignalSpy crashed(&manager, &ExtensionManager::crashed);
+  ASSERT_TRUE(manager.start());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return crashed.size() > 0; }));
+  EXPECT_EQ(linesWith(log, QtWarningMsg, "Failed to route message"), 1u);
+  EXPECT_EQ(linesWith(log, QtCriticalMsg, "Extension manager crashed"), 1u);
+  EXPECT_FALSE(manager.isRunning());
+}
+
+TEST_F(ExtensionManagerTest, TheScriptGoesOnlyIntoAFolderOfTheUsersOwn) {
+  const fs::path folder = ExtensionManager::scriptPath().parent_path();
+  const fs::path elsewhere = root() / "elsewhere";
+  fs::create_directories(elsewhere);
+  struct Row {
+    const char *name;
+    std::function<void()> prepare;
+    bool deployed;
+  };
+  const Row rows[] = {
+      {"a folder open to others is closed", [&] { fs::create_directories(folder); fs::permissions(folder, fs::perms::all); }, true},
+      {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere, folder); }, false},
+      {"another user's folder", [&] { fs::create_directories(folder); ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); }, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    row.prepare();
+    testsupport::LogCapture log;
+    ExtensionManager manager;
+    EXPECT_EQ(manager.start(), row.deployed);
+    EXPECT_EQ(manager.isRunning(), row.deployed);
+    EXPECT_EQ(linesWith(log, QtCriticalMsg, "Failed to deploy extension manager bundle to"), row.deployed ? 0u : 1u);
+    EXPECT_FALSE(fs::exists(elsewhere / "extension-manager.js"));
+    if (row.deployed) {
+      EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 TEST_F(ExtensionManagerTest, DevelopmentSessionsAreASet) {
