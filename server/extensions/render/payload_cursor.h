@@ -146,6 +146,13 @@ private:
   bool readEnum(std::span<const EnumName<Enum>> names, Enum &out);
   template <class Enum>
   bool readOptionalEnum(std::span<const EnumName<Enum>> names, std::optional<Enum> &out);
+  // Null for none; anything else is read into a new value by `readValue`.
+  template <class T, class F>
+  bool readNullable(std::optional<T> &out, F &&readValue);
+  // A value with two forms, a string or the (counted) record of `fields`, read into the
+  // alternative of `out` that matches; any other value is "no_matching_variant_type".
+  template <class Object, class Fields, class Variant>
+  bool readTextOrRecord(const Fields &fields, Variant &out);
   // A JSON number token; `integer` refuses a fraction or an exponent.
   bool scanNumber(std::string_view &token, bool integer);
   bool readInteger(std::int64_t &out);

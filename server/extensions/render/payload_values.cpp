@@ -161,104 +161,62 @@ bool PayloadCursor::read(std::optional<ZephPainter::ImageMaskType> &out) {
   return readOptionalEnum<ZephPainter::ImageMaskType>(kMaskNames, out);
 }
 
+template <class T, class F>
+bool PayloadCursor::readNullable(std::optional<T> &out, F &&readValue) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return readValue(out.emplace());
+}
+
+template <class Object, class Fields, class Variant>
+bool PayloadCursor::readTextOrRecord(const Fields &fields, Variant &out) {
+  switch (peek()) {
+  case '"':
+    return read(out.template emplace<std::string>());
+  case '{':
+    return readCountedRecord(fields, out.template emplace<Object>());
+  default: // null included where the value is not optional
+    return fail(error_code::no_matching_variant_type);
+  }
+}
+
 // --- Images and colours ---
 
 bool PayloadCursor::read(std::optional<DynamicColorSpec> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return readRecord(kDynamicColorFields, out.emplace());
+  return readNullable(out, [&](DynamicColorSpec &value) { return readRecord(kDynamicColorFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<ColorSpec> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return readRecord(kColorFields, out.emplace());
+  return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<ThemedImageSource> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return readRecord(kThemedSourceFields, out.emplace());
+  return readNullable(out, [&](ThemedImageSource &value) { return readRecord(kThemedSourceFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<ImageSourceSpec> &out) {
-  switch (peek()) {
-  case 'n':
-    out.reset();
-    return readNullWord();
-  case '"':
-    return read(out.emplace().emplace<std::string>());
-  case '{':
-    return readCountedRecord(kImageSourceFields, out.emplace().emplace<ImageSourceObject>());
-  default:
-    return fail(error_code::no_matching_variant_type);
-  }
+  return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<ImageSpec> &out) {
-  switch (peek()) {
-  case 'n':
-    out.reset();
-    return readNullWord();
-  case '"':
-    return read(out.emplace().emplace<std::string>());
-  case '{':
-    return readCountedRecord(kImageObjectFields, out.emplace().emplace<ImageObject>());
-  default:
-    return fail(error_code::no_matching_variant_type);
-  }
+  return readNullable(out, [&](ImageSpec &value) { return readTextOrRecord<ImageObject>(kImageObjectFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<ListItemIcon> &out) {
-  switch (peek()) {
-  case 'n':
-    out.reset();
-    return readNullWord();
-  case '"':
-    return read(out.emplace().emplace<std::string>());
-  case '{':
-    return readCountedRecord(kListItemIconFields, out.emplace().emplace<ListItemIconObject>());
-  default:
-    return fail(error_code::no_matching_variant_type);
-  }
+  return readNullable(out, [&](ListItemIcon &value) { return readTextOrRecord<ListItemIconObject>(kListItemIconFields, value); });
 }
 
-bool PayloadCursor::read(GridContent &out) {
-  switch (peek()) {
-  case '"':
-    return read(out.emplace<std::string>());
-  case '{':
-    return readCountedRecord(kGridContentFields, out.emplace<GridContentObject>());
-  default: // null included: "content" is not optional
-    return fail(error_code::no_matching_variant_type);
-  }
-}
+// "content" is not optional: null is refused.
+bool PayloadCursor::read(GridContent &out) { return readTextOrRecord<GridContentObject>(kGridContentFields, out); }
 
 // --- Texts ---
 
-bool PayloadCursor::read(LabelText &out) {
-  switch (peek()) {
-  case '"':
-    return read(out.emplace<std::string>());
-  case '{':
-    return readCountedRecord(kLabelTextFields, out.emplace<LabelTextObject>());
-  default:
-    return fail(error_code::no_matching_variant_type);
-  }
-}
+bool PayloadCursor::read(LabelText &out) { return readTextOrRecord<LabelTextObject>(kLabelTextFields, out); }
 
 bool PayloadCursor::read(std::optional<LabelText> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return read(out.emplace());
+  return readNullable(out, [&](LabelText &value) { return read(value); });
 }
 
 bool PayloadCursor::read(ItemText &out) {
@@ -276,17 +234,7 @@ bool PayloadCursor::read(ItemText &out) {
 // --- Shortcuts, accessories, drag content ---
 
 bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
-  switch (peek()) {
-  case 'n':
-    out.reset();
-    return readNullWord();
-  case '"':
-    return read(out.emplace().emplace<std::string>());
-  case '{':
-    return readCountedRecord(kShortcutKeyFields, out.emplace().emplace<ShortcutKeyForm>());
-  default:
-    return fail(error_code::no_matching_variant_type);
-  }
+  return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
 }
 
 bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
@@ -295,21 +243,13 @@ bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
 }
 
 bool PayloadCursor::read(std::optional<DragContentNode> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return readRecord(kDragContentFields, out.emplace());
+  return readNullable(out, [&](DragContentNode &value) { return readRecord(kDragContentFields, value); });
 }
 
 // --- Controlled values and options ---
 
 bool PayloadCursor::read(std::optional<ControlledText> &out) {
-  if (peek() == 'n') {
-    out.reset();
-    return readNullWord();
-  }
-  return readRecord(kControlledTextFields, out.emplace());
+  return readNullable(out, [&](ControlledText &value) { return readRecord(kControlledTextFields, value); });
 }
 
 bool PayloadCursor::read(std::optional<FilteringOption> &out) {
