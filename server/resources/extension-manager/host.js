@@ -6,14 +6,15 @@
 // client in `globalThis.orvanta.client`, whose messages travel on this port as well.
 //
 // A command's own failure is not caught here (except a tool's, which is its result): the worker
-// ends with it and the manager reports the crash.
+// ends with it and the manager reports the crash. A view's failure comes after ready was answered
+// (rendering has started by then), so the server learns of it from the crash alone.
 
 const { pathToFileURL } = require('node:url');
 const { Peer, describe } = require('./rpc');
 const { ApiClient } = require('./api-client');
 const { buildEnviron, launchProperties } = require('./environ');
-
-const NO_VIEW_RENDERER = 'View commands cannot run: the React view renderer is missing from this extension manager';
+const { installModules } = require('./modules');
+const { ViewRenderer, renderInterval } = require('./renderer');
 
 function crash(error) {
   process.nextTick(() => {
@@ -32,6 +33,8 @@ function startHost(port, workerData) {
   const development = workerData?.environment === 'development';
   const post = (text) => port.postMessage(text);
   const client = new ApiClient(post);
+  let carried = null;
+  let renderer = null;
 
   async function importEntry(data) {
     const module = await import(pathToFileURL(data.entrypoint).href);
@@ -59,6 +62,26 @@ function startHost(port, workerData) {
     return {};
   }
 
+  async function runView(data) {
+    const entry = await importEntry(data);
+    renderer = new ViewRenderer({
+      React: carried.react,
+      createReconciler: carried['react-reconciler'],
+      constants: carried['react-reconciler/constants'],
+      interval: renderInterval(process.env),
+      send: (json) => client.UI.render(json),
+      pushView: () => client.UI.pushView(),
+      popView: () => client.UI.popView(),
+      warn: (text) => process.stderr.write(`${text}\n`),
+      fatal: crash,
+    });
+    globalThis.orvanta.navigationContext = renderer.navigationContext();
+    client.EventCore.subscribe('handlerActivated', (params) => renderer.activateHandler(params?.id, params?.args));
+    client.UI.subscribe('viewPoped', () => renderer.onViewPopped());
+    renderer.start(entry, launchProperties(data));
+    return {};
+  }
+
   function launch(data) {
     globalThis.orvanta = {
       environ: buildEnviron(data, { development, env: process.env }),
@@ -66,6 +89,7 @@ function startHost(port, workerData) {
       client,
       navigationContext: null,
     };
+    carried = installModules(development ? 'development' : 'production');
     if (!development) process.noDeprecation = true;
     switch (data.mode) {
       case 'Tool':
@@ -73,7 +97,7 @@ function startHost(port, workerData) {
       case 'NoView':
         return runNoView(data);
       case 'View':
-        return { error: NO_VIEW_RENDERER };
+        return runView(data);
       default:
         return { error: `Unknown command mode: ${JSON.stringify(data.mode)}` };
     }
@@ -82,7 +106,10 @@ function startHost(port, workerData) {
   const lifecycle = new Peer(post, {
     handlers: {
       'Lifecycle/launch': (params) => launch(params.data ?? {}),
-      'Lifecycle/shutdown': () => true,
+      'Lifecycle/shutdown': () => {
+        renderer?.unmount();
+        return true;
+      },
       'Lifecycle/send_message': (params) => {
         client.handleMessage(params.msg);
         return true;

@@ -97,13 +97,14 @@ test('a no-view command that fails answers ready with the reason and crashes onc
     await peer.log('worker error:');
   }));
 
-test('a view command is refused until there is a renderer', TIMEOUT, () =>
+test('a view command answers ready once it has started rendering, and stays until unloaded', TIMEOUT, () =>
   withManager(async (peer, sandbox) => {
     const opts = sandbox.options(sandbox.extension('() => null'), { mode: 'View' });
     const { sessionId, ready } = await launch(peer, opts);
-    assert.match(ready.error, /React view renderer is missing/);
-    // It stays loaded until the server unloads it.
+    assert.deepEqual(ready, {});
+    await peer.extensionMessage(sessionId, (m) => m.method === 'UI/render');
     assert.equal(await peer.result('Manager/unload', { session_id: sessionId }), true);
+    assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
   }));
 
 test('answers and crash reports never exceed the frame limit', TIMEOUT, () =>

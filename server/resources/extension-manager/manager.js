@@ -44,6 +44,7 @@ function intervals(env) {
   return {
     handshake: intervalFrom(env, 'ORVANTA_HANDSHAKE_TIMEOUT_MS', HANDSHAKE_MS),
     shutdown: intervalFrom(env, 'ORVANTA_SHUTDOWN_TIMEOUT_MS', SHUTDOWN_MS),
+    viewGrace: intervalFrom(env, 'ORVANTA_VIEW_GRACE_MS', VIEW_GRACE_MS),
   };
 }
 
@@ -293,7 +294,7 @@ class Manager {
       if (answer === 'timeout')
         log.error('worker for command', session.displayId, `did not answer shutdown under ${this.intervals.shutdown} ms, ending it`);
       if (answer === 'answered' && session.payload.mode === 'View')
-        session.pendingTermination = setTimeout(() => session.worker.terminate(), VIEW_GRACE_MS);
+        session.pendingTermination = setTimeout(() => session.worker.terminate(), this.intervals.viewGrace);
       else session.worker.terminate();
       const ranFor = session.startedAt === null ? 0 : Math.floor(performance.now() - session.startedAt) / 1000;
       log.info('Unloaded extension', session.displayId, `(ran for ${ranFor} s)`);
