@@ -67,11 +67,13 @@ function nodeJson(node) {
 
 class ViewRenderer {
   // `send(json)` sends one "UI/render" and returns its promise; `pushView()` and `popView()` ask
-  // the server; `warn(text)` writes to the worker's standard error; `fatal(error)` ends the worker.
-  constructor({ React, createReconciler, constants, interval, send, pushView, popView, warn, fatal }) {
+  // the server; `warn(text)` writes to the worker's standard error; `fatal(error)` ends the worker;
+  // `timers` holds the setTimeout and clearTimeout that pace the updates.
+  constructor({ React, createReconciler, constants, interval, send, pushView, popView, warn, fatal, timers = globalThis }) {
     this.React = React;
     this.constants = constants;
     this.interval = interval;
+    this.timers = { setTimeout: timers.setTimeout, clearTimeout: timers.clearTimeout };
     this.send = send;
     this.pushViewRequest = pushView;
     this.popViewRequest = popView;
@@ -150,7 +152,7 @@ class ViewRenderer {
   unmount() {
     if (this.stopped) return;
     this.stopped = true;
-    clearTimeout(this.timer);
+    if (this.timer !== null) this.timers.clearTimeout(this.timer);
     this.timer = null;
     this.reconciler.updateContainerSync(null, this.root, null, null);
     this.reconciler.flushSyncWork();
@@ -235,7 +237,7 @@ class ViewRenderer {
 
   scheduleUpdate() {
     if (this.timer !== null || this.stopped) return;
-    this.timer = setTimeout(() => {
+    this.timer = this.timers.setTimeout(() => {
       this.timer = null;
       this.update();
     }, this.interval);
