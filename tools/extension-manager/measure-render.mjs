@@ -2,8 +2,9 @@
 // Measures how long a view command takes to reach the server: the joined extension-manager script
 // runs a view of a 1,000-item list, and this script, playing the server, times the road from
 // "Manager/ready" to the first "UI/render", and from a handler activation that changes one item to
-// the "UI/render" that carries it (the whole list is sent again, being the view's top element). Run by hand after a build; the figures include the render
-// interval the script is given (the default, a sixtieth of a second, unless --interval says).
+// the "UI/render" that carries it (the whole list goes again: it is the view's top element). Run
+// by hand after a build; the figures include the render interval the script is given (the
+// default, a sixtieth of a second, unless --interval says).
 //
 //   node tools/extension-manager/measure-render.mjs [--script build/.../extension-manager.js]
 //        [--runs 20] [--interval MS]
@@ -32,7 +33,8 @@ const { ManagerPeer, Sandbox, load } = require(path.join(repo, 'server/resources
 const LIST = `'use strict';
 const React = require('react');
 const h = React.createElement;
-const items = Array.from({ length: 1000 }, (_, i) => ({ id: String(i), title: 'Item ' + i, subtitle: 'Subtitle ' + i }));
+const items = Array.from({ length: 1000 }, (_, i) =>
+  ({ id: String(i), title: 'Item ' + i, subtitle: 'Subtitle ' + i }));
 exports.default = () => {
   const [changed, setChanged] = React.useState(0);
   return h('list', { filtering: true, onChange: () => setChanged((n) => n + 1) },
@@ -88,8 +90,8 @@ try {
   sandbox.remove();
 }
 
-const fmt = (values) =>
-  `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms`;
+const ms = (value) => `${value.toFixed(1)} ms`;
+const fmt = (values) => `median ${ms(median(values))}, min ${ms(Math.min(...values))}, max ${ms(Math.max(...values))}`;
 console.log(`render interval: ${interval === null ? 'default (1000/60 ms)' : `${interval} ms`}; ${runs} runs`);
 console.log(`ready to first payload of 1,000 items (${sizes[0]} bytes): ${fmt(first)}`);
 console.log(`one-item change to its payload, first in the session: ${fmt(firstChange)}`);

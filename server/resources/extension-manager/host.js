@@ -35,6 +35,7 @@ function startHost(port, workerData) {
   const client = new ApiClient(post);
   let carried = null;
   let renderer = null;
+  let shutDown = false;
 
   async function importEntry(data) {
     const module = await import(pathToFileURL(data.entrypoint).href);
@@ -64,6 +65,8 @@ function startHost(port, workerData) {
 
   async function runView(data) {
     const entry = await importEntry(data);
+    // Unloaded while its module loaded: nothing to show any more.
+    if (shutDown) return {};
     renderer = new ViewRenderer({
       React: carried.react,
       createReconciler: carried['react-reconciler'],
@@ -107,6 +110,7 @@ function startHost(port, workerData) {
     handlers: {
       'Lifecycle/launch': (params) => launch(params.data ?? {}),
       'Lifecycle/shutdown': () => {
+        shutDown = true;
         renderer?.unmount();
         return true;
       },

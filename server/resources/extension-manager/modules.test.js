@@ -45,9 +45,12 @@ test('a NODE_ENV the manager was started with is what the extension sees', TIMEO
 
 test('the JSX runtime module and the JSX globals render the same tree', TIMEOUT, () =>
   withManager(async (peer, sandbox) => {
+    // jsx(type, props, key), as compilers call it.
     const tree = (jsx, jsxs, Fragment) => `(props) => ${jsxs}('list', { title: 'both', children: [
-        ${jsx}('item', { title: 'a' }, 'first'),
-        ${jsx}(${Fragment}, { children: ${jsxs}('section', { title: 's', children: [${jsx}('item', { title: 'b' })] }) }),
+        ${jsx}('item', { title: 'a' }, 'key-a'),
+        ${jsx}(${Fragment}, {
+          children: ${jsxs}('section', { title: 's', children: [${jsx}('item', { title: 'b' })] }),
+        }),
       ] })`;
     const variants = [
       `(() => { const r = require('react/jsx-runtime'); return ${tree('r.jsx', 'r.jsxs', 'r.Fragment')}; })()`,

@@ -40,6 +40,7 @@ class HostNode {
     this.generation = generation;
     this.hidden = false;
     this.handlerIds = new Map(); // prop key -> handler id
+    this.sent = null; // of a "view": the top element the last update sent
   }
 }
 
@@ -69,7 +70,9 @@ class ViewRenderer {
   // `send(json)` sends one "UI/render" and returns its promise; `pushView()` and `popView()` ask
   // the server; `warn(text)` writes to the worker's standard error; `fatal(error)` ends the worker;
   // `timers` holds the setTimeout and clearTimeout that pace the updates.
-  constructor({ React, createReconciler, constants, interval, send, pushView, popView, warn, fatal, timers = globalThis }) {
+  constructor(options) {
+    const { React, createReconciler, constants, interval, send, pushView, popView, warn, fatal } = options;
+    const timers = options.timers ?? globalThis;
     this.React = React;
     this.constants = constants;
     this.interval = interval;
@@ -177,7 +180,7 @@ class ViewRenderer {
 
   // Stamps `node` and its ancestors as changed in this generation.
   touch(node) {
-    for (let at = node; at; at = at.parent) at.generation = this.generation;
+    for (let at = node; at && at !== this.container; at = at.parent) at.generation = this.generation;
   }
 
   applyProps(node, props) {
@@ -218,14 +221,14 @@ class ViewRenderer {
     for (const child of node.children) this.dropHandlers(child);
   }
 
+  // Appends `child` to `parent`, or moves it there, before `before` when given.
   attach(parent, child, before) {
     const children = parent.children;
-    const current = children.indexOf(child);
-    if (current >= 0) children.splice(current, 1);
+    if (child.parent === parent) children.splice(children.indexOf(child), 1);
     const index = before ? children.indexOf(before) : -1;
     if (index >= 0) children.splice(index, 0, child);
     else children.push(child);
-    child.parent = parent === this.container ? null : parent;
+    child.parent = parent;
   }
 
   detach(parent, child) {

@@ -14,13 +14,16 @@ const { withManager, launch, workerExit } = require('./test-peer');
 const TIMEOUT = { timeout: 30000 };
 const HANDLER_ID = /^handler-[0-9a-f]{32}$/;
 
-// A view extension: `body` is the source of the module after React is required as `React` and
-// `h` is its createElement; it assigns `exports.default`.
+// A view extension: `body` is the source of the module after React is required as `React`, `h`
+// is its createElement and `call` a request to the server; it assigns `exports.default`.
 function viewExtension(sandbox, body) {
-  return sandbox.extension(
-    `'use strict';\nconst React = require('react');\nconst h = React.createElement;\nconst call = (method, params) => globalThis.orvanta.client.request(method, params);\n${body}\n`,
-    { raw: true },
-  );
+  const prelude = [
+    "'use strict';",
+    "const React = require('react');",
+    'const h = React.createElement;',
+    'const call = (method, params) => globalThis.orvanta.client.request(method, params);',
+  ];
+  return sandbox.extension(`${prelude.join('\n')}\n${body}\n`, { raw: true });
 }
 
 // The server's side of one running view command.
@@ -285,6 +288,48 @@ test('a view whose top element changes for an untouched sibling is sent again', 
     assert.equal(top.$t, 'grid');
     await view.activate(top.onDrop);
     assert.deepEqual(await view.nextRender(), { views: [{ dirty: true, root: { $t: 'list', title: 'under' } }] });
+  }));
+
+test('children moved, inserted and removed arrive in their new order with their handler ids', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const view = await ViewSession.start(
+      peer,
+      sandbox,
+      `exports.default = () => {
+        const [keys, setKeys] = React.useState(['a', 'b', 'c', 'd']);
+        return h('list', { onShuffle: () => setKeys(['d', 'b', 'x', 'a']) },
+          keys.map((key) => h('item', { key, title: key, onAction: () => {} })));
+      };`,
+    );
+    const before = (await view.nextRender()).views[0].root;
+    const ids = Object.fromEntries(before.children.map((item) => [item.title, item.onAction]));
+    await view.activate(before.onShuffle);
+    const after = (await view.nextRender()).views[0].root;
+    assert.deepEqual(
+      after.children.map((item) => item.title),
+      ['d', 'b', 'x', 'a'],
+    );
+    for (const item of after.children) {
+      if (item.title === 'x') assert.ok(!Object.values(ids).includes(item.onAction));
+      else assert.equal(item.onAction, ids[item.title], item.title);
+    }
+  }));
+
+test('a view that suspends shows once what it waits for arrives', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const view = await ViewSession.start(
+      peer,
+      sandbox,
+      `const data = call('Test/data', {});
+      exports.default = () => h('detail', { markdown: React.use(data) });`,
+    );
+    const request = await view.request('data');
+    await view.answer(request, 'loaded');
+    let payload;
+    do payload = await view.nextRender();
+    while (payload.views.length === 0);
+    assert.deepEqual(payload, { views: [{ dirty: true, root: { $t: 'detail', markdown: 'loaded' } }] });
+    assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
   }));
 
 test('a component that throws ends its worker with the error as the crash reason', TIMEOUT, () =>
