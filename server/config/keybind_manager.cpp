@@ -239,4 +239,6 @@ std::vector<std::pair<Keybind, std::reference_wrapper<const KeybindInfo>>> Keybi
 }
 
 // Any thread: reads the published snapshot.
-Keyboard::Shortcut Keyboard::Shortcut::fromKeybind(Keybind bind) { return KeybindManager::bindings()->shortcutFor(bind); }
+Keyboard::Shortcut Keyboard::Shortcut::fromKeybind(Keybind bind) {
+  return KeybindManager::bindings()->shortcutFor(bind);
+}

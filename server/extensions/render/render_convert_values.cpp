@@ -26,7 +26,8 @@ ExtensionImageSource toImageSource(ImageSourceSpec &&spec) {
   if (object.themed)
     return ExtensionImageSourcePair{qText(std::move(object.themed->light)), qText(std::move(object.themed->dark))};
   if (object.light)
-    return ExtensionImageSourcePair{qText(std::move(*object.light)), object.dark ? qText(std::move(*object.dark)) : QString()};
+    return ExtensionImageSourcePair{qText(std::move(*object.light)),
+                                    object.dark ? qText(std::move(*object.dark)) : QString()};
   return QString();
 }
 
@@ -306,8 +307,8 @@ std::vector<MetadataEntry> toMetadataEntries(MetadataNode &&node) {
       entry.icon = labelIcon(std::move(label->icon));
       entries.emplace_back(std::move(entry));
     } else if (auto *link = std::get_if<MetadataLinkNode>(&child)) {
-      entries.emplace_back(
-          MetadataLink{.title = std::move(link->title), .text = std::move(link->text), .target = std::move(link->target)});
+      entries.emplace_back(MetadataLink{
+          .title = std::move(link->title), .text = std::move(link->text), .target = std::move(link->target)});
     } else if (std::holds_alternative<MetadataSeparatorNode>(child)) {
       entries.emplace_back(MetadataSeparator{});
     } else {

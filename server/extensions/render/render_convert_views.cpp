@@ -11,7 +11,8 @@ namespace render {
 namespace {
 
 // Without "filtering" a view filters by itself unless the extension filters on search text.
-bool filteringOf(const std::optional<FilteringOption> &filtering, const std::optional<std::string> &onSearchTextChange) {
+bool filteringOf(const std::optional<FilteringOption> &filtering,
+                 const std::optional<std::string> &onSearchTextChange) {
   if (!filtering)
     return !onSearchTextChange;
   if (const bool *flag = std::get_if<bool>(&*filtering))
