@@ -112,7 +112,33 @@ bool sameBinding(const Keyboard::Shortcut &a, const Keyboard::Shortcut &b) {
   return a.key == b.key && a.modifiers == b.modifiers && a.valid == b.valid;
 }
 
+constexpr std::size_t kBindingSlots = std::tuple_size_v<decltype(KeybindBindings::shortcuts)>;
+
+std::optional<std::size_t> slotOf(Keybind bind) {
+  const auto slot = static_cast<std::size_t>(bind);
+  return slot < kBindingSlots ? std::optional(slot) : std::nullopt;
+}
+
+std::shared_ptr<const KeybindBindings> defaultBindings() {
+  static const std::shared_ptr<const KeybindBindings> defaults = [] {
+    auto bindings = std::make_shared<KeybindBindings>();
+    for (const auto &[bind, info] : keybindTable())
+      if (const auto slot = slotOf(bind))
+        bindings->shortcuts[*slot] = info.defaultShortcut;
+    return bindings;
+  }();
+  return defaults;
+}
+
+// The manager instance() made, while it lives.
+std::atomic<KeybindManager *> g_manager{nullptr};
+
 } // namespace
+
+Keyboard::Shortcut KeybindBindings::shortcutFor(Keybind bind) const {
+  const auto slot = slotOf(bind);
+  return slot ? shortcuts[*slot] : Keyboard::Shortcut();
+}
 
 const std::unordered_map<Keybind, KeybindInfo> &keybindTable() {
   static const std::unordered_map<Keybind, KeybindInfo> table = [] {
@@ -131,43 +157,51 @@ const std::unordered_map<Keybind, KeybindInfo> &keybindTable() {
   return table;
 }
 
-KeybindManager::KeybindManager() {
-  for (const auto &[bind, info] : keybindTable())
-    m_bindings.emplace(bind, info.defaultShortcut);
+KeybindManager::KeybindManager() : m_bindings(defaultBindings()) {
+  g_manager.store(this, std::memory_order_release);
 }
+
+KeybindManager::~KeybindManager() { g_manager.store(nullptr, std::memory_order_release); }
 
 KeybindManager *KeybindManager::instance() {
   static KeybindManager manager;
   return &manager;
 }
 
-Keyboard::Shortcut KeybindManager::shortcutFor(Keybind bind) const {
-  if (auto it = m_bindings.find(bind); it != m_bindings.end())
-    return it->second;
-  if (auto it = keybindTable().find(bind); it != keybindTable().end())
-    return it->second.defaultShortcut;
-  return {};
+std::shared_ptr<const KeybindBindings> KeybindManager::bindings() {
+  if (const KeybindManager *manager = g_manager.load(std::memory_order_acquire))
+    return manager->m_bindings.load();
+  return defaultBindings();
 }
 
+Keyboard::Shortcut KeybindManager::shortcutFor(Keybind bind) const { return m_bindings.load()->shortcutFor(bind); }
+
 void KeybindManager::setShortcut(Keybind bind, const Keyboard::Shortcut &shortcut) {
-  m_bindings.insert_or_assign(bind, shortcut);
+  if (const auto slot = slotOf(bind)) {
+    auto next = std::make_shared<KeybindBindings>(*m_bindings.load());
+    next->shortcuts[*slot] = shortcut;
+    m_bindings.store(std::move(next));
+  }
   emit keybindChanged(bind, shortcut);
 }
 
 void KeybindManager::loadFromConfig(const std::map<std::string, std::string> &keybinds) {
+  auto next = std::make_shared<KeybindBindings>(*m_bindings.load());
   bool changed = false;
   for (const auto &[bind, info] : keybindTable()) {
-    Keyboard::Shortcut next = info.defaultShortcut;
+    Keyboard::Shortcut shortcut = info.defaultShortcut;
     if (auto it = keybinds.find(info.id.toStdString()); it != keybinds.end())
-      next = Keyboard::Shortcut::fromString(QString::fromStdString(it->second));
-    Keyboard::Shortcut &current = m_bindings[bind];
-    if (!sameBinding(current, next)) {
-      current = next;
+      shortcut = Keyboard::Shortcut::fromString(QString::fromStdString(it->second));
+    const auto slot = slotOf(bind);
+    if (slot && !sameBinding(next->shortcuts[*slot], shortcut)) {
+      next->shortcuts[*slot] = shortcut;
       changed = true;
     }
   }
-  if (changed)
+  if (changed) {
+    m_bindings.store(std::move(next));
     emit keybindsReloaded();
+  }
 }
 
 std::optional<KeybindInfo> KeybindManager::findConflict(const Keyboard::Shortcut &shortcut,
@@ -175,8 +209,10 @@ std::optional<KeybindInfo> KeybindManager::findConflict(const Keyboard::Shortcut
   // Cleared bindings are all the empty shortcut; they do not clash with one another.
   if (shortcut.key == Qt::Key_unknown)
     return std::nullopt;
-  for (const auto &[bind, bound] : m_bindings) {
-    if (!(bound == shortcut))
+  const auto bindings = m_bindings.load();
+  for (std::size_t slot = 0; slot < kBindingSlots; ++slot) {
+    const auto bind = static_cast<Keybind>(slot);
+    if (!(bindings->shortcuts[slot] == shortcut))
       continue;
     auto row = keybindTable().find(bind);
     if (row == keybindTable().end() || row->second.id == excludeId)
@@ -202,6 +238,7 @@ std::vector<std::pair<Keybind, std::reference_wrapper<const KeybindInfo>>> Keybi
   return result;
 }
 
+// Any thread: reads the published snapshot.
 Keyboard::Shortcut Keyboard::Shortcut::fromKeybind(Keybind bind) {
-  return KeybindManager::instance()->shortcutFor(bind);
+  return KeybindManager::bindings()->shortcutFor(bind);
 }

@@ -4,7 +4,8 @@
 // the user's overrides from the configuration's "keybinds" member. Code asks it rather than
 // hard-coding a shortcut.
 //
-// GUI thread only; the manager and the table are created on first use.
+// GUI thread only, but for bindings() and Keyboard::Shortcut::fromKeybind, which any thread may
+// call; the manager and the table are created on first use.
 #pragma once
 
 #include "server/config/keyboard_shortcut.h"
@@ -12,8 +13,11 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -54,11 +58,26 @@ struct KeybindInfo {
 // The 19 rows, built (and their texts translated) on the first call; never changed afterwards.
 const std::unordered_map<Keybind, KeybindInfo> &keybindTable();
 
+// The binding of every keybind at one moment. Never changed once published: a reader on any
+// thread keeps the snapshot it loaded as long as it likes, whatever is rebound meanwhile.
+struct KeybindBindings {
+  std::array<Keyboard::Shortcut, 20> shortcuts; // by Keybind value
+
+  // The empty shortcut for a value without a binding.
+  Keyboard::Shortcut shortcutFor(Keybind bind) const;
+};
+
 class KeybindManager : public QObject {
   Q_OBJECT
 
 public:
   static KeybindManager *instance();
+  ~KeybindManager() override;
+
+  // The bindings in force: those the manager published last, or the defaults while it has not
+  // been made. Safe on any thread, and never makes the manager (a QObject made on a pool thread
+  // would belong to it).
+  static std::shared_ptr<const KeybindBindings> bindings();
 
   // The binding; else the row's default; else the empty shortcut.
   Keyboard::Shortcut shortcutFor(Keybind bind) const;
@@ -91,5 +110,6 @@ signals:
 private:
   KeybindManager();
 
-  std::map<Keybind, Keyboard::Shortcut> m_bindings;
+  // Changes are made on a copy that then replaces the published snapshot.
+  std::atomic<std::shared_ptr<const KeybindBindings>> m_bindings;
 };

@@ -51,7 +51,7 @@ public:
   // not valid, holding what was read before it. The empty text is the empty shortcut.
   static Shortcut fromString(QStringView text);
   // The current binding of a named keybind (the keybind manager's).
-  static Shortcut fromKeybind(Keybind bind);
+  static Shortcut fromKeybind(Keybind bind); // any thread
   // The one or two shortcuts a key press stands for (Enter taken as Return; a printable key also
   // as the keyboard layout's unshifted and shifted characters of the physical key).
   static ShortcutCandidates fromKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);

@@ -78,8 +78,10 @@ std::shared_ptr<const std::vector<std::filesystem::path>> searchPathSnapshot() {
 
 std::shared_ptr<const ThemeFile> activeTheme() { return ThemeService::instance()->theme(); }
 
+// Pool workers resolve extension images too: the choice is read without making the theme
+// service, and reads as dark before there is one, as its first theme is.
 bool themeIsLight() {
-  const auto theme = activeTheme();
+  const auto theme = ThemeService::currentTheme();
   return theme && theme->isLight();
 }
 

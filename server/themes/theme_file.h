@@ -97,6 +97,7 @@ QColor mixColors(const QColor &x, const QColor &y, double t);
 struct LightDarkColor {
   QString light;
   QString dark;
+  bool adjustContrast = true; // whether the theme may adjust it for contrast; kept, not yet applied
 };
 
 // How other parts name a colour: a literal, a colour text, a theme role or a light/dark pair.

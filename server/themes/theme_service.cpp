@@ -19,6 +19,9 @@ bool sameAppearance(const ThemeFile &a, const ThemeFile &b) {
   return true;
 }
 
+// What instance() made, for currentTheme(); set once, never cleared.
+std::atomic<ThemeService *> g_instance{nullptr};
+
 } // namespace
 
 ThemeService *ThemeService::instance() {
@@ -27,8 +30,14 @@ ThemeService *ThemeService::instance() {
   std::call_once(once, [] {
     // Never deleted: QML, views and pool threads may read it until the very end of the process.
     service = new ThemeService(std::make_shared<ThemeDatabase>());
+    g_instance.store(service, std::memory_order_release);
   });
   return service;
+}
+
+std::shared_ptr<const ThemeFile> ThemeService::currentTheme() {
+  const ThemeService *service = g_instance.load(std::memory_order_acquire);
+  return service ? service->theme() : nullptr;
 }
 
 ThemeService::ThemeService(std::shared_ptr<ThemeDatabase> database, QObject *parent)

@@ -32,6 +32,9 @@ public:
 
   // The current theme; null only when no theme was ever applied. Safe on any thread.
   std::shared_ptr<const ThemeFile> theme() const { return m_current.load(); }
+  // The current theme of the service instance() makes, null while there is none yet. Never makes
+  // it, so pool workers may ask: a QObject made there would live on the worker's thread.
+  static std::shared_ptr<const ThemeFile> currentTheme();
   std::vector<std::shared_ptr<ThemeFile>> themes() const { return m_database->themes(); }
   std::shared_ptr<ThemeFile> findTheme(const QString &id) const { return m_database->find(id); }
   ThemeDatabase *database() const { return m_database.get(); }

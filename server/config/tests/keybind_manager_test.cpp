@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Keyboard::Shortcut;
@@ -320,4 +322,30 @@ TEST_F(KeybindManagerTest, ClearedKeybindSurvivesTheConfigurationRoundTrip) {
   manager()->loadFromConfig(restarted.value().keybinds);
   expectSame(manager()->shortcutFor(Keybind::CopyAction), Shortcut(), "after a restart");
   expectSame(manager()->shortcutFor(Keybind::OpenAction), Shortcut(Qt::Key_B, kCtrl), "after a restart");
+}
+
+// Other threads read the bindings as published snapshots: one taken before a change keeps what it
+// held, and every change publishes a new one.
+TEST_F(KeybindManagerTest, PublishedBindingsAreSnapshots) {
+  const auto before = KeybindManager::bindings();
+  expectSame(before->shortcutFor(Keybind::CopyAction), Shortcut(Qt::Key_C, kCtrlShift), "default");
+
+  manager()->setShortcut(Keybind::CopyAction, Shortcut(Qt::Key_Q, kCtrl));
+  expectSame(before->shortcutFor(Keybind::CopyAction), Shortcut(Qt::Key_C, kCtrlShift), "old snapshot");
+  expectSame(KeybindManager::bindings()->shortcutFor(Keybind::CopyAction), Shortcut(Qt::Key_Q, kCtrl), "set");
+  expectSame(Shortcut::fromKeybind(Keybind::CopyAction), Shortcut(Qt::Key_Q, kCtrl), "fromKeybind");
+
+  manager()->loadFromConfig({{"action.copy", "alt+w"}});
+  expectSame(Shortcut::fromKeybind(Keybind::CopyAction), Shortcut(Qt::Key_W, Qt::AltModifier), "reloaded");
+  const auto reloaded = KeybindManager::bindings();
+  manager()->loadFromConfig({{"action.copy", "alt+w"}}); // nothing changes: nothing is published
+  EXPECT_EQ(KeybindManager::bindings(), reloaded);
+}
+
+// Reading a binding on another thread never makes the manager there.
+TEST(KeybindManagerThreads, FromKeybindNeverMakesTheManager) {
+  Shortcut seen;
+  std::thread([&seen] { seen = Shortcut::fromKeybind(Keybind::CopyAction); }).join();
+  EXPECT_EQ(KeybindManager::instance()->thread(), QThread::currentThread());
+  expectSame(seen, KeybindManager::instance()->shortcutFor(Keybind::CopyAction), "read on a thread");
 }

@@ -6,6 +6,7 @@
 #include "tests/support/temp_profile.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,27 @@ TEST_F(SelectThemeTest, AnotherIdIsStoredInTheConfigurationWhichAppliesIt) {
   EXPECT_EQ(config.value().currentThemeName().name, "nord");
   EXPECT_EQ(spy.count(), 0); // the configuration change applies it, not the service
   EXPECT_EQ(service->theme()->id(), "orvanta-dark");
+}
+
+} // namespace
+
+namespace {
+
+// Pool workers ask for the current theme: that never makes the process-wide service there, where
+// it would belong to the worker's thread.
+TEST(ThemeServiceInstance, CurrentThemeNeverMakesTheService) {
+  std::thread([] { (void)ThemeService::currentTheme(); }).join();
+  ThemeService *service = ThemeService::instance();
+  EXPECT_EQ(service->thread(), QThread::currentThread());
+
+  ASSERT_TRUE(service->setTheme(kLightThemeId));
+  std::shared_ptr<const ThemeFile> seen;
+  std::thread([&seen] { seen = ThemeService::currentTheme(); }).join();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->id(), kLightThemeId);
+  EXPECT_EQ(seen, service->theme());
+  service->setTheme(kDarkThemeId);
+  EXPECT_EQ(ThemeService::currentTheme()->id(), kDarkThemeId);
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// A render payload's road on its pool worker: reading the text and converting every view into its
+// view model. The big case is a 10,000-item list as a busy extension sends it on every change of
+// its tree: titles, subtitles, icons, two accessories, three keywords, drag content and a
+// two-action panel with common-name shortcuts per item, the items in one section. The reader
+// alone, and 50 views sent as {"dirty":false} (a push onto a deep stack), are timed too.
+#include "bench/bench_stats.h"
+#include "server/config/keybind_manager.h"
+#include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/render/payload_reader.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bigListPayload(int items) {
+  std::string text = R"({"views":[{"dirty":true,"root":{"$t":"list","navigationTitle":"Files",)"
+                     R"("searchBarPlaceholder":"Search files","onSearchTextChange":"h-search","children":[)"
+                     R"({"$t":"list-section","title":"All files","subtitle":"everything","children":[)";
+  for (int i = 0; i < items; ++i) {
+    const std::string n = std::to_string(i);
+    if (i)
+      text += ',';
+    text += R"({"$t":"list-item","id":"item-)" + n + R"(","title":"Document )" + n +
+            R"(.pdf","subtitle":"/home/user/documents/folder-)" + std::to_string(i % 97) +
+            R"(","icon":{"source":{"raw":"document"},"tintColor":{"raw":"blue"}},)"
+            R"("accessories":[{"tag":{"value":"pdf","color":{"raw":"red"}}},{"text":"2 days ago","tooltip":"Modified"}],)"
+            R"("keywords":["document","pdf","n)" +
+            n + R"("],"dragContent":{"urls":["file:///home/user/documents/doc-)" + n +
+            R"(.pdf"]},"children":[{"$t":"action-panel","children":[)"
+            R"({"$t":"action","title":"Open","onAction":"h-open-)" +
+            n + R"(","shortcut":"open"},{"$t":"action","title":"Copy Path","onAction":"h-copy-)" + n +
+            R"(","shortcut":"copy-path"}]}]})";
+  }
+  text += "]}]}}]}";
+  return text;
+}
+
+std::string cleanViewsPayload(int views) {
+  std::string text = R"({"views":[)";
+  for (int i = 0; i < views; ++i)
+    text += i ? R"(,{"dirty":false})" : R"({"dirty":false})";
+  return text + "]}";
+}
+
+template <class Step>
+void timeSamples(benchmark::State &state, Step step) {
+  std::vector<double> samples;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    timer.start();
+    step();
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+
+void BM_ReadAndConvertBigList(benchmark::State &state) {
+  KeybindManager::instance(); // common names read its published bindings, as in the server
+  const std::string text = bigListPayload(int(state.range(0)));
+  if (render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size()))).views.size() != 1)
+    throw std::runtime_error("the payload does not read");
+  timeSamples(state, [&] {
+    render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+    benchmark::DoNotOptimize(data);
+  });
+  state.counters["payload_kib"] = double(text.size()) / 1024.0;
+}
+BENCHMARK(BM_ReadAndConvertBigList)->Arg(10'000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBigListOnly(benchmark::State &state) {
+  const std::string text = bigListPayload(int(state.range(0)));
+  const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+  std::vector<render::PayloadView> views;
+  timeSamples(state, [&] {
+    if (!render::readPayload(bytes, views))
+      throw std::runtime_error("the payload does not read");
+    benchmark::DoNotOptimize(views.data());
+  });
+}
+BENCHMARK(BM_ReadBigListOnly)->Arg(10'000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_FiftyCleanViews(benchmark::State &state) {
+  const std::string text = cleanViewsPayload(50);
+  timeSamples(state, [&] {
+    render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+    benchmark::DoNotOptimize(data);
+  });
+}
+BENCHMARK(BM_FiftyCleanViews)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
