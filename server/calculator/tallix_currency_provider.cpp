@@ -15,8 +15,6 @@ Q_LOGGING_CATEGORY(lcRates, "orvanta.calculator.rates")
 
 namespace {
 
-constexpr auto kDefaultApiUrl = "https://api.orvanta.app/v1";
-
 QFuture<TallixOrvantaCurrencyProvider::RefreshResult> finished(TallixOrvantaCurrencyProvider::RefreshResult result) {
   return QtFuture::makeReadyValueFuture(std::move(result));
 }
@@ -31,8 +29,7 @@ std::string lowered(const std::string &code) {
 } // namespace
 
 TallixOrvantaCurrencyProvider::TallixOrvantaCurrencyProvider() {
-  m_client.baseUrl = qEnvironmentVariableIsSet("ORVANTA_API_URL") ? qEnvironmentVariable("ORVANTA_API_URL")
-                                                                   : QString::fromLatin1(kDefaultApiUrl);
+  m_client.baseUrl = http::apiBaseUrl();
 }
 
 std::optional<double> TallixOrvantaCurrencyProvider::rate(std::string_view code) {

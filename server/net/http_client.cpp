@@ -25,7 +25,14 @@ namespace {
 // A transfer that receives nothing for this long is aborted with a time-out error.
 constexpr int kTransferTimeoutMs = 180'000;
 
+constexpr auto kDefaultApiUrl = "https://api.orvanta.app/v1";
+
 } // namespace
+
+QString apiBaseUrl() {
+  return qEnvironmentVariableIsSet("ORVANTA_API_URL") ? qEnvironmentVariable("ORVANTA_API_URL")
+                                                      : QString::fromLatin1(kDefaultApiUrl);
+}
 
 QNetworkAccessManager *createNetworkManager() {
   QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -32,6 +32,10 @@ struct RequestOptions {
 
 template <typename T> using Result = std::expected<T, QString>;
 
+// The base URL of the product's own web API (store, currency rates; it ends in "/v1"):
+// ORVANTA_API_URL when that is set, else the public one. Read anew on every call.
+QString apiBaseUrl();
+
 // Set up as the shared manager is: system proxy settings, a disk cache in cacheDir/http.
 QNetworkAccessManager *createNetworkManager();
 // Made on the first call (from any thread, once); lives until the process ends. Requests are
