@@ -1,5 +1,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests that download: canned answers by path, a
-// record of the paths asked for, and answers that never come. Nothing leaves the machine.
+// record of the paths and headers asked with, and answers that never come. Nothing leaves the
+// machine.
 #pragma once
 
 #include <QByteArray>
@@ -48,6 +49,8 @@ public:
   // Request targets (path and query) in the order they arrived.
   const QList<QString> &requests() const { return m_requests; }
   qsizetype requestCount(const QString &path) const { return m_requests.count(path); }
+  // The headers of each request, in the same order; names in lower case.
+  const QList<QHash<QByteArray, QByteArray>> &requestHeaders() const { return m_headers; }
 
 private:
   void serve(QTcpSocket *socket) {
@@ -61,7 +64,14 @@ private:
         buffer->remove(0, end + 4);
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const QString target = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
+        QHash<QByteArray, QByteArray> headers;
+        for (const QByteArray &line : head.split('\n').mid(1)) {
+          const qsizetype colon = line.indexOf(':');
+          if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
         m_requests.append(target);
+        m_headers.append(std::move(headers));
         answer(socket, m_responses.value(target, CannedResponse{404, "not found", "text/plain"}));
       }
     });
@@ -103,6 +113,7 @@ private:
   std::unique_ptr<QTcpServer> m_server;
   QHash<QString, CannedResponse> m_responses;
   QList<QString> m_requests;
+  QList<QHash<QByteArray, QByteArray>> m_headers;
 };
 
 } // namespace testsupport
