@@ -21,7 +21,10 @@
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
+#include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
+#include "server/extensions/orvanta_store_service.h"
+#include "server/extensions/raycast_store_service.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
@@ -280,6 +283,7 @@ private:
     registerWindowSystemBackends();
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
+    registerExtensionRegistry();
     registerRootProviders();
     m_startConfig.reset();
   }
@@ -297,6 +301,16 @@ private:
     };
     if (!calculator->setBackend(CalculatorPreferences{}.backend) && !calculator->currentBackend())
       calculator->startFirstAvailableBackend();
+  }
+
+  // The store clients first, then the registry of installed extensions over the user's and the
+  // installation's extension folders. One scan now, so that bundles that do not load are logged.
+  void registerExtensionRegistry() {
+    m_registry.setRaycastStore(std::make_unique<RaycastStoreService>());
+    m_registry.setOrvantaStore(std::make_unique<OrvantaStoreService>());
+    m_registry.setExtensionRegistry(
+        std::make_unique<ExtensionRegistry>(m_registry.localStorage(), core::dataDirs("extensions")));
+    m_registry.extensionRegistry()->scanAll();
   }
 
   // Windows has no backend for the attached window material and shortcut inhibitor: its windows

@@ -275,3 +275,21 @@ TEST(ServerStartup, BrokenAndRewrittenSettingsAreLoggedAndReloaded) {
 }
 
 } // namespace
+
+// Start-up scans the installed extensions once: a bundle whose manifest does not read is logged
+// with its folder, and the server starts all the same.
+TEST(ServerStartup, LogsInstalledBundlesThatDoNotLoad) {
+  TempProfile profile;
+  const std::filesystem::path bundle =
+      std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data" / "extensions" / "bad";
+  std::filesystem::create_directories(bundle);
+  QFile manifest(QString::fromStdString((bundle / "package.json").string()));
+  ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+  manifest.write("// c\n{}");
+  manifest.close();
+
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  const QByteArray expected = "Failed to load bundle at " + QByteArray::fromStdString(bundle.string());
+  EXPECT_EQ(server.log().count(expected), 1) << server.log().toStdString();
+}
