@@ -98,6 +98,23 @@ TEST_F(ManifestFiles, AnEmptyObjectGivesTheFolderNameAndNothingElse) {
   EXPECT_EQ(manifest.origin, ExtensionOrigin::Local);
 }
 
+// A key given twice is read again over the first: texts are replaced, arrays are read into the
+// elements already there, maps gain members.
+TEST_F(ManifestFiles, KeysGivenTwiceAreReadOverTheEarlierValue) {
+  const ExtensionManifest manifest = load(R"({
+    "title": "first", "title": "second",
+    "commands": [{"name": "a", "mode": "view", "title": "A"}, {"name": "x", "mode": "view"}],
+    "commands": [{"name": "b"}],
+    "dependencies": {"@raycast/api": "1"}, "dependencies": {"other": "2"}
+  })");
+  EXPECT_EQ(manifest.title, "second");
+  ASSERT_EQ(manifest.commands.size(), 1u);
+  EXPECT_EQ(manifest.commands[0].name, "b");
+  EXPECT_EQ(manifest.commands[0].title, "A");
+  EXPECT_EQ(manifest.commands[0].mode, CommandMode::View);
+  EXPECT_TRUE(manifest.usesRaycastApi);
+}
+
 TEST_F(ManifestFiles, OriginComesFromTheExactFolderPrefix) {
   const struct {
     const char *id;
