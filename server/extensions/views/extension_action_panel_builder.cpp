@@ -60,7 +60,8 @@ private:
     // The shortcut form comes with the saved links; until then such an entry would do nothing.
     if (model.type == kCreateQuicklink)
       return {};
-    std::shared_ptr<AbstractAction> action = ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);
+    std::shared_ptr<AbstractAction> action =
+        ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);
     if (model.shortcut)
       action->shortcuts.append(*model.shortcut);
     return action;

@@ -102,7 +102,8 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
 
   // The preset goes in front of the primary's own shortcut when the view prepares the state.
   state->prepare();
-  EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier), kCtrlK}));
+  const Keyboard::Shortcut kReturn(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
 }
 
 TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesStayOutOfThePanelForNow) {

@@ -112,7 +112,8 @@ TEST(ExtensionSubmenu, ItsPanelOutlivesTheRenderItCameFrom) {
     const render::ActionPannelModel panel = parsePanel(
         R"({"$t":"action-panel","children":[{"$t":"action-panel-submenu","title":"Status","stableId":"status",)"
         R"("children":[{"$t":"action","title":"Open","onAction":"set-open"},)"
-        R"({"$t":"action-panel-section","title":"Closed","children":[{"$t":"action","title":"Done","onAction":"set-done"}]}]}]})");
+        R"({"$t":"action-panel-section","title":"Closed","children":)"
+        R"([{"$t":"action","title":"Done","onAction":"set-done"}]}]}]})");
     root = ExtensionActionPanelBuilder::build(panel, handlers.sender(), 1, {});
   }
   auto *menu = dynamic_cast<ExtensionSubmenuAction *>(root->sections()[0]->actions()[0].get());

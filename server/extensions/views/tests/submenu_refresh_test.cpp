@@ -16,9 +16,10 @@
 #include <memory>
 
 using namespace viewstest;
-using Strings = std::vector<std::string>;
 
 namespace {
+
+using Strings = std::vector<std::string>;
 
 std::string action(const std::string &title) {
   return R"({"$t":"action","title":")" + title + R"(","onAction":")" + title + R"("})";
@@ -53,9 +54,11 @@ struct RefreshBench {
     application.navigation = nav.get();
     QObject::connect(nav.get(), &NavigationController::activeActionPanelChanged, &controller,
                      [this] { controller.setView(nav->currentView()); });
-    QObject::connect(&controller, &ActionPanelController::panelPushRequested, [this](const QUrl &, const QVariantMap &p) {
-      pages.push_back(qobject_cast<ActionListView *>(qobject_cast<ActionPanelModel *>(p.value("model").value<QObject *>())->parent()));
-    });
+    QObject::connect(&controller, &ActionPanelController::panelPushRequested,
+                     [this](const QUrl &, const QVariantMap &properties) {
+                       QObject *model = properties.value("model").value<QObject *>();
+                       pages.push_back(qobject_cast<ActionListView *>(model ? model->parent() : nullptr));
+                     });
     nav->pushView(view);
   }
   ~RefreshBench() {

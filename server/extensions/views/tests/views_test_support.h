@@ -36,7 +36,8 @@ inline render::ActionModel act(std::string title, std::string onAction = {}) {
   return model;
 }
 
-inline render::ActionPannelSectionPtr section(std::string title, std::vector<render::ActionPannelSectionEntry> children) {
+inline render::ActionPannelSectionPtr section(std::string title,
+                                             std::vector<render::ActionPannelSectionEntry> children) {
   return std::make_shared<render::ActionPannelSectionModel>(
       render::ActionPannelSectionModel{std::move(title), std::move(children)});
 }
