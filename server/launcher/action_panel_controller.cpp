@@ -16,6 +16,17 @@ namespace {
 
 const Keyboard::Shortcut kPlainReturn(Qt::Key_Return, Qt::NoModifier);
 
+// The first submenu of the state, in section and action order, whose id is `id`.
+SubmenuAction *submenuWithId(const ActionPanelState &state, const QString &id) {
+  for (const auto &section : state.sections()) {
+    for (const auto &action : section->actions()) {
+      if (action->isSubmenu() && action->id() == id)
+        return static_cast<SubmenuAction *>(action.get());
+    }
+  }
+  return nullptr;
+}
+
 std::chrono::milliseconds steadyNow() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
@@ -224,6 +235,28 @@ void ActionPanelController::setView(BaseView *view) {
   if (!now || !now->hasActions())
     close();
   emit primaryActionChanged();
+  refreshOpenSubmenus();
+}
+
+void ActionPanelController::refreshOpenSubmenus() {
+  const auto *root = qobject_cast<const ActionListView *>(panelView());
+  if (m_submenuStack.empty() || !root)
+    return;
+  const ActionPanelState *shown = root->state();
+  for (ActionPanelView *open : m_submenuStack) {
+    auto *list = qobject_cast<ActionListView *>(open);
+    const QString id = open->stateId();
+    if (!list || id.isEmpty())
+      return;
+    auto *refreshing = dynamic_cast<ListSubmenuAction *>(submenuWithId(*shown, id));
+    if (!refreshing || !refreshing->refreshesOpenPanel())
+      return;
+    std::unique_ptr<ActionPanelState> state = refreshing->buildState(m_context);
+    if (!state)
+      return;
+    list->setState(std::move(state)); // in place: the filter typed into the open page stays
+    shown = list->state();
+  }
 }
 
 void ActionPanelController::setActionState(std::unique_ptr<ActionPanelState> state) {

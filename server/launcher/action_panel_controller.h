@@ -107,6 +107,9 @@ private:
   void pushSubmenu(SubmenuAction *submenu);
   // Runs the action through the navigation controller, then closes.
   void runAndClose(AbstractAction *action);
+  // Loads the open submenus, bottom up, with the panels their matching submenus of the new panel
+  // view build; stops at the first one that has no id or no refreshing match.
+  void refreshOpenSubmenus();
 
   ApplicationContext *m_context;
   bool m_open = false;

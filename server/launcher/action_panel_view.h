@@ -102,4 +102,9 @@ public:
   ActionPanelView *createView(ApplicationContext *context, QObject *parent) override;
 
   virtual std::unique_ptr<ActionPanelState> buildState(ApplicationContext *context) = 0;
+
+  // True for a submenu whose panel follows data that a new panel of the view may bring along (an
+  // extension's render): while its panel is open, the action panel controller rebuilds it with
+  // buildState() from the matching submenu of the new panel instead of leaving it as it was.
+  virtual bool refreshesOpenPanel() const { return false; }
 };

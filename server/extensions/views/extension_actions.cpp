@@ -1,0 +1,60 @@
+#include "server/extensions/views/extension_actions.h"
+
+#include "server/extensions/views/extension_action_panel_builder.h"
+#include "server/launcher/action_panel_model.h"
+#include "server/launcher/action_panel_state.h"
+
+#include <utility>
+
+namespace {
+
+std::optional<ImageURL> submenuIcon(const render::ActionPannelSubmenuModel &submenu) {
+  if (!submenu.icon)
+    return std::nullopt;
+  return ImageURL::fromImageLike(*submenu.icon);
+}
+
+} // namespace
+
+CreateShortcutAction::CreateShortcutAction(ShortcutPrefill prefill, QString title, ImageURL icon)
+    : AbstractAction(std::move(title), std::move(icon)), m_prefill(std::move(prefill)) {}
+
+ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr submenu, HandlerSender send,
+                                               FormValuesProvider formValues)
+    : ListSubmenuAction(QString::fromStdString(submenu->title), submenuIcon(*submenu)), m_submenu(std::move(submenu)),
+      m_send(std::move(send)), m_formValues(std::move(formValues)) {
+  if (m_submenu->stableId)
+    setId(QString::fromStdString(*m_submenu->stableId));
+  if (m_submenu->shortcut)
+    shortcuts.append(*m_submenu->shortcut);
+}
+
+void ExtensionSubmenuAction::opened(ApplicationContext *) {
+  if (!m_submenu->onOpen.empty() && m_send)
+    m_send(QString::fromStdString(m_submenu->onOpen), QJsonArray());
+}
+
+ActionPanelView *ExtensionSubmenuAction::createView(ApplicationContext *context, QObject *parent) {
+  std::unique_ptr<ActionPanelState> state = buildState(context);
+  if (!state)
+    return nullptr;
+  auto *view = new ExtensionActionListView(m_send, QString::fromStdString(m_submenu->onSearchTextChange), parent);
+  view->setState(std::move(state));
+  return view;
+}
+
+std::unique_ptr<ActionPanelState> ExtensionSubmenuAction::buildState(ApplicationContext *) {
+  return ExtensionActionPanelBuilder::buildSubmenu(m_submenu, m_send, m_formValues);
+}
+
+ExtensionActionListView::ExtensionActionListView(HandlerSender send, QString searchHandlerId, QObject *parent)
+    : ActionListView(parent), m_send(std::move(send)), m_searchHandlerId(std::move(searchHandlerId)) {
+  if (m_searchHandlerId.isEmpty())
+    return;
+  connect(model(), &ActionPanelModel::filterChanged, this, [this](const QString &text) {
+    if (m_send)
+      m_send(m_searchHandlerId, QJsonArray{text});
+  });
+}
+
+ExtensionActionListView::~ExtensionActionListView() = default;

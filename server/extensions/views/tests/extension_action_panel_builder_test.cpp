@@ -1,0 +1,171 @@
+// The builder: which sections a panel model becomes, which entry is primary, and what each entry
+// becomes (callback action, submenu, create-shortcut action with its prefill).
+#include "server/extensions/views/extension_action_panel_builder.h"
+#include "server/extensions/views/tests/views_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace viewstest;
+using render::ActionModel;
+using render::ActionPannelModel;
+
+namespace {
+
+const Keyboard::Shortcut kCtrlK{Qt::Key_K, Qt::ControlModifier};
+const Keyboard::Shortcut kCtrlM{Qt::Key_M, Qt::ControlModifier};
+
+TEST(ExtensionActionPanelBuilder, SectionsAndThePrimaryEntry) {
+  struct Case {
+    const char *name;
+    ActionPannelModel panel;
+    std::vector<std::string> sections;
+  };
+  const Case cases[] = {
+      {"loose entries around a section",
+       {"", {act("a"), act("b"), act("c"), section("S", {act("d"), act("e")}), act("f"), act("g")}, {}},
+       {": a* b c", "S: d e", ": f g"}},
+      {"a section first",
+       {"", {section("S", {act("a"), act("b")}), act("c")}, {}},
+       {"S: a* b", ": c"}},
+      {"two sections in a row, then loose entries",
+       {"", {section("S", {act("a")}), section("T", {act("b")}), act("c")}, {}},
+       {"S: a*", "T: b", ": c"}},
+      {"a submenu first, loose and in a section",
+       {"", {submenu("m", {act("x")}), section("S", {submenu("n", {}), act("a")})}, {}},
+       {": m*", "S: n a"}},
+  };
+  SentHandlers handlers;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto state = ExtensionActionPanelBuilder::build(c.panel, handlers.sender(), 0, {});
+    EXPECT_EQ(describe(*state), c.sections);
+    // The builder's mark is what the state keeps.
+    state->prepare();
+    ASSERT_NE(state->primaryAction(), nullptr);
+    EXPECT_EQ(state->primaryAction(), state->sections().front()->actions().front().get());
+  }
+  EXPECT_TRUE(handlers.sent.empty());
+}
+
+TEST(ExtensionActionPanelBuilder, SubmenuPanelLeavesThePrimaryToTheState) {
+  auto model = submenu("Move to", {act("a"), section("S", {act("b"), act("c")}), act("d")}, "move");
+  model->children.insert(model->children.begin(), render::ActionPannelSectionPtr{}); // skipped
+  const auto state = ExtensionActionPanelBuilder::buildSubmenu(model, SentHandlers().sender(), {});
+  ASSERT_TRUE(state);
+  EXPECT_EQ(describe(*state), (std::vector<std::string>{": a", "S: b c", ": d"}));
+  EXPECT_EQ(state->title, "Move to");
+  EXPECT_EQ(state->id, "move");
+  EXPECT_TRUE(state->shortcutPreset().empty());
+
+  state->prepare();
+  EXPECT_EQ(state->primaryAction()->title(), "a");
+  EXPECT_TRUE(state->primaryAction()->primary);
+
+  EXPECT_EQ(ExtensionActionPanelBuilder::buildSubmenu(nullptr, {}, {}), nullptr);
+  EXPECT_EQ(ExtensionActionPanelBuilder::createSubmenuAction(nullptr, {}, {}), nullptr);
+}
+
+TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
+  ActionModel withShortcut = act("short");
+  withShortcut.shortcut = kCtrlK;
+  ActionModel one = act("one");
+  one.stableId = "same";
+  ActionModel two = act("two");
+  two.stableId = "same";
+  auto menu = submenu("menu", {});
+  menu->shortcut = kCtrlM;
+  const ActionPannelModel panel{"Panel",
+                                {render::ActionPannelSubmenuPtr{}, withShortcut, render::ActionPannelSectionPtr{},
+                                 act("x"), section("S", {one, two}), menu},
+                                "panel-1"};
+
+  const auto state = ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 1, {});
+  EXPECT_EQ(state->title, "Panel");
+  EXPECT_EQ(state->id, "panel-1");
+  EXPECT_TRUE(state->extensionFlag);
+  EXPECT_TRUE(state->firstActionIsPrimary);
+  // The null submenu opened the loose section its neighbour then went into; the null section
+  // did not end it.
+  EXPECT_EQ(describe(*state), (std::vector<std::string>{": short* x", "S: one two", ": menu"}));
+
+  const auto &loose = state->sections()[0]->actions();
+  const auto &titled = state->sections()[1]->actions();
+  EXPECT_EQ(loose[0]->shortcuts, QList<Keyboard::Shortcut>{kCtrlK});
+  EXPECT_TRUE(titled[0]->shortcuts.isEmpty());
+  EXPECT_EQ(titled[0]->id(), "same");
+  EXPECT_EQ(titled[1]->id(), "same");
+  // A submenu's shortcut is appended once, by the submenu action.
+  const auto &menuAction = state->sections()[2]->actions()[0];
+  EXPECT_TRUE(menuAction->isSubmenu());
+  EXPECT_NE(dynamic_cast<ExtensionSubmenuAction *>(menuAction.get()), nullptr);
+  EXPECT_EQ(menuAction->shortcuts, QList<Keyboard::Shortcut>{kCtrlM});
+
+  // The preset goes in front of the primary's own shortcut when the view prepares the state.
+  state->prepare();
+  const Keyboard::Shortcut kReturn(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
+}
+
+TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesStayOutOfThePanelForNow) {
+  ActionModel quicklink = act("Save link");
+  quicklink.type = "create-quicklink";
+  const ActionPannelModel panel{"", {quicklink, act("a"), section("S", {quicklink, act("b")})}, {}};
+  const auto state = ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {});
+  // Left out without being counted: the first action placed is still the primary one.
+  EXPECT_EQ(describe(*state), (std::vector<std::string>{": a*", "S: b"}));
+}
+
+TEST(ExtensionActionPanelBuilder, QuicklinkPrefillFromThePayload) {
+  struct Case {
+    const char *quicklink; // the member as the payload gives it; null pointer: absent
+    ShortcutPrefill prefill;
+  };
+  const Case cases[] = {
+      {nullptr, {}},
+      {"null", {}},
+      {R"("https://x.test")", {}},
+      {R"(["https://x.test"])", {}},
+      {R"({"link":"https://x.test/{q}","name":"X","application":"Browser","icon":"star"})",
+       {"https://x.test/{q}", "X", "Browser", "star"}},
+      {R"({"link":"l","icon":{"source":"star.png"}})", {"l", "", "", ""}},
+      {R"({"link":"l","name":"n","application":42})", {"l", "n", "", ""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.quicklink ? c.quicklink : "absent");
+    std::string action = R"({"$t":"action","title":"Save","type":"create-quicklink")";
+    if (c.quicklink)
+      action += std::string(R"(,"quicklink":)") + c.quicklink;
+    const ActionPannelModel panel = parsePanel(R"({"$t":"action-panel","children":[)" + action + "}]}");
+    ASSERT_EQ(panel.children.size(), 1u);
+    const auto created =
+        ExtensionActionPanelBuilder::createActionFromModel(std::get<ActionModel>(panel.children[0]), {}, {});
+    const auto *shortcut = dynamic_cast<const CreateShortcutAction *>(created.get());
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->prefill(), c.prefill);
+    EXPECT_EQ(shortcut->title(), "Save");
+  }
+}
+
+TEST(ExtensionActionPanelBuilder, QuicklinkIconAndId) {
+  ActionModel plain = act("Save");
+  plain.type = "create-quicklink";
+  const auto withoutIcon = ExtensionActionPanelBuilder::createActionFromModel(plain, {}, {});
+  EXPECT_EQ(withoutIcon->icon(), ImageURL(BuiltinIcon::Link));
+
+  ActionModel full = plain;
+  full.icon = ExtensionImageDescription{QStringLiteral("star"), {}, {}, {}};
+  full.stableId = "save-link";
+  const auto withIcon = ExtensionActionPanelBuilder::createActionFromModel(full, {}, {});
+  EXPECT_EQ(withIcon->icon(), ImageURL::fromImageLike(*full.icon));
+  EXPECT_NE(withIcon->icon(), ImageURL(BuiltinIcon::Link));
+  EXPECT_EQ(withIcon->id(), "save-link");
+
+  // The type is compared exactly.
+  ActionModel other = plain;
+  other.type = "Create-Quicklink";
+  const auto callback = ExtensionActionPanelBuilder::createActionFromModel(other, {}, {});
+  EXPECT_EQ(dynamic_cast<const CreateShortcutAction *>(callback.get()), nullptr);
+  EXPECT_FALSE(callback->icon());
+}
+
+} // namespace
