@@ -37,6 +37,11 @@ public:
     }
     return *this;
   }
+  Query &bind(const char *name, const QByteArray &utf8) {
+    if (const int index = parameter(name))
+      sqlite3_bind_text(m_statement.get(), index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
   Query &bind(const char *name, const std::optional<QString> &value) {
     if (value)
       return bind(name, *value);
@@ -304,9 +309,11 @@ bool ClipboardDatabase::indexText(const QString &selectionId, const QString &tex
     // A stale owner of this row number, left by a deleted index row, is replaced.
     Query owner(connection, "INSERT OR REPLACE INTO selection_fts_owner (fts_rowid, selection_row) VALUES "
                             "(:fts_rowid, (SELECT rowid FROM selection WHERE id = :selection_id))");
-    indexed = owner.bind(":fts_rowid", std::int64_t(sqlite3_last_insert_rowid(connection)))
-                  .bind(":selection_id", selectionId)
-                  .execute();
+    const std::int64_t ftsRow = sqlite3_last_insert_rowid(connection);
+    indexed = owner.bind(":fts_rowid", ftsRow).bind(":selection_id", selectionId).execute();
+    // Its substring row; one left by a deleted index row of the same number is replaced.
+    Query substrings(connection, "INSERT OR REPLACE INTO selection_substring (rowid, content) VALUES (:rowid, :content)");
+    indexed = indexed && substrings.bind(":rowid", ftsRow).bind(":content", text.left(kMaxIndexedLength)).execute();
   }
   if (!indexed)
     qCCritical(lcClipboardDatabase).noquote() << "failed to index text" << lastError(connection);
@@ -334,9 +341,14 @@ std::optional<QStringList> ClipboardDatabase::clearSelectionContent(const QStrin
   Query offers(m_connection.get(), "DELETE FROM data_offer WHERE selection_id = :selection_id RETURNING id");
   offers.bind(":selection_id", selectionId);
   bool cleared = offers.forEachRow([&] { offerIds.append(offers.text(0)); });
-  if (cleared) {
-    Query index(m_connection.get(), "DELETE FROM selection_fts WHERE selection_id = :selection_id AND content != "
-                                    "(SELECT keywords FROM selection WHERE id = :selection_id)");
+  for (const char *statement :
+       {"DELETE FROM selection_substring WHERE rowid IN (SELECT rowid FROM selection_fts WHERE selection_id = "
+        ":selection_id AND content != (SELECT keywords FROM selection WHERE id = :selection_id))",
+        "DELETE FROM selection_fts WHERE selection_id = :selection_id AND content != "
+        "(SELECT keywords FROM selection WHERE id = :selection_id)"}) {
+    if (!cleared)
+      break;
+    Query index(m_connection.get(), statement);
     index.bind(":selection_id", selectionId);
     cleared = index.execute();
   }
@@ -520,14 +532,58 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   // The terms must all hold on one index row of a selection. The index rows are read with their
   // owners, which carry the selection's times and filters: a selection is looked up only to break
   // a tie. The total and the page come from this one pass; only the front of the places is sorted.
-  // The index is the outer loop (CROSS JOIN): the other way round the full-text query would run
-  // once for every owner.
-  std::string sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts CROSS JOIN "
-                    "selection_fts_owner w ON w.fts_rowid = selection_fts.rowid WHERE w.listed";
-  if (!ftsTerms.isEmpty())
-    sql += " AND selection_fts MATCH :fts_query";
-  for (qsizetype i = 0; i < substringTerms.size(); ++i)
-    sql += std::format(" AND contains_ascii_folded(selection_fts.content, :term{})", i);
+  // The index that narrows most is the outer loop (CROSS JOIN): the other way round the full-text
+  // query would run once for every owner.
+  //
+  // Short terms go through selection_substring: one or two code points are found exactly by their
+  // token, a longer term is read only in the rows that have all its pairs. A term holding a zero
+  // character, which no query string can carry, is read in every row.
+  QByteArray gramQuery;
+  QList<QByteArray> readTerms;
+  for (const QString &term : substringTerms) {
+    const QByteArray utf8 = term.toUtf8();
+    if (utf8.contains('\0')) {
+      readTerms.append(utf8);
+      continue;
+    }
+    // Code points as the tokenizer cuts them: a lead byte and the continuation bytes after it.
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+      if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 || i == 0)
+        starts.append(i);
+    }
+    starts.append(utf8.size());
+    const auto addToken = [&gramQuery](QByteArray token) {
+      gramQuery += (gramQuery.isEmpty() ? "\"" : " AND \"") + token.replace('"', "\"\"") + '"';
+    };
+    if (starts.size() <= 3) {
+      addToken(utf8);
+      continue;
+    }
+    for (qsizetype i = 0; i + 2 < starts.size(); ++i)
+      addToken(utf8.mid(starts[i], starts[i + 2] - starts[i]));
+    readTerms.append(utf8);
+  }
+
+  std::string sql;
+  std::string content = "selection_fts.content";
+  if (!ftsTerms.isEmpty()) {
+    sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts CROSS JOIN selection_fts_owner w ON "
+          "w.fts_rowid = selection_fts.rowid WHERE w.listed AND selection_fts MATCH :fts_query";
+    // The unary plus keeps the planner from running the full-text query once per substring row.
+    if (!gramQuery.isEmpty())
+      sql += " AND +selection_fts.rowid IN (SELECT rowid FROM selection_substring WHERE selection_substring MATCH "
+             ":gram_query)";
+  } else if (!gramQuery.isEmpty()) {
+    sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_substring CROSS JOIN selection_fts_owner w "
+          "ON w.fts_rowid = selection_substring.rowid WHERE w.listed AND selection_substring MATCH :gram_query";
+    content = "(SELECT content FROM selection_fts f WHERE f.rowid = selection_substring.rowid)";
+  } else {
+    sql = "SELECT w.selection_row, w.pinned_at, w.updated_at FROM selection_fts CROSS JOIN selection_fts_owner w ON "
+          "w.fts_rowid = selection_fts.rowid WHERE w.listed";
+  }
+  for (qsizetype i = 0; i < readTerms.size(); ++i)
+    sql += std::format(" AND contains_ascii_folded({}, :term{})", content, i);
   if (kind)
     sql += " AND w.kind = :kind";
 
@@ -536,8 +592,10 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
     query.bind(":kind", std::int32_t(*kind));
   if (!ftsTerms.isEmpty())
     query.bind(":fts_query", ftsQuery(ftsTerms));
-  for (qsizetype i = 0; i < substringTerms.size(); ++i)
-    query.bind(std::format(":term{}", i).c_str(), substringTerms[i]);
+  if (!gramQuery.isEmpty())
+    query.bind(":gram_query", gramQuery);
+  for (qsizetype i = 0; i < readTerms.size(); ++i)
+    query.bind(std::format(":term{}", i).c_str(), readTerms[i]);
 
   // Kept by the thread for its next search: fresh buffers of this size come from the system and
   // cost a page fault per page on every search. Buffers grown past kKeptPlaces are let go after it.
@@ -632,7 +690,9 @@ std::optional<RemovedSelections> ClipboardDatabase::removeAllSelections(bool pre
     if (!Query(m_connection.get(), "DELETE FROM selection WHERE pinned_at IS NULL AND keywords == ''").execute())
       return std::nullopt;
   } else {
-    for (const char *statement : {"DELETE FROM selection_fts", "DELETE FROM data_offer", "DELETE FROM selection"}) {
+    for (const char *statement :
+         {"INSERT INTO selection_substring (selection_substring) VALUES ('delete-all')", "DELETE FROM selection_fts",
+          "DELETE FROM data_offer", "DELETE FROM selection"}) {
       if (!Query(m_connection.get(), statement).execute())
         return std::nullopt;
     }

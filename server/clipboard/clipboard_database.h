@@ -11,7 +11,9 @@
 //
 // Invariants kept here: deleting a selection deletes its offers (foreign-key cascade, switched on
 // for every connection) and its index rows (trigger selection_ad); changing keywords replaces the
-// keyword index row (trigger selection_auk). Every index row has an owner row naming its selection
+// keyword index row (trigger selection_auk). Every index row has a row of the same number in
+// selection_substring (the code points and pairs of its text, for short terms), added and deleted
+// with it by indexText, clearSelectionContent, removeAllSelections and both triggers. Every index row has an owner row naming its selection
 // (indexText and selection_auk add it) and carrying copies of its times, kind and whether it is
 // listed (triggers keep them), and preferred_offer_count is the number of the selection's
 // offers of its preferred type (triggers on both tables): the page queries rely on both. Operations
@@ -123,7 +125,8 @@ public:
   std::optional<ClipboardSelectionOffers> selectionOffers(const QString &selectionId);
   // A page of the history, pinned selections first, then the most recently recorded. The query
   // is split into terms that all must match one index row of a selection: terms with three word
-  // characters in a row go through the full-text index as phrases, shorter ones are substrings.
+  // characters in a row go through the full-text index as phrases, shorter ones are substrings,
+  // found through selection_substring.
   // `limit` is at least 1. A failure gives an empty page.
   ClipboardHistoryPage listSelections(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
   // Everything, or with `preserveTagged` all but pinned selections and those with keywords. Without

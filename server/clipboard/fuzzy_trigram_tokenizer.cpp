@@ -13,6 +13,7 @@ struct FuzzyTrigramTokenizer {
   int diacritics;  // 0: keep, 2: remove
   int skipGrams;   // 1: documents also get the skip-grams
   int skeleton;    // 1: words become their consonant skeleton
+  int fivegrams;   // 1: documents also get the five-gram at every trigram's place; see queryFivegrams
 };
 
 using TokenCallback = int (*)(void *, int, const char *, int, int, int);
@@ -66,8 +67,9 @@ char *writeUtf8(char *out, std::uint32_t c) {
 // remembered to be emitted whole after the run's trigrams.
 class Tokenizing {
 public:
-  Tokenizing(void *context, TokenCallback callback, bool skipGrams, bool skeleton)
-      : m_context(context), m_callback(callback), m_skipGrams(skipGrams), m_skeleton(skeleton) {}
+  Tokenizing(void *context, TokenCallback callback, bool skipGrams, bool skeleton, bool fivegrams)
+      : m_context(context), m_callback(callback), m_skipGrams(skipGrams), m_skeleton(skeleton),
+        m_fivegrams(fivegrams) {}
 
   bool full() const { return m_count == kMaxRun; }
 
@@ -118,6 +120,10 @@ public:
       for (int i = 0; i + 3 <= n; ++i) {
         if (int rc = emitToken(0, {i, i + 1, i + 2}, 3, i + 3))
           return rc;
+        if (m_fivegrams && i + 5 <= n) {
+          if (int rc = emitToken(FTS5_TOKEN_COLOCATED, {i, i + 1, i + 2, i + 3, i + 4}, 5, i + 5))
+            return rc;
+        }
         if (m_skipGrams && i + 3 < n) {
           if (int rc = emitToken(FTS5_TOKEN_COLOCATED, {i, i + 1, i + 3}, 3, i + 4))
             return rc;
@@ -150,8 +156,8 @@ private:
 
   // A token of the first `count` of these run indexes, starting where the first one starts and
   // ending where the code point at `endIndex` starts (or at the end of the run).
-  int emitToken(int flags, std::array<int, 3> indexes, int count, int endIndex) {
-    char token[12];
+  int emitToken(int flags, std::array<int, 5> indexes, int count, int endIndex) {
+    char token[20];
     char *out = token;
     for (int i = 0; i < count; ++i)
       out = writeUtf8(out, m_run[indexes[i]]);
@@ -163,6 +169,7 @@ private:
   TokenCallback m_callback;
   bool m_skipGrams;
   bool m_skeleton;
+  bool m_fivegrams;
   std::uint32_t m_run[kMaxRun];
   int m_offsets[kMaxRun];
   int m_count = 0;
@@ -179,7 +186,7 @@ int createTokenizer(void *, const char **options, int count, Fts5Tokenizer **out
   auto *tokenizer = static_cast<FuzzyTrigramTokenizer *>(sqlite3_malloc(sizeof(FuzzyTrigramTokenizer)));
   if (!tokenizer)
     return SQLITE_NOMEM;
-  *tokenizer = {1, 0, 0, 0};
+  *tokenizer = {1, 0, 0, 0, 0};
   int rc = SQLITE_OK;
   for (int i = 0; rc == SQLITE_OK && i < count; i += 2) {
     if (i + 1 >= count) {
@@ -201,6 +208,9 @@ int createTokenizer(void *, const char **options, int count, Fts5Tokenizer **out
     } else if (sqlite3_stricmp(name, "skipgrams") == 0) {
       const char v = single("01");
       v ? void(tokenizer->skipGrams = v == '1') : void(rc = SQLITE_ERROR);
+    } else if (sqlite3_stricmp(name, "fivegrams") == 0) {
+      const char v = single("01");
+      v ? void(tokenizer->fivegrams = v == '1') : void(rc = SQLITE_ERROR);
     } else if (sqlite3_stricmp(name, "skeleton") == 0) {
       const char v = single("01");
       v ? void(tokenizer->skeleton = v == '1') : void(rc = SQLITE_ERROR);
@@ -221,12 +231,12 @@ int createTokenizer(void *, const char **options, int count, Fts5Tokenizer **out
 
 void deleteTokenizer(Fts5Tokenizer *instance) { sqlite3_free(instance); }
 
-int tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text, int length,
-             TokenCallback callback) {
-  const auto &tokenizer = *reinterpret_cast<const FuzzyTrigramTokenizer *>(instance);
+int tokenizeRuns(const FuzzyTrigramTokenizer &tokenizer, void *context, int flags, const char *text, int length,
+                 TokenCallback callback) {
   // Skip-grams help documents meet mistyped queries; a query made of them would match too much.
   const bool skipGrams = tokenizer.skipGrams && !(flags & FTS5_TOKENIZE_QUERY);
-  Tokenizing state(context, callback, skipGrams, tokenizer.skeleton);
+  const bool fivegrams = tokenizer.fivegrams && !(flags & FTS5_TOKENIZE_QUERY);
+  Tokenizing state(context, callback, skipGrams, tokenizer.skeleton, fivegrams);
 
   const auto *bytes = reinterpret_cast<const unsigned char *>(text);
   const unsigned char *p = bytes;
@@ -277,6 +287,139 @@ int tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text
   return state.flush(lastRead);
 }
 
+// The tokens of a query that is one plain phrase of trigrams: a single run with no short word and
+// no CJK character, as long as no cut can fall inside it.
+struct TrigramPhrase {
+  static constexpr int kMaxTokens = kMaxRun - 2;
+  char bytes[kMaxTokens][12];
+  int lengths[kMaxTokens];
+  int starts[kMaxTokens];
+  int ends[kMaxTokens];
+  int count = 0;
+  bool plain = true;
+};
+
+int countCodePoints(const char *bytes, int length) {
+  int count = 0;
+  for (int i = 0; i < length; ++i)
+    count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  return count;
+}
+
+// Where the last code point of a token starts.
+int lastCodePoint(const char *bytes, int length) {
+  int at = length - 1;
+  while (at > 0 && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80)
+    --at;
+  return at;
+}
+
+int recordTrigram(void *context, int flags, const char *token, int length, int start, int end) {
+  auto &phrase = *static_cast<TrigramPhrase *>(context);
+  if (!phrase.plain)
+    return SQLITE_OK;
+  if (flags != 0 || phrase.count == TrigramPhrase::kMaxTokens || length > 12 || countCodePoints(token, length) != 3) {
+    phrase.plain = false;
+    return SQLITE_OK;
+  }
+  std::memcpy(phrase.bytes[phrase.count], token, std::size_t(length));
+  phrase.lengths[phrase.count] = length;
+  phrase.starts[phrase.count] = start;
+  phrase.ends[phrase.count] = end;
+  ++phrase.count;
+  return SQLITE_OK;
+}
+
+// A query of five or more word characters in one plain run asks for its five-grams instead of its
+// trigrams: the same characters in sequence, found through far rarer tokens, so a common word no
+// longer walks the long position lists of trigrams like "ing". Five-grams at neighbouring places
+// always lie in one run, so they only match where the text holds the term. Any other query keeps
+// its trigrams, short words and CJK tokens exactly as before.
+int tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text, int length,
+             TokenCallback callback) {
+  const auto &tokenizer = *reinterpret_cast<const FuzzyTrigramTokenizer *>(instance);
+  if (!tokenizer.fivegrams || !(flags & FTS5_TOKENIZE_QUERY))
+    return tokenizeRuns(tokenizer, context, flags, text, length, callback);
+  thread_local TrigramPhrase phrase;
+  phrase.count = 0;
+  phrase.plain = true;
+  if (int rc = tokenizeRuns(tokenizer, &phrase, flags, text, length, recordTrigram))
+    return rc;
+  if (!phrase.plain || phrase.count < 3)
+    return tokenizeRuns(tokenizer, context, flags, text, length, callback);
+  for (int i = 0; i + 2 < phrase.count; ++i) {
+    char token[20];
+    std::memcpy(token, phrase.bytes[i], std::size_t(phrase.lengths[i]));
+    int tokenLength = phrase.lengths[i];
+    for (int next : {i + 1, i + 2}) {
+      const int from = lastCodePoint(phrase.bytes[next], phrase.lengths[next]);
+      std::memcpy(token + tokenLength, phrase.bytes[next] + from, std::size_t(phrase.lengths[next] - from));
+      tokenLength += phrase.lengths[next] - from;
+    }
+    if (int rc = callback(context, 0, token, tokenLength, phrase.starts[i], phrase.ends[i + 2]))
+      return rc;
+  }
+  return SQLITE_OK;
+}
+
+// "substring_gram": every code point of a text and every pair of neighbouring ones, ASCII letters
+// lowered and nothing else changed, for an index with no positions (detail=none). A short search
+// term is a substring of a text exactly when its one or two code points are among the text's
+// tokens, and a longer one only where all its pairs are. A query is taken as one term: up to two
+// code points become one token, a longer one its pairs.
+int createSubstringGram(void *, const char **, int count, Fts5Tokenizer **out) {
+  *out = nullptr;
+  if (count != 0)
+    return SQLITE_ERROR;
+  // FTS5 wants an instance; this tokenizer has no state.
+  static int instance = 0;
+  *out = reinterpret_cast<Fts5Tokenizer *>(&instance);
+  return SQLITE_OK;
+}
+
+void deleteSubstringGram(Fts5Tokenizer *) {}
+
+int tokenizeSubstringGrams(Fts5Tokenizer *, void *context, int flags, const char *text, int length,
+                           TokenCallback callback) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+  const int end = length > 0 ? length : 0;
+  // The code point at `at`: its bytes as they stand, a lead byte and the continuation bytes after it.
+  const auto next = [&](int at) {
+    int stop = at + 1;
+    while (stop < end && (bytes[stop] & 0xC0) == 0x80)
+      ++stop;
+    return stop;
+  };
+  const auto lowered = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : char(c); };
+  const bool query = flags & FTS5_TOKENIZE_QUERY;
+  char token[16];
+  const auto sendToken = [&](int from, int to) {
+    // A code point is at most 4 bytes long in valid text; stray continuation bytes make it longer.
+    int length = 0;
+    for (int i = from; i < to && length < int(sizeof token); ++i)
+      token[length++] = lowered(bytes[i]);
+    return callback(context, 0, token, length, from, to);
+  };
+  if (query) {
+    const int second = end > 0 ? next(0) : 0;
+    if (end == 0 || second == end || next(second) == end)
+      return end == 0 ? SQLITE_OK : sendToken(0, end);
+  }
+  for (int at = 0; at < end;) {
+    const int after = next(at);
+    if (!query) {
+      if (int rc = sendToken(at, after))
+        return rc;
+    }
+    if (after < end) {
+      if (int rc = sendToken(at, next(after)))
+        return rc;
+    }
+    at = after;
+  }
+  return SQLITE_OK;
+}
+
 } // namespace
 
 int registerFuzzyTrigramTokenizer(sqlite3 *connection) {
@@ -298,5 +441,9 @@ int registerFuzzyTrigramTokenizer(sqlite3 *connection) {
   if (!api)
     return 1;
   fts5_tokenizer callbacks{createTokenizer, deleteTokenizer, tokenize};
-  return api->xCreateTokenizer(api, "fuzzy_trigram", api, &callbacks, nullptr) == SQLITE_OK ? 0 : 1;
+  fts5_tokenizer substringCallbacks{createSubstringGram, deleteSubstringGram, tokenizeSubstringGrams};
+  return api->xCreateTokenizer(api, "fuzzy_trigram", api, &callbacks, nullptr) == SQLITE_OK &&
+                 api->xCreateTokenizer(api, "substring_gram", api, &substringCallbacks, nullptr) == SQLITE_OK
+             ? 0
+             : 1;
 }

@@ -12,6 +12,9 @@
 //   remove_diacritics 0|1|2   default 0; 1 and 2 both remove them; needs case folding
 //   skipgrams 0|1             documents also get the two trigrams that skip one character
 //   skeleton 0|1              words are first reduced to their consonant skeleton
+//   fivegrams 0|1             documents also get the five-gram starting at every trigram (colocated),
+//                             and a query of one plain run of five or more characters asks for its
+//                             five-grams instead of its trigrams
 //
 // Each tokenize call keeps its whole state in fixed buffers of its own, so one instance serves
 // several calls at once and nothing is allocated per call. Runs of word characters are cut at
@@ -20,6 +23,10 @@
 
 #include <sqlite3.h>
 
-// Registers the tokenizer on the connection: 0 on success, 1 when the connection has no FTS5 API
-// or the tokenizer cannot be created.
+// Also here: "substring_gram", the tokenizer of the index for short search terms, which are
+// matched as plain substrings (ASCII case ignored): every code point and every pair of neighbouring
+// code points of a text, ASCII letters lowered. It takes no options.
+//
+// Registers both tokenizers on the connection: 0 on success, 1 when the connection has no FTS5 API
+// or a tokenizer cannot be created.
 int registerFuzzyTrigramTokenizer(sqlite3 *connection);

@@ -94,6 +94,32 @@ protected:
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
     return text ? text : "NULL";
   }
+  // An index row with its owner, as the class wrote them before substring rows came beside them.
+  static void indexWithOwner(sqlite3 *connection, const QString &selectionId, const QString &text) {
+    const db::Statement row =
+        db::prepare(connection, "INSERT INTO selection_fts (selection_id, content) VALUES (?1, ?2)");
+    ASSERT_TRUE(row);
+    const QByteArray id = selectionId.toUtf8();
+    const QByteArray content = text.toUtf8();
+    sqlite3_bind_text(row.get(), 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(row.get(), 2, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(row.get()), SQLITE_DONE);
+    const db::Statement owner = db::prepare(connection, "INSERT OR REPLACE INTO selection_fts_owner (fts_rowid, "
+                                                        "selection_row) VALUES (?1, (SELECT rowid FROM selection "
+                                                        "WHERE id = ?2))");
+    ASSERT_TRUE(owner);
+    sqlite3_bind_int64(owner.get(), 1, sqlite3_last_insert_rowid(connection));
+    sqlite3_bind_text(owner.get(), 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(owner.get()), SQLITE_DONE);
+  }
+  // Stores a selection with the class and indexes it the earlier way on `connection`.
+  QString addIndexedWithOwner(ClipboardDatabase &database, sqlite3 *connection, Entry entry) {
+    entry.indexed = false;
+    const QString id = add(database, entry);
+    indexWithOwner(connection, id, entry.text);
+    return id;
+  }
+
   void setUpdatedAt(const QString &id, std::int64_t time) {
     const db::Connection connection = raw();
     ASSERT_TRUE(db::exec(connection.get(), std::format("UPDATE selection SET updated_at = {} WHERE id = '{}'", time,
@@ -177,7 +203,7 @@ TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
   add(*database, QStringLiteral("x"));
   EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM schema_migrations ORDER BY version)"),
-            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql,004_search_keys.sql");
+            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql,004_search_keys.sql,005_gram_indexes.sql");
 }
 
 // Every operation on a database that could not be opened or read fails, nothing crashes, and the
@@ -281,7 +307,7 @@ TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
                                                        longId.toStdString(), longText, keptId.toStdString())));
   }
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "4");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "5");
   EXPECT_EQ(scalar(std::format("SELECT length(content) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
             "65536");
   EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("alpha"), std::nullopt})), QStringList{longId});
@@ -342,7 +368,7 @@ TEST_F(ClipboardDatabaseTest, VersionTwoFileMigratesWithRowsIntact) {
   const std::string indexRows = scalar("SELECT count(*) FROM selection_fts");
 
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "4");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "5");
   EXPECT_EQ(scalar("SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords, ',') FROM "
                    "(SELECT * FROM selection ORDER BY id)"),
             selections);
@@ -391,20 +417,22 @@ TEST_F(ClipboardDatabaseTest, VersionThreeFileMigratesWithRowsIntact) {
       ASSERT_TRUE(db::exec(connection.get(), migration->sql.toStdString()));
       ASSERT_TRUE(manager.recordMigration(*migration));
     }
-    for (int i = 0; i < 4; ++i)
-      apples.insert(add(*database, QStringLiteral("apple %1").arg(i))); // one second: ids break the ties
+    for (int i = 0; i < 4; ++i) // one second: ids break the ties
+      apples.insert(addIndexedWithOwner(*database, connection.get(), Entry{QStringLiteral("apple %1").arg(i)}));
     ++now;
-    link = add(*database, Entry{QStringLiteral("https://apple.example/pie"), ClipboardOfferKind::Link});
+    link = addIndexedWithOwner(*database, connection.get(),
+                               Entry{QStringLiteral("https://apple.example/pie"), ClipboardOfferKind::Link});
     apples.insert(link);
-    unlisted = add(*database,
-                   Entry{QStringLiteral("apple image"), ClipboardOfferKind::Text, {}, QStringLiteral("image/png")});
+    unlisted = addIndexedWithOwner(
+        *database, connection.get(),
+        Entry{QStringLiteral("apple image"), ClipboardOfferKind::Text, {}, QStringLiteral("image/png")});
     apples.insert(unlisted);
-    add(*database, QStringLiteral("banana"));
+    addIndexedWithOwner(*database, connection.get(), Entry{QStringLiteral("banana")});
     ++now;
     const QString tagged = *apples.begin();
     ASSERT_TRUE(database->setKeywords(tagged, QStringLiteral("apple crumble")));
     ASSERT_TRUE(database->setPinned(*std::next(apples.begin()), true));
-    ASSERT_TRUE(database->indexText(newId(), QStringLiteral("apple of no selection")));
+    indexWithOwner(connection.get(), newId(), QStringLiteral("apple of no selection"));
   }
   const auto rows = [&] {
     const db::Connection connection = raw(key);
@@ -439,7 +467,7 @@ TEST_F(ClipboardDatabaseTest, VersionThreeFileMigratesWithRowsIntact) {
   const db::Connection connection = raw(key);
   const db::Statement version = db::prepare(connection.get(), "SELECT max(version) FROM schema_migrations");
   ASSERT_TRUE(version && sqlite3_step(version.get()) == SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(version.get(), 0), 4);
+  EXPECT_EQ(sqlite3_column_int(version.get(), 0), 5);
 
   expectSearch(*database, QStringLiteral("apple"), std::nullopt, apples);
   expectSearch(*database, QStringLiteral("pp"), std::nullopt, apples);
@@ -454,6 +482,107 @@ TEST_F(ClipboardDatabaseTest, VersionThreeFileMigratesWithRowsIntact) {
   ASSERT_TRUE(database->insertOffer({newId(), unlisted, QStringLiteral("image/png"), QString(), QStringLiteral("x"),
                                      ClipboardEncryptionType::None, ClipboardOfferKind::Text, 1, std::nullopt}));
   expectSearch(*database, QStringLiteral("image"), std::nullopt, {unlisted});
+}
+
+// A keyed file written before the gram indexes (001 to 004 applied) migrates with every row and
+// row number kept; every index row gets its substring row, and every query form lists what the
+// listing holds, also after the rows change.
+TEST_F(ClipboardDatabaseTest, VersionFourFileMigratesWithRowsIntact) {
+  const db::Key key = testKey(4);
+  QString pie;
+  QString crust;
+  QString tart;
+  QString link;
+  QString unlisted;
+  {
+    auto database = open(key, false);
+    const db::Connection connection = raw(key);
+    MigrationManager manager(connection.get(), QStringLiteral("clipboard"));
+    for (const char *file : {"001_init.sql", "002_trigram_fts.sql", "003_page_queries.sql", "004_search_keys.sql"}) {
+      const auto migration =
+          MigrationManager::parseMigrationFile(QStringLiteral(":/database/clipboard/migrations/") + file);
+      ASSERT_TRUE(migration);
+      ASSERT_TRUE(db::exec(connection.get(), migration->sql.toStdString()));
+      ASSERT_TRUE(manager.recordMigration(*migration));
+    }
+    pie = addIndexedWithOwner(*database, connection.get(), Entry{QStringLiteral("apple pie")});
+    crust = addIndexedWithOwner(*database, connection.get(), Entry{QStringLiteral("Apple-Pie crust")});
+    ++now;
+    tart = addIndexedWithOwner(*database, connection.get(), Entry{QStringLiteral("pear tart")});
+    link = addIndexedWithOwner(*database, connection.get(),
+                               Entry{QStringLiteral("https://apple.example/pie"), ClipboardOfferKind::Link});
+    unlisted = addIndexedWithOwner(
+        *database, connection.get(),
+        Entry{QStringLiteral("apple pie image"), ClipboardOfferKind::Text, {}, QStringLiteral("image/png")});
+    ++now;
+    ASSERT_TRUE(database->setKeywords(tart, QStringLiteral("apple pie")));
+    ASSERT_TRUE(database->setPinned(crust, true));
+    indexWithOwner(connection.get(), newId(), QStringLiteral("apple pie of no selection"));
+  }
+  const auto rows = [&] {
+    const db::Connection connection = raw(key);
+    std::string all;
+    for (const char *sql : {"SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords || "
+                            "kind || preferred_offer_count, ',') FROM (SELECT * FROM selection ORDER BY id)",
+                            "SELECT group_concat(id || selection_id || text_preview, ',') FROM "
+                            "(SELECT * FROM data_offer ORDER BY id)",
+                            "SELECT group_concat(rowid || selection_id || content, ',') FROM "
+                            "(SELECT rowid, * FROM selection_fts ORDER BY rowid)",
+                            "SELECT group_concat(fts_rowid || ':' || ifnull(selection_row, '') || ':' || "
+                            "ifnull(pinned_at, '') || ':' || updated_at || ':' || kind || ':' || listed, ',') FROM "
+                            "(SELECT * FROM selection_fts_owner ORDER BY fts_rowid)"}) {
+      const db::Statement statement = db::prepare(connection.get(), sql);
+      EXPECT_TRUE(statement && sqlite3_step(statement.get()) == SQLITE_ROW);
+      const auto *text = statement ? reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)) : nullptr;
+      all += std::string(text ? text : "NULL") + "\n";
+    }
+    return all;
+  };
+  const std::string before = rows();
+
+  auto database = open(key);
+  ASSERT_TRUE(database->isOpen());
+  EXPECT_EQ(rows(), before);
+  const auto rowNumbers = [&](const char *table) {
+    const db::Connection connection = raw(key);
+    const db::Statement statement =
+        db::prepare(connection.get(), std::format("SELECT group_concat(rowid, ',') FROM (SELECT rowid FROM {} "
+                                                  "ORDER BY rowid)",
+                                                  table));
+    EXPECT_TRUE(statement && sqlite3_step(statement.get()) == SQLITE_ROW);
+    const auto *text = statement ? reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0)) : nullptr;
+    return std::string(text ? text : "NULL");
+  };
+  EXPECT_EQ(rowNumbers("selection_substring"), rowNumbers("selection_fts"));
+  {
+    const db::Connection connection = raw(key);
+    const db::Statement version = db::prepare(connection.get(), "SELECT max(version) FROM schema_migrations");
+    ASSERT_TRUE(version && sqlite3_step(version.get()) == SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(version.get(), 0), 5);
+  }
+
+  const auto expectForms = [&](const std::set<QString> &pies) {
+    std::set<QString> apples = pies;
+    expectSearch(*database, QStringLiteral("apple"), std::nullopt, apples);
+    expectSearch(*database, QStringLiteral("pie apple"), std::nullopt, apples);
+    expectSearch(*database, QStringLiteral("pp"), std::nullopt, apples);
+    expectSearch(*database, QStringLiteral("PP apple"), std::nullopt, apples);
+    expectSearch(*database, QStringLiteral("pie"), ClipboardOfferKind::Link, apples);
+    std::set<QString> dashed;
+    if (apples.contains(crust))
+      dashed.insert(crust);
+    expectSearch(*database, QStringLiteral("e-p"), std::nullopt, dashed);
+    expectSearch(*database, QStringLiteral("e-p crust"), std::nullopt, dashed);
+  };
+  expectForms({pie, crust, tart, link, unlisted});
+
+  // The substring rows follow the index rows from now on.
+  ASSERT_TRUE(database->setKeywords(tart, QStringLiteral("dessert")));
+  ASSERT_TRUE(database->removeSelection(pie).has_value());
+  ASSERT_TRUE(database->transaction([&](ClipboardDatabase &d) { return d.clearSelectionContent(link).has_value(); }));
+  EXPECT_EQ(rowNumbers("selection_substring"), rowNumbers("selection_fts"));
+  expectForms({crust, unlisted});
+  expectSearch(*database, QStringLiteral("ss"), std::nullopt, {tart});
 }
 
 // Every change a selection goes through reaches the search: after each step its pages hold what

@@ -73,9 +73,10 @@ protected:
     return tokenizer;
   }
 
-  Tokenized tokenize(const std::vector<const char *> &options, bool query, const std::string &text) {
+  Tokenized tokenize(const std::vector<const char *> &options, bool query, const std::string &text,
+                     const char *name = "fuzzy_trigram") {
     void *userData = nullptr;
-    const fts5_tokenizer tokenizer = find("fuzzy_trigram", &userData);
+    const fts5_tokenizer tokenizer = find(name, &userData);
     Tokenized result;
     Fts5Tokenizer *instance = nullptr;
     std::vector<const char *> arguments = options;
@@ -104,6 +105,7 @@ struct TokenizeCase {
 };
 
 const std::vector<const char *> kIndexOptions = {"remove_diacritics", "2"};
+const std::vector<const char *> kFiveOptions = {"remove_diacritics", "2", "fivegrams", "1"};
 
 TEST_F(FuzzyTrigramTokenizerTest, TokensWithPositionsAndOffsets) {
   const std::vector<TokenizeCase> cases = {
@@ -157,6 +159,27 @@ TEST_F(FuzzyTrigramTokenizerTest, TokensWithPositionsAndOffsets) {
       {"truncated sequence", kIndexOptions, false, "ab\xC3", {tok("ab\xEF\xBF\xBD", 0, 3)}},
       {"stray continuation byte", kIndexOptions, false, "a\x80" "b", {tok("a\xC2\x80" "b", 0, 3)}},
       {"surrogate", kIndexOptions, false, "\xED\xA0\x80", {tok("\xEF\xBF\xBD", 0, 3)}},
+      // Five-grams: colocated with the trigram where they start in documents; a plain query run of
+      // five or more asks for them alone, anything else keeps its trigrams and short words.
+      {"five-grams in documents",
+       kFiveOptions,
+       false,
+       "Ab-cdef",
+       {tok("abc", 0, 4), col("abcde", 0, 6), tok("bcd", 1, 5), col("bcdef", 1, 7), tok("cde", 3, 6),
+        tok("def", 4, 7), col("ab", 0, 3)}},
+      {"five-grams of a query", kFiveOptions, true, "abc-déf", {tok("abcde", 0, 7), tok("bcdef", 1, 8)}},
+      {"a five-letter query is one five-gram", kFiveOptions, true, "notes", {tok("notes", 0, 5)}},
+      {"a four-letter query keeps its trigrams", kFiveOptions, true, "note", {tok("not", 0, 3), tok("ote", 1, 4)}},
+      {"a query with a short word keeps its trigrams",
+       kFiveOptions,
+       true,
+       "ab cdefg",
+       {tok("abc", 0, 4), tok("bcd", 1, 5), tok("cde", 3, 6), tok("def", 4, 7), tok("efg", 5, 8), col("ab", 0, 3)}},
+      {"a query with CJK keeps its trigrams",
+       kFiveOptions,
+       true,
+       "abcdef東",
+       {tok("abc", 0, 3), tok("bcd", 1, 4), tok("cde", 2, 5), tok("def", 3, 6), tok("東", 6, 9)}},
   };
   for (const TokenizeCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +201,7 @@ TEST_F(FuzzyTrigramTokenizerTest, BadOptionsRefuseCreation) {
       {"skeleton", "10"},
       {"skeleton", ""},
       {"tokenchars", "-"},
+      {"fivegrams", "2"},
   };
   for (const auto &options : refused) {
     SCOPED_TRACE(testing::PrintToString(options));
@@ -304,3 +328,27 @@ TEST(FuzzyTrigramRegistrationTest, ConnectionWithoutFts5ApiFails) {
 }
 
 } // namespace
+
+// "substring_gram": every code point and neighbouring pair, only ASCII letters lowered, in
+// documents; a query of up to two code points is one token, a longer one its pairs.
+TEST_F(FuzzyTrigramTokenizerTest, SubstringGrams) {
+  const std::vector<TokenizeCase> cases = {
+      {"document", {}, false, "Ab é", {tok("a", 0, 1), tok("ab", 0, 2), tok("b", 1, 2), tok("b ", 1, 3),
+                                      tok(" ", 2, 3), tok(" é", 2, 5), tok("é", 3, 5)}},
+      {"only ASCII lowered", {}, false, "ÉQ", {tok("É", 0, 2), tok("Éq", 0, 3), tok("q", 2, 3)}},
+      {"zero bytes are text", {}, false, std::string("a\0", 2), {tok("a", 0, 1), tok(std::string("a\0", 2), 0, 2),
+                                                                  tok(std::string("\0", 1), 1, 2)}},
+      {"empty document", {}, false, "", {}},
+      {"one code point query", {}, true, "Q", {tok("q", 0, 1)}},
+      {"two code point query", {}, true, "Qé", {tok("qé", 0, 3)}},
+      {"longer query", {}, true, "a-B", {tok("a-", 0, 2), tok("-b", 1, 3)}},
+  };
+  for (const TokenizeCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Tokenized result = tokenize(c.options, c.query, c.text, "substring_gram");
+    EXPECT_EQ(result.createResult, SQLITE_OK);
+    EXPECT_EQ(result.tokenizeResult, SQLITE_OK);
+    EXPECT_EQ(result.tokens, c.tokens);
+  }
+  EXPECT_EQ(tokenize({"detail", "none"}, false, "a", "substring_gram").createResult, SQLITE_ERROR);
+}
