@@ -64,6 +64,10 @@ public:
   void setIgnorePasswords(bool value) { m_ignorePasswords = value; }
   void setIgnoredApps(const QList<QByteArray> &apps) { m_ignoredApps = apps; }
   void setEviction(std::optional<std::int64_t> thresholdSeconds, bool preserveTagged);
+  std::optional<std::int64_t> evictionThreshold() const { return m_evictionThreshold; }
+  bool preservesTagged() const { return m_preserveTagged; }
+  bool ignoresPasswords() const { return m_ignorePasswords; }
+  const QList<QByteArray> &ignoredApps() const { return m_ignoredApps; }
   // Held while a history view is open: eviction waits and runs once released.
   void holdEviction();
   void releaseEviction();
