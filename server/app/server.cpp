@@ -33,6 +33,8 @@
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/calculator/calculator_service.h"
+#include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_sources.h"
 #include "server/ipc/ipc_command_server.h"
@@ -41,12 +43,14 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
+#include "server/root/command_root_item.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
@@ -193,6 +197,8 @@ public:
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
     // Before the windows and services go: no extension outlives the server.
+    if (ClipboardService *clipboard = m_registry.clipboard())
+      clipboard->server()->stop();
     if (ExtensionManager *extensions = m_registry.extensionManager())
       extensions->stop();
     return exitCode;
@@ -210,8 +216,8 @@ private:
   void openDatabases() {
     const std::filesystem::path mainPath = core::dataDir() / "orvanta.db";
     const std::filesystem::path clipboardPath = core::dataDir() / "clipboard.db";
-    const core::DatabaseKeys keys =
-        core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    const core::DatabaseKeys &keys = *m_databaseKeys;
     // A database that cannot be used is left as it is; only what needs it goes without.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
     if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); *mainDatabase) {
@@ -221,7 +227,7 @@ private:
       const QString consequence = QStringLiteral("%1 are unavailable").arg(QLatin1StringView(core::kMainDatabaseUsers));
       m_databaseOutages.push_back({QStringLiteral("the main database"), consequence});
     }
-    // No clipboard service opens its database yet, so what start-up found wrong with it is said here.
+    // The clipboard service is then not made at all.
     if (const std::string *error = keys.unusableError(clipboardPath)) {
       const QString consequence = QStringLiteral("the clipboard history is off");
       qCCritical(lcServer).noquote() << "Failed to open clipboard database:"
@@ -246,6 +252,34 @@ private:
     toasts->failure(QStringLiteral("Failed to open %1").arg(names.join(QStringLiteral(" and "))), message);
   }
 
+  // After the application index, which names the applications that copied; without a usable
+  // "clipboard.db" there is no history and no service. Nothing is recorded before the clipboard
+  // extension's values switch monitoring on.
+  void createClipboardService() {
+    const std::filesystem::path path = core::dataDir() / "clipboard.db";
+    if (m_databaseKeys->unusableError(path))
+      return;
+    ClipboardServerFactory servers;
+    servers.registerServer<WindowsClipboardServer>();
+    AppService *apps = m_registry.appService();
+    auto service = std::make_unique<ClipboardService>(
+        ClipboardService::Options{
+            .databasePath = path,
+            .databaseKey = m_databaseKeys->dbKey,
+            .editDirectory = {},
+            .findApp = [apps](const QString &key) -> std::optional<QString> {
+              if (ApplicationPtr app = apps->findByIdOrClass(key))
+                return app->id();
+              return std::nullopt;
+            },
+            // No application runtime yet, so no frontmost application to fall back on.
+            .frontmostApp = {},
+        },
+        servers);
+    service->setEncryptionKey(m_databaseKeys->clipboardKey);
+    m_registry.setClipboard(std::move(service));
+  }
+
   // Made early, so that everything after it can tell whether extensions run.
   void startExtensionManager() {
     m_registry.setExtensionManager(std::make_unique<ExtensionManager>());
@@ -268,6 +302,7 @@ private:
         std::make_unique<AppService>([]() -> std::unique_ptr<AbstractAppDatabase> {
           return std::make_unique<WindowsAppDatabase>();
         }));
+    createClipboardService();
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     // After the database: while "emojis.json" holds no record it is filled from the old table.
@@ -329,6 +364,9 @@ private:
   // as each comes to exist, then one reload indexes them all.
   void registerRootProviders() {
     RootItemManager *manager = m_registry.rootItemManager();
+    // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
+    manager->addProvider(
+        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
     manager->reloadProviders();
   }
@@ -424,6 +462,7 @@ private:
   QuitSignals &m_quitSignals;
   std::unique_ptr<config::Manager> m_config;
   std::unique_ptr<config::ConfigValue> m_startConfig;
+  std::optional<core::DatabaseKeys> m_databaseKeys;
   struct DatabaseOutage {
     QString name;
     QString consequence;

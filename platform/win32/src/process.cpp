@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -282,7 +284,56 @@ BOOL QueryFullProcessImageNameW(HANDLE handle, DWORD flags, LPWSTR exeName, PDWO
   return TRUE;
 }
 
+namespace {
+
+struct AppModelIds {
+  std::mutex mutex;
+  std::map<DWORD, std::string> byProcess;
+};
+
+AppModelIds &appModelIds() {
+  static AppModelIds instance;
+  return instance;
+}
+
+} // namespace
+
+LONG GetApplicationUserModelId(HANDLE handle, UINT32 *length, PWSTR applicationUserModelId) {
+  OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind);
+  if (!opened)
+    return LONG(ERROR_INVALID_HANDLE);
+  if (!length)
+    return LONG(ERROR_INVALID_PARAMETER);
+  std::u16string wide;
+  {
+    AppModelIds &ids = appModelIds();
+    std::lock_guard lock(ids.mutex);
+    const auto found = ids.byProcess.find(DWORD(opened->pid));
+    if (found == ids.byProcess.end())
+      return APPMODEL_ERROR_NO_APPLICATION;
+    wide = win32sim::utf16(found->second);
+  }
+  const UINT32 needed = UINT32(wide.size() + 1);
+  if (*length < needed || !applicationUserModelId) {
+    *length = needed;
+    return LONG(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::copy(wide.begin(), wide.end(), applicationUserModelId);
+  applicationUserModelId[wide.size()] = 0;
+  *length = needed;
+  return LONG(ERROR_SUCCESS);
+}
+
 namespace win32sim {
+
+void setProcessAppUserModelId(DWORD processId, std::optional<std::string> appUserModelId) {
+  AppModelIds &ids = appModelIds();
+  std::lock_guard lock(ids.mutex);
+  if (appUserModelId)
+    ids.byProcess[processId] = std::move(*appUserModelId);
+  else
+    ids.byProcess.erase(processId);
+}
 
 bool closeProcessObject(HANDLE object) {
   if (Job *job = as<Job>(object, kJobKind)) {

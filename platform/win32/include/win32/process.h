@@ -13,9 +13,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <appmodel.h>
 #else
 
 #include "win32/win32.h"
+
+#include <optional>
+#include <string>
 
 using SIZE_T = std::size_t;
 using LPSTARTUPINFOW = struct STARTUPINFOW *;
@@ -125,7 +129,18 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // Needs PROCESS_QUERY_LIMITED_INFORMATION; fails once the process has ended.
 BOOL QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR exeName, PDWORD size);
 
+using UINT32 = std::uint32_t;
+using PWSTR = WCHAR *;
+inline constexpr LONG APPMODEL_ERROR_NO_APPLICATION = 15703;
+
+// The application user model id of a packaged process. `length` holds the buffer's units and
+// receives the length with the zero. APPMODEL_ERROR_NO_APPLICATION for a process that has none
+// (every process here unless a test gave its id one), ERROR_INSUFFICIENT_BUFFER when it does not fit.
+LONG GetApplicationUserModelId(HANDLE process, UINT32 *length, PWSTR applicationUserModelId);
+
 namespace win32sim {
+// Gives the process with this id an application user model id, or takes it away (in memory only).
+void setProcessAppUserModelId(DWORD processId, std::optional<std::string> appUserModelId);
 // CloseHandle's part for the handles above: false when `object` is none of them.
 bool closeProcessObject(HANDLE object);
 } // namespace win32sim

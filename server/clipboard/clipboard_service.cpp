@@ -1,0 +1,567 @@
+#include "server/clipboard/clipboard_service.h"
+
+#include "server/core/directories.h"
+#include "server/core/text_utils.h"
+#include "server/search/fuzzy_matcher.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QUrl>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <system_error>
+
+Q_LOGGING_CATEGORY(lcClipboardService, "orvanta.clipboard.service")
+
+namespace {
+
+constexpr std::int64_t kMaxEvictionWaitSeconds = 21600;
+constexpr int kFirstEvictionMs = 60000;
+const QString kConcealedFormat = QStringLiteral("orvanta/concealed");
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString pathText(const std::filesystem::path &path) { return QString::fromStdU16String(path.u16string()); }
+
+std::int64_t nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+bool isBlank(const QByteArray &bytes) { return bytes.trimmed().isEmpty(); }
+
+// The text a file offer is found by: "file", then each listed path.
+QString fileIndexText(const QByteArray &bytes) {
+  QStringList parts{QStringLiteral("file")};
+  for (const QByteArray &line : bytes.split('\n')) {
+    const QByteArray trimmed = line.endsWith('\r') ? line.chopped(1) : line;
+    if (trimmed.isEmpty())
+      continue;
+    const QUrl url(QString::fromUtf8(trimmed));
+    parts.push_back(url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(trimmed));
+  }
+  return parts.join(QLatin1Char('\n'));
+}
+
+QString imageIndexText(const QByteArray &bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid())
+    return QStringLiteral("image");
+  return QStringLiteral("image %1x%2").arg(size.width()).arg(size.height());
+}
+
+struct IndexedOffer {
+  QString md5;
+  QString preview;
+};
+
+// One offer of a selection into the rows, the index and its payload file. Appends the file it
+// wrote to `written`, so that a rolled-back store can take it away again.
+std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, const ClipboardService::StoreJob &job,
+                                                const QString &selectionId, const ClipboardDataOffer &offer,
+                                                std::vector<std::filesystem::path> &written) {
+  const ClipboardOfferKind kind = clipboard::offerKind(offer.mimeType, offer.data);
+  const QString preview = clipboard::textPreview(kind, offer.data);
+  const bool preferred = offer.mimeType == job.preferredMimeType;
+  const auto failed = [&](const char *what) {
+    qCWarning(lcClipboardService).noquote() << what << offer.mimeType;
+    return std::unexpected(QString::fromLatin1(what));
+  };
+  if ((kind == ClipboardOfferKind::Text || kind == ClipboardOfferKind::Link) && !offer.data.isEmpty()) {
+    if (!database.indexText(selectionId, QString::fromUtf8(offer.data)))
+      return failed("Failed to index selection content for offer");
+  } else if (kind == ClipboardOfferKind::Image && preferred) {
+    if (!database.indexText(selectionId, preview) || !database.indexText(selectionId, imageIndexText(offer.data)))
+      return failed("Failed to index image offer");
+  } else if (kind == ClipboardOfferKind::File && preferred) {
+    if (!database.indexText(selectionId, fileIndexText(offer.data)))
+      return failed("Failed to index file offer");
+  }
+  const QString md5 = clipboard::md5Hex(offer.data);
+  ClipboardOfferRow row;
+  row.id = newId();
+  row.selectionId = selectionId;
+  row.mimeType = offer.mimeType;
+  row.textPreview = preview;
+  row.contentMd5 = md5;
+  row.encryption = job.payloadKey ? ClipboardEncryptionType::Encrypted : ClipboardEncryptionType::None;
+  row.kind = kind;
+  row.size = offer.data.size();
+  row.urlHost = clipboard::urlHost(kind, offer.data);
+  if (!database.insertOffer(row))
+    return failed("Failed to insert offer");
+  const std::filesystem::path path = clipboard::payloadPath(job.payloadDir, row.id);
+  written.push_back(path);
+  if (auto wrote = clipboard::writePayloadFile(path, offer.data, job.payloadKey); !wrote) {
+    qCWarning(lcClipboardService).noquote() << wrote.error();
+    return std::unexpected(wrote.error());
+  }
+  return IndexedOffer{md5, preview};
+}
+
+} // namespace
+
+ClipboardService::ClipboardService(Options options, const ClipboardServerFactory &servers)
+    : m_databasePath(options.databasePath), m_payloadDir(options.databasePath.parent_path() / "clipboard-data"),
+      m_editDir(options.editDirectory.empty() ? core::runtimeDir() / "clipboard-open" : options.editDirectory),
+      m_findApp(std::move(options.findApp)), m_frontmostApp(std::move(options.frontmostApp)),
+      m_databaseKey(options.databaseKey) {
+  registerClipboardMetaTypes();
+  std::error_code ignored;
+  std::filesystem::remove_all(m_editDir, ignored);
+
+  m_server = servers.createServer();
+  qCInfo(lcClipboardService).noquote() << "Activated clipboard server" << m_server->id();
+
+  std::error_code error;
+  std::filesystem::create_directories(m_payloadDir, error);
+  if (error || !std::filesystem::is_directory(m_payloadDir)) {
+    qCCritical(lcClipboardService).noquote()
+        << "Failed to create the clipboard payload folder" << pathText(m_payloadDir) << ":"
+        << QString::fromStdString(error.message()) << "- the clipboard history records nothing";
+  } else if (auto database = openDatabase(); !database->isOpen()) {
+    qCCritical(lcClipboardService) << "Failed to open the clipboard database - the clipboard history records nothing";
+  } else {
+    database->runMigrations();
+    m_sharedDatabase = openDatabase();
+    m_usable = m_sharedDatabase->isOpen();
+  }
+
+  connect(m_server.get(), &AbstractClipboardServer::selectionAdded, this, [this](const ClipboardSelection &selection) {
+    emit selectionObserved();
+    saveSelection(selection);
+  });
+  connect(m_server.get(), &AbstractClipboardServer::selectionWritten, this, &ClipboardService::selectionObserved);
+  connect(m_server.get(), &AbstractClipboardServer::primarySelectionChanged, this,
+          &ClipboardService::primarySelectionChanged);
+
+  m_restoreTimer.setSingleShot(true);
+  connect(&m_restoreTimer, &QTimer::timeout, this, &ClipboardService::restore);
+  m_evictionTimer.setSingleShot(true);
+  m_evictionTimer.setTimerType(Qt::VeryCoarseTimer);
+  connect(&m_evictionTimer, &QTimer::timeout, this, &ClipboardService::evictionTick);
+  connect(&m_saveWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::saveFinished);
+  connect(&m_evictionWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::evictionFinished);
+}
+
+ClipboardService::~ClipboardService() {
+  m_saveWatcher.disconnect(this);
+  m_evictionWatcher.disconnect(this);
+  m_saveWatcher.waitForFinished();
+  m_evictionWatcher.waitForFinished();
+  // What was copied before the quit is still recorded.
+  while (!m_storeQueue.empty()) {
+    store(m_storeQueue.front());
+    m_storeQueue.pop_front();
+  }
+}
+
+std::unique_ptr<ClipboardDatabase> ClipboardService::openDatabase() const {
+  return std::make_unique<ClipboardDatabase>(m_databasePath, m_databaseKey);
+}
+
+void ClipboardService::setEncryptionKey(const std::optional<PayloadKey> &key) { m_payloadKey = key; }
+
+void ClipboardService::setMonitoring(bool value) {
+  if (value == m_monitoring)
+    return;
+  const QString id = m_server->id();
+  if (value) {
+    qCInfo(lcClipboardService).noquote() << "Starting clipboard server" << id;
+    if (!m_server->start()) {
+      qCWarning(lcClipboardService).noquote() << "Failed to start clipboard server" << id;
+      return;
+    }
+    qCInfo(lcClipboardService).noquote() << "Clipboard server" << id << "started successfully.";
+  } else {
+    qCInfo(lcClipboardService).noquote() << "Stopping clipboard server" << id;
+    if (!m_server->stop()) {
+      qCWarning(lcClipboardService).noquote() << "Failed to stop clipboard server" << id;
+      return;
+    }
+    qCInfo(lcClipboardService).noquote() << "Clipboard server" << id << "stopped successfully.";
+  }
+  m_monitoring = value;
+  emit monitoringChanged(value);
+}
+
+void ClipboardService::saveSelection(ClipboardSelection selection) {
+  if (!m_monitoring)
+    return;
+
+  if (!selection.source || selection.source->isEmpty()) {
+    selection.source = m_frontmostApp ? m_frontmostApp() : std::nullopt;
+  } else if (m_findApp) {
+    if (std::optional<QString> app = m_findApp(*selection.source))
+      selection.source = *app;
+  }
+  m_restoreSnapshot = selection;
+
+  std::ranges::sort(selection.offers, [](const ClipboardDataOffer &a, const ClipboardDataOffer &b) {
+    return QStringView(a.mimeType).compare(QStringView(b.mimeType), Qt::CaseSensitive) < 0;
+  });
+  const auto duplicates = std::ranges::unique(selection.offers, [](const auto &a, const auto &b) {
+    return a.mimeType == b.mimeType;
+  });
+  selection.offers.erase(duplicates.begin(), duplicates.end());
+  selection.offers.removeIf([](const ClipboardDataOffer &offer) {
+    return offer.mimeType == QLatin1String("application/x-qt-image");
+  });
+
+  qCInfo(lcClipboardService).nospace() << "Received new clipboard selection with " << selection.offers.size()
+                                       << " offers (password=" << selection.passwordHint << ")";
+  for (const ClipboardDataOffer &offer : selection.offers)
+    qCInfo(lcClipboardService).noquote().nospace()
+        << offer.mimeType << " (size=" << core::formatSize(std::uint64_t(offer.data.size())) << ")";
+
+  if (m_ignorePasswords && selection.passwordHint) {
+    qCInfo(lcClipboardService) << "Ignored password clipboard selection";
+    return;
+  }
+  if (selection.source && m_ignoredApps.contains(selection.source->toUtf8())) {
+    qCInfo(lcClipboardService).noquote() << "Ignored clipboard selection from excluded app" << *selection.source;
+    return;
+  }
+  qsizetype total = 0;
+  for (const ClipboardDataOffer &offer : selection.offers)
+    total += offer.data.size();
+  if (selection.offers.isEmpty() || total == 0) {
+    qCInfo(lcClipboardService) << "Ignored clipboard clear selection";
+    return;
+  }
+  const QString preferred = clipboard::preferredMimeType(selection);
+  const auto offer = std::ranges::find(selection.offers, preferred, &ClipboardDataOffer::mimeType);
+  if (offer == selection.offers.end()) {
+    qCCritical(lcClipboardService) << "preferredOfferIt is invalid, this should not be possible!";
+    return;
+  }
+  const ClipboardOfferKind kind = clipboard::offerKind(offer->mimeType, offer->data);
+  if (kind == ClipboardOfferKind::Unknown) {
+    qCWarning(lcClipboardService).noquote() << "Ignoring selection with primary offer of unknown kind" << preferred;
+    return;
+  }
+  if (kind == ClipboardOfferKind::Text && isBlank(offer->data)) {
+    qCInfo(lcClipboardService) << "Ignored text selection with empty text";
+    return;
+  }
+  if (!m_usable)
+    return;
+
+  StoreJob job{m_databasePath, m_databaseKey, m_payloadDir,      m_payloadKey, std::move(selection),
+               clipboard::md5Hex(offer->data), kind, preferred};
+  m_storeQueue.push_back(std::move(job));
+  if (!m_saveWatcher.isRunning())
+    startNextStore();
+}
+
+void ClipboardService::startNextStore() {
+  if (m_storeQueue.empty())
+    return;
+  StoreJob job = std::move(m_storeQueue.front());
+  m_storeQueue.pop_front();
+  m_saveWatcher.setFuture(QtConcurrent::run([job = std::move(job)] { return store(job); }));
+}
+
+ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
+  ClipboardDatabase database(job.databasePath, job.databaseKey);
+  ClipboardHistoryEntry entry;
+  std::vector<std::filesystem::path> written;
+  const bool committed = database.transaction([&](ClipboardDatabase &db) {
+    if (db.touchSelection(job.hash)) {
+      qCInfo(lcClipboardService)
+          << "A similar clipboard selection is already indexed: moving it on top of the history";
+      return true;
+    }
+    const QString selectionId = newId();
+    ClipboardSelectionRow row{selectionId, std::int32_t(job.selection.offers.size()), job.hash,
+                              job.preferredMimeType, job.kind, job.selection.source};
+    if (!db.insertSelection(row)) {
+      qCWarning(lcClipboardService) << "failed to insert selection";
+      return false;
+    }
+    for (const ClipboardDataOffer &offer : job.selection.offers) {
+      auto indexed = indexOffer(db, job, selectionId, offer, written);
+      if (!indexed)
+        return false;
+      if (offer.mimeType == job.preferredMimeType) {
+        entry.id = selectionId;
+        entry.mimeType = offer.mimeType;
+        entry.textPreview = indexed->preview;
+        entry.md5sum = indexed->md5;
+      }
+    }
+    return true;
+  });
+  if (!committed) {
+    // The rows are gone; so go the files that would have been theirs.
+    for (const std::filesystem::path &path : written) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+    return std::unexpected(QStringLiteral("Failed to insert selection"));
+  }
+  return entry;
+}
+
+void ClipboardService::saveFinished() {
+  if (!m_saveWatcher.isCanceled()) {
+    const StoreResult result = m_saveWatcher.result();
+    if (result)
+      emit itemInserted(*result);
+    if (m_evictionThreshold && !m_evictionTimer.isActive())
+      armEvictionTimer(*m_evictionThreshold + 1);
+  }
+  startNextStore();
+}
+
+void ClipboardService::armEvictionTimer(std::int64_t seconds) {
+  m_evictionTimer.start(int(std::clamp<std::int64_t>(seconds, 1, kMaxEvictionWaitSeconds) * 1000));
+}
+
+void ClipboardService::setEviction(std::optional<std::int64_t> thresholdSeconds, bool preserveTagged) {
+  if (thresholdSeconds == m_evictionThreshold && preserveTagged == m_preserveTagged)
+    return;
+  m_evictionThreshold = thresholdSeconds;
+  m_preserveTagged = preserveTagged;
+  m_evictionTimer.stop();
+  if (m_evictionThreshold)
+    m_evictionTimer.start(kFirstEvictionMs);
+}
+
+void ClipboardService::holdEviction() { m_evictionHeld = true; }
+
+void ClipboardService::releaseEviction() {
+  m_evictionHeld = false;
+  if (m_evictionPending) {
+    m_evictionPending = false;
+    evictionTick();
+  }
+}
+
+void ClipboardService::evictionTick() {
+  if (!m_evictionThreshold || !m_usable)
+    return;
+  if (m_evictionHeld) {
+    m_evictionPending = true;
+    m_evictionTimer.stop();
+    return;
+  }
+  if (m_evictionWatcher.isRunning())
+    return; // its follow-up re-arms the timer
+  m_evictionWatcher.setFuture(QtConcurrent::run(
+      [path = m_databasePath, key = m_databaseKey, payloadDir = m_payloadDir, threshold = *m_evictionThreshold,
+       preserve = m_preserveTagged] {
+        ClipboardDatabase database(path, key);
+        const RemovedSelections removed = database.evictSelections(threshold, preserve);
+        EvictionResult result{removed.selectionIds, database.oldestUpdatedAt(preserve)};
+        const QStringList kept = clipboard::deletePayloadFiles(payloadDir, removed.offerIds);
+        for (const QString &file : kept)
+          qCWarning(lcClipboardService).noquote() << "failed to remove clipboard offer at" << file;
+        if (const qsizetype count = removed.offerIds.size() - kept.size(); count > 0)
+          qCInfo(lcClipboardService) << "evicted" << count << "clipboard offers";
+        return result;
+      }));
+}
+
+void ClipboardService::evictionFinished() {
+  const EvictionResult result = m_evictionWatcher.result();
+  if (m_evictionThreshold && result.oldestUpdatedAt)
+    armEvictionTimer(*result.oldestUpdatedAt + *m_evictionThreshold - nowSeconds() + 1);
+}
+
+QFuture<ClipboardHistoryPage> ClipboardService::listAll(std::int32_t limit, std::int32_t offset,
+                                                        const ClipboardListSettings &settings) {
+  return QtConcurrent::run([database = m_sharedDatabase, limit = std::max(limit, 1), offset, settings] {
+    if (!database)
+      return ClipboardHistoryPage{};
+    ClipboardHistoryPage page = database->listSelections(limit, offset, settings);
+    fzf::Matcher &matcher = fzf::Matcher::threadInstance();
+    const std::string text = settings.query.toStdString();
+    const fzf::Query query(text, matcher);
+    if (!query.hasWords())
+      return page;
+    std::vector<std::pair<int, ClipboardHistoryEntry>> scored;
+    scored.reserve(std::size_t(page.data.size()));
+    for (ClipboardHistoryEntry &entry : page.data) {
+      const std::string preview = entry.textPreview.toStdString();
+      const fuzzy::Match match = matcher.matchWeighted({fzf::WeightedField{preview, 1.0}}, query);
+      scored.emplace_back(match.coverage < fuzzy::kMinCoverage ? -1 : match.score, std::move(entry));
+    }
+    std::ranges::stable_sort(scored, [](const auto &a, const auto &b) { return a.first > b.first; });
+    page.data.clear();
+    for (auto &[score, entry] : scored)
+      page.data.push_back(std::move(entry));
+    return page;
+  });
+}
+
+bool ClipboardService::removeSelection(const QString &id) {
+  const std::optional<QStringList> offers = openDatabase()->removeSelection(id);
+  if (!offers)
+    return false;
+  clipboard::deletePayloadFiles(m_payloadDir, *offers);
+  emit selectionRemoved(id);
+  return true;
+}
+
+bool ClipboardService::removeAllSelections() {
+  const std::optional<RemovedSelections> removed = openDatabase()->removeAllSelections(m_preserveTagged);
+  if (!removed) {
+    qCWarning(lcClipboardService) << "Failed to remove all clipboard selections";
+    return false;
+  }
+  if (m_preserveTagged) {
+    clipboard::deletePayloadFiles(m_payloadDir, removed->offerIds);
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_payloadDir, ignored);
+    std::filesystem::create_directories(m_payloadDir, ignored);
+    std::filesystem::remove_all(m_editDir, ignored);
+  }
+  emit allSelectionsRemoved();
+  return true;
+}
+
+bool ClipboardService::setPinned(const QString &id, bool pinned) {
+  if (!openDatabase()->setPinned(id, pinned))
+    return false;
+  emit selectionPinStatusChanged(id, pinned);
+  return true;
+}
+
+bool ClipboardService::setKeywords(const QString &id, const QString &keywords) {
+  if (!openDatabase()->setKeywords(id, keywords))
+    return false;
+  emit selectionKeywordsChanged(id, keywords);
+  return true;
+}
+
+std::optional<QString> ClipboardService::retrieveKeywords(const QString &id) { return openDatabase()->keywords(id); }
+
+std::expected<QByteArray, OfferDataError> ClipboardService::readPreferredOffer(const QString &id) {
+  const std::optional<ClipboardOfferInfo> offer = openDatabase()->preferredOffer(id);
+  if (!offer) {
+    qCWarning(lcClipboardService).noquote() << "Can't find preferred offer for selection" << id;
+    return std::unexpected(OfferDataError::DataUnavailable);
+  }
+  const std::filesystem::path path = clipboard::payloadPath(m_payloadDir, offer->id);
+  const std::optional<QByteArray> stored = clipboard::readPayloadFile(path);
+  if (!stored) {
+    qCWarning(lcClipboardService).noquote() << "Failed to open file at" << pathText(path);
+    return std::unexpected(OfferDataError::DataUnavailable);
+  }
+  return clipboard::decodeOfferData(*stored, offer->encryption, m_payloadKey);
+}
+
+std::optional<ClipboardSelection> ClipboardService::findSelection(const QString &id) {
+  const std::optional<ClipboardSelectionOffers> stored = openDatabase()->selectionOffers(id);
+  if (!stored)
+    return std::nullopt;
+  ClipboardSelection selection;
+  selection.source = stored->source;
+  for (const ClipboardOfferInfo &offer : stored->offers) {
+    const std::optional<QByteArray> bytes = clipboard::readPayloadFile(clipboard::payloadPath(m_payloadDir, offer.id));
+    if (!bytes)
+      continue;
+    auto data = clipboard::decodeOfferData(*bytes, offer.encryption, m_payloadKey);
+    if (!data)
+      return std::nullopt;
+    selection.offers.push_back({offer.mimeType, *data});
+  }
+  return selection;
+}
+
+bool ClipboardService::writeToServer(QMimeData *data, const ClipboardCopyOptions &options) {
+  if (options.marked())
+    data->setData(kConcealedFormat, QByteArrayLiteral("1"));
+  return m_server->setMimeData(data, options);
+}
+
+bool ClipboardService::copyText(const QString &text, const ClipboardCopyOptions &options) {
+  auto *data = new QMimeData;
+  const QByteArray bytes = text.toUtf8();
+  data->setData(QStringLiteral("text/plain"), bytes);
+  data->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+  return writeToServer(data, options);
+}
+
+bool ClipboardService::copyFile(const QString &path, const ClipboardCopyOptions &options) {
+  auto *data = new QMimeData;
+  data->setUrls({QUrl::fromLocalFile(path)});
+  return writeToServer(data, options);
+}
+
+bool ClipboardService::copyMimeData(QMimeData *data, const ClipboardCopyOptions &options) {
+  return writeToServer(data, options);
+}
+
+bool ClipboardService::copyContent(const ClipboardContent &content, const ClipboardCopyOptions &options) {
+  if (const auto *file = std::get_if<ClipboardFilePath>(&content))
+    return copyFile(file->path, options);
+  if (const auto *text = std::get_if<ClipboardText>(&content))
+    return copyText(text->text, options);
+  if (const auto *html = std::get_if<ClipboardHtml>(&content)) {
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("text/html"), html->html.toUtf8());
+    if (html->text)
+      data->setData(QStringLiteral("text/plain"), html->text->toUtf8());
+    return writeToServer(data, options);
+  }
+  if (const auto *id = std::get_if<ClipboardSelectionId>(&content))
+    return copySelectionRecord(id->id, options);
+  if (std::holds_alternative<ClipboardUrlList>(content)) {
+    if (std::unique_ptr<QMimeData> data = contentToMimeData(content))
+      return writeToServer(data.release(), options);
+  }
+  qCWarning(lcClipboardService) << "attempt to copy NoData content";
+  return false;
+}
+
+bool ClipboardService::copySelectionRecord(const QString &id, const ClipboardCopyOptions &options) {
+  const std::optional<ClipboardSelection> selection = findSelection(id);
+  if (!selection) {
+    qCWarning(lcClipboardService).noquote() << "copySelectionRecord: could not get selection for ID" << id;
+    return false;
+  }
+  if (!openDatabase()->touchSelection(id)) {
+    qCWarning(lcClipboardService).noquote() << "Failed to bubble up selection with id" << id;
+    return false;
+  }
+  QMetaObject::invokeMethod(this, &ClipboardService::selectionUpdated, Qt::QueuedConnection);
+  if (selection->offers.isEmpty()) {
+    qCWarning(lcClipboardService) << "Not copying selection with no offers";
+    return false;
+  }
+  ClipboardCopyOptions copyOptions = options;
+  if (!copyOptions.sourceApp)
+    copyOptions.sourceApp = selection->source;
+  return writeToServer(selectionToMimeData(*selection).release(), copyOptions);
+}
+
+bool ClipboardService::clear() {
+  QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+  return true;
+}
+
+void ClipboardService::scheduleRestore(int delayMs) {
+  if (!m_restoreSnapshot || m_restoreSnapshot->offers.isEmpty())
+    return;
+  m_restoreTimer.stop();
+  m_restoreTimer.setInterval(delayMs);
+  m_restoreTimer.start();
+}
+
+void ClipboardService::restore() {
+  if (!m_restoreSnapshot || m_restoreSnapshot->offers.isEmpty())
+    return;
+  ClipboardCopyOptions options{.concealed = false, .transient = true, .sourceApp = m_restoreSnapshot->source};
+  writeToServer(selectionToMimeData(*m_restoreSnapshot).release(), options);
+  m_restoreSnapshot.reset();
+}

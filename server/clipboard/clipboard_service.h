@@ -1,0 +1,170 @@
+// The owner of the clipboard history. The clipboard server reports each change of the system
+// clipboard; the service decides whether it is recorded, stores it in "clipboard.db" with one
+// payload file per offer, keeps the history within the configured age, answers the history's
+// queries and edits, and writes content back to the clipboard (concealed or not), including the
+// user's own content after the program pasted something of its own.
+//
+// GUI thread for everything public and every signal. Three kinds of work run on the global
+// pool: stores (one at a time, queued in arrival order; never waited for on the GUI thread),
+// eviction runs and page queries. Pool work gets copies of the paths and keys; the destructor
+// waits for stores and eviction runs, and finishes the stores still queued.
+#pragma once
+
+#include "server/clipboard/abstract_clipboard_server.h"
+#include "server/clipboard/clipboard_database.h"
+#include "server/clipboard/offer_files.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardService : public QObject {
+  Q_OBJECT
+
+public:
+  // The id of the application known by this id, window class or executable; none when unknown.
+  using AppLookup = std::function<std::optional<QString>(const QString &key)>;
+  // The id of the application in front; none when there is none (or nobody can tell).
+  using FrontmostApp = std::function<std::optional<QString>()>;
+
+  struct Options {
+    std::filesystem::path databasePath;
+    std::optional<db::Key> databaseKey;
+    // Where exported files go; runtimeDir/"clipboard-open" when empty.
+    std::filesystem::path editDirectory;
+    AppLookup findApp;
+    FrontmostApp frontmostApp;
+  };
+
+  // Chooses the server with `servers`, makes the payload folder and migrates the database. A
+  // folder that cannot be made, or a database that cannot be opened, is logged as critical and
+  // leaves a service that records nothing (copying still works). Monitoring is off.
+  ClipboardService(Options options, const ClipboardServerFactory &servers);
+  ~ClipboardService() override;
+
+  void setEncryptionKey(const std::optional<PayloadKey> &key);
+  bool hasEncryptionKey() const { return bool(m_payloadKey); }
+
+  void setMonitoring(bool value);
+  bool isMonitoring() const { return m_monitoring; }
+  // False for the dummy server, which sees no change.
+  bool isServerAvailable() const { return m_server->id() != QLatin1String("dummy"); }
+  AbstractClipboardServer *server() const { return m_server.get(); }
+  // Whether the history can record at all (payload folder and database usable).
+  bool isRecording() const { return m_usable; }
+
+  void setIgnorePasswords(bool value) { m_ignorePasswords = value; }
+  void setIgnoredApps(const QList<QByteArray> &apps) { m_ignoredApps = apps; }
+  void setEviction(std::optional<std::int64_t> thresholdSeconds, bool preserveTagged);
+  std::optional<std::int64_t> evictionThreshold() const { return m_evictionThreshold; }
+  bool preservesTagged() const { return m_preserveTagged; }
+  bool ignoresPasswords() const { return m_ignorePasswords; }
+  const QList<QByteArray> &ignoredApps() const { return m_ignoredApps; }
+  // Held while a history view is open: eviction waits and runs once released.
+  void holdEviction();
+  void releaseEviction();
+
+  // The handler of the server's reports; see the class comment for where the store runs.
+  void saveSelection(ClipboardSelection selection);
+  QFuture<ClipboardHistoryPage> listAll(std::int32_t limit, std::int32_t offset, const ClipboardListSettings &settings);
+  // False only when the database failed; an unknown id is removed as well as it can be.
+  bool removeSelection(const QString &id);
+  bool removeAllSelections();
+  bool setPinned(const QString &id, bool pinned);
+  bool setKeywords(const QString &id, const QString &keywords);
+  std::optional<QString> retrieveKeywords(const QString &id);
+
+  std::expected<QByteArray, OfferDataError> readPreferredOffer(const QString &id);
+  // All offers of a stored selection whose files can be read, decoded; none for an unknown id
+  // or a file that cannot be decoded.
+  std::optional<ClipboardSelection> findSelection(const QString &id);
+
+  bool copyText(const QString &text, const ClipboardCopyOptions &options = {});
+  bool copyFile(const QString &path, const ClipboardCopyOptions &options = {});
+  bool copyMimeData(QMimeData *data, const ClipboardCopyOptions &options = {});
+  bool copyContent(const ClipboardContent &content, const ClipboardCopyOptions &options = {});
+  bool copySelectionRecord(const QString &id, const ClipboardCopyOptions &options = {});
+  bool clear();
+  // Writes the last content seen while monitoring back after `delayMs`; a later call restarts
+  // the wait.
+  void scheduleRestore(int delayMs);
+
+  // For tests: the timers as they are armed.
+  const QTimer &evictionTimer() const { return m_evictionTimer; }
+  const QTimer &restoreTimer() const { return m_restoreTimer; }
+  // Whether a store runs or waits.
+  bool isStoring() const { return m_saveWatcher.isRunning() || !m_storeQueue.empty(); }
+
+  // What a store gets to work with, copied so that the service may go away meanwhile.
+  struct StoreJob {
+    std::filesystem::path databasePath;
+    std::optional<db::Key> databaseKey;
+    std::filesystem::path payloadDir;
+    std::optional<PayloadKey> payloadKey;
+    ClipboardSelection selection;
+    QString hash;
+    ClipboardOfferKind kind = ClipboardOfferKind::Unknown;
+    QString preferredMimeType;
+  };
+  using StoreResult = std::expected<ClipboardHistoryEntry, QString>;
+  static StoreResult store(const StoreJob &job);
+
+signals:
+  void allSelectionsRemoved();
+  void itemInserted(const ClipboardHistoryEntry &entry);
+  void selectionPinStatusChanged(const QString &id, bool pinned);
+  void selectionKeywordsChanged(const QString &id, const QString &keywords);
+  void selectionRemoved(const QString &id);
+  void selectionContentChanged(const QString &id);
+  void selectionUpdated();
+  void monitoringChanged(bool value);
+  void primarySelectionChanged(const QString &text);
+  void selectionObserved();
+
+private:
+  struct EvictionResult {
+    QStringList selectionIds;
+    std::optional<std::int64_t> oldestUpdatedAt;
+  };
+
+  std::unique_ptr<ClipboardDatabase> openDatabase() const;
+  void startNextStore();
+  void saveFinished();
+  void evictionTick();
+  void evictionFinished();
+  void armEvictionTimer(std::int64_t seconds);
+  bool writeToServer(QMimeData *data, const ClipboardCopyOptions &options);
+  void restore();
+
+  std::optional<PayloadKey> m_payloadKey;
+  std::filesystem::path m_databasePath;
+  std::filesystem::path m_payloadDir;
+  std::filesystem::path m_editDir;
+  AppLookup m_findApp;
+  FrontmostApp m_frontmostApp;
+  std::optional<db::Key> m_databaseKey;
+  bool m_usable = false;
+  std::shared_ptr<ClipboardDatabase> m_sharedDatabase;
+  std::unique_ptr<AbstractClipboardServer> m_server;
+  bool m_monitoring = false;
+  bool m_ignorePasswords = true;
+  QList<QByteArray> m_ignoredApps;
+  std::optional<ClipboardSelection> m_restoreSnapshot;
+  QTimer m_restoreTimer;
+  std::deque<StoreJob> m_storeQueue;
+  QFutureWatcher<StoreResult> m_saveWatcher;
+  std::optional<std::int64_t> m_evictionThreshold;
+  bool m_preserveTagged = true;
+  bool m_evictionHeld = false;
+  bool m_evictionPending = false;
+  QFutureWatcher<EvictionResult> m_evictionWatcher;
+  QTimer m_evictionTimer;
+};

@@ -1,0 +1,95 @@
+#include "server/clipboard/offer_files.h"
+
+#include "server/core/crypto.h"
+
+#include <QFile>
+
+#include <span>
+#include <system_error>
+
+namespace clipboard {
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const QByteArray &bytes) {
+  return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QByteArray toBytes(const std::vector<std::uint8_t> &bytes) {
+  return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QString pathText(const std::filesystem::path &path) { return QString::fromStdU16String(path.u16string()); }
+
+} // namespace
+
+std::expected<QByteArray, QString> encryptPayload(const PayloadKey &key, const QByteArray &bytes) {
+  auto sealed = core::encryptAesGcm(bytesOf(bytes), key);
+  if (!sealed)
+    return std::unexpected(QStringLiteral("Encryption failed"));
+  return toBytes(*sealed);
+}
+
+std::expected<QByteArray, QString> decryptPayload(const PayloadKey &key, const QByteArray &bytes) {
+  auto plain = core::decryptAesGcm(bytesOf(bytes), key);
+  if (!plain)
+    return std::unexpected(QStringLiteral("Decryption failed"));
+  return toBytes(*plain);
+}
+
+std::expected<QByteArray, OfferDataError> decodeOfferData(const QByteArray &stored, ClipboardEncryptionType type,
+                                                          const std::optional<PayloadKey> &key) {
+  if (type != ClipboardEncryptionType::Encrypted)
+    return stored;
+  if (!key)
+    return std::unexpected(OfferDataError::EncryptedWithoutKey);
+  auto plain = decryptPayload(*key, stored);
+  if (!plain)
+    return std::unexpected(OfferDataError::DecryptionFailed);
+  return *plain;
+}
+
+std::filesystem::path payloadPath(const std::filesystem::path &payloadDir, const QString &offerId) {
+  return payloadDir / offerId.toStdString();
+}
+
+std::expected<void, QString> writePayloadFile(const std::filesystem::path &path, const QByteArray &bytes,
+                                              const std::optional<PayloadKey> &key) {
+  QByteArray content = bytes;
+  if (key) {
+    auto sealed = encryptPayload(*key, bytes);
+    if (!sealed)
+      return std::unexpected(QStringLiteral("Failed to encrypt clipboard selection"));
+    content = std::move(*sealed);
+  }
+  QFile file(pathText(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+      !file.flush()) {
+    const QString error = file.errorString();
+    file.close();
+    return std::unexpected(QStringLiteral("Failed to write clipboard payload %1: %2").arg(pathText(path), error));
+  }
+  return {};
+}
+
+std::optional<QByteArray> readPayloadFile(const std::filesystem::path &path) {
+  QFile file(pathText(path));
+  if (!file.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return std::nullopt;
+  return bytes;
+}
+
+QStringList deletePayloadFiles(const std::filesystem::path &payloadDir, const QStringList &offerIds) {
+  QStringList kept;
+  for (const QString &id : offerIds) {
+    const std::filesystem::path path = payloadPath(payloadDir, id);
+    std::error_code error;
+    if (!std::filesystem::remove(path, error))
+      kept.push_back(pathText(path));
+  }
+  return kept;
+}
+
+} // namespace clipboard

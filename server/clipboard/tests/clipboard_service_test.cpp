@@ -1,0 +1,433 @@
+// The clipboard service over a real keyed "clipboard.db" and its payload folder, with a loopback
+// server that reports what is written like a platform server does (marked data excluded).
+#include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <format>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::LogCapture;
+
+const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+db::Key serviceKey(std::uint8_t seed) {
+  db::Key key;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    key[i] = std::uint8_t(seed + i * 11);
+  return key;
+}
+
+// Records what reaches the clipboard and reports it back unless it is marked.
+class LoopbackServer : public AbstractClipboardServer {
+public:
+  bool start() override { return true; }
+  QString id() const override { return QStringLiteral("loopback"); }
+  bool observesChanges() const override { return true; }
+  int priority() const override { return 1; }
+  bool isActivatable() const override { return true; }
+  bool stop() override { return true; }
+  bool setMimeData(QMimeData *data, const ClipboardCopyOptions &options) override {
+    std::unique_ptr<QMimeData> owned(data);
+    written.push_back({owned->formats(), options});
+    lastData.clear();
+    for (const QString &format : owned->formats())
+      lastData.push_back({format, owned->data(format)});
+    if (std::optional<ClipboardSelection> selection = mimeDataToSelection(owned.get()))
+      emit selectionAdded(*selection);
+    return true;
+  }
+
+  struct Write {
+    QStringList formats;
+    ClipboardCopyOptions options;
+  };
+  std::vector<Write> written;
+  QList<ClipboardDataOffer> lastData;
+};
+
+ClipboardSelection textSelection(const QByteArray &text, std::optional<QString> source = std::nullopt) {
+  return ClipboardSelection{{{kUtf8Text, text}}, std::move(source), false};
+}
+
+class ClipboardServiceTest : public testing::Test {
+protected:
+  void SetUp() override { open(); }
+
+  void open(std::optional<PayloadKey> payloadKey = serviceKey(9)) {
+    service.reset();
+    ClipboardServerFactory factory;
+    factory.registerServer([this] {
+      auto made = std::make_unique<LoopbackServer>();
+      server = made.get();
+      return made;
+    });
+    service = std::make_unique<ClipboardService>(
+        ClipboardService::Options{
+            .databasePath = dbPath,
+            .databaseKey = dbKey,
+            .editDirectory = fs::path(dir.path().toStdString()) / "open",
+            .findApp = [](const QString &key) -> std::optional<QString> {
+              if (key == QLatin1String("C:\\Apps\\notes.exe"))
+                return QStringLiteral("notes");
+              return std::nullopt;
+            },
+            .frontmostApp = {},
+        },
+        factory);
+    service->setEncryptionKey(payloadKey);
+    service->setMonitoring(true);
+  }
+
+  // Reports a clipboard change as the server would and waits for its store.
+  void report(const ClipboardSelection &selection) {
+    emit server->selectionAdded(selection);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+    QCoreApplication::processEvents();
+  }
+
+  std::string scalar(const std::string &sql) {
+    auto opened = db::open(dbPath);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(db::applyKey(opened->get(), dbKey));
+    registerFuzzyTrigramTokenizer(opened->get());
+    const db::Statement statement = db::prepare(opened->get(), sql);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+      return "<no row: " + db::errorMessage(opened->get()) + ">";
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
+    return text ? text : "NULL";
+  }
+  void exec(const std::string &sql) {
+    auto opened = db::open(dbPath);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(db::applyKey(opened->get(), dbKey));
+    ASSERT_TRUE(db::exec(opened->get(), sql));
+  }
+  int count(const char *table) { return std::stoi(scalar(std::format("SELECT count(*) FROM {}", table))); }
+  std::vector<fs::path> payloadFiles() {
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::directory_iterator(payloadDir))
+      files.push_back(entry.path());
+    return files;
+  }
+  QString onlySelectionId() { return QString::fromStdString(scalar("SELECT id FROM selection")); }
+
+  QTemporaryDir dir;
+  fs::path dbPath = fs::path(dir.path().toStdString()) / "clipboard.db";
+  fs::path payloadDir = fs::path(dir.path().toStdString()) / "clipboard-data";
+  db::Key dbKey = serviceKey(1);
+  LoopbackServer *server = nullptr;
+  std::unique_ptr<ClipboardService> service;
+};
+
+TEST_F(ClipboardServiceTest, RecordsOrDropsEachKindOfSelection) {
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+
+  struct Case {
+    const char *name;
+    ClipboardSelection selection;
+    bool ignorePasswords = true;
+    QList<QByteArray> ignoredApps;
+    int selections;      // rows afterwards
+    int offers;
+    int indexRows;       // index rows of the selection's content
+    const char *logLine; // said when dropped
+  };
+  const QList<Case> cases = {
+      {"text", textSelection("hello"), true, {}, 1, 1, 1, nullptr},
+      {"charset twins",
+       {{{QStringLiteral("text/plain"), "same"}, {kUtf8Text, "same"}}, std::nullopt, false},
+       true, {}, 1, 2, 2, nullptr},
+      {"whitespace only", textSelection(" \n\t \n"), true, {}, 0, 0, 0, "Ignored text selection with empty text"},
+      {"all empty", {{{kUtf8Text, {}}, {QStringLiteral("text/html"), {}}}, std::nullopt, false},
+       true, {}, 0, 0, 0, "Ignored clipboard clear selection"},
+      {"password hint, ignored", {{{kUtf8Text, "hunter2"}}, std::nullopt, true}, true, {}, 0, 0, 0,
+       "Ignored password clipboard selection"},
+      {"password hint, kept", {{{kUtf8Text, "hunter2"}}, std::nullopt, true}, false, {}, 1, 1, 1, nullptr},
+      {"excluded app, looked up", textSelection("note", QStringLiteral("C:\\Apps\\notes.exe")), true, {"notes"}, 0, 0,
+       0, "Ignored clipboard selection from excluded app notes"},
+      {"unknown kind", {{{QStringLiteral("application/x-thing"), "\x01\x02"}}, std::nullopt, false}, true, {}, 0, 0,
+       0, "Ignoring selection with primary offer of unknown kind application/x-thing"},
+      {"image with its URL (last: checked below)",
+       {{{QStringLiteral("image/png"), png}, {QStringLiteral("text/uri-list"), "https://example.org/red.png\r\n"}},
+        std::nullopt, false},
+       true, {}, 1, 2, 3, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(service->removeAllSelections());
+    service->setIgnorePasswords(c.ignorePasswords);
+    service->setIgnoredApps(c.ignoredApps);
+    LogCapture log;
+    report(c.selection);
+    EXPECT_EQ(count("selection"), c.selections);
+    EXPECT_EQ(count("data_offer"), c.offers);
+    EXPECT_EQ(int(payloadFiles().size()), c.offers);
+    EXPECT_EQ(std::stoi(scalar("SELECT count(*) FROM selection_fts")), c.indexRows);
+    if (c.logLine) {
+      std::vector<std::string> lines;
+      for (const auto &line : log.lines)
+        lines.push_back(line.text);
+      EXPECT_NE(std::ranges::find(lines, std::string(c.logLine)), lines.end());
+    }
+  }
+  // The image is the preferred offer: indexed by its preview and by its size.
+  EXPECT_EQ(scalar("SELECT preferred_mime_type FROM selection"), "image/png");
+  EXPECT_EQ(scalar("SELECT count(*) FROM selection_fts WHERE content = 'image 3x2'"), "1");
+}
+
+TEST_F(ClipboardServiceTest, TheSameTextTwiceMovesTheFirstUpAndAnnouncesAnEmptyEntry) {
+  QSignalSpy inserted(service.get(), &ClipboardService::itemInserted);
+  report(textSelection("twice"));
+  ASSERT_EQ(inserted.size(), 1);
+  EXPECT_FALSE(inserted.at(0).at(0).value<ClipboardHistoryEntry>().id.isEmpty());
+  exec("UPDATE selection SET updated_at = 5");
+  report(textSelection("twice"));
+  EXPECT_EQ(count("selection"), 1);
+  EXPECT_EQ(count("data_offer"), 1);
+  EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
+  ASSERT_EQ(inserted.size(), 2);
+  EXPECT_EQ(inserted.at(1).at(0).value<ClipboardHistoryEntry>(), ClipboardHistoryEntry{});
+}
+
+TEST_F(ClipboardServiceTest, WithMonitoringOffNothingIsRecordedButChangesAreObserved) {
+  service->setMonitoring(false);
+  QSignalSpy observed(service.get(), &ClipboardService::selectionObserved);
+  LogCapture log;
+  report(textSelection("quiet"));
+  EXPECT_EQ(observed.size(), 1);
+  EXPECT_EQ(count("selection"), 0);
+  EXPECT_TRUE(log.lines.empty());
+  // Nor did it become the snapshot that a restore writes back.
+  service->scheduleRestore(800);
+  EXPECT_FALSE(service->restoreTimer().isActive());
+}
+
+TEST_F(ClipboardServiceTest, PayloadFilesAreSealedPerFileAndReadAsTheirRowsSay) {
+  report(textSelection("0123456789"));
+  const QString first = onlySelectionId();
+  ASSERT_EQ(payloadFiles().size(), 1u);
+  const fs::path file = payloadFiles().front();
+  EXPECT_EQ(fs::file_size(file), 38u);
+  EXPECT_EQ(scalar("SELECT encryption_type || '|' || size FROM data_offer"), "1|10");
+  EXPECT_EQ(service->readPreferredOffer(first), QByteArray("0123456789"));
+  QFile sealed(QString::fromStdString(file.string()));
+  ASSERT_TRUE(sealed.open(QIODevice::ReadOnly));
+  const QByteArray firstNonce = sealed.read(12);
+
+  // The same text stored anew gets a nonce of its own.
+  ASSERT_TRUE(service->removeSelection(first));
+  report(textSelection("0123456789"));
+  QFile again(QString::fromStdString(payloadFiles().front().string()));
+  ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+  EXPECT_NE(again.read(12), firstNonce);
+  const QString second = onlySelectionId();
+
+  // Without a key, or with another one, the sealed file cannot be read; new rows are plain.
+  open(std::nullopt);
+  EXPECT_EQ(service->readPreferredOffer(second), std::unexpected(OfferDataError::EncryptedWithoutKey));
+  report(textSelection("plain now"));
+  EXPECT_EQ(scalar("SELECT encryption_type FROM data_offer WHERE size = 9"), "0");
+  open(serviceKey(77));
+  EXPECT_EQ(service->readPreferredOffer(second), std::unexpected(OfferDataError::DecryptionFailed));
+  EXPECT_EQ(service->findSelection(second), std::nullopt);
+  EXPECT_FALSE(service->copySelectionRecord(second));
+
+  // A file deleted by hand: the row stays, its data is unavailable.
+  open(serviceKey(9));
+  fs::remove(fs::path(payloadDir) / scalar(std::format("SELECT id FROM data_offer WHERE selection_id = '{}'",
+                                                        second.toStdString())));
+  LogCapture log;
+  EXPECT_EQ(service->readPreferredOffer(second), std::unexpected(OfferDataError::DataUnavailable));
+  EXPECT_TRUE(std::ranges::any_of(log.lines, [](const auto &l) { return l.text.starts_with("Failed to open file at"); }));
+  const std::optional<ClipboardSelection> found = service->findSelection(second);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->offers.isEmpty());
+}
+
+TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndNoFile) {
+  // Root may write into read-only folders, so the folder is made something that holds no files.
+  fs::remove_all(payloadDir);
+  QFile blocker(QString::fromStdString(payloadDir.string()));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  LogCapture log;
+  QSignalSpy inserted(service.get(), &ClipboardService::itemInserted);
+  report({{{QStringLiteral("text/html"), "<b>x</b>"}, {kUtf8Text, "x"}}, std::nullopt, false});
+  EXPECT_EQ(count("selection"), 0);
+  EXPECT_EQ(count("data_offer"), 0);
+  EXPECT_EQ(inserted.size(), 0);
+  EXPECT_TRUE(std::ranges::any_of(
+      log.lines, [](const auto &l) { return l.text.starts_with("Failed to write clipboard payload"); }));
+}
+
+TEST_F(ClipboardServiceTest, APayloadFolderThatCannotBeMadeGivesAServiceThatRecordsNothing) {
+  service.reset();
+  fs::remove_all(payloadDir);
+  QFile blocker(QString::fromStdString(payloadDir.string()));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  LogCapture log;
+  open();
+  EXPECT_FALSE(service->isRecording());
+  EXPECT_FALSE(log.texts(QtCriticalMsg).empty());
+  report(textSelection("lost"));
+  EXPECT_TRUE(service->copyText(QStringLiteral("still copies")));
+}
+
+TEST_F(ClipboardServiceTest, CopiesCarryTheirFormatsAndMarks) {
+  ASSERT_TRUE(service->copyText(QStringLiteral("secret"), {.concealed = true}));
+  ASSERT_EQ(server->written.size(), 1u);
+  QStringList formats = server->written.back().formats;
+  formats.sort();
+  EXPECT_EQ(formats, (QStringList{"orvanta/concealed", "text/plain", kUtf8Text}));
+  EXPECT_EQ(std::ranges::find(server->lastData, QStringLiteral("orvanta/concealed"), &ClipboardDataOffer::mimeType)->data,
+            "1");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+  EXPECT_EQ(count("selection"), 0);
+
+  ASSERT_TRUE(service->copyText(QStringLiteral("open")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+  EXPECT_EQ(count("selection"), 1);
+
+  LogCapture log;
+  EXPECT_FALSE(service->copyContent(ClipboardContent{}));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"attempt to copy NoData content"});
+
+  ASSERT_TRUE(service->copyContent(ClipboardHtml{QStringLiteral("<i>x</i>"), std::nullopt}));
+  EXPECT_EQ(server->written.back().formats, QStringList{"text/html"});
+}
+
+TEST_F(ClipboardServiceTest, CopyingAStoredSelectionMovesItUpEvenWhenItsFilesAreGone) {
+  report(textSelection("stored"));
+  const QString id = onlySelectionId();
+  ASSERT_TRUE(service->setPinned(id, true));
+  exec("UPDATE selection SET updated_at = 5");
+  QSignalSpy updated(service.get(), &ClipboardService::selectionUpdated);
+  ASSERT_TRUE(service->copySelectionRecord(id, {.concealed = true}));
+  EXPECT_EQ(updated.size(), 0); // arrives after the call
+  ASSERT_TRUE(updated.wait(1000));
+  EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
+  EXPECT_NE(scalar("SELECT pinned_at FROM selection"), "NULL");
+
+  for (const fs::path &file : payloadFiles())
+    fs::remove(file);
+  exec("UPDATE selection SET updated_at = 5");
+  LogCapture log;
+  EXPECT_FALSE(service->copySelectionRecord(id));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"Not copying selection with no offers"});
+  EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
+  EXPECT_FALSE(service->copySelectionRecord(QStringLiteral("00000000-0000-0000-0000-000000000000")));
+}
+
+TEST_F(ClipboardServiceTest, TwoMarkedPastesRestoreTheEarlierContentOnceAfterTheSecond) {
+  service->scheduleRestore(800); // nothing seen yet
+  EXPECT_FALSE(service->restoreTimer().isActive());
+
+  report(textSelection("users own"));
+  const std::size_t before = server->written.size();
+  ASSERT_TRUE(service->copyText(QStringLiteral("paste one"), {.transient = true}));
+  service->scheduleRestore(800);
+  ASSERT_TRUE(service->copyText(QStringLiteral("paste two"), {.transient = true}));
+  service->scheduleRestore(800);
+  EXPECT_TRUE(service->restoreTimer().isActive());
+  EXPECT_EQ(service->restoreTimer().interval(), 800);
+  EXPECT_TRUE(service->restoreTimer().isSingleShot());
+
+  ASSERT_TRUE(testsupport::waitUntil([&] { return server->written.size() == before + 3; }));
+  testsupport::settle();
+  ASSERT_EQ(server->written.size(), before + 3);
+  const auto &restored = server->written.back();
+  EXPECT_TRUE(restored.options.transient);
+  EXPECT_EQ(std::ranges::find(server->lastData, kUtf8Text, &ClipboardDataOffer::mimeType)->data, "users own");
+  // The snapshot is spent; the marked restore did not record anything new.
+  service->scheduleRestore(800);
+  EXPECT_FALSE(service->restoreTimer().isActive());
+  EXPECT_EQ(count("selection"), 1);
+}
+
+TEST_F(ClipboardServiceTest, EvictionSparesTaggedSelectionsAndWaitsWhileHeld) {
+  report(textSelection("old pinned"));
+  report(textSelection("old tagged"));
+  report(textSelection("old plain"));
+  report(textSelection("fresh"));
+  const auto idOf = [&](const char *text) {
+    return QString::fromStdString(
+        scalar(std::format("SELECT selection_id FROM data_offer WHERE text_preview = '{}'", text)));
+  };
+  ASSERT_TRUE(service->setPinned(idOf("old pinned"), true));
+  ASSERT_TRUE(service->setKeywords(idOf("old tagged"), QStringLiteral("kw")));
+  const QString plain = idOf("old plain");
+  exec("UPDATE selection SET updated_at = 1000 WHERE id IN (SELECT selection_id FROM data_offer WHERE text_preview "
+       "LIKE 'old%')");
+
+  service->setEviction(3600, true);
+  EXPECT_EQ(service->evictionTimer().interval(), 60000);
+  const int armed = service->evictionTimer().remainingTime();
+  service->setEviction(3600, true); // unchanged: the timer runs on
+  EXPECT_LE(service->evictionTimer().remainingTime(), armed);
+
+  // While a history view holds it, a tick only marks the run pending.
+  service->holdEviction();
+  // The tick comes now rather than in a minute (a coarse timer would round 0 ms up to a second).
+  auto &timer = const_cast<QTimer &>(service->evictionTimer());
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.start(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !timer.isActive(); }));
+  testsupport::settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(count("selection"), 4);
+  EXPECT_FALSE(timer.isActive());
+
+  service->releaseEviction();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return count("selection") == 3; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return timer.isActive(); }));
+  EXPECT_EQ(service->findSelection(plain), std::nullopt);
+  EXPECT_EQ(payloadFiles().size(), 3u);
+  // The next run is timed from the oldest selection eviction may take, "fresh": about an hour.
+  EXPECT_GT(timer.interval(), 3500 * 1000);
+}
+
+TEST_F(ClipboardServiceTest, RemovalReportsDatabaseFailuresButNotUnknownIds) {
+  QSignalSpy removed(service.get(), &ClipboardService::selectionRemoved);
+  EXPECT_TRUE(service->removeSelection(QStringLiteral("00000000-0000-0000-0000-000000000000")));
+  EXPECT_EQ(removed.size(), 1);
+
+  report(textSelection("stays"));
+  const QString id = onlySelectionId();
+  // A database that cannot be written to: the removal fails and says so.
+  exec("CREATE TRIGGER refuse BEFORE DELETE ON selection BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_FALSE(service->removeSelection(id));
+  EXPECT_EQ(removed.size(), 1);
+  EXPECT_EQ(payloadFiles().size(), 1u);
+  exec("DROP TRIGGER refuse");
+
+  ASSERT_TRUE(service->setPinned(id, true));
+  service->setEviction(std::nullopt, false);
+  ASSERT_TRUE(service->removeAllSelections());
+  EXPECT_EQ(count("selection"), 0);
+  EXPECT_TRUE(fs::is_directory(payloadDir));
+  EXPECT_TRUE(payloadFiles().empty());
+}
+
+} // namespace

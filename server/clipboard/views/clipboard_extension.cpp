@@ -1,0 +1,85 @@
+#include "server/clipboard/views/clipboard_extension.h"
+
+#include "server/clipboard/clipboard_service.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/navigation_controller.h"
+
+namespace {
+
+ImageURL clipboardIcon() {
+  ImageURL icon = ImageURL::builtin(BuiltinIcon::CopyClipboard);
+  icon.setBackgroundTint(ThemeColorRole::AccentRed);
+  return icon;
+}
+
+ImageURL clearIcon() {
+  ImageURL icon = clipboardIcon();
+  icon.setBadge(BuiltinIcon::Xmark);
+  return icon;
+}
+
+constexpr int kToastMs = 2000;
+
+} // namespace
+
+ClipboardExtension::ClipboardExtension(ClipboardService *service) : m_service(service) {
+  addCommand(std::make_shared<ClipboardClearCommand>());
+  addCommand(std::make_shared<ClearClipboardHistoryCommand>());
+}
+
+ImageURL ClipboardExtension::iconUrl() const { return clipboardIcon(); }
+
+void ClipboardExtension::preferencesInitialized(const ClipboardPreferences &preferences) {
+  if (m_service && preferences.eraseOnStartup)
+    m_service->removeAllSelections();
+}
+
+void ClipboardExtension::preferencesChanged(const ClipboardPreferences &preferences) {
+  if (!m_service)
+    return;
+  m_service->setMonitoring(preferences.monitoring);
+  QList<QByteArray> apps;
+  for (const QString &app : preferences.ignoredApps)
+    apps.push_back(app.toUtf8());
+  m_service->setIgnoredApps(apps);
+  m_service->setEviction(evictionThresholdSeconds(preferences.evictionThreshold), preferences.preserveTagged);
+  m_service->setIgnorePasswords(preferences.ignorePasswords);
+}
+
+ImageURL ClipboardClearCommand::iconUrl() const { return clearIcon(); }
+
+void ClipboardClearCommand::execute(const CommandController &controller) {
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  ClipboardService *service = registry ? registry->clipboard() : nullptr;
+  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
+  if (service && service->clear()) {
+    if (navigation)
+      navigation->showHud(tr("Clipboard cleared"), ImageURL::emoji(QStringLiteral("🤫")));
+  } else if (ToastService *toasts = registry ? registry->toastService() : nullptr) {
+    toasts->setToast(tr("Failed to clear clipboard"), ToastStyle::danger, {}, kToastMs);
+  }
+}
+
+ImageURL ClearClipboardHistoryCommand::iconUrl() const { return clearIcon(); }
+
+void ClearClipboardHistoryCommand::execute(const CommandController &controller) {
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
+  if (!registry || !navigation)
+    return;
+  ClipboardService *service = registry->clipboard();
+  ToastService *toasts = registry->toastService();
+  navigation->confirmAlert(tr("Are you sure?"), tr("Your clipboard history will be gone forever :("),
+                           [service, toasts] {
+                             const bool cleared = service && service->removeAllSelections();
+                             if (!toasts)
+                               return;
+                             if (cleared)
+                               toasts->setToast(tr("Clipboard history cleared"), ToastStyle::success, {}, kToastMs);
+                             else
+                               toasts->setToast(tr("Failed to clear clipboard history"), ToastStyle::danger, {},
+                                                kToastMs);
+                           });
+}

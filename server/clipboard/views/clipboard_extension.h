@@ -1,0 +1,57 @@
+// The built-in "clipboard" extension: it declares the user's clipboard settings and applies them
+// to the clipboard service whenever they are delivered, erases the history at start-up when asked
+// to, and offers the commands that clear the clipboard and the history.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/commands/builtin_command.h"
+#include "server/commands/builtin_command_repository.h"
+#include "server/commands/builtin_preferences.h"
+
+#include <QCoreApplication>
+
+class ClipboardService;
+
+class ClipboardExtension : public TypedCommandRepository<ClipboardPreferences> {
+  Q_DECLARE_TR_FUNCTIONS(ClipboardExtension)
+
+public:
+  // `service` outlives the extension; null leaves the preferences without effect.
+  explicit ClipboardExtension(ClipboardService *service);
+
+  QString id() const override { return QStringLiteral("clipboard"); }
+  QString displayName() const override { return tr("Clipboard"); }
+  QString description() const override { return tr("System clipboard integration"); }
+  ImageURL iconUrl() const override;
+
+  // Erases the history when eraseOnStartup is set; run once, after the first values were applied.
+  void preferencesInitialized(const ClipboardPreferences &preferences) override;
+  // Monitoring, excluded apps, eviction, then passwords, in that order.
+  void preferencesChanged(const ClipboardPreferences &preferences) override;
+
+private:
+  ClipboardService *m_service;
+};
+
+class ClipboardClearCommand : public BuiltinCallbackCommand {
+  Q_DECLARE_TR_FUNCTIONS(ClipboardClearCommand)
+
+public:
+  QString id() const override { return QStringLiteral("clear"); }
+  QString name() const override { return tr("Clear Current Clipboard Data"); }
+  QString description() const override { return tr("Clear the current content of the clipboard"); }
+  ImageURL iconUrl() const override;
+  void execute(const CommandController &controller) override;
+};
+
+class ClearClipboardHistoryCommand : public BuiltinCallbackCommand {
+  Q_DECLARE_TR_FUNCTIONS(ClearClipboardHistoryCommand)
+
+public:
+  QString id() const override { return QStringLiteral("clear-history"); }
+  QString name() const override { return tr("Clear Clipboard History"); }
+  QString description() const override { return tr("Clear the clipboard history"); }
+  ImageURL iconUrl() const override;
+  void execute(const CommandController &controller) override;
+};

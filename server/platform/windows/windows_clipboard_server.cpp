@@ -1,0 +1,109 @@
+#include "server/platform/windows/windows_clipboard_server.h"
+
+#include "server/platform/windows/wide_text.h"
+
+#include "win32/clipboard_owner.h"
+#include "win32/process.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMimeData>
+#include <QTimer>
+#include <QtEndian>
+
+#include <array>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcWindowsClipboard, "orvanta.platform.clipboard")
+
+QString WindowsClipboardServer::formatMimeType(const QString &formatName) {
+  return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(formatName);
+}
+
+bool WindowsClipboardServer::isActivatable() const {
+#ifdef _WIN32
+  return QGuiApplication::platformName() == QLatin1String("windows");
+#else
+  return true;
+#endif
+}
+
+bool WindowsClipboardServer::start() {
+  // A second start must not report each change twice.
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { captureClipboard(false); });
+  return true;
+}
+
+bool WindowsClipboardServer::stop() {
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  return true;
+}
+
+bool WindowsClipboardServer::setMimeData(QMimeData *data, const ClipboardCopyOptions &options) {
+  if (options.marked()) {
+    const QByteArray zero(4, '\0');
+    for (const QString &name : {kExcludeFromMonitor, kCanIncludeInHistory, kCanUploadToCloud})
+      data->setData(formatMimeType(name), zero);
+  }
+  QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+  return true;
+}
+
+void WindowsClipboardServer::captureClipboard(bool retry) {
+  const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  const QStringList formats = data ? data->formats() : QStringList();
+  if (formats.isEmpty()) {
+    // Another program may still hold the clipboard open.
+    if (!retry)
+      QTimer::singleShot(kRetryMs, this, [this] { captureClipboard(true); });
+    else
+      qCWarning(lcWindowsClipboard) << "Windows: clipboard still unreadable after retry, selection lost";
+    return;
+  }
+  if (formats.contains(formatMimeType(kExcludeFromMonitor)) || formats.contains(formatMimeType(kViewerIgnore))) {
+    qCInfo(lcWindowsClipboard) << "Windows: dropping selection excluded from monitoring";
+    return;
+  }
+  if (const QString history = formatMimeType(kCanIncludeInHistory); formats.contains(history)) {
+    const QByteArray value = data->data(history);
+    if (value.size() >= 4 && qFromLittleEndian<quint32>(value.constData()) == 0) {
+      qCInfo(lcWindowsClipboard) << "Windows: dropping selection excluded from clipboard history";
+      return;
+    }
+  }
+  std::optional<ClipboardSelection> selection = mimeDataToSelection(data);
+  if (!selection)
+    return;
+  selection->source = clipboardSourceApplication();
+  emit selectionAdded(*selection);
+}
+
+std::optional<QString> WindowsClipboardServer::clipboardSourceApplication() {
+  HWND window = GetClipboardOwner();
+  if (!window)
+    window = GetForegroundWindow();
+  if (!window)
+    return std::nullopt;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId == 0)
+    return std::nullopt;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process)
+    return std::nullopt;
+  std::optional<QString> result;
+  std::array<WCHAR, 130> aumid{};
+  UINT32 length = UINT32(aumid.size());
+  if (GetApplicationUserModelId(process, &length, aumid.data()) == LONG(ERROR_SUCCESS) && length > 1) {
+    result = win::fromWide(aumid.data(), length - 1);
+  } else {
+    std::vector<WCHAR> path(8192);
+    DWORD size = DWORD(path.size());
+    if (QueryFullProcessImageNameW(process, 0, path.data(), &size) && size > 0)
+      result = win::fromWide(path.data(), size);
+  }
+  CloseHandle(process);
+  return result;
+}
