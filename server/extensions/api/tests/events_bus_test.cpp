@@ -34,20 +34,22 @@ TEST(ApiEvents, EventsAreNotificationsWithTheirParamsInOrder) {
   ui->viewPushed();
   ui->viewPoped();
   eventCore->handlerActivated("h-submit", QJsonArray());
-  eventCore->handlerActivated(
-      "h-change", QJsonArray{"text \"q\"", true, 1.5, 3, QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Undefined),
-                             QJsonArray{1, "a"}, QJsonObject{{"k", "v"}}});
+  eventCore->handlerActivated("h-change", QJsonArray{"text \"q\"", true, 1.5, 3, QJsonValue(QJsonValue::Null),
+                                                  QJsonValue(QJsonValue::Undefined), QJsonArray{1, "a"},
+                                                  QJsonObject{{"k", "v"}}});
   ai->dataReceived("c1", "Hel", false);
   ai->completionFailed("c1", "Failed to reach the model");
-  EXPECT_EQ(transport.sent, (std::vector<std::string>{
-                                R"({"jsonrpc":"2.0","method":"UI/viewPushed","params":{}})",
-                                R"({"jsonrpc":"2.0","method":"UI/viewPoped","params":{}})",
-                                R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-submit","args":[]}})",
-                                R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-change",)"
-                                R"("args":["text \"q\"",true,1.5,3,null,null,[1,"a"],{"k":"v"}]}})",
-                                R"({"jsonrpc":"2.0","method":"AI/dataReceived","params":{"completionId":"c1","data":"Hel","done":false}})",
-                                R"({"jsonrpc":"2.0","method":"AI/completionFailed","params":{"completionId":"c1","error":"Failed to reach the model"}})",
-                            }));
+  const std::vector<std::string> expected{
+      R"({"jsonrpc":"2.0","method":"UI/viewPushed","params":{}})",
+      R"({"jsonrpc":"2.0","method":"UI/viewPoped","params":{}})",
+      R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-submit","args":[]}})",
+      R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-change",)"
+      R"("args":["text \"q\"",true,1.5,3,null,null,[1,"a"],{"k":"v"}]}})",
+      R"({"jsonrpc":"2.0","method":"AI/dataReceived","params":{"completionId":"c1","data":"Hel","done":false}})",
+      R"({"jsonrpc":"2.0","method":"AI/completionFailed",)"
+      R"("params":{"completionId":"c1","error":"Failed to reach the model"}})",
+  };
+  EXPECT_EQ(transport.sent, expected);
 }
 
 // A manager client whose peer writes into a recording transport, as the extension manager's

@@ -42,7 +42,9 @@ protected:
   std::unique_ptr<tsapi::Server> server = std::make_unique<tsapi::Server>(&channel, tsapi::Services{.ui = ui});
 };
 
-QJsonObject parsed(const std::string &text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+QJsonObject parsed(const std::string &text) {
+  return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
 
 TEST_F(EnvelopeTest, RequestsAreAnsweredWithTheirIdInTheWireForm) {
   struct Row {

@@ -55,7 +55,8 @@ TEST_F(UiParamsTest, ParamsReachTheOperationAsRead) {
     const char *received;
   };
   const Row rows[] = {
-      {"UI/showToast", R"({"id":"toast_1","title":"Saved","message":"","style":"Success"})", "showToast toast_1|Saved||0"},
+      {"UI/showToast", R"({"id":"toast_1","title":"Saved","message":"","style":"Success"})",
+       "showToast toast_1|Saved||0"},
       {"UI/showToast", R"({"style":"Info","title":"t"})", "showToast |t||1"},
       {"UI/showToast", R"({"style":"Warning"})", "showToast |||2"},
       {"UI/showToast", R"({"style":"Error"})", "showToast |||3"},
@@ -139,9 +140,10 @@ TEST_F(UiParamsTest, TheIndexKeysAreTheKeysTheRecordsRead) {
 }
 
 TEST_F(UiParamsTest, AlertsReadWithTheirDefaultsAndImages) {
-  ASSERT_EQ(call("UI/confirmAlert", R"({"payload":{"title":"Delete?","description":"Are you sure?",)"
-                                    R"("dismissAction":{"title":"Keep"},"primaryAction":{"title":"Delete","style":"Destructive"},)"
-                                    R"("icon":{"fileIcon":"C:\\Windows\\notepad.exe"}}})"),
+  ASSERT_EQ(call("UI/confirmAlert",
+                 R"({"payload":{"title":"Delete?","description":"Are you sure?","dismissAction":{"title":"Keep"},)"
+                 R"("primaryAction":{"title":"Delete","style":"Destructive"},)"
+                 R"("icon":{"fileIcon":"C:\\Windows\\notepad.exe"}}})"),
             "ok");
   ASSERT_TRUE(ui->alert);
   const tsapi::ConfirmAlertPayload &alert = *ui->alert;
