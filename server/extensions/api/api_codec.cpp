@@ -1,0 +1,73 @@
+// The codec of the extension API's records, on the shared IPC codec's options: strict reads of
+// unterminated views, compact writes with control characters escaped. Records are reflected from
+// their members (member name = key); only enumerations and raw JSON members need a meta.
+#include "server/extensions/api/api_records.h"
+
+#include "common/ipc_codec_glaze.h"
+
+template <> struct glz::meta<tsapi::ToastStyle> {
+  using enum tsapi::ToastStyle;
+  static constexpr auto value =
+      enumerate("Success", Success, "Info", Info, "Warning", Warning, "Error", Error, "Dynamic", Dynamic);
+};
+
+template <> struct glz::meta<tsapi::PopToRootType> {
+  using enum tsapi::PopToRootType;
+  static constexpr auto value = enumerate("Default", Default, "Immediate", Immediate, "Suspended", Suspended);
+};
+
+template <> struct glz::meta<tsapi::AlertActionStyle> {
+  using enum tsapi::AlertActionStyle;
+  static constexpr auto value = enumerate("Default", Default, "Destructive", Destructive, "Cancel", Cancel);
+};
+
+template <> struct glz::meta<tsapi::NotificationUrgency> {
+  using enum tsapi::NotificationUrgency;
+  static constexpr auto value = enumerate("Low", Low, "Normal", Normal, "High", High);
+};
+
+template <> struct glz::meta<tsapi::ImageMask> {
+  using enum tsapi::ImageMask;
+  static constexpr auto value = enumerate("None", None, "Circle", Circle, "RoundedRectangle", RoundedRectangle);
+};
+
+// Written as the bare string.
+template <> struct glz::meta<tsapi::TextResult> {
+  static constexpr auto value = &tsapi::TextResult::value;
+};
+
+template <> struct glz::meta<tsapi::EventCore_handlerActivated_Params> {
+  using T = tsapi::EventCore_handlerActivated_Params;
+  static constexpr auto value = object("id", &T::id, "args", ipc_gen::detail::rawJson<T, &T::args>);
+};
+
+namespace tsapi {
+
+#define ORVANTA_TSAPI_READ(Type)                                                                   \
+  glz::error_ctx read(Type &record, std::string_view text) {                                       \
+    return ipc_gen::detail::readWith<ipc_gen::detail::kStrict>(record, text);                      \
+  }
+#define ORVANTA_TSAPI_WRITE(Type)                                                                  \
+  glz::error_ctx write(const Type &record, std::string &out) { return ipc_gen::detail::writeCompact(record, out); }
+
+ORVANTA_TSAPI_READ(NoParams)
+ORVANTA_TSAPI_READ(UI_render_Params)
+ORVANTA_TSAPI_READ(UI_showToast_Params)
+ORVANTA_TSAPI_READ(UI_updateToast_Params)
+ORVANTA_TSAPI_READ(UI_hideToast_Params)
+ORVANTA_TSAPI_READ(UI_showHud_Params)
+ORVANTA_TSAPI_READ(UI_closeMainWindow_Params)
+ORVANTA_TSAPI_READ(UI_popToRoot_Params)
+ORVANTA_TSAPI_READ(UI_confirmAlert_Params)
+ORVANTA_TSAPI_READ(UI_setSearchText_Params)
+ORVANTA_TSAPI_READ(UI_sendDesktopNotification_Params)
+
+ORVANTA_TSAPI_WRITE(TextResult)
+ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params)
+ORVANTA_TSAPI_WRITE(AI_dataReceived_Params)
+ORVANTA_TSAPI_WRITE(AI_completionFailed_Params)
+
+#undef ORVANTA_TSAPI_READ
+#undef ORVANTA_TSAPI_WRITE
+
+} // namespace tsapi

@@ -1,0 +1,161 @@
+// Registration of the method index on the channel, and the reply path's additions to the peer:
+// absent services, the traffic observer and results the shared codec does not write.
+#include "server/extensions/api/server.h"
+
+#include <QFuture>
+
+#include <format>
+#include <type_traits>
+#include <utility>
+
+namespace tsapi {
+
+namespace {
+
+// The params of a method whose operation does not exist yet: any text, never looked at, since
+// the answer does not depend on it.
+struct UnreadParams {};
+glz::error_ctx read(UnreadParams &, std::string_view) { return {}; }
+
+// What a result is written as: a text as one JSON string (the shared codec has no writer for
+// a bare std::string), everything else as itself.
+template <class T> struct WireOf {
+  using type = T;
+};
+template <> struct WireOf<std::string> {
+  using type = TextResult;
+};
+template <class T> using Wire = typename WireOf<T>::type;
+
+// The value type of an operation's future.
+template <class F> struct ValueOf;
+template <class T> struct ValueOf<Future<T>> {
+  using type = T;
+};
+
+template <class T> Future<T> failed(std::string error) {
+  return QtFuture::makeReadyValueFuture(Result<T>(std::unexpected(std::move(error))));
+}
+
+std::string unavailable(std::string_view method) {
+  return std::format("{} is not available", namespaceName(*namespaceOf(method)));
+}
+
+} // namespace
+
+Server::Server(RpcTransport *channel, const Services &services, QObject *parent)
+    : QObject(parent), m_channel(channel),
+      m_services{services.application, services.ui,        services.windowManagement, services.clipboard,
+                 services.storage,     services.fileSearch, services.command,          services.oauth,
+                 services.wallpaper,   services.browserExtension, services.eventCore,  services.ai} {
+  for (const QPointer<EventEmitter> &service : m_services)
+    if (service)
+      service->setParent(this);
+  for (const MethodInfo &method : kMethods)
+    registerMethod(method);
+}
+
+Server::~Server() {
+  // The services die with us, and with them whatever the registered operations reach.
+  m_channel->close();
+}
+
+void Server::handleMessage(std::string_view message) { (void)m_channel->handleMessage(message); }
+
+void Server::registerMethod(const MethodInfo &method) {
+  if (bindOperation(method))
+    return;
+  m_channel->serve<void, UnreadParams>(method.name, [this, name = method.name](UnreadParams) {
+    if (m_logger) {
+      m_logger->logRequest(name);
+      m_logger->logResponse(name, false, 0);
+    }
+    return failed<void>(unavailable(name));
+  });
+}
+
+template <class T> auto Server::finish(std::string_view method, Clock::time_point start, Future<T> future) {
+  using W = Wire<T>;
+  if constexpr (std::is_same_v<W, T>) {
+    if (!m_logger)
+      return future;
+  }
+  // On this thread, before the reply: at once when the future has finished, else queued here
+  // from the thread that finishes it. A cancelled future skips this and stays cancelled.
+  return future.then(this, [this, method, start](Result<T> outcome) -> Result<W> {
+    if (m_logger) {
+      const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
+      m_logger->logResponse(method, outcome.has_value(), elapsed.count());
+    }
+    if constexpr (std::is_same_v<W, T>)
+      return outcome;
+    else if (!outcome)
+      return std::unexpected(std::move(outcome.error()));
+    else
+      return W{std::move(*outcome)};
+  });
+}
+
+template <class Service, class Params, class Call> bool Server::serve(const MethodInfo &method, Call call) {
+  using T = typename ValueOf<std::invoke_result_t<Call, Service &, Params &&>>::type;
+  const std::size_t slot = std::size_t(*namespaceOf(method.name));
+  m_channel->serve<Wire<T>, Params>(method.name, [this, call, slot, name = method.name](Params params) {
+    const Clock::time_point start = Clock::now();
+    if (m_logger)
+      m_logger->logRequest(name);
+    auto *service = static_cast<Service *>(m_services[slot].data());
+    if (!service)
+      return finish<T>(name, start, failed<T>(unavailable(name)));
+    return finish<T>(name, start, call(*service, std::move(params)));
+  });
+  return true;
+}
+
+bool Server::bindOperation(const MethodInfo &method) {
+  const std::string_view name = method.name;
+  if (name == "UI/render")
+    return serve<AbstractUI, UI_render_Params>(
+        method, [](AbstractUI &ui, UI_render_Params &&p) { return ui.render(std::move(p.json)); });
+  if (name == "UI/showToast")
+    return serve<AbstractUI, UI_showToast_Params>(method, [](AbstractUI &ui, UI_showToast_Params &&p) {
+      return ui.showToast(std::move(p.id), std::move(p.title), std::move(p.message), p.style);
+    });
+  if (name == "UI/updateToast")
+    return serve<AbstractUI, UI_updateToast_Params>(method, [](AbstractUI &ui, UI_updateToast_Params &&p) {
+      return ui.updateToast(std::move(p.id), std::move(p.title));
+    });
+  if (name == "UI/hideToast")
+    return serve<AbstractUI, UI_hideToast_Params>(
+        method, [](AbstractUI &ui, UI_hideToast_Params &&p) { return ui.hideToast(std::move(p.id)); });
+  if (name == "UI/showHud")
+    return serve<AbstractUI, UI_showHud_Params>(method, [](AbstractUI &ui, UI_showHud_Params &&p) {
+      return ui.showHud(std::move(p.text), p.clear_root, p.popToRoot);
+    });
+  if (name == "UI/closeMainWindow")
+    return serve<AbstractUI, UI_closeMainWindow_Params>(method, [](AbstractUI &ui, UI_closeMainWindow_Params &&p) {
+      return ui.closeMainWindow(p.clearRoot, p.popToRoot);
+    });
+  if (name == "UI/popToRoot")
+    return serve<AbstractUI, UI_popToRoot_Params>(
+        method, [](AbstractUI &ui, UI_popToRoot_Params &&p) { return ui.popToRoot(p.clearSearchBar); });
+  if (name == "UI/confirmAlert")
+    return serve<AbstractUI, UI_confirmAlert_Params>(
+        method, [](AbstractUI &ui, UI_confirmAlert_Params &&p) { return ui.confirmAlert(std::move(p.payload)); });
+  if (name == "UI/pushView")
+    return serve<AbstractUI, NoParams>(method, [](AbstractUI &ui, NoParams &&) { return ui.pushView(); });
+  if (name == "UI/popView")
+    return serve<AbstractUI, NoParams>(method, [](AbstractUI &ui, NoParams &&) { return ui.popView(); });
+  if (name == "UI/setSearchText")
+    return serve<AbstractUI, UI_setSearchText_Params>(
+        method, [](AbstractUI &ui, UI_setSearchText_Params &&p) { return ui.setSearchText(std::move(p.text)); });
+  if (name == "UI/getSelectedText")
+    return serve<AbstractUI, NoParams>(method, [](AbstractUI &ui, NoParams &&) { return ui.getSelectedText(); });
+  if (name == "UI/sendDesktopNotification")
+    return serve<AbstractUI, UI_sendDesktopNotification_Params>(
+        method, [](AbstractUI &ui, UI_sendDesktopNotification_Params &&p) {
+          return ui.sendDesktopNotification(std::move(p.data));
+        });
+  return false;
+}
+
+} // namespace tsapi

@@ -1,0 +1,123 @@
+// The twelve service interfaces of the extension API, one per namespace, in the order of the
+// server's members. Each operation receives the values of its params and returns a future that
+// completes with the result or an error text, which the server writes back as the reply; it may
+// complete on any thread. The emit operations send the namespace's events and run on the GUI
+// thread.
+//
+// Operations exist so far for the UI namespace. The other namespaces' operations arrive with
+// their records and services; until then their methods are answered "<Namespace> is not
+// available", as for a service that is absent.
+#pragma once
+
+#include "server/extensions/api/api_records.h"
+#include "server/extensions/api/event_emitter.h"
+
+#include <QJsonArray>
+
+#include <string>
+
+namespace tsapi {
+
+class AbstractApplication : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractUI : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+
+  virtual Future<void> render(std::string json) = 0;
+  virtual Future<void> showToast(std::string id, std::string title, std::string message, ToastStyle style) = 0;
+  virtual Future<void> updateToast(std::string id, std::string title) = 0;
+  virtual Future<void> hideToast(std::string id) = 0;
+  virtual Future<void> showHud(std::string text, bool clearRoot, PopToRootType popToRoot) = 0;
+  virtual Future<void> closeMainWindow(bool clearRoot, PopToRootType popToRoot) = 0;
+  virtual Future<void> popToRoot(bool clearSearchBar) = 0;
+  // True when the primary action was chosen, false when the alert was dismissed.
+  virtual Future<bool> confirmAlert(ConfirmAlertPayload payload) = 0;
+  virtual Future<void> pushView() = 0;
+  virtual Future<void> popView() = 0;
+  virtual Future<void> setSearchText(std::string text) = 0;
+  // The text selected in the foreground application.
+  virtual Future<std::string> getSelectedText() = 0;
+  virtual Future<void> sendDesktopNotification(DesktopNotification data) = 0;
+
+  // "UI/viewPushed": after a push, on a later turn of the event loop than the reply to its
+  // "UI/pushView".
+  void viewPushed();
+  // "UI/viewPoped" (that spelling): a pushed view was popped while another pushed view stays.
+  void viewPoped();
+};
+
+class AbstractWindowManagement : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractClipboard : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractStorage : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractFileSearch : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractCommand : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractOAuth : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractWallpaper : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+class AbstractBrowserExtension : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+};
+
+// No requests: it sends the views' callbacks to the extension on behalf of the UI service.
+class AbstractEventCore : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+
+  // "EventCore/handlerActivated" with the handler id the render tree named and the callback's
+  // arguments (JSON values; undefined entries are written as null).
+  void handlerActivated(const std::string &handlerId, const QJsonArray &args);
+};
+
+class AbstractAI : public EventEmitter {
+  Q_OBJECT
+public:
+  using EventEmitter::EventEmitter;
+
+  void dataReceived(const std::string &completionId, const std::string &data, bool done);
+  void completionFailed(const std::string &completionId, const std::string &error);
+};
+
+} // namespace tsapi

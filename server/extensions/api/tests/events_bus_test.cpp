@@ -1,0 +1,158 @@
+// What leaves besides replies: the events' exact bytes, the bus that wraps every message into the
+// extension manager's "Manager/messageExtension" request, and the traffic observer's calls.
+#include "server/extensions/api/tests/fake_ui.h"
+
+#include "server/extensions/api/ext_event_core_service.h"
+#include "server/extensions/api/extension_manager_bus.h"
+#include "server/extensions/api/server.h"
+#include "server/extensions/manager/manager_service.h"
+#include "tests/support/recording_transport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apitest::FakeUI;
+
+TEST(ApiEvents, EventsAreNotificationsWithTheirParamsInOrder) {
+  testsupport::RecordingTransport transport;
+  tsapi::RpcTransport channel(&transport);
+  auto *ui = new FakeUI(&channel);
+  auto *eventCore = new ExtEventCoreService(&channel);
+  auto *ai = new tsapi::AbstractAI(&channel);
+  tsapi::Server server(&channel, tsapi::Services{.ui = ui, .eventCore = eventCore, .ai = ai});
+
+  ui->viewPushed();
+  ui->viewPoped();
+  eventCore->handlerActivated("h-submit", QJsonArray());
+  eventCore->handlerActivated("h-change", QJsonArray{"text \"q\"", true, 1.5, 3, QJsonValue(QJsonValue::Null),
+                                                  QJsonValue(QJsonValue::Undefined), QJsonArray{1, "a"},
+                                                  QJsonObject{{"k", "v"}}});
+  ai->dataReceived("c1", "Hel", false);
+  ai->completionFailed("c1", "Failed to reach the model");
+  const std::vector<std::string> expected{
+      R"({"jsonrpc":"2.0","method":"UI/viewPushed","params":{}})",
+      R"({"jsonrpc":"2.0","method":"UI/viewPoped","params":{}})",
+      R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-submit","args":[]}})",
+      R"({"jsonrpc":"2.0","method":"EventCore/handlerActivated","params":{"id":"h-change",)"
+      R"("args":["text \"q\"",true,1.5,3,null,null,[1,"a"],{"k":"v"}]}})",
+      R"({"jsonrpc":"2.0","method":"AI/dataReceived","params":{"completionId":"c1","data":"Hel","done":false}})",
+      R"({"jsonrpc":"2.0","method":"AI/completionFailed",)"
+      R"("params":{"completionId":"c1","error":"Failed to reach the model"}})",
+  };
+  EXPECT_EQ(transport.sent, expected);
+}
+
+// A manager client whose peer writes into a recording transport, as the extension manager's
+// would write into the child's pipe.
+struct ManagerWiring {
+  ManagerWiring() { client.service()->attach(&rpc); }
+  ~ManagerWiring() { client.service()->attach(nullptr); }
+
+  testsupport::RecordingTransport pipe;
+  ipc::RpcTransport rpc{&pipe};
+  manager::Client client;
+};
+
+TEST(ExtensionManagerBus, EachMessageTravelsAsOneMessageExtensionRequest) {
+  ManagerWiring manager;
+  ExtensionManagerBus bus(manager.client);
+  tsapi::RpcTransport channel(&bus);
+  auto *ui = new FakeUI(&channel);
+  tsapi::Server server(&channel, tsapi::Services{.ui = ui});
+
+  // Before the run knows its session, the id is empty.
+  ui->viewPushed();
+  bus.setSessionId("session-7");
+  server.handleMessage(R"({"jsonrpc":"2.0","id":3,"method":"UI/pushView","params":{}})");
+  EXPECT_EQ(manager.pipe.sent,
+            (std::vector<std::string>{
+                R"({"jsonrpc":"2.0","method":"Manager/messageExtension","id":1,"params":{"session_id":"",)"
+                R"("payload":"{\"jsonrpc\":\"2.0\",\"method\":\"UI/viewPushed\",\"params\":{}}"}})",
+                R"({"jsonrpc":"2.0","method":"Manager/messageExtension","id":2,"params":{"session_id":"session-7",)"
+                R"("payload":"{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":null}"}})",
+            }));
+}
+
+TEST(ExtensionManagerBus, WithoutAChildMessagesAreLostQuietly) {
+  manager::Client client; // attached to no peer: no child runs
+  ExtensionManagerBus bus(client);
+  bus.setSessionId("s");
+  tsapi::RpcTransport channel(&bus);
+  auto *ui = new FakeUI(&channel);
+  tsapi::Server server(&channel, tsapi::Services{.ui = ui});
+  server.handleMessage(R"({"jsonrpc":"2.0","id":3,"method":"UI/pushView","params":{}})");
+  EXPECT_EQ(ui->calls, std::vector<std::string>{"pushView"});
+}
+
+class RecordingLogger final : public tsapi::AbstractLogger {
+public:
+  void logRequest(std::string_view method) override { lines.push_back("request " + std::string(method)); }
+  void logResponse(std::string_view method, bool succeeded, double elapsedMs) override {
+    lines.push_back(std::format("response {} {}", method, succeeded));
+    elapsed.push_back(elapsedMs);
+  }
+  void logEvent(std::string_view event) override { lines.push_back("event " + std::string(event)); }
+
+  std::vector<std::string> lines;
+  std::vector<double> elapsed;
+};
+
+TEST(ApiLogger, ObservesRequestsRepliesAndEventsBeforeTheyLeave) {
+  // The transport notes how many lines the logger had when each message left.
+  struct Transport : tsapi::AbstractTransport {
+    bool send(std::string_view message) override {
+      sent.push_back(std::format("{} after {}", message, logger->lines.size()));
+      return true;
+    }
+    RecordingLogger *logger = nullptr;
+    std::vector<std::string> sent;
+  } transport;
+  RecordingLogger logger;
+  transport.logger = &logger;
+  tsapi::RpcTransport channel(&transport);
+  auto *ui = new FakeUI(&channel);
+  tsapi::Server server(&channel, tsapi::Services{.ui = ui});
+  server.setLogger(&logger);
+  ui->setLogger(&logger);
+
+  server.handleMessage(R"({"id":1,"method":"UI/pushView","params":{}})");
+  ui->voidAnswers.push_back(apitest::readyError<void>("Failed to hide"));
+  server.handleMessage(R"({"id":2,"method":"UI/hideToast","params":{"id":"t"}})");
+  server.handleMessage(R"({"id":3,"method":"UI/getSelectedText","params":{}})");
+  server.handleMessage(R"({"id":4,"method":"Clipboard/clear","params":{}})");
+  server.handleMessage(R"({"id":5,"method":"UI/nope","params":{}})");
+  ui->viewPushed();
+  EXPECT_EQ(logger.lines, (std::vector<std::string>{
+                              "request UI/pushView",
+                              "response UI/pushView true",
+                              "request UI/hideToast",
+                              "response UI/hideToast false",
+                              "request UI/getSelectedText",
+                              "response UI/getSelectedText true",
+                              "request Clipboard/clear",
+                              "response Clipboard/clear false",
+                              "event UI/viewPushed",
+                          }));
+  for (const double elapsed : logger.elapsed)
+    EXPECT_GE(elapsed, 0.0);
+  // Each message left after its line, and at once.
+  ASSERT_EQ(transport.sent.size(), 6u);
+  EXPECT_TRUE(transport.sent[0].ends_with(" after 2"));
+  EXPECT_TRUE(transport.sent[1].ends_with(" after 4"));
+  EXPECT_TRUE(transport.sent[2].ends_with(" after 6"));
+  EXPECT_TRUE(transport.sent[3].ends_with(" after 8"));
+  EXPECT_TRUE(transport.sent[4].starts_with(R"({"jsonrpc":"2.0","method":"","id":5,"error":"Method not found)"));
+  EXPECT_TRUE(transport.sent[5].ends_with(" after 9"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// The method index against the extension-manager script's client table: the same methods in the
+// same order with the same params keys, and the same events. Node reads the script's module, so
+// the table is compared as the script itself sees it.
+#include "server/extensions/api/method_index.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One line per method ("method UI/showToast id title message style") and per event
+// ("event UI/viewPoped"), as the script's table lists them.
+constexpr const char *kDumpTable = R"(
+const { API } = require(process.argv[1]);
+for (const [namespace, { requests, events = [] }] of Object.entries(API)) {
+  for (const [operation, keys] of Object.entries(requests))
+    console.log(['method', `${namespace}/${operation}`, ...keys].join(' '));
+  for (const event of events) console.log(`event ${namespace}/${event}`);
+}
+)";
+
+TEST(MethodIndex, MatchesTheScriptsClientTable) {
+  QProcess node;
+  node.start(QStringLiteral(ORVANTA_NODE_PROGRAM),
+             {QStringLiteral("-e"), QString::fromLatin1(kDumpTable), QStringLiteral(ORVANTA_API_CLIENT_SOURCE)});
+  ASSERT_TRUE(node.waitForFinished(30000));
+  ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+  std::vector<std::string> scriptMethods;
+  std::vector<std::string> scriptEvents;
+  for (const QString &line : QString::fromUtf8(node.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    if (line.startsWith("method "))
+      scriptMethods.push_back(line.mid(7).toStdString());
+    else if (line.startsWith("event "))
+      scriptEvents.push_back(line.mid(6).toStdString());
+  }
+
+  std::vector<std::string> indexMethods;
+  for (const tsapi::MethodInfo &method : tsapi::kMethods)
+    indexMethods.push_back(method.paramsKeys.empty() ? std::string(method.name)
+                                                     : std::string(method.name) + " " + std::string(method.paramsKeys));
+  std::vector<std::string> indexEvents;
+  for (const tsapi::EventInfo &event : tsapi::kEvents)
+    indexEvents.emplace_back(event.name);
+
+  EXPECT_EQ(indexMethods.size(), 50u);
+  EXPECT_EQ(indexMethods, scriptMethods);
+  std::ranges::sort(scriptEvents);
+  std::ranges::sort(indexEvents);
+  EXPECT_EQ(indexEvents, scriptEvents);
+}
+
+TEST(MethodIndex, NamesAreUniqueAndInTheirNamespaces) {
+  std::vector<std::string_view> names;
+  for (const tsapi::MethodInfo &method : tsapi::kMethods) {
+    EXPECT_TRUE(tsapi::namespaceOf(method.name)) << method.name;
+    EXPECT_NE(tsapi::namespaceOf(method.name), tsapi::Namespace::EventCore) << "EventCore has no requests";
+    EXPECT_EQ(tsapi::findMethod(method.name), &method);
+    names.push_back(method.name);
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(std::ranges::adjacent_find(names), names.end());
+  for (const tsapi::EventInfo &event : tsapi::kEvents)
+    EXPECT_TRUE(tsapi::namespaceOf(event.name)) << event.name;
+  EXPECT_FALSE(tsapi::namespaceOf("Ui/render"));
+  EXPECT_EQ(tsapi::findMethod("UI/renders"), nullptr);
+}
+
+} // namespace
