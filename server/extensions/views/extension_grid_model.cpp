@@ -1,0 +1,302 @@
+#include "server/extensions/views/extension_grid_model.h"
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/core/application_context.h"
+#include "server/extensions/views/extension_action_panel_builder.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/themes/theme_service.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QMimeData>
+
+#include <utility>
+#include <variant>
+
+namespace {
+
+QString gridText(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+// Everything of a render but its items, which go straight into the sections: a big grid is
+// copied once per render, not twice.
+render::GridModel withoutItems(const render::GridModel &model) {
+  render::GridModel kept;
+  kept.isLoading = model.isLoading;
+  kept.filtering = model.filtering;
+  kept.throttle = model.throttle;
+  kept.aspectRatio = model.aspectRatio;
+  kept.dirty = model.dirty;
+  kept.columns = model.columns;
+  kept.inset = model.inset;
+  kept.fit = model.fit;
+  kept.navigationTitle = model.navigationTitle;
+  kept.searchBarPlaceholder = model.searchBarPlaceholder;
+  kept.onSelectionChange = model.onSelectionChange;
+  kept.onSearchTextChange = model.onSearchTextChange;
+  kept.searchText = model.searchText;
+  kept.actions = model.actions;
+  kept.emptyView = model.emptyView;
+  kept.selectedItemId = model.selectedItemId;
+  kept.pagination = model.pagination;
+  kept.searchBarAccessory = model.searchBarAccessory;
+  return kept;
+}
+
+fuzzy::Match scoreGridItem(const render::GridItemViewModel &item, const fzf::Query &query, fzf::Matcher &matcher) {
+  return extension_views::scoreItemFields(item.title, item.subtitle, item.keywords, query, matcher);
+}
+
+} // namespace
+
+double gridInsetFraction(render::GridInset inset) {
+  switch (inset) {
+  case render::GridInset::Small:
+    return 0.1;
+  case render::GridInset::Medium:
+    return 0.15;
+  case render::GridInset::Large:
+    return 0.25;
+  case render::GridInset::Zero:
+    break;
+  }
+  return 0.0;
+}
+
+QString gridCellColorText(const ColorLike &color) {
+  struct Visitor {
+    QString operator()(const QColor &literal) const { return literal.name(QColor::HexArgb); }
+    QString operator()(const QString &raw) const { return raw; }
+    QString operator()(ThemeColorRole role) const {
+      const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+      return theme ? theme->color(role).name(QColor::HexArgb) : QString();
+    }
+    QString operator()(const LightDarkColor &pair) const {
+      const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+      return theme && theme->isLight() ? pair.light : pair.dark;
+    }
+  };
+  return std::visit(Visitor{}, color);
+}
+
+// --- ExtensionGridSection ---
+
+ExtensionGridSection::ExtensionGridSection(std::string title, std::vector<render::GridItemViewModel> items,
+                                           std::optional<int> columns, std::optional<double> aspectRatio,
+                                           std::optional<render::GridInset> inset, bool filtering,
+                                           HandlerSender notify,
+                                           const std::optional<render::ActionPannelModel> *defaultActions)
+    : m_title(std::move(title)), m_filter(std::move(items), filtering), m_columns(columns),
+      m_aspectRatio(aspectRatio), m_inset(inset), m_notify(std::move(notify)), m_defaultActions(defaultActions) {}
+
+QString ExtensionGridSection::title() const { return gridText(m_title); }
+
+std::optional<double> ExtensionGridSection::inset() const {
+  if (!m_inset)
+    return std::nullopt;
+  return gridInsetFraction(*m_inset);
+}
+
+QString ExtensionGridSection::cellTitle(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  return found ? gridText(found->title) : QString();
+}
+
+QString ExtensionGridSection::cellSubtitle(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  return found ? gridText(found->subtitle) : QString();
+}
+
+QString ExtensionGridSection::cellTooltip(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  return found && found->tooltip ? gridText(*found->tooltip) : QString();
+}
+
+std::optional<ImageURL> ExtensionGridSection::cellIcon(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  const auto *image = found ? std::get_if<render::ImageLike>(&found->content) : nullptr;
+  if (!image)
+    return std::nullopt;
+  ImageURL url = ImageURL::fromImageLike(*image);
+  if (!url.isValid())
+    return std::nullopt;
+  return url;
+}
+
+std::optional<QString> ExtensionGridSection::cellColor(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  const auto *color = found ? std::get_if<ColorLike>(&found->content) : nullptr;
+  if (!color)
+    return std::nullopt;
+  return gridCellColorText(*color);
+}
+
+bool ExtensionGridSection::isDraggable(int item) const {
+  const render::GridItemViewModel *found = itemAt(item);
+  return found && found->dragContent.has_value();
+}
+
+std::unique_ptr<QMimeData> ExtensionGridSection::createMimeData(int item) {
+  const render::GridItemViewModel *found = itemAt(item);
+  if (!found || !found->dragContent)
+    return nullptr;
+  return contentToMimeData(*found->dragContent);
+}
+
+std::unique_ptr<ActionPanelState> ExtensionGridSection::actionPanel(int item) {
+  const render::GridItemViewModel *found = itemAt(item);
+  if (!found)
+    return nullptr;
+  const render::ActionPannelModel *panel = nullptr;
+  if (found->actions)
+    panel = &*found->actions;
+  else if (m_defaultActions && *m_defaultActions)
+    panel = &**m_defaultActions;
+  if (!panel)
+    return nullptr;
+  return ExtensionActionPanelBuilder::build(*panel, m_notify, ActionPanelState::ReturnShortcutPreset, {});
+}
+
+void ExtensionGridSection::onItemSelected(int item) {
+  if (m_onItemSelected)
+    m_onItemSelected(itemAt(item));
+}
+
+void ExtensionGridSection::setFilter(std::string_view text) { m_filter.setText(text, scoreGridItem); }
+
+// --- ExtensionGridModel ---
+
+ExtensionGridModel::ExtensionGridModel(HandlerSender notify, QObject *parent)
+    : SectionGridModel(parent), m_notify(std::move(notify)) {}
+
+// The base model lists the sections until it goes: take them off its list before they are freed.
+ExtensionGridModel::~ExtensionGridModel() { clearSources(); }
+
+void ExtensionGridModel::setExtensionData(const render::GridModel &model, bool resetSelection) {
+  m_model = withoutItems(model);
+  if (model.columns)
+    setColumns(*model.columns);
+  if (model.aspectRatio > 0)
+    setAspectRatio(model.aspectRatio);
+  if (const int fit = int(model.fit); fit != m_fit) {
+    m_fit = fit;
+    emit fitChanged();
+  }
+  // A filled cell has no room to spare around its image.
+  setInset(model.fit == render::GridFit::Fill ? 0.0 : gridInsetFraction(model.inset));
+
+  rebuildFromSections(model.items, resetSelection);
+  emit emptyViewChanged();
+}
+
+void ExtensionGridModel::addSection(std::string title, std::vector<render::GridItemViewModel> items,
+                                    std::optional<int> columns, std::optional<double> aspectRatio,
+                                    std::optional<render::GridInset> inset) {
+  auto section = std::make_unique<ExtensionGridSection>(std::move(title), std::move(items), columns, aspectRatio,
+                                                        inset, m_model.filtering, m_notify, &m_model.actions);
+  section->setSelectionCallback([this](const render::GridItemViewModel *item) { handleItemSelected(item); });
+  addSource(section.get());
+  m_sections.push_back(std::move(section));
+}
+
+void ExtensionGridModel::rebuildFromSections(const std::vector<render::GridEntry> &entries, bool resetSelection) {
+  const int section = selectedSection();
+  const int item = selectedItem();
+  const int row = flatRowForSelection(false);
+
+  clearSources();
+  m_sections.clear();
+  std::vector<render::GridItemViewModel> pending;
+  const auto flush = [this, &pending] {
+    if (!pending.empty())
+      addSection({}, std::exchange(pending, {}), std::nullopt, std::nullopt, std::nullopt);
+  };
+  for (const render::GridEntry &entry : entries) {
+    if (const auto *loose = std::get_if<render::GridItemViewModel>(&entry)) {
+      pending.push_back(*loose);
+      continue;
+    }
+    const auto &payloadSection = std::get<render::GridSectionModel>(entry);
+    flush();
+    addSection(payloadSection.title, payloadSection.items,
+               payloadSection.columns ? std::optional<int>(*payloadSection.columns) : std::nullopt,
+               payloadSection.aspectRatio, payloadSection.inset);
+  }
+  flush();
+
+  resetOnReload = resetSelection;
+  if (m_model.filtering && !m_filterText.isEmpty())
+    SectionGridModel::setFilter(m_filterText);
+  else
+    reload();
+  resetOnReload = false;
+
+  if (resetSelection || section < 0 || section >= int(m_sections.size()) || item < 0 ||
+      item >= m_sections[std::size_t(section)]->count()) {
+    selectFirst();
+  } else if (selectedSection() == section && selectedItem() == item) {
+    refreshActions();
+    if (flatRowForSelection(false) != row)
+      emit selectionChanged();
+    // The position is kept, not the item: when another item stands there now, the extension
+    // hears of it, or it would go on believing the old one selected.
+    const render::GridItemViewModel *now = m_sections[std::size_t(section)]->itemAt(item);
+    if (now && (!m_selectedId || *m_selectedId != now->id))
+      handleItemSelected(now);
+  } else {
+    select(section, item);
+  }
+}
+
+void ExtensionGridModel::setFilter(const QString &text) {
+  m_filterText = text;
+  if (!m_model.filtering)
+    return;
+  resetOnReload = true;
+  SectionGridModel::setFilter(text);
+  resetOnReload = false;
+  selectFirst();
+}
+
+QString ExtensionGridModel::emptyTitle() const {
+  if (m_model.emptyView)
+    return gridText(m_model.emptyView->title);
+  return tr("No results");
+}
+
+QString ExtensionGridModel::emptyDescription() const {
+  return m_model.emptyView ? gridText(m_model.emptyView->description) : QString();
+}
+
+ImageURL ExtensionGridModel::emptyIcon() const {
+  if (m_model.emptyView && m_model.emptyView->icon)
+    return ImageURL::fromImageLike(*m_model.emptyView->icon);
+  return {};
+}
+
+void ExtensionGridModel::handleItemSelected(const render::GridItemViewModel *item) {
+  if (!item)
+    return;
+  m_selectedId = item->id;
+  if (m_model.onSelectionChange)
+    m_notify(gridText(*m_model.onSelectionChange), QJsonArray{gridText(item->id)});
+}
+
+void ExtensionGridModel::onSelectionCleared() {
+  m_selectedId.reset();
+  const render::ActionPannelModel *source = nullptr;
+  if (m_model.emptyView && m_model.emptyView->actions)
+    source = &*m_model.emptyView->actions;
+  else if (m_model.actions)
+    source = &*m_model.actions;
+  std::unique_ptr<ActionPanelState> panel =
+      source ? ExtensionActionPanelBuilder::build(*source, m_notify, ActionPanelState::ReturnShortcutPreset, {})
+             : nullptr;
+  NavigationController *nav = context() ? context()->navigation : nullptr;
+  if (!panel || !nav || !owningView()) {
+    SectionGridModel::onSelectionCleared();
+    return;
+  }
+  panel->prepare();
+  nav->setActions(std::move(panel), owningView());
+}

@@ -1,0 +1,286 @@
+#include "server/extensions/views/extension_list_model.h"
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/core/application_context.h"
+#include "server/extensions/views/extension_action_panel_builder.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/navigation_controller.h"
+
+#include <QJsonArray>
+#include <QMimeData>
+
+#include <utility>
+#include <variant>
+
+namespace {
+
+QString listText(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+std::optional<ImageURL> imageOf(const render::ImageLike &image) {
+  ImageURL url = ImageURL::fromImageLike(image);
+  if (!url.isValid())
+    return std::nullopt;
+  return url;
+}
+
+// Everything of a render but its items, which go straight into the sections: a long list is
+// copied once per render, not twice.
+render::ListModel withoutItems(const render::ListModel &model) {
+  render::ListModel kept;
+  kept.isLoading = model.isLoading;
+  kept.filtering = model.filtering;
+  kept.throttle = model.throttle;
+  kept.dirty = model.dirty;
+  kept.isShowingDetail = model.isShowingDetail;
+  kept.navigationTitle = model.navigationTitle;
+  kept.searchBarPlaceholder = model.searchBarPlaceholder;
+  kept.onSelectionChange = model.onSelectionChange;
+  kept.onSearchTextChange = model.onSearchTextChange;
+  kept.searchText = model.searchText;
+  kept.actions = model.actions;
+  kept.emptyView = model.emptyView;
+  kept.pagination = model.pagination;
+  kept.searchBarAccessory = model.searchBarAccessory;
+  return kept;
+}
+
+fuzzy::Match scoreListItem(const render::ListItemViewModel &item, const fzf::Query &query, fzf::Matcher &matcher) {
+  return extension_views::scoreItemFields(item.title, item.subtitle, item.keywords, query, matcher);
+}
+
+} // namespace
+
+ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
+  ListItemAccessory result;
+  if (accessory.icon)
+    result.icon = imageOf(*accessory.icon);
+  if (accessory.tooltip)
+    result.tooltip = listText(*accessory.tooltip);
+  std::visit(
+      [&result](const auto &content) {
+        result.text = listText(content.text);
+        result.color = content.color;
+        result.isTag = std::is_same_v<std::decay_t<decltype(content)>, render::AccessoryTag>;
+      },
+      accessory.content);
+  return result;
+}
+
+// --- ExtensionListSection ---
+
+ExtensionListSection::ExtensionListSection(std::string title, std::vector<render::ListItemViewModel> items,
+                                           bool filtering, HandlerSender notify,
+                                           const std::optional<render::ActionPannelModel> *defaultActions)
+    : m_title(std::move(title)), m_filter(std::move(items), filtering), m_notify(std::move(notify)),
+      m_defaultActions(defaultActions) {}
+
+QString ExtensionListSection::title() const { return listText(m_title); }
+
+QString ExtensionListSection::itemId(int item) const {
+  const render::ListItemViewModel *found = itemAt(item);
+  return found ? listText(found->id) : QString();
+}
+
+QString ExtensionListSection::itemTitle(int item) const {
+  const render::ListItemViewModel *found = itemAt(item);
+  return found ? listText(found->title) : QString();
+}
+
+QString ExtensionListSection::itemSubtitle(int item) const {
+  const render::ListItemViewModel *found = itemAt(item);
+  return found ? listText(found->subtitle) : QString();
+}
+
+std::optional<ImageURL> ExtensionListSection::itemIcon(int item) const {
+  const render::ListItemViewModel *found = itemAt(item);
+  if (!found || !found->icon)
+    return std::nullopt;
+  return imageOf(*found->icon);
+}
+
+std::vector<ListItemAccessory> ExtensionListSection::itemAccessories(int item) const {
+  std::vector<ListItemAccessory> result;
+  if (const render::ListItemViewModel *found = itemAt(item)) {
+    result.reserve(found->accessories.size());
+    for (const render::AccessoryModel &accessory : found->accessories)
+      result.push_back(toListItemAccessory(accessory));
+  }
+  return result;
+}
+
+bool ExtensionListSection::isDraggable(int item) const {
+  const render::ListItemViewModel *found = itemAt(item);
+  return found && found->dragContent.has_value();
+}
+
+std::unique_ptr<QMimeData> ExtensionListSection::createMimeData(int item) {
+  const render::ListItemViewModel *found = itemAt(item);
+  if (!found || !found->dragContent)
+    return nullptr;
+  return contentToMimeData(*found->dragContent);
+}
+
+QVariant ExtensionListSection::data(int item, int role) const {
+  if (role != IsActiveRole)
+    return {};
+  const render::ListItemViewModel *found = itemAt(item);
+  return found ? QVariant(found->active) : QVariant();
+}
+
+QHash<int, QByteArray> ExtensionListSection::roleNames() const { return {{IsActiveRole, "isActive"}}; }
+
+QHash<int, QVariant> ExtensionListSection::defaultRoleValues() const { return {{IsActiveRole, false}}; }
+
+std::unique_ptr<ActionPanelState> ExtensionListSection::actionPanel(int item) {
+  const render::ListItemViewModel *found = itemAt(item);
+  if (!found)
+    return nullptr;
+  const render::ActionPannelModel *panel = nullptr;
+  if (found->actions)
+    panel = &*found->actions;
+  else if (m_defaultActions && *m_defaultActions)
+    panel = &**m_defaultActions;
+  if (!panel)
+    return nullptr;
+  return ExtensionActionPanelBuilder::build(*panel, m_notify, ActionPanelState::ReturnShortcutPreset, {});
+}
+
+void ExtensionListSection::onItemSelected(int item) {
+  if (m_onItemSelected)
+    m_onItemSelected(itemAt(item));
+}
+
+void ExtensionListSection::setFilter(std::string_view text) { m_filter.setText(text, scoreListItem); }
+
+// --- ExtensionListModel ---
+
+ExtensionListModel::ExtensionListModel(HandlerSender notify, QObject *parent)
+    : SectionListModel(parent), m_notify(std::move(notify)) {
+  m_detailTimer.setSingleShot(true);
+  m_detailTimer.setInterval(kDetailClearDelayMs);
+  connect(&m_detailTimer, &QTimer::timeout, this, &ExtensionListModel::refreshDetail);
+}
+
+// The base model lists the sections until it goes: take them off its list before they are freed.
+ExtensionListModel::~ExtensionListModel() { clearSources(); }
+
+void ExtensionListModel::addSection(std::string title, std::vector<render::ListItemViewModel> items) {
+  auto section = std::make_unique<ExtensionListSection>(std::move(title), std::move(items), m_model.filtering,
+                                                        m_notify, &m_model.actions);
+  section->setSelectionCallback([this](const render::ListItemViewModel *item) { handleItemSelected(item); });
+  addSource(section.get());
+  m_sections.push_back(std::move(section));
+}
+
+void ExtensionListModel::setExtensionData(const render::ListModel &model, bool resetSelection) {
+  const bool wasShowingDetail = m_model.isShowingDetail;
+  // The rows refer to the old sections until the rebuild below; both happen before control returns
+  // to the event loop.
+  clearSources();
+  m_sections.clear();
+  m_model = withoutItems(model);
+
+  std::vector<render::ListItemViewModel> pending;
+  const auto flush = [this, &pending] {
+    if (pending.empty())
+      return;
+    addSection({}, std::exchange(pending, {}));
+  };
+  for (const render::ListEntry &entry : model.items) {
+    if (const auto *item = std::get_if<render::ListItemViewModel>(&entry)) {
+      pending.push_back(*item);
+      continue;
+    }
+    const auto &section = std::get<render::ListSectionModel>(entry);
+    flush();
+    addSection(section.title, section.items);
+  }
+  flush();
+
+  if (!resetSelection)
+    setSelectFirstOnReset(false); // rows are diffed and the selection kept by id
+  if (m_model.filtering && !m_filterText.isEmpty())
+    SectionListModel::setFilter(m_filterText);
+  else
+    reload();
+  if (!resetSelection) {
+    setSelectFirstOnReset(true);
+    reapplySelection();
+  }
+
+  if (m_model.isShowingDetail != wasShowingDetail)
+    emit isShowingDetailChanged();
+  refreshDetail();
+  emit emptyViewChanged();
+}
+
+void ExtensionListModel::setFilter(const QString &text) {
+  m_filterText = text;
+  if (m_model.filtering)
+    SectionListModel::setFilter(text);
+}
+
+QString ExtensionListModel::emptyTitle() const {
+  if (m_model.emptyView)
+    return listText(m_model.emptyView->title);
+  return tr("No results");
+}
+
+QString ExtensionListModel::emptyDescription() const {
+  return m_model.emptyView ? listText(m_model.emptyView->description) : QString();
+}
+
+ImageUrl ExtensionListModel::emptyIcon() const {
+  if (m_model.emptyView && m_model.emptyView->icon)
+    return ImageUrl(ImageURL::fromImageLike(*m_model.emptyView->icon));
+  return {};
+}
+
+void ExtensionListModel::handleItemSelected(const render::ListItemViewModel *item) {
+  if (!item)
+    return;
+  if (item->detail)
+    setDetail(&*item->detail);
+  else if (!m_detailMarkdown.isEmpty() || !m_detailMetadata.isEmpty())
+    m_detailTimer.start(kDetailClearDelayMs);
+  if (m_model.onSelectionChange)
+    m_notify(listText(*m_model.onSelectionChange), QJsonArray{listText(item->id)});
+}
+
+void ExtensionListModel::onSelectionCleared() {
+  const render::ActionPannelModel *source = nullptr;
+  if (m_model.emptyView && m_model.emptyView->actions)
+    source = &*m_model.emptyView->actions;
+  else if (m_model.actions)
+    source = &*m_model.actions;
+  std::unique_ptr<ActionPanelState> panel =
+      source ? ExtensionActionPanelBuilder::build(*source, m_notify, ActionPanelState::ReturnShortcutPreset, {})
+             : nullptr;
+  NavigationController *nav = context() ? context()->navigation : nullptr;
+  if (!panel || !nav || !owningView()) {
+    SectionListModel::onSelectionCleared();
+    return;
+  }
+  panel->prepare();
+  nav->setActions(std::move(panel), owningView());
+}
+
+void ExtensionListModel::refreshDetail() {
+  int section = -1;
+  int item = -1;
+  const render::ListItemViewModel *selected = nullptr;
+  if (itemAtRow(selectedIndex(), section, item) && section < int(m_sections.size()))
+    selected = m_sections[std::size_t(section)]->itemAt(item);
+  setDetail(selected && selected->detail ? &*selected->detail : nullptr);
+}
+
+void ExtensionListModel::setDetail(const render::ListItemDetailModel *detail) {
+  m_detailTimer.stop();
+  QString markdown = detail && detail->markdown ? listText(*detail->markdown) : QString();
+  QVariantList rows = detail ? render::metadataToVariant(detail->metadata) : QVariantList();
+  if (markdown == m_detailMarkdown && rows == m_detailMetadata)
+    return;
+  m_detailMarkdown = std::move(markdown);
+  m_detailMetadata = std::move(rows);
+  emit detailChanged();
+}
