@@ -96,3 +96,89 @@ void BM_FiftyCleanViews(benchmark::State &state) {
 BENCHMARK(BM_FiftyCleanViews)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// --- On the GUI thread: the converted list in the extension list model ---
+//
+// The view host hands every dirty render to its list model, which copies the items into its
+// sections and rebuilds its rows in place, keeping the selected item by id; and a keystroke while
+// the extension filters locally runs the fuzzy filter over every item. Both take the 10,000-item
+// list above and have to fit one 16 ms frame.
+
+#include "server/core/application_context.h"
+#include "server/extensions/views/extension_list_model.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+#include <variant>
+
+namespace {
+
+// The list model reaches the theme service, and the navigation controller its timers: both want
+// the application first.
+void ensureApplication() {
+  if (QCoreApplication::instance())
+    return;
+  static int argc = 1;
+  static char name[] = "bench_render_payload";
+  static char *argv[] = {name, nullptr};
+  static QCoreApplication application(argc, argv);
+}
+
+render::ListModel convertedBigList(int items) {
+  KeybindManager::instance();
+  const std::string text = bigListPayload(items);
+  render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+  if (data.views.size() != 1 || !std::holds_alternative<render::ListModel>(data.views[0].model))
+    throw std::runtime_error("the payload does not convert to a list");
+  return std::get<render::ListModel>(std::move(data.views[0].model));
+}
+
+// A list model owned by a view on a navigation controller, as the view host has it.
+struct ListModelFixture {
+  explicit ListModelFixture(const render::ListModel &list) {
+    application.navigation = &navigation;
+    navigation.pushView(view);
+    model.setContext(&application, view);
+    model.setExtensionData(list, true);
+    model.setSelectedIndex(model.rowCount() / 2);
+  }
+
+  ApplicationContext application;
+  NavigationController navigation{&application};
+  BaseView *view = new BaseView; // owned by the controller
+  ExtensionListModel model{[](const QString &, const QJsonArray &) {}};
+};
+
+// A render of the same list again, the selected item kept.
+void BM_ListModelRender(benchmark::State &state) {
+  ensureApplication();
+  const render::ListModel list = convertedBigList(int(state.range(0)));
+  ListModelFixture fixture(list);
+  timeSamples(state, [&] {
+    fixture.model.setExtensionData(list, false);
+    benchmark::DoNotOptimize(fixture.model.rowCount());
+  });
+  state.counters["rows"] = fixture.model.rowCount();
+}
+BENCHMARK(BM_ListModelRender)->Arg(10'000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One keystroke of a search typed into the list while it filters locally (the payload's list has
+// a search handler, which turns local filtering off by default; the extension turns it on here).
+void BM_ListModelKeystroke(benchmark::State &state) {
+  ensureApplication();
+  render::ListModel list = convertedBigList(int(state.range(0)));
+  list.filtering = true;
+  ListModelFixture fixture(list);
+  static constexpr const char *kTyped[] = {"d", "do", "doc", "docu", "document", "document 12", "pdf", "fold 42"};
+  std::size_t next = 0;
+  timeSamples(state, [&] {
+    fixture.model.setFilter(QString::fromUtf8(kTyped[next++ % std::size(kTyped)]));
+    benchmark::DoNotOptimize(fixture.model.rowCount());
+  });
+}
+BENCHMARK(BM_ListModelKeystroke)->Arg(10'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
