@@ -185,9 +185,12 @@ TEST(ExtensionListModel, TypedTextFiltersEveryRenderWhileTheExtensionFiltersLoca
 
 TEST(ExtensionListModel, TheFilterWeighsKeywordsKeepsPayloadOrderOnTiesAndHidesEmptySections) {
   ListBench b;
+  // The same text as a keyword (0.3) ranks below it as a subtitle (0.5), whatever the payload order.
   render::ListItemViewModel byKeyword = item("Alpha");
   byKeyword.keywords = {"terminal"};
-  std::vector<render::ListEntry> entries = {item("Zulu"), byKeyword};
+  render::ListItemViewModel bySubtitle = item("Beta");
+  bySubtitle.subtitle = "terminal";
+  std::vector<render::ListEntry> entries = {item("Zulu"), byKeyword, bySubtitle};
   // More ties than a short insertion sort would see.
   std::vector<render::ListItemViewModel> ties;
   for (int i = 0; i < 40; ++i) {
@@ -201,7 +204,7 @@ TEST(ExtensionListModel, TheFilterWeighsKeywordsKeepsPayloadOrderOnTiesAndHidesE
 
   b.model.setFilter("term");
 
-  Strings expected = {"Alpha", "# Ties"};
+  Strings expected = {"Beta", "Alpha", "# Ties"};
   expected.insert(expected.end(), 40, "Term");
   EXPECT_EQ(rows(b.model), expected);
   ASSERT_EQ(b.model.sections().size(), 3u);
@@ -212,7 +215,7 @@ TEST(ExtensionListModel, TheFilterWeighsKeywordsKeepsPayloadOrderOnTiesAndHidesE
   b.model.setFilter("  ");
   EXPECT_EQ(b.model.rowCount(), 0);
   b.model.setFilter("");
-  EXPECT_EQ(b.model.rowCount(), 2 + 1 + 40 + 1 + 2);
+  EXPECT_EQ(b.model.rowCount(), 3 + 1 + 40 + 1 + 2);
   EXPECT_EQ(rows(b.model).front(), "Zulu");
 }
 
