@@ -1,19 +1,26 @@
 // A render payload's road on its pool worker: reading the text and converting every view into its
-// view model. The big case is a 10,000-item list as a busy extension sends it on every change of
+// view model; then, on the GUI thread, the converted list in the extension list model. The big case is a 10,000-item list as a busy extension sends it on every change of
 // its tree: titles, subtitles, icons, two accessories, three keywords, drag content and a
 // two-action panel with common-name shortcuts per item, the items in one section. The reader
 // alone, and 50 views sent as {"dirty":false} (a push onto a deep stack), are timed too.
 #include "bench/bench_stats.h"
 #include "server/config/keybind_manager.h"
+#include "server/core/application_context.h"
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/render/payload_reader.h"
+#include "server/extensions/views/extension_list_model.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/navigation_controller.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -103,16 +110,6 @@ BENCHMARK(BM_FiftyCleanViews)->Iterations(20'000)->Unit(benchmark::kMicrosecond)
 // sections and rebuilds its rows in place, keeping the selected item by id; and a keystroke while
 // the extension filters locally runs the fuzzy filter over every item. Both take the 10,000-item
 // list above and have to fit one 16 ms frame.
-
-#include "server/core/application_context.h"
-#include "server/extensions/views/extension_list_model.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
-
-#include <QCoreApplication>
-#include <QJsonArray>
-
-#include <variant>
 
 namespace {
 
