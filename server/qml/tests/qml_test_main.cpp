@@ -10,6 +10,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
+#include "server/extensions/views/extension_form_model.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
@@ -18,6 +19,7 @@
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
+#include "server/qml/tests/form_model_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
@@ -154,6 +156,8 @@ public slots:
     registerActionControllerFixture();
     registerGridModelFixture();
     registerListModelFixture();
+    registerExtensionFormModelQmlType();
+    registerFormModelFixture();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);

@@ -1,0 +1,397 @@
+#include "server/extensions/views/extension_form_model.h"
+
+#include "server/images/image_url.h"
+#include "server/launcher/completion_model.h"
+
+#include <QHash>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace {
+
+QString formText(const std::string &text) { return QString::fromStdString(text); }
+QString formText(const std::optional<std::string> &text) { return text ? QString::fromStdString(*text) : QString(); }
+
+// Leaves the key out when the prop is absent.
+void putOptionalText(QVariantMap &map, const char *key, const std::optional<std::string> &text) {
+  if (text)
+    map.insert(QLatin1String(key), QString::fromStdString(*text));
+}
+
+QVariantMap formDropdownItem(const render::DropdownItemModel &item) {
+  QString icon = item.icon ? ImageURL::fromImageLike(*item.icon).toUrl().toString() : QString();
+  return {{QStringLiteral("id"), formText(item.value)},
+          {QStringLiteral("displayName"), formText(item.title)},
+          {QStringLiteral("iconSource"), std::move(icon)}};
+}
+
+QVariantMap formDropdownSection(QString title, QVariantList items) {
+  return {{QStringLiteral("title"), std::move(title)}, {QStringLiteral("items"), std::move(items)}};
+}
+
+// The kind and id a child would give its row; descriptions and separators have no id.
+std::pair<ExtensionFormModel::FormRowType, std::string_view> formRowIdentity(const render::FormRow &child) {
+  if (const auto *field = std::get_if<render::FormFieldModel>(&child))
+    return {ExtensionFormModel::FormRowType(field->kind.index()), field->id};
+  if (std::holds_alternative<render::FormDescriptionModel>(child))
+    return {ExtensionFormModel::FormRowType::Description, {}};
+  return {ExtensionFormModel::FormRowType::Separator, {}};
+}
+
+QVariantMap formDescriptionData(const render::FormDescriptionModel &description) {
+  return {{QStringLiteral("text"), formText(description.text)}};
+}
+
+struct FormFieldData {
+  QVariantMap map;
+  QString placeholder;
+};
+
+FormFieldData formFieldDataOf(const render::FormFieldKind &kind) {
+  FormFieldData data;
+  std::visit(
+      [&data](const auto &field) {
+        using Kind = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Kind, render::TextFieldModel> ||
+                      std::is_same_v<Kind, render::PasswordFieldModel> ||
+                      std::is_same_v<Kind, render::TextAreaFieldModel>) {
+          data.placeholder = formText(field.placeholder);
+        } else if constexpr (std::is_same_v<Kind, render::CheckboxFieldModel>) {
+          putOptionalText(data.map, "label", field.label);
+        } else if constexpr (std::is_same_v<Kind, render::DropdownFieldModel>) {
+          data.placeholder = formText(field.placeholder);
+          data.map.insert(QStringLiteral("isLoading"), field.isLoading);
+          data.map.insert(QStringLiteral("filtering"), field.filtering);
+          data.map.insert(QStringLiteral("hasRemoteSearch"), field.onSearchTextChange.has_value());
+          putOptionalText(data.map, "onSearchTextChange", field.onSearchTextChange);
+          putOptionalText(data.map, "placeholder", field.placeholder);
+          putOptionalText(data.map, "tooltip", field.tooltip);
+        } else if constexpr (std::is_same_v<Kind, render::FilePickerFieldModel>) {
+          data.map.insert(QStringLiteral("multiple"), field.allowMultipleSelection);
+          data.map.insert(QStringLiteral("canChooseFiles"), field.canChooseFiles);
+          data.map.insert(QStringLiteral("canChooseDirectories"), field.canChooseDirectories);
+          data.map.insert(QStringLiteral("showHidden"), field.showHiddenFiles);
+        } else if constexpr (std::is_same_v<Kind, render::DatePickerFieldModel>) {
+          putOptionalText(data.map, "min", field.min);
+          putOptionalText(data.map, "max", field.max);
+          data.map.insert(QStringLiteral("includeTime"), field.type.value_or("date") == "dateTime");
+        }
+      },
+      kind);
+  return data;
+}
+
+// The props that a render replaces on a field row, whether it is built or updated in place.
+void formApplyFieldProps(ExtensionFormModel::FormRow &row, const render::FormFieldModel &field) {
+  row.label = formText(field.title);
+  row.error = formText(field.error);
+  row.info = formText(field.info);
+  row.onChange = field.onChange;
+  row.onBlur = field.onBlur;
+  row.onFocus = field.onFocus;
+  FormFieldData data = formFieldDataOf(field.kind);
+  row.fieldData = std::move(data.map);
+  row.placeholder = std::move(data.placeholder);
+}
+
+void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &child) {
+  if (const auto *description = std::get_if<render::FormDescriptionModel>(&child)) {
+    row.label = formText(description->title);
+    row.fieldData = formDescriptionData(*description);
+    return;
+  }
+  const auto *field = std::get_if<render::FormFieldModel>(&child);
+  if (!field)
+    return;
+  formApplyFieldProps(row, *field);
+  if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind)) {
+    QVariantList sections = buildDropdownSections(dropdown->items);
+    // Same length and every entry equal: the completion model keeps its filter and rows.
+    if (sections != row.dropdownSections) {
+      row.dropdownSections = std::move(sections);
+      if (row.dropdownModel)
+        row.dropdownModel->setSections(row.dropdownSections);
+    }
+  }
+  // The extension's value wins once it has seen at least as many changes as the user made here; a
+  // bare value carries -1, the largest count.
+  if (field->value && std::uint32_t(field->value->eventCount) >= std::uint32_t(row.eventCount)) {
+    row.value = field->value->value;
+    row.dirty = false;
+  }
+}
+
+void formReleaseDropdown(ExtensionFormModel::FormRow &row) {
+  if (row.dropdownModel)
+    row.dropdownModel->deleteLater();
+  row.dropdownModel = nullptr;
+}
+
+// Field id -> the user's edit; a later row with the same id overwrites an earlier one.
+using FormSavedEdits = QHash<QString, QJsonValue>;
+
+void formApplySavedEdit(ExtensionFormModel::FormRow &row, const FormSavedEdits &edits) {
+  if (!row.isField())
+    return;
+  if (const auto found = edits.constFind(row.fieldId); found != edits.cend()) {
+    row.editedValue = *found;
+    row.dirty = true;
+  }
+}
+
+} // namespace
+
+QVariantList buildDropdownSections(const std::vector<render::DropdownEntry> &entries) {
+  QVariantList sections;
+  QVariantList pending;
+  for (const render::DropdownEntry &entry : entries) {
+    if (const auto *item = std::get_if<render::DropdownItemModel>(&entry)) {
+      pending.push_back(formDropdownItem(*item));
+      continue;
+    }
+    const auto &section = std::get<render::DropdownSectionModel>(entry);
+    if (!pending.isEmpty())
+      sections.push_back(formDropdownSection(QString(), std::exchange(pending, {})));
+    QVariantList items;
+    items.reserve(qsizetype(section.items.size()));
+    for (const render::DropdownItemModel &item : section.items)
+      items.push_back(formDropdownItem(item));
+    sections.push_back(formDropdownSection(formText(section.title), std::move(items)));
+  }
+  if (!pending.isEmpty())
+    sections.push_back(formDropdownSection(QString(), std::move(pending)));
+  return sections;
+}
+
+ExtensionFormModel::ExtensionFormModel(HandlerSender notify, QObject *parent)
+    : QAbstractListModel(parent), m_notify(std::move(notify)) {}
+
+// The completion models are children and go with the QObject.
+ExtensionFormModel::~ExtensionFormModel() = default;
+
+ExtensionFormModel::FormRow ExtensionFormModel::buildRow(const render::FormRow &child) {
+  FormRow row;
+  if (const auto *description = std::get_if<render::FormDescriptionModel>(&child)) {
+    row.type = Description;
+    row.label = formText(description->title);
+    row.fieldData = formDescriptionData(*description);
+    return row;
+  }
+  const auto *field = std::get_if<render::FormFieldModel>(&child);
+  if (!field) {
+    row.type = Separator;
+    return row;
+  }
+  row.type = FormRowType(field->kind.index());
+  row.fieldId = formText(field->id);
+  row.autoFocus = field->autoFocus;
+  row.storeValue = field->storeValue;
+  formApplyFieldProps(row, *field);
+  if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind)) {
+    row.dropdownSections = buildDropdownSections(dropdown->items);
+    row.dropdownModel = new CompletionModel(this);
+    row.dropdownModel->setSections(row.dropdownSections);
+  }
+  // Only a later in-place update compares event counts: a new row has seen no user change.
+  if (field->value)
+    row.value = field->value->value;
+  else if (field->defaultValue)
+    row.value = *field->defaultValue;
+  return row;
+}
+
+void ExtensionFormModel::setFormModel(const render::FormModel &form) {
+  FormSavedEdits edits;
+  for (const FormRow &row : m_rows)
+    if (row.isField() && row.dirty)
+      edits.insert(row.fieldId, row.editedValue);
+
+  const int oldCount = int(m_rows.size());
+  const int newCount = int(form.items.size());
+  if (newCount < oldCount) {
+    beginRemoveRows({}, newCount, oldCount - 1);
+    for (int i = newCount; i < oldCount; ++i)
+      formReleaseDropdown(m_rows[std::size_t(i)]);
+    m_rows.erase(m_rows.begin() + newCount, m_rows.end());
+    endRemoveRows();
+  }
+
+  const int kept = std::min(oldCount, newCount);
+  for (int i = 0; i < kept; ++i) {
+    const render::FormRow &child = form.items[std::size_t(i)];
+    FormRow &row = m_rows[std::size_t(i)];
+    const auto [type, id] = formRowIdentity(child);
+    if (type == row.type && row.fieldId == QString::fromUtf8(id.data(), qsizetype(id.size()))) {
+      formUpdateRow(row, child);
+      continue;
+    }
+    FormRow fresh = buildRow(child);
+    formApplySavedEdit(fresh, edits);
+    formReleaseDropdown(row);
+    row = std::move(fresh);
+  }
+  if (kept > 0)
+    emit dataChanged(index(0), index(kept - 1), {});
+
+  if (newCount > oldCount) {
+    beginInsertRows({}, oldCount, newCount - 1);
+    m_rows.reserve(std::size_t(newCount));
+    for (int i = oldCount; i < newCount; ++i) {
+      FormRow fresh = buildRow(form.items[std::size_t(i)]);
+      formApplySavedEdit(fresh, edits);
+      m_rows.push_back(std::move(fresh));
+    }
+    endInsertRows();
+  }
+
+  if (m_autoFocusPending) {
+    m_autoFocusPending = false;
+    const auto marked = std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.autoFocus; });
+    if (marked != m_rows.end())
+      emit autoFocusRequested(int(marked - m_rows.begin()));
+  }
+}
+
+std::expected<QJsonObject, QString> ExtensionFormModel::collectValues() const {
+  QJsonObject values;
+  for (const FormRow &row : m_rows) {
+    if (!row.isField() || !row.storeValue)
+      continue;
+    if (!row.error.isEmpty())
+      return std::unexpected(tr("One or more fields have errors"));
+    values.insert(row.fieldId, row.current());
+  }
+  return values;
+}
+
+int ExtensionFormModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.parent().isValid() || !validIndex(index.row()))
+    return {};
+  const FormRow &row = m_rows[std::size_t(index.row())];
+  switch (role) {
+  case TypeRole: {
+    static const QString kTypeTexts[] = {
+        QStringLiteral("text"),       QStringLiteral("password"),   QStringLiteral("checkbox"),
+        QStringLiteral("dropdown"),   QStringLiteral("textarea"),   QStringLiteral("filepicker"),
+        QStringLiteral("datepicker"), QStringLiteral("description"), QStringLiteral("separator"),
+    };
+    return kTypeTexts[row.type];
+  }
+  case FieldIdRole:
+    return row.fieldId;
+  case LabelRole:
+    return row.label;
+  case ErrorRole:
+    return row.error;
+  case InfoRole:
+    return row.info;
+  case PlaceholderRole:
+    return row.placeholder;
+  case ValueRole:
+    return row.current().toVariant();
+  case AutoFocusRole:
+    return row.autoFocus;
+  case FieldDataRole:
+    return row.fieldData;
+  case DropdownModelRole:
+    return QVariant::fromValue(row.dropdownModel);
+  case CurrentDropdownItemRole: {
+    if (!row.dropdownModel)
+      return {};
+    const QVariantMap item = row.dropdownModel->itemDataById(row.current().toString());
+    return item.isEmpty() ? QVariant() : QVariant(item);
+  }
+  default:
+    return {};
+  }
+}
+
+QHash<int, QByteArray> ExtensionFormModel::roleNames() const {
+  return {{TypeRole, "type"},
+          {FieldIdRole, "fieldId"},
+          {LabelRole, "label"},
+          {ErrorRole, "error"},
+          {InfoRole, "info"},
+          {PlaceholderRole, "placeholder"},
+          {ValueRole, "value"},
+          {AutoFocusRole, "autoFocus"},
+          {FieldDataRole, "fieldData"},
+          {DropdownModelRole, "dropdownModel"},
+          {CurrentDropdownItemRole, "currentDropdownItem"}};
+}
+
+void ExtensionFormModel::send(const std::optional<std::string> &handler, const QJsonArray &arguments) {
+  if (handler && m_notify)
+    m_notify(QString::fromStdString(*handler), arguments);
+}
+
+void ExtensionFormModel::setFieldValue(int index, const QVariant &value) {
+  if (!validIndex(index))
+    return;
+  FormRow &row = m_rows[std::size_t(index)];
+  if (!row.isField())
+    return;
+  // A JavaScript object or array may reach us wrapped.
+  row.editedValue = QJsonValue::fromVariant(value.metaType() == QMetaType::fromType<QJSValue>()
+                                                ? value.value<QJSValue>().toVariant()
+                                                : value);
+  row.dirty = true;
+  row.eventCount = std::int32_t(std::uint32_t(row.eventCount) + 1);
+  const QModelIndex changed = this->index(index);
+  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole});
+  // Copies: the extension may answer before the call returns.
+  const std::optional<std::string> handler = row.onChange;
+  send(handler, QJsonArray{row.editedValue, row.eventCount});
+}
+
+void ExtensionFormModel::setFilePaths(int index, const QVariantList &paths) {
+  if (!validIndex(index) || m_rows[std::size_t(index)].type != FilePicker)
+    return;
+  FormRow &row = m_rows[std::size_t(index)];
+  QJsonArray selection;
+  for (const QVariant &path : paths)
+    selection.push_back(path.toString());
+  if (row.value.isNull() || row.value.isUndefined()) {
+    row.editedValue = selection;
+    row.dirty = true;
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed, {ValueRole});
+  }
+  // The runtime spreads the argument list into the handler's arguments: the array goes as one
+  // argument, so the handler gets every path, and an empty array when the selection was cleared.
+  const std::optional<std::string> handler = row.onChange;
+  send(handler, QJsonArray{selection});
+}
+
+void ExtensionFormModel::sendCurrentValue(int index, const std::optional<std::string> FormRow::*handler) {
+  if (!validIndex(index))
+    return;
+  const FormRow &row = m_rows[std::size_t(index)];
+  const std::optional<std::string> id = row.*handler;
+  send(id, QJsonArray{row.current()});
+}
+
+void ExtensionFormModel::fieldFocused(int index) { sendCurrentValue(index, &FormRow::onFocus); }
+
+void ExtensionFormModel::fieldBlurred(int index) { sendCurrentValue(index, &FormRow::onBlur); }
+
+void ExtensionFormModel::dropdownSearchTextChanged(int index, const QString &text) {
+  if (!validIndex(index))
+    return;
+  const QString id = m_rows[std::size_t(index)].fieldData.value(QStringLiteral("onSearchTextChange")).toString();
+  if (!id.isEmpty() && m_notify)
+    m_notify(id, QJsonArray{text});
+}
+
+void registerExtensionFormModelQmlType() {
+  qmlRegisterUncreatableType<ExtensionFormModel>("Orvanta", 1, 0, "ExtensionFormModel", QString());
+}

@@ -1,0 +1,145 @@
+// The list model behind a form that an extension renders: one row per child of the rendered form
+// (fields, descriptions, separators, in payload order). It turns what the user does in the form
+// view into handler activations for the extension, keeps the user's edits across renders, and
+// assembles the values that a submit sends.
+//
+// A render touches the view as little as it can: rows that keep their kind and field id are
+// updated in place, a row whose kind or id changed is rebuilt in place (the user's edit follows its
+// field id), rows are removed or appended only at the end, and one dataChanged covers every kept
+// row. A dropdown's completion model is handed new sections only when its items really changed.
+//
+// Controlled values: a field's value from the extension may carry the number of user changes the
+// extension had seen when it rendered. Such a value replaces the user's edit only when that count
+// is not below the row's own (compared as unsigned 32-bit numbers); a bare value (count -1) always
+// replaces it.
+//
+// Validation is the extension's: collectValues only refuses while a submitted field shows an error.
+//
+// GUI thread only; notify is called synchronously from the invokable methods.
+#pragma once
+
+#include "server/extensions/render/render_models.h"
+#include "server/extensions/views/extension_actions.h"
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CompletionModel;
+
+// The sections that CompletionModel::setSections takes, for the entries of a dropdown (a form's
+// or the search bar's): loose items between sections are gathered into untitled sections, a
+// section is kept also when it has no items. Each item is {"id": its value, "displayName": its
+// title, "iconSource": its icon's URL text, "" without one}. Resolves icons under the current
+// theme.
+QVariantList buildDropdownSections(const std::vector<render::DropdownEntry> &entries);
+
+class ExtensionFormModel : public QAbstractListModel {
+  Q_OBJECT
+
+public:
+  // The first seven follow the field kinds of render::FormFieldKind.
+  enum FormRowType {
+    Text = 0,
+    Password = 1,
+    Checkbox = 2,
+    Dropdown = 3,
+    TextArea = 4,
+    FilePicker = 5,
+    DatePicker = 6,
+    Description = 7,
+    Separator = 8,
+  };
+  Q_ENUM(FormRowType)
+
+  enum Role {
+    TypeRole = Qt::UserRole + 1,
+    FieldIdRole,
+    LabelRole,
+    ErrorRole,
+    InfoRole,
+    PlaceholderRole,
+    ValueRole,
+    AutoFocusRole,
+    FieldDataRole,
+    DropdownModelRole,
+    CurrentDropdownItemRole,
+  };
+
+  struct FormRow {
+    FormRowType type = Text;
+    QString fieldId; // empty for descriptions and separators
+    QString label;
+    QString error;
+    QString info;
+    QString placeholder;
+    bool autoFocus = false;
+    bool storeValue = true;
+    QJsonValue value;       // the extension's: its value, else its default, else null
+    QJsonValue editedValue; // the last one the form view set
+    bool dirty = false;     // editedValue is the current value
+    std::int32_t eventCount = 0; // setFieldValue calls on this row
+    std::optional<std::string> onChange;
+    std::optional<std::string> onBlur;
+    std::optional<std::string> onFocus;
+    QVariantMap fieldData;
+    QVariantList dropdownSections;
+    CompletionModel *dropdownModel = nullptr; // dropdown rows only; a child of the form model
+
+    bool isField() const { return type != Description && type != Separator; }
+    const QJsonValue &current() const { return dirty ? editedValue : value; }
+  };
+
+  explicit ExtensionFormModel(HandlerSender notify, QObject *parent = nullptr);
+  ~ExtensionFormModel() override;
+
+  // Called for every form render, the first one included.
+  void setFormModel(const render::FormModel &form);
+  // The values of a submit keyed by field id, or "One or more fields have errors" while a
+  // submitted field carries an error. Fields with storeValue false are left out.
+  std::expected<QJsonObject, QString> collectValues() const;
+
+  int rowCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  const std::vector<FormRow> &rows() const { return m_rows; }
+
+  // Each does nothing for an index outside the rows.
+  // Not for descriptions and separators. Sends onChange with [value, the row's new event count].
+  Q_INVOKABLE void setFieldValue(int index, const QVariant &value);
+  // File pickers only. The selection shows only while the extension does not supply the value;
+  // onChange gets the paths as one argument, an array (empty when the selection was cleared).
+  Q_INVOKABLE void setFilePaths(int index, const QVariantList &paths);
+  // Send onFocus / onBlur with [the current value].
+  Q_INVOKABLE void fieldFocused(int index);
+  Q_INVOKABLE void fieldBlurred(int index);
+  // Sends the dropdown's search handler, when it has one, [text]; no throttling here.
+  Q_INVOKABLE void dropdownSearchTextChanged(int index, const QString &text);
+
+signals:
+  // Once, at the first render, for the first row marked autoFocus, if any.
+  void autoFocusRequested(int index);
+
+private:
+  FormRow buildRow(const render::FormRow &child);
+  bool validIndex(int index) const { return index >= 0 && index < int(m_rows.size()); }
+  void sendCurrentValue(int index, const std::optional<std::string> FormRow::*handler);
+  void send(const std::optional<std::string> &handler, const QJsonArray &arguments);
+
+  HandlerSender m_notify;
+  std::vector<FormRow> m_rows;
+  bool m_autoFocusPending = true;
+};
+
+// The QML type "ExtensionFormModel" of the module "Orvanta", which QML cannot create.
+void registerExtensionFormModelQmlType();

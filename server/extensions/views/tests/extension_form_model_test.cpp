@@ -1,0 +1,580 @@
+// The extension form model: how renders reconcile with the rows and the user's edits, what the
+// form view's calls send to the extension, the submitted values, and what each row offers the view.
+// Forms come from render payloads read by the real reader; every model runs under the item model
+// tester.
+#include "server/extensions/views/extension_form_model.h"
+#include "server/extensions/views/tests/views_test_support.h"
+#include "server/launcher/completion_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using namespace viewstest;
+
+// Named, so that the helpers never meet the other test files' in a unity unit.
+namespace formtest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// The form of a one-view payload whose root is a form with these children (JSON, comma-separated).
+render::FormModel parseForm(std::string_view children) {
+  const std::string payload =
+      std::string(R"({"views":[{"dirty":true,"root":{"$t":"form","children":[)") + std::string(children) + "]}}]}";
+  const render::ParsedRenderData data =
+      render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
+  if (data.views.size() != 1 || !std::holds_alternative<render::FormModel>(data.views[0].model)) {
+    ADD_FAILURE() << "no form in " << payload;
+    return {};
+  }
+  return std::get<render::FormModel>(data.views[0].model);
+}
+
+std::string json(const QJsonValue &value) {
+  const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2).toStdString();
+}
+
+std::string json(const QVariant &value) { return json(QJsonValue::fromVariant(value)); }
+
+std::string roles(const QList<int> &list) {
+  std::string text = "[";
+  for (qsizetype i = 0; i < list.size(); ++i)
+    text += (i ? "," : "") + std::to_string(list[i]);
+  return text + "]";
+}
+
+// The model under the item model tester, with its signals written down.
+struct Form {
+  Form() : model(handlers.sender()), tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal) {
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
+      log.push_back("removed " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
+      log.push_back("inserted " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex &first, const QModelIndex &last, const QList<int> &changed) {
+                       log.push_back("changed " + std::to_string(first.row()) + "-" + std::to_string(last.row()) +
+                                     " " + roles(changed));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { log.push_back("reset"); });
+    QObject::connect(&model, &ExtensionFormModel::autoFocusRequested,
+                     [this](int index) { log.push_back("autofocus " + std::to_string(index)); });
+  }
+
+  void render(std::string_view children) { model.setFormModel(parseForm(children)); }
+
+  QVariant at(int row, int role) const { return model.data(model.index(row), role); }
+
+  // "type:id=value", " dirty" added while the user's edit is the current value.
+  Strings rows() const {
+    Strings result;
+    for (int i = 0; i < model.rowCount(); ++i) {
+      const bool dirty = model.rows()[std::size_t(i)].dirty;
+      result.push_back(at(i, ExtensionFormModel::TypeRole).toString().toStdString() + ":" +
+                       at(i, ExtensionFormModel::FieldIdRole).toString().toStdString() + "=" +
+                       json(at(i, ExtensionFormModel::ValueRole)) + (dirty ? " dirty" : ""));
+    }
+    return result;
+  }
+
+  Strings takeLog() { return std::exchange(log, {}); }
+  Strings takeSent() { return std::exchange(handlers.sent, {}); }
+
+  SentHandlers handlers;
+  ExtensionFormModel model;
+  QAbstractItemModelTester tester;
+  Strings log;
+};
+
+void releaseDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Field children of a payload.
+std::string text(std::string_view id, std::string_view more = {}) {
+  return R"({"$t":"text-field","id":")" + std::string(id) + "\"" + std::string(more) + "}";
+}
+std::string checkbox(std::string_view id, std::string_view more = {}) {
+  return R"({"$t":"checkbox-field","id":")" + std::string(id) + "\"" + std::string(more) + "}";
+}
+std::string filePicker(std::string_view id, std::string_view more = {}) {
+  return R"({"$t":"file-picker-field","id":")" + std::string(id) + "\"" + std::string(more) + "}";
+}
+std::string dropdown(std::string_view id, std::string_view more = {}, std::string_view items = {}) {
+  return R"({"$t":"dropdown-field","id":")" + std::string(id) + "\"" + std::string(more) + R"(,"children":[)" +
+         std::string(items) + "]}";
+}
+std::string item(std::string_view title, std::string_view value) {
+  return R"({"$t":"dropdown-item","title":")" + std::string(title) + R"(","value":")" + std::string(value) + "\"}";
+}
+std::string join(std::initializer_list<std::string> children) {
+  std::string joined;
+  for (const std::string &child : children)
+    joined += (joined.empty() ? "" : ",") + child;
+  return joined;
+}
+const std::string kSeparator = R"({"$t":"separator"})";
+std::string description(std::string_view textValue) {
+  return R"({"$t":"form-description","text":")" + std::string(textValue) + "\"}";
+}
+
+using Edit = std::function<void(ExtensionFormModel &)>;
+
+Edit setValue(int index, QVariant value) {
+  return [index, value](ExtensionFormModel &model) { model.setFieldValue(index, value); };
+}
+
+TEST(ExtensionFormReconcile, RowsKeptRebuiltRemovedAndAppended) {
+  struct Case {
+    const char *name;
+    std::string first;
+    std::vector<Edit> edits;
+    std::string second;
+    Strings rows;
+    Strings log;
+  };
+  const Case cases[] = {
+      {"swapped kinds rebuild both rows; the edit follows its id",
+       join({text("a"), checkbox("b")}),
+       {setValue(0, "typed")},
+       join({checkbox("b"), text("a")}),
+       {"checkbox:b=null", R"(text:a="typed" dirty)"},
+       {"changed 0-1 []"}},
+      {"three rows become one", join({text("a"), dropdown("x"), dropdown("y")}), {}, text("a"), {"text:a=null"},
+       {"removed 1-2", "changed 0-0 []"}},
+      {"one row becomes three", text("a"), {setValue(0, "kept")}, join({text("a"), checkbox("b"), kSeparator}),
+       {R"(text:a="kept" dirty)", "checkbox:b=null", "separator:=null"}, {"changed 0-0 []", "inserted 1-2"}},
+      {"the edit of a removed row reaches the row that now has its id",
+       join({text("a"), text("b")}),
+       {setValue(1, "mine")},
+       text("b"),
+       {R"(text:b="mine" dirty)"},
+       {"removed 1-1", "changed 0-0 []"}},
+      {"an appended row takes the saved edit of its id", join({text("a"), text("b")}), {setValue(0, "mine")},
+       join({text("b"), text("c"), text("a")}), {"text:b=null", "text:c=null", R"(text:a="mine" dirty)"},
+       {"changed 0-1 []", "inserted 2-2"}},
+      {"the same id under another kind is rebuilt with the edit", text("a"), {setValue(0, "x")}, checkbox("a"),
+       {R"(checkbox:a="x" dirty)"}, {"changed 0-0 []"}},
+      {"descriptions and separators are kept in place", join({description("one"), kSeparator}), {},
+       join({description("two"), kSeparator}), {"description:=null", "separator:=null"}, {"changed 0-1 []"}},
+      {"a form emptied: no row kept, no dataChanged", text("a"), {}, "", {}, {"removed 0-0"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.first);
+    for (const Edit &edit : c.edits)
+      edit(form.model);
+    form.takeLog();
+    form.render(c.second);
+    EXPECT_EQ(form.rows(), c.rows);
+    EXPECT_EQ(form.takeLog(), c.log);
+  }
+}
+
+TEST(ExtensionFormReconcile, InPlaceUpdateReplacesPropsAndClearsAbsentHandlers) {
+  Form form;
+  form.render(text("a", R"(,"title":"Old","error":"bad","info":"i","onChange":"h1","onFocus":"f1","autoFocus":true)"));
+  form.model.setFieldValue(0, "x");
+  EXPECT_EQ(form.takeSent(), Strings{R"(h1 ["x",1])"});
+  form.takeLog();
+
+  form.render(text("a", R"(,"title":"New","placeholder":"p","autoFocus":false,"storeValue":false)"));
+  EXPECT_EQ(form.takeLog(), Strings{"changed 0-0 []"});
+  EXPECT_EQ(form.at(0, ExtensionFormModel::LabelRole), "New");
+  EXPECT_EQ(form.at(0, ExtensionFormModel::ErrorRole), "");
+  EXPECT_EQ(form.at(0, ExtensionFormModel::InfoRole), "");
+  EXPECT_EQ(form.at(0, ExtensionFormModel::PlaceholderRole), "p");
+  // Kept from the first build.
+  EXPECT_EQ(form.at(0, ExtensionFormModel::AutoFocusRole), true);
+  EXPECT_TRUE(form.model.rows()[0].storeValue);
+  // The edit and its count survive; the removed handlers are gone.
+  form.model.setFieldValue(0, "xy");
+  form.model.fieldFocused(0);
+  EXPECT_EQ(form.takeSent(), Strings{});
+  EXPECT_EQ(form.model.rows()[0].eventCount, 2);
+
+  // A rebuilt row starts counting afresh.
+  form.render(join({checkbox("c"), text("a", R"(,"onChange":"h2")")}));
+  form.model.setFieldValue(1, "xyz");
+  EXPECT_EQ(form.takeSent(), Strings{R"(h2 ["xyz",1])"});
+}
+
+TEST(ExtensionFormReconcile, CompletionModelsAreReleasedWithTheirRows) {
+  Form form;
+  form.render(join({dropdown("x", "", item("A", "a")), text("t"), dropdown("y", "", item("B", "b"))}));
+  const QPointer<CompletionModel> first = form.model.rows()[0].dropdownModel;
+  const QPointer<CompletionModel> third = form.model.rows()[2].dropdownModel;
+  ASSERT_TRUE(first && third);
+  EXPECT_EQ(first->parent(), &form.model);
+  EXPECT_EQ(form.at(1, ExtensionFormModel::DropdownModelRole).value<CompletionModel *>(), nullptr);
+
+  // Row 0 is rebuilt as a text field, rows 1-2 go.
+  form.render(text("t"));
+  releaseDeleted();
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(form.model.rows()[0].dropdownModel, nullptr);
+}
+
+TEST(ExtensionFormReconcile, DropdownSectionsResetOnlyWhenTheyChange) {
+  struct Case {
+    const char *name;
+    std::string items;
+    int resets;
+    int shownRows; // the filter "zz" survives only an untouched model
+  };
+  const std::string items = join({item("Apple", "a"), item("Banana", "b")});
+  const Case cases[] = {
+      {"identical items", items, 0, 0},
+      {"a changed title", join({item("Apple", "a"), item("Cherry", "b")}), 1, 2},
+      {"one item more", join({items, item("Cherry", "c")}), 1, 3},
+      {"the same items in a section", R"({"$t":"dropdown-section","title":"Fruit","children":[)" + items + "]}", 1, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(dropdown("d", "", items));
+    CompletionModel *completions = form.model.rows()[0].dropdownModel;
+    completions->setFilter("zz");
+    ASSERT_EQ(completions->rowCount(), 0);
+    int resets = 0;
+    QObject::connect(completions, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    form.render(dropdown("d", R"(,"placeholder":"Pick")", c.items));
+    EXPECT_EQ(form.model.rows()[0].dropdownModel, completions);
+    EXPECT_EQ(resets, c.resets);
+    EXPECT_EQ(completions->rowCount(), c.shownRows);
+  }
+}
+
+TEST(ExtensionFormValueEcho, ExtensionValuesAgainstTheUsersEdits) {
+  struct Case {
+    const char *name;
+    std::string first;
+    std::vector<Edit> edits;
+    std::string second;
+    int row;
+    std::string value;
+    bool dirty;
+  };
+  const std::vector<Edit> threeEdits = {setValue(0, "e1"), setValue(0, "e2"), setValue(0, "e3")};
+  const std::string controlled = text("a", R"(,"value":{"value":"x","eventCount":0})");
+  const Case cases[] = {
+      {"a count below the user's keeps the edit", controlled, threeEdits,
+       text("a", R"(,"value":{"value":"x","eventCount":2})"), 0, R"("e3")", true},
+      {"the same count takes the extension's value", controlled, threeEdits,
+       text("a", R"(,"value":{"value":"x","eventCount":3})"), 0, R"("x")", false},
+      {"a higher count takes it too", controlled, threeEdits, text("a", R"(,"value":{"value":"x","eventCount":5})"),
+       0, R"("x")", false},
+      {"a bare value wins over a toggle in place", checkbox("b", R"(,"value":true)"), {setValue(0, false)},
+       checkbox("b", R"(,"value":true)"), 0, "true", false},
+      {"a present null is a bare value too", text("a", R"(,"value":"v")"), {setValue(0, "e")},
+       text("a", R"(,"value":null)"), 0, "null", false},
+      {"a rebuilt row keeps the saved edit over a bare value", join({checkbox("b", R"(,"value":true)"), text("c")}),
+       {setValue(0, false)}, join({text("c"), checkbox("b", R"(,"value":true)")}), 1, "false", true},
+      {"without a value the edit stays", text("a", R"(,"defaultValue":"d")"), {setValue(0, "e")},
+       text("a", R"(,"defaultValue":"d2")"), 0, R"("e")", true},
+      {"a default applies only when the row is built", text("a", R"(,"defaultValue":"d")"), {},
+       text("a", R"(,"defaultValue":"d2")"), 0, R"("d")", false},
+      {"a value wins over the default", text("a", R"(,"defaultValue":"d","value":"v")"), {}, text("a"), 0, R"("v")",
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.first);
+    for (const Edit &edit : c.edits)
+      edit(form.model);
+    form.render(c.second);
+    EXPECT_EQ(json(form.at(c.row, ExtensionFormModel::ValueRole)), c.value);
+    EXPECT_EQ(form.model.rows()[std::size_t(c.row)].dirty, c.dirty);
+  }
+}
+
+TEST(ExtensionFormNotify, WhatTheViewsCallsSend) {
+  struct Case {
+    const char *name;
+    std::string children;
+    Edit calls;
+    Strings sent;
+    Strings log;
+    Strings rows;
+  };
+  const Case cases[] = {
+      {"a change sends the value and the count after the increment", text("a", R"(,"onChange":"h")"),
+       [](ExtensionFormModel &m) {
+         m.setFieldValue(0, "a");
+         m.setFieldValue(0, "ab");
+       },
+       {R"(h ["a",1])", R"(h ["ab",2])"}, {"changed 0-0 [263,267]", "changed 0-0 [263,267]"},
+       {R"(text:a="ab" dirty)"}},
+      {"a checkbox sends a bool", checkbox("c", R"(,"onChange":"h")"), setValue(0, true), {"h [true,1]"},
+       {"changed 0-0 [263,267]"}, {"checkbox:c=true dirty"}},
+      {"file paths go as one argument", filePicker("f", R"(,"onChange":"h")"),
+       [](ExtensionFormModel &m) { m.setFilePaths(0, {"/a", "/b"}); }, {R"(h [["/a","/b"]])"}, {"changed 0-0 [263]"},
+       {R"(filepicker:f=["/a","/b"] dirty)"}},
+      {"an emptied selection sends an empty array", filePicker("f", R"(,"onChange":"h")"),
+       [](ExtensionFormModel &m) {
+         m.setFilePaths(0, {"/a"});
+         m.setFilePaths(0, {});
+       },
+       {R"(h [["/a"]])", "h [[]]"}, {"changed 0-0 [263]", "changed 0-0 [263]"}, {"filepicker:f=[] dirty"}},
+      {"a selection the extension supplies stays as shown", filePicker("f", R"(,"onChange":"h","value":["/x"])"),
+       [](ExtensionFormModel &m) { m.setFilePaths(0, {"/a"}); }, {R"(h [["/a"]])"}, {}, {R"(filepicker:f=["/x"])"}},
+      {"focus and blur send the current value", text("a", R"(,"value":"v","onFocus":"f","onBlur":"b")"),
+       [](ExtensionFormModel &m) {
+         m.fieldFocused(0);
+         m.setFieldValue(0, "w");
+         m.fieldBlurred(0);
+       },
+       {R"(f ["v"])", R"(b ["w"])"}, {"changed 0-0 [263,267]"}, {R"(text:a="w" dirty)"}},
+      {"dropdown search text with the handler", dropdown("d", R"(,"onSearchTextChange":"s")"),
+       [](ExtensionFormModel &m) {
+         m.dropdownSearchTextChanged(0, "te");
+         m.dropdownSearchTextChanged(0, "te");
+       },
+       {R"(s ["te"])", R"(s ["te"])"}, {}, {"dropdown:d=null"}},
+      {"dropdown search text without a handler", dropdown("d"),
+       [](ExtensionFormModel &m) { m.dropdownSearchTextChanged(0, "te"); }, {}, {}, {"dropdown:d=null"}},
+      {"no handler: the value still changes", text("a"), setValue(0, "x"), {}, {"changed 0-0 [263,267]"},
+       {R"(text:a="x" dirty)"}},
+      {"descriptions and separators take no value", join({description("d"), kSeparator}),
+       [](ExtensionFormModel &m) {
+         m.setFieldValue(0, "x");
+         m.setFieldValue(1, "x");
+       },
+       {}, {}, {"description:=null", "separator:=null"}},
+      {"file paths only for file pickers", text("a", R"(,"onChange":"h")"),
+       [](ExtensionFormModel &m) { m.setFilePaths(0, {"/a"}); }, {}, {}, {"text:a=null"}},
+      {"indexes outside the rows",
+       join({text("a", R"(,"onChange":"h","onFocus":"f","onBlur":"b")"),
+             dropdown("d", R"(,"onSearchTextChange":"s")")}),
+       [](ExtensionFormModel &m) {
+         for (int index : {-1, 2}) {
+           m.setFieldValue(index, "x");
+           m.setFilePaths(index, {"/a"});
+           m.fieldFocused(index);
+           m.fieldBlurred(index);
+           m.dropdownSearchTextChanged(index, "x");
+         }
+       },
+       {}, {}, {"text:a=null", "dropdown:d=null"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.children);
+    form.takeLog();
+    c.calls(form.model);
+    EXPECT_EQ(form.takeSent(), c.sent);
+    EXPECT_EQ(form.takeLog(), c.log);
+    EXPECT_EQ(form.rows(), c.rows);
+  }
+}
+
+TEST(ExtensionFormNotify, FilePathsLeaveTheEventCount) {
+  Form form;
+  form.render(filePicker("f", R"(,"onChange":"h")"));
+  form.model.setFilePaths(0, {"/a"});
+  EXPECT_EQ(form.model.rows()[0].eventCount, 0);
+  // So a bare value the extension renders afterwards replaces the selection.
+  form.render(filePicker("f", R"(,"onChange":"h","value":["/b"])"));
+  EXPECT_EQ(form.rows(), Strings{R"(filepicker:f=["/b"])"});
+}
+
+TEST(ExtensionFormCollect, SubmittedValues) {
+  struct Case {
+    const char *name;
+    std::string children;
+    std::vector<Edit> edits;
+    std::string values; // compact JSON, or the error text
+  };
+  const Case cases[] = {
+      {"storeValue false is left out and its error ignored",
+       join({text("a", R"(,"value":"1")"), text("b", R"(,"storeValue":false,"error":"bad","value":"2")")}),
+       {},
+       R"({"a":"1"})"},
+      {"an error elsewhere refuses", join({text("a", R"(,"value":"1")"), checkbox("b", R"(,"error":"Required")")}),
+       {},
+       "One or more fields have errors"},
+      {"an empty error does not", text("a", R"(,"error":"")"), {}, R"({"a":null})"},
+      {"untouched fields send null; descriptions and separators nothing",
+       join({text("a"), description("d"), kSeparator, checkbox("b")}),
+       {},
+       R"({"a":null,"b":null})"},
+      {"a repeated id keeps the later row", join({text("a", R"(,"value":"first")"), text("a", R"(,"value":"second")")}),
+       {},
+       R"({"a":"second"})"},
+      {"each kind's value form",
+       join({text("t"), checkbox("c"), dropdown("d", "", item("Two", "v2")), filePicker("f"),
+             R"({"$t":"date-picker-field","id":"dt"})", text("x", R"(,"value":{"k":[1,2]})")}),
+       {setValue(0, "typed"), setValue(1, true), setValue(2, "v2"),
+        [](ExtensionFormModel &m) { m.setFilePaths(3, {"/a", "/b"}); }, setValue(4, "2024-05-06")},
+       R"({"c":true,"d":"v2","dt":"2024-05-06","f":["/a","/b"],"t":"typed","x":{"k":[1,2]}})"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.children);
+    for (const Edit &edit : c.edits)
+      edit(form.model);
+    const auto values = form.model.collectValues();
+    const std::string got = values ? QJsonDocument(*values).toJson(QJsonDocument::Compact).toStdString()
+                                   : values.error().toStdString();
+    EXPECT_EQ(got, c.values);
+  }
+}
+
+TEST(ExtensionFormRows, TypeFieldDataAndPlaceholderPerKind) {
+  struct Case {
+    std::string child;
+    std::string type;
+    std::string fieldData;
+    std::string placeholder;
+    std::string label = "";
+  };
+  const Case cases[] = {
+      {text("a", R"(,"placeholder":"p","title":"Name")"), "text", "{}", "p", "Name"},
+      {R"({"$t":"password-field","id":"a","placeholder":"p"})", "password", "{}", "p"},
+      {R"({"$t":"text-area-field","id":"a","placeholder":"p"})", "textarea", "{}", "p"},
+      {checkbox("a", R"(,"label":"Agree")"), "checkbox", R"({"label":"Agree"})", ""},
+      {checkbox("a"), "checkbox", "{}", ""},
+      {dropdown("a", R"(,"onSearchTextChange":"s","placeholder":"Pick","tooltip":"tip","isLoading":true)"), "dropdown",
+       R"({"filtering":false,"hasRemoteSearch":true,"isLoading":true,"onSearchTextChange":"s",)"
+       R"("placeholder":"Pick","tooltip":"tip"})",
+       "Pick"},
+      {dropdown("a", R"(,"filtering":true,"onSearchTextChange":"s")"), "dropdown",
+       R"({"filtering":true,"hasRemoteSearch":true,"isLoading":false,"onSearchTextChange":"s"})", ""},
+      {dropdown("a"), "dropdown", R"({"filtering":true,"hasRemoteSearch":false,"isLoading":false})", ""},
+      {filePicker("a"), "filepicker",
+       R"({"canChooseDirectories":false,"canChooseFiles":true,"multiple":false,"showHidden":false})", ""},
+      {filePicker("a", R"(,"allowMultipleSelection":true,"canChooseDirectories":true,)"
+                       R"("canChooseFiles":false,"showHiddenFiles":true)"),
+       "filepicker", R"({"canChooseDirectories":true,"canChooseFiles":false,"multiple":true,"showHidden":true})", ""},
+      {R"({"$t":"date-picker-field","id":"a","type":"dateTime","min":"2024-01-01","max":"2024-12-31"})", "datepicker",
+       R"({"includeTime":true,"max":"2024-12-31","min":"2024-01-01"})", ""},
+      {R"({"$t":"date-picker-field","id":"a","type":"date"})", "datepicker", R"({"includeTime":false})", ""},
+      {R"({"$t":"date-picker-field","id":"a"})", "datepicker", R"({"includeTime":false})", ""},
+      {R"({"$t":"form-description","title":"About","text":"Hello"})", "description", R"({"text":"Hello"})", "",
+       "About"},
+      {kSeparator, "separator", "{}", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.child);
+    Form form;
+    form.render(c.child);
+    ASSERT_EQ(form.model.rowCount(), 1);
+    EXPECT_EQ(form.at(0, ExtensionFormModel::TypeRole).toString().toStdString(), c.type);
+    EXPECT_EQ(json(form.at(0, ExtensionFormModel::FieldDataRole)), c.fieldData);
+    EXPECT_EQ(form.at(0, ExtensionFormModel::PlaceholderRole).toString().toStdString(), c.placeholder);
+    EXPECT_EQ(form.at(0, ExtensionFormModel::LabelRole).toString().toStdString(), c.label);
+  }
+}
+
+TEST(ExtensionFormRows, CurrentDropdownItemFollowsTheValue) {
+  Form form;
+  form.render(join({dropdown("d", R"(,"value":"b")",
+                             join({item("A", "a"), R"({"$t":"dropdown-section","title":"More","children":[)" +
+                                                       item("B", "b") + "]}"})),
+                    text("t", R"(,"value":"b")")}));
+  EXPECT_EQ(json(form.at(0, ExtensionFormModel::CurrentDropdownItemRole)),
+            R"({"displayName":"B","iconSource":"","id":"b"})");
+  EXPECT_FALSE(form.at(1, ExtensionFormModel::CurrentDropdownItemRole).isValid());
+
+  form.model.setFieldValue(0, "gone");
+  EXPECT_FALSE(form.at(0, ExtensionFormModel::CurrentDropdownItemRole).isValid());
+  form.model.setFieldValue(0, "a");
+  EXPECT_EQ(form.at(0, ExtensionFormModel::CurrentDropdownItemRole).toMap().value("displayName"), "A");
+
+  EXPECT_FALSE(form.at(0, Qt::DisplayRole).isValid());
+  EXPECT_EQ(form.model.roleNames().value(ExtensionFormModel::CurrentDropdownItemRole), "currentDropdownItem");
+  EXPECT_EQ(ExtensionFormModel::CurrentDropdownItemRole, 267);
+}
+
+TEST(ExtensionFormRows, AutoFocusIsRequestedOnceAtTheFirstRender) {
+  {
+    SCOPED_TRACE("marked rows");
+    Form form;
+    form.render(join({text("a"), text("b", R"(,"autoFocus":true)"), text("c", R"(,"autoFocus":true)")}));
+    EXPECT_EQ(form.takeLog(), (Strings{"inserted 0-2", "autofocus 1"}));
+    form.render(join({text("z", R"(,"autoFocus":true)"), text("b", R"(,"autoFocus":true)")}));
+    EXPECT_EQ(form.takeLog(), (Strings{"removed 2-2", "changed 0-1 []"}));
+  }
+  {
+    SCOPED_TRACE("no marked row, then one");
+    Form form;
+    form.render(text("a"));
+    EXPECT_EQ(form.takeLog(), Strings{"inserted 0-0"});
+    form.render(join({text("a"), text("b", R"(,"autoFocus":true)")}));
+    EXPECT_EQ(form.takeLog(), (Strings{"changed 0-0 []", "inserted 1-1"}));
+  }
+  {
+    SCOPED_TRACE("an empty first form");
+    Form form;
+    form.render("");
+    form.render(text("b", R"(,"autoFocus":true)"));
+    EXPECT_EQ(form.takeLog(), Strings{"inserted 0-0"});
+  }
+}
+
+TEST(ExtensionFormDropdownSections, LooseItemsAndSections) {
+  const auto dropItem = [](std::string title, std::string value) {
+    return render::DropdownEntry(render::DropdownItemModel{std::move(title), std::move(value), {}, {}});
+  };
+  const auto dropSection = [&](std::string title, std::vector<std::string> values) {
+    render::DropdownSectionModel section{std::move(title), {}};
+    for (std::string &value : values)
+      section.items.push_back({value, value, {}, {}});
+    return render::DropdownEntry(std::move(section));
+  };
+  struct Case {
+    const char *name;
+    std::vector<render::DropdownEntry> entries;
+    std::string sections; // as "title: ids | title: ids"
+  };
+  const Case cases[] = {
+      {"nothing", {}, ""},
+      {"loose items only", {dropItem("A", "a"), dropItem("B", "b")}, ": a b"},
+      {"loose items around a section",
+       {dropItem("A", "a"), dropItem("B", "b"), dropSection("S", {"c"}), dropItem("D", "d")},
+       ": a b | S: c | : d"},
+      {"an empty section is kept", {dropSection("S", {}), dropSection("T", {"t"})}, "S: | T: t"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string described;
+    for (const QVariant &section : buildDropdownSections(c.entries)) {
+      const QVariantMap map = section.toMap();
+      described += (described.empty() ? "" : " | ") + map.value("title").toString().toStdString() + ":";
+      for (const QVariant &entry : map.value("items").toList())
+        described += " " + entry.toMap().value("id").toString().toStdString();
+    }
+    EXPECT_EQ(described, c.sections);
+  }
+
+  // An item's map: its value, its title, its icon as the image's URL text.
+  const render::DropdownItemModel withIcon{
+      "Title", "value", ExtensionImageDescription{QStringLiteral("copy-clipboard"), {}, {}, {}}, {"kw"}};
+  const QVariantList sections = buildDropdownSections({withIcon});
+  const QVariantMap map = sections.value(0).toMap().value("items").toList().value(0).toMap();
+  EXPECT_EQ(map.keys(), (QStringList{"displayName", "iconSource", "id"}));
+  EXPECT_EQ(map.value("id"), "value");
+  EXPECT_EQ(map.value("displayName"), "Title");
+  EXPECT_EQ(map.value("iconSource"), ImageURL::fromImageLike(*withIcon.icon).toUrl().toString());
+  EXPECT_FALSE(map.value("iconSource").toString().isEmpty());
+}
+
+} // namespace
+} // namespace formtest
