@@ -52,6 +52,11 @@ TEST_F(ScriptMetadataStoreTest, ReadsWhatAnEarlierRunLeft) {
   EXPECT_TRUE(m_log.lines.empty());
 }
 
+TEST_F(ScriptMetadataStoreTest, AnIdGivenTwiceTakesTheLaterFields) {
+  writeFile(file(), R"({"inlineRuns":{"a.sh":{"last_run_at":1,"output":"b2xk"},"a.sh":{"output":"bmV3"}}})");
+  EXPECT_EQ(ScriptMetadataStore(file()).inlineOutput(QStringLiteral("a.sh")), QStringLiteral("new"));
+}
+
 TEST_F(ScriptMetadataStoreTest, RefusesFilesItCannotReadAndStartsEmpty) {
   const struct {
     const char *name;
