@@ -1,12 +1,14 @@
 #include "common/script_metadata.h"
 
+#include "common/file_read.h"
+#include "common/paths.h"
+
 #include <glaze/glaze.hpp>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <format>
-#include <fstream>
 #include <istream>
 #include <limits>
 
@@ -40,13 +42,16 @@ std::string_view trimSpaces(std::string_view text) {
 
 // Reading a file must look the same on every platform, so the file is read as bytes and the
 // CR of a CR LF pair dropped here, as a Windows text-mode stream would.
-std::string headerText(std::istream &input, bool crLfEnds) {
+std::string headerText(std::string_view bytes, bool crLfEnds) {
   std::string text;
-  std::string line;
-  while (std::getline(input, line)) {
-    // eof() is set only when the line ran to the end of the input without an LF.
-    if (crLfEnds && !input.eof() && line.ends_with('\r'))
-      line.pop_back();
+  text.reserve(bytes.size() + 1);
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    // Only a line that an LF ends can end in a CR LF pair.
+    if (crLfEnds && end != std::string_view::npos && line.ends_with('\r'))
+      line.remove_suffix(1);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     if (line.empty())
       continue;
     text += trimSpaces(line);
@@ -55,30 +60,169 @@ std::string headerText(std::istream &input, bool crLfEnds) {
   return text;
 }
 
+std::string_view trimCarriageReturns(std::string_view text) {
+  while (text.starts_with('\r'))
+    text.remove_prefix(1);
+  while (text.ends_with('\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// Tried in this order; only the first that fits is removed.
+constexpr std::array<std::string_view, 4> kCommentLeaders = {"//", "--", "#", ";"};
+
+// Words and paths in a header are UTF-8, whatever the platform's narrow encoding.
+std::filesystem::path pathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t *>(text.data()), text.size()));
+}
+
 // The value must be the whole text: glaze stops after the value unless told to look further,
 // and a header line such as `{"type":"text"} junk` is a mistake, not a valid argument.
 struct WholeTextOptions : glz::opts {
   bool validate_trailing_whitespace = true;
 };
 
-// Glaze needs an owned buffer for its error description, which quotes the failing spot.
+// Glaze reads null-terminated buffers, so the value is copied out of its line. The error is the
+// reader's short name, then a blank and its detail when it gives one.
 template <typename T> std::optional<std::string> readJson(T &value, std::string_view json) {
   const std::string buffer(json);
   const glz::error_ctx error = glz::read<WholeTextOptions{}>(value, buffer);
   if (!error)
     return std::nullopt;
-  return glz::format_error(error, buffer);
+  return glz::format_error(error);
+}
+
+// The words of the first line after "#!", split at every single blank: "env  python3" is two
+// words, not three.
+std::vector<std::string> shebangWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string_view line = text.substr(0, text.find('\n'));
+  line.remove_prefix(2);
+  while (true) {
+    const auto blank = line.find(' ');
+    const std::string_view word = trimCarriageReturns(line.substr(0, blank));
+    if (!word.empty())
+      words.emplace_back(word);
+    if (blank == std::string_view::npos)
+      break;
+    line.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
+// What one key line does to the record; an error text ends the parse.
+std::optional<std::string> applyKey(ScriptMetadata &metadata, const MetadataLine &line) {
+  const std::string_view key = line.key;
+  const std::string_view value = line.value;
+  const bool orvantaScope = line.prefix == "@orvanta";
+  if (key == "schemaVersion") {
+    metadata.schemaVersion = value;
+  } else if (key == "title") {
+    metadata.title = value;
+  } else if (key == "mode") {
+    const auto mode = outputModeFromName(value);
+    if (!mode)
+      return std::format("Invalid mode: \"{}\"", value);
+    metadata.mode = *mode;
+  } else if (key == "packageName") {
+    metadata.packageName = std::string(value);
+  } else if (key == "icon") {
+    metadata.icon = std::string(value);
+  } else if (key == "iconDark") {
+    metadata.iconDark = std::string(value);
+  } else if (key == "currentDirectoryPath") {
+    metadata.currentDirectoryPath = pathFromUtf8(value);
+  } else if (key == "needsConfirmation") {
+    if (value == "true")
+      metadata.needsConfirmation = true;
+    else if (value == "false")
+      metadata.needsConfirmation = false;
+    else
+      return "needsConfirmation needs to be either true or false";
+  } else if (key == "refreshTime") {
+    auto seconds = parseRefreshTime(value);
+    if (!seconds)
+      return "Failed to parse refreshTime: " + seconds.error().toStdString();
+    metadata.refreshTime = *seconds;
+  } else if (key == "author") {
+    metadata.author = std::string(value);
+  } else if (key == "authorURL") {
+    metadata.authorURL = std::string(value);
+  } else if (key == "description") {
+    metadata.description = std::string(value);
+  } else if (key == "keywords" || key == "exec") {
+    if (!orvantaScope)
+      return std::format("{} field is only supported in @orvanta scope", key);
+    std::vector<std::string> words;
+    if (auto error = readJson(words, value))
+      return std::format("Failed to parse {}: {}", key, *error);
+    (key == "keywords" ? metadata.keywords : metadata.exec) = std::move(words);
+  } else if (key == "terminal") {
+    if (!orvantaScope)
+      return "terminal field is only supported in @orvanta scope";
+    auto options = parseScriptTerminalOptions(value);
+    if (!options)
+      return "Failed to parse terminal: " + options.error().toStdString();
+    metadata.terminal = std::move(*options);
+  } else if (key == "argument1" || key == "argument2" || key == "argument3") {
+    auto argument = parseScriptArgument(value);
+    if (!argument)
+      return std::format("Failed to parse {}: {}", key, argument.error().toStdString());
+    metadata.arguments.push_back(std::move(*argument));
+  }
+  return std::nullopt;
 }
 
 } // namespace
 
-std::string readScriptHeaderText(std::istream &input) { return headerText(input, false); }
+std::string readScriptHeaderText(std::istream &input) { return headerText(core::readStreamToString(input), false); }
+
+std::string scriptHeaderTextOfFile(std::string_view bytes) { return headerText(bytes, true); }
 
 std::string readScriptHeaderFile(const std::filesystem::path &path) {
-  std::ifstream input(path, std::ios::binary);
-  if (!input)
+  const auto bytes = core::readRegularFile(path, kMaxScriptFileSize);
+  if (!bytes)
     return {};
-  return headerText(input, true);
+  return headerText(*bytes, true);
+}
+
+Result<ScriptMetadata> parseScriptMetadata(std::string_view text) {
+  ScriptMetadata metadata;
+  if (text.starts_with("#!"))
+    metadata.shebang = shebangWords(text);
+
+  std::optional<std::string_view> scope;
+  while (true) {
+    const auto end = text.find('\n');
+    std::string_view line = trimSpaces(trimCarriageReturns(text.substr(0, end)));
+    const auto leader = std::ranges::find_if(kCommentLeaders, [line](std::string_view l) { return line.starts_with(l); });
+    if (leader != kCommentLeaders.end()) {
+      line.remove_prefix(leader->size());
+      if (const auto keyLine = parseMetadataLine(line)) {
+        if (!scope)
+          scope = keyLine->prefix;
+        else if (*scope != keyLine->prefix)
+          return failure("Mixing @orvanta and @raycast keys is not allowed");
+        if (auto error = applyKey(metadata, *keyLine))
+          return failure(*error);
+      }
+    }
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+
+  if (metadata.schemaVersion != "1")
+    return failure("Invalid schema version, expected 1");
+  if (metadata.title.empty())
+    return failure("Title should not be empty");
+  if (metadata.refreshTime && metadata.mode != ScriptOutputMode::inline_)
+    return failure("refreshTime is only allowed when output mode is inline");
+  return metadata;
+}
+
+Result<ScriptMetadata> parseScriptMetadataFile(const std::filesystem::path &path) {
+  return parseScriptMetadata(readScriptHeaderFile(path));
 }
 
 std::optional<MetadataLine> parseMetadataLine(std::string_view line) {
@@ -184,4 +328,13 @@ std::string_view outputModeName(ScriptOutputMode mode) {
     break;
   }
   return "fullOutput";
+}
+
+std::optional<ScriptOutputMode> outputModeFromName(std::string_view name) {
+  for (const auto mode : {ScriptOutputMode::fullOutput, ScriptOutputMode::compact, ScriptOutputMode::inline_,
+                          ScriptOutputMode::silent, ScriptOutputMode::terminal}) {
+    if (outputModeName(mode) == name)
+      return mode;
+  }
+  return std::nullopt;
 }

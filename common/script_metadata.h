@@ -1,6 +1,20 @@
-// The pieces a script command's header is read with: the header text of a script file, one
-// "@orvanta."/"@raycast." metadata line, and the values of the argument, terminal and
-// refresh-time keys. Shared by the server and the command-line client, so Qt Core only.
+// A script command's header: the comment lines of a script file that carry "@orvanta." or
+// "@raycast." keys (title, output mode, arguments and the rest), read into a ScriptMetadata or
+// into the one error text that names the first problem. The server reads every script it finds
+// with it and the command-line client's `script check` reads one, so both give the same texts;
+// Qt Core only.
+//
+// The grammar, line by line over the whole text (there is no end-of-header marker):
+//   - A first line beginning "#!" also gives the shebang words.
+//   - Each line loses CRs, then spaces, at both ends. It must begin with a comment leader ("//",
+//     "--", "#" or ";", the first that fits); then optional white space, "@orvanta." or
+//     "@raycast.", the key up to white space, white space, and the value to the end of the line.
+//     Any other line is skipped without a word.
+//   - The first key line fixes the scope; a key line of the other scope is an error. Unknown keys
+//     are ignored; a repeated key replaces the earlier value, except that "argument1" to
+//     "argument3" each add an argument in line order ("argument4" is no key at all).
+//   - After the last line: schemaVersion must be "1", the title not empty, and a refreshTime
+//     needs mode inline.
 #pragma once
 
 #include "common/result.h"
@@ -59,19 +73,49 @@ struct ScriptTerminalOptions {
   std::optional<std::string> workingDirectory;
 };
 
-// What the header parser makes of a script's header.
+// What a script's header declares, one field per key. Texts are UTF-8 as written in the file.
 struct ScriptMetadata {
-  // The words of a "#!" first line, split at spaces; absent when the script has no such line.
-  std::optional<std::vector<std::string>> shebang;
+  std::vector<std::string> exec;    // "@orvanta" only: the words that run the script
+  std::vector<std::string> shebang; // the words of a "#!" first line
+  std::string schemaVersion;
+  std::string title;
+  ScriptOutputMode mode = ScriptOutputMode::fullOutput;
+  std::optional<std::string> packageName;
+  std::optional<std::string> icon;
+  std::optional<std::string> iconDark;
+  std::optional<std::filesystem::path> currentDirectoryPath;
+  bool needsConfirmation = false;
+  std::optional<std::chrono::seconds> refreshTime; // only with mode inline
+  std::optional<std::string> author;
+  std::optional<std::string> authorURL;
+  std::optional<std::string> description;
+  std::vector<std::string> keywords; // "@orvanta" only
+  std::vector<ScriptArgument> arguments;
+  std::optional<ScriptTerminalOptions> terminal; // "@orvanta" only
 };
+
+// Script files are read whole; a header lies at the top of a small text file, so anything larger
+// is no script command (and a FIFO or a device never is).
+inline constexpr std::uintmax_t kMaxScriptFileSize = std::uintmax_t{16} * 1024 * 1024;
 
 // The text the header parser reads: every non-empty line, stripped of spaces (only ' ') at
 // both ends, each followed by "\n". Lines end at LF; any CR stays part of its line.
 std::string readScriptHeaderText(std::istream &input);
 
-// The same for a file, whose CR LF line ends count as LF. A file that cannot be opened
-// reads as empty text; the header parser then rejects it.
+// The same for the bytes of a script file, whose CR LF line ends count as LF.
+std::string scriptHeaderTextOfFile(std::string_view bytes);
+
+// The same for a file, read only when it is a regular file of at most kMaxScriptFileSize bytes.
+// A file that cannot be read reads as empty text; the header parser then rejects it.
 std::string readScriptHeaderFile(const std::filesystem::path &path);
+
+// The header of a text as readScriptHeaderText prepares it (any text will do: CRs at line ends
+// are dropped here too). Pure: safe on any number of threads at once.
+Result<ScriptMetadata> parseScriptMetadata(std::string_view text);
+
+// The header of a script file: readScriptHeaderFile, then parseScriptMetadata. A file that cannot
+// be read fails with "Invalid schema version, expected 1".
+Result<ScriptMetadata> parseScriptMetadataFile(const std::filesystem::path &path);
 
 // Splits a comment line (marker already removed) into prefix, key and value; nothing when
 // the line is not a metadata line.
@@ -88,3 +132,6 @@ Result<std::chrono::seconds> parseRefreshTime(std::string_view text);
 
 // The mode's text form; an unknown byte value reads as "fullOutput".
 std::string_view outputModeName(ScriptOutputMode mode);
+
+// The mode whose text form is exactly `name` (case-sensitive), or nothing.
+std::optional<ScriptOutputMode> outputModeFromName(std::string_view name);

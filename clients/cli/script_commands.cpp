@@ -2,12 +2,9 @@
 
 #include "clients/cli/commands.h"
 
-#include <glaze/json.hpp>
-
 #include <array>
 #include <format>
 #include <iostream>
-#include <sstream>
 
 namespace cli {
 
@@ -15,7 +12,6 @@ namespace {
 
 constexpr std::array<std::string_view, 10> kLanguageNames{"bash", "python", "javascript", "typescript", "ruby",
                                                           "perl", "php",    "lua",        "go",         "swift"};
-constexpr std::array<std::string_view, 5> kModeNames{"fullOutput", "compact", "inline", "silent", "terminal"};
 
 struct LanguageTemplate {
   std::string_view shebang;
@@ -53,21 +49,6 @@ std::string joined(const std::vector<std::string> &names) {
   return text;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::optional<std::string> readStringList(std::string_view json) {
-  std::vector<std::string> values;
-  const std::string buffer(json);
-  if (const auto error = glz::read_json(values, buffer))
-    return glz::format_error(error, buffer);
-  return std::nullopt;
-}
-
 } // namespace
 
 std::vector<std::string> supportedScriptLanguages() { return {kLanguageNames.begin(), kLanguageNames.end()}; }
@@ -80,18 +61,9 @@ std::optional<ScriptLanguage> parseScriptLanguage(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<ScriptOutputMode> parseScriptOutputMode(std::string_view name) {
-  for (std::size_t i = 0; i < kModeNames.size(); ++i) {
-    if (kModeNames[i] == name)
-      return ScriptOutputMode(i);
-  }
-  return std::nullopt;
-}
+std::optional<ScriptOutputMode> parseScriptOutputMode(std::string_view name) { return outputModeFromName(name); }
 
-std::string_view scriptOutputModeName(ScriptOutputMode mode) {
-  const auto index = std::size_t(mode);
-  return index >= 1 && index <= 4 ? kModeNames[index] : kModeNames[0];
-}
+std::string_view scriptOutputModeName(ScriptOutputMode mode) { return outputModeName(mode); }
 
 std::string scriptTemplateFor(std::string_view title, ScriptLanguage language, ScriptOutputMode mode) {
   const LanguageTemplate &entry = kTemplates[std::size_t(language)];
@@ -111,73 +83,10 @@ std::string scriptTemplateFor(std::string_view title, ScriptLanguage language, S
 }
 
 std::optional<std::string> checkScriptMetadataFile(const std::filesystem::path &path) {
-  std::istringstream lines(readScriptHeaderFile(path));
-  std::string_view scope;
-  std::optional<int> schemaVersion;
-  std::string title;
-  ScriptOutputMode mode = ScriptOutputMode::fullOutput;
-  bool hasRefreshTime = false;
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::string_view rest = line;
-    bool comment = false;
-    for (std::string_view marker : {"//", "--", "#", ";"}) {
-      if (rest.starts_with(marker)) {
-        rest.remove_prefix(marker.size());
-        comment = true;
-        break;
-      }
-    }
-    if (!comment)
-      continue;
-    const auto metadata = parseMetadataLine(rest);
-    if (!metadata)
-      continue;
-    if (scope.empty())
-      scope = metadata->prefix == "@orvanta" ? "@orvanta" : "@raycast";
-    else if (scope != metadata->prefix)
-      return "Mixing @orvanta and @raycast keys is not allowed";
-    const bool orvantaScope = metadata->prefix == "@orvanta";
-    const std::string_view key = metadata->key;
-    const std::string_view value = trimmed(metadata->value);
-    if (key == "schemaVersion") {
-      schemaVersion = value == "1" ? std::optional<int>(1) : std::optional<int>(0);
-    } else if (key == "title") {
-      title = value;
-    } else if (key == "mode") {
-      const auto parsed = parseScriptOutputMode(value);
-      if (!parsed)
-        return std::format("Invalid mode: \"{}\"", value);
-      mode = *parsed;
-    } else if (key == "needsConfirmation") {
-      if (value != "true" && value != "false")
-        return "needsConfirmation needs to be either true or false";
-    } else if (key == "refreshTime") {
-      if (auto parsed = parseRefreshTime(value); !parsed)
-        return std::format("Failed to parse refreshTime: {}", parsed.error().toStdString());
-      hasRefreshTime = true;
-    } else if (key == "keywords" || key == "exec") {
-      if (!orvantaScope)
-        return std::format("{} field is only supported in @orvanta scope", key);
-      if (auto error = readStringList(value))
-        return std::format("Failed to parse {}: {}", key, *error);
-    } else if (key == "terminal") {
-      if (!orvantaScope)
-        return "terminal field is only supported in @orvanta scope";
-      if (auto parsed = parseScriptTerminalOptions(value); !parsed)
-        return std::format("Failed to parse terminal: {}", parsed.error().toStdString());
-    } else if (key == "argument1" || key == "argument2" || key == "argument3") {
-      if (auto parsed = parseScriptArgument(value); !parsed)
-        return std::format("Failed to parse {}: {}", key, parsed.error().toStdString());
-    }
-  }
-  if (schemaVersion != 1)
-    return "Invalid schema version, expected 1";
-  if (title.empty())
-    return "Title should not be empty";
-  if (hasRefreshTime && mode != ScriptOutputMode::inline_)
-    return "refreshTime is only allowed when output mode is inline";
-  return std::nullopt;
+  const auto metadata = parseScriptMetadataFile(path);
+  if (metadata)
+    return std::nullopt;
+  return metadata.error().toStdString();
 }
 
 void ScriptTemplateCommand::setup(CLI::App *app) {

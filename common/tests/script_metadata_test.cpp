@@ -1,10 +1,13 @@
 #include "common/script_metadata.h"
 
+#include "tests/support/fifo_watchdog.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -289,6 +292,219 @@ TEST_F(HeaderFileTest, UnreadableFileIsEmptyText) {
   EXPECT_EQ(readScriptHeaderFile(m_dir.path().toStdString()), ""); // a folder
 }
 
+// ---- the header parser ----
+
+using MetadataCheck = std::function<void(const ScriptMetadata &)>;
+
+struct ParseCase {
+  const char *name;
+  std::string_view header;
+  std::string_view error;  // empty: the header must parse
+  MetadataCheck check = {}; // what the record must hold
+};
+
+class ParseScriptMetadataTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseScriptMetadataTest, GivesTheRecordOrTheFirstError) {
+  const ParseCase &c = GetParam();
+  const auto parsed = parseScriptMetadata(c.header);
+  if (!c.error.empty()) {
+    EXPECT_EQ(errorOf(parsed), c.error);
+    return;
+  }
+  ASSERT_TRUE(parsed.has_value()) << errorOf(parsed);
+  if (c.check)
+    c.check(*parsed);
+}
+
+std::vector<ScriptArgumentType> argumentTypes(const ScriptMetadata &metadata) {
+  std::vector<ScriptArgumentType> types;
+  for (const ScriptArgument &argument : metadata.arguments)
+    types.push_back(argument.type);
+  return types;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseScriptMetadataTest,
+    testing::Values(
+        ParseCase{"RaycastMinimal", "# @raycast.schemaVersion 1\n# @raycast.title Hello\n", "",
+                  [](const ScriptMetadata &m) {
+                    EXPECT_EQ(m.title, "Hello");
+                    EXPECT_EQ(m.mode, ScriptOutputMode::fullOutput);
+                    EXPECT_TRUE(m.arguments.empty());
+                    EXPECT_TRUE(m.exec.empty());
+                    EXPECT_TRUE(m.shebang.empty());
+                    EXPECT_FALSE(m.needsConfirmation);
+                    EXPECT_FALSE(m.refreshTime || m.icon || m.packageName || m.terminal);
+                  }},
+        ParseCase{"EmptyTitle", "# @raycast.schemaVersion 1\n# @raycast.title\n", "Title should not be empty"},
+        ParseCase{"NoBlankBeforeAt", "#@raycast.schemaVersion 1\n//@raycast.title T\n", "",
+                  [](const ScriptMetadata &m) { EXPECT_EQ(m.title, "T"); }},
+        ParseCase{"TabBeforeAt", "#\t@raycast.schemaVersion 1\n--\t@raycast.title T\n", "",
+                  [](const ScriptMetadata &m) { EXPECT_EQ(m.title, "T"); }},
+        // only blanks are trimmed: a tab before the leader makes the line prose
+        ParseCase{"TabBeforeLeader", "\t# @raycast.schemaVersion 1\n# @raycast.title T\n",
+                  "Invalid schema version, expected 1"},
+        ParseCase{"MixedScopes", "# @orvanta.title T\n# @raycast.author A\n",
+                  "Mixing @orvanta and @raycast keys is not allowed"},
+        ParseCase{"AuthorInRaycastScope", "; @raycast.schemaVersion 1\n; @raycast.title T\n; @raycast.author A\n", "",
+                  [](const ScriptMetadata &m) { EXPECT_EQ(m.author, "A"); }},
+        // the scope rule applies to keys nobody reads too
+        ParseCase{"UnknownKeyOfOtherScope", "# @raycast.schemaVersion 1\n# @orvanta.colour red\n",
+                  "Mixing @orvanta and @raycast keys is not allowed"},
+        ParseCase{"KeywordsInRaycastScope", "# @raycast.keywords not even json\n",
+                  "keywords field is only supported in @orvanta scope"},
+        ParseCase{"ExecInRaycastScope", "# @raycast.exec [\"bash\"]\n", "exec field is only supported in @orvanta scope"},
+        ParseCase{"TerminalInRaycastScope", "# @raycast.terminal {}\n",
+                  "terminal field is only supported in @orvanta scope"},
+        ParseCase{"ArgumentsInLineOrder",
+                  "# @raycast.schemaVersion 1\n# @raycast.title T\n"
+                  "# @raycast.argument2 {\"type\":\"password\"}\n# @raycast.argument1 {\"type\":\"text\"}\n"
+                  "# @raycast.argument4 {\"type\":\"dropdown\"}\n# @raycast.argument1 {\"type\":\"text\",\"optional\":true}\n",
+                  "",
+                  [](const ScriptMetadata &m) {
+                    EXPECT_EQ(argumentTypes(m), (std::vector{ScriptArgumentType::password, ScriptArgumentType::text,
+                                                             ScriptArgumentType::text}));
+                    ASSERT_EQ(m.arguments.size(), 3u);
+                    EXPECT_TRUE(m.arguments[2].optional);
+                  }},
+        ParseCase{"DropdownWithoutData", "# @raycast.argument1 {\"type\":\"dropdown\"}\n",
+                  "Failed to parse argument1: Dropdown argument must have a 'data' field"},
+        ParseCase{"SecureDropdownAndPlainText",
+                  "# @raycast.schemaVersion 1\n# @raycast.title T\n"
+                  "# @raycast.argument1 {\"type\":\"dropdown\",\"secure\":true}\n"
+                  "# @raycast.argument2 {\"type\":\"text\",\"secure\":false}\n",
+                  "",
+                  [](const ScriptMetadata &m) {
+                    EXPECT_EQ(argumentTypes(m),
+                              (std::vector{ScriptArgumentType::password, ScriptArgumentType::text}));
+                  }},
+        ParseCase{"ArgumentJsonFault", "# @raycast.argument3 {\"type\":\"text\",\"label\":\"x\"}\n",
+                  "Failed to parse argument3: Failed to parse JSON: unknown_key"},
+        ParseCase{"RefreshTimeWithCompact",
+                  "# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.mode compact\n# @raycast.refreshTime 10m\n",
+                  "refreshTime is only allowed when output mode is inline"},
+        ParseCase{"RefreshTimeWithoutMode", "# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.refreshTime 1h\n",
+                  "refreshTime is only allowed when output mode is inline"},
+        ParseCase{"RefreshTimeWithInline",
+                  "# @raycast.refreshTime 10m\n# @raycast.mode inline\n# @raycast.schemaVersion 1\n# @raycast.title T\n",
+                  "", [](const ScriptMetadata &m) { EXPECT_EQ(m.refreshTime, std::chrono::seconds(600)); }},
+        ParseCase{"RefreshTimeWithBlankUnit",
+                  "# @raycast.mode inline\n# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.refreshTime 10 s\n",
+                  "", [](const ScriptMetadata &m) { EXPECT_EQ(m.refreshTime, std::chrono::seconds(10)); }},
+        ParseCase{"RefreshTimeInMinutesWord", "# @raycast.mode inline\n# @raycast.refreshTime 5 min\n",
+                  "Failed to parse refreshTime: Unknown time unit: min"},
+        ParseCase{"RefreshTimeEmpty", "# @raycast.refreshTime\n", "Failed to parse refreshTime: Time string is empty"},
+        ParseCase{"CapitalisedNeedsConfirmation", "# @raycast.needsConfirmation True\n",
+                  "needsConfirmation needs to be either true or false"},
+        ParseCase{"EmptyNeedsConfirmation", "# @raycast.needsConfirmation\n",
+                  "needsConfirmation needs to be either true or false"},
+        ParseCase{"SchemaVersionOnePointZero", "# @raycast.schemaVersion 1.0\n# @raycast.title T\n",
+                  "Invalid schema version, expected 1"},
+        ParseCase{"NoKeyLineAtAll", "#!/bin/bash\necho hi\n", "Invalid schema version, expected 1"},
+        ParseCase{"Empty", "", "Invalid schema version, expected 1"},
+        // a blank in the middle of the "#!" line is a word boundary, so two blanks make no empty word
+        ParseCase{"ShebangWithTwoBlanksAndCr",
+                  "#!/usr/bin/env  python3\r\n# @raycast.schemaVersion 1\r\n# @raycast.title T\r\n", "",
+                  [](const ScriptMetadata &m) {
+                    EXPECT_EQ(m.shebang, (std::vector<std::string>{"/usr/bin/env", "python3"}));
+                    EXPECT_EQ(m.title, "T");
+                  }},
+        ParseCase{"ShebangOnlyOnTheFirstLine", "\n#!/bin/sh\n# @raycast.schemaVersion 1\n# @raycast.title T\n", "",
+                  [](const ScriptMetadata &m) { EXPECT_TRUE(m.shebang.empty()); }},
+        ParseCase{"RepeatedTitle", "# @raycast.schemaVersion 1\n# @raycast.title First\n# @raycast.title Second\n",
+                  "", [](const ScriptMetadata &m) { EXPECT_EQ(m.title, "Second"); }},
+        ParseCase{"ModeIsCaseSensitive", "# @raycast.mode Inline\n", "Invalid mode: \"Inline\""},
+        // the value keeps a trailing tab, which no mode word has
+        ParseCase{"ModeWithTrailingTab", "# @raycast.mode inline\t\n", "Invalid mode: \"inline\t\""},
+        // the first error wins, even over a missing schema version
+        ParseCase{"FirstErrorWins", "# @raycast.mode loud\n# @raycast.needsConfirmation maybe\n",
+                  "Invalid mode: \"loud\""},
+        ParseCase{"KeyLinesAnywhere", "#!/bin/bash\necho start\n# @raycast.schemaVersion 1\nexit 0\n# @raycast.title Late\n",
+                  "", [](const ScriptMetadata &m) { EXPECT_EQ(m.title, "Late"); }},
+        ParseCase{"ProseAndForeignAnnotationsIgnored",
+                  "# a comment\n# @param x\n#@raycast title\n// @Raycast.title Shout\n"
+                  "# @raycast.schemaVersion 1\n# @raycast.title T\n",
+                  "", [](const ScriptMetadata &m) { EXPECT_EQ(m.title, "T"); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseScriptMetadataTest, ReadsEveryKeyOfTheOrvantaScope) {
+  const auto parsed = parseScriptMetadata(R"(#!/usr/bin/env bash
+# @orvanta.schemaVersion 1
+# @orvanta.title Deploy  site
+# @orvanta.mode silent
+# @orvanta.packageName Ops
+# @orvanta.icon 🚀
+# @orvanta.iconDark icons/dark.png
+# @orvanta.currentDirectoryPath /srv/sites/été
+# @orvanta.needsConfirmation true
+# @orvanta.author Ana
+# @orvanta.authorURL https://example.org/ana
+# @orvanta.description Pushes the site
+# @orvanta.keywords ["ship", "release"]
+# @orvanta.exec ["/bin/bash", "-e"]
+# @orvanta.terminal {"hold":true,"title":"Deploy"}
+# @orvanta.a.b.c unknown keys may hold dots
+# @orvanta.packageName
+)");
+  ASSERT_TRUE(parsed.has_value()) << errorOf(parsed);
+  const ScriptMetadata &m = *parsed;
+  EXPECT_EQ(m.shebang, (std::vector<std::string>{"/usr/bin/env", "bash"}));
+  EXPECT_EQ(m.title, "Deploy  site");
+  EXPECT_EQ(m.mode, ScriptOutputMode::silent);
+  EXPECT_EQ(m.packageName, ""); // the later, empty line replaces "Ops"
+  EXPECT_EQ(m.icon, "🚀");
+  EXPECT_EQ(m.iconDark, "icons/dark.png");
+  EXPECT_EQ(m.currentDirectoryPath, std::filesystem::path(u8"/srv/sites/été"));
+  EXPECT_TRUE(m.needsConfirmation);
+  EXPECT_EQ(m.author, "Ana");
+  EXPECT_EQ(m.authorURL, "https://example.org/ana");
+  EXPECT_EQ(m.description, "Pushes the site");
+  EXPECT_EQ(m.keywords, (std::vector<std::string>{"ship", "release"}));
+  EXPECT_EQ(m.exec, (std::vector<std::string>{"/bin/bash", "-e"}));
+  ASSERT_TRUE(m.terminal.has_value());
+  EXPECT_EQ(m.terminal->hold, true);
+  EXPECT_EQ(m.terminal->title, "Deploy");
+  EXPECT_FALSE(m.terminal->appId.has_value());
+}
+
+TEST(ParseScriptMetadataTest, JsonValuesNameTheReadersFault) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"# @orvanta.keywords \"ship\"\n", "Failed to parse keywords: expected_bracket"},
+      {"# @orvanta.exec [\"bash\", 1]\n", "Failed to parse exec: expected_quote"},
+      {"# @orvanta.exec [\"bash\"] [\"sh\"]\n", "Failed to parse exec: syntax_error"},
+      {"# @orvanta.terminal {\"cwd\":\"/\"}\n", "Failed to parse terminal: unknown_key"},
+  };
+  for (const auto &[header, error] : cases)
+    EXPECT_EQ(errorOf(parseScriptMetadata(header)), error) << header;
+}
+
+TEST_F(HeaderFileTest, ParsesAFileAsItsHeaderText) {
+  // Empty lines before the "#!" line are dropped first, so it still gives the shebang; CR LF ends.
+  const auto path = write("crlf.py", "\r\n\r\n#!/usr/bin/env python3\r\n  # @raycast.schemaVersion 1  \r\n"
+                                     "# @raycast.title Hello  \r\nprint(1)\r\n");
+  const auto parsed = parseScriptMetadataFile(path);
+  ASSERT_TRUE(parsed.has_value()) << errorOf(parsed);
+  EXPECT_EQ(parsed->shebang, (std::vector<std::string>{"/usr/bin/env", "python3"}));
+  EXPECT_EQ(parsed->title, "Hello");
+}
+
+TEST_F(HeaderFileTest, UnreadableFilesFailAsAnEmptyHeader) {
+  const std::filesystem::path dir = m_dir.path().toStdString();
+  testsupport::FifoWatchdog fifo(dir / "fifo.sh");
+  ASSERT_TRUE(fifo.made());
+  // Over the size limit, though its header would be valid (sparse: it costs no disk).
+  const auto huge = write("huge.sh", "# @raycast.schemaVersion 1\n# @raycast.title T\n");
+  std::filesystem::resize_file(huge, kMaxScriptFileSize + 1);
+
+  for (const auto &path : {dir / "missing.sh", dir, dir / "fifo.sh", huge})
+    EXPECT_EQ(errorOf(parseScriptMetadataFile(path)), "Invalid schema version, expected 1") << path;
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+
+  std::filesystem::resize_file(huge, kMaxScriptFileSize);
+  EXPECT_TRUE(parseScriptMetadataFile(huge).has_value());
+}
+
 // ---- output modes ----
 
 TEST(OutputModeNameTest, NamesEveryModeAndDefaultsToFullOutput) {
@@ -296,6 +512,13 @@ TEST(OutputModeNameTest, NamesEveryModeAndDefaultsToFullOutput) {
                                                     {4, "terminal"},   {7, "fullOutput"}, {255, "fullOutput"}};
   for (const auto &[value, name] : cases)
     EXPECT_EQ(outputModeName(static_cast<ScriptOutputMode>(value)), name) << value;
+}
+
+TEST(OutputModeNameTest, ReadsOnlyTheExactWords) {
+  for (int value = 0; value <= 4; ++value)
+    EXPECT_EQ(outputModeFromName(outputModeName(ScriptOutputMode(value))), ScriptOutputMode(value));
+  for (std::string_view name : {"Inline", "full output", "fulloutput", "", "inline "})
+    EXPECT_FALSE(outputModeFromName(name).has_value()) << name;
 }
 
 } // namespace

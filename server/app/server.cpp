@@ -55,6 +55,7 @@
 #include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
+#include "server/scripts/script_command_service.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/core/toast_service.h"
@@ -319,6 +320,8 @@ private:
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerExtensionRegistry();
+    // Scans nothing until the scripts' root provider hands over its folders.
+    m_registry.setScriptCommands(std::make_unique<ScriptCommandService>());
     registerRootProviders();
     m_startConfig.reset();
   }

@@ -24,16 +24,12 @@ namespace {
 
 #ifdef _WIN32
 using FileDescriptor = int;
-int openForReading(const fs::path &path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
 int openForWriting(const fs::path &path) {
   return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 bool isRegularDescriptor(int fd) {
   struct _stat64 status{};
   return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-}
-long long readSome(int fd, char *data, std::size_t size) {
-  return ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 long long writeSome(int fd, const char *data, std::size_t size) {
   return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
@@ -43,9 +39,7 @@ bool syncToDisk(int fd) { return ::_commit(fd) == 0; }
 int closeDescriptor(int fd) { return ::_close(fd); }
 #else
 using FileDescriptor = int;
-// Non-blocking: a FIFO that took the file's place after the type check opens at once instead of
-// waiting for a writer (reading), or fails instead of waiting for a reader (writing).
-int openForReading(const fs::path &path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+// Non-blocking: a FIFO that took the file's place fails instead of waiting for a reader.
 int openForWriting(const fs::path &path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
@@ -53,7 +47,6 @@ bool isRegularDescriptor(int fd) {
   struct stat status{};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
-long long readSome(int fd, char *data, std::size_t size) { return ::read(fd, data, size); }
 long long writeSome(int fd, const char *data, std::size_t size) { return ::write(fd, data, size); }
 bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
 int closeDescriptor(int fd) { return ::close(fd); }
@@ -79,65 +72,6 @@ private:
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
 } // namespace
-
-std::string_view fileReadErrorText(FileReadError error) {
-  switch (error) {
-  case FileReadError::OpenFailed:
-    return "cannot be opened";
-  case FileReadError::NotRegularFile:
-    return "not a regular file";
-  case FileReadError::TooLarge: {
-    static const std::string text = std::format("larger than {} MiB", kMaxProfileFileSize / (1024 * 1024));
-    return text;
-  }
-  case FileReadError::ReadFailed:
-    return "cannot be read";
-  }
-  return "cannot be read";
-}
-
-std::expected<std::string, FileReadError> readRegularFile(const fs::path &path) {
-  // The type is known before the file is opened: opening some devices does something by itself.
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status))
-    return std::unexpected(FileReadError::OpenFailed);
-  if (!fs::is_regular_file(status))
-    return std::unexpected(FileReadError::NotRegularFile);
-
-  DescriptorGuard file(openForReading(path));
-  if (file.get() < 0)
-    return std::unexpected(FileReadError::OpenFailed);
-  // Whatever the path named a moment ago, what was opened is what counts.
-  if (!isRegularDescriptor(file.get()))
-    return std::unexpected(FileReadError::NotRegularFile);
-
-  // One byte more than the limit tells a file at the limit from one beyond it, whatever size the
-  // file system reported (files under /proc report none).
-  std::string content;
-  std::size_t filled = 0;
-  const std::size_t capacity = static_cast<std::size_t>(kMaxProfileFileSize) + 1;
-  const std::uintmax_t reported = fs::file_size(path, error);
-  content.resize(error ? 4096 : static_cast<std::size_t>(std::min<std::uintmax_t>(reported + 1, capacity)));
-  for (;;) {
-    if (filled == content.size()) {
-      if (content.size() == capacity)
-        return std::unexpected(FileReadError::TooLarge);
-      content.resize(std::min(capacity, std::max<std::size_t>(content.size() * 2, 4096)));
-    }
-    const long long count = readSome(file.get(), content.data() + filled, content.size() - filled);
-    if (count < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(FileReadError::ReadFailed);
-    }
-    if (count == 0)
-      break;
-    filled += static_cast<std::size_t>(count);
-  }
-  content.resize(filled);
-  return content;
-}
 
 std::expected<void, std::string> replaceFile(const fs::path &target, std::string_view bytes) {
   fs::path temporary = target;

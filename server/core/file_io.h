@@ -1,8 +1,10 @@
-// Whole-file reads of what the user's profile holds (settings, imported and override files, theme
-// files) and the write that replaces a state file. Anything in the profile may be a FIFO, a
-// device or a huge file put there by mistake: such a file is an error here, never a read that
-// blocks for ever or fills the memory. Writes never leave a half-written file in place.
+// The write that replaces a state file and the checks on files the server opens in place. Anything
+// in the profile may be a FIFO, a device or a huge file put there by mistake: such a file is an
+// error here, never an open that blocks for ever. Writes never leave a half-written file in place.
 #pragma once
+
+// The whole-file read (readRegularFile) and its limit live in common, for the client programs too.
+#include "common/file_read.h"
 
 #include <cstdint>
 #include <expected>
@@ -11,25 +13,6 @@
 #include <string_view>
 
 namespace core {
-
-// The most a profile file read as a whole may hold.
-inline constexpr std::uintmax_t kMaxProfileFileSize = std::uintmax_t{4} * 1024 * 1024;
-
-enum class FileReadError {
-  OpenFailed, // missing, not permitted, or any other failure to open it
-  NotRegularFile, // a folder, FIFO, socket or device (links are followed first)
-  TooLarge, // more than kMaxProfileFileSize bytes
-  ReadFailed,
-};
-
-// A short lower-case text for the error, e.g. "not a regular file"; lives as long as the program.
-std::string_view fileReadErrorText(FileReadError error);
-
-// The whole content of a regular file of at most kMaxProfileFileSize bytes. The file's type is
-// checked before it is opened and again on the open file, which is opened without blocking, so
-// a FIFO in its place is refused rather than waited on. A file that grows past the limit while
-// it is read is refused too.
-std::expected<std::string, FileReadError> readRegularFile(const std::filesystem::path &path);
 
 // Replaces `target` by a file holding `bytes`: they go to `target` with ".tmp" appended to its
 // name first, which is flushed to the disk before it is renamed over `target`. On failure the

@@ -1,5 +1,6 @@
 #include "server/scripts/script_interpreter.h"
 
+#include "server/scripts/utf8_paths.h"
 #include <array>
 #include <format>
 #include <map>
@@ -7,6 +8,9 @@
 #include <utility>
 
 namespace {
+
+using scripts::pathFromUtf8;
+using scripts::utf8Of;
 
 using Command = std::vector<std::string>;
 
@@ -40,16 +44,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kAlternat
 std::string_view fileNameOf(std::string_view word) {
   const auto separator = word.find_last_of("\\/");
   return separator == std::string_view::npos ? word : word.substr(separator + 1);
-}
-
-// Words and command texts are UTF-8 everywhere, whatever the platform's narrow encoding.
-std::filesystem::path pathFromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t *>(text.data()), text.size()));
-}
-
-std::string utf8Of(const std::filesystem::path &path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char *>(text.data()), text.size());
 }
 
 // The file name from its last dot; a leading dot alone (".profile") makes no extension.
@@ -90,12 +84,12 @@ Result<std::vector<std::string>> resolveScriptInterpreter(const ScriptMetadata &
                                                           const std::filesystem::path &scriptPath,
                                                           const ProgramFinder &findProgram) {
   Command command;
-  if (metadata.shebang && !metadata.shebang->empty()) {
+  if (!metadata.shebang.empty()) {
     // A "#!" line naming a real interpreter file is taken as written.
     std::error_code error;
-    if (std::filesystem::is_regular_file(pathFromUtf8(metadata.shebang->front()), error))
-      return *metadata.shebang;
-    command = interpreterFromShebang(*metadata.shebang);
+    if (std::filesystem::is_regular_file(pathFromUtf8(metadata.shebang.front()), error))
+      return metadata.shebang;
+    command = interpreterFromShebang(metadata.shebang);
   }
   if (command.empty())
     command = interpreterForExtension(extensionOf(scriptPath));

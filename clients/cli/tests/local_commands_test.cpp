@@ -97,6 +97,12 @@ TEST_F(LocalCommandsTest, ScriptCheck) {
        "Error: refreshTime is only allowed when output mode is inline\n"},
       {"// @orvanta.schemaVersion 1\n// @orvanta.needsConfirmation maybe\n",
        "Error: needsConfirmation needs to be either true or false\n"},
+      // The server's parser gives these texts; the client prints them unchanged.
+      {"#!/bin/bash\n# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.argument1 {\"type\":\"dropdown\"}\n",
+       "Error: Failed to parse argument1: Dropdown argument must have a 'data' field\n"},
+      {"# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.mode Inline\n", "Error: Invalid mode: \"Inline\"\n"},
+      {"# @raycast.mode inline\r\n# @raycast.refreshTime 5 min\r\n",
+       "Error: Failed to parse refreshTime: Unknown time unit: min\n"},
   };
   const auto ok = runOrvanta(profile, {"script", "check", valid});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;

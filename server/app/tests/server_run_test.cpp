@@ -12,10 +12,12 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/qml_singleton_instances.h"
+#include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
 #include "server/root/root_item_manager.h"
+#include "server/scripts/script_command_service.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -31,6 +33,7 @@ int quitCode = 0;
 QVariantList fromQml;
 std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
+bool scriptStoreMade = false;
 QJsonValue storedBack;
 
 void record(QObject *object, const char *name) {
@@ -48,6 +51,11 @@ void quitOnceStarted() {
     if (QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject))
       record(launcher, "launcher");
     record(registry->fileChooser(), "fileChooser");
+    // Made at start-up over the data folder; its first scan waits for the script root provider.
+    if (ScriptCommandService *scripts = registry->scriptCommands()) {
+      record(scripts, "scriptCommands");
+      scriptStoreMade = std::filesystem::is_regular_file(core::dataDir() / "script-metadata.json");
+    }
     record(registry->toastService(), "toastService");
     record(registry->config(), "config");
     record(registry, "registry");
@@ -87,7 +95,9 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
   // The launcher controller goes before the registry, the registry before the application
   // object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "toastService", "config", "registry", "application"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "scriptCommands", "toastService", "config",
+                                            "registry", "application"}));
+  EXPECT_TRUE(scriptStoreMade);
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_TRUE(storageHandedOn);
   EXPECT_EQ(storedBack, QJsonValue(1700000000123.0));

@@ -35,7 +35,11 @@ private:
 // An env path that exists nowhere: an existing "#!" program would be taken as written.
 const std::string kEnv = "/no-such-folder/usr/bin/env";
 
-ScriptMetadata withShebang(Words words) { return ScriptMetadata{std::move(words)}; }
+ScriptMetadata withShebang(Words words) {
+  ScriptMetadata metadata;
+  metadata.shebang = std::move(words);
+  return metadata;
+}
 
 TEST(InterpreterForExtensionTest, MatchesWholeExtensionExactly) {
   EXPECT_EQ(interpreterForExtension(".ps1"), (Words{"pwsh", "-NoProfile", "-ExecutionPolicy", "Bypass", "-File"}));

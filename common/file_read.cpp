@@ -1,0 +1,127 @@
+#include "common/file_read.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <format>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+#ifdef _WIN32
+int openForReading(const fs::path &path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+bool isRegularDescriptor(int fd) {
+  struct _stat64 status{};
+  return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+long long readSome(int fd, char *data, std::size_t size) {
+  return ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int closeDescriptor(int fd) { return ::_close(fd); }
+#else
+// Non-blocking: a FIFO that took the file's place after the type check opens at once instead of
+// waiting for a writer.
+int openForReading(const fs::path &path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+bool isRegularDescriptor(int fd) {
+  struct stat status{};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+long long readSome(int fd, char *data, std::size_t size) { return ::read(fd, data, size); }
+int closeDescriptor(int fd) { return ::close(fd); }
+#endif
+
+class ReadDescriptor {
+public:
+  explicit ReadDescriptor(int fd) : m_fd(fd) {}
+  ~ReadDescriptor() {
+    if (m_fd >= 0)
+      closeDescriptor(m_fd);
+  }
+  ReadDescriptor(const ReadDescriptor &) = delete;
+  ReadDescriptor &operator=(const ReadDescriptor &) = delete;
+  int get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
+} // namespace
+
+std::string_view fileReadErrorText(FileReadError error) {
+  switch (error) {
+  case FileReadError::OpenFailed:
+    return "cannot be opened";
+  case FileReadError::NotRegularFile:
+    return "not a regular file";
+  case FileReadError::TooLarge: {
+    static const std::string text = std::format("larger than {} MiB", kMaxProfileFileSize / (1024 * 1024));
+    return text;
+  }
+  case FileReadError::ReadFailed:
+    return "cannot be read";
+  }
+  return "cannot be read";
+}
+
+std::expected<std::string, FileReadError> readRegularFile(const fs::path &path, std::uintmax_t maxSize) {
+  // The type is known before the file is opened: opening some devices does something by itself.
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status))
+    return std::unexpected(FileReadError::OpenFailed);
+  if (!fs::is_regular_file(status))
+    return std::unexpected(FileReadError::NotRegularFile);
+
+  ReadDescriptor file(openForReading(path));
+  if (file.get() < 0)
+    return std::unexpected(FileReadError::OpenFailed);
+  // Whatever the path named a moment ago, what was opened is what counts.
+  if (!isRegularDescriptor(file.get()))
+    return std::unexpected(FileReadError::NotRegularFile);
+
+  const std::uintmax_t reported = fs::file_size(path, error);
+  if (!error && reported > maxSize)
+    return std::unexpected(FileReadError::TooLarge);
+
+  // One byte more than the limit tells a file at the limit from one beyond it, whatever size the
+  // file system reported (files under /proc report none).
+  std::string content;
+  std::size_t filled = 0;
+  const std::size_t capacity = static_cast<std::size_t>(maxSize) + 1;
+  content.resize(error ? std::min<std::size_t>(4096, capacity)
+                       : static_cast<std::size_t>(std::min<std::uintmax_t>(reported + 1, capacity)));
+  for (;;) {
+    if (filled == content.size()) {
+      if (content.size() == capacity)
+        return std::unexpected(FileReadError::TooLarge);
+      content.resize(std::min(capacity, std::max<std::size_t>(content.size() * 2, 4096)));
+    }
+    const long long count = readSome(file.get(), content.data() + filled, content.size() - filled);
+    if (count < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(FileReadError::ReadFailed);
+    }
+    if (count == 0)
+      break;
+    filled += static_cast<std::size_t>(count);
+  }
+  content.resize(filled);
+  return content;
+}
+
+} // namespace core

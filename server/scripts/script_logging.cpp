@@ -1,0 +1,3 @@
+#include "server/scripts/script_logging.h"
+
+Q_LOGGING_CATEGORY(lcScripts, "orvanta.scripts")

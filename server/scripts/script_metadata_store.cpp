@@ -1,0 +1,83 @@
+#include "server/scripts/script_metadata_store.h"
+
+#include "server/core/file_io.h"
+#include "server/core/text_utils.h"
+#include "server/scripts/script_logging.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <glaze/glaze.hpp>
+
+#include <system_error>
+#include <utility>
+
+namespace {
+
+struct ScriptMetadataFile {
+  ScriptMetadataStore::InlineRuns inlineRuns;
+};
+
+// A foreign key at either level, or text after the object, refuses the whole file.
+struct WholeTextOptions : glz::opts {
+  bool validate_trailing_whitespace = true;
+};
+
+} // namespace
+
+ScriptMetadataStore::ScriptMetadataStore(std::filesystem::path path) : m_path(std::move(path)) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(m_path, error))
+    save();
+  InlineRuns loaded;
+  if (const auto error = load(loaded)) {
+    qCWarning(lcScripts).noquote() << "Scripts: Failed to load script metadata from" << core::pathText(m_path)
+                                   << QString::fromStdString(*error);
+    return;
+  }
+  m_inlineRuns = std::move(loaded);
+}
+
+void ScriptMetadataStore::recordInlineRun(const QString &id, const QString &output) {
+  InlineRun &run = m_inlineRuns[id.toStdString()];
+  run.last_run_at = QDateTime::currentSecsSinceEpoch();
+  run.output = output.toUtf8().toBase64().toStdString();
+  save();
+}
+
+std::optional<QString> ScriptMetadataStore::inlineOutput(const QString &id) const {
+  const auto run = m_inlineRuns.find(id.toStdString());
+  if (run == m_inlineRuns.end())
+    return std::nullopt;
+  // The lenient decoding skips anything outside the Base64 alphabet.
+  const QByteArray encoded(run->second.output.data(), qsizetype(run->second.output.size()));
+  return QString::fromUtf8(QByteArray::fromBase64(encoded));
+}
+
+std::optional<std::string> ScriptMetadataStore::load(InlineRuns &runs) const {
+  const auto text = core::readRegularFile(m_path);
+  if (!text) {
+    std::string name = "file_open_failure";
+    if (text.error() != core::FileReadError::OpenFailed)
+      name += " " + std::string(core::fileReadErrorText(text.error()));
+    return name;
+  }
+  ScriptMetadataFile file;
+  if (const glz::error_ctx error = glz::read<WholeTextOptions{}>(file, *text))
+    return glz::format_error(error);
+  runs = std::move(file.inlineRuns);
+  return std::nullopt;
+}
+
+void ScriptMetadataStore::save() const {
+  std::string text;
+  const ScriptMetadataFile file{m_inlineRuns};
+  if (const glz::error_ctx error = glz::write_json(file, text)) {
+    qCWarning(lcScripts).noquote() << "Scripts: Failed to save script metadata to" << core::pathText(m_path)
+                                   << QString::fromStdString(glz::format_error(error));
+    return;
+  }
+  if (auto written = core::replaceFile(m_path, text); !written)
+    qCWarning(lcScripts).noquote() << "Scripts: Failed to save script metadata to" << core::pathText(m_path)
+                                   << QString::fromStdString(written.error());
+}
