@@ -117,19 +117,19 @@ public:
   bool read(std::optional<GridInset> &out);
   bool read(std::optional<ZephPainter::ImageMaskType> &out);
   bool read(std::vector<std::string> &out);
-  bool read(std::optional<ImageSourceSpec> &out);
-  bool read(std::optional<ThemedImageSource> &out);
-  bool read(std::optional<ImageSpec> &out);
-  bool read(std::optional<ListItemIcon> &out);
+  bool read(BoxedOptional<ImageSourceSpec> &out);
+  bool read(BoxedOptional<ThemedImageSource> &out);
+  bool read(BoxedOptional<ImageSpec> &out);
+  bool read(BoxedOptional<ListItemIcon> &out);
   bool read(GridContent &out);
-  bool read(std::optional<ColorSpec> &out);
-  bool read(std::optional<DynamicColorSpec> &out);
+  bool read(BoxedOptional<ColorSpec> &out);
+  bool read(BoxedOptional<DynamicColorSpec> &out);
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
   bool read(ItemText &out);
   bool read(std::optional<ShortcutNode> &out);
   bool read(std::vector<AccessoryNode> &out);
-  bool read(std::optional<DragContentNode> &out);
+  bool read(BoxedOptional<DragContentNode> &out);
   bool read(std::optional<ControlledText> &out);
   bool read(std::optional<FilteringOption> &out);
   bool read(std::optional<FormFieldValue> &out);
@@ -147,8 +147,8 @@ private:
   template <class Enum>
   bool readOptionalEnum(std::span<const EnumName<Enum>> names, std::optional<Enum> &out);
   // Null for none; anything else is read into a new value by `readValue`.
-  template <class T, class F>
-  bool readNullable(std::optional<T> &out, F &&readValue);
+  template <class Optional, class F>
+  bool readNullable(Optional &out, F &&readValue);
   // A value with two forms, a string or the (counted) record of `fields`, read into the
   // alternative of `out` that matches; any other value is "no_matching_variant_type".
   template <class Object, class Fields, class Variant>

@@ -9,6 +9,7 @@
 // two against each other when it compiles).
 #pragma once
 
+#include "server/extensions/render/boxed_optional.h"
 #include "server/images/image_mask.h"
 
 #include <QJsonValue>
@@ -34,7 +35,7 @@ struct DynamicColorSpec {
 // Always an object in the payload; a bare colour string is refused.
 struct ColorSpec {
   std::optional<std::string> raw;
-  std::optional<DynamicColorSpec> dynamic;
+  BoxedOptional<DynamicColorSpec> dynamic;
 };
 
 struct ThemedImageSource {
@@ -44,7 +45,7 @@ struct ThemedImageSource {
 
 struct ImageSourceObject {
   std::optional<std::string> raw;
-  std::optional<ThemedImageSource> themed;
+  BoxedOptional<ThemedImageSource> themed;
   std::optional<std::string> light;
   std::optional<std::string> dark;
 };
@@ -53,9 +54,9 @@ struct ImageSourceObject {
 using ImageSourceSpec = std::variant<std::string, ImageSourceObject>;
 
 struct ImageObject {
-  std::optional<ImageSourceSpec> source;
-  std::optional<ImageSourceSpec> fallback;
-  std::optional<ColorSpec> tintColor;
+  BoxedOptional<ImageSourceSpec> source;
+  BoxedOptional<ImageSourceSpec> fallback;
+  BoxedOptional<ColorSpec> tintColor;
   std::optional<ZephPainter::ImageMaskType> mask;
   std::optional<std::string> fileIcon;
 };
@@ -65,15 +66,15 @@ using ImageSpec = std::variant<std::string, ImageObject>;
 
 // A list item's "icon": an image, or an image object that may also carry "value".
 struct ListItemIconObject : ImageObject {
-  std::optional<ImageSpec> value;
+  BoxedOptional<ImageSpec> value;
 };
 using ListItemIcon = std::variant<std::string, ListItemIconObject>;
 
 // A grid item's "content": an image, or an image object that may also carry "value", a colour
 // swatch and the cell's tooltip.
 struct GridContentObject : ImageObject {
-  std::optional<ImageSpec> value;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ImageSpec> value;
+  BoxedOptional<ColorSpec> color;
   std::optional<std::string> tooltip;
 };
 using GridContent = std::variant<std::string, GridContentObject>;
@@ -86,7 +87,7 @@ enum class GridInset : std::uint8_t { Zero = 0, Small = 1, Medium = 2, Large = 3
 // A text, or an object with "value" and an optional "color".
 struct LabelTextObject {
   std::string value;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ColorSpec> color;
 };
 using LabelText = std::variant<std::string, LabelTextObject>;
 
@@ -104,7 +105,7 @@ struct ShortcutKeyForm {
 using ShortcutNode = std::variant<std::string, ShortcutKeyForm>;
 
 struct AccessoryNode {
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::optional<std::string> tooltip;
   std::optional<LabelText> tag;
   std::optional<LabelText> text;
@@ -140,7 +141,7 @@ struct ActionNode {
   std::string title;
   std::string onAction;
   std::optional<std::string> onSubmit;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::optional<ShortcutNode> shortcut;
   std::string type = "callback";
   // The value's JSON text as it stood in the payload, unparsed; "null" for null.
@@ -157,7 +158,7 @@ struct ActionPanelSectionNode {
 
 struct ActionPanelSubmenuNode {
   std::string title;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::optional<ShortcutNode> shortcut;
   std::string onOpen;
   std::string onSearchTextChange;
@@ -190,7 +191,7 @@ using MetadataSeparatorNode = SeparatorNode;
 struct MetadataLabelNode {
   std::string title;
   LabelText text;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
 };
 
 struct MetadataLinkNode {
@@ -202,8 +203,8 @@ struct MetadataLinkNode {
 struct TagItemNode {
   std::string text;
   std::string onAction;
-  std::optional<ImageSpec> icon;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ImageSpec> icon;
+  BoxedOptional<ColorSpec> color;
 };
 
 struct TagListNode {
@@ -236,7 +237,7 @@ struct ListItemDetailNode {
 struct DropdownItemNode {
   std::string title;
   std::string value;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::vector<std::string> keywords;
 };
 
@@ -270,10 +271,10 @@ struct ListItemNode {
   std::string id;
   ItemText title;
   ItemText subtitle;
-  std::optional<ListItemIcon> icon;
+  BoxedOptional<ListItemIcon> icon;
   std::vector<AccessoryNode> accessories;
   std::vector<std::string> keywords;
-  std::optional<DragContentNode> dragContent;
+  BoxedOptional<DragContentNode> dragContent;
   bool active = false;
   std::vector<ListItemChild> children;
 };
@@ -287,7 +288,7 @@ struct ListSectionNode {
 struct EmptyViewNode {
   std::string title;
   std::string description;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::vector<ActionPanelNode> children;
 };
 
@@ -315,7 +316,7 @@ struct GridItemNode {
   GridContent content; // an empty source text when absent
   std::optional<std::string> tooltip;
   std::vector<std::string> keywords;
-  std::optional<DragContentNode> dragContent;
+  BoxedOptional<DragContentNode> dragContent;
   std::vector<ActionPanelNode> children;
 };
 

@@ -18,20 +18,20 @@ namespace render {
 // --- Images and colours ---
 
 ImageLike toImageLike(ImageSpec &&spec);
-std::optional<ImageLike> toImageLike(std::optional<ImageSpec> &&spec);
+BoxedOptional<ImageLike> toImageLike(BoxedOptional<ImageSpec> &&spec);
 ImageLike toImageLike(ListItemIcon &&icon);
 // The content and, when the content object carries one, the cell's tooltip.
 GridItemContent toGridContent(GridContent &&content, std::optional<std::string> &tooltip);
 // A colour object with neither "raw" nor "dynamic" gives the invalid colour.
 ColorLike toColorLike(ColorSpec &&spec);
-std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec);
+std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec);
 
 // --- Shared records ---
 
 Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node);
 std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutNode> &node);
 AccessoryModel toAccessoryModel(AccessoryNode &&node);
-DragContentModel toDragContent(std::optional<DragContentNode> &&node);
+DragContentModel toDragContent(BoxedOptional<DragContentNode> &&node);
 
 // --- Actions ---
 

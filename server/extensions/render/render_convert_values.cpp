@@ -142,7 +142,7 @@ ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
 
 // The theme's light or dark choice is read from the theme service's published theme, which this
 // worker never creates.
-std::optional<ImageURL> labelIcon(std::optional<ImageSpec> &&icon) {
+std::optional<ImageURL> labelIcon(BoxedOptional<ImageSpec> &&icon) {
   if (!icon)
     return std::nullopt;
   return ImageURL::fromImageLike(toImageLike(std::move(*icon)));
@@ -158,7 +158,7 @@ ImageLike toImageLike(ImageSpec &&spec) {
   return imageObjectToImageLike(std::move(std::get<ImageObject>(spec)));
 }
 
-std::optional<ImageLike> toImageLike(std::optional<ImageSpec> &&spec) {
+BoxedOptional<ImageLike> toImageLike(BoxedOptional<ImageSpec> &&spec) {
   if (!spec)
     return std::nullopt;
   return toImageLike(std::move(*spec));
@@ -200,7 +200,7 @@ ColorLike toColorLike(ColorSpec &&spec) {
   return QColor();
 }
 
-std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec) {
+std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec) {
   if (!spec)
     return std::nullopt;
   return toColorLike(std::move(*spec));
@@ -249,7 +249,7 @@ AccessoryModel toAccessoryModel(AccessoryNode &&node) {
   return model;
 }
 
-DragContentModel toDragContent(std::optional<DragContentNode> &&node) {
+DragContentModel toDragContent(BoxedOptional<DragContentNode> &&node) {
   if (!node)
     return std::nullopt;
   if (node->html) {
