@@ -223,6 +223,14 @@ bool PayloadCursor::read(std::optional<std::string> &out) {
   return read(out.emplace());
 }
 
+bool PayloadCursor::read(BoxedOptional<std::string> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
 // --- Literals and numbers ---
 
 bool PayloadCursor::read(bool &out) {
@@ -446,7 +454,7 @@ bool PayloadCursor::read(std::optional<glz::generic> &out) {
   return readGeneric(out.emplace());
 }
 
-bool PayloadCursor::readRawJson(std::optional<std::string> &out) {
+bool PayloadCursor::readRawJson(BoxedOptional<std::string> &out) {
   const char *start = m_pos;
   if (!skipValue())
     return false;

@@ -127,7 +127,8 @@ public:
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
   bool read(ItemText &out);
-  bool read(std::optional<ShortcutNode> &out);
+  bool read(BoxedOptional<ShortcutNode> &out);
+  bool read(BoxedOptional<std::string> &out);
   bool read(std::vector<AccessoryNode> &out);
   bool read(BoxedOptional<DragContentNode> &out);
   bool read(std::optional<ControlledText> &out);
@@ -139,7 +140,7 @@ public:
   // Any JSON value, every array and object of it counted.
   bool readGeneric(glz::generic &out);
   // The JSON text of the value at the cursor, unchecked (walked as a skipped value).
-  bool readRawJson(std::optional<std::string> &out);
+  bool readRawJson(BoxedOptional<std::string> &out);
 
 private:
   template <class Enum>

@@ -140,13 +140,13 @@ struct FormFieldValue {
 struct ActionNode {
   std::string title;
   std::string onAction;
-  std::optional<std::string> onSubmit;
+  BoxedOptional<std::string> onSubmit;
   BoxedOptional<ImageSpec> icon;
-  std::optional<ShortcutNode> shortcut;
+  BoxedOptional<ShortcutNode> shortcut;
   std::string type = "callback";
   // The value's JSON text as it stood in the payload, unparsed; "null" for null.
-  std::optional<std::string> quicklink;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> quicklink;
+  BoxedOptional<std::string> stableId;
 };
 
 struct ActionPanelEntry;
@@ -159,11 +159,11 @@ struct ActionPanelSectionNode {
 struct ActionPanelSubmenuNode {
   std::string title;
   BoxedOptional<ImageSpec> icon;
-  std::optional<ShortcutNode> shortcut;
+  BoxedOptional<ShortcutNode> shortcut;
   std::string onOpen;
   std::string onSearchTextChange;
   std::vector<ActionPanelEntry> children;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> stableId;
   std::optional<bool> autoFocus;
   std::optional<FilteringOption> filtering;
   std::optional<bool> isLoading;

@@ -233,7 +233,7 @@ bool PayloadCursor::read(ItemText &out) {
 
 // --- Shortcuts, accessories, drag content ---
 
-bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
+bool PayloadCursor::read(BoxedOptional<ShortcutNode> &out) {
   return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
 }
 

@@ -17,6 +17,13 @@ namespace {
 
 QString qText(std::string &&text) { return QString::fromStdString(text); }
 
+template <class T>
+std::optional<T> unboxed(BoxedOptional<T> &&box) {
+  if (!box)
+    return std::nullopt;
+  return std::move(*box);
+}
+
 ExtensionImageSource toImageSource(ImageSourceSpec &&spec) {
   if (auto *text = std::get_if<std::string>(&spec))
     return qText(std::move(*text));
@@ -86,7 +93,7 @@ ActionModel toActionModel(ActionNode &&node) {
   ActionModel model;
   model.title = std::move(node.title);
   model.onAction = std::move(node.onAction);
-  model.onSubmit = std::move(node.onSubmit);
+  model.onSubmit = unboxed(std::move(node.onSubmit));
   model.icon = toImageLike(std::move(node.icon));
   model.shortcut = toKeyboardShortcut(node.shortcut);
   model.type = std::move(node.type);
@@ -96,7 +103,7 @@ ActionModel toActionModel(ActionNode &&node) {
     if (document.isObject())
       model.quicklink = document.object();
   }
-  model.stableId = std::move(node.stableId);
+  model.stableId = unboxed(std::move(node.stableId));
   return model;
 }
 
@@ -127,7 +134,7 @@ ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
   model->throttle = node.throttle;
   model->onOpen = std::move(node.onOpen);
   model->onSearchTextChange = std::move(node.onSearchTextChange);
-  model->stableId = std::move(node.stableId);
+  model->stableId = unboxed(std::move(node.stableId));
   model->children.reserve(node.children.size());
   for (ActionPanelEntry &entry : node.children) {
     if (auto *action = std::get_if<ActionNode>(&entry.node))
