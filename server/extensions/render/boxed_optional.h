@@ -22,7 +22,16 @@ public:
 
   BoxedOptional() noexcept = default;
   BoxedOptional(std::nullopt_t) noexcept {}
-  BoxedOptional(T value) : m_box(std::make_unique<std::optional<T>>(std::move(value))) {}
+  // From anything a T is made of, as std::optional converts.
+  template <class U = T>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, BoxedOptional> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> && std::is_constructible_v<T, U &&>)
+  BoxedOptional(U &&value) : m_box(std::make_unique<std::optional<T>>(std::in_place, std::forward<U>(value))) {}
+  BoxedOptional(const std::optional<T> &value) {
+    if (value)
+      m_box = std::make_unique<std::optional<T>>(value);
+  }
   BoxedOptional(std::optional<T> &&value) {
     if (value)
       m_box = std::make_unique<std::optional<T>>(std::move(value));
@@ -38,6 +47,14 @@ public:
   BoxedOptional &operator=(BoxedOptional &&) noexcept = default;
   BoxedOptional &operator=(std::nullopt_t) noexcept {
     reset();
+    return *this;
+  }
+  template <class U = T>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, BoxedOptional> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> && std::is_constructible_v<T, U &&>)
+  BoxedOptional &operator=(U &&value) {
+    emplace(std::forward<U>(value));
     return *this;
   }
 

@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcRenderPayload, "orvanta.extensions.render")
@@ -27,15 +28,19 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
     return {};
   }
 
+  std::optional<KeybindSnapshotScope> bindings; // loaded once, for the first view with a root
   ParsedRenderData result;
   result.views.reserve(views.size());
   for (PayloadView &view : views) {
     RenderedView &rendered = result.views.emplace_back();
     rendered.dirty = view.dirty;
-    if (view.root)
+    if (view.root) {
+      if (!bindings)
+        bindings.emplace();
       rendered.model = toRenderModel(std::move(*view.root), view.dirty);
-    else
+    } else {
       rendered.model = InvalidModel{QStringLiteral("Empty view root")};
+    }
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "server/extensions/render/payload_cursor.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -24,12 +25,57 @@ bool PayloadCursor::enter() {
   return true;
 }
 
+namespace {
+
+// Texts are most of a payload. These walk a string's plain bytes eight at a time and stop at the
+// word holding the first byte that needs a look: a quote, a backslash or (for decoded strings) a
+// control character; the caller goes on byte by byte from there.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Nonzero when a byte of `word` is below `limit` (limit <= 0x80).
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint8_t limit) {
+  return (word - kOnes * limit) & ~word & kHighBits;
+}
+constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) { return bytesBelow(word ^ (kOnes * byte), 1); }
+
+std::uint64_t loadWord(const char *at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+const char *skipPlainRawBytes(const char *p, const char *end) {
+  while (end - p >= 8) {
+    const std::uint64_t word = loadWord(p);
+    if (bytesEqual(word, '"') | bytesEqual(word, '\\'))
+      break;
+    p += 8;
+  }
+  return p;
+}
+
+const char *skipPlainTextBytes(const char *p, const char *end) {
+  while (end - p >= 8) {
+    const std::uint64_t word = loadWord(p);
+    if (bytesEqual(word, '"') | bytesEqual(word, '\\') | bytesBelow(word, 0x20))
+      break;
+    p += 8;
+  }
+  return p;
+}
+
+} // namespace
+
 bool PayloadCursor::readRawString(std::string_view &raw, error_code unclosed) {
   if (peek() != '"')
     return fail(error_code::expected_quote);
   advance();
   const char *start = m_pos;
   while (m_pos < m_end) {
+    m_pos = skipPlainRawBytes(m_pos, m_end);
+    if (m_pos >= m_end)
+      break;
     const char byte = *m_pos;
     if (byte == '"') {
       raw = std::string_view(start, static_cast<std::size_t>(m_pos - start));
@@ -154,6 +200,7 @@ bool PayloadCursor::read(std::string &out) {
     return true;
   };
   for (;;) {
+    m_pos = skipPlainTextBytes(m_pos, m_end);
     if (m_pos >= m_end)
       return fail(error_code::unexpected_end);
     const auto byte = static_cast<unsigned char>(*m_pos);

@@ -11,7 +11,10 @@
 #include "server/extensions/render/payload_nodes.h"
 #include "server/extensions/render/render_models.h"
 
+#include <memory>
 #include <optional>
+
+struct KeybindBindings;
 
 namespace render {
 
@@ -27,6 +30,22 @@ ColorLike toColorLike(ColorSpec &&spec);
 std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec);
 
 // --- Shared records ---
+
+// While one lives on this thread, shortcuts given by a common name convert by the keybind
+// bindings it loaded when it was made, so that every action of one payload sees the same bindings
+// and the published snapshot is loaded once, not per action. Without one, each conversion loads
+// the bindings published at that moment.
+class KeybindSnapshotScope {
+public:
+  KeybindSnapshotScope();
+  ~KeybindSnapshotScope();
+  KeybindSnapshotScope(const KeybindSnapshotScope &) = delete;
+  KeybindSnapshotScope &operator=(const KeybindSnapshotScope &) = delete;
+
+private:
+  std::shared_ptr<const KeybindBindings> m_bindings;
+  const KeybindBindings *m_previous;
+};
 
 Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node);
 std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutNode> &node);

@@ -93,7 +93,7 @@ ActionModel toActionModel(ActionNode &&node) {
   ActionModel model;
   model.title = std::move(node.title);
   model.onAction = std::move(node.onAction);
-  model.onSubmit = unboxed(std::move(node.onSubmit));
+  model.onSubmit = std::move(node.onSubmit);
   model.icon = toImageLike(std::move(node.icon));
   model.shortcut = toKeyboardShortcut(node.shortcut);
   model.type = std::move(node.type);
@@ -103,7 +103,7 @@ ActionModel toActionModel(ActionNode &&node) {
     if (document.isObject())
       model.quicklink = document.object();
   }
-  model.stableId = unboxed(std::move(node.stableId));
+  model.stableId = std::move(node.stableId);
   return model;
 }
 
@@ -147,6 +147,13 @@ ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
   return model;
 }
 
+// The bindings of the innermost KeybindSnapshotScope of this thread, if any.
+thread_local const KeybindBindings *t_bindings = nullptr;
+
+Keyboard::Shortcut commonShortcut(Keybind bind) {
+  return t_bindings ? t_bindings->shortcutFor(bind) : Keyboard::Shortcut::fromKeybind(bind);
+}
+
 // The theme's light or dark choice is read from the theme service's published theme, which this
 // worker never creates.
 std::optional<ImageURL> labelIcon(BoxedOptional<ImageSpec> &&icon) {
@@ -156,6 +163,12 @@ std::optional<ImageURL> labelIcon(BoxedOptional<ImageSpec> &&icon) {
 }
 
 } // namespace
+
+KeybindSnapshotScope::KeybindSnapshotScope() : m_bindings(KeybindManager::bindings()), m_previous(t_bindings) {
+  t_bindings = m_bindings.get();
+}
+
+KeybindSnapshotScope::~KeybindSnapshotScope() { t_bindings = m_previous; }
 
 // --- Images and colours ---
 
@@ -195,10 +208,12 @@ GridItemContent toGridContent(GridContent &&content, std::optional<std::string> 
 
 ColorLike toColorLike(ColorSpec &&spec) {
   if (spec.raw) {
-    QString text = qText(std::move(*spec.raw));
-    if (const auto role = tintRoleFromName(text))
-      return *role;
-    return text;
+    // The role names are ASCII: compared as bytes, no text is made for them.
+    for (const auto &[name, role] : tintNames()) {
+      if (name == *spec.raw)
+        return role;
+    }
+    return qText(std::move(*spec.raw));
   }
   if (spec.dynamic)
     return LightDarkColor{.light = qText(std::move(spec.dynamic->light)),
@@ -228,7 +243,7 @@ Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node) {
   }
   const auto &name = std::get<std::string>(node);
   if (const auto it = commonShortcuts().find(name); it != commonShortcuts().end())
-    return Keyboard::Shortcut::fromKeybind(it->second);
+    return commonShortcut(it->second);
   // The text form reads "" as no shortcut (a cleared binding); an extension's "" is one empty
   // part, which stands for the plus key.
   if (name.empty())

@@ -59,13 +59,13 @@ using DragContentModel = std::optional<ClipboardContent>;
 struct ActionModel {
   std::string title;
   std::string onAction;
-  std::optional<std::string> onSubmit;
+  BoxedOptional<std::string> onSubmit;
   BoxedOptional<ImageLike> icon;
   // Engaged whenever the payload gave a shortcut, also one that converted to an invalid shortcut.
   std::optional<Keyboard::Shortcut> shortcut;
   std::string type = "callback";
   QJsonObject quicklink;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> stableId;
 };
 
 struct ActionPannelSectionModel;
