@@ -407,8 +407,7 @@ bool PayloadCursor::read(std::optional<std::int32_t> &out) {
 }
 
 bool PayloadCursor::read(std::vector<std::string> &out) {
-  out.clear();
-  return readElements([&] { return read(out.emplace_back()); });
+  return readElementsInto(out, [&](std::string &text) { return read(text); });
 }
 
 // --- Free-form values ---

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +93,11 @@ public:
   // The elements of the array at the cursor, `notArray` when the value is no array.
   template <class F>
   bool readElements(F &&element);
+  // The same into `out`, which ends up holding exactly the elements read: they are gathered in a
+  // scratch list of this thread first (one per nesting depth, kept with its storage for the next
+  // read) and then moved over in one allocation, instead of growing `out` element by element.
+  template <class T, class F>
+  bool readElementsInto(std::vector<T> &out, F &&element);
   // An object whose members are the declared keys of `fields`; others are skipped. `notObject`
   // is the error when the value is no object.
   // A field of a base record reads into a record derived from it.
@@ -220,6 +226,23 @@ bool PayloadCursor::readElements(F &&element) {
     }
     return fail(glz::error_code::expected_bracket);
   }
+}
+
+template <class T, class F>
+bool PayloadCursor::readElementsInto(std::vector<T> &out, F &&element) {
+  // Nested lists of one element type are always read at different depths.
+  thread_local std::array<std::vector<T>, kMaxDepth + 1> scratch;
+  std::vector<T> &items = scratch[m_depth];
+  struct Emptied {
+    std::vector<T> &items;
+    ~Emptied() { items.clear(); }
+  } emptied{items};
+  if (!readElements([&] { return element(items.emplace_back()); }))
+    return false;
+  out.clear();
+  out.reserve(items.size());
+  std::move(items.begin(), items.end(), std::back_inserter(out));
+  return true;
 }
 
 template <class Fields, class Record>

@@ -238,8 +238,7 @@ bool PayloadCursor::read(BoxedOptional<ShortcutNode> &out) {
 }
 
 bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
-  out.clear();
-  return readElements([&] { return readRecord(kAccessoryFields, out.emplace_back()); });
+  return readElementsInto(out, [&](AccessoryNode &accessory) { return readRecord(kAccessoryFields, accessory); });
 }
 
 bool PayloadCursor::read(BoxedOptional<DragContentNode> &out) {
