@@ -13,8 +13,8 @@ Q_LOGGING_CATEGORY(lcRenderPayload, "orvanta.extensions.render")
 namespace render {
 
 ParsedRenderData parseRenderPayload(QByteArrayView payload) {
-  // Kept per thread so that its storage serves the next payload; the records of the last payload
-  // stay here, moved from, until then.
+  // Kept per thread so that its storage serves the next payload; what the conversion left of the
+  // last payload's records (mostly emptied item records) stays here until then.
   thread_local std::vector<PayloadView> views;
 
   // fromRawData does not copy; the reader never looks past the view's end.
