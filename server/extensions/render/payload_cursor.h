@@ -123,6 +123,7 @@ public:
   bool read(std::optional<GridInset> &out);
   bool read(std::optional<ZephPainter::ImageMaskType> &out);
   bool read(std::vector<std::string> &out);
+  bool read(std::optional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ThemedImageSource> &out);
   bool read(BoxedOptional<ImageSpec> &out);
@@ -133,6 +134,7 @@ public:
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
   bool read(ItemText &out);
+  bool read(std::optional<ShortcutNode> &out);
   bool read(BoxedOptional<ShortcutNode> &out);
   bool read(BoxedOptional<std::string> &out);
   bool read(std::vector<AccessoryNode> &out);

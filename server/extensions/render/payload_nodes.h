@@ -57,7 +57,7 @@ struct ImageSourceObject {
 using ImageSourceSpec = std::variant<std::string, ImageSourceObject>;
 
 struct ImageObject {
-  BoxedOptional<ImageSourceSpec> source;
+  std::optional<ImageSourceSpec> source; // inline: nearly every image object has one
   BoxedOptional<ImageSourceSpec> fallback;
   BoxedOptional<ColorSpec> tintColor;
   std::optional<ZephPainter::ImageMaskType> mask;
@@ -145,7 +145,7 @@ struct ActionNode {
   std::string onAction;
   BoxedOptional<std::string> onSubmit;
   BoxedOptional<ImageSpec> icon;
-  BoxedOptional<ShortcutNode> shortcut;
+  std::optional<ShortcutNode> shortcut; // inline: most actions of a panel have one
   std::string type = "callback";
   // The value's JSON text as it stood in the payload, unparsed; "null" for null.
   BoxedOptional<std::string> quicklink;

@@ -196,6 +196,10 @@ bool PayloadCursor::read(BoxedOptional<ThemedImageSource> &out) {
   return readNullable(out, [&](ThemedImageSource &value) { return readRecord(kThemedSourceFields, value); });
 }
 
+bool PayloadCursor::read(std::optional<ImageSourceSpec> &out) {
+  return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
+}
+
 bool PayloadCursor::read(BoxedOptional<ImageSourceSpec> &out) {
   return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
 }
@@ -232,6 +236,10 @@ bool PayloadCursor::read(ItemText &out) {
 }
 
 // --- Shortcuts, accessories, drag content ---
+
+bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
+  return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
+}
 
 bool PayloadCursor::read(BoxedOptional<ShortcutNode> &out) {
   return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
