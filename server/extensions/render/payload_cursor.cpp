@@ -27,9 +27,10 @@ bool PayloadCursor::enter() {
 
 namespace {
 
-// Texts are most of a payload. These walk a string's plain bytes eight at a time and stop at the
-// word holding the first byte that needs a look: a quote, a backslash or (for decoded strings) a
-// control character; the caller goes on byte by byte from there.
+// Texts are most of a payload. This walks a decoded string's plain bytes eight at a time and stops
+// at the word holding the first byte that needs a look: a quote, a backslash or a control
+// character; the caller goes on byte by byte from there. Keys, tags and enumerations are short and
+// read byte by byte: for them the word test costs more than it saves.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -43,16 +44,6 @@ std::uint64_t loadWord(const char *at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   return word;
-}
-
-const char *skipPlainRawBytes(const char *p, const char *end) {
-  while (end - p >= 8) {
-    const std::uint64_t word = loadWord(p);
-    if (bytesEqual(word, '"') | bytesEqual(word, '\\'))
-      break;
-    p += 8;
-  }
-  return p;
 }
 
 const char *skipPlainTextBytes(const char *p, const char *end) {
@@ -73,9 +64,6 @@ bool PayloadCursor::readRawString(std::string_view &raw, error_code unclosed) {
   advance();
   const char *start = m_pos;
   while (m_pos < m_end) {
-    m_pos = skipPlainRawBytes(m_pos, m_end);
-    if (m_pos >= m_end)
-      break;
     const char byte = *m_pos;
     if (byte == '"') {
       raw = std::string_view(start, static_cast<std::size_t>(m_pos - start));
