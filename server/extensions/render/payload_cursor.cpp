@@ -38,7 +38,9 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint8_t limit) {
   return (word - kOnes * limit) & ~word & kHighBits;
 }
-constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) { return bytesBelow(word ^ (kOnes * byte), 1); }
+constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) {
+  return bytesBelow(word ^ (kOnes * byte), 1);
+}
 
 std::uint64_t loadWord(const char *at) {
   std::uint64_t word;

@@ -4,8 +4,8 @@
 // here, and an optional is empty when its key was missing or null where null means absent. Turning
 // them into view models is done elsewhere; it moves texts and lists out of these records.
 //
-// Members that are large and mostly left out (images, colours, drag content, shortcuts, rarely
-// given texts of actions) are BoxedOptional: a list item's record stays near 200 bytes.
+// Members that are large and mostly left out (images, colours, drag content, a submenu's shortcut,
+// rarely given texts of actions) are BoxedOptional: a list item's record stays near 200 bytes.
 //
 // A position that holds nodes of several kinds holds a variant whose alternatives follow the tags
 // the position accepts, in the order of the reader's position table (payload_reader.cpp checks the

@@ -249,8 +249,10 @@ TEST(RenderPayloadRobustnessTest, ListsCutShortByAFaultLeaveNothingBehind) {
   const std::string good = payload(
       R"({"$t":"list-item","title":"A","keywords":["k"],"accessories":[{"text":"t"}],)"
       R"("children":[{"$t":"action-panel","children":[{"$t":"action","title":"Go"}]}]})");
-  const std::string kItem = R"({"$t":"list-item","title":"X","keywords":["x","y"],"accessories":[{"text":"x"},{"text":"y"}],)"
-                            R"("children":[{"$t":"action-panel","children":[{"$t":"action","title":"X"},{"$t":"action","title":"Y"}]}]})";
+  const std::string kItem =
+      R"({"$t":"list-item","title":"X","keywords":["x","y"],"accessories":[{"text":"x"},{"text":"y"}],)"
+      R"("children":[{"$t":"action-panel","children":[{"$t":"action","title":"X"},)"
+      R"({"$t":"action","title":"Y"}]}]})";
   const struct {
     const char *where;
     std::string text;
@@ -258,7 +260,8 @@ TEST(RenderPayloadRobustnessTest, ListsCutShortByAFaultLeaveNothingBehind) {
       {"second item", payload(kItem + R"(,{"$t":"list-item","title":5})")},
       {"second keyword", payload(R"({"$t":"list-item","keywords":["x",5]})")},
       {"second accessory", payload(R"({"$t":"list-item","accessories":[{"text":"x"},5]})")},
-      {"second action", payload(R"({"$t":"list-item","children":[{"$t":"action-panel","children":[{"$t":"action"},5]}]})")},
+      {"second action",
+       payload(R"({"$t":"list-item","children":[{"$t":"action-panel","children":[{"$t":"action"},5]}]})")},
       {"text ends in a list", payload(kItem + "," + kItem).substr(0, payload(kItem).size() + 60)},
   };
   std::vector<render::PayloadView> views;
