@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcRenderPayload, "orvanta.extensions.render")
@@ -12,8 +13,8 @@ Q_LOGGING_CATEGORY(lcRenderPayload, "orvanta.extensions.render")
 namespace render {
 
 ParsedRenderData parseRenderPayload(QByteArrayView payload) {
-  // Kept per thread so that its storage serves the next payload; the records of the last payload
-  // stay here, moved from, until then.
+  // Kept per thread so that its storage serves the next payload; what the conversion left of the
+  // last payload's records (mostly emptied item records) stays here until then.
   thread_local std::vector<PayloadView> views;
 
   // fromRawData does not copy; the reader never looks past the view's end.
@@ -27,15 +28,19 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
     return {};
   }
 
+  std::optional<KeybindSnapshotScope> bindings; // loaded once, for the first view with a root
   ParsedRenderData result;
   result.views.reserve(views.size());
   for (PayloadView &view : views) {
     RenderedView &rendered = result.views.emplace_back();
     rendered.dirty = view.dirty;
-    if (view.root)
+    if (view.root) {
+      if (!bindings)
+        bindings.emplace();
       rendered.model = toRenderModel(std::move(*view.root), view.dirty);
-    else
+    } else {
       rendered.model = InvalidModel{QStringLiteral("Empty view root")};
+    }
   }
   return result;
 }

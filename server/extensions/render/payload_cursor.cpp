@@ -4,6 +4,7 @@
 #include "server/extensions/render/payload_cursor.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,41 @@ bool PayloadCursor::enter() {
   ++m_depth;
   return true;
 }
+
+namespace {
+
+// Texts are most of a payload. This walks a decoded string's plain bytes eight at a time and stops
+// at the word holding the first byte that needs a look: a quote, a backslash or a control
+// character; the caller goes on byte by byte from there. Keys, tags and enumerations are short and
+// read byte by byte: for them the word test costs more than it saves.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Nonzero when a byte of `word` is below `limit` (limit <= 0x80).
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint8_t limit) {
+  return (word - kOnes * limit) & ~word & kHighBits;
+}
+constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) {
+  return bytesBelow(word ^ (kOnes * byte), 1);
+}
+
+std::uint64_t loadWord(const char *at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+const char *skipPlainTextBytes(const char *p, const char *end) {
+  while (end - p >= 8) {
+    const std::uint64_t word = loadWord(p);
+    if (bytesEqual(word, '"') | bytesEqual(word, '\\') | bytesBelow(word, 0x20))
+      break;
+    p += 8;
+  }
+  return p;
+}
+
+} // namespace
 
 bool PayloadCursor::readRawString(std::string_view &raw, error_code unclosed) {
   if (peek() != '"')
@@ -154,6 +190,7 @@ bool PayloadCursor::read(std::string &out) {
     return true;
   };
   for (;;) {
+    m_pos = skipPlainTextBytes(m_pos, m_end);
     if (m_pos >= m_end)
       return fail(error_code::unexpected_end);
     const auto byte = static_cast<unsigned char>(*m_pos);
@@ -216,6 +253,14 @@ bool PayloadCursor::read(std::string &out) {
 }
 
 bool PayloadCursor::read(std::optional<std::string> &out) {
+  if (peek() == 'n') {
+    out.reset();
+    return readNullWord();
+  }
+  return read(out.emplace());
+}
+
+bool PayloadCursor::read(BoxedOptional<std::string> &out) {
   if (peek() == 'n') {
     out.reset();
     return readNullWord();
@@ -352,8 +397,7 @@ bool PayloadCursor::read(std::optional<std::int32_t> &out) {
 }
 
 bool PayloadCursor::read(std::vector<std::string> &out) {
-  out.clear();
-  return readElements([&] { return read(out.emplace_back()); });
+  return readElementsInto(out, [&](std::string &text) { return read(text); });
 }
 
 // --- Free-form values ---
@@ -446,7 +490,7 @@ bool PayloadCursor::read(std::optional<glz::generic> &out) {
   return readGeneric(out.emplace());
 }
 
-bool PayloadCursor::readRawJson(std::optional<std::string> &out) {
+bool PayloadCursor::readRawJson(BoxedOptional<std::string> &out) {
   const char *start = m_pos;
   if (!skipValue())
     return false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +93,11 @@ public:
   // The elements of the array at the cursor, `notArray` when the value is no array.
   template <class F>
   bool readElements(F &&element);
+  // The same into `out`, which ends up holding exactly the elements read: they are gathered in a
+  // scratch list of this thread first (one per nesting depth, kept with its storage for the next
+  // read) and then moved over in one allocation, instead of growing `out` element by element.
+  template <class T, class F>
+  bool readElementsInto(std::vector<T> &out, F &&element);
   // An object whose members are the declared keys of `fields`; others are skipped. `notObject`
   // is the error when the value is no object.
   // A field of a base record reads into a record derived from it.
@@ -118,18 +124,21 @@ public:
   bool read(std::optional<ZephPainter::ImageMaskType> &out);
   bool read(std::vector<std::string> &out);
   bool read(std::optional<ImageSourceSpec> &out);
-  bool read(std::optional<ThemedImageSource> &out);
-  bool read(std::optional<ImageSpec> &out);
-  bool read(std::optional<ListItemIcon> &out);
+  bool read(BoxedOptional<ImageSourceSpec> &out);
+  bool read(BoxedOptional<ThemedImageSource> &out);
+  bool read(BoxedOptional<ImageSpec> &out);
+  bool read(BoxedOptional<ListItemIcon> &out);
   bool read(GridContent &out);
-  bool read(std::optional<ColorSpec> &out);
-  bool read(std::optional<DynamicColorSpec> &out);
+  bool read(BoxedOptional<ColorSpec> &out);
+  bool read(BoxedOptional<DynamicColorSpec> &out);
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
   bool read(ItemText &out);
   bool read(std::optional<ShortcutNode> &out);
+  bool read(BoxedOptional<ShortcutNode> &out);
+  bool read(BoxedOptional<std::string> &out);
   bool read(std::vector<AccessoryNode> &out);
-  bool read(std::optional<DragContentNode> &out);
+  bool read(BoxedOptional<DragContentNode> &out);
   bool read(std::optional<ControlledText> &out);
   bool read(std::optional<FilteringOption> &out);
   bool read(std::optional<FormFieldValue> &out);
@@ -139,7 +148,7 @@ public:
   // Any JSON value, every array and object of it counted.
   bool readGeneric(glz::generic &out);
   // The JSON text of the value at the cursor, unchecked (walked as a skipped value).
-  bool readRawJson(std::optional<std::string> &out);
+  bool readRawJson(BoxedOptional<std::string> &out);
 
 private:
   template <class Enum>
@@ -147,8 +156,8 @@ private:
   template <class Enum>
   bool readOptionalEnum(std::span<const EnumName<Enum>> names, std::optional<Enum> &out);
   // Null for none; anything else is read into a new value by `readValue`.
-  template <class T, class F>
-  bool readNullable(std::optional<T> &out, F &&readValue);
+  template <class Optional, class F>
+  bool readNullable(Optional &out, F &&readValue);
   // A value with two forms, a string or the (counted) record of `fields`, read into the
   // alternative of `out` that matches; any other value is "no_matching_variant_type".
   template <class Object, class Fields, class Variant>
@@ -219,6 +228,23 @@ bool PayloadCursor::readElements(F &&element) {
     }
     return fail(glz::error_code::expected_bracket);
   }
+}
+
+template <class T, class F>
+bool PayloadCursor::readElementsInto(std::vector<T> &out, F &&element) {
+  // Nested lists of one element type are always read at different depths.
+  thread_local std::array<std::vector<T>, kMaxDepth + 1> scratch;
+  std::vector<T> &items = scratch[m_depth];
+  struct Emptied {
+    std::vector<T> &items;
+    ~Emptied() { items.clear(); }
+  } emptied{items};
+  if (!readElements([&] { return element(items.emplace_back()); }))
+    return false;
+  out.clear();
+  out.reserve(items.size());
+  std::move(items.begin(), items.end(), std::back_inserter(out));
+  return true;
 }
 
 template <class Fields, class Record>

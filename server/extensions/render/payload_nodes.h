@@ -4,11 +4,15 @@
 // here, and an optional is empty when its key was missing or null where null means absent. Turning
 // them into view models is done elsewhere; it moves texts and lists out of these records.
 //
+// Members that are large and mostly left out (images, colours, drag content, a submenu's shortcut,
+// rarely given texts of actions) are BoxedOptional: a list item's record stays near 200 bytes.
+//
 // A position that holds nodes of several kinds holds a variant whose alternatives follow the tags
 // the position accepts, in the order of the reader's position table (payload_reader.cpp checks the
 // two against each other when it compiles).
 #pragma once
 
+#include "server/extensions/render/boxed_optional.h"
 #include "server/images/image_mask.h"
 
 #include <QJsonValue>
@@ -34,7 +38,7 @@ struct DynamicColorSpec {
 // Always an object in the payload; a bare colour string is refused.
 struct ColorSpec {
   std::optional<std::string> raw;
-  std::optional<DynamicColorSpec> dynamic;
+  BoxedOptional<DynamicColorSpec> dynamic;
 };
 
 struct ThemedImageSource {
@@ -44,7 +48,7 @@ struct ThemedImageSource {
 
 struct ImageSourceObject {
   std::optional<std::string> raw;
-  std::optional<ThemedImageSource> themed;
+  BoxedOptional<ThemedImageSource> themed;
   std::optional<std::string> light;
   std::optional<std::string> dark;
 };
@@ -53,9 +57,9 @@ struct ImageSourceObject {
 using ImageSourceSpec = std::variant<std::string, ImageSourceObject>;
 
 struct ImageObject {
-  std::optional<ImageSourceSpec> source;
-  std::optional<ImageSourceSpec> fallback;
-  std::optional<ColorSpec> tintColor;
+  std::optional<ImageSourceSpec> source; // inline: nearly every image object has one
+  BoxedOptional<ImageSourceSpec> fallback;
+  BoxedOptional<ColorSpec> tintColor;
   std::optional<ZephPainter::ImageMaskType> mask;
   std::optional<std::string> fileIcon;
 };
@@ -65,15 +69,15 @@ using ImageSpec = std::variant<std::string, ImageObject>;
 
 // A list item's "icon": an image, or an image object that may also carry "value".
 struct ListItemIconObject : ImageObject {
-  std::optional<ImageSpec> value;
+  BoxedOptional<ImageSpec> value;
 };
 using ListItemIcon = std::variant<std::string, ListItemIconObject>;
 
 // A grid item's "content": an image, or an image object that may also carry "value", a colour
 // swatch and the cell's tooltip.
 struct GridContentObject : ImageObject {
-  std::optional<ImageSpec> value;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ImageSpec> value;
+  BoxedOptional<ColorSpec> color;
   std::optional<std::string> tooltip;
 };
 using GridContent = std::variant<std::string, GridContentObject>;
@@ -86,7 +90,7 @@ enum class GridInset : std::uint8_t { Zero = 0, Small = 1, Medium = 2, Large = 3
 // A text, or an object with "value" and an optional "color".
 struct LabelTextObject {
   std::string value;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ColorSpec> color;
 };
 using LabelText = std::variant<std::string, LabelTextObject>;
 
@@ -104,7 +108,7 @@ struct ShortcutKeyForm {
 using ShortcutNode = std::variant<std::string, ShortcutKeyForm>;
 
 struct AccessoryNode {
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::optional<std::string> tooltip;
   std::optional<LabelText> tag;
   std::optional<LabelText> text;
@@ -139,13 +143,13 @@ struct FormFieldValue {
 struct ActionNode {
   std::string title;
   std::string onAction;
-  std::optional<std::string> onSubmit;
-  std::optional<ImageSpec> icon;
-  std::optional<ShortcutNode> shortcut;
+  BoxedOptional<std::string> onSubmit;
+  BoxedOptional<ImageSpec> icon;
+  std::optional<ShortcutNode> shortcut; // inline: most actions of a panel have one
   std::string type = "callback";
   // The value's JSON text as it stood in the payload, unparsed; "null" for null.
-  std::optional<std::string> quicklink;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> quicklink;
+  BoxedOptional<std::string> stableId;
 };
 
 struct ActionPanelEntry;
@@ -157,12 +161,12 @@ struct ActionPanelSectionNode {
 
 struct ActionPanelSubmenuNode {
   std::string title;
-  std::optional<ImageSpec> icon;
-  std::optional<ShortcutNode> shortcut;
+  BoxedOptional<ImageSpec> icon;
+  BoxedOptional<ShortcutNode> shortcut;
   std::string onOpen;
   std::string onSearchTextChange;
   std::vector<ActionPanelEntry> children;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> stableId;
   std::optional<bool> autoFocus;
   std::optional<FilteringOption> filtering;
   std::optional<bool> isLoading;
@@ -190,7 +194,7 @@ using MetadataSeparatorNode = SeparatorNode;
 struct MetadataLabelNode {
   std::string title;
   LabelText text;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
 };
 
 struct MetadataLinkNode {
@@ -202,8 +206,8 @@ struct MetadataLinkNode {
 struct TagItemNode {
   std::string text;
   std::string onAction;
-  std::optional<ImageSpec> icon;
-  std::optional<ColorSpec> color;
+  BoxedOptional<ImageSpec> icon;
+  BoxedOptional<ColorSpec> color;
 };
 
 struct TagListNode {
@@ -236,7 +240,7 @@ struct ListItemDetailNode {
 struct DropdownItemNode {
   std::string title;
   std::string value;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::vector<std::string> keywords;
 };
 
@@ -270,10 +274,10 @@ struct ListItemNode {
   std::string id;
   ItemText title;
   ItemText subtitle;
-  std::optional<ListItemIcon> icon;
+  BoxedOptional<ListItemIcon> icon;
   std::vector<AccessoryNode> accessories;
   std::vector<std::string> keywords;
-  std::optional<DragContentNode> dragContent;
+  BoxedOptional<DragContentNode> dragContent;
   bool active = false;
   std::vector<ListItemChild> children;
 };
@@ -287,7 +291,7 @@ struct ListSectionNode {
 struct EmptyViewNode {
   std::string title;
   std::string description;
-  std::optional<ImageSpec> icon;
+  BoxedOptional<ImageSpec> icon;
   std::vector<ActionPanelNode> children;
 };
 
@@ -315,7 +319,7 @@ struct GridItemNode {
   GridContent content; // an empty source text when absent
   std::optional<std::string> tooltip;
   std::vector<std::string> keywords;
-  std::optional<DragContentNode> dragContent;
+  BoxedOptional<DragContentNode> dragContent;
   std::vector<ActionPanelNode> children;
 };
 

@@ -86,8 +86,8 @@ bool readTaggedNode(PayloadCursor &cursor, Element &element);
 
 template <Position P, class Element>
 bool readTaggedChildren(PayloadCursor &cursor, std::vector<Element> &children) {
-  children.clear(); // a repeated "children" keeps the last one
-  return cursor.readElements([&] { return readTaggedNode<P>(cursor, children.emplace_back()); });
+  // A repeated "children" keeps the last one.
+  return cursor.readElementsInto(children, [&](Element &element) { return readTaggedNode<P>(cursor, element); });
 }
 
 template <class Node>
@@ -433,8 +433,7 @@ bool readNode(PayloadCursor &cursor, Node &node) {
 
 template <class Node>
 bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Node> &children) {
-  children.clear();
-  return cursor.readElements([&] { return readNode(cursor, children.emplace_back()); });
+  return cursor.readElementsInto(children, [&](Node &node) { return readNode(cursor, node); });
 }
 
 // --- The kind table ---

@@ -9,7 +9,8 @@
 // and every counted nesting (tagged nodes, the object forms of values with several forms, the
 // arrays and objects of free-form values) stops at 256, so no payload can run the stack out.
 //
-// Pure and reentrant: a read shares nothing with another, on this thread or another.
+// Reentrant: a read shares no data with another, on this thread or another. Each thread keeps
+// scratch lists, empty between reads, whose storage serves the lists of its next reads.
 #pragma once
 
 #include "server/extensions/render/payload_nodes.h"

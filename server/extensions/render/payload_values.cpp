@@ -161,8 +161,8 @@ bool PayloadCursor::read(std::optional<ZephPainter::ImageMaskType> &out) {
   return readOptionalEnum<ZephPainter::ImageMaskType>(kMaskNames, out);
 }
 
-template <class T, class F>
-bool PayloadCursor::readNullable(std::optional<T> &out, F &&readValue) {
+template <class Optional, class F>
+bool PayloadCursor::readNullable(Optional &out, F &&readValue) {
   if (peek() == 'n') {
     out.reset();
     return readNullWord();
@@ -184,15 +184,15 @@ bool PayloadCursor::readTextOrRecord(const Fields &fields, Variant &out) {
 
 // --- Images and colours ---
 
-bool PayloadCursor::read(std::optional<DynamicColorSpec> &out) {
+bool PayloadCursor::read(BoxedOptional<DynamicColorSpec> &out) {
   return readNullable(out, [&](DynamicColorSpec &value) { return readRecord(kDynamicColorFields, value); });
 }
 
-bool PayloadCursor::read(std::optional<ColorSpec> &out) {
+bool PayloadCursor::read(BoxedOptional<ColorSpec> &out) {
   return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
 }
 
-bool PayloadCursor::read(std::optional<ThemedImageSource> &out) {
+bool PayloadCursor::read(BoxedOptional<ThemedImageSource> &out) {
   return readNullable(out, [&](ThemedImageSource &value) { return readRecord(kThemedSourceFields, value); });
 }
 
@@ -200,11 +200,15 @@ bool PayloadCursor::read(std::optional<ImageSourceSpec> &out) {
   return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
 }
 
-bool PayloadCursor::read(std::optional<ImageSpec> &out) {
+bool PayloadCursor::read(BoxedOptional<ImageSourceSpec> &out) {
+  return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
+}
+
+bool PayloadCursor::read(BoxedOptional<ImageSpec> &out) {
   return readNullable(out, [&](ImageSpec &value) { return readTextOrRecord<ImageObject>(kImageObjectFields, value); });
 }
 
-bool PayloadCursor::read(std::optional<ListItemIcon> &out) {
+bool PayloadCursor::read(BoxedOptional<ListItemIcon> &out) {
   return readNullable(out, [&](ListItemIcon &value) { return readTextOrRecord<ListItemIconObject>(kListItemIconFields, value); });
 }
 
@@ -237,12 +241,15 @@ bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
   return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
 }
 
-bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
-  out.clear();
-  return readElements([&] { return readRecord(kAccessoryFields, out.emplace_back()); });
+bool PayloadCursor::read(BoxedOptional<ShortcutNode> &out) {
+  return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
 }
 
-bool PayloadCursor::read(std::optional<DragContentNode> &out) {
+bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
+  return readElementsInto(out, [&](AccessoryNode &accessory) { return readRecord(kAccessoryFields, accessory); });
+}
+
+bool PayloadCursor::read(BoxedOptional<DragContentNode> &out) {
   return readNullable(out, [&](DragContentNode &value) { return readRecord(kDragContentFields, value); });
 }
 

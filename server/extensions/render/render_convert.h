@@ -11,27 +11,46 @@
 #include "server/extensions/render/payload_nodes.h"
 #include "server/extensions/render/render_models.h"
 
+#include <memory>
 #include <optional>
+
+struct KeybindBindings;
 
 namespace render {
 
 // --- Images and colours ---
 
 ImageLike toImageLike(ImageSpec &&spec);
-std::optional<ImageLike> toImageLike(std::optional<ImageSpec> &&spec);
+BoxedOptional<ImageLike> toImageLike(BoxedOptional<ImageSpec> &&spec);
 ImageLike toImageLike(ListItemIcon &&icon);
 // The content and, when the content object carries one, the cell's tooltip.
 GridItemContent toGridContent(GridContent &&content, std::optional<std::string> &tooltip);
 // A colour object with neither "raw" nor "dynamic" gives the invalid colour.
 ColorLike toColorLike(ColorSpec &&spec);
-std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec);
+std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec);
 
 // --- Shared records ---
+
+// While one lives on this thread, shortcuts given by a common name convert by the keybind
+// bindings it loaded when it was made, so that every action of one payload sees the same bindings
+// and the published snapshot is loaded once, not per action. Without one, each conversion loads
+// the bindings published at that moment.
+class KeybindSnapshotScope {
+public:
+  KeybindSnapshotScope();
+  ~KeybindSnapshotScope();
+  KeybindSnapshotScope(const KeybindSnapshotScope &) = delete;
+  KeybindSnapshotScope &operator=(const KeybindSnapshotScope &) = delete;
+
+private:
+  std::shared_ptr<const KeybindBindings> m_bindings;
+  const KeybindBindings *m_previous;
+};
 
 Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node);
 std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutNode> &node);
 AccessoryModel toAccessoryModel(AccessoryNode &&node);
-DragContentModel toDragContent(std::optional<DragContentNode> &&node);
+DragContentModel toDragContent(BoxedOptional<DragContentNode> &&node);
 
 // --- Actions ---
 

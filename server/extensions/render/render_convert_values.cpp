@@ -17,6 +17,13 @@ namespace {
 
 QString qText(std::string &&text) { return QString::fromStdString(text); }
 
+template <class T>
+std::optional<T> unboxed(BoxedOptional<T> &&box) {
+  if (!box)
+    return std::nullopt;
+  return std::move(*box);
+}
+
 ExtensionImageSource toImageSource(ImageSourceSpec &&spec) {
   if (auto *text = std::get_if<std::string>(&spec))
     return qText(std::move(*text));
@@ -127,7 +134,7 @@ ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
   model->throttle = node.throttle;
   model->onOpen = std::move(node.onOpen);
   model->onSearchTextChange = std::move(node.onSearchTextChange);
-  model->stableId = std::move(node.stableId);
+  model->stableId = unboxed(std::move(node.stableId));
   model->children.reserve(node.children.size());
   for (ActionPanelEntry &entry : node.children) {
     if (auto *action = std::get_if<ActionNode>(&entry.node))
@@ -140,15 +147,28 @@ ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
   return model;
 }
 
+// The bindings of the innermost KeybindSnapshotScope of this thread, if any.
+thread_local const KeybindBindings *t_bindings = nullptr;
+
+Keyboard::Shortcut commonShortcut(Keybind bind) {
+  return t_bindings ? t_bindings->shortcutFor(bind) : Keyboard::Shortcut::fromKeybind(bind);
+}
+
 // The theme's light or dark choice is read from the theme service's published theme, which this
 // worker never creates.
-std::optional<ImageURL> labelIcon(std::optional<ImageSpec> &&icon) {
+std::optional<ImageURL> labelIcon(BoxedOptional<ImageSpec> &&icon) {
   if (!icon)
     return std::nullopt;
   return ImageURL::fromImageLike(toImageLike(std::move(*icon)));
 }
 
 } // namespace
+
+KeybindSnapshotScope::KeybindSnapshotScope() : m_bindings(KeybindManager::bindings()), m_previous(t_bindings) {
+  t_bindings = m_bindings.get();
+}
+
+KeybindSnapshotScope::~KeybindSnapshotScope() { t_bindings = m_previous; }
 
 // --- Images and colours ---
 
@@ -158,7 +178,7 @@ ImageLike toImageLike(ImageSpec &&spec) {
   return imageObjectToImageLike(std::move(std::get<ImageObject>(spec)));
 }
 
-std::optional<ImageLike> toImageLike(std::optional<ImageSpec> &&spec) {
+BoxedOptional<ImageLike> toImageLike(BoxedOptional<ImageSpec> &&spec) {
   if (!spec)
     return std::nullopt;
   return toImageLike(std::move(*spec));
@@ -188,10 +208,12 @@ GridItemContent toGridContent(GridContent &&content, std::optional<std::string> 
 
 ColorLike toColorLike(ColorSpec &&spec) {
   if (spec.raw) {
-    QString text = qText(std::move(*spec.raw));
-    if (const auto role = tintRoleFromName(text))
-      return *role;
-    return text;
+    // The role names are ASCII: compared as bytes, no text is made for them.
+    for (const auto &[name, role] : tintNames()) {
+      if (name == *spec.raw)
+        return role;
+    }
+    return qText(std::move(*spec.raw));
   }
   if (spec.dynamic)
     return LightDarkColor{.light = qText(std::move(spec.dynamic->light)),
@@ -200,7 +222,7 @@ ColorLike toColorLike(ColorSpec &&spec) {
   return QColor();
 }
 
-std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec) {
+std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec) {
   if (!spec)
     return std::nullopt;
   return toColorLike(std::move(*spec));
@@ -221,7 +243,7 @@ Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node) {
   }
   const auto &name = std::get<std::string>(node);
   if (const auto it = commonShortcuts().find(name); it != commonShortcuts().end())
-    return Keyboard::Shortcut::fromKeybind(it->second);
+    return commonShortcut(it->second);
   // The text form reads "" as no shortcut (a cleared binding); an extension's "" is one empty
   // part, which stands for the plus key.
   if (name.empty())
@@ -249,7 +271,7 @@ AccessoryModel toAccessoryModel(AccessoryNode &&node) {
   return model;
 }
 
-DragContentModel toDragContent(std::optional<DragContentNode> &&node) {
+DragContentModel toDragContent(BoxedOptional<DragContentNode> &&node) {
   if (!node)
     return std::nullopt;
   if (node->html) {

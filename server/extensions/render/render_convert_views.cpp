@@ -95,6 +95,19 @@ ListItemDetailModel toListItemDetailModel(ListItemDetailNode &&node) {
   return model;
 }
 
+// Items come by the thousand: what is left of an item's record once converted (its boxes and
+// lists) is let go at once, so that the models of the next items reuse that memory rather than
+// growing the heap by a whole payload's records.
+ListItemViewModel toListItemModel(ListItemNode &&node, std::size_t position);
+GridItemViewModel toGridItemModel(GridItemNode &&node, std::size_t position);
+
+template <class Node, class Model>
+Model convertAndRelease(Node &node, std::size_t position, Model (*convert)(Node &&, std::size_t)) {
+  Model model = convert(std::move(node), position);
+  node = Node{};
+  return model;
+}
+
 ListItemViewModel toListItemModel(ListItemNode &&node, std::size_t position) {
   ListItemViewModel model;
   model.active = node.active;
@@ -137,7 +150,7 @@ ListSectionModel toListSectionModel(ListSectionNode &&node) {
   ListSectionModel model{.title = std::move(node.title), .subtitle = std::move(node.subtitle), .items = {}};
   model.items.reserve(node.children.size());
   for (std::size_t i = 0; i < node.children.size(); ++i)
-    model.items.push_back(toListItemModel(std::move(node.children[i]), i));
+    model.items.push_back(convertAndRelease(node.children[i], i, toListItemModel));
   return model;
 }
 
@@ -151,7 +164,7 @@ GridSectionModel toGridSectionModel(GridSectionNode &&node) {
                          .items = {}};
   model.items.reserve(node.children.size());
   for (std::size_t i = 0; i < node.children.size(); ++i)
-    model.items.push_back(toGridItemModel(std::move(node.children[i]), i));
+    model.items.push_back(convertAndRelease(node.children[i], i, toGridItemModel));
   return model;
 }
 
@@ -172,7 +185,7 @@ ListModel toListModel(ListNode &&node) {
   for (std::size_t position = 0; position < node.children.size(); ++position) {
     ListChild &child = node.children[position];
     if (auto *item = std::get_if<ListItemNode>(&child))
-      model.items.emplace_back(toListItemModel(std::move(*item), position));
+      model.items.emplace_back(convertAndRelease(*item, position, toListItemModel));
     else if (auto *section = std::get_if<ListSectionNode>(&child))
       model.items.emplace_back(toListSectionModel(std::move(*section)));
     else if (auto *panel = std::get_if<ActionPanelNode>(&child))
@@ -205,7 +218,7 @@ GridModel toGridModel(GridNode &&node) {
   for (std::size_t position = 0; position < node.children.size(); ++position) {
     GridChild &child = node.children[position];
     if (auto *item = std::get_if<GridItemNode>(&child))
-      model.items.emplace_back(toGridItemModel(std::move(*item), position));
+      model.items.emplace_back(convertAndRelease(*item, position, toGridItemModel));
     else if (auto *section = std::get_if<GridSectionNode>(&child))
       model.items.emplace_back(toGridSectionModel(std::move(*section)));
     else if (auto *panel = std::get_if<ActionPanelNode>(&child))

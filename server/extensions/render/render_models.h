@@ -46,7 +46,7 @@ struct AccessoryText {
 
 struct AccessoryModel {
   std::variant<AccessoryTag, AccessoryText> content = AccessoryText{};
-  std::optional<ImageLike> icon;
+  BoxedOptional<ImageLike> icon;
   std::optional<std::string> tooltip;
 };
 
@@ -59,13 +59,13 @@ using DragContentModel = std::optional<ClipboardContent>;
 struct ActionModel {
   std::string title;
   std::string onAction;
-  std::optional<std::string> onSubmit;
-  std::optional<ImageLike> icon;
+  BoxedOptional<std::string> onSubmit;
+  BoxedOptional<ImageLike> icon;
   // Engaged whenever the payload gave a shortcut, also one that converted to an invalid shortcut.
   std::optional<Keyboard::Shortcut> shortcut;
   std::string type = "callback";
   QJsonObject quicklink;
-  std::optional<std::string> stableId;
+  BoxedOptional<std::string> stableId;
 };
 
 struct ActionPannelSectionModel;
@@ -88,7 +88,7 @@ struct ActionPannelSectionModel {
 
 struct ActionPannelSubmenuModel {
   std::string title;
-  std::optional<ImageLike> icon;
+  BoxedOptional<ImageLike> icon;
   std::optional<Keyboard::Shortcut> shortcut;
   std::optional<bool> autoFocus;
   // As the payload gave it: the panel builder applies the default.
@@ -128,7 +128,7 @@ struct MetadataSeparator {};
 
 struct MetadataTag {
   std::string text;
-  std::optional<ImageLike> icon;
+  BoxedOptional<ImageLike> icon;
   std::optional<ColorLike> color;
   std::string onAction; // kept, not offered by the views
 };
@@ -162,7 +162,7 @@ QVariantList metadataToVariant(const std::vector<MetadataEntry> &entries);
 struct DropdownItemModel {
   std::string title;
   std::string value;
-  std::optional<ImageLike> icon;
+  BoxedOptional<ImageLike> icon;
   std::vector<std::string> keywords;
 };
 
@@ -201,7 +201,7 @@ using SearchBarAccessory = std::variant<DropdownModel, LinkAccessoryModel>;
 struct EmptyViewModel {
   std::string title;
   std::string description;
-  std::optional<ImageLike> icon;
+  BoxedOptional<ImageLike> icon;
   std::optional<ActionPannelModel> actions;
 };
 
@@ -215,8 +215,8 @@ struct ListItemViewModel {
   std::string id; // the item's position when the payload gave none
   std::string title;
   std::string subtitle;
-  std::optional<ImageLike> icon;
-  std::optional<ListItemDetailModel> detail;
+  BoxedOptional<ImageLike> icon;
+  BoxedOptional<ListItemDetailModel> detail;
   std::optional<ActionPannelModel> actions;
   std::vector<AccessoryModel> accessories;
   std::vector<std::string> keywords;

@@ -239,3 +239,46 @@ TEST(RenderPayloadRobustnessTest, ReadsShareNothing) {
   EXPECT_EQ(list.navigationTitle, "Files");
   EXPECT_EQ(list.children.size(), 3u);
 }
+
+// Lists are gathered per thread before they are handed over; a read that fails inside a list must
+// leave nothing there for the next read's list at the same depth.
+TEST(RenderPayloadRobustnessTest, ListsCutShortByAFaultLeaveNothingBehind) {
+  const auto payload = [](std::string_view item) {
+    return std::string(R"({"views":[{"root":{"$t":"list","children":[)") + std::string(item) + "]}}]}";
+  };
+  const std::string good = payload(
+      R"({"$t":"list-item","title":"A","keywords":["k"],"accessories":[{"text":"t"}],)"
+      R"("children":[{"$t":"action-panel","children":[{"$t":"action","title":"Go"}]}]})");
+  const std::string kItem =
+      R"({"$t":"list-item","title":"X","keywords":["x","y"],"accessories":[{"text":"x"},{"text":"y"}],)"
+      R"("children":[{"$t":"action-panel","children":[{"$t":"action","title":"X"},)"
+      R"({"$t":"action","title":"Y"}]}]})";
+  const struct {
+    const char *where;
+    std::string text;
+  } faulty[] = {
+      {"second item", payload(kItem + R"(,{"$t":"list-item","title":5})")},
+      {"second keyword", payload(R"({"$t":"list-item","keywords":["x",5]})")},
+      {"second accessory", payload(R"({"$t":"list-item","accessories":[{"text":"x"},5]})")},
+      {"second action",
+       payload(R"({"$t":"list-item","children":[{"$t":"action-panel","children":[{"$t":"action"},5]}]})")},
+      {"text ends in a list", payload(kItem + "," + kItem).substr(0, payload(kItem).size() + 60)},
+  };
+  std::vector<render::PayloadView> views;
+  for (const auto &c : faulty) {
+    SCOPED_TRACE(c.where);
+    ASSERT_FALSE(render::readPayload(QByteArray::fromStdString(c.text), views).has_value());
+    ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(good), views).has_value());
+    const auto &list = std::get<render::ListNode>(*views.at(0).root);
+    ASSERT_EQ(list.children.size(), 1u);
+    const auto &item = std::get<render::ListItemNode>(list.children[0]);
+    EXPECT_EQ(item.title.value, "A");
+    EXPECT_EQ(item.keywords, std::vector<std::string>{"k"});
+    ASSERT_EQ(item.accessories.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(*item.accessories[0].text), "t");
+    ASSERT_EQ(item.children.size(), 1u);
+    const auto &panel = std::get<render::ActionPanelNode>(item.children[0]);
+    ASSERT_EQ(panel.children.size(), 1u);
+    EXPECT_EQ(std::get<render::ActionNode>(panel.children[0].node).title, "Go");
+  }
+}
