@@ -1,5 +1,6 @@
 #include "server/clipboard/clipboard_service.h"
 
+#include "server/clipboard/drag_and_drop_mime_data.h"
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
@@ -707,6 +708,25 @@ bool ClipboardService::copySelectionRecord(const QString &id, const ClipboardCop
 bool ClipboardService::clear() {
   QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
   return true;
+}
+
+std::unique_ptr<DragAndDropSelectionMimeData>
+ClipboardService::createDragMimeData(const ClipboardSelection &selection) const {
+  return std::make_unique<DragAndDropSelectionMimeData>(selection, core::runtimeDir() / "orvanta-drag-image");
+}
+
+SystemClipboardContent readSystemClipboard() {
+  SystemClipboardContent content;
+  const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  if (!data)
+    return content;
+  if (data->hasUrls())
+    content.urls = data->urls();
+  if (data->hasHtml())
+    content.html = data->html();
+  if (data->hasText())
+    content.text = data->text();
+  return content;
 }
 
 void ClipboardService::scheduleRestore(int delayMs) {

@@ -29,6 +29,20 @@
 #include <memory>
 #include <optional>
 
+class DragAndDropSelectionMimeData;
+
+// What the system clipboard holds now.
+struct SystemClipboardContent {
+  QString text; // empty when there is none
+  std::optional<QString> html;
+  QList<QUrl> urls;
+
+  bool operator==(const SystemClipboardContent &) const = default;
+};
+
+// The system clipboard's current data, as the extension API reads it. GUI thread.
+SystemClipboardContent readSystemClipboard();
+
 class ClipboardService : public QObject {
   Q_OBJECT
 
@@ -107,6 +121,9 @@ public:
   // Writes the last content seen while monitoring back after `delayMs`; a later call restarts
   // the wait.
   void scheduleRestore(int delayMs);
+  // The data of a drag of a stored selection (see findSelection), owned by the caller; an image
+  // is handed over as runtimeDir/"orvanta-drag-image" with its suffix.
+  std::unique_ptr<DragAndDropSelectionMimeData> createDragMimeData(const ClipboardSelection &selection) const;
 
   // For tests: the timers as they are armed.
   const QTimer &evictionTimer() const { return m_evictionTimer; }

@@ -6,7 +6,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <format>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -580,6 +583,72 @@ TEST_F(ClipboardServiceTest, RemovalReportsDatabaseFailuresButNotUnknownIds) {
   EXPECT_EQ(count("selection"), 0);
   EXPECT_TRUE(fs::is_directory(payloadDir));
   EXPECT_TRUE(payloadFiles().empty());
+}
+
+} // namespace
+
+// Beside the record, where the printer looks for it.
+static void PrintTo(const SystemClipboardContent &content, std::ostream *out) {
+  QStringList urls;
+  for (const QUrl &url : content.urls)
+    urls.push_back(url.toString());
+  *out << "{text \"" << content.text.toStdString() << "\", html "
+       << (content.html ? "\"" + content.html->toStdString() + "\"" : std::string("none")) << ", urls "
+       << urls.join(QLatin1Char(' ')).toStdString() << "}";
+}
+
+namespace {
+
+TEST(ReadSystemClipboardTest, ReadsWhatTheClipboardHolds) {
+  struct Case {
+    const char *name;
+    std::function<QMimeData *()> make; // null: the clipboard is cleared
+    SystemClipboardContent expected;
+  };
+  const QList<Case> cases = {
+      {"text",
+       [] {
+         auto *data = new QMimeData;
+         data->setText(QStringLiteral("plain"));
+         return data;
+       },
+       {QStringLiteral("plain"), std::nullopt, {}}},
+      {"html with its text",
+       [] {
+         auto *data = new QMimeData;
+         data->setHtml(QStringLiteral("<b>bold</b>"));
+         data->setText(QStringLiteral("bold"));
+         return data;
+       },
+       {QStringLiteral("bold"), QStringLiteral("<b>bold</b>"), {}}},
+      {"html alone",
+       [] {
+         auto *data = new QMimeData;
+         data->setHtml(QStringLiteral("<i>x</i>"));
+         return data;
+       },
+       {QString(), QStringLiteral("<i>x</i>"), {}}},
+      {"urls",
+       [] {
+         auto *data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl(QStringLiteral("https://example.org"))});
+         return data;
+       },
+       // The toolkit reads a URL list as text too.
+       {QStringLiteral("file:///tmp/a b.txt\nhttps://example.org\n"),
+        std::nullopt,
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl("https://example.org")}}},
+      {"cleared", nullptr, {}},
+  };
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.make)
+      clipboard->setMimeData(c.make(), QClipboard::Clipboard);
+    else
+      clipboard->clear(QClipboard::Clipboard);
+    EXPECT_EQ(readSystemClipboard(), c.expected);
+  }
 }
 
 } // namespace
