@@ -2,6 +2,7 @@
 
 #include "server/clipboard/drag_and_drop_mime_data.h"
 #include "server/core/directories.h"
+#include "server/core/file_io.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -30,6 +31,8 @@ constexpr std::int64_t kMaxEvictionWaitSeconds = 21600;
 constexpr int kFirstEvictionMs = 60000;
 // Editors save in bursts (a temporary file, a rename, a touch): one check after the last change.
 constexpr int kEditDebounceMs = 500;
+// An edited export larger than this is not taken back (images are the large ones).
+constexpr std::uintmax_t kMaxEditedFileSize = std::uintmax_t{512} * 1024 * 1024;
 const QString kConcealedFormat = QStringLiteral("orvanta/concealed");
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -625,10 +628,11 @@ void ClipboardService::applyEdits() {
       m_fileWatcher.removePath(path);
     if (QFileInfo::exists(path))
       m_fileWatcher.addPath(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The user's folder may hold anything by now: a FIFO is refused, never waited on.
+    const auto read = core::readRegularFile(path.toStdU16String(), kMaxEditedFileSize);
+    if (!read)
       continue;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes(read->data(), qsizetype(read->size()));
     // An emptied file never replaces the data.
     if (isBlank(bytes))
       continue;

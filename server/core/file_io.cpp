@@ -96,7 +96,7 @@ std::string_view fileReadErrorText(FileReadError error) {
   return "cannot be read";
 }
 
-std::expected<std::string, FileReadError> readRegularFile(const fs::path &path) {
+std::expected<std::string, FileReadError> readRegularFile(const fs::path &path, std::uintmax_t maxSize) {
   // The type is known before the file is opened: opening some devices does something by itself.
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
@@ -116,7 +116,7 @@ std::expected<std::string, FileReadError> readRegularFile(const fs::path &path) 
   // file system reported (files under /proc report none).
   std::string content;
   std::size_t filled = 0;
-  const std::size_t capacity = static_cast<std::size_t>(kMaxProfileFileSize) + 1;
+  const std::size_t capacity = static_cast<std::size_t>(maxSize) + 1;
   const std::uintmax_t reported = fs::file_size(path, error);
   content.resize(error ? 4096 : static_cast<std::size_t>(std::min<std::uintmax_t>(reported + 1, capacity)));
   for (;;) {

@@ -18,18 +18,19 @@ inline constexpr std::uintmax_t kMaxProfileFileSize = std::uintmax_t{4} * 1024 *
 enum class FileReadError {
   OpenFailed, // missing, not permitted, or any other failure to open it
   NotRegularFile, // a folder, FIFO, socket or device (links are followed first)
-  TooLarge, // more than kMaxProfileFileSize bytes
+  TooLarge, // more than the limit (kMaxProfileFileSize unless the caller says)
   ReadFailed,
 };
 
 // A short lower-case text for the error, e.g. "not a regular file"; lives as long as the program.
 std::string_view fileReadErrorText(FileReadError error);
 
-// The whole content of a regular file of at most kMaxProfileFileSize bytes. The file's type is
-// checked before it is opened and again on the open file, which is opened without blocking, so
-// a FIFO in its place is refused rather than waited on. A file that grows past the limit while
-// it is read is refused too.
-std::expected<std::string, FileReadError> readRegularFile(const std::filesystem::path &path);
+// The whole content of a regular file of at most `maxSize` bytes. The file's type is checked
+// before it is opened and again on the open file, which is opened without blocking, so a FIFO in
+// its place is refused rather than waited on. A file that grows past the limit while it is read
+// is refused too.
+std::expected<std::string, FileReadError> readRegularFile(const std::filesystem::path &path,
+                                                          std::uintmax_t maxSize = kMaxProfileFileSize);
 
 // Replaces `target` by a file holding `bytes`: they go to `target` with ".tmp" appended to its
 // name first, which is flushed to the disk before it is renamed over `target`. On failure the

@@ -2,6 +2,7 @@
 // server that reports what is written like a platform server does (marked data excluded).
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
@@ -506,6 +507,18 @@ TEST_F(ClipboardServiceTest, AnExportSavedByRenameReplacesTheSelectionOnceAndSta
     EXPECT_EQ(contentChanged.size(), save.replaced ? 1 : 0);
     EXPECT_EQ(service->readPreferredOffer(id), save.replaced ? save.bytes : QByteArray("second draft\n"));
   }
+
+  // A FIFO put in the file's place is refused, not waited on.
+  fs::remove(path.toStdString());
+  contentChanged.clear();
+  {
+    testsupport::FifoWatchdog fifo(path.toStdString(), std::chrono::seconds(5));
+    ASSERT_TRUE(fifo.made());
+    applyNoticedEdits();
+    EXPECT_FALSE(fifo.fired());
+  }
+  EXPECT_EQ(contentChanged.size(), 0);
+  EXPECT_EQ(service->readPreferredOffer(id), QByteArray("third draft"));
 }
 
 TEST_F(ClipboardServiceTest, ExportsStayInTheirSelectionsFolderAndGoWithIt) {
