@@ -1,12 +1,17 @@
 #include "server/clipboard/clipboard_service.h"
 
+#include "server/clipboard/drag_and_drop_mime_data.h"
 #include "server/core/directories.h"
+#include "server/core/file_io.h"
 #include "server/core/text_utils.h"
 #include "server/search/fuzzy_matcher.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -24,6 +29,10 @@ namespace {
 
 constexpr std::int64_t kMaxEvictionWaitSeconds = 21600;
 constexpr int kFirstEvictionMs = 60000;
+// Editors save in bursts (a temporary file, a rename, a touch): one check after the last change.
+constexpr int kEditDebounceMs = 500;
+// An edited export larger than this is not taken back (images are the large ones).
+constexpr std::uintmax_t kMaxEditedFileSize = std::uintmax_t{512} * 1024 * 1024;
 const QString kConcealedFormat = QStringLiteral("orvanta/concealed");
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -62,9 +71,16 @@ struct IndexedOffer {
   QString preview;
 };
 
+// Where the offers of one selection go.
+struct OfferTarget {
+  const std::filesystem::path &payloadDir;
+  const std::optional<PayloadKey> &payloadKey;
+  const QString &preferredMimeType;
+};
+
 // One offer of a selection into the rows, the index and its payload file. Appends the file it
-// wrote to `written`, so that a rolled-back store can take it away again.
-std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, const ClipboardService::StoreJob &job,
+// wrote to `written`, so that a rolled-back transaction can take it away again.
+std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, const OfferTarget &job,
                                                 const QString &selectionId, const ClipboardDataOffer &offer,
                                                 std::vector<std::filesystem::path> &written) {
   const ClipboardOfferKind kind = clipboard::offerKind(offer.mimeType, offer.data);
@@ -104,6 +120,20 @@ std::expected<IndexedOffer, QString> indexOffer(ClipboardDatabase &database, con
     return std::unexpected(wrote.error());
   }
   return IndexedOffer{md5, preview};
+}
+
+void removeFiles(const std::vector<std::filesystem::path> &paths) {
+  for (const std::filesystem::path &path : paths) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+}
+
+// A name that stays inside the folder it is joined to.
+bool isPlainFileName(const QString &name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) &&
+         !name.contains(QChar(0));
 }
 
 } // namespace
@@ -147,6 +177,14 @@ ClipboardService::ClipboardService(Options options, const ClipboardServerFactory
   m_evictionTimer.setSingleShot(true);
   m_evictionTimer.setTimerType(Qt::VeryCoarseTimer);
   connect(&m_evictionTimer, &QTimer::timeout, this, &ClipboardService::evictionTick);
+  m_editTimer.setSingleShot(true);
+  m_editTimer.setInterval(kEditDebounceMs);
+  connect(&m_editTimer, &QTimer::timeout, this, &ClipboardService::applyEdits);
+  // An exported file lives in a folder named after its selection.
+  connect(&m_fileWatcher, &QFileSystemWatcher::fileChanged, this,
+          [this](const QString &path) { noticeEdit(QFileInfo(path).dir().dirName()); });
+  connect(&m_fileWatcher, &QFileSystemWatcher::directoryChanged, this,
+          [this](const QString &path) { noticeEdit(QFileInfo(path).fileName()); });
   connect(&m_saveWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::saveFinished);
   connect(&m_evictionWatcher, &QFutureWatcherBase::finished, this, &ClipboardService::evictionFinished);
 }
@@ -287,7 +325,8 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
       return false;
     }
     for (const ClipboardDataOffer &offer : job.selection.offers) {
-      auto indexed = indexOffer(db, job, selectionId, offer, written);
+      auto indexed = indexOffer(db, {job.payloadDir, job.payloadKey, job.preferredMimeType}, selectionId, offer,
+                                written);
       if (!indexed)
         return false;
       if (offer.mimeType == job.preferredMimeType) {
@@ -301,10 +340,7 @@ ClipboardService::StoreResult ClipboardService::store(const StoreJob &job) {
   });
   if (!committed) {
     // The rows are gone; so go the files that would have been theirs.
-    for (const std::filesystem::path &path : written) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-    }
+    removeFiles(written);
     return std::unexpected(QStringLiteral("Failed to insert selection"));
   }
   return entry;
@@ -372,6 +408,8 @@ void ClipboardService::evictionTick() {
 
 void ClipboardService::evictionFinished() {
   const EvictionResult result = m_evictionWatcher.result();
+  for (const QString &id : result.selectionIds)
+    forgetOpenedFile(id);
   if (m_evictionThreshold && result.oldestUpdatedAt)
     armEvictionTimer(*result.oldestUpdatedAt + *m_evictionThreshold - nowSeconds() + 1);
 }
@@ -407,6 +445,7 @@ bool ClipboardService::removeSelection(const QString &id) {
   if (!offers)
     return false;
   clipboard::deletePayloadFiles(m_payloadDir, *offers);
+  forgetOpenedFile(id);
   emit selectionRemoved(id);
   return true;
 }
@@ -419,10 +458,14 @@ bool ClipboardService::removeAllSelections() {
   }
   if (m_preserveTagged) {
     clipboard::deletePayloadFiles(m_payloadDir, removed->offerIds);
+    for (const QString &id : removed->selectionIds)
+      forgetOpenedFile(id);
   } else {
     std::error_code ignored;
     std::filesystem::remove_all(m_payloadDir, ignored);
     std::filesystem::create_directories(m_payloadDir, ignored);
+    stopWatchingAll();
+    m_openedFiles.clear();
     std::filesystem::remove_all(m_editDir, ignored);
   }
   emit allSelectionsRemoved();
@@ -476,6 +519,127 @@ std::optional<ClipboardSelection> ClipboardService::findSelection(const QString 
     selection.offers.push_back({offer.mimeType, *data});
   }
   return selection;
+}
+
+std::expected<QString, OfferDataError> ClipboardService::exportOffer(const QString &id, const QString &fileName) {
+  const std::expected<QByteArray, OfferDataError> data = readPreferredOffer(id);
+  if (!data)
+    return std::unexpected(data.error());
+  // The name is the caller's and the folder the id's: neither may lead out of the edit folder.
+  if (!isPlainFileName(fileName) || !isPlainFileName(id)) {
+    qCWarning(lcClipboardService).noquote() << "Refused to export clipboard offer under the name" << fileName;
+    return std::unexpected(OfferDataError::DataUnavailable);
+  }
+  const QString editDir = pathText(m_editDir);
+  const QString folder = editDir + QLatin1Char('/') + id;
+  QDir().mkpath(folder);
+  QFile::setPermissions(editDir, QFile::permissions(editDir) | QFileDevice::WriteOwner);
+
+  const QString path = folder + QLatin1Char('/') + fileName;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(*data) != data->size() ||
+      !file.flush()) {
+    qCWarning(lcClipboardService).noquote() << "Failed to export clipboard offer to" << path << ":"
+                                            << file.errorString();
+    return std::unexpected(OfferDataError::DataUnavailable);
+  }
+  file.close();
+  watchOpenedFile(id, path);
+  return path;
+}
+
+bool ClipboardService::replaceMainOfferData(const QString &id, const QByteArray &data) {
+  std::unique_ptr<ClipboardDatabase> database = openDatabase();
+  const std::optional<ClipboardOfferInfo> preferred = database->preferredOffer(id);
+  if (!preferred)
+    return false;
+  QStringList oldOffers;
+  std::vector<std::filesystem::path> written;
+  const bool replaced = database->transaction([&](ClipboardDatabase &db) {
+    std::optional<QStringList> cleared = db.clearSelectionContent(id);
+    if (!cleared)
+      return false;
+    oldOffers = *cleared;
+    const auto indexed = indexOffer(db, {m_payloadDir, m_payloadKey, preferred->mimeType}, id,
+                                    ClipboardDataOffer{preferred->mimeType, data}, written);
+    return indexed && db.updateSelectionHash(id, indexed->md5, 1);
+  });
+  if (!replaced) {
+    removeFiles(written);
+    qCWarning(lcClipboardService).noquote() << "Failed to replace the content of selection" << id;
+    return false;
+  }
+  clipboard::deletePayloadFiles(m_payloadDir, oldOffers);
+  emit selectionContentChanged(id);
+  emit selectionUpdated();
+  return true;
+}
+
+void ClipboardService::watchOpenedFile(const QString &id, const QString &path) {
+  m_openedFiles.insert(id, path);
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!m_fileWatcher.directories().contains(folder))
+    m_fileWatcher.addPath(folder);
+  if (!m_fileWatcher.files().contains(path))
+    m_fileWatcher.addPath(path);
+}
+
+void ClipboardService::forgetOpenedFile(const QString &id) {
+  const auto opened = m_openedFiles.constFind(id);
+  if (opened == m_openedFiles.cend())
+    return;
+  const QString folder = QFileInfo(*opened).absolutePath();
+  m_openedFiles.erase(opened);
+  // Earlier exports of the selection under other names live in the same folder.
+  QStringList watched;
+  for (const QString &file : m_fileWatcher.files())
+    if (QFileInfo(file).absolutePath() == folder)
+      watched.push_back(file);
+  if (m_fileWatcher.directories().contains(folder))
+    watched.push_back(folder);
+  if (!watched.isEmpty())
+    m_fileWatcher.removePaths(watched);
+  QDir(folder).removeRecursively();
+}
+
+void ClipboardService::stopWatchingAll() {
+  const QStringList watched = m_fileWatcher.files() + m_fileWatcher.directories();
+  if (!watched.isEmpty())
+    m_fileWatcher.removePaths(watched);
+}
+
+void ClipboardService::noticeEdit(const QString &id) {
+  if (!m_pendingEdits.contains(id))
+    m_pendingEdits.push_back(id);
+  m_editTimer.start();
+}
+
+void ClipboardService::applyEdits() {
+  const QStringList pending = std::exchange(m_pendingEdits, {});
+  for (const QString &id : pending) {
+    const auto opened = m_openedFiles.constFind(id);
+    if (opened == m_openedFiles.cend())
+      continue;
+    const QString path = *opened;
+    // An editor that saves by renaming a new file over the old one leaves the watch on the old
+    // file, or ends it: watch whatever file the path names now, before reading it.
+    if (m_fileWatcher.files().contains(path))
+      m_fileWatcher.removePath(path);
+    if (QFileInfo::exists(path))
+      m_fileWatcher.addPath(path);
+    // The user's folder may hold anything by now: a FIFO is refused, never waited on.
+    const auto read = core::readRegularFile(path.toStdU16String(), kMaxEditedFileSize);
+    if (!read)
+      continue;
+    const QByteArray bytes(read->data(), qsizetype(read->size()));
+    // An emptied file never replaces the data.
+    if (isBlank(bytes))
+      continue;
+    const std::expected<QByteArray, OfferDataError> stored = readPreferredOffer(id);
+    if (stored && *stored != bytes)
+      replaceMainOfferData(id, bytes);
+  }
 }
 
 bool ClipboardService::writeToServer(QMimeData *data, const ClipboardCopyOptions &options) {
@@ -548,6 +712,25 @@ bool ClipboardService::copySelectionRecord(const QString &id, const ClipboardCop
 bool ClipboardService::clear() {
   QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
   return true;
+}
+
+std::unique_ptr<DragAndDropSelectionMimeData>
+ClipboardService::createDragMimeData(const ClipboardSelection &selection) const {
+  return std::make_unique<DragAndDropSelectionMimeData>(selection, core::runtimeDir() / "orvanta-drag-image");
+}
+
+SystemClipboardContent readSystemClipboard() {
+  SystemClipboardContent content;
+  const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+  if (!data)
+    return content;
+  if (data->hasUrls())
+    content.urls = data->urls();
+  if (data->hasHtml())
+    content.html = data->html();
+  if (data->hasText())
+    content.text = data->text();
+  return content;
 }
 
 void ClipboardService::scheduleRestore(int delayMs) {

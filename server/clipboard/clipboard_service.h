@@ -1,8 +1,9 @@
 // The owner of the clipboard history. The clipboard server reports each change of the system
 // clipboard; the service decides whether it is recorded, stores it in "clipboard.db" with one
 // payload file per offer, keeps the history within the configured age, answers the history's
-// queries and edits, and writes content back to the clipboard (concealed or not), including the
-// user's own content after the program pasted something of its own.
+// queries and edits, exports a selection's data to a file that an outside application may change
+// (and takes the changes back), and writes content back to the clipboard (concealed or not),
+// including the user's own content after the program pasted something of its own.
 //
 // GUI thread for everything public and every signal. Three kinds of work run on the global
 // pool: stores (one at a time, queued in arrival order; never waited for on the GUI thread),
@@ -14,8 +15,10 @@
 #include "server/clipboard/clipboard_database.h"
 #include "server/clipboard/offer_files.h"
 
+#include <QFileSystemWatcher>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -25,6 +28,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class DragAndDropSelectionMimeData;
+
+// What the system clipboard holds now.
+struct SystemClipboardContent {
+  QString text; // empty when there is none
+  std::optional<QString> html;
+  QList<QUrl> urls;
+
+  bool operator==(const SystemClipboardContent &) const = default;
+};
+
+// The system clipboard's current data, as the extension API reads it. GUI thread.
+SystemClipboardContent readSystemClipboard();
 
 class ClipboardService : public QObject {
   Q_OBJECT
@@ -86,6 +103,14 @@ public:
   // All offers of a stored selection whose files can be read, decoded; none for an unknown id
   // or a file that cannot be decoded.
   std::optional<ClipboardSelection> findSelection(const QString &id);
+  // Writes the decoded data of the selection's preferred offer to `fileName` in a folder of the
+  // selection's own in the edit folder, and watches it: when the user changes that file, the
+  // selection takes its content, 500 ms after the last change. The path of the file. A name
+  // that is not a plain file name ("..", separators) is refused.
+  std::expected<QString, OfferDataError> exportOffer(const QString &id, const QString &fileName);
+  // Makes `data` the selection's only offer, of its preferred type, indexed and stored anew; id,
+  // pin, keywords and times stay. False when the selection is unknown or the store failed.
+  bool replaceMainOfferData(const QString &id, const QByteArray &data);
 
   bool copyText(const QString &text, const ClipboardCopyOptions &options = {});
   bool copyFile(const QString &path, const ClipboardCopyOptions &options = {});
@@ -96,10 +121,17 @@ public:
   // Writes the last content seen while monitoring back after `delayMs`; a later call restarts
   // the wait.
   void scheduleRestore(int delayMs);
+  // The data of a drag of a stored selection (see findSelection), owned by the caller; an image
+  // is handed over as runtimeDir/"orvanta-drag-image" with its suffix.
+  std::unique_ptr<DragAndDropSelectionMimeData> createDragMimeData(const ClipboardSelection &selection) const;
 
   // For tests: the timers as they are armed.
   const QTimer &evictionTimer() const { return m_evictionTimer; }
   const QTimer &restoreTimer() const { return m_restoreTimer; }
+  const QTimer &editTimer() const { return m_editTimer; }
+  // The exported file that is watched for edits of a selection; empty when none.
+  QString openedFile(const QString &id) const { return m_openedFiles.value(id); }
+  QStringList watchedFiles() const { return m_fileWatcher.files(); }
   // Whether a store runs or waits.
   bool isStoring() const { return m_saveWatcher.isRunning() || !m_storeQueue.empty(); }
 
@@ -143,11 +175,21 @@ private:
   void armEvictionTimer(std::int64_t seconds);
   bool writeToServer(QMimeData *data, const ClipboardCopyOptions &options);
   void restore();
+  void watchOpenedFile(const QString &id, const QString &path);
+  void forgetOpenedFile(const QString &id);
+  void stopWatchingAll();
+  void noticeEdit(const QString &id);
+  void applyEdits();
 
   std::optional<PayloadKey> m_payloadKey;
   std::filesystem::path m_databasePath;
   std::filesystem::path m_payloadDir;
   std::filesystem::path m_editDir;
+  // Selection id to its most recently exported file; edits noticed and not yet applied.
+  QHash<QString, QString> m_openedFiles;
+  QStringList m_pendingEdits;
+  QFileSystemWatcher m_fileWatcher;
+  QTimer m_editTimer;
   AppLookup m_findApp;
   FrontmostApp m_frontmostApp;
   std::optional<db::Key> m_databaseKey;

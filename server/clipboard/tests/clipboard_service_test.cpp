@@ -2,11 +2,14 @@
 // server that reports what is written like a platform server does (marked data excluded).
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <format>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +131,20 @@ protected:
     return files;
   }
   QString onlySelectionId() { return QString::fromStdString(scalar("SELECT id FROM selection")); }
+  fs::path editDir() const { return fs::path(dir.path().toStdString()) / "open"; }
+
+  // Waits for the watcher to notice a change of an exported file, then runs the check that the
+  // debounce timer would run 500 ms later.
+  void applyNoticedEdits() {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service->editTimer().isActive(); }));
+    EXPECT_EQ(service->editTimer().interval(), 500);
+    EXPECT_TRUE(service->editTimer().isSingleShot());
+    QCoreApplication::processEvents(); // the rest of the editor's burst
+    auto &timer = const_cast<QTimer &>(service->editTimer());
+    timer.start(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !timer.isActive(); }));
+    timer.setInterval(500);
+  }
 
   QTemporaryDir dir;
   fs::path dbPath = fs::path(dir.path().toStdString()) / "clipboard.db";
@@ -379,6 +397,7 @@ TEST_F(ClipboardServiceTest, EvictionSparesTaggedSelectionsAndWaitsWhileHeld) {
   ASSERT_TRUE(service->setPinned(idOf("old pinned"), true));
   ASSERT_TRUE(service->setKeywords(idOf("old tagged"), QStringLiteral("kw")));
   const QString plain = idOf("old plain");
+  ASSERT_TRUE(service->exportOffer(plain, QStringLiteral("plain.txt")));
   exec("UPDATE selection SET updated_at = 1000 WHERE id IN (SELECT selection_id FROM data_offer WHERE text_preview "
        "LIKE 'old%')");
 
@@ -403,9 +422,158 @@ TEST_F(ClipboardServiceTest, EvictionSparesTaggedSelectionsAndWaitsWhileHeld) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return count("selection") == 3; }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return timer.isActive(); }));
   EXPECT_EQ(service->findSelection(plain), std::nullopt);
+  // Its exported file went with it.
+  EXPECT_FALSE(fs::exists(editDir() / plain.toStdString()));
+  EXPECT_TRUE(service->watchedFiles().isEmpty());
   EXPECT_EQ(payloadFiles().size(), 3u);
   // The next run is timed from the oldest selection eviction may take, "fresh": about an hour.
   EXPECT_GT(timer.interval(), 3500 * 1000);
+}
+
+void writeFile(const fs::path &path, const QByteArray &bytes) {
+  QFile file(QString::fromStdString(path.string()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST_F(ClipboardServiceTest, AnExportSavedByRenameReplacesTheSelectionOnceAndStaysWatched) {
+  report({{{QStringLiteral("text/html"), "<b>first draft</b>"}, {kUtf8Text, "first draft"}}, std::nullopt, false});
+  const QString id = onlySelectionId();
+  ASSERT_TRUE(service->setPinned(id, true));
+  ASSERT_TRUE(service->setKeywords(id, QStringLiteral("memo")));
+  const std::vector<fs::path> oldFiles = payloadFiles();
+  ASSERT_EQ(oldFiles.size(), 2u);
+
+  const auto exported = service->exportOffer(id, QStringLiteral("note.txt"));
+  ASSERT_TRUE(exported);
+  const QString path = *exported;
+  EXPECT_EQ(fs::path(path.toStdString()), editDir() / id.toStdString() / "note.txt");
+  EXPECT_EQ(readFile(path), "first draft"); // the data, not its sealed form
+  EXPECT_EQ(fs::status(path.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(service->watchedFiles().contains(path));
+
+  // An editor that saves into a new file and renames it over the old one.
+  QSignalSpy contentChanged(service.get(), &ClipboardService::selectionContentChanged);
+  QSignalSpy updated(service.get(), &ClipboardService::selectionUpdated);
+  const fs::path temporary = editDir() / id.toStdString() / ".note.txt.swp";
+  writeFile(temporary, "second draft\n");
+  fs::rename(temporary, path.toStdString());
+  applyNoticedEdits();
+  testsupport::settle(std::chrono::milliseconds(100));
+  ASSERT_EQ(contentChanged.size(), 1);
+  EXPECT_EQ(contentChanged.at(0).at(0).toString(), id);
+  EXPECT_EQ(updated.size(), 1);
+
+  // One offer of the preferred type, indexed anew; pin and keywords stay; the old files are gone.
+  EXPECT_EQ(service->readPreferredOffer(id), QByteArray("second draft\n"));
+  const std::string where = std::format("WHERE selection_id = '{}'", id.toStdString());
+  EXPECT_EQ(scalar("SELECT group_concat(mime_type) FROM data_offer " + where), kUtf8Text.toStdString());
+  EXPECT_EQ(scalar("SELECT offer_count || '|' || hash_md5 || '|' || keywords || '|' || (pinned_at IS NOT NULL) "
+                   "FROM selection"),
+            "1|" + clipboard::md5Hex("second draft\n").toStdString() + "|memo|1");
+  const std::vector<fs::path> files = payloadFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::ranges::count(oldFiles, files.front()), 0);
+  const auto search = [&](const char *text) {
+    return service->listAll(10, 0, {QString::fromLatin1(text), std::nullopt}).result().totalCount;
+  };
+  EXPECT_EQ(search("second"), 1);
+  EXPECT_EQ(search("first"), 0);
+  EXPECT_EQ(search("memo"), 1);
+
+  // The renamed file is watched again: later saves in place come back too, unless they leave the
+  // data as it is or empty the file.
+  EXPECT_TRUE(service->watchedFiles().contains(path));
+  struct Save {
+    const char *name;
+    QByteArray bytes;
+    bool replaced;
+  };
+  const QList<Save> saves = {
+      {"unchanged", "second draft\n", false},
+      {"emptied", " \n\t", false},
+      {"edited", "third draft", true},
+  };
+  for (const Save &save : saves) {
+    SCOPED_TRACE(save.name);
+    contentChanged.clear();
+    writeFile(path.toStdString(), save.bytes);
+    applyNoticedEdits();
+    EXPECT_EQ(contentChanged.size(), save.replaced ? 1 : 0);
+    EXPECT_EQ(service->readPreferredOffer(id), save.replaced ? save.bytes : QByteArray("second draft\n"));
+  }
+
+  // A FIFO put in the file's place is refused, not waited on.
+  fs::remove(path.toStdString());
+  contentChanged.clear();
+  {
+    testsupport::FifoWatchdog fifo(path.toStdString(), std::chrono::seconds(5));
+    ASSERT_TRUE(fifo.made());
+    applyNoticedEdits();
+    EXPECT_FALSE(fifo.fired());
+  }
+  EXPECT_EQ(contentChanged.size(), 0);
+  EXPECT_EQ(service->readPreferredOffer(id), QByteArray("third draft"));
+}
+
+TEST_F(ClipboardServiceTest, ExportsStayInTheirSelectionsFolderAndGoWithIt) {
+  report(textSelection("kept apart"));
+  const QString id = onlySelectionId();
+  const auto first = service->exportOffer(id, QStringLiteral("a.txt"));
+  const auto second = service->exportOffer(id, QStringLiteral("b.txt"));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(readFile(*first), "kept apart");
+  EXPECT_EQ(service->openedFile(id), *second);
+  EXPECT_TRUE(service->watchedFiles().contains(*first));
+  EXPECT_TRUE(service->watchedFiles().contains(*second));
+
+  // Names that would lead elsewhere are refused; unknown selections have nothing to export.
+  for (const char *name : {"../escaped.txt", "sub/dir.txt", "..", "", "C:evil"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(service->exportOffer(id, QString::fromLatin1(name)), std::unexpected(OfferDataError::DataUnavailable));
+  }
+  EXPECT_FALSE(fs::exists(editDir() / "escaped.txt"));
+  EXPECT_EQ(service->exportOffer(QStringLiteral("00000000-0000-0000-0000-000000000000"), QStringLiteral("x.txt")),
+            std::unexpected(OfferDataError::DataUnavailable));
+
+  // Removing the selection takes its folder and the watches with it.
+  ASSERT_TRUE(service->removeSelection(id));
+  EXPECT_FALSE(fs::exists(editDir() / id.toStdString()));
+  EXPECT_TRUE(service->watchedFiles().isEmpty());
+  EXPECT_TRUE(service->openedFile(id).isEmpty());
+
+  // So does clearing the whole history.
+  report(textSelection("cleared"));
+  ASSERT_TRUE(service->exportOffer(onlySelectionId(), QStringLiteral("c.txt")));
+  service->setEviction(std::nullopt, false);
+  ASSERT_TRUE(service->removeAllSelections());
+  EXPECT_FALSE(fs::exists(editDir()));
+  EXPECT_TRUE(service->watchedFiles().isEmpty());
+}
+
+TEST_F(ClipboardServiceTest, AReplacementThatFailsLeavesTheSelectionAsItWas) {
+  report(textSelection("original"));
+  const QString id = onlySelectionId();
+  const std::vector<fs::path> before = payloadFiles();
+  EXPECT_FALSE(service->replaceMainOfferData(QStringLiteral("00000000-0000-0000-0000-000000000000"), "x"));
+
+  // The last step fails, after the new payload file was written: that file goes as well.
+  exec("CREATE TRIGGER refuse BEFORE UPDATE OF hash_md5 ON selection BEGIN SELECT RAISE(ABORT, 'no'); END");
+  QSignalSpy contentChanged(service.get(), &ClipboardService::selectionContentChanged);
+  LogCapture log;
+  EXPECT_FALSE(service->replaceMainOfferData(id, "replacement"));
+  EXPECT_EQ(contentChanged.size(), 0);
+  EXPECT_EQ(service->readPreferredOffer(id), QByteArray("original"));
+  EXPECT_EQ(payloadFiles(), before);
+  EXPECT_TRUE(std::ranges::any_of(log.lines, [](const auto &l) {
+    return l.text.starts_with("Failed to replace the content of selection");
+  }));
+
 }
 
 TEST_F(ClipboardServiceTest, RemovalReportsDatabaseFailuresButNotUnknownIds) {
@@ -428,6 +596,72 @@ TEST_F(ClipboardServiceTest, RemovalReportsDatabaseFailuresButNotUnknownIds) {
   EXPECT_EQ(count("selection"), 0);
   EXPECT_TRUE(fs::is_directory(payloadDir));
   EXPECT_TRUE(payloadFiles().empty());
+}
+
+} // namespace
+
+// Beside the record, where the printer looks for it.
+static void PrintTo(const SystemClipboardContent &content, std::ostream *out) {
+  QStringList urls;
+  for (const QUrl &url : content.urls)
+    urls.push_back(url.toString());
+  *out << "{text \"" << content.text.toStdString() << "\", html "
+       << (content.html ? "\"" + content.html->toStdString() + "\"" : std::string("none")) << ", urls "
+       << urls.join(QLatin1Char(' ')).toStdString() << "}";
+}
+
+namespace {
+
+TEST(ReadSystemClipboardTest, ReadsWhatTheClipboardHolds) {
+  struct Case {
+    const char *name;
+    std::function<QMimeData *()> make; // null: the clipboard is cleared
+    SystemClipboardContent expected;
+  };
+  const QList<Case> cases = {
+      {"text",
+       [] {
+         auto *data = new QMimeData;
+         data->setText(QStringLiteral("plain"));
+         return data;
+       },
+       {QStringLiteral("plain"), std::nullopt, {}}},
+      {"html with its text",
+       [] {
+         auto *data = new QMimeData;
+         data->setHtml(QStringLiteral("<b>bold</b>"));
+         data->setText(QStringLiteral("bold"));
+         return data;
+       },
+       {QStringLiteral("bold"), QStringLiteral("<b>bold</b>"), {}}},
+      {"html alone",
+       [] {
+         auto *data = new QMimeData;
+         data->setHtml(QStringLiteral("<i>x</i>"));
+         return data;
+       },
+       {QString(), QStringLiteral("<i>x</i>"), {}}},
+      {"urls",
+       [] {
+         auto *data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl(QStringLiteral("https://example.org"))});
+         return data;
+       },
+       // The toolkit reads a URL list as text too.
+       {QStringLiteral("file:///tmp/a b.txt\nhttps://example.org\n"),
+        std::nullopt,
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl("https://example.org")}}},
+      {"cleared", nullptr, {}},
+  };
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.make)
+      clipboard->setMimeData(c.make(), QClipboard::Clipboard);
+    else
+      clipboard->clear(QClipboard::Clipboard);
+    EXPECT_EQ(readSystemClipboard(), c.expected);
+  }
 }
 
 } // namespace
