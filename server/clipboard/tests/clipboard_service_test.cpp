@@ -372,7 +372,10 @@ TEST_F(ClipboardServiceTest, TwoMarkedPastesRestoreTheEarlierContentOnceAfterThe
   EXPECT_TRUE(service->restoreTimer().isActive());
   EXPECT_EQ(service->restoreTimer().interval(), 800);
   EXPECT_TRUE(service->restoreTimer().isSingleShot());
+  EXPECT_EQ(server->written.size(), before + 2); // nothing restored before the timer fires
 
+  // The timer fires now rather than in 800 ms.
+  const_cast<QTimer &>(service->restoreTimer()).start(0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return server->written.size() == before + 3; }));
   testsupport::settle();
   ASSERT_EQ(server->written.size(), before + 3);
