@@ -1,6 +1,7 @@
 #include "server/clipboard/offer_files.h"
 
 #include "server/core/crypto.h"
+#include "server/core/file_io.h"
 
 #include <QFile>
 
@@ -9,6 +10,9 @@
 
 namespace clipboard {
 namespace {
+
+// Far above any clipboard content; only a limit for what is read back whole.
+constexpr std::uintmax_t kMaxPayloadFileSize = std::uintmax_t{4} * 1024 * 1024 * 1024;
 
 std::span<const std::uint8_t> bytesOf(const QByteArray &bytes) {
   return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
@@ -72,13 +76,12 @@ std::expected<void, QString> writePayloadFile(const std::filesystem::path &path,
 }
 
 std::optional<QByteArray> readPayloadFile(const std::filesystem::path &path) {
-  QFile file(pathText(path));
-  if (!file.open(QIODevice::ReadOnly))
+  // Read on the GUI thread: anything but a regular file in the payload folder (a FIFO) is refused
+  // rather than waited on.
+  const auto bytes = core::readRegularFile(path, kMaxPayloadFileSize);
+  if (!bytes)
     return std::nullopt;
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return std::nullopt;
-  return bytes;
+  return QByteArray(bytes->data(), qsizetype(bytes->size()));
 }
 
 QStringList deletePayloadFiles(const std::filesystem::path &payloadDir, const QStringList &offerIds) {

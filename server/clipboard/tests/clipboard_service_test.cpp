@@ -282,6 +282,17 @@ TEST_F(ClipboardServiceTest, PayloadFilesAreSealedPerFileAndReadAsTheirRowsSay) 
   const std::optional<ClipboardSelection> found = service->findSelection(second);
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->offers.isEmpty());
+
+  // A FIFO in the payload file's place is refused, not waited on.
+  {
+    const auto payloadFile = fs::path(payloadDir) / scalar(std::format(
+                                                         "SELECT id FROM data_offer WHERE selection_id = '{}'",
+                                                         second.toStdString()));
+    testsupport::FifoWatchdog fifo(payloadFile.string(), std::chrono::seconds(5));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(service->readPreferredOffer(second), std::unexpected(OfferDataError::DataUnavailable));
+    EXPECT_FALSE(fifo.fired());
+  }
 }
 
 TEST_F(ClipboardServiceTest, APayloadThatCannotBeWrittenLeavesNoRowAndNoFile) {
