@@ -35,10 +35,21 @@ std::string_view toolCallStatusName(ToolCallStatus status) {
 
 namespace {
 
-// Lets go of a stream on the next event-loop turn: the agent may drop it inside one of its own
+// Holds a stream until the event loop deletes it. A queued functor would do the same, but one
+// still queued when the application goes would let go of the stream while the posted events are
+// being cleared, and the stream's own deferred deletion would then post into that list.
+class StreamRelease : public QObject {
+public:
+  explicit StreamRelease(std::shared_ptr<AbstractChatCompletionStream> stream) : m_stream(std::move(stream)) {}
+
+private:
+  std::shared_ptr<AbstractChatCompletionStream> m_stream;
+};
+
+// Lets go of a stream on a later event-loop turn: the agent may drop it inside one of its own
 // signals, and a stream shared without a deferred deletion would be destroyed under its emitter.
 void releaseLater(std::shared_ptr<AbstractChatCompletionStream> stream) {
-  QTimer::singleShot(0, [stream = std::move(stream)] {});
+  (new StreamRelease(std::move(stream)))->deleteLater();
 }
 
 ToolOutput contentOutput(std::string content) {

@@ -144,11 +144,15 @@ std::vector<AI::Model> RecordingProvider::models(std::optional<std::uint32_t> ca
 }
 
 std::shared_ptr<AI::AbstractChatCompletionStream>
-RecordingProvider::createChatCompletion(const std::string &modelId, const AI::ChatCompletionPayload &) {
+RecordingProvider::createChatCompletion(const std::string &modelId, const AI::ChatCompletionPayload &payload) {
   requestedModels.push_back(modelId);
+  payloads.push_back(payload);
   for (const AI::Model &model : m_models)
-    if (model.id == modelId)
-      return AI::shareStream(new FakeChatStream(model));
+    if (model.id == modelId) {
+      std::shared_ptr<FakeChatStream> stream = AI::shareStream(new FakeChatStream(model));
+      streams.push_back(stream);
+      return stream;
+    }
   return nullptr;
 }
 

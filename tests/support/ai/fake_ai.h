@@ -156,6 +156,8 @@ public:
   std::shared_ptr<Log> log() const { return m_log; }
   // What createChatCompletion was asked.
   std::vector<std::string> requestedModels;
+  std::vector<AI::ChatCompletionPayload> payloads;
+  std::vector<std::weak_ptr<FakeChatStream>> streams;
 
 private:
   std::string m_id;
