@@ -32,11 +32,15 @@
 #include "server/images/window_material.h"
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
+#include "server/ai/ai_preferences.h"
+#include "server/ai/ai_service.h"
+#include "server/ai/tool_registry.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_sources.h"
+#include "server/ipc/ipc_ai_service.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
@@ -176,6 +180,8 @@ public:
     ImageRendering::setShellIcons(nullptr);
     installPreferenceStore(nullptr);
     preferenceSources().calculatorBackends = nullptr;
+    preferenceSources().aiModels = nullptr;
+    preferenceSources().aiProvider = nullptr;
     // The registry deletes the backends after this run; nothing reads them from here on.
     setShortcutInhibitorHolder(nullptr);
     setWindowMaterialHolder(nullptr);
@@ -322,6 +328,7 @@ private:
     registerExtensionRegistry();
     // Scans nothing until the scripts' root provider hands over its folders.
     m_registry.setScriptCommands(std::make_unique<ScriptCommandService>());
+    registerAi();
     registerRootProviders();
     m_startConfig.reset();
   }
@@ -349,6 +356,24 @@ private:
     m_registry.setExtensionRegistry(
         std::make_unique<ExtensionRegistry>(m_registry.localStorage(), core::dataDirs("extensions")));
     m_registry.extensionRegistry()->scanAll();
+  }
+
+  // The AI service, then the tool registry last. No provider class exists yet, so every configured
+  // entry is logged as of an unknown type; the provider entries follow the configuration until the
+  // AI extension's preferences hook takes them over. The tool registry collects the root
+  // providers' tools once they are registered and reloaded.
+  void registerAi() {
+    m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), AI::ProviderFactory{}));
+    AI::Service *ai = m_registry.ai();
+    config::Manager *config = m_registry.config();
+    ai->setProviderEntries(AI::configuredProviders(config->value()));
+    QObject::connect(config, &config::Manager::configChanged, ai,
+                     [ai](const config::ConfigValue &next, const config::ConfigValue &) {
+                       ai->setProviderEntries(AI::configuredProviders(next));
+                     });
+    preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };
+    preferenceSources().aiProvider = [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); };
+    m_registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *m_registry.rootItemManager()));
   }
 
   // Windows has no backend for the attached window material and shortcut inhibitor: its windows
@@ -405,6 +430,8 @@ private:
     // Browser links register through the endpoint, so the registry exists before it opens.
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
     context.browserExtension = m_registry.browserExtension();
+    if (AI::Service *ai = m_registry.ai())
+      context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config());
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "

@@ -1,9 +1,10 @@
-// An extension: a group of commands with shared preferences. Built-in extensions derive from
+// An extension: a group of commands with shared preferences and the AI tools it offers. Built-in extensions derive from
 // builtin_command_repository.h; installed extensions have a class of their own. Each extension is
 // wrapped in one extension root provider of the root item manager, which reads its commands and
 // declarations and hands it its stored values. Held by shared pointers; GUI thread only.
 #pragma once
 
+#include "server/commands/ai_tool.h"
 #include "server/commands/preference.h"
 #include "server/images/image_url.h"
 
@@ -32,6 +33,8 @@ public:
   virtual QString author() const = 0;
   // A copy of the list, in declaration order.
   virtual std::vector<std::shared_ptr<AbstractCmd>> commands() const = 0;
+  // The AI tools the extension offers, in its own order; none by default.
+  virtual std::vector<AI::ToolContribution> tools() const { return {}; }
   // The id under which the extension's preferences are stored and its tools are named.
   virtual QString preferenceId() const = 0;
   virtual ImageURL iconUrl() const = 0;

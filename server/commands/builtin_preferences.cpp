@@ -165,7 +165,7 @@ PreferenceSchema<AiPreferences> AiPreferences::preferenceSchema() {
         .sections =
             [] {
               return aiModelSectionsFromService(
-                  kAiCompletionCapability,
+                  AI::kCompletion,
                   {QCoreApplication::translate("AiPreferences", "None"), QStringLiteral("none"), {}});
             }}},
       {&AiPreferences::instructions, "instructions",
@@ -214,7 +214,7 @@ PreferenceSchema<DictationPreferences> DictationPreferences::preferenceSchema() 
         .required = false,
         .sections =
             [] {
-              return aiModelSectionsFromService(kAiTranscriptionCapability,
+              return aiModelSectionsFromService(AI::kTranscription,
                                                 {QCoreApplication::translate("DictationPreferences", "None"),
                                                  QStringLiteral("none"), ImageURL(BuiltinIcon::MicrophoneDisabled)});
             }}},

@@ -11,6 +11,7 @@
 // Always used from the main thread.
 #pragma once
 
+#include "server/commands/ai_tool.h"
 #include "server/commands/preference.h"
 #include "server/images/image_url.h"
 
@@ -20,10 +21,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// Capability bits of an AI model.
-inline constexpr std::uint32_t kAiCompletionCapability = 1;
-inline constexpr std::uint32_t kAiTranscriptionCapability = 32;
 
 struct AiModelInfo {
   QString providerId;
@@ -53,8 +50,8 @@ struct MediaBackends {
 };
 
 struct PreferenceSources {
-  // The models of every configured provider whose capabilities share a bit with the mask,
-  // provider by provider.
+  // The models of every configured provider whose capabilities (AI::k... bits) share a bit with
+  // the mask, provider by provider.
   std::function<std::vector<AiModelInfo>(std::uint32_t capabilityMask)> aiModels;
   // A configured provider, or none.
   std::function<std::optional<AiProviderInfo>(const QString &providerId)> aiProvider;

@@ -268,4 +268,14 @@ fs::path stripPathComponents(const fs::path &path, int count) {
   return result;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes)
+    return text;
+  std::size_t end = maxBytes;
+  // A continuation byte at the cut belongs to the character that would straddle it.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end);
+}
+
 } // namespace core

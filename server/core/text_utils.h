@@ -1,5 +1,5 @@
 // Small text and value helpers that many parts of the server share: colour texts, home-relative
-// paths, compact counts and sizes, record ids, relative times, MIME tests and slugs.
+// paths, compact counts and sizes, record ids, relative times, MIME tests, slugs and UTF-8 cuts.
 // None of them reports errors: every input gives a value. Only generateId keeps state.
 #pragma once
 
@@ -53,6 +53,9 @@ QString mimeTypeWithoutParameters(const QString &type);
 
 // "Crème Brûlée" -> "creme-brulee" with "-": lower-case ASCII letters and digits joined by the separator.
 QString slugify(const QString &text, const QString &separator);
+
+// The longest prefix of `text` of at most `maxBytes` bytes that does not split a UTF-8 character.
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 // The path without its first `count` elements (root name and root directory count as elements);
 // empty when nothing is left. Used for archive entries whose first folder is dropped.

@@ -2,23 +2,8 @@
 
 #include "common/ipc_rpc_transport.h"
 
-#include <array>
 #include <format>
 #include <string_view>
-
-namespace AI {
-
-std::vector<std::string> capabilityNames(std::uint32_t bits) {
-  static constexpr std::array<std::string_view, 6> kNames{"completion", "vision",    "thinking",
-                                                          "tools",      "embedding", "transcription"};
-  std::vector<std::string> names;
-  for (std::size_t bit = 0; bit < kNames.size(); ++bit)
-    if (bits & (1u << bit))
-      names.emplace_back(kNames[bit]);
-  return names;
-}
-
-} // namespace AI
 
 ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::optional<std::string> &requested) {
   if (requested) {

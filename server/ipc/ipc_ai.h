@@ -1,10 +1,11 @@
 // What the AI methods over IPC need of the AI service and the chat attachments, in the IPC's own
-// terms: the AI service fills AbstractIpcAi in once it exists. Also the two steps of "Ipc/aiAsk"
+// terms: IpcAiService (ipc_ai_service.h) answers them over the AI service. Also the two steps of "Ipc/aiAsk"
 // that need no connection: choosing the model and building the chat request.
 #pragma once
 
 #include "common/ipc_method_records.h"
 #include "common/result.h"
+#include "server/commands/ai_tool.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,22 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace AI {
-
-// The capability bits of a model.
-inline constexpr std::uint32_t kCompletion = 1;
-inline constexpr std::uint32_t kVision = 2;
-inline constexpr std::uint32_t kThinking = 4;
-inline constexpr std::uint32_t kTools = 8;
-inline constexpr std::uint32_t kEmbedding = 16;
-inline constexpr std::uint32_t kTranscription = 32;
-
-// The names of the bits set, in bit order ("completion", "vision", "thinking", "tools",
-// "embedding", "transcription"); other bits have none.
-std::vector<std::string> capabilityNames(std::uint32_t bits);
-
-} // namespace AI
 
 // A provider's model: the configured provider id and the provider's own model id.
 struct IpcModelRef {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +55,9 @@ struct IpcContext {
   // Called on the GUI thread; the future may finish on any thread, with the hits in the index's
   // order. Unset while there is no file index.
   std::function<QFuture<std::vector<IpcFileHit>>(const IpcFileQuery &)> fileSearch{};
-  // The AI service, not owned, outliving the endpoint; null while there is none.
-  AbstractIpcAi *ai = nullptr;
+  // The AI service's port; null while there is none. Shared: the attachment loads of "Ipc/aiAsk"
+  // on the thread pool hold it too, and may outlive the endpoint.
+  std::shared_ptr<AbstractIpcAi> ai{};
   // Makes a connection's MCP server as a child of `parent`. Unset while there is none.
   std::function<AbstractIpcMcpServer *(QObject *parent)> createMcpServer{};
 };

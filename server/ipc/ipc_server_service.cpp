@@ -293,7 +293,7 @@ ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
 
 ipc_gen::IpcFuture<ipc_gen::AiAskResponse> IpcService::aiAsk(const ipc_gen::AiAskRequest &request) {
   using Attachments = std::vector<ipc::Result<IpcAttachment>>;
-  AbstractIpcAi *ai = m_context.ai;
+  const std::shared_ptr<AbstractIpcAi> ai = m_context.ai;
   if (!ai)
     return failed<ipc_gen::AiAskResponse>(kNoAi);
   ipc::Result<IpcModelRef> model = resolveAskModel(*ai, request.model);
@@ -333,7 +333,7 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
     promise.addResult(std::unexpected(std::move(error)));
     promise.finish();
   };
-  AbstractIpcAi *ai = m_context.ai;
+  AbstractIpcAi *ai = m_context.ai.get();
   const std::string modelId = model.toString();
   ipc::Result<IpcChatPayload> payload = buildAskPayload(request, attachments);
   if (!payload)

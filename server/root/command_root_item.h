@@ -63,6 +63,7 @@ public:
   std::vector<SettingsPage> settingsPages() const override { return m_extension->settingsPages(); }
   // The extension's tools are named after its preference storage id.
   QString toolNamespace() const override { return m_extension->preferenceId(); }
+  std::vector<AI::ToolContribution> tools() const override { return m_extension->tools(); }
 
   std::vector<std::shared_ptr<AbstractCmd>> commands() const { return m_extension->commands(); }
   QString preferenceId() const { return m_extension->preferenceId(); }

@@ -6,7 +6,8 @@
 //
 // Items are held by shared pointers: the index, the metadata records, the root sections and the
 // action panels each hold a share, so an item outlives a reload while someone still shows it.
-// Providers are owned by the manager alone.
+// Providers are owned by the manager alone. A provider may also contribute AI tools, which the AI
+// tool registry collects.
 //
 // Items and providers are created, queried and deleted on the GUI thread only.
 #pragma once
@@ -102,8 +103,10 @@ public:
   // The provider-wide declarations.
   virtual std::vector<Preference> preferences() const { return {}; }
   virtual std::vector<SettingsPage> settingsPages() const { return {}; }
-  // The first part of the names of the provider's AI tools.
+  // The first part of the keys of the provider's AI tools (its preference id).
   virtual QString toolNamespace() const { return uniqueId(); }
+  // The AI tools the provider contributes; none by default.
+  virtual std::vector<AI::ToolContribution> tools() const { return {}; }
 
 signals:
   // The set of items or their texts changed; the manager reloads every provider.

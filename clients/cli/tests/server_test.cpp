@@ -5,6 +5,7 @@
 #include "common/paths.h"
 
 #include <QByteArrayList>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,8 @@ TEST(CliServerTest, PingAndLogsAgainstTheServer) {
   EXPECT_NE(log.indexOf(QByteArray::fromStdString(logs.out)), -1) << logs.out;
 }
 
-// The file index and the AI service do not exist yet: their commands say so, as the server
-// answers, rather than pretending to find nothing.
+// The file index does not exist yet: its command says so, as the server answers, rather than
+// pretending to find nothing.
 TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {
   testsupport::TempProfile profile;
   testsupport::ServerProcess server(profile, {});
@@ -81,7 +82,6 @@ TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {
     std::string err;
   } cases[] = {
       {{"fs", "query", "xyz"}, "File search is not available\nRun with --help for more information.\n"},
-      {{"ai", "models"}, "Failed to list models: AI is not available\n"},
   };
   for (const auto &c : cases) {
     const auto run = runOrvanta(profile, c.arguments);
@@ -89,6 +89,28 @@ TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {
     EXPECT_EQ(run.out, "") << c.arguments.join(' ').toStdString();
     EXPECT_EQ(run.err, c.err) << c.arguments.join(' ').toStdString();
   }
+}
+
+// The AI service runs from the start: a configured entry of a type it cannot make is logged (its
+// settings are not), the rest goes on, and the model list answers with what there is.
+TEST(CliServerTest, AiModelsAnswersAndAnUnknownProviderTypeIsLogged) {
+  testsupport::TempProfile profile;
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":)"
+             R"({"mine":{"type":"warp-drive","fields":{"token":"do-not-log-me"}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  EXPECT_TRUE(server.log().contains(R"(Unknown AI provider type "warp-drive" for provider "mine")"))
+      << server.log().toStdString();
+  EXPECT_FALSE(server.log().contains("do-not-log-me"));
+
+  const auto run = runOrvanta(profile, {"ai", "models"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
 }
 
 } // namespace

@@ -216,11 +216,11 @@ TEST(BuiltinPreferencesTest, ModelSectionsPerProviderInIdOrder) {
   const ImageURL modelIcon = ImageURL::fromIconName("stars");
   const ImageURL providerIcon = ImageURL::fromIconName("cloud");
   const std::vector<AiModelInfo> models = {
-      {"b", "m1", "B one", {}, kAiCompletionCapability},
-      {"a", "whisper", "Whisper", {}, kAiTranscriptionCapability}, // no shared bit: left out
-      {"a", "m2", "A two", modelIcon, kAiCompletionCapability | 2},
-      {"b", "m3:extra", "B three", {}, kAiCompletionCapability},
-      {"a", "m1", "A one", {}, kAiCompletionCapability},
+      {"b", "m1", "B one", {}, AI::kCompletion},
+      {"a", "whisper", "Whisper", {}, AI::kTranscription}, // no shared bit: left out
+      {"a", "m2", "A two", modelIcon, AI::kCompletion | 2},
+      {"b", "m3:extra", "B three", {}, AI::kCompletion},
+      {"a", "m1", "A one", {}, AI::kCompletion},
   };
   // Only "b" is a provider the service still knows.
   const auto findProvider = [&](const QString &id) -> std::optional<AiProviderInfo> {
@@ -229,7 +229,7 @@ TEST(BuiltinPreferencesTest, ModelSectionsPerProviderInIdOrder) {
     return std::nullopt;
   };
   const std::vector<Section> sections =
-      aiModelSections(models, findProvider, kAiCompletionCapability, Option{"None", "none", {}});
+      aiModelSections(models, findProvider, AI::kCompletion, Option{"None", "none", {}});
   ASSERT_EQ(sections.size(), 3u);
   EXPECT_EQ(sections[0].items.size(), 1u);
   EXPECT_EQ(sections[1].title, "A");
@@ -257,8 +257,8 @@ TEST(BuiltinPreferencesTest, ModelDropdownsReadTheServiceWhenBuilt) {
   std::vector<std::uint32_t> masks;
   sources.aiModels = [&masks](std::uint32_t mask) {
     masks.push_back(mask);
-    return std::vector<AiModelInfo>{{"local", "base", "Whisper Base", {}, kAiTranscriptionCapability},
-                                    {"openai", "gpt", "GPT", {}, kAiCompletionCapability}};
+    return std::vector<AiModelInfo>{{"local", "base", "Whisper Base", {}, AI::kTranscription},
+                                    {"openai", "gpt", "GPT", {}, AI::kCompletion}};
   };
   const SourcesGuard guard(std::move(sources));
   const std::vector<Section> transcription = sectionsOf(find(declaredPreferences<DictationPreferences>(), "model"));
@@ -268,7 +268,7 @@ TEST(BuiltinPreferencesTest, ModelDropdownsReadTheServiceWhenBuilt) {
   const std::vector<Section> completion = sectionsOf(find(declaredPreferences<AiPreferences>(), "defaultModel"));
   ASSERT_EQ(completion.size(), 2u);
   EXPECT_EQ(optionValues(completion[1].items), QStringList{"openai:gpt"});
-  EXPECT_EQ(masks, (std::vector<std::uint32_t>{kAiTranscriptionCapability, kAiCompletionCapability}));
+  EXPECT_EQ(masks, (std::vector<std::uint32_t>{AI::kTranscription, AI::kCompletion}));
 }
 
 // --- dictation language ---

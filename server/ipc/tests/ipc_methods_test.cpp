@@ -149,7 +149,8 @@ protected:
   void SetUp() override {
     IpcContext context;
     context.fileSearch = [this](const IpcFileQuery &query) { return index.search(query); };
-    context.ai = &ai;
+    // Not owned: the fixture keeps it.
+    context.ai = std::shared_ptr<AbstractIpcAi>(&ai, [](AbstractIpcAi *) {});
     context.createMcpServer = [this](QObject *parent) { return new InitializingMcpServer(parent, mcpServersMade); };
     server = std::make_unique<IpcCommandServer>(std::move(context));
     ASSERT_TRUE(server->listen(kName));

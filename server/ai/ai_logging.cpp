@@ -1,0 +1,3 @@
+#include "server/ai/ai_logging.h"
+
+Q_LOGGING_CATEGORY(lcAi, "orvanta.ai")

@@ -1,0 +1,74 @@
+#include "server/ipc/ipc_ai_service.h"
+
+#include "server/ai/ai_preferences.h"
+#include "server/ai/ai_service.h"
+
+namespace {
+
+// Relays one AI stream in the IPC's terms. The AI stream goes when this does.
+class IpcChatStreamRelay : public AbstractIpcChatStream {
+public:
+  explicit IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream) : m_stream(std::move(stream)) {
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::dataAdded, this, &AbstractIpcChatStream::dataAdded);
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::errorOccurred, this,
+            &AbstractIpcChatStream::errorOccurred);
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::finished, this, &AbstractIpcChatStream::finished);
+  }
+
+  bool start() override { return m_stream->start(); }
+
+private:
+  std::shared_ptr<AI::AbstractChatCompletionStream> m_stream;
+};
+
+AI::ChatMessage toChatMessage(const IpcChatMessage &message) {
+  AI::ChatMessage converted;
+  converted.role = message.role == IpcChatMessage::Role::System ? AI::ChatRole::System : AI::ChatRole::User;
+  for (const IpcChatPart &part : message.parts) {
+    if (part.isImage())
+      converted.parts.emplace_back(
+          AI::ImagePart{.mimeType = part.imageMimeType, .data = part.imageBytes.toBase64().toStdString(), .path = {}});
+    else
+      converted.parts.emplace_back(part.text);
+  }
+  return converted;
+}
+
+} // namespace
+
+std::vector<IpcAiModel> IpcAiService::listModels(std::uint32_t mask) const {
+  std::vector<IpcAiModel> models;
+  for (const AI::ProviderModel &row : m_service.listModels(mask))
+    models.push_back({{row.ref.provider, row.ref.model}, row.model.name, row.model.capabilities});
+  return models;
+}
+
+bool IpcAiService::isModelAvailable(const IpcModelRef &ref, std::uint32_t mask) const {
+  return m_service.isModelAvailable({ref.provider, ref.model}, mask);
+}
+
+std::optional<IpcModelRef> IpcAiService::defaultModel() const {
+  const std::optional<AI::ModelRef> ref = AI::defaultModel(m_config);
+  if (!ref)
+    return std::nullopt;
+  return IpcModelRef{ref->provider, ref->model};
+}
+
+std::shared_ptr<AbstractIpcChatStream> IpcAiService::createChatCompletion(const IpcModelRef &ref,
+                                                                        const IpcChatPayload &payload) {
+  AI::ChatCompletionPayload request;
+  request.thinking = 1;
+  request.ephemeral = true;
+  for (const IpcChatMessage &message : payload.messages)
+    request.messages.push_back(toChatMessage(message));
+  std::shared_ptr<AI::AbstractChatCompletionStream> stream =
+      m_service.createChatCompletion(AI::ModelRef{ref.provider, ref.model}, request);
+  if (!stream)
+    return nullptr;
+  return AI::shareStream<AbstractIpcChatStream>(new IpcChatStreamRelay(std::move(stream)));
+}
+
+ipc::Result<IpcAttachment> IpcAiService::loadAttachment(const std::string &path) const {
+  static_cast<void>(path);
+  return std::unexpected(std::string("Attachments are not available"));
+}
