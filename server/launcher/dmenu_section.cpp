@@ -2,7 +2,9 @@
 
 #include "server/core/application_context.h"
 #include "server/core/text_utils.h"
+#include "server/config/keybind_manager.h"
 #include "server/launcher/actions.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 
 #include <filesystem>
@@ -119,7 +121,13 @@ std::unique_ptr<ActionPanelState> DMenuSection::buildActionPanel(const DMenuEntr
                                                    answer(QString::fromStdString(filterText()));
                                                    closeLauncher(context);
                                                  }));
-  // "Select and copy entry" joins once the clipboard service exists.
+  AbstractAction *copy = main->addAction(std::make_shared<StaticAction>(
+      tr("Select and copy entry"), ImageURL(BuiltinIcon::CopyClipboard), [this, text](ApplicationContext *context) {
+        copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
+        answer(text);
+        closeLauncher(context);
+      }));
+  copy->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   return panel;
 }
 

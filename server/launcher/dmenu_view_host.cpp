@@ -1,8 +1,10 @@
 #include "server/launcher/dmenu_view_host.h"
 
+#include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
 
@@ -86,7 +88,15 @@ std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {
           nav->closeWindow();
       }));
   pass->primary = true;
-  // "Pass and copy search text" joins once the clipboard service exists.
+  AbstractAction *copy = main->addAction(std::make_shared<StaticAction>(
+      tr("Pass and copy search text"), ImageURL(BuiltinIcon::CopyClipboard), [this](ApplicationContext *context) {
+        const QString text = searchText();
+        copyToClipboard(context, ClipboardText{text}, ClipboardCopyOptions{.concealed = true});
+        answer(text);
+        if (NavigationController *nav = navigation())
+          nav->closeWindow();
+      }));
+  copy->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   return panel;
 }
 

@@ -8,6 +8,7 @@
 #include "server/launcher/base_view.h"
 #include "server/launcher/completion_model.h"
 #include "server/launcher/dmenu_view_host.h"
+#include "server/launcher/edit_keywords_view_host.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
@@ -26,6 +27,7 @@ void registerLauncherQmlTypes() {
   qmlRegisterUncreatableType<SectionListModel>("Orvanta", 1, 0, "SectionListModel", reason);
   qmlRegisterUncreatableType<DetailListViewHost>("Orvanta", 1, 0, "DetailListViewHost", reason);
   qmlRegisterUncreatableType<DMenuViewHost>("Orvanta", 1, 0, "DMenuViewHost", reason);
+  qmlRegisterUncreatableType<EditKeywordsViewHost>("Orvanta", 1, 0, "EditKeywordsViewHost", reason);
   qmlRegisterUncreatableType<SectionGridModel>("Orvanta", 1, 0, "SectionGridModel", QString());
   // Dropdowns make their own.
   qmlRegisterType<CompletionModel>("Orvanta", 1, 0, "CompletionModel");

@@ -3,10 +3,12 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
@@ -143,13 +145,15 @@ std::unique_ptr<ActionPanelState> AppRootItem::actionPanel(ApplicationContext *c
       action->shortcuts = {Keyboard::Shortcut::fromString(QStringLiteral("ctrl+alt+%1").arg(i + 1))};
   }
 
-  // Copying the id and the location joins this section with the clipboard's copy action.
   if (apps) {
     if (const ApplicationPtr opener = apps->database()->locationOpener(*m_application)) {
       AbstractAction *location = second->addAction(std::make_shared<OpenAppLocationAction>(m_application, opener->icon()));
       location->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::OpenAction)};
     }
   }
+  second->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{m_application->id()}, tr("Copy App ID")));
+  second->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(m_application->path())},
+                                                            tr("Copy App Location")));
 
   if (runtime && runtime->isRunning(*m_application)) {
     AbstractAction *quit = third->addAction(std::make_shared<QuitAppAction>(m_application));

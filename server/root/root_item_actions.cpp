@@ -5,9 +5,12 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/images/builtin_icons.h"
 #include "server/launcher/alert_widget.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/shortcut_recorder_panel.h"
+#include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_logging.h"
 #include "server/themes/theme_service.h"
@@ -108,6 +111,20 @@ MoveFavoriteDownAction::MoveFavoriteDownAction(EntrypointId id)
 void MoveFavoriteDownAction::execute(ApplicationContext *context) {
   if (RootItemManager *manager = rootItems(context))
     manager->moveFavoriteDown(m_id);
+}
+
+// --- CopyItemDeeplink ---
+
+CopyItemDeeplink::CopyItemDeeplink(EntrypointId id)
+    : AbstractAction(tr("Copy Deeplink"), ImageURL(BuiltinIcon::CopyClipboard)), m_id(std::move(id)) {
+  shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
+}
+
+void CopyItemDeeplink::execute(ApplicationContext *context) {
+  if (!copyToClipboard(context, ClipboardText{rootItemDeeplink(m_id)}, ClipboardCopyOptions{.concealed = true}))
+    return;
+  if (context->navigation)
+    context->navigation->showHud(tr("Deeplink copied in clipboard"));
 }
 
 // --- SetRootItemShortcutAction ---

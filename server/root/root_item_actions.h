@@ -1,4 +1,4 @@
-// The actions that act on one root item: reset its ranking, make it a favourite or move it among
+// The actions that act on one root item: copy its deep link, reset its ranking, make it a favourite or move it among
 // the favourites, bind a global launch shortcut to it, disable it; and the theme and calculator
 // history actions that root sections use. Each carries only the identifiers it needs (so a
 // confirmation still pending after its panel is gone stays valid), calls the root item manager or
@@ -14,6 +14,20 @@
 #include <QString>
 
 class ActionPanelView;
+
+// Copies the deep link that opens the item, kept out of the clipboard history, and confirms with
+// the HUD.
+class CopyItemDeeplink : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(CopyItemDeeplink)
+
+public:
+  explicit CopyItemDeeplink(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
 
 // Asks first; on confirmation forgets the item's visits.
 class ResetItemRanking : public AbstractAction {

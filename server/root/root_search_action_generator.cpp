@@ -2,9 +2,12 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/platform_capabilities.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
+
+#include <QCoreApplication>
 
 std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generateActionPanel(
     const RootItem &item, const RootItemManager &manager) {
@@ -13,9 +16,10 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   const bool favorite = metadata.favoriteIndex.has_value();
   const std::size_t favorites = manager.favoriteCount();
 
-  // Not offered until their neighbours exist: "Copy Deeplink" (the clipboard), "Set alias" (its
-  // form), "Open Preferences" (the settings window) and "Copy ID" (the clipboard's copy action).
+  // Not offered until their neighbours exist: "Set alias" (its form) and "Open Preferences" (the
+  // settings window).
   std::vector<std::shared_ptr<AbstractAction>> actions;
+  actions.push_back(std::make_shared<CopyItemDeeplink>(id));
   actions.push_back(std::make_shared<ResetItemRanking>(id));
   actions.push_back(std::make_shared<ToggleItemAsFavorite>(id, favorite));
   if (favorite && *metadata.favoriteIndex + 1 < favorites)
@@ -25,6 +29,10 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   if (isPlatformFeatureSupported(PlatformFeature::GlobalShortcuts))
     actions.push_back(std::make_shared<SetRootItemShortcutAction>(
         id, item.displayName(), item.iconUrl(), QString::fromStdString(metadata.shortcut.value_or(std::string()))));
+
+  actions.push_back(std::make_shared<CopyToClipboardAction>(
+      ClipboardText{QString::fromStdString(id.toString())},
+      QCoreApplication::translate("RootSearchActionGenerator", "Copy ID")));
 
   auto disable = std::make_shared<DisableApplication>(id);
   disable->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};

@@ -1,5 +1,5 @@
-// The tail every root item's action panel shares: ranking, favourites, the global launch shortcut
-// and disabling, in one fixed order. Command items, application items and the items of other
+// The tail every root item's action panel shares: copying its deep link, ranking, favourites, the
+// global launch shortcut, copying its id and disabling, in one fixed order. Command items, application items and the items of other
 // providers append it as one section of their own panels; browser tabs do not.
 //
 // Which actions a list holds depends on the item's metadata at the moment the list is built

@@ -1,11 +1,14 @@
 #include "server/root/root_search_sections.h"
 
+#include "server/clipboard/clipboard_service.h"
+#include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_actions.h"
 #include "server/root/root_item_actions.h"
@@ -87,11 +90,10 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path path) {
   return path;
 }
 
-// There is no clipboard service yet, so every copy fails and says so.
+// Kept out of the clipboard history: the calculator keeps its own.
 bool copyConcealedText(ApplicationContext *context, const QString &text) {
-  static_cast<void>(context);
-  static_cast<void>(text);
-  return false;
+  ClipboardService *clipboard = context && context->services ? context->services->clipboard() : nullptr;
+  return clipboard && clipboard->copyText(text, ClipboardCopyOptions{.concealed = true});
 }
 
 template <typename Action>
@@ -192,7 +194,11 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
   ActionPanelSectionState *section = panel->addSection();
   section->addAction(std::make_shared<CopyCalculatorAnswerAction>(*m_answer, m_calculator))->primary = true;
   section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(*m_answer, m_calculator));
-  // "Copy unformatted answer" joins once there is a clipboard action to copy it with.
+  if (m_answer->unformattedAnswer) {
+    AbstractAction *unformatted = section->addAction(std::make_shared<CopyToClipboardAction>(
+        ClipboardText{*m_answer->unformattedAnswer}, QObject::tr("Copy unformatted answer")));
+    unformatted->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
+  }
   section->addAction(std::make_shared<PutCalculatorAnswerInSearchBar>(*m_answer));
   section->addAction(std::make_shared<OpenCalculatorHistoryAction>(
       QCoreApplication::translate("OpenCalculatorHistoryAction", "Open Calculator History"),

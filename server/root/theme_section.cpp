@@ -3,7 +3,9 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
@@ -57,7 +59,15 @@ std::unique_ptr<ActionPanelState> ThemeSection::buildActionPanel(const ThemePtr 
         main->addAction(std::make_shared<OpenAppAction>(editor, tr("Open theme file"), QStringList{path}));
     open->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::OpenAction)};
   }
-  // "Copy ID" and "Copy path" join a second section once copying to the clipboard is an action.
+  ActionPanelSectionState *copies = panel->addSection();
+  AbstractAction *copyId =
+      copies->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{theme->id()}, tr("Copy ID")));
+  copyId->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction)};
+  if (theme->path()) {
+    AbstractAction *copyPath = copies->addAction(
+        std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(*theme->path())}, tr("Copy path")));
+    copyPath->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyPathAction)};
+  }
   return panel;
 }
 

@@ -1,10 +1,12 @@
 // Collects the log lines of the process while it lives; the previous handler comes back
-// afterwards. For tests that check what a component logs.
+// afterwards. For tests that check what a component logs. Lines may come from any thread; read
+// them once the threads that log are done.
 #pragma once
 
 #include <QString>
 #include <QtLogging>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,14 @@ public:
 
 private:
   static void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    if (s_current)
-      s_current->lines.push_back({type, message.toStdString()});
+    if (!s_current)
+      return;
+    const std::lock_guard lock(s_current->m_mutex);
+    s_current->lines.push_back({type, message.toStdString()});
   }
   static inline LogCapture *s_current = nullptr;
   QtMessageHandler m_previous = nullptr;
+  std::mutex m_mutex;
 };
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // server that reports what is written like a platform server does (marked data excluded).
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/fuzzy_trigram_tokenizer.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
@@ -38,33 +39,7 @@ db::Key serviceKey(std::uint8_t seed) {
   return key;
 }
 
-// Records what reaches the clipboard and reports it back unless it is marked.
-class LoopbackServer : public AbstractClipboardServer {
-public:
-  bool start() override { return true; }
-  QString id() const override { return QStringLiteral("loopback"); }
-  bool observesChanges() const override { return true; }
-  int priority() const override { return 1; }
-  bool isActivatable() const override { return true; }
-  bool stop() override { return true; }
-  bool setMimeData(QMimeData *data, const ClipboardCopyOptions &options) override {
-    std::unique_ptr<QMimeData> owned(data);
-    written.push_back({owned->formats(), options});
-    lastData.clear();
-    for (const QString &format : owned->formats())
-      lastData.push_back({format, owned->data(format)});
-    if (std::optional<ClipboardSelection> selection = mimeDataToSelection(owned.get()))
-      emit selectionAdded(*selection);
-    return true;
-  }
-
-  struct Write {
-    QStringList formats;
-    ClipboardCopyOptions options;
-  };
-  std::vector<Write> written;
-  QList<ClipboardDataOffer> lastData;
-};
+using LoopbackServer = testsupport::LoopbackClipboardServer;
 
 ClipboardSelection textSelection(const QByteArray &text, std::optional<QString> source = std::nullopt) {
   return ClipboardSelection{{{kUtf8Text, text}}, std::move(source), false};
@@ -76,12 +51,6 @@ protected:
 
   void open(std::optional<PayloadKey> payloadKey = serviceKey(9)) {
     service.reset();
-    ClipboardServerFactory factory;
-    factory.registerServer([this] {
-      auto made = std::make_unique<LoopbackServer>();
-      server = made.get();
-      return made;
-    });
     service = std::make_unique<ClipboardService>(
         ClipboardService::Options{
             .databasePath = dbPath,
@@ -94,7 +63,7 @@ protected:
             },
             .frontmostApp = {},
         },
-        factory);
+        testsupport::loopbackClipboardFactory(server));
     service->setEncryptionKey(payloadKey);
     service->setMonitoring(true);
   }

@@ -4,7 +4,10 @@
 
 #include "common/request_limits.h"
 
+#include "server/clipboard/clipboard_service.h"
+#include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/service_registry.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
@@ -13,6 +16,7 @@
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
@@ -229,15 +233,15 @@ TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
     std::string output;
   } cases[] = {
       {"line", "red\ngreen\nblue\n", ipc_gen::DMenuOutputFormat::Data, {}, 1,
-       {u"red"_s, u"green"_s, u"blue"_s}, {u"Select entry"_s, u"Pass search text"_s}, "green"},
+       {u"red"_s, u"green"_s, u"blue"_s}, {u"Select entry"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "green"},
       {"index", "a\nb\nc", ipc_gen::DMenuOutputFormat::Index, {}, 2, {u"a"_s, u"b"_s, u"c"_s},
-       {u"Select entry (index)"_s, u"Pass search text"_s}, "2"},
+       {u"Select entry (index)"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "2"},
       {"carriage return kept", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a\r"_s, u"b\r"_s},
-       {u"Select entry"_s, u"Pass search text"_s}, "a\r"},
+       {u"Select entry"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "a\r"},
       {"nothing to pick passes the text", "", ipc_gen::DMenuOutputFormat::Data, u"typed"_s, -1, {},
-       {u"Pass search text"_s}, "typed"},
+       {u"Pass search text"_s, u"Pass and copy search text"_s}, "typed"},
       {"blanks show nothing and pass", "a\nb", ipc_gen::DMenuOutputFormat::Data, u"   "_s, -1, {},
-       {u"Pass search text"_s}, "   "},
+       {u"Pass search text"_s, u"Pass and copy search text"_s}, "   "},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +263,53 @@ TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
     EXPECT_EQ(answer.resultCount(), 1);
     EXPECT_EQ(output(answer), c.output);
     nav().closeWindow();
+  }
+}
+
+// The copying picks answer like the others and leave their text on the clipboard, out of the
+// history.
+TEST_F(DMenuTest, CopyingPicksCopyTheirTextConcealed) {
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  launcher.services().setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = fs::path(launcher.profile().root().toStdString()) / "clipboard.db", .databaseKey = {},
+                                .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(server)));
+  ASSERT_TRUE(server);
+  const struct {
+    const char *name;
+    ipc_gen::DMenuOutputFormat format;
+    QString typed;
+    int pick;
+    QString action;
+    std::string output;
+  } cases[] = {
+      {"entry", ipc_gen::DMenuOutputFormat::Data, {}, 1, u"Select and copy entry"_s, "beta"},
+      {"entry by index answers its text", ipc_gen::DMenuOutputFormat::Index, {}, 2, u"Select and copy entry"_s,
+       "gamma"},
+      {"search text", ipc_gen::DMenuOutputFormat::Data, u"zzz"_s, -1, u"Pass and copy search text"_s, "zzz"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    server->written.clear();
+    const Answer answer = open({.rawContent = "alpha\nbeta\ngamma\n", .format = c.format});
+    if (!c.typed.isNull())
+      type(c.typed);
+    if (c.pick >= 0)
+      selectItem(c.pick);
+    AbstractAction *copy = nullptr;
+    for (const auto &section : currentPanel()->sections())
+      for (const auto &action : section->actions())
+        if (action->title() == c.action)
+          copy = action.get();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->shortcuts.value(0), Keyboard::Shortcut::fromKeybind(Keybind::CopyAction));
+    nav().executeAction(copy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.isFinished(); }));
+    EXPECT_EQ(output(answer), c.output);
+    EXPECT_FALSE(nav().isWindowVisible());
+    ASSERT_EQ(server->written.size(), 1u);
+    EXPECT_EQ(server->written[0].text.toStdString(), c.output);
+    EXPECT_TRUE(server->written[0].options.concealed);
   }
 }
 

@@ -15,10 +15,10 @@
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
-#include "server/root/tests/fake_app_database.h"
 
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace roottest;
+using namespace testsupport;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;

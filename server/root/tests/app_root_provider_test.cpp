@@ -11,18 +11,20 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
-#include "server/root/tests/fake_app_database.h"
 #include "server/root/window_actions.h"
 
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -45,7 +47,7 @@
 
 namespace {
 
-using roottest::FakeAppDatabase;
+using testsupport::FakeAppDatabase;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -500,8 +502,23 @@ TEST(AppRootItem, QuitActionsWhileRunningAndUninstallWhenPossible) {
     const auto panel = describe(*bench.panel("win32:app"));
     EXPECT_EQ(panel[2], test.third);
     // The fake database has no location opener.
-    EXPECT_THAT(panel[1], IsEmpty());
+    EXPECT_EQ(panel[1], (std::vector<std::string>{"Copy App ID", "Copy App Location"}));
   }
+}
+
+TEST(AppRootItem, CopyActionsHoldTheIdAndThePathAsText) {
+  const ApplicationPtr app = makeApp({.id = "win32:app", .name = "App"});
+  ProviderBench bench({app});
+  const std::unique_ptr<ActionPanelState> panel = bench.panel("win32:app");
+  const auto &second = panel->sections()[1]->actions();
+  ASSERT_EQ(second.size(), 2u);
+  const auto *id = dynamic_cast<const CopyToClipboardAction *>(second[0].get());
+  const auto *location = dynamic_cast<const CopyToClipboardAction *>(second[1].get());
+  ASSERT_TRUE(id && location);
+  EXPECT_EQ(id->content(), ClipboardContent(ClipboardText{"win32:app"}));
+  EXPECT_EQ(location->content(), ClipboardContent(ClipboardText{core::pathText(app->path())}));
+  EXPECT_FALSE(id->options().concealed);
+  EXPECT_FALSE(location->options().concealed);
 }
 
 TEST(AppRootItem, TheSharedTailFollowsTheItemsMetadataAtEveryPanel) {
@@ -515,14 +532,15 @@ TEST(AppRootItem, TheSharedTailFollowsTheItemsMetadataAtEveryPanel) {
   };
   const std::vector<std::string> before = titles();
   ASSERT_GE(before.size(), 3u);
-  EXPECT_EQ(before[0], "Reset ranking");
-  EXPECT_EQ(before[1], "Add to favorites");
+  EXPECT_EQ(before[0], "Copy Deeplink");
+  EXPECT_EQ(before[1], "Reset ranking");
+  EXPECT_EQ(before[2], "Add to favorites");
   EXPECT_EQ(before.back(), "Disable item");
 
   ASSERT_TRUE(bench.manager().setFavorite({"applications", "win32:editor"}, true));
   const std::vector<std::string> after = titles();
   ASSERT_GE(after.size(), 3u);
-  EXPECT_EQ(after[1], "Remove from favorites");
+  EXPECT_EQ(after[2], "Remove from favorites");
 }
 
 TEST(WindowActions, TitlesIconsFlagsAndWhatTheyAskOfTheBackend) {
@@ -649,11 +667,11 @@ TEST(AppRootProvider, PackagedApplicationsHaveNoLocationAction) {
   };
   EXPECT_EQ(head(editor), (std::vector<std::vector<std::string>>{
                               {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"},
-                              {"Open Location [control+O]"},
+                              {"Open Location [control+O]", "Copy App ID", "Copy App Location"},
                               {}}));
   EXPECT_EQ(head(mail), (std::vector<std::vector<std::string>>{
                             {"Open Application [RETURN]", "Run as Administrator [shift+RETURN,control+shift+RETURN]"},
-                            {},
+                            {"Copy App ID", "Copy App Location"},
                             {}}));
 }
 

@@ -5,9 +5,9 @@
 #include "server/root/app_service.h"
 
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/tests/fake_app_database.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace roottest;
+using namespace testsupport;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;

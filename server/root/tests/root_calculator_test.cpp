@@ -10,7 +10,7 @@
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
-#include "server/root/tests/fake_app_database.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
@@ -30,7 +30,7 @@ protected:
     services.setToastService(std::make_unique<ToastService>());
     services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
     services.setAppService(std::make_unique<AppService>(
-        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<roottest::FakeAppDatabase>(); }));
+        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
     services.setCalculator(std::make_unique<CalculatorService>(nullptr));
     context.services = &services;
   }

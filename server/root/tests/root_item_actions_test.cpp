@@ -4,6 +4,7 @@
 // their texts, every toast, the theme choice and the deep link of an item.
 #include "server/root/root_item_actions.h"
 
+#include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -19,9 +20,11 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 #include "server/themes/theme_service.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -119,7 +122,7 @@ protected:
   std::unique_ptr<CallbackAlertWidget> alert;
 };
 
-const Titles kTail{"Disable item"};
+const Titles kTail{"Copy ID", "Disable item"};
 
 TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAndStyles) {
   struct Row {
@@ -129,9 +132,12 @@ TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAn
     AbstractAction::Style style;
   };
   const std::vector<Row> expected{
+      {"Copy Deeplink", BuiltinIcon::CopyClipboard, Keyboard::Shortcut::fromKeybind(Keybind::CopyAction),
+       AbstractAction::Style::Regular},
       {"Reset ranking", BuiltinIcon::ArrowCounterClockwise, {}, AbstractAction::Style::Regular},
       {"Add to favorites", BuiltinIcon::Star, Keyboard::Shortcut(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier),
        AbstractAction::Style::Regular},
+      {"Copy ID", BuiltinIcon::CopyClipboard, {}, AbstractAction::Style::Regular},
       {"Disable item", BuiltinIcon::Trash, Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction),
        AbstractAction::Style::Danger},
   };
@@ -156,7 +162,7 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
     ASSERT_TRUE(manager().setFavorite(testId(id), true));
   ASSERT_EQ(favorites(), (std::vector<std::string>{"test:a", "test:b", "test:c"}));
 
-  const Titles head{"Reset ranking", "Remove from favorites"};
+  const Titles head{"Copy Deeplink", "Reset ranking", "Remove from favorites"};
   const auto with = [&](Titles middle) {
     Titles all = head;
     all.insert(all.end(), middle.begin(), middle.end());
@@ -166,7 +172,7 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
   EXPECT_EQ(titles("a"), with({"Move down in favorites"}));
   EXPECT_EQ(titles("b"), with({"Move down in favorites", "Move up in favorites"}));
   EXPECT_EQ(titles("c"), with({"Move up in favorites"}));
-  EXPECT_EQ(titles("d"), (Titles{"Reset ranking", "Add to favorites", "Disable item"}));
+  EXPECT_EQ(titles("d"), (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Copy ID", "Disable item"}));
 
   const auto down = action("a", u"Move down in favorites"_s);
   ASSERT_TRUE(down);
@@ -192,13 +198,14 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
 }
 
 TEST_F(RootItemActionsTest, GlobalShortcutNeedsABackendThatCanBindKeys) {
-  const Titles without{"Reset ranking", "Add to favorites", "Disable item"};
+  const Titles without{"Copy Deeplink", "Reset ranking", "Add to favorites", "Copy ID", "Disable item"};
   EXPECT_EQ(titles("d"), without);
 
   auto made = std::make_unique<testsupport::TestGlobalShortcutBackend>();
   testsupport::TestGlobalShortcutBackend *backend = made.get();
   registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(config(), nullptr, std::move(made)));
-  EXPECT_EQ(titles("d"), (Titles{"Reset ranking", "Add to favorites", "Set Global Shortcut", "Disable item"}));
+  EXPECT_EQ(titles("d"),
+            (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set Global Shortcut", "Copy ID", "Disable item"}));
   backend->available = false;
   EXPECT_EQ(titles("d"), without);
   backend->available = true;
@@ -352,6 +359,60 @@ TEST_F(RootItemActionsTest, CalculatorHistoryOpensItsEntrypoint) {
   EXPECT_EQ(open.title(), u"Open Calculator History"_s);
   open.execute(&context);
   EXPECT_EQ(journal, std::vector<std::string>{"history"});
+}
+
+// The deep link is copied out of the history and confirmed by the HUD; the id is an ordinary copy.
+TEST_F(RootItemActionsTest, CopyDeeplinkAndCopyIdCopyTheirTexts) {
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  registry.setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db", .databaseKey = {},
+                                .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(server)));
+  registry.clipboard()->setMonitoring(true);
+  const auto historyRows = [&] {
+    testsupport::waitUntil([&] { return !registry.clipboard()->isStoring(); });
+    return registry.clipboard()->listAll(100, 0, {}).result().totalCount;
+  };
+  std::vector<std::string> huds;
+  QObject::connect(nav.get(), &NavigationController::showHudRequested,
+                   [&](const QString &title, const std::optional<ImageURL> &icon) {
+                     huds.push_back(title.toStdString() + (icon ? " icon" : ""));
+                   });
+  auto provider = std::make_unique<testsupport::TestRootProvider>(u"my/ext"_s);
+  provider->addItem("a/b+c", u"Odd"_s);
+  manager().addProvider(std::move(provider));
+  manager().reloadProviders();
+  const auto shared = RootSearchActionGenerator::generateActionPanel(
+      *manager().findItemById(EntrypointId{"my/ext", "a/b+c"}), manager());
+  const auto find = [&](const QString &title) {
+    for (const auto &candidate : shared)
+      if (candidate->title() == title)
+        return candidate;
+    return std::shared_ptr<AbstractAction>();
+  };
+
+  find(u"Copy Deeplink"_s)->execute(&context);
+  ASSERT_EQ(server->written.size(), 1u);
+  EXPECT_EQ(server->written[0].text, u"orvanta://launch/my%2Fext/a%2Fb%2Bc"_s);
+  EXPECT_TRUE(server->written[0].options.concealed);
+  EXPECT_EQ(huds, std::vector<std::string>{"Deeplink copied in clipboard"});
+  EXPECT_FALSE(nav->isWindowVisible());
+  EXPECT_EQ(historyRows(), 0);
+
+  nav->showWindow();
+  find(u"Copy ID"_s)->execute(&context);
+  ASSERT_EQ(server->written.size(), 2u);
+  EXPECT_EQ(server->written[1].text, u"my/ext:a/b+c"_s);
+  EXPECT_FALSE(server->written[1].options.concealed);
+  EXPECT_EQ(historyRows(), 1);
+
+  // A refused copy says so and leaves the window open.
+  server->refuse = true;
+  nav->showWindow();
+  find(u"Copy Deeplink"_s)->execute(&context);
+  EXPECT_EQ(toast(), "Failed to copy to clipboard danger");
+  EXPECT_TRUE(nav->isWindowVisible());
+  EXPECT_EQ(huds.size(), 2u);
 }
 
 TEST(RootItemDeeplink, PlainIdsStayAndOthersAreEncodedToRouteBack) {

@@ -3,7 +3,9 @@
 // row, the argument completer on selection, the calculator answer and the file search.
 #include "server/root/root_search_model.h"
 
+#include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
@@ -15,9 +17,10 @@
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
-#include "server/root/tests/fake_app_database.h"
 #include "server/themes/theme_service.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -37,7 +40,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using roottest::FakeAppDatabase;
+using testsupport::FakeAppDatabase;
 using testsupport::TestRootProvider;
 using Rows = std::vector<std::string>;
 
@@ -108,6 +111,8 @@ public:
     answer.question = expression;
     answer.answer = expression + u'!';
     answer.answerUnit = QStringLiteral("km");
+    if (expression.startsWith(u'1'))
+      answer.unformattedAnswer = expression + QStringLiteral("000");
     return answer;
   }
   void addRecord(const RootCalculatorAnswer &answer) override { records.push_back(answer.answer.toStdString()); }
@@ -143,7 +148,7 @@ protected:
       apps = made.get();
       return made;
     }));
-    browser = roottest::app("browser", "Browser");
+    browser = testsupport::app("browser", "Browser");
 
     auto owned = std::make_unique<ShownProvider>();
     provider = owned.get();
@@ -383,6 +388,51 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {
   EXPECT_EQ(services.toastService()->current()->title(), "Failed to copy answer");
   panel->sections().front()->actions()[2]->execute(&context);
   EXPECT_EQ(nav->searchText(), "6*7!");
+}
+
+// The copies go through the clipboard service, out of its history: the calculator keeps its own.
+TEST_F(RootSearchModelTest, CalculatorCopiesRecordOnceAndConfirm) {
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  services.setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = fs::path(profile.root().toStdString()) / "clipboard.db",
+                                .databaseKey = {}, .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(server)));
+  std::vector<std::string> huds;
+  QObject::connect(nav.get(), &NavigationController::showHudRequested,
+                   [&](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
+  auto calculator = std::make_shared<FakeCalculator>();
+  RootSearchModel &search = makeModel();
+  search.setCalculator(calculator);
+
+  search.setFilter(QStringLiteral("=12*3"));
+  std::unique_ptr<ActionPanelState> panel = search.calculatorSection().actionPanel(0);
+  ASSERT_TRUE(panel);
+  const auto &actions = panel->sections().front()->actions();
+  std::vector<QString> titles;
+  for (const auto &action : actions)
+    titles.push_back(action->title());
+  EXPECT_EQ(titles, (std::vector<QString>{"Copy Result", "Copy Question And Answer", "Copy unformatted answer",
+                                          "Put answer in search bar", "Open Calculator History"}));
+  EXPECT_EQ(actions[2]->shortcuts.value(0), Keyboard::Shortcut::fromKeybind(Keybind::CopyAction));
+
+  nav->showWindow();
+  nav->executeAction(actions[0].get());
+  EXPECT_EQ(calculator->records, std::vector<std::string>{"12*3!"});
+  EXPECT_EQ(huds, std::vector<std::string>{"Answer copied to clipboard"});
+  EXPECT_FALSE(nav->isWindowVisible());
+  nav->showWindow();
+  nav->executeAction(actions[1].get());
+  nav->showWindow();
+  nav->executeAction(actions[2].get());
+  EXPECT_EQ(calculator->records, (std::vector<std::string>{"12*3!", "12*3!"}));
+  ASSERT_EQ(server->written.size(), 3u);
+  EXPECT_EQ(server->written[0].text, "12*3!");
+  EXPECT_TRUE(server->written[0].options.concealed);
+  EXPECT_EQ(server->written[1].text, "12*3 = 12*3!");
+  EXPECT_TRUE(server->written[1].options.concealed);
+  EXPECT_EQ(server->written[2].text, "12*3000");
+  EXPECT_EQ(huds, (std::vector<std::string>{"Answer copied to clipboard", "Answer copied to clipboard",
+                                            "Copied to clipboard"}));
 }
 
 TEST_F(RootSearchModelTest, AccessoryColoursFollowTheTheme) {

@@ -16,9 +16,9 @@
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
-#include "server/root/tests/fake_app_database.h"
 
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/wait_until.h"
 
@@ -72,7 +72,7 @@ public:
     ServiceRegistry &services = fixture.services();
     services.setRootItemManager(std::make_unique<RootItemManager>(fixture.config(), nullptr));
     services.setAppService(std::make_unique<AppService>(
-        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<roottest::FakeAppDatabase>(); }));
+        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
     auto provider = std::make_unique<TestRootProvider>(u"test"_s);
     alpha = provider->addItem("alpha", u"Alpha Notes"_s, [this](ApplicationContext *) { ran.push_back("alpha"); });
     beta = provider->addItem("beta", u"Beta Notes"_s, [this](ApplicationContext *) { ran.push_back("beta"); });

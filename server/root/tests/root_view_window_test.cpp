@@ -9,9 +9,9 @@
 #include "server/root/app_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
-#include "server/root/tests/fake_app_database.h"
 
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/wait_until.h"
 
@@ -63,7 +63,7 @@ public:
     ServiceRegistry &services = fixture.services();
     services.setRootItemManager(std::make_unique<RootItemManager>(fixture.config(), nullptr));
     services.setAppService(std::make_unique<AppService>(
-        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<roottest::FakeAppDatabase>(); }));
+        []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
     auto provider = std::make_unique<testsupport::TestRootProvider>(u"test"_s);
     provider->items.push_back(std::make_shared<ReturnItem>(EntrypointId{"test", "report"}, u"Quarterly Report"_s,
                                                            [this](ApplicationContext *) { ++runs; }));

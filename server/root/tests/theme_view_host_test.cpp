@@ -9,18 +9,19 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
-#include "server/root/tests/fake_app_database.h"
 #include "server/themes/theme_database.h"
 #include "server/themes/theme_qml.h"
 #include "server/themes/theme_service.h"
 
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -69,7 +70,7 @@ public:
   explicit ThemeBench(const QString &configured, ThemeService *themes = nullptr)
       : fixture(HeadlessLauncher::minimalWindowUrl(), configuring(configured)) {
     fixture.services().setAppService(std::make_unique<AppService>([this]() -> std::unique_ptr<AbstractAppDatabase> {
-      auto made = std::make_unique<roottest::FakeAppDatabase>();
+      auto made = std::make_unique<testsupport::FakeAppDatabase>();
       database = made.get();
       return made;
     }));
@@ -119,7 +120,7 @@ public:
   std::unique_ptr<ThemeService> ownThemes;
   HeadlessLauncher fixture;
   ThemeService *service = nullptr;
-  roottest::FakeAppDatabase *database = nullptr;
+  testsupport::FakeAppDatabase *database = nullptr;
   ThemeViewHost *host = nullptr;
 };
 
@@ -240,6 +241,10 @@ std::vector<std::string> describePanel(ActionPanelState &panel) {
 
 TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
   const std::string open = Keyboard::Shortcut::fromKeybind(Keybind::OpenAction).toString().toStdString();
+  const std::string copyId =
+      "Copy ID [" + Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction).toString().toStdString() + "]";
+  const std::string copyPath =
+      "Copy path [" + Keyboard::Shortcut::fromKeybind(Keybind::CopyPathAction).toString().toStdString() + "]";
   struct Case {
     const char *name;
     QString title;
@@ -248,17 +253,18 @@ TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
   };
   const std::vector<Case> cases = {
       {"built-in theme", u"Orvanta Sandstone"_s, true,
-       {"title Orvanta Sandstone", "section", "Set theme [RETURN]"}},
+       {"title Orvanta Sandstone", "section", "Set theme [RETURN]", "section", copyId}},
       {"theme file, text editor known", u"Stone Light"_s, true,
-       {"title Stone Light", "section", "Set theme [RETURN]", "Open theme file [shift+RETURN, " + open + "]"}},
+       {"title Stone Light", "section", "Set theme [RETURN]", "Open theme file [shift+RETURN, " + open + "]", "section",
+        copyId, copyPath}},
       {"theme file, no text editor", u"Stone Light"_s, false,
-       {"title Stone Light", "section", "Set theme [RETURN]"}},
+       {"title Stone Light", "section", "Set theme [RETURN]", "section", copyId, copyPath}},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
     ThemeBench bench(u"orvanta-dark"_s);
     if (test.editorKnown)
-      bench.database->editor = roottest::app(u"win32:editor"_s, u"Editor"_s);
+      bench.database->editor = testsupport::app(u"win32:editor"_s, u"Editor"_s);
     int section = -1;
     int item = -1;
     ASSERT_TRUE(bench.model().itemAtRow(bench.rowOf(test.title), section, item));
@@ -269,7 +275,17 @@ TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
     ASSERT_NE(setTheme, nullptr);
     EXPECT_EQ(setTheme->themeId(), bench.service->findTheme(setTheme->themeId())->id());
     EXPECT_EQ(bench.service->findTheme(setTheme->themeId())->name(), test.title);
-    if (panel->actionCount() == 2) {
+    const auto &copies = panel->sections()[1]->actions();
+    const auto *copyIdAction = dynamic_cast<const CopyToClipboardAction *>(copies[0].get());
+    ASSERT_NE(copyIdAction, nullptr);
+    EXPECT_EQ(copyIdAction->content(), ClipboardContent(ClipboardText{setTheme->themeId()}));
+    if (copies.size() == 2) {
+      const fs::path file = fs::path(bench.fixture.profile().root().toStdString()) / "themes" / "stone.toml";
+      const auto *copyPathAction = dynamic_cast<const CopyToClipboardAction *>(copies[1].get());
+      ASSERT_NE(copyPathAction, nullptr);
+      EXPECT_EQ(copyPathAction->content(), ClipboardContent(ClipboardText{QString::fromStdU16String(file.u16string())}));
+    }
+    if (panel->sections()[0]->actions().size() == 2) {
       const auto *openFile = dynamic_cast<const OpenAppAction *>(panel->sections()[0]->actions()[1].get());
       ASSERT_NE(openFile, nullptr);
       EXPECT_EQ(openFile->application()->id(), u"win32:editor"_s);

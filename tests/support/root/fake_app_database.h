@@ -9,12 +9,13 @@
 
 #include <QProcess>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace roottest {
+namespace testsupport {
 
 inline ApplicationPtr app(const QString &id, const QString &name) {
   return std::make_shared<testsupport::TestApplication>(id, name);
@@ -35,6 +36,9 @@ public:
   bool uninstalls = true;
   int scans = 0;
   std::vector<std::string> calls;
+  // The platform shell's process for a script; a process with no program when unset. Called on
+  // whichever thread asks.
+  std::function<std::unique_ptr<QProcess>(const QString &script)> shellProcess;
 
   std::vector<std::filesystem::path> defaultSearchPaths() const override { return paths; }
   std::vector<std::filesystem::path> searchPaths() const override { return paths; }
@@ -51,7 +55,9 @@ public:
                     " [" + commandLine.join(',').toStdString() + "]");
     return runsInTerminal;
   }
-  std::unique_ptr<QProcess> startShellProcess(const QString &) override { return std::make_unique<QProcess>(); }
+  std::unique_ptr<QProcess> startShellProcess(const QString &script) override {
+    return shellProcess ? shellProcess(script) : std::make_unique<QProcess>();
+  }
   void setCustomSearchPaths(const std::vector<std::string> &) override {}
   std::vector<ApplicationPtr> findOpeners(const QString &target) override {
     const auto found = openers.find(target);
@@ -99,4 +105,4 @@ private:
   }
 };
 
-} // namespace roottest
+} // namespace testsupport
