@@ -25,6 +25,7 @@
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
+#include "server/extensions/views/extension_views_qml.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
@@ -152,6 +153,7 @@ void registerQmlSingletons() {
   registerThemeQmlTypes();
   registerImageQmlTypes();
   registerLauncherQmlTypes();
+  registerExtensionViewQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
 }

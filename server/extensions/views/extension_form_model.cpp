@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJSValue>
 #include <QJsonArray>
-#include <QQmlEngine>
 
 #include <algorithm>
 #include <string_view>
@@ -390,8 +389,4 @@ void ExtensionFormModel::dropdownSearchTextChanged(int index, const QString &tex
   const QString id = m_rows[std::size_t(index)].fieldData.value(QStringLiteral("onSearchTextChange")).toString();
   if (!id.isEmpty() && m_notify)
     m_notify(id, QJsonArray{text});
-}
-
-void registerExtensionFormModelQmlType() {
-  qmlRegisterUncreatableType<ExtensionFormModel>("Orvanta", 1, 0, "ExtensionFormModel", QString());
 }

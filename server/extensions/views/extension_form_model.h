@@ -140,6 +140,3 @@ private:
   std::vector<FormRow> m_rows;
   bool m_autoFocusPending = true;
 };
-
-// The QML type "ExtensionFormModel" of the module "Orvanta", which QML cannot create.
-void registerExtensionFormModelQmlType();

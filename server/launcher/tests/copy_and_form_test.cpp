@@ -1,14 +1,16 @@
 // The copy entry of action panels against a real clipboard service over a loopback server, the
-// base of form views and the keywords form on a real navigation controller, and the check whether
-// a view's component is in the QML module.
+// base of form views with the keywords form and the empty page on a real navigation controller,
+// and the check whether a view's component is in the QML module.
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/images/image_url_qml.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/edit_keywords_view_host.h"
+#include "server/launcher/empty_view_host.h"
 #include "server/launcher/view_components.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/temp_profile.h"
@@ -252,6 +254,21 @@ TEST_F(KeywordsForm, AFailingSetterKeepsTheFormAndTheTypedText) {
   EXPECT_EQ(toast(), "Failed to edit keywords danger");
   EXPECT_EQ(bench.nav.currentView(), form);
   EXPECT_EQ(form->keywords(), u"  a,  b "_s);
+}
+
+TEST(EmptyViewHost, PassesItsTextsAndOnlyAValidIcon) {
+  const EmptyViewHost withIcon(u"Nothing here"_s, u"Try again"_s, ImageURL(BuiltinIcon::Link));
+  EXPECT_EQ(withIcon.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/EmptyView.qml"_s));
+  const QVariantMap shown = withIcon.qmlProperties();
+  EXPECT_EQ(shown.value(u"title"_s), u"Nothing here"_s);
+  EXPECT_EQ(shown.value(u"description"_s), u"Try again"_s);
+  EXPECT_EQ(shown.value(u"icon"_s).value<ImageUrl>().url(), ImageURL(BuiltinIcon::Link));
+  EXPECT_FALSE(withIcon.searchInteractive());
+  EXPECT_EQ(withIcon.listModel(), nullptr);
+
+  // The page's own magnifying glass stands in for an invalid icon.
+  const EmptyViewHost without{QString(), QString(), ImageURL()};
+  EXPECT_EQ(without.qmlProperties(), (QVariantMap{{u"title"_s, QString()}, {u"description"_s, QString()}}));
 }
 
 TEST(ViewComponents, TheModuleAnswersUnlessATestDoes) {

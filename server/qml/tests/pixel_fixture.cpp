@@ -10,7 +10,7 @@
 #include <QQuickItemGrabResult>
 #include <QTimer>
 
-bool PixelFixture::grab(QQuickItem *item, const QString &name) {
+bool PixelFixture::grab(QQuickItem *item, const QString &name, const QString &folder) {
   if (!item || !item->window())
     return false;
   const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
@@ -33,9 +33,9 @@ bool PixelFixture::grab(QQuickItem *item, const QString &name) {
   // One picture pixel per item unit, whatever the screen's ratio.
   image.setDevicePixelRatio(1);
   m_images.insert(name, image);
-  const QString folder = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/qml");
-  QDir().mkpath(folder);
-  return image.save(folder + u'/' + name + QStringLiteral(".png"));
+  const QString path = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/") + folder;
+  QDir().mkpath(path);
+  return image.save(path + u'/' + name + QStringLiteral(".png"));
 }
 
 QColor PixelFixture::pixel(const QString &name, int x, int y) const {

@@ -1,6 +1,6 @@
 // "pixels" in the QML tests: grabs an item as the scene graph draws it, keeps the picture under
-// a name for reading pixels back, and saves it as <build>/artefacts/qml/<name>.png for a person
-// to look at. Also switches the current theme, so a test can draw the same items light and dark.
+// a name for reading pixels back, and saves it as <build>/artefacts/qml/<name>.png (or in another
+// folder of the artefacts) for a person to look at. Also switches the current theme, so a test can draw the same items light and dark.
 #pragma once
 
 #include <QColor>
@@ -22,9 +22,9 @@ public:
   using QObject::QObject;
 
   // Renders `item` and its children alone into a picture with a transparent background (alpha
-  // kept, unlike a grab of the window), waiting until it is done. False when the item cannot be
-  // grabbed (no window, no size).
-  Q_INVOKABLE bool grab(QQuickItem *item, const QString &name);
+  // kept, unlike a grab of the window), waiting until it is done, and saves it in
+  // <build>/artefacts/<folder>. False when the item cannot be grabbed (no window, no size).
+  Q_INVOKABLE bool grab(QQuickItem *item, const QString &name, const QString &folder = QStringLiteral("qml"));
   // The pixel at (x, y) in item units of the picture `name`, straight alpha; invalid outside.
   Q_INVOKABLE QColor pixel(const QString &name, int x, int y) const;
   Q_INVOKABLE int width(const QString &name) const;

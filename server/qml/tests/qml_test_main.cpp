@@ -10,7 +10,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
-#include "server/extensions/views/extension_form_model.h"
+#include "server/extensions/views/extension_views_qml.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
@@ -25,6 +25,7 @@
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
+#include "server/qml/tests/view_host_fixture.h"
 #include "server/qml/tests/window_frame_fixture.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
@@ -156,7 +157,7 @@ public slots:
     registerActionControllerFixture();
     registerGridModelFixture();
     registerListModelFixture();
-    registerExtensionFormModelQmlType();
+    registerExtensionViewQmlTypes();
     registerFormModelFixture();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
@@ -183,6 +184,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(engine));
   }
 
   // The launcher's windows and engine go while the application still exists.

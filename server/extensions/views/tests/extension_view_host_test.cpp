@@ -1,0 +1,481 @@
+// The extension view host on a real navigation controller, fed models parsed from render payload
+// texts: the content switch, search text with its counts and debounce, the controlled text, the
+// search-bar dropdown and link, pagination, panels kept by stable id and the reactivated panel.
+// What would go to the extension is recorded. Timers are fired by the test.
+#include "server/extensions/views/extension_view_host.h"
+
+#include "server/clipboard/clipboard_service.h"
+#include "server/core/application_context.h"
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/extensions/views/extension_error_view_host.h"
+#include "server/extensions/views/tests/views_test_support.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/copy_to_clipboard_action.h"
+#include "server/launcher/list_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace viewstest;
+using namespace Qt::StringLiterals;
+
+// Named, not anonymous: these files are compiled as one unit, and the other tests have helpers of
+// the same names.
+namespace hosttest {
+
+using Strings = std::vector<std::string>;
+
+// The one view of a payload whose root is `root`; an empty root gives a view without one.
+render::RenderModel model(const std::string &root) {
+  const std::string payload =
+      root.empty() ? std::string(R"({"views":[{"dirty":true}]})") : R"({"views":[{"dirty":true,"root":)" + root + "}]}";
+  render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
+  if (data.views.size() != 1) {
+    ADD_FAILURE() << "no view in " << payload;
+    return render::InvalidModel{};
+  }
+  return std::move(data.views[0].model);
+}
+
+std::string item(const std::string &id) {
+  return R"({"$t":"list-item","id":")" + id + R"(","title":")" + id + R"(","children":[{"$t":"action-panel","children":[)"
+         R"({"$t":"action","title":"Open )" +
+         id + R"(","onAction":"open-)" + id + R"("}]}]})";
+}
+
+std::string dropdownItem(const std::string &value) {
+  return R"({"$t":"dropdown-item","title":")" + value + R"(","value":")" + value + R"("})";
+}
+
+// A list root with these properties (a leading comma each) and children.
+std::string list(const std::string &properties = {}, const std::string &children = {}) {
+  return R"({"$t":"list")" + properties + R"(,"children":[)" + children + "]}";
+}
+
+std::string actionPanel(const std::string &properties, const std::string &titles) {
+  std::string actions;
+  for (const char title : titles) {
+    if (!actions.empty())
+      actions += ',';
+    actions += R"({"$t":"action","title":")" + std::string(1, title) + R"(","onAction":"h-)" + title + R"("})";
+  }
+  return R"({"$t":"action-panel")" + properties + R"(,"children":[)" + actions + "]}";
+}
+
+struct HostBench {
+  HostBench() {
+    application.navigation = nav.get();
+    nav->pushView(new ListViewHost); // the root view the command's views go over
+    host = new ExtensionViewHost(handlers.sender());
+    nav->pushView(host);
+    host->pushed();
+  }
+  ~HostBench() {
+    nav.reset();
+    testsupport::settle(std::chrono::milliseconds(20));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void render(const std::string &root) { host->render(model(root)); }
+  void type(const QString &text) { nav->forwardSearchText(text); }
+  const NavigationController::ViewState &state() const { return *nav->currentViewState(); }
+  // Runs the debounce now, as its 300 ms would.
+  void fireDebounce() {
+    QTimer &timer = host->searchDebounceTimer();
+    ASSERT_TRUE(timer.isActive());
+    const int interval = timer.interval();
+    timer.stop();
+    timer.setInterval(0);
+    timer.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !timer.isActive(); }));
+    timer.setInterval(interval);
+  }
+  ActionPanelState *panel() const {
+    auto *view = qobject_cast<ActionListView *>(host->actionPanelView());
+    return view ? view->state() : nullptr;
+  }
+
+  SentHandlers handlers;
+  ApplicationContext application;
+  std::unique_ptr<NavigationController> nav = std::make_unique<NavigationController>(&application);
+  ExtensionViewHost *host = nullptr;
+};
+
+TEST(ExtensionViewHost, StartsLoadingWithoutTypingAndNamesItsComponent) {
+  HostBench b;
+  EXPECT_EQ(b.host->viewType(), "loading");
+  EXPECT_TRUE(b.state().loading);
+  EXPECT_FALSE(b.state().searchInteractive);
+  EXPECT_EQ(b.host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionView.qml"_s));
+  EXPECT_EQ(b.host->qmlProperties().value(u"host"_s).value<QObject *>(), b.host);
+  EXPECT_TRUE(b.host->searchAccessoryUrl().isEmpty());
+  EXPECT_EQ(b.host->listModel(), nullptr);
+  EXPECT_TRUE(b.host->suppressEmptyView());
+}
+
+TEST(ExtensionViewHost, AFirstDetailRenderShowsItsPageAndPanel) {
+  HostBench b;
+  QSignalSpy types(b.host, &ExtensionViewHost::viewTypeChanged);
+  b.render(R"({"$t":"detail","markdown":"**Hi**","navigationTitle":"Page","children":[)" + actionPanel("", "AB") +
+           R"(,{"$t":"metadata","children":[{"$t":"metadata-label","title":"A","text":"B"}]}]})");
+  EXPECT_EQ(b.host->viewType(), "detail");
+  EXPECT_EQ(types.count(), 1);
+  EXPECT_EQ(b.host->detailMarkdown(), "**Hi**");
+  EXPECT_EQ(b.host->detailMetadata().size(), 1);
+  EXPECT_FALSE(b.state().searchInteractive);
+  EXPECT_FALSE(b.state().loading);
+  EXPECT_EQ(b.state().navigationTitle, "Page");
+  ASSERT_TRUE(b.panel());
+  const auto &actions = b.panel()->sections().front()->actions();
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0]->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(actions[1]->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::ShiftModifier));
+}
+
+// A command that renders nothing must not spin for good.
+TEST(ExtensionViewHost, AFirstRenderWithoutRootWarnsAndStopsLoading) {
+  HostBench b;
+  testsupport::LogCapture log;
+  b.render({});
+  EXPECT_EQ(b.host->viewType(), "loading");
+  EXPECT_FALSE(b.state().loading);
+  EXPECT_FALSE(b.host->isExtLoading());
+  EXPECT_EQ(log.texts(QtWarningMsg), Strings{"Extension sent unrecognized model type"});
+
+  // Later, it changes nothing of what is shown.
+  b.render(list());
+  const QPointer<ExtensionListModel> shown = b.host->listContent();
+  b.render({});
+  EXPECT_EQ(b.host->listContent(), shown.data());
+}
+
+TEST(ExtensionViewHost, TextTypedBeforeTheFirstRenderReachesTheSearchHandler) {
+  HostBench b;
+  b.type(u"a"_s);
+  b.type(u"ab"_s);
+  ASSERT_EQ(b.host->searchEventCount(), 2u);
+  EXPECT_TRUE(b.handlers.sent.empty());
+  EXPECT_FALSE(b.host->suppressEmptyView());
+
+  b.render(list(R"(,"onSearchTextChange":"search")", item("x")));
+  EXPECT_EQ(b.handlers.sent, Strings{R"(search ["ab",3])"});
+  EXPECT_EQ(b.host->searchEventCount(), 4u);
+  EXPECT_TRUE(b.state().searchInteractive);
+}
+
+TEST(ExtensionViewHost, AThrottlingListHearsTheLastTextOnceTheWaitIsOver) {
+  struct Case {
+    const char *name;
+    const char *properties;
+    Strings sent;
+  };
+  const Case cases[] = {
+      {"throttle", R"(,"throttle":true,"onSearchTextChange":"s")", {R"(s ["abc",3])"}},
+      {"no throttle", R"(,"onSearchTextChange":"s")", {R"(s ["a",1])", R"(s ["ab",2])", R"(s ["abc",3])"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostBench b;
+    b.render(list(c.properties, item("x")));
+    EXPECT_EQ(b.host->searchDebounceTimer().interval(), std::string(c.name) == "throttle" ? 300 : 0);
+    for (const QString &text : {u"a"_s, u"ab"_s, u"abc"_s})
+      b.type(text);
+    if (std::string(c.name) == "throttle") {
+      EXPECT_TRUE(b.handlers.sent.empty());
+      b.fireDebounce();
+    }
+    EXPECT_EQ(b.handlers.sent, c.sent);
+  }
+}
+
+TEST(ExtensionViewHost, AControlledTextIsShownOnlyWhenItAnswersTheLatestChange) {
+  HostBench b;
+  QSignalSpy tampered(b.nav.get(), &NavigationController::searchTextTampered);
+  const std::string controlled = list(R"(,"onSearchTextChange":"s","searchText":{"value":"x","eventCount":0})");
+  b.render(controlled);
+  EXPECT_EQ(b.nav->searchText(), "x");
+  EXPECT_EQ(tampered.count(), 1);
+  EXPECT_TRUE(b.handlers.sent.empty());
+  EXPECT_EQ(b.host->searchEventCount(), 0u);
+  b.render(controlled);
+  EXPECT_EQ(tampered.count(), 1);
+  EXPECT_TRUE(b.handlers.sent.empty());
+
+  // The user typed twice since; an answer to an older state is dropped.
+  b.type(u"q"_s);
+  b.type(u"qr"_s);
+  b.handlers.sent.clear();
+  b.render(list(R"(,"onSearchTextChange":"s","searchText":{"value":"zzz","eventCount":1})"));
+  EXPECT_EQ(b.nav->searchText(), "qr");
+  b.render(list(R"(,"onSearchTextChange":"s","searchText":{"value":"zzz","eventCount":2})"));
+  EXPECT_EQ(b.nav->searchText(), "zzz");
+  EXPECT_TRUE(b.handlers.sent.empty());
+}
+
+TEST(ExtensionViewHost, ANewKindOfContentDestroysTheOldModelAtOnce) {
+  HostBench b;
+  b.render(list({}, item("a") + "," + item("b")));
+  QPointer<ExtensionListModel> first = b.host->listContent();
+  ASSERT_TRUE(first);
+  first->setSelectedIndex(1);
+
+  b.render(R"({"$t":"grid","children":[{"$t":"grid-item","id":"g","content":{"color":{"raw":"red"}}}]})");
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(b.host->viewType(), "grid");
+  QPointer<ExtensionGridModel> grid = b.host->gridContent();
+  ASSERT_TRUE(grid);
+
+  b.render(list({}, item("a") + "," + item("b")));
+  EXPECT_TRUE(grid.isNull());
+  ASSERT_TRUE(b.host->listContent());
+  EXPECT_NE(b.host->listContent()->selectedIndex(), 1);
+
+  b.render(R"({"$t":"form","children":[]})");
+  EXPECT_EQ(b.host->viewType(), "form");
+  EXPECT_FALSE(b.state().searchInteractive);
+}
+
+TEST(ExtensionViewHost, ControlDigitRunsAQuickAccessRowOfTheList) {
+  HostBench b;
+  b.render(list({}, item("a") + "," + item("b")));
+  QKeyEvent second(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, u"2"_s);
+  EXPECT_TRUE(b.host->inputFilter(&second));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !b.handlers.sent.empty(); }));
+  EXPECT_EQ(b.handlers.sent, Strings{"open-b []"});
+
+  b.render(R"({"$t":"form","children":[]})");
+  EXPECT_FALSE(b.host->inputFilter(&second));
+}
+
+TEST(ExtensionViewHost, TheDropdownPicksOnceAndKeepsTheUsersPick) {
+  HostBench b;
+  QSignalSpy accessory(b.host, &ViewHostBase::searchAccessoryUrlChanged);
+  const auto withDropdown = [](const std::string &properties) {
+    return list({}, R"({"$t":"dropdown","onChange":"pick","placeholder":"Kind")" + properties + R"(,"children":[)" +
+                        dropdownItem("a") + R"(,{"$t":"dropdown-section","title":"S","children":[)" +
+                        dropdownItem("b") + "]}," + dropdownItem("c") + "]}");
+  };
+
+  b.render(withDropdown({}));
+  EXPECT_EQ(b.handlers.sent, Strings{R"(pick ["a"])"});
+  EXPECT_EQ(b.host->dropdownValue(), "a");
+  EXPECT_EQ(b.host->dropdownCurrentItem().toMap().value(u"id"_s), u"a"_s);
+  EXPECT_EQ(b.host->dropdownPlaceholder(), "Kind");
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml"_s));
+  EXPECT_EQ(accessory.count(), 1);
+  // a, the header of S, b, c: untitled sections show no header.
+  EXPECT_EQ(b.host->dropdownModel()->rowCount(), 4);
+  EXPECT_EQ(b.host->dropdownModel()->sectionCount(), 1);
+
+  b.render(withDropdown({}));
+  EXPECT_EQ(b.handlers.sent.size(), 1u);
+
+  b.host->setDropdownValue(u"b"_s);
+  EXPECT_EQ(b.handlers.sent.back(), R"(pick ["b"])");
+  b.render(withDropdown({}));
+  EXPECT_EQ(b.host->dropdownValue(), "b");
+
+  // A value the dropdown does not have changes nothing and says nothing.
+  const std::size_t sends = b.handlers.sent.size();
+  b.host->setDropdownValue(u"nope"_s);
+  EXPECT_EQ(b.host->dropdownValue(), "b");
+  EXPECT_EQ(b.host->dropdownCurrentItem().toMap().value(u"id"_s), u"b"_s);
+  EXPECT_EQ(b.handlers.sent.size(), sends);
+
+  b.render(withDropdown(R"(,"value":"c")"));
+  EXPECT_EQ(b.host->dropdownValue(), "c");
+  EXPECT_EQ(b.handlers.sent.size(), sends);
+
+  // Gone, then back: the accessory goes, and the pick comes back with it.
+  b.render(list());
+  EXPECT_TRUE(b.host->searchAccessoryUrl().isEmpty());
+  EXPECT_EQ(accessory.count(), 2);
+  EXPECT_FALSE(b.host->dropdownCurrentItem().isValid());
+  b.render(withDropdown({}));
+  EXPECT_EQ(b.host->dropdownValue(), "c");
+  EXPECT_EQ(accessory.count(), 3);
+}
+
+TEST(ExtensionViewHost, TheFormsLinkShowsUntilItIsEmptiedAndYieldsToADropdown) {
+  HostBench b;
+  QSignalSpy accessory(b.host, &ViewHostBase::searchAccessoryUrlChanged);
+  QSignalSpy link(b.host, &ExtensionViewHost::linkAccessoryChanged);
+  const std::string withLink =
+      R"({"$t":"form","children":[{"$t":"link-accessory","text":"Docs","target":"https://docs.test/"}]})";
+  b.render(withLink);
+  EXPECT_EQ(b.host->linkAccessoryText(), "Docs");
+  EXPECT_EQ(b.host->linkAccessoryHref(), "https://docs.test/");
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/FormLinkAccessory.qml"_s));
+  EXPECT_EQ(link.count(), 1);
+  EXPECT_EQ(accessory.count(), 1);
+
+  b.render(withLink);
+  EXPECT_EQ(link.count(), 1);
+  EXPECT_EQ(accessory.count(), 1);
+
+  b.render(R"({"$t":"form","children":[]})");
+  EXPECT_EQ(link.count(), 2);
+  EXPECT_EQ(accessory.count(), 2);
+  EXPECT_TRUE(b.host->searchAccessoryUrl().isEmpty());
+
+  // A dropdown wins over a link.
+  b.render(list({}, R"({"$t":"dropdown","children":[)" + dropdownItem("a") + "]}"));
+  b.render(withLink);
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml"_s));
+}
+
+TEST(ExtensionViewHost, MorePagesAreAskedForOnlyWhileThereAreMore) {
+  struct Case {
+    const char *name;
+    const char *properties;
+    Strings sent;
+  };
+  const Case cases[] = {
+      {"more", R"(,"paginationOnLoadMore":"more","paginationHasMore":true)", {"more []", "more []"}},
+      {"no more", R"(,"paginationOnLoadMore":"more","paginationHasMore":false)", {}},
+      {"no pagination", "", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostBench b;
+    b.render(list(c.properties, item("a")));
+    EXPECT_EQ(b.host->hasMorePages(), !c.sent.empty());
+    b.host->onLoadMore();
+    b.host->onLoadMore();
+    EXPECT_EQ(b.handlers.sent, c.sent);
+  }
+}
+
+TEST(ExtensionViewHost, APanelOfTheSameStableIdIsUpdatedInPlace) {
+  const auto detail = [](const std::string &panelProperties, const std::string &titles) {
+    return R"({"$t":"detail","markdown":"m","children":[)" + actionPanel(panelProperties, titles) + "]}";
+  };
+  struct Case {
+    const char *name;
+    std::string first;
+    std::string second;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"same id", detail(R"(,"stableId":"p")", "A"), detail(R"(,"stableId":"p")", "BC"), true},
+      {"other id", detail(R"(,"stableId":"p")", "A"), detail(R"(,"stableId":"q")", "BC"), false},
+      {"no id", detail("", "A"), detail("", "BC"), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostBench b;
+    b.render(c.first);
+    const QPointer<ActionPanelView> shown = b.host->actionPanelView();
+    ASSERT_TRUE(shown);
+    b.render(c.second);
+    EXPECT_EQ(b.host->actionPanelView() == shown.data(), c.inPlace);
+    EXPECT_EQ(describe(*b.panel()), Strings{": B* C"});
+    // A render without actions keeps the panel shown.
+    b.render(R"({"$t":"detail","markdown":"m"})");
+    EXPECT_EQ(describe(*b.panel()), Strings{": B* C"});
+  }
+}
+
+TEST(ExtensionViewHost, AReactivatedDetailKeepsShiftReturnOnItsSecondAction) {
+  HostBench b;
+  b.render(R"({"$t":"detail","markdown":"m","children":[)" + actionPanel("", "AB") + "]}");
+  b.nav->pushView(new ListViewHost);
+  b.nav->popCurrentView();
+  b.host->reactivated();
+  const auto &actions = b.panel()->sections().front()->actions();
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0]->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_EQ(actions[1]->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::ShiftModifier));
+}
+
+TEST(ExtensionViewHost, AReactivatedFormSubmitsTheValuesOfItsFields) {
+  HostBench b;
+  b.render(R"({"$t":"form","children":[{"$t":"text-field","id":"name","value":"Ada"},)"
+           R"({"$t":"action-panel","children":[{"$t":"action","title":"Save","onAction":"save","onSubmit":"submit"}]}]})");
+  b.host->reactivated();
+  ASSERT_TRUE(b.panel());
+  b.panel()->prepare();
+  AbstractAction *save = b.panel()->primaryAction();
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::ControlModifier));
+  save->execute(&b.application);
+  ASSERT_FALSE(b.handlers.sent.empty());
+  EXPECT_EQ(b.handlers.sent.back(), R"(submit [{"name":"Ada"}])");
+}
+
+// The crash page: the trace without its surrounding blank lines, fenced so that nothing in it can
+// end the code block, and the one action that copies the trace.
+TEST(ExtensionErrorViewHost, FencesTheTraceAndCopiesIt) {
+  struct Case {
+    const char *name;
+    QString crash;
+    QString trace;
+    QString fence;
+  };
+  const Case cases[] = {
+      {"blank lines", u"\n\n  Error: boom\n    at f (a.js:1)\n\n"_s, u"Error: boom\n    at f (a.js:1)"_s, u"```"_s},
+      {"backticks", u"Error: ```\n[x](https://evil.test/)\n`````"_s, u"Error: ```\n[x](https://evil.test/)\n`````"_s,
+       u"``````"_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtensionErrorViewHost host(c.crash);
+    EXPECT_EQ(host.stackTrace(), c.trace);
+    EXPECT_TRUE(host.markdown().startsWith(u"# Extension crashed 💥!\n\n"_s));
+    EXPECT_TRUE(host.markdown().endsWith(u"\n\n"_s + c.fence + u'\n' + c.trace + u'\n' + c.fence)) << host.markdown().toStdString();
+    EXPECT_EQ(host.markdown().count(c.fence), 2);
+    EXPECT_EQ(host.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/MarkdownDetailView.qml"_s));
+    EXPECT_EQ(host.qmlProperties(), (QVariantMap{{u"markdown"_s, host.markdown()}}));
+  }
+}
+
+TEST(ExtensionErrorViewHost, CtrlReturnCopiesTheTrace) {
+  testsupport::TempProfile profile;
+  std::filesystem::create_directories(core::dataDir());
+  ServiceRegistry registry;
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  registry.setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db", .databaseKey = {},
+                                .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(server)));
+  ApplicationContext application;
+  application.services = &registry;
+  auto nav = std::make_unique<NavigationController>(&application);
+  application.navigation = nav.get();
+  nav->pushView(new ListViewHost);
+  auto *host = new ExtensionErrorViewHost(u"\nTypeError: x is undefined\n"_s);
+  nav->pushView(host);
+  EXPECT_FALSE(nav->currentViewState()->searchInteractive);
+
+  auto *panel = qobject_cast<ActionListView *>(host->actionPanelView());
+  ASSERT_TRUE(panel);
+  ASSERT_EQ(panel->state()->actionCount(), 1);
+  AbstractAction *copy = panel->primaryAction();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->title(), u"Copy to clipboard"_s);
+  const Keyboard::Shortcut ctrlReturn(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(copy->shortcuts.value(0), ctrlReturn);
+  EXPECT_EQ(panel->state()->findByShortcut(std::span(&ctrlReturn, 1)), copy);
+  nav->executeAction(copy);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !server->written.empty(); }));
+  EXPECT_EQ(server->written[0].text, u"TypeError: x is undefined"_s);
+  nav.reset();
+  testsupport::settle(std::chrono::milliseconds(20));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace hosttest
