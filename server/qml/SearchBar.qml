@@ -361,7 +361,8 @@ FocusScope {
 
     Binding {
         when: accessoryLoader._dropdown
-        target: accessoryLoader.item
+        // Another kind of accessory has no "flat" to bind.
+        target: accessoryLoader._dropdown ? accessoryLoader.item : null
         property: "flat"
         value: root.flatAccessories
     }

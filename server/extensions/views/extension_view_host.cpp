@@ -1,14 +1,19 @@
 #include "server/extensions/views/extension_view_host.h"
 
+#include "server/core/application_context.h"
+#include "server/core/link_policy.h"
+#include "server/core/service_registry.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/root/app_service.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QUrl>
 
 #include <utility>
 
@@ -367,6 +372,21 @@ void ExtensionViewHost::setDropdownValue(const QString &value) {
 void ExtensionViewHost::onLoadMore() {
   if (hasMorePages())
     m_notify(QString::fromStdString(m_pagination->onLoadMore), QJsonArray{});
+}
+
+void ExtensionViewHost::openLinkAccessory() {
+  if (m_linkAccessoryHref.isEmpty())
+    return;
+  const std::optional<QString> link = core::openableLink(m_linkAccessoryHref);
+  if (!link) {
+    qCWarning(lcExtensionView).noquote() << "ExtensionViewHost: refusing to open link of scheme"
+                                         << QUrl(m_linkAccessoryHref).scheme();
+    return;
+  }
+  ApplicationContext *app = navigation() ? context() : nullptr;
+  AppService *apps = app && app->services ? app->services->appService() : nullptr;
+  if (!apps || !apps->openTarget(*link))
+    qCWarning(lcExtensionView) << "ExtensionViewHost: failed to open link";
 }
 
 // --- view slots ---

@@ -81,6 +81,9 @@ public:
   Q_INVOKABLE void setDropdownValue(const QString &value);
   // The view reached its end: asks the extension for more while it has more.
   Q_INVOKABLE void onLoadMore();
+  // Opens the link accessory's target with the system's handler, when it is a web, mail or deep
+  // link: the target is the extension's, and the shell would run any handler for anything else.
+  Q_INVOKABLE void openLinkAccessory();
 
   // A panel with the shown panel's stable id updates that panel in place.
   void setActions(std::unique_ptr<ActionPanelState> state) override;

@@ -184,7 +184,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(*m_launcher, engine));
   }
 
   // The launcher's windows and engine go while the application still exists.

@@ -1,10 +1,71 @@
 #include "server/qml/tests/view_host_fixture.h"
 
+#include "server/core/service_registry.h"
+#include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/views/extension_view_host.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/empty_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/qml/tests/launcher_fixture.h"
+#include "server/root/app_service.h"
+#include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/root/fake_app_database.h"
+
+#include <QJsonDocument>
+
+ViewHostFixture::ViewHostFixture(LauncherFixture &launcher, QObject *parent) : QObject(parent), m_launcher(launcher) {}
 
 QVariantMap ViewHostFixture::emptyViewProperties(const QString &title, const QString &description,
                                                  bool withIcon) const {
   const EmptyViewHost host(title, description, withIcon ? ImageURL(BuiltinIcon::Plug) : ImageURL());
   return host.qmlProperties();
+}
+
+QObject *ViewHostFixture::pushExtensionHost() {
+  ServiceRegistry &services = m_launcher.launcher().services();
+  if (!services.appService())
+    services.setAppService(std::make_unique<AppService>([this]() -> std::unique_ptr<AbstractAppDatabase> {
+      auto database = std::make_unique<testsupport::FakeAppDatabase>();
+      m_apps = database.get();
+      return database;
+    }));
+  m_launcher.ensureRoot();
+  auto *host = new ExtensionViewHost([this](const QString &id, const QJsonArray &arguments) {
+    m_sent.append(id + u' ' + QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    emit sentChanged();
+  });
+  m_launcher.launcher().nav().pushView(host);
+  host->pushed();
+  return host;
+}
+
+void ViewHostFixture::render(QObject *host, const QString &root) {
+  auto *view = qobject_cast<ExtensionViewHost *>(host);
+  if (!view)
+    return;
+  const QByteArray payload = "{\"views\":[{\"dirty\":true,\"root\":" + root.toUtf8() + "}]}";
+  render::ParsedRenderData data = render::parseRenderPayload(payload);
+  if (data.views.size() == 1)
+    view->render(data.views[0].model);
+}
+
+void ViewHostFixture::clearSent() {
+  m_sent.clear();
+  if (m_apps)
+    m_apps->calls.clear();
+  emit sentChanged();
+}
+
+void ViewHostFixture::offerOpener(const QString &target) {
+  if (m_apps)
+    m_apps->defaultOpeners[target] = testsupport::app(QStringLiteral("browser"), QStringLiteral("Browser"));
+}
+
+QStringList ViewHostFixture::openedTargets() const {
+  QStringList targets;
+  if (!m_apps)
+    return targets;
+  for (const std::string &call : m_apps->calls)
+    targets.append(QString::fromStdString(call));
+  return targets;
 }

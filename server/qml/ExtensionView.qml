@@ -1,0 +1,162 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvanta
+
+// The page of a running extension command: whichever content the extension rendered last, a
+// sectioned list, a grid, a markdown detail or a form, chosen by the host's viewType, with the
+// launcher's navigation calls passed on to it. It keeps nothing of its own: data comes from the
+// host and its models, and selection, activation, paging and drags go back to them. A change of
+// kind makes a new content item, so nothing of the old one carries over.
+Item {
+    id: root
+
+    required property ExtensionViewHost host
+
+    // The content of this view type; null before the first render and for an unknown type.
+    readonly property Component _contentComponent: {
+        switch (root.host ? root.host.viewType : "") {
+        case "list":
+            return listContent;
+        case "grid":
+            return gridContent;
+        default:
+            // Details and forms have no page of their own yet: their slot stays empty.
+            return null;
+        }
+    }
+    readonly property Item content: contentLoader.item
+
+    function _has(name) {
+        return root.content !== null && typeof root.content[name] === "function";
+    }
+
+    function restoreFocus() {
+        if (root._has("restoreFocus"))
+            root.content.restoreFocus();
+    }
+    function moveUp() { return root._has("moveUp") ? root.content.moveUp() : false; }
+    function moveDown() { return root._has("moveDown") ? root.content.moveDown() : false; }
+    function moveSectionUp() { return root._has("moveSectionUp") ? root.content.moveSectionUp() : root.moveUp(); }
+    function moveSectionDown() { return root._has("moveSectionDown") ? root.content.moveSectionDown() : root.moveDown(); }
+    function moveLeft() { return root._has("moveLeft") ? root.content.moveLeft() : false; }
+    function moveRight() { return root._has("moveRight") ? root.content.moveRight() : false; }
+
+    Loader {
+        id: contentLoader
+        objectName: "contentLoader"
+
+        anchors.fill: parent
+        sourceComponent: root._contentComponent
+    }
+
+    Component {
+        id: listContent
+
+        Item {
+            id: listItem
+            objectName: "extensionListContent"
+
+            readonly property ExtensionListModel model: root.host ? root.host.listContent : null
+            readonly property alias listView: list
+
+            function moveUp() { return list.moveUp(); }
+            function moveDown() { return list.moveDown(); }
+            function moveSectionUp() { return list.moveSectionUp(); }
+            function moveSectionDown() { return list.moveSectionDown(); }
+
+            GenericListView {
+                id: list
+                objectName: "extensionList"
+
+                anchors.fill: parent
+                listModel: listItem.model
+                model: listItem.model
+                autoWireModel: true
+                selectFirstOnReset: root.host ? root.host.selectFirstOnReset : true
+                suppressEmpty: root.host ? root.host.suppressEmptyView : false
+                canLoadMore: root.host ? root.host.hasMorePages : false
+                onEndReached: {
+                    if (root.host)
+                        root.host.onLoadMore();
+                }
+                emptyTitle: listItem.model && listItem.model.emptyTitle !== "" ? listItem.model.emptyTitle
+                                                                               : qsTr("No results")
+                emptyDescription: listItem.model ? listItem.model.emptyDescription : ""
+                emptyIcon: listItem.model && listItem.model.emptyIcon.valid === true
+                           ? listItem.model.emptyIcon
+                           : Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground)
+                // The detail pane comes with the markdown text; until then the list keeps its width.
+                detailVisible: false
+
+                delegate: Loader {
+                    id: row
+
+                    required property int index
+                    required property bool isSection
+                    required property int quickAccessIndex
+                    required property string sectionName
+                    required property string title
+                    required property string subtitle
+                    required property string iconSource
+                    required property var itemAccessory
+                    required property bool isDraggable
+                    required property bool isActive
+
+                    width: ListView.view ? ListView.view.width : 0
+                    sourceComponent: isSection ? headerComponent : itemComponent
+
+                    Component {
+                        id: headerComponent
+
+                        SectionHeader {
+                            width: row.width
+                            text: row.sectionName
+                        }
+                    }
+
+                    Component {
+                        id: itemComponent
+
+                        ListItemDelegate {
+                            width: row.width
+                            itemTitle: row.title
+                            itemSubtitle: row.subtitle
+                            itemIconSource: row.iconSource
+                            itemAlias: ""
+                            itemIsActive: row.isActive
+                            itemAccessory: row.itemAccessory
+                            quickAccessIndex: row.quickAccessIndex
+                            draggable: row.isDraggable
+                            selected: list.currentIndex === row.index
+
+                            onClicked: list.currentIndex = row.index
+                            onActivated: list.itemActivated(row.index)
+                            // Current first, so that the action panel follows the dragged row.
+                            onDragRequested: source => {
+                                list.currentIndex = row.index;
+                                if (listItem.model)
+                                    listItem.model.startDrag(row.index, source);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: gridContent
+
+        ExtensionGridView {
+            objectName: "extensionGrid"
+
+            cmdModel: root.host ? root.host.gridContent : null
+            suppressEmpty: root.host ? root.host.suppressEmptyView : false
+            canLoadMore: root.host ? root.host.hasMorePages : false
+            onEndReached: {
+                if (root.host)
+                    root.host.onLoadMore();
+            }
+        }
+    }
+}

@@ -1,0 +1,357 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// ExtensionView, ExtensionGridView and the two search-bar accessories over real extension view
+// hosts pushed on the real launcher and fed render payloads: the navigation calls per content,
+// list rows, the empty view and its suppression, drags, paging, grid cells by colour and fit, and
+// which accessory shows with what it opens. Writes artefacts/extension-view/*.png.
+TestCase {
+    id: testCase
+
+    name: "ExtensionView"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 480
+
+    Component {
+        id: pageComponent
+        Rectangle {
+            property alias view: view
+            property ExtensionViewHost host: null
+            width: 700
+            height: 400
+            color: Theme.background
+            ExtensionView {
+                id: view
+                anchors.fill: parent
+                host: parent.host
+            }
+        }
+    }
+
+    Component {
+        id: barComponent
+        Rectangle {
+            property alias bar: bar
+            width: 700
+            height: 60
+            color: Theme.background
+            Item { id: noView }
+            SearchBar {
+                id: bar
+                anchors.fill: parent
+                commandView: noView
+            }
+        }
+    }
+
+    Component {
+        id: linkComponent
+        FormLinkAccessory {}
+    }
+
+    Component {
+        id: dropdownComponent
+        ExtensionDropdownAccessory {}
+    }
+
+    readonly property string sectionedList: JSON.stringify({
+        "$t": "list",
+        children: [
+            { "$t": "list-section", title: "Fruit", children: [
+                { "$t": "list-item", id: "a", title: "Apple", subtitle: "red", icon: "star", active: true,
+                  accessories: [{ tag: { value: "new", color: { raw: "red" } } }, { text: "2 KB" }] },
+                { "$t": "list-item", id: "b", title: "Banana", subtitle: "yellow", dragContent: { text: "banana" } }] },
+            { "$t": "list-item", id: "c", title: "Cherry" }
+        ]
+    })
+
+    function host() {
+        return viewHosts.pushExtensionHost();
+    }
+
+    function page(h) {
+        const p = createTemporaryObject(pageComponent, testCase, { host: h });
+        verify(p);
+        return p;
+    }
+
+    function cleanup() {
+        Launcher.popToRoot();
+        viewHosts.clearSent();
+    }
+
+    function listOf(p) {
+        return findChild(p.view, "extensionList");
+    }
+
+    function test_navigationFollowsTheContent_data() {
+        return [
+            { tag: "loading", root: "", moves: [false, false, false, false, false, false] },
+            { tag: "detail without a page", root: '{"$t":"detail","markdown":"m"}',
+              moves: [false, false, false, false, false, false] },
+            { tag: "list", root: '{"$t":"list","children":[{"$t":"list-item","title":"a"},{"$t":"list-item","title":"b"}]}',
+              moves: [true, true, true, true, false, false] },
+            { tag: "grid", root: '{"$t":"grid","children":[{"$t":"grid-item","id":"g","content":{"color":{"raw":"red"}}}]}',
+              moves: [true, true, true, true, true, true] },
+        ];
+    }
+
+    function test_navigationFollowsTheContent(data) {
+        const h = host();
+        if (data.root !== "")
+            viewHosts.render(h, data.root);
+        const p = page(h);
+        p.view.restoreFocus();
+        compare([p.view.moveUp(), p.view.moveDown(), p.view.moveSectionUp(), p.view.moveSectionDown(),
+                 p.view.moveLeft(), p.view.moveRight()], data.moves);
+        compare(p.view.content === null, data.tag === "loading" || data.tag === "detail without a page");
+    }
+
+    function test_listRowsShowHeadersAndActiveItems() {
+        const h = host();
+        viewHosts.render(h, sectionedList);
+        const p = page(h);
+        const list = listOf(p).listView;
+        list.forceLayout();
+        compare(list.itemAtIndex(0).isSection, true);
+        compare(list.itemAtIndex(0).item.text, "Fruit");
+        compare(list.itemAtIndex(1).isActive, true);
+        compare(findChild(list.itemAtIndex(1).item, "activeDot").visible, true);
+        compare(list.itemAtIndex(2).isActive, false);
+        compare(list.itemAtIndex(3).title, "Cherry");
+        tryCompare(list, "currentIndex", 1);
+        waitForRendering(p);
+        verify(pixels.grab(p, "sectioned_list", "extension-view"));
+    }
+
+    function test_theEmptyViewFallsBackToTheLaunchersOwn() {
+        const h = host();
+        viewHosts.render(h, '{"$t":"list","children":[{"$t":"empty-view","title":"","description":"Nothing yet"}]}');
+        const p = page(h);
+        const empty = findChild(listOf(p), "emptyLoader");
+        tryVerify(() => empty.item !== null);
+        compare(empty.item.title, "No results");
+        compare(empty.item.description, "Nothing yet");
+        compare(empty.item.icon.toString(), Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground).toString());
+        waitForRendering(p);
+        verify(pixels.grab(p, "empty_view", "extension-view"));
+    }
+
+    function test_loadingHidesTheEmptyViewUntilTheUserTypes() {
+        const h = host();
+        viewHosts.render(h, '{"$t":"list","isLoading":true}');
+        const p = page(h);
+        const empty = findChild(listOf(p), "emptyLoader");
+        compare(h.suppressEmptyView, true);
+        compare(empty.active, false);
+        launcherFixture.setSearchText("abc");
+        compare(h.suppressEmptyView, false);
+        tryCompare(empty, "active", true);
+    }
+
+    function test_draggingARowMakesItCurrentFirst() {
+        drags.reset();
+        const h = host();
+        viewHosts.render(h, sectionedList);
+        const p = page(h);
+        const list = listOf(p).listView;
+        list.forceLayout();
+        tryCompare(list, "currentIndex", 1);
+        const banana = list.itemAtIndex(2).item;
+        verify(banana.draggable);
+        // The drag starts from the row while the button is held.
+        mousePress(banana, 20, 10);
+        for (let step = 1; step <= 6; ++step)
+            mouseMove(banana, 20 + step * 10, 10 + step * 3, -1, Qt.LeftButton);
+        tryCompare(drags, "started", 1);
+        mouseRelease(banana, 80, 28);
+        compare(list.currentIndex, 2);
+        compare(drags.lastSource, banana);
+    }
+
+    function test_moreIsAskedForOnlyWhileThereIsMore_data() {
+        return [
+            { tag: "more", hasMore: true, sent: ["more []"] },
+            { tag: "no more", hasMore: false, sent: [] },
+        ];
+    }
+
+    function test_moreIsAskedForOnlyWhileThereIsMore(data) {
+        const h = host();
+        viewHosts.render(h, JSON.stringify({ "$t": "list", paginationOnLoadMore: "more", paginationHasMore: data.hasMore,
+                                             children: [{ "$t": "list-item", title: "a" }] }));
+        const p = page(h);
+        waitForRendering(p);
+        wait(50);
+        compare(viewHosts.sent, data.sent);
+    }
+
+    function gridCells(grid) {
+        const cells = [];
+        const collect = item => {
+            if (item.objectName === "extensionCell")
+                cells.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                collect(item.children[i]);
+        };
+        collect(grid);
+        return cells;
+    }
+
+    function test_gridCellsShowAColourOrAnImage() {
+        const h = host();
+        const image = pixels.writeTestImage(240, 120);
+        const cell = (id, content) => ({ "$t": "grid-item", id: id, title: id, subtitle: "cell", content: content });
+        viewHosts.render(h, JSON.stringify({
+            "$t": "grid", columns: 4, children: [
+                { "$t": "grid-section", title: "Swatches", children: [
+                    cell("red", { color: { raw: "#d03030" } }),
+                    cell("blue", { color: { raw: "#3050d0" } }),
+                    cell("green", { color: { raw: "green" } })] },
+                { "$t": "grid-section", title: "Pictures", children: [cell("picture", { value: image })] },
+            ]
+        }));
+        const p = page(h);
+        const grid = findChild(p.view, "extensionGrid");
+        compare(grid.columns, 4);
+        tryVerify(() => gridCells(grid).length === 4);
+        for (const c of gridCells(grid)) {
+            const isPicture = c.cellHost.cell.title === "picture";
+            compare(findChild(c, "swatch").visible, !isPicture, c.cellHost.cell.title);
+            compare(findChild(c, "image").visible, isPicture, c.cellHost.cell.title);
+        }
+        waitForRendering(p);
+        verify(pixels.grab(p, "grid_swatches", "extension-view"));
+    }
+
+    Component {
+        id: gridCellComponent
+        GridCell {
+            width: 80
+            height: 80
+            cellWidth: 80
+            cellHeight: 80
+        }
+    }
+
+    // A record with both shows the swatch alone; one with neither an empty image layer.
+    function test_aColourWinsOverAnImage_data() {
+        return [
+            { tag: "both", cell: { color: "#d03030", icon: "qrc:/icons/star.svg" }, swatch: true, source: "" },
+            { tag: "neither", cell: {}, swatch: false, source: "" },
+        ];
+    }
+
+    function test_aColourWinsOverAnImage(data) {
+        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/ExtensionGridView.qml"), testCase,
+                                        { width: 400, height: 300 });
+        const gridCell = createTemporaryObject(gridCellComponent, testCase, { cell: data.cell });
+        const content = g.cellDelegate.createObject(gridCell);
+        verify(content);
+        compare(content.cellHost, gridCell);
+        compare(findChild(content, "swatch").visible, data.swatch);
+        compare(findChild(content, "image").visible, !data.swatch);
+        compare(String(findChild(content, "image").source), data.source);
+        content.destroy();
+    }
+
+    function test_theImageFollowsTheGridsFit_data() {
+        return [
+            { tag: "fill", fit: "fill", mode: VelmImage.PreserveAspectCrop },
+            { tag: "stretch", fit: "stretch", mode: VelmImage.Stretch },
+            { tag: "contain", fit: "contain", mode: VelmImage.PreserveAspectFit },
+        ];
+    }
+
+    function test_theImageFollowsTheGridsFit(data) {
+        const h = host();
+        const image = pixels.writeTestImage(240, 120);
+        viewHosts.render(h, JSON.stringify({ "$t": "grid", columns: 3, fit: data.fit, children: [
+            { "$t": "grid-item", id: "p", title: data.tag, content: { value: image } }] }));
+        const p = page(h);
+        const grid = findChild(p.view, "extensionGrid");
+        tryVerify(() => findChild(grid, "extensionCell") !== null);
+        const cellImage = findChild(findChild(grid, "extensionCell"), "image");
+        compare(cellImage.fillMode, data.mode);
+        waitForRendering(p);
+        verify(pixels.grab(p, "grid_fit_" + data.tag, "extension-view"));
+    }
+
+    function test_aGridWithoutModelHasTheDefaults() {
+        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/ExtensionGridView.qml"), testCase,
+                                        { width: 400, height: 300 });
+        verify(g);
+        compare(g.columns, 8);
+        compare(g.aspectRatio, 1.0);
+        compare(g.emptyTitle, "No results");
+        compare(g.emptyIcon.toString(), Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground).toString());
+    }
+
+    function test_accessoriesOfAnotherKindOfViewShowNothing() {
+        launcherFixture.pushView();
+        const link = createTemporaryObject(linkComponent, testCase);
+        const dropdown = createTemporaryObject(dropdownComponent, testCase);
+        compare(link.host, null);
+        compare(findChild(link, "label").text, "");
+        mouseClick(findChild(link, "linkArea"));
+        compare(viewHosts.openedTargets(), []);
+        compare(dropdown.model, null);
+        compare(dropdown.currentItem, null);
+        compare(dropdown.placeholder, "");
+        dropdown.activated({ id: "x" });
+        compare(viewHosts.sent, []);
+    }
+
+    function test_theSearchBarShowsTheDropdownOverTheLink() {
+        const h = host();
+        const link = '{"$t":"link-accessory","text":"Docs","target":"https://docs.test/"}';
+        viewHosts.render(h, '{"$t":"form","children":[' + link + ']}');
+        viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","children":[]}]}');
+        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/FormLinkAccessory.qml");
+        const bar = createTemporaryObject(barComponent, testCase);
+        const loader = findChild(bar.bar, "accessoryLoader");
+        tryVerify(() => loader.item !== null);
+        compare(findChild(loader.item, "label").text, "Docs");
+        waitForRendering(bar);
+        verify(pixels.grab(bar, "search_bar_link", "extension-view"));
+
+        viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","placeholder":"Kind","children":['
+                         + '{"$t":"dropdown-item","title":"All","value":"all"},{"$t":"dropdown-item","title":"Docs","value":"docs"}]}]}');
+        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml");
+        tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
+        compare(loader.item.currentItem.id, "all");
+        waitForRendering(bar);
+        verify(pixels.grab(bar, "search_bar_dropdown", "extension-view"));
+
+        // Accepting the current item again reports it again.
+        viewHosts.clearSent();
+        loader.item.activated(h.dropdownCurrentItem);
+        loader.item.activated(h.dropdownCurrentItem);
+        compare(viewHosts.sent, ['kind ["all"]', 'kind ["all"]']);
+    }
+
+    function test_theLinkOpensOnlyWebMailAndDeepLinks_data() {
+        return [
+            { tag: "https", target: "https://docs.test/page", opened: true },
+            { tag: "file", target: "file:///etc/passwd", opened: false },
+            { tag: "unc path", target: "\\\\server\\share\\x.exe", opened: false },
+            { tag: "empty", target: "", opened: false },
+        ];
+    }
+
+    function test_theLinkOpensOnlyWebMailAndDeepLinks(data) {
+        const h = host();
+        viewHosts.offerOpener(data.target);
+        if (data.target !== "" && !data.opened)
+            ignoreWarning(/refusing to open link/);
+        viewHosts.render(h, JSON.stringify({ "$t": "form", children: [
+            { "$t": "link-accessory", text: "Open", target: data.target }] }));
+        const link = createTemporaryObject(linkComponent, testCase);
+        compare(link.host, h);
+        mouseClick(findChild(link, "linkArea"));
+        compare(viewHosts.openedTargets(), data.opened ? ["launch browser [" + data.target + "]"] : []);
+    }
+}
