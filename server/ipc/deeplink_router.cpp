@@ -5,6 +5,7 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/navigation_controller.h"
@@ -90,12 +91,8 @@ CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId
 
 } // namespace
 
-bool DeeplinkRouter::isAcceptedScheme(const QString &scheme) {
-  return scheme == u"orvanta" || scheme == u"raycast" || scheme == u"com.raycast";
-}
-
 ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
-  if (!isAcceptedScheme(url.scheme()))
+  if (!core::isDeeplinkScheme(url.scheme()))
     return refuse("Unsupported url scheme " + url.scheme().toStdString());
 
   const QUrlQuery query(url);

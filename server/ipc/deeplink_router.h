@@ -3,7 +3,7 @@
 // handler, the copy-deeplink action's "orvanta://launch/<provider>/<item>"), is parsed there and
 // handed to route(), which acts on it at once and answers success or one error text.
 //
-// Link syntax: scheme "orvanta", "raycast" or "com.raycast", then "://", a host naming the
+// Link syntax: scheme "orvanta", "raycast" or "com.raycast" (core::isDeeplinkScheme), then "://", a host naming the
 // route, a path and query items. A link written without the two slashes (orvanta:toggle,
 // orvanta:/launch/a/b) takes the path's first piece as its host. Routes, tried in this order:
 //   kill             log, then leave the event loop with exit code 1
@@ -55,9 +55,6 @@ public:
   // Acts on the link. Every effect has happened (or, for a launch waiting for the user's answer,
   // has been asked for) when it returns.
   ipc::Result<void> route(const QUrl &url);
-
-  // "orvanta", "raycast" and "com.raycast".
-  static bool isAcceptedScheme(const QString &scheme);
 
 private:
   ipc::Result<void> close(const QUrlQuery &query);
