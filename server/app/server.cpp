@@ -46,6 +46,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
@@ -152,6 +153,7 @@ void registerQmlSingletons() {
   registerThemeQmlTypes();
   registerImageQmlTypes();
   registerLauncherQmlTypes();
+  registerMarkdownQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
 }
