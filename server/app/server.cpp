@@ -47,6 +47,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
@@ -154,6 +155,7 @@ void registerQmlSingletons() {
   registerImageQmlTypes();
   registerLauncherQmlTypes();
   registerExtensionViewQmlTypes();
+  registerMarkdownQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
 }

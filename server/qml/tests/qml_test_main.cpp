@@ -14,6 +14,7 @@
 #include "server/images/image_qml.h"
 #include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
@@ -153,6 +154,7 @@ public slots:
       m_registry.setFileChooser(std::make_unique<FileChooserService>());
     registerFileChooserQmlType();
     registerLauncherQmlTypes();
+    registerMarkdownQmlTypes();
     registerActionPanelFixture();
     registerActionControllerFixture();
     registerGridModelFixture();

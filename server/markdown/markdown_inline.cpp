@@ -1,0 +1,234 @@
+#include "server/markdown/markdown_inline.h"
+
+#include "server/images/image_url.h"
+#include "server/markdown/code_highlighting.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmark-gfm.h>
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <vector>
+
+namespace Markdown {
+
+namespace {
+
+void appendLiteral(QString &html, cmark_node *node) {
+  syntax::appendEscaped(html, QString::fromUtf8(cmark_node_get_literal(node)));
+}
+
+bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
+
+// Walks the node's subtree with cmark's iterator rather than by recursion: emphasis and links
+// may nest as deep as the text allows.
+void appendInline(QString &html, cmark_node *root, InlineContext &context) {
+  cmark_iter *iter = cmark_iter_new(root);
+  for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    cmark_node *node = cmark_iter_get_node(iter);
+    const bool entering = event == CMARK_EVENT_ENTER;
+    if (math::isMathNode(node)) {
+      if (entering)
+        html += math::nodeToHtml(node, context.mathColor, *context.resources);
+      continue;
+    }
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+      appendLiteral(html, node);
+      break;
+    case CMARK_NODE_SOFTBREAK:
+      html += u' ';
+      break;
+    case CMARK_NODE_LINEBREAK:
+      html += u"<br/>";
+      break;
+    case CMARK_NODE_CODE:
+      html += u"<code style=\"color:";
+      html += context.textColor;
+      html += u";font-family:'";
+      html += context.monoFontFamily;
+      html += u"',monospace;font-size:small;\">";
+      appendLiteral(html, node);
+      html += u"</code>";
+      break;
+    case CMARK_NODE_HTML_INLINE:
+      html += QString::fromUtf8(cmark_node_get_literal(node));
+      break;
+    case CMARK_NODE_EMPH:
+      html += entering ? u"<i>" : u"</i>";
+      break;
+    case CMARK_NODE_STRONG:
+      html += entering ? u"<b>" : u"</b>";
+      break;
+    case CMARK_NODE_LINK:
+      if (entering) {
+        html += u"<a href=\"";
+        syntax::appendEscaped(html, QString::fromUtf8(cmark_node_get_url(node)));
+        html += u"\" style=\"color:";
+        html += context.linkColor;
+        html += u";\">";
+      } else {
+        html += u"</a>";
+      }
+      break;
+    case CMARK_NODE_IMAGE:
+      // As written, not resolved: an image the block builder left inside other text.
+      html += u"<img src=\"";
+      syntax::appendEscaped(html, QString::fromUtf8(cmark_node_get_url(node)));
+      html += u"\" alt=\"";
+      syntax::appendEscaped(html, altText(node));
+      html += u"\" title=\"";
+      syntax::appendEscaped(html, QString::fromUtf8(cmark_node_get_title(node)));
+      html += u"\"/>";
+      cmark_iter_reset(iter, node, CMARK_EVENT_EXIT); // its children are the alternative text
+      break;
+    default:
+      if (hasTypeString(node, "strikethrough"))
+        html += entering ? u"<s>" : u"</s>";
+      break;
+    }
+  }
+  cmark_iter_free(iter);
+}
+
+int sizeValue(const QString &text) { return text.toInt(); } // not a number: 0
+
+void readImageElement(const pugi::xml_node &element, HtmlBlockContent &content) {
+  QString source;
+  int width = 0;
+  int height = 0;
+  for (const pugi::xml_attribute &attribute : element.attributes()) {
+    const QString name = QString::fromUtf8(attribute.name()).toLower();
+    const QString value = QString::fromUtf8(attribute.value());
+    if (name == u"src") {
+      source = value;
+    } else if (name == u"width") {
+      width = sizeValue(value);
+    } else if (name == u"height") {
+      height = sizeValue(value);
+    } else if (name == u"style") {
+      for (const QString &declaration : value.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList pieces = declaration.split(u':', Qt::SkipEmptyParts);
+        if (pieces.size() != 2)
+          continue;
+        const QString property = pieces[0].trimmed().toLower();
+        QString size = pieces[1].trimmed();
+        if (size.endsWith(u"px", Qt::CaseInsensitive))
+          size = size.chopped(2).trimmed();
+        if (property == u"width")
+          width = sizeValue(size);
+        else if (property == u"height")
+          height = sizeValue(size);
+      }
+    }
+  }
+  if (source.isEmpty())
+    return;
+  QVariantMap image{{QStringLiteral("src"), resolveImageSource(source)}, {QStringLiteral("alt"), QString()}};
+  if (width > 0)
+    image.insert(QStringLiteral("width"), width);
+  if (height > 0)
+    image.insert(QStringLiteral("height"), height);
+  content.images.append(image);
+}
+
+} // namespace
+
+QString renderInline(cmark_node *node, InlineContext &context) {
+  QString html;
+  appendInline(html, node, context);
+  return html;
+}
+
+QString renderInlines(cmark_node *parent, InlineContext &context) {
+  QString html;
+  for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+    appendInline(html, child, context);
+  return html;
+}
+
+QString altText(cmark_node *node) {
+  QString text;
+  for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+    if (cmark_node_get_type(child) == CMARK_NODE_TEXT)
+      text += QString::fromUtf8(cmark_node_get_literal(child));
+  return text;
+}
+
+QVariantMap imageBlockData(cmark_node *image) {
+  const QUrl url(QString::fromUtf8(cmark_node_get_url(image)), QUrl::TolerantMode);
+  QVariantMap map;
+  imageSizeHints(url, map);
+  map.insert(QStringLiteral("src"), resolveImageSource(url.toString()));
+  map.insert(QStringLiteral("alt"), altText(image));
+  return map;
+}
+
+QString resolveImageSource(const QString &text) {
+  const QUrl url(text);
+  const QString scheme = url.scheme();
+  if (scheme == u"icon")
+    return text;
+  if (scheme == u"https" || scheme == u"http")
+    return ImageURL::http(url).toString();
+  if (scheme == u"data")
+    return ImageURL::local(text).setType(ImageURL::Type::DataUri).toString();
+  if (scheme == u"file") {
+    const QString host = url.host(QUrl::FullyDecoded);
+    return ImageURL::local(host.isEmpty() ? url.path(QUrl::FullyDecoded) : host + url.path(QUrl::FullyDecoded))
+        .toString();
+  }
+  if (scheme.isEmpty())
+    return ImageURL::local(text).toString();
+  return {};
+}
+
+void imageSizeHints(const QUrl &url, QVariantMap &map) {
+  const QUrlQuery query(url);
+  const auto hint = [&](const QString &first, const QString &second) {
+    for (const QString &key : {first, second})
+      if (const QString value = query.queryItemValue(key, QUrl::FullyDecoded); !value.isEmpty())
+        return value.toInt();
+    return 0;
+  };
+  if (const int width = hint(QStringLiteral("raycast-width"), QStringLiteral("zephrane-width")); width > 0)
+    map.insert(QStringLiteral("width"), width);
+  if (const int height = hint(QStringLiteral("raycast-height"), QStringLiteral("zephrane-height")); height > 0)
+    map.insert(QStringLiteral("height"), height);
+}
+
+HtmlBlockContent walkHtmlBlock(const QByteArray &literal) {
+  const QByteArray wrapped = "<div>" + literal + "</div>";
+  pugi::xml_document document;
+  // The default options, and a text node kept when it is all white space and an element's only child.
+  constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+  static_assert(kParseOptions == 1140);
+  if (!document.load_buffer(wrapped.constData(), std::size_t(wrapped.size()), kParseOptions, pugi::encoding_auto))
+    return {};
+  HtmlBlockContent content;
+  content.parsed = true;
+  // Depth first, in document order, with a stack of its own: elements may nest as deep as the text.
+  std::vector<pugi::xml_node> pending;
+  for (pugi::xml_node child = document.first_child().last_child(); child; child = child.previous_sibling())
+    pending.push_back(child);
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (node.type() == pugi::node_element) {
+      if (std::strcmp(node.name(), "img") == 0) {
+        readImageElement(node, content);
+        continue;
+      }
+      for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+        pending.push_back(child);
+    } else if (node.type() == pugi::node_pcdata) {
+      if (const QString text = QString::fromUtf8(node.value()).trimmed(); !text.isEmpty())
+        syntax::appendEscaped(content.text, text);
+    }
+  }
+  return content;
+}
+
+} // namespace Markdown

@@ -1,0 +1,57 @@
+// Inline markdown as Qt rich text, and the image and raw-HTML pieces of blocks. The block builder
+// hands cmark-gfm nodes here and stores the strings and maps it gets back in the block data:
+// rich-text HTML for inline content (in the theme's text and link colours), image data maps with
+// resolved image references and size hints, and what is kept of a raw HTML block (its images and
+// its plain text).
+//
+// Pure with respect to the model: they read the nodes and the values handed in, on whichever
+// thread runs the parse.
+#pragma once
+
+#include "server/markdown/markdown_math.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QUrl;
+struct cmark_node;
+
+namespace Markdown {
+
+// What inline rendering reads: colour names (QColor::name()), the monospace family, and the list
+// that keeps the math of the current top-level node.
+struct InlineContext {
+  QString textColor;
+  QString linkColor;
+  QString mathColor;
+  QString monoFontFamily;
+  math::ResourceList *resources = nullptr;
+};
+
+// One inline node and its descendants. Raw inline HTML is passed through as written.
+QString renderInline(cmark_node *node, InlineContext &context);
+// The node's children, one after the other.
+QString renderInlines(cmark_node *parent, InlineContext &context);
+// The literals of the node's direct text children.
+QString altText(cmark_node *node);
+
+// "src", "alt" and, with positive hints, "width" and "height" of an image node.
+QVariantMap imageBlockData(cmark_node *image);
+// The image reference text for a markdown image destination; empty for a scheme that names no
+// image this program loads.
+QString resolveImageSource(const QString &text);
+// "width" and "height" from the query items "raycast-width"/"zephrane-width" and
+// "raycast-height"/"zephrane-height", when above 0.
+void imageSizeHints(const QUrl &url, QVariantMap &map);
+
+struct HtmlBlockContent {
+  bool parsed = false;  // false: not well-formed, keep the raw literal
+  QVariantList images;  // image maps, in document order
+  QString text;         // the trimmed text pieces, escaped, joined without separator
+};
+// The images and plain text of a raw HTML block (UTF-8), read as XML inside a <div>.
+HtmlBlockContent walkHtmlBlock(const QByteArray &literal);
+
+} // namespace Markdown

@@ -1,0 +1,498 @@
+#include "server/markdown/markdown_model.h"
+
+#include "server/core/link_policy.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/markdown/markdown_block_parts.h"
+#include "server/markdown/markdown_inline.h"
+#include "server/root/app_service.h"
+#include "server/themes/font_service.h"
+#include "server/themes/theme_service.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcMarkdown, "orvanta.markdown")
+
+using namespace Markdown;
+
+namespace {
+
+const QString kHtml = QStringLiteral("html");
+const QString kItems = QStringLiteral("items");
+
+bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
+
+// Builds the blocks of one document, one top-level node after the other.
+class BlockBuilder {
+public:
+  BlockBuilder(const QByteArray &source, const MarkdownModel::RenderContext &context,
+               std::vector<MarkdownModel::Block> &blocks)
+      : m_source(source), m_context(context), m_blocks(blocks) {}
+
+  void addTopLevel(cmark_node *node) {
+    math::ResourceList resources;
+    m_inline = {m_context.textColor, m_context.linkColor, m_context.mathColor, m_context.monoFontFamily, &resources};
+    const std::size_t first = m_blocks.size();
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_BLOCK_QUOTE:
+      addQuote(node);
+      break;
+    case CMARK_NODE_LIST:
+      addList(node);
+      break;
+    case CMARK_NODE_CODE_BLOCK:
+      addCode(node, resources);
+      break;
+    case CMARK_NODE_HTML_BLOCK:
+      addHtml(node);
+      break;
+    case CMARK_NODE_PARAGRAPH:
+      addParagraph(node, resources);
+      break;
+    case CMARK_NODE_HEADING:
+      add(Heading, {{QStringLiteral("level"), cmark_node_get_heading_level(node)}, {kHtml, renderInlines(node, m_inline)}});
+      break;
+    case CMARK_NODE_THEMATIC_BREAK:
+      add(HorizontalRule, {});
+      break;
+    default:
+      if (hasTypeString(node, "table"))
+        addTable(node);
+      break;
+    }
+    if (!resources.empty()) {
+      const auto shared = std::make_shared<const math::ResourceList>(std::move(resources));
+      for (std::size_t i = first; i < m_blocks.size(); ++i)
+        m_blocks[i].mathResources = shared;
+    }
+  }
+
+private:
+  void add(BlockType type, QVariantMap data) { m_blocks.push_back({type, std::move(data), std::nullopt, nullptr}); }
+
+  void addQuote(cmark_node *quote) {
+    static const QRegularExpression marker(QStringLiteral("^\\[!(NOTE|TIP|IMPORTANT|WARNING|CAUTION)\\]\\s*"));
+    QString calloutType;
+    if (cmark_node *first = cmark_node_first_child(quote); first && cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH) {
+      if (cmark_node *text = cmark_node_first_child(first); text && cmark_node_get_type(text) == CMARK_NODE_TEXT) {
+        const QString literal = QString::fromUtf8(cmark_node_get_literal(text));
+        if (const QRegularExpressionMatch match = marker.match(literal); match.hasMatch()) {
+          calloutType = match.captured(1).toLower();
+          cmark_node_set_literal(text, literal.mid(match.capturedEnd()).toUtf8().constData());
+        }
+      }
+    }
+    QVariantList paragraphs;
+    for (cmark_node *child = cmark_node_first_child(quote); child; child = cmark_node_next(child))
+      if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH)
+        if (const QString html = renderInlines(child, m_inline); !html.isEmpty())
+          paragraphs.append(html);
+    if (calloutType.isEmpty())
+      add(Blockquote, {{QStringLiteral("paragraphs"), paragraphs}});
+    else
+      add(Callout, {{QStringLiteral("paragraphs"), paragraphs}, {QStringLiteral("calloutType"), calloutType}});
+  }
+
+  QVariantList listItems(cmark_node *list) {
+    QVariantList items;
+    for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+      QVariantMap map;
+      QVariantList children;
+      for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+        if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {
+          map.insert(kHtml, renderInlines(child, m_inline));
+        } else if (cmark_node_get_type(child) == CMARK_NODE_LIST) {
+          const bool ordered = cmark_node_get_list_type(child) == CMARK_ORDERED_LIST;
+          children.append(QVariantMap{{QStringLiteral("ordered"), ordered},
+                                      {QStringLiteral("startNumber"), ordered ? cmark_node_get_list_start(child) : 0},
+                                      {kItems, listItems(child)}});
+        }
+      }
+      map.insert(QStringLiteral("children"), children);
+      items.append(map);
+    }
+    return items;
+  }
+
+  void addList(cmark_node *list) {
+    QVariantList items = listItems(list);
+    int counter = 0;
+    numberListItems(items, counter);
+    if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST)
+      add(OrderedList, {{kItems, items}, {QStringLiteral("startNumber"), cmark_node_get_list_start(list)}});
+    else
+      add(BulletList, {{kItems, items}});
+  }
+
+  // Line `number` (from 1) of the source, trimmed.
+  QByteArray sourceLine(int number) {
+    if (m_lineStarts.empty()) {
+      m_lineStarts.push_back(0);
+      for (qsizetype i = 0; i < m_source.size(); ++i)
+        if (m_source[i] == '\n')
+          m_lineStarts.push_back(i + 1);
+    }
+    if (number < 1 || std::size_t(number) > m_lineStarts.size())
+      return {};
+    const qsizetype start = m_lineStarts[std::size_t(number) - 1];
+    const qsizetype end = std::size_t(number) < m_lineStarts.size() ? m_lineStarts[std::size_t(number)] - 1 : m_source.size();
+    return m_source.mid(start, end - start).trimmed();
+  }
+
+  // Whether the fence has its closing line yet: while a fence streams in, it stays a code block.
+  bool fenceClosed(cmark_node *code) {
+    const int firstNumber = cmark_node_get_start_line(code);
+    const int lastNumber = cmark_node_get_end_line(code);
+    const QByteArray first = sourceLine(firstNumber);
+    const QByteArray last = sourceLine(lastNumber);
+    if (first.isEmpty() || last.size() < 3 || firstNumber == lastNumber || (first[0] != '`' && first[0] != '~'))
+      return false;
+    const char fence = first[0];
+    const auto run = std::find_if(first.begin(), first.end(), [&](char c) { return c != fence; }) - first.begin();
+    return last.size() >= run && std::ranges::all_of(last, [&](char c) { return c == fence; });
+  }
+
+  void addCode(cmark_node *node, math::ResourceList &resources) {
+    QString code = QString::fromUtf8(cmark_node_get_literal(node));
+    while (!code.isEmpty() && code.back().isSpace())
+      code.chop(1);
+    const QString info = QString::fromUtf8(cmark_node_get_fence_info(node));
+    if (info == u"math" && fenceClosed(node)) {
+      add(Math, {{kHtml, math::toHtml(code, QStringLiteral("$$\n") + code + QStringLiteral("\n$$"), true,
+                                      m_context.mathColor, resources)}});
+      return;
+    }
+    add(CodeBlock, {{QStringLiteral("code"), code},
+                    {QStringLiteral("language"), info},
+                    {QStringLiteral("highlightedHtml"),
+                     syntax::renderCodeBlock(code, info, m_context.syntaxStyles, m_context.isDark,
+                                             m_context.monoFontFamily)}});
+  }
+
+  void addHtml(cmark_node *node) {
+    const char *literal = cmark_node_get_literal(node);
+    const QByteArray bytes(literal ? literal : "");
+    const HtmlBlockContent content = walkHtmlBlock(bytes);
+    if (!content.parsed) {
+      add(HtmlBlock, {{kHtml, QString::fromUtf8(bytes)}});
+      return;
+    }
+    for (const QVariant &image : content.images)
+      add(Image, image.toMap());
+    if (!content.text.isEmpty())
+      add(HtmlBlock, {{kHtml, content.text}});
+  }
+
+  static bool isLinkedImage(cmark_node *node) {
+    if (cmark_node_get_type(node) != CMARK_NODE_LINK)
+      return false;
+    cmark_node *child = cmark_node_first_child(node);
+    return child && !cmark_node_next(child) && cmark_node_get_type(child) == CMARK_NODE_IMAGE;
+  }
+
+  void addParagraph(cmark_node *paragraph, math::ResourceList &resources) {
+    bool split = false;
+    for (cmark_node *child = cmark_node_first_child(paragraph); child && !split; child = cmark_node_next(child))
+      split = cmark_node_get_type(child) == CMARK_NODE_IMAGE || math::isDisplayNode(child) || isLinkedImage(child);
+    if (!split) {
+      add(Paragraph, {{kHtml, renderInlines(paragraph, m_inline)}});
+      return;
+    }
+    QString pending;
+    const auto flush = [&] {
+      if (!pending.trimmed().isEmpty())
+        add(Paragraph, {{kHtml, pending}});
+      pending.clear();
+    };
+    for (cmark_node *child = cmark_node_first_child(paragraph); child; child = cmark_node_next(child)) {
+      if (math::isDisplayNode(child)) {
+        flush();
+        add(Math, {{kHtml, math::nodeToHtml(child, m_context.mathColor, resources)}});
+      } else if (cmark_node_get_type(child) == CMARK_NODE_IMAGE) {
+        flush();
+        add(Image, imageBlockData(child));
+      } else if (isLinkedImage(child)) {
+        flush();
+        QVariantMap image = imageBlockData(cmark_node_first_child(child));
+        image.insert(QStringLiteral("link"), QString::fromUtf8(cmark_node_get_url(child)));
+        add(Image, std::move(image));
+      } else {
+        pending += renderInline(child, m_inline);
+      }
+    }
+    flush();
+  }
+
+  // The cells the row was written with: the table extension fills a short row up to the column
+  // count with cells of its own, which come from no source column.
+  QVariantList cells(cmark_node *row, int columns) {
+    QVariantList result;
+    for (cmark_node *cell = cmark_node_first_child(row); cell && result.size() < columns; cell = cmark_node_next(cell)) {
+      if (cmark_node_get_start_column(cell) == 0)
+        break;
+      result.append(QVariantMap{{kHtml, renderInlines(cell, m_inline)}});
+    }
+    return result;
+  }
+
+  void addTable(cmark_node *table) {
+    const int columns = cmark_gfm_extensions_get_table_columns(table);
+    if (columns < 1)
+      return;
+    const std::uint8_t *alignmentCodes = cmark_gfm_extensions_get_table_alignments(table);
+    QVariantList alignments;
+    for (int i = 0; i < columns; ++i) {
+      const std::uint8_t code = alignmentCodes ? alignmentCodes[i] : 0;
+      alignments.append(code == 'c' ? 1 : code == 'r' ? 2 : 0);
+    }
+    cmark_node *header = nullptr;
+    std::vector<cmark_node *> bodyRows;
+    std::vector<cmark_node *> plainRows;
+    for (cmark_node *child = cmark_node_first_child(table); child; child = cmark_node_next(child)) {
+      if (hasTypeString(child, "table_header")) {
+        if (!header)
+          header = child;
+      } else if (hasTypeString(child, "table_body")) {
+        for (cmark_node *row = cmark_node_first_child(child); row; row = cmark_node_next(row))
+          bodyRows.push_back(row);
+      } else if (hasTypeString(child, "table_row")) {
+        plainRows.push_back(child);
+      }
+    }
+    QVariantList headers;
+    if (header) {
+      cmark_node *first = cmark_node_first_child(header);
+      headers = cells(first && hasTypeString(first, "table_row") ? first : header, columns);
+    }
+    QVariantList rows;
+    for (const auto *list : {&bodyRows, &plainRows})
+      for (cmark_node *row : *list)
+        rows.append(QVariant(cells(row, columns)));
+    add(Table, {{QStringLiteral("columnCount"), columns},
+                {QStringLiteral("alignments"), alignments},
+                {QStringLiteral("headers"), headers},
+                {QStringLiteral("rows"), rows}});
+  }
+
+  const QByteArray &m_source;
+  const MarkdownModel::RenderContext &m_context;
+  std::vector<MarkdownModel::Block> &m_blocks;
+  InlineContext m_inline;
+  std::vector<qsizetype> m_lineStarts;
+};
+
+} // namespace
+
+MarkdownModel::MarkdownModel(QObject *parent) : DocumentModel(parent) {
+  refreshTheme();
+  connect(ThemeService::instance(), &ThemeService::themeChanged, this, &MarkdownModel::onThemeChanged);
+}
+
+void MarkdownModel::refreshTheme() {
+  ++m_themeGeneration;
+  if (const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme()) {
+    m_context.textColor = theme->color(ThemeColorRole::CoreForeground).name();
+    m_context.linkColor = theme->color(ThemeColorRole::TextLinksDefault).name();
+    m_context.mathColor = m_context.textColor;
+    m_context.syntaxStyles = syntax::syntaxStyles(*theme);
+    m_context.isDark = theme->isDark();
+  }
+  const ServiceRegistry *registry = ServiceRegistry::instance();
+  m_context.monoFontFamily = registry && registry->fontService()
+                                 ? registry->fontService()->monospaceFamily()
+                                 : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+void MarkdownModel::onThemeChanged() {
+  refreshTheme();
+  if (m_markdown.isEmpty())
+    return;
+  if (m_asyncMode)
+    setMarkdownAsync(QString(m_markdown));
+  else
+    setMarkdown(QString(m_markdown));
+}
+
+void MarkdownModel::setMarkdown(const QString &markdown) {
+  static const QRegularExpression mathFence(QStringLiteral("(?:`{3,}|~{3,})[ \t]*math(?:\\s|$)"));
+  if (markdown.contains(u'$') || markdown.contains(u"\\(") || markdown.contains(u"\\[") ||
+      mathFence.match(markdown).hasMatch()) {
+    setMarkdownAsync(markdown);
+    return;
+  }
+  ++m_revision;
+  m_asyncMode = false;
+  m_markdown = markdown;
+  applyBlocks(markdown, buildBlocks(markdown, m_context));
+  setLoading(false);
+}
+
+void MarkdownModel::setMarkdownAsync(const QString &markdown) {
+  ++m_revision;
+  m_asyncMode = true;
+  m_markdown = markdown;
+  setLoading(true);
+  if (!m_parseInFlight)
+    startParse();
+}
+
+void MarkdownModel::setLoading(bool loading) {
+  if (m_loading == loading)
+    return;
+  m_loading = loading;
+  emit loadingChanged();
+}
+
+void MarkdownModel::startParse() {
+  m_parseInFlight = true;
+  const std::uint64_t revision = m_revision;
+  const std::uint64_t generation = m_themeGeneration;
+  const QString text = m_markdown;
+  // A watcher reports through the event loop even when the parse is done before it is watched,
+  // so a result never lands inside the set that started it. It goes with the model; the parse
+  // itself works on copies and may outlive both.
+  auto *watcher = new QFutureWatcher<std::vector<Block>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, revision, generation, text] {
+    watcher->deleteLater();
+    m_parseInFlight = false;
+    if (!m_asyncMode)
+      return; // a synchronous set came meanwhile
+    if (generation == m_themeGeneration && m_markdown.startsWith(text))
+      applyBlocks(text, watcher->future().takeResult());
+    if (m_revision != revision)
+      startParse();
+    else
+      setLoading(false);
+  });
+  watcher->setFuture(QtConcurrent::run([text, context = m_context] { return buildBlocks(text, context); }));
+}
+
+void MarkdownModel::applyBlocks(const QString &text, std::vector<Block> newBlocks) {
+  if (m_appliedText.isEmpty() || !text.startsWith(m_appliedText)) {
+    m_appliedText = text;
+    beginResetModel();
+    m_blocks = std::move(newBlocks);
+    endResetModel();
+    return;
+  }
+  m_appliedText = text;
+  const std::size_t oldCount = m_blocks.size();
+  const std::size_t newCount = newBlocks.size();
+  emit blocksAppended();
+  std::size_t i = 0;
+  for (; i < oldCount && i < newCount; ++i) {
+    if (m_blocks[i].type != newBlocks[i].type)
+      break;
+    if (m_blocks[i].data != newBlocks[i].data) {
+      m_blocks[i] = std::move(newBlocks[i]);
+      const QModelIndex changed = index(int(i));
+      emit dataChanged(changed, changed, {BlockDataRole});
+    }
+  }
+  if (i < oldCount) {
+    beginRemoveRows({}, int(i), int(oldCount) - 1);
+    m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(i), m_blocks.end());
+    endRemoveRows();
+  }
+  if (i < newCount) {
+    beginInsertRows({}, int(i), int(newCount) - 1);
+    m_blocks.insert(m_blocks.end(), std::make_move_iterator(newBlocks.begin() + std::ptrdiff_t(i)),
+                    std::make_move_iterator(newBlocks.end()));
+    endInsertRows();
+  }
+}
+
+std::vector<MarkdownModel::Block> MarkdownModel::buildBlocks(const QString &markdown, const RenderContext &context) {
+  std::vector<Block> blocks;
+  blocks.reserve(32);
+  static std::once_flag extensionsRegistered;
+  std::call_once(extensionsRegistered, [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    math::syntaxExtension();
+  });
+
+  const QByteArray source = math::normalizeDelimiters(markdown.toUtf8());
+  cmark_parser *parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+  for (const char *name : {"table", "strikethrough"})
+    if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name))
+      cmark_parser_attach_syntax_extension(parser, extension);
+  cmark_parser_attach_syntax_extension(parser, math::syntaxExtension());
+  cmark_parser_feed(parser, source.constData(), std::size_t(source.size()));
+  cmark_node *document = cmark_parser_finish(parser);
+  cmark_parser_free(parser);
+
+  BlockBuilder builder(source, context, blocks);
+  for (cmark_node *node = cmark_node_first_child(document); node; node = cmark_node_next(node))
+    builder.addTopLevel(node);
+  cmark_node_free(document);
+  return blocks;
+}
+
+int MarkdownModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_blocks.size()); }
+
+QVariant MarkdownModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.row() < 0 || std::size_t(index.row()) >= m_blocks.size())
+    return {};
+  const Block &block = m_blocks[std::size_t(index.row())];
+  if (role == BlockTypeRole)
+    return int(block.type);
+  if (role == BlockDataRole)
+    return block.data;
+  return {};
+}
+
+QHash<int, QByteArray> MarkdownModel::roleNames() const {
+  return {{BlockTypeRole, QByteArrayLiteral("blockType")}, {BlockDataRole, QByteArrayLiteral("blockData")}};
+}
+
+std::span<const DocumentPart> MarkdownModel::parts(int row) const {
+  const Block &block = m_blocks[std::size_t(row)];
+  if (!block.parts)
+    block.parts = blockParts(block.type, block.data);
+  return *block.parts;
+}
+
+DocumentModel::TextSnapshot MarkdownModel::textSnapshot(int row) const {
+  const Block &block = m_blocks[std::size_t(row)];
+  if (block.parts)
+    return DocumentModel::textSnapshot(row);
+  // The search's worker builds the parts from the block as it is now, and touches nothing of the model.
+  return [type = block.type, data = block.data] { return blockParts(type, data); };
+}
+
+void MarkdownModel::openLink(const QString &url) {
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  const std::optional<QString> link = core::openableLink(url);
+  if (!link) {
+    qCWarning(lcMarkdown) << "MarkdownModel: refusing to open link" << url;
+    if (ToastService *toasts = registry ? registry->toastService() : nullptr)
+      toasts->failure(tr("Failed to open link"));
+    return;
+  }
+  AppService *apps = registry ? registry->appService() : nullptr;
+  if (!apps || !apps->openTarget(*link))
+    qCWarning(lcMarkdown) << "MarkdownModel: failed to open link" << url;
+}
+
+QString MarkdownModel::copyCodeBlock(int blockIndex) {
+  if (blockIndex < 0 || std::size_t(blockIndex) >= m_blocks.size() || m_blocks[std::size_t(blockIndex)].type != CodeBlock)
+    return {};
+  const QString code = m_blocks[std::size_t(blockIndex)].data.value(QStringLiteral("code")).toString();
+  QGuiApplication::clipboard()->setText(code, QClipboard::Clipboard);
+  return code;
+}

@@ -1,0 +1,20 @@
+#include "server/markdown/markdown_qml.h"
+
+#include "server/markdown/document_model.h"
+#include "server/markdown/markdown_model.h"
+#include "server/markdown/markdown_types.h"
+
+#include <QtQml/qqml.h>
+
+void registerMarkdownQmlTypes() {
+  static bool registered = false;
+  if (registered)
+    return;
+  registered = true;
+
+  qmlRegisterUncreatableType<DocumentModel>("Orvanta", 1, 0, "DocumentModel",
+                                            QStringLiteral("Use a document model supplied by a view host"));
+  qmlRegisterType<MarkdownModel>("Orvanta", 1, 0, "MarkdownModel");
+  qmlRegisterUncreatableMetaObject(Markdown::staticMetaObject, "Orvanta", 1, 0, "Markdown",
+                                   QStringLiteral("Markdown is an enumeration of block types"));
+}

@@ -1,0 +1,106 @@
+// The selectable text of markdown blocks: the parts of each block type, their numbering, inline
+// images as substitutions, and snapshots that keep the text of their moment.
+#include "server/markdown/markdown_block_parts.h"
+#include "server/markdown/markdown_model.h"
+#include "server/markdown/tests/markdown_test_support.h"
+
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace markdowntest;
+using namespace Markdown;
+
+std::vector<QString> texts(std::span<const DocumentPart> parts) {
+  std::vector<QString> result;
+  for (const DocumentPart &part : parts)
+    result.push_back(part.text);
+  return result;
+}
+
+TEST(MarkdownPartsTest, EachBlockGivesThePartsItsComponentsShow) {
+  struct Case {
+    const char *name;
+    const char *text;
+    std::vector<QString> parts;
+    bool atomic = false;
+  };
+  const Case cases[] = {
+      {"paragraph", "Hello **world**", {"Hello world"}},
+      {"heading", "# Title", {"Title"}},
+      {"code", "```\nx < 1\n```", {"x < 1"}},
+      {"list in document order", "- A\n  - B\n  - C\n- D", {"A", "B", "C", "D"}},
+      {"table, headers first", "| h1 | h2 |\n|---|---|\n| a | b |\n| c | d |", {"h1", "h2", "a", "b", "c", "d"}},
+      {"quote paragraphs", "> one\n>\n> two", {"one", "two"}},
+      {"image", "![the alt](a.png)", {"the alt"}, true},
+      {"rule", "***", {"---"}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestedModel tested;
+    tested.set(QString::fromUtf8(c.text));
+    ASSERT_EQ(tested.model.rowCount(), 1);
+    const std::span<const DocumentPart> parts = tested.model.parts(0);
+    EXPECT_EQ(texts(parts), c.parts);
+    for (const DocumentPart &part : parts)
+      EXPECT_EQ(part.atomic, c.atomic);
+  }
+}
+
+TEST(MarkdownPartsTest, TableCellsOfTheSecondRowAreParts4And5) {
+  TestedModel tested;
+  tested.set(QStringLiteral("| h1 | h2 |\n|---|---|\n| a | b |\n| c | d |"));
+  EXPECT_EQ(tested.model.partText(0, 4, 0, 1), "c");
+  EXPECT_EQ(tested.model.partText(0, 5, 0, 1), "d");
+}
+
+TEST(MarkdownPartsTest, ListItemsCarryTheIndexOfTheirPart) {
+  TestedModel tested;
+  tested.set(QStringLiteral("- A\n  - B\n  - C\n- D"));
+  const QVariantList items = tested.rows().at(0).second.value("items").toList();
+  const QVariantList nested = items[0].toMap().value("children").toList()[0].toMap().value("items").toList();
+  EXPECT_EQ(items[0].toMap().value("selectionPart"), 0);
+  EXPECT_EQ(nested[0].toMap().value("selectionPart"), 1);
+  EXPECT_EQ(nested[1].toMap().value("selectionPart"), 2);
+  EXPECT_EQ(items[1].toMap().value("selectionPart"), 3);
+  const std::span<const DocumentPart> parts = tested.model.parts(0);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[2].text, "C");
+}
+
+TEST(MarkdownPartsTest, AnInlineImageIsOneCharacterStandingForItsAlternativeText) {
+  std::vector<DocumentPart> parts;
+  appendHtmlPart(parts, QStringLiteral("a<img src=\"x.png\" alt=\"pic\"/>b"));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].text, QStringLiteral("a") + QChar(0xFFFC) + QStringLiteral("b"));
+  EXPECT_EQ(parts[0].substitutions, (QList<TextSubstitution>{{1, QStringLiteral("pic")}}));
+
+  // Through the model: an image inside a list item copies as its alternative text.
+  TestedModel tested;
+  tested.set(QStringLiteral("- see ![pic](x.png) here"));
+  EXPECT_EQ(tested.model.partLength(0, 0), 10);
+  EXPECT_EQ(tested.model.partText(0, 0, 0, 10), "see pic here");
+}
+
+TEST(MarkdownPartsTest, MissingKeysGiveEmptyParts) {
+  EXPECT_EQ(texts(blockParts(Paragraph, {})), std::vector<QString>{QString()});
+  EXPECT_TRUE(blockParts(BulletList, {}).empty());
+  EXPECT_TRUE(blockParts(Table, {}).empty());
+}
+
+TEST(MarkdownPartsTest, ASnapshotRunLaterElsewhereGivesThePartsOfItsMoment) {
+  TestedModel tested;
+  tested.set(QStringLiteral("first text\n\nsecond"));
+  // Row 0 has never been asked for its parts; row 1 has, so its snapshot copies them.
+  const DocumentModel::TextSnapshot built = tested.model.textSnapshot(0);
+  EXPECT_EQ(texts(tested.model.parts(1)), std::vector<QString>{"second"});
+  const DocumentModel::TextSnapshot copied = tested.model.textSnapshot(1);
+  tested.set(QStringLiteral("first text changed\n\nsecond changed"));
+  EXPECT_EQ(texts(tested.model.parts(0)), std::vector<QString>{"first text changed"});
+  EXPECT_EQ(texts(QtConcurrent::run(built).result()), std::vector<QString>{"first text"});
+  EXPECT_EQ(texts(QtConcurrent::run(copied).result()), std::vector<QString>{"second"});
+}
+
+} // namespace
