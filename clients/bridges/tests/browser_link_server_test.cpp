@@ -37,8 +37,9 @@ TEST(BrowserLinkServer, TheServerRegistersTheExtensionAndRefusesTabsBeforeThat) 
     ASSERT_TRUE(link.waitForError("browserInit ok")) << text(link.errors());
     ASSERT_TRUE(link.waitForFrames(1));
     EXPECT_EQ(link.output(), QByteArray("\x14\x00\x00\x00", 4) + R"({"id":7,"result":{}})");
-    // Registered with its tabs now.
+    // Registered, its tabs are taken: the server's answer is no refusal.
     link.writeFrame(kTabs);
+    ASSERT_TRUE(link.waitForError("got message from orvanta: answer, id 2,")) << text(link.errors());
     link.closeInput();
     EXPECT_EQ(link.waitForExit(), 0);
     EXPECT_FALSE(link.errors().contains("failed")) << text(link.errors());
