@@ -119,8 +119,9 @@ public:
   template <class Params, class Callback> void subscribe(std::string_view method, Callback &&callback);
 
   // Registers the handler of a request; a later one for the same method replaces it. The handler
-  // gets the decoded params and a Reply<R>. Params are decoded strictly, absent params as `{}`;
-  // params that do not decode are answered with the decoding error without calling the handler.
+  // gets the decoded params and a Reply<R>. Params that do not decode, absent params among them
+  // ("no_read_input"), are answered with the decoding error without calling the handler: a
+  // request the other end sends without its parameters must not run on defaults.
   template <class R, class Params, class Handler> void handle(std::string_view method, Handler &&handler);
 
   // Registers an operation that answers with a future: the reply is written when the future
@@ -291,7 +292,7 @@ template <class R> RpcTransport::Reply<R> RpcTransport::makeReply(std::int32_t i
 
 template <class R, class Params, class Handler> void RpcTransport::handle(std::string_view method, Handler &&handler) {
   setHandler(method, [this, handler = std::forward<Handler>(handler)](std::int32_t id, std::string_view raw) mutable {
-    auto params = fromJson<Params>(raw.empty() ? std::string_view("{}") : raw);
+    auto params = fromJson<Params>(raw);
     if (!params) {
       respondError(id, params.error());
       return;

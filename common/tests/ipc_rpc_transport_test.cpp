@@ -352,13 +352,16 @@ TEST_F(RpcTransportTest, HandlersReplyWithTheirResultOrError) {
   handle(R"({"jsonrpc":"2.0","method":"Ipc/browserRemoveHistoryUrl","id":7,"params":{"url":"https://a","extra":1}})");
   handle(R"({"method":"Ipc/browserRemoveHistoryUrl","id":8,"params":{"url":"bad"}})");
   handle(R"({"method":"Ipc/browserRemoveHistoryUrl","id":9,"params":{"url":12}})");
+  handle(R"({"method":"Ipc/browserRemoveHistoryUrl","id":10})");
   EXPECT_EQ(seen, (std::vector<std::string>{"https://a", "bad"}));
-  ASSERT_EQ(wire.sent.size(), 3u);
+  ASSERT_EQ(wire.sent.size(), 4u);
   EXPECT_EQ(wire.sent[0], R"({"id":7,"jsonrpc":"2.0","result":null})");
   EXPECT_EQ(wire.sent[1], errorReply(8, "No such url"));
   // Params that do not decode are answered with the codec's error; the handler never runs.
   EXPECT_TRUE(wire.sent[2].starts_with(R"({"jsonrpc":"2.0","method":"","id":9,"error":"expected_quote)"))
       << wire.sent[2];
+  // Nor on defaults when the params are missing.
+  EXPECT_EQ(wire.sent[3], errorReply(10, "no_read_input"));
 }
 
 TEST(RpcTransport, AReplyCalledAfterThePeerIsGoneSendsNothing) {
