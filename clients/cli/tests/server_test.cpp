@@ -158,6 +158,13 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
   EXPECT_EQ(request.header("authorization"), "Bearer do-not-log-me");
   EXPECT_EQ(request.body, R"({"model":"m1","messages":[{"role":"user","content":"hi"}],"stream":true})");
 
+  // A refused request ends the command with the server's reason, once.
+  api.queueResponse("/v1/chat/completions", {401, R"({"error":{"message":"bad key","type":"auth"}})", "application/json"});
+  const auto refused = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "mock:m1", "hi"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "bad key\n");
+
   const QByteArray log = server.log();
   EXPECT_TRUE(log.contains("now targets")) << log.toStdString();
   EXPECT_TRUE(log.contains("[POST] " + api.url("/v1/chat/completions").toString().toUtf8())) << log.toStdString();
