@@ -11,6 +11,15 @@ std::optional<ModelRef> ModelRef::fromString(std::string_view text) {
   return ModelRef{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }
 
+std::string describeResource(const ResourcePart &resource) {
+  std::string where;
+  if (resource.path)
+    where = " — " + *resource.path;
+  else if (resource.uri)
+    where = " — " + *resource.uri;
+  return "(attachment: " + resource.name.value_or("attachment") + where + ")";
+}
+
 ChatMessage ChatMessage::fromText(ChatRole role, std::string text) {
   ChatMessage message;
   message.role = role;

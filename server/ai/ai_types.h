@@ -66,6 +66,10 @@ struct ResourcePart {
   bool operator==(const ResourcePart &) const = default;
 };
 
+// One line that stands for a resource in a text-only conversation: "(attachment: <name>)", or
+// with " — " and the resource's path (else its URI) before the closing parenthesis.
+std::string describeResource(const ResourcePart &resource);
+
 struct ToolCallPart {
   std::string id; // the provider's call id
   std::string name;

@@ -35,6 +35,7 @@
 #include "server/browser/browser_extension_service.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
+#include "server/ai/providers/openai_compatible_provider.h"
 #include "server/ai/tool_registry.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
@@ -362,12 +363,21 @@ private:
     m_registry.extensionRegistry()->scanAll();
   }
 
-  // The AI service, then the tool registry last. No provider class exists yet, so every configured
-  // entry is logged as of an unknown type; the provider entries follow the configuration until the
-  // AI extension's preferences hook takes them over. The tool registry collects the root
+  // The provider classes of the configurable types; an entry of any other type is logged as of an
+  // unknown type.
+  static AI::ProviderFactory aiProviderFactory() {
+    AI::ProviderFactory factory;
+    factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
+      return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
+    });
+    return factory;
+  }
+
+  // The AI service, then the tool registry last. The provider entries follow the configuration
+  // until the AI extension's preferences hook takes them over. The tool registry collects the root
   // providers' tools once they are registered and reloaded.
   void registerAi() {
-    m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), AI::ProviderFactory{}));
+    m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), aiProviderFactory()));
     AI::Service *ai = m_registry.ai();
     config::Manager *config = m_registry.config();
     ai->setProviderEntries(AI::configuredProviders(config->value()));

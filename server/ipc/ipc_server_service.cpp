@@ -348,13 +348,20 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
     return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)));
 
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
-  connect(stream.get(), &AbstractIpcChatStream::dataAdded, this,
-          [this, id](const std::string &text) { aiData({.completionId = id, .data = text, .done = false}); });
+  // A failed answer reports its end after the error: a completion ends once, at its first end.
+  connect(stream.get(), &AbstractIpcChatStream::dataAdded, this, [this, id](const std::string &text) {
+    if (m_completions.contains(id))
+      aiData({.completionId = id, .data = text, .done = false});
+  });
   connect(stream.get(), &AbstractIpcChatStream::finished, this, [this, id] {
+    if (!m_completions.contains(id))
+      return;
     aiData({.completionId = id, .data = {}, .done = true});
     releaseCompletion(id);
   });
   connect(stream.get(), &AbstractIpcChatStream::errorOccurred, this, [this, id](const std::string &reason) {
+    if (!m_completions.contains(id))
+      return;
     aiFailed({.completionId = id, .error = reason});
     releaseCompletion(id);
   });

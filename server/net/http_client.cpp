@@ -1,11 +1,15 @@
 #include "server/net/http_client.h"
 
+#include "server/net/event_source.h"
+#include "server/net/form_data.h"
+
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
 #include "server/core/text_utils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHttpMultiPart>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -27,7 +31,24 @@ constexpr int kTransferTimeoutMs = 180'000;
 
 constexpr auto kDefaultApiUrl = "https://api.orvanta.app/v1";
 
+// Credentials typed into a server URL stay out of the log.
+void logRequest(const char *method, const QNetworkRequest &request) {
+  qCInfo(lcHttp).noquote() << method << request.url().toString(QUrl::RemovePassword);
+}
+
 } // namespace
+
+QString serializationFailure(const QString &writerError) {
+  return QStringLiteral("failed to serialize request: ") + writerError;
+}
+
+QString replyErrorText(const QNetworkReply &reply) {
+  QString text = reply.errorString();
+  for (const QUrl &url : {reply.url(), reply.request().url()})
+    if (!url.password().isEmpty())
+      text.replace(url.toString(), url.toString(QUrl::RemovePassword));
+  return text;
+}
 
 QString apiBaseUrl() {
   return qEnvironmentVariableIsSet("ORVANTA_API_URL") ? qEnvironmentVariable("ORVANTA_API_URL")
@@ -71,23 +92,50 @@ QNetworkRequest Client::buildRequest(const QString &path, const RequestOptions &
   return request;
 }
 
-QFuture<Result<QByteArray>> Client::getBytes(const QString &path, const RequestOptions &options) const {
-  const QNetworkRequest request = buildRequest(path, options);
-  qCInfo(lcHttp).noquote() << "[GET]" << request.url().toString();
+QFuture<Result<QByteArray>> Client::replyFuture(QNetworkReply *reply) {
+  // A reply destroyed unfinished takes the handler and with it the last promise: the future
+  // ends cancelled.
   auto promise = std::make_shared<QPromise<Result<QByteArray>>>();
   QFuture<Result<QByteArray>> future = promise->future();
   promise->start();
-  QNetworkReply *reply = networkManager()->get(request);
   QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError)
-      promise->addResult(std::unexpected(reply->errorString() + QLatin1Char('\n') + QString::fromUtf8(body)));
+      promise->addResult(std::unexpected(replyErrorText(*reply) + QLatin1Char('\n') + QString::fromUtf8(body)));
     else
       promise->addResult(body);
     promise->finish();
     reply->deleteLater();
   });
   return future;
+}
+
+QFuture<Result<QByteArray>> Client::getBytes(const QString &path, const RequestOptions &options) const {
+  const QNetworkRequest request = buildRequest(path, options);
+  logRequest("[GET]", request);
+  return replyFuture(networkManager()->get(request));
+}
+
+QFuture<Result<QByteArray>> Client::postBytes(const QString &path, const QByteArray &json) const {
+  QNetworkRequest request = buildRequest(path);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  logRequest("[POST]", request);
+  return replyFuture(networkManager()->post(request, json));
+}
+
+EventSource *Client::postEventSource(const QString &path, const QByteArray &json) const {
+  QNetworkRequest request = buildRequest(path);
+  logRequest("[POST]", request);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  return new EventSource(networkManager()->post(request, json));
+}
+
+QFuture<Result<QByteArray>> Client::postFormBytes(const QString &path, FormData *form) const {
+  const QNetworkRequest request = buildRequest(path);
+  logRequest("[POST]", request);
+  QNetworkReply *reply = networkManager()->post(request, form->multiPart());
+  form->setParent(reply);
+  return replyFuture(reply);
 }
 
 Download *Client::download(const QString &url, const std::filesystem::path &destination,
@@ -122,7 +170,7 @@ Download *Client::download(const QString &url, const std::filesystem::path &dest
   }
 
   const QNetworkRequest request = buildRequest(url, options);
-  qCInfo(lcHttp).noquote() << "[GET download]" << request.url().toString();
+  logRequest("[GET download]", request);
   QNetworkReply *reply = networkManager()->get(request);
   QObject::connect(reply, &QNetworkReply::readyRead, download, [reply, sink] { sink->append(reply->readAll()); });
   QObject::connect(reply, &QNetworkReply::downloadProgress, download, &Download::progress);

@@ -1,11 +1,15 @@
 // The server's HTTP client: one process-wide network access manager (system proxy, disk cache
 // in the cache folder) and `http::Client`, a small value that holds what the requests to one
 // service share — base URL, bearer token, user agent, default headers — and builds and sends
-// them, or streams a body into a file (`http::Download`).
+// them: GETs and JSON POSTs decoded into records, a POST whose answer is read as server-sent
+// events (`http::EventSource`), a multipart upload (`http::FormData`), or a body streamed into a
+// file (`http::Download`).
 //
-// Replies are decoded into records by `parseResponse<T>`, which is declared here and defined in
-// http_json.h: only the codec file of a record includes that (and so the JSON library) and
-// instantiates it for its record.
+// Replies are decoded into records by `parseResponse<T>` and bodies written by `writeBody<B>`,
+// which are declared here and defined in http_json.h: only the codec file of a record includes
+// that (and so the JSON library) and instantiates them for its record.
+//
+// Requests are logged as "[GET]" or "[POST]" and the URL without its password.
 #pragma once
 
 #include <QByteArray>
@@ -20,8 +24,12 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace http {
+
+class EventSource;
+class FormData;
 
 struct RequestOptions {
   int cacheLoadControl = QNetworkRequest::AlwaysNetwork;
@@ -45,6 +53,16 @@ QNetworkAccessManager *networkManager();
 // Decodes a reply body into T, skipping unknown keys and leaving missing ones at their
 // defaults; the error is "Failed to parse response: " and the decoder's description.
 template <typename T> Result<T> parseResponse(const QByteArray &body);
+// Writes a request body as compact JSON; the error is the writer's error name, then a blank and
+// its message when it has one.
+template <typename B> Result<QByteArray> writeBody(const B &body);
+
+// "failed to serialize request: " and the writer's error.
+QString serializationFailure(const QString &writerError);
+
+// The reply's error string as the network layer words it, with the password of any URL it
+// quotes left out.
+QString replyErrorText(const QNetworkReply &reply);
 
 // One file download, made by Client::download. Exactly one of finished and failed is emitted, on
 // the GUI thread and never before control has gone back to the event loop; the object deletes
@@ -82,11 +100,45 @@ public:
   Download *download(const QString &url, const std::filesystem::path &destination,
                      const RequestOptions &options = {}) const;
 
+  // Sends a POST of `json` (Content-Type "application/json") and finishes as getBytes does.
+  QFuture<Result<QByteArray>> postBytes(const QString &path, const QByteArray &json) const;
+
+  // Sends a POST of `json` and returns the reader of its answer, owned by the caller.
+  EventSource *postEventSource(const QString &path, const QByteArray &json) const;
+
+  // Sends the form as a multipart POST and finishes as getBytes does. The form becomes the
+  // reply's child and goes with it.
+  QFuture<Result<QByteArray>> postFormBytes(const QString &path, FormData *form) const;
+
+  // The body of a reply once it has finished; on an error of the network layer (no connection, a
+  // time-out, a status of 400 or above) the reply's error text, a line feed and the body. The
+  // reply deletes itself afterwards; one destroyed before it finishes ends the future cancelled.
+  static QFuture<Result<QByteArray>> replyFuture(QNetworkReply *reply);
+
   template <typename T> QFuture<Result<T>> get(const QString &path, const RequestOptions &options = {}) const {
-    return getBytes(path, options).then(QtFuture::Launch::Sync, [](const Result<QByteArray> &body) -> Result<T> {
-      if (!body)
-        return std::unexpected(body.error());
-      return parseResponse<T>(*body);
+    return decoded<T>(getBytes(path, options));
+  }
+
+  // Nothing is sent when the body cannot be written: the future is finished already, with
+  // serializationFailure's text.
+  template <typename T, typename B> QFuture<Result<T>> post(const QString &path, const B &body) const {
+    const Result<QByteArray> json = writeBody<B>(body);
+    if (!json)
+      return QtFuture::makeReadyValueFuture(Result<T>(std::unexpected(serializationFailure(json.error()))));
+    return decoded<T>(postBytes(path, *json));
+  }
+
+  template <typename T> QFuture<Result<T>> postForm(const QString &path, FormData *form) const {
+    return decoded<T>(postFormBytes(path, form));
+  }
+
+private:
+  // Decodes on the thread that finishes the reply, the GUI thread.
+  template <typename T> static QFuture<Result<T>> decoded(QFuture<Result<QByteArray>> body) {
+    return body.then(QtFuture::Launch::Sync, [](const Result<QByteArray> &bytes) -> Result<T> {
+      if (!bytes)
+        return std::unexpected(bytes.error());
+      return parseResponse<T>(*bytes);
     });
   }
 };

@@ -1,6 +1,8 @@
-// The body decoder behind http::Client::get, for the codec file of one record type, which
-// includes this header and instantiates parseResponse for its record:
+// The body decoder behind http::Client::get and the body writer behind http::Client::post, for
+// the codec file of one record type, which includes this header and instantiates them for its
+// record:
 //   template http::Result<MyRecord> http::parseResponse<MyRecord>(const QByteArray &);
+//   template http::Result<QByteArray> http::writeBody<MyRequest>(const MyRequest &);
 #pragma once
 
 #include "server/net/http_client.h"
@@ -19,6 +21,13 @@ template <typename T> Result<T> parseResponse(const QByteArray &body) {
     return std::unexpected(QStringLiteral("Failed to parse response: ") +
                            QString::fromStdString(glz::format_error(error, text)));
   return record;
+}
+
+template <typename B> Result<QByteArray> writeBody(const B &body) {
+  std::string json;
+  if (const glz::error_ctx error = glz::write_json(body, json))
+    return std::unexpected(QString::fromStdString(glz::format_error(error)));
+  return QByteArray::fromStdString(json);
 }
 
 } // namespace http

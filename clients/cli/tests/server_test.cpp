@@ -1,5 +1,6 @@
 // orvanta against a real orvanta-server in a temporary profile.
 #include "clients/cli/tests/cli_runner.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/server_process.h"
 
 #include "common/paths.h"
@@ -111,6 +112,63 @@ TEST(CliServerTest, AiModelsAnswersAndAnUnknownProviderTypeIsLogged) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+}
+
+// An OpenAI-compatible server stood in for by a local one: its model is listed, and a question
+// is answered with the text it streams.
+TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1","owned_by":"me"}]})", "application/json"});
+  testsupport::CannedResponse answer{200, {}, "text/event-stream"};
+  answer.pieces = {{"data: {\"choices\":[{\"delta\":{\"role\":\"assistant\",\"content\":\"Hello\"}}]}\n\n"},
+                   {"data: {\"choices\":[{\"delta\":{\"content\":\" there\"},\"finish_reason\":\"stop\"}]}\n\n", 20},
+                   {"data: [DONE]\n\n", 20}};
+  api.setResponse("/v1/chat/completions", answer);
+
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"mock":{"type":"openai-compatible","fields":{"url":")" +
+             api.url("/v1/").toString().toUtf8() + R"(","apiKey":"do-not-log-me"}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  // The list is fetched once the server runs; it is there when `ai models` shows it.
+  clitest::CliRun models;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        models = clitest::runOrvantaServing(profile, {"ai", "models"});
+        return models.exitCode != 0 || !models.out.empty();
+      },
+      std::chrono::seconds(60)))
+      << server.log().toStdString();
+  EXPECT_EQ(models.exitCode, 0) << models.err;
+  EXPECT_EQ(models.out, "mock:m1  m1  completion\n");
+  EXPECT_EQ(api.requestCount("/v1/models"), 1);
+
+  const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "mock:m1", "hi"});
+  EXPECT_EQ(asked.exitCode, 0) << asked.err;
+  EXPECT_EQ(asked.out, "Hello there\n");
+  EXPECT_EQ(asked.err, "");
+  ASSERT_EQ(api.received().size(), 2);
+  const testsupport::ReceivedRequest &request = api.received()[1];
+  EXPECT_EQ(request.target, "/v1/chat/completions");
+  EXPECT_EQ(request.header("authorization"), "Bearer do-not-log-me");
+  EXPECT_EQ(request.body, R"({"model":"m1","messages":[{"role":"user","content":"hi"}],"stream":true})");
+
+  // A refused request ends the command with the server's reason, once.
+  api.queueResponse("/v1/chat/completions", {401, R"({"error":{"message":"bad key","type":"auth"}})", "application/json"});
+  const auto refused = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "mock:m1", "hi"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "bad key\n");
+
+  const QByteArray log = server.log();
+  EXPECT_TRUE(log.contains("now targets")) << log.toStdString();
+  EXPECT_TRUE(log.contains("[POST] " + api.url("/v1/chat/completions").toString().toUtf8())) << log.toStdString();
+  EXPECT_FALSE(log.contains("do-not-log-me"));
 }
 
 } // namespace

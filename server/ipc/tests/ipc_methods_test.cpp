@@ -73,7 +73,7 @@ public:
 struct StreamScript {
   bool refuseStart = false;
   std::vector<std::string> chunks{};
-  std::optional<std::string> error{}; // instead of finishing
+  std::optional<std::string> error{}; // reported before the end, as real streams do
   bool runOnStart = true;           // else it waits for the test
 };
 
@@ -93,8 +93,7 @@ public:
       emit dataAdded(chunk);
     if (m_script.error)
       emit errorOccurred(*m_script.error);
-    else
-      emit finished();
+    emit finished();
   }
   bool started = false;
 

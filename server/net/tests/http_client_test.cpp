@@ -3,9 +3,12 @@
 // decoder's complaint — and how a download ends, against a local server in a private profile.
 #include "server/net/http_json.h"
 
+#include "server/net/form_data.h"
+
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -15,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -30,6 +38,29 @@ struct Greeting {
 
 template <> struct glz::meta<Greeting> {
   static constexpr auto value = glz::object("text", &Greeting::text, "count", &Greeting::count);
+};
+
+namespace {
+
+struct Question {
+  std::string text;
+  std::optional<int> limit;
+};
+
+// A body the writer refuses.
+struct Unwritable {};
+
+} // namespace
+
+template <> struct glz::meta<Question> {
+  static constexpr auto value = glz::object("text", &Question::text, "limit", &Question::limit);
+};
+
+template <> struct glz::to<glz::JSON, Unwritable> {
+  template <auto Opts> static void op(const Unwritable &, is_context auto &&ctx, auto &&...) {
+    ctx.error = glz::error_code::syntax_error;
+    ctx.custom_error_message = "not today";
+  }
 };
 
 namespace {
@@ -225,6 +256,121 @@ TEST_F(HttpClientGet, DownloadsEndOnceWithTheFileWholeOrGone) {
     }
   }
   EXPECT_TRUE(fs::is_fifo(folder / "fifo")) << "what stood in the way is left alone";
+}
+
+} // namespace
+
+namespace {
+
+class HttpClientPost : public HttpClientGet {
+protected:
+  template <typename T> static http::Result<T> waited(QFuture<http::Result<T>> future) {
+    EXPECT_TRUE(testsupport::waitUntil([&] { return future.isFinished(); }));
+    return future.result();
+  }
+};
+
+TEST_F(HttpClientPost, JsonBodiesAreWrittenSentAndAnswered) {
+  server.setResponse("/ask", {200, R"({"text":"yes","count":1})", "application/json"});
+  const auto answer = waited(client.post<Greeting>("/ask", Question{"why?", std::nullopt}));
+  ASSERT_TRUE(answer) << answer.error().toStdString();
+  EXPECT_EQ(answer->text, "yes");
+  ASSERT_EQ(server.received().size(), 1);
+  const testsupport::ReceivedRequest &request = server.received()[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.target, "/ask");
+  EXPECT_EQ(request.header("content-type"), "application/json");
+  EXPECT_EQ(request.body, R"({"text":"why?"})");
+
+  // A body that cannot be written sends nothing and is answered at once.
+  const QFuture<http::Result<Greeting>> refused = client.post<Greeting>("/ask", Unwritable{});
+  ASSERT_TRUE(refused.isFinished());
+  ASSERT_FALSE(refused.result());
+  EXPECT_EQ(refused.result().error(), "failed to serialize request: syntax_error not today");
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(server.received().size(), 1);
+
+  // An error status is the reply's error text, a line feed and the body.
+  server.setResponse("/bad", {400, "no such question", "text/plain"});
+  const auto bad = waited(client.postBytes("/bad", "{}"));
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().endsWith("\nno such question")) << bad.error().toStdString();
+  EXPECT_GT(bad.error().size(), QStringLiteral("\nno such question").size());
+}
+
+TEST_F(HttpClientPost, HeadersGoInTheirOrderAndPasswordsStayOutOfTheLog) {
+  server.setResponse("/h", {200, "{}", "application/json"});
+  client.headers = {{"X-B", "2"}, {"X-A", "1"}};
+  const auto positions = [](const testsupport::ReceivedRequest &request) {
+    std::map<QByteArray, qsizetype> at;
+    for (qsizetype i = 0; i < request.headers.size(); ++i)
+      at.emplace(request.headers[i].first, i);
+    return at;
+  };
+
+  ASSERT_TRUE(waited(client.postBytes("/h", "{}")));
+  const auto plain = positions(server.received().back());
+  EXPECT_FALSE(plain.contains("authorization"));
+  ASSERT_TRUE(plain.contains("x-a") && plain.contains("x-b"));
+  EXPECT_LT(plain.at("x-a"), plain.at("x-b"));
+
+  client.bearerToken = "k";
+  ASSERT_TRUE(waited(client.postBytes("/h", "{}")));
+  const testsupport::ReceivedRequest &withToken = server.received().back();
+  EXPECT_EQ(withToken.header("authorization"), "Bearer k");
+  const auto ordered = positions(withToken);
+  EXPECT_LT(ordered.at("authorization"), ordered.at("x-a"));
+  EXPECT_LT(ordered.at("x-a"), ordered.at("x-b"));
+
+  // Credentials in the URL: neither the request line in the log nor an error text shows them.
+  testsupport::LogCapture log;
+  http::Client secret;
+  QUrl base = server.baseUrl();
+  base.setUserName("user");
+  base.setPassword("hunter2");
+  secret.baseUrl = base.toString();
+  server.setResponse("/refused", {400, "refused", "text/plain"});
+  const auto refused = waited(secret.postBytes("/refused", "{}"));
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().contains("hunter2")) << refused.error().toStdString();
+  EXPECT_TRUE(refused.error().contains("user@127.0.0.1")) << refused.error().toStdString();
+  ASSERT_TRUE(waited(secret.getBytes("/h")));
+  const std::vector<std::string> infos = log.texts(QtInfoMsg);
+  const std::string url = QStringLiteral("http://user@127.0.0.1:%1").arg(server.baseUrl().port()).toStdString();
+  EXPECT_NE(std::ranges::find(infos, "[POST] " + url + "/refused"), infos.end());
+  EXPECT_NE(std::ranges::find(infos, "[GET] " + url + "/h"), infos.end());
+  for (const testsupport::LogLine &line : log.lines)
+    EXPECT_EQ(line.text.find("hunter2"), std::string::npos) << line.text;
+}
+
+TEST_F(HttpClientPost, FormsArriveWithTheirPartsInOrder) {
+  server.setResponse("/upload", {200, R"({"text":"heard","count":2})", "application/json"});
+  auto *form = new http::FormData();
+  QPointer<http::FormData> alive = form;
+  form->addField("model", "m1");
+  form->addField("language", "de");
+  form->addFile(QByteArray("RIFF\0\x01", 6), "audio/wav", "file", "audio.wav");
+  const auto answer = waited(client.postForm<Greeting>("/upload", form));
+  ASSERT_TRUE(answer) << answer.error().toStdString();
+  EXPECT_EQ(answer->text, "heard");
+
+  ASSERT_EQ(server.received().size(), 1);
+  const testsupport::ReceivedRequest &request = server.received()[0];
+  EXPECT_EQ(request.method, "POST");
+  const auto parts = testsupport::parseMultipart(request.header("content-type"), request.body);
+  ASSERT_TRUE(parts) << request.header("content-type").toStdString();
+  ASSERT_EQ(parts->size(), 3);
+  EXPECT_EQ((*parts)[0].name, "model");
+  EXPECT_EQ((*parts)[0].body, "m1");
+  EXPECT_FALSE((*parts)[0].fileName);
+  EXPECT_EQ((*parts)[1].name, "language");
+  EXPECT_EQ((*parts)[1].body, "de");
+  EXPECT_EQ((*parts)[2].name, "file");
+  EXPECT_EQ((*parts)[2].fileName, QByteArray("audio.wav"));
+  EXPECT_EQ((*parts)[2].contentType, "audio/wav");
+  EXPECT_EQ((*parts)[2].body, QByteArray("RIFF\0\x01", 6));
+  // The form went with its reply.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }));
 }
 
 } // namespace

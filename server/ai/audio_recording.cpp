@@ -1,0 +1,47 @@
+#include "server/ai/audio_recording.h"
+
+#include <QtEndian>
+
+namespace Audio {
+
+namespace {
+
+void appendLittleEndian32(QByteArray &bytes, std::uint32_t value) {
+  char buffer[4];
+  qToLittleEndian(value, buffer);
+  bytes.append(buffer, 4);
+}
+
+void appendLittleEndian16(QByteArray &bytes, std::uint16_t value) {
+  char buffer[2];
+  qToLittleEndian(value, buffer);
+  bytes.append(buffer, 2);
+}
+
+} // namespace
+
+QByteArray Recording::toWav() const {
+  constexpr std::uint16_t kBytesPerSample = 2;
+  const std::uint32_t dataSize = std::uint32_t(samples.size() * kBytesPerSample);
+  QByteArray wav;
+  wav.reserve(qsizetype(44 + dataSize));
+  wav.append("RIFF", 4);
+  appendLittleEndian32(wav, dataSize + 36);
+  wav.append("WAVE", 4);
+  wav.append("fmt ", 4);
+  appendLittleEndian32(wav, 16);
+  appendLittleEndian16(wav, 1); // PCM
+  appendLittleEndian16(wav, channels);
+  appendLittleEndian32(wav, sampleRate);
+  appendLittleEndian32(wav, sampleRate * channels * kBytesPerSample);
+  appendLittleEndian16(wav, std::uint16_t(channels * kBytesPerSample));
+  appendLittleEndian16(wav, 16);
+  wav.append("data", 4);
+  appendLittleEndian32(wav, dataSize);
+  const qsizetype header = wav.size();
+  wav.resize(header + qsizetype(dataSize));
+  qToLittleEndian<std::int16_t>(samples.data(), qsizetype(samples.size()), wav.data() + header);
+  return wav;
+}
+
+} // namespace Audio

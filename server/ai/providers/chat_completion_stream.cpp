@@ -1,0 +1,152 @@
+#include "server/ai/providers/chat_completion_stream.h"
+
+#include "server/ai/ai_logging.h"
+#include "server/ai/providers/openai_codec.h"
+#include "server/net/event_source.h"
+
+#include <QTimer>
+
+#include <utility>
+
+namespace AI::openai {
+
+namespace {
+
+QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+std::string_view trimmedView(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+} // namespace
+
+ChatCompletionStream::ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model,
+                                           QObject *parent)
+    : AbstractChatCompletionStream(std::move(model), parent), m_client(std::move(client)),
+      m_request(std::move(request)) {}
+
+bool ChatCompletionStream::start() {
+  const std::expected<std::string, std::string> json = writeRequest(m_request);
+  if (!json) {
+    qCWarning(lcAi).noquote() << http::serializationFailure(utf8(json.error()));
+    return false;
+  }
+  http::EventSource *source = m_client.postEventSource(QStringLiteral("chat/completions"), QByteArray::fromStdString(*json));
+  source->setParent(this);
+  m_source = source;
+  connect(source, &http::EventSource::dataReceived, this,
+          [this](const QString &, QByteArrayView payload) { onData(payload); });
+  connect(source, &http::EventSource::errorOccurred, this, &ChatCompletionStream::onError);
+  connect(source, &http::EventSource::finished, this, &AbstractChatCompletionStream::finished);
+  return true;
+}
+
+void ChatCompletionStream::abort() {
+  if (m_source)
+    m_source->abort();
+}
+
+void ChatCompletionStream::fail(const std::string &reason) {
+  if (m_failed)
+    return;
+  m_failed = true;
+  emit errorOccurred(reason);
+}
+
+void ChatCompletionStream::onData(QByteArrayView bytes) {
+  if (m_failed)
+    return;
+  const std::string_view payload(bytes.data(), std::size_t(bytes.size()));
+  if (trimmedView(payload) == "[DONE]")
+    return;
+
+  // Some servers report a failure inside the stream: the answer ends there.
+  if (std::optional<std::string> reason = streamedErrorReason(payload)) {
+    fail(*reason);
+    // Not from inside the reader's own signal; a reply that ends first makes this a no-op.
+    QTimer::singleShot(0, this, [this] { abort(); });
+    return;
+  }
+
+  std::expected<ChatCompletionChunk, ReadError> chunk = readChunk(payload);
+  if (!chunk) {
+    qCWarning(lcAi).noquote() << "Failed to parse chat completion chunk" << utf8(chunk.error().detail);
+    return;
+  }
+
+  if (const std::optional<Usage> &usage = chunk->usage) {
+    const std::int32_t cached =
+        usage->prompt_tokens_details ? usage->prompt_tokens_details->cached_tokens.value_or(0) : 0;
+    qCInfo(lcAi).nospace() << "AI usage: model=" << utf8(m_request.model)
+                           << " input=" << usage->prompt_tokens.value_or(0) << " cached=" << cached
+                           << " output=" << usage->completion_tokens.value_or(0);
+  }
+  if (chunk->choices.empty())
+    return;
+  Choice &choice = chunk->choices.front();
+  Delta &delta = choice.delta;
+
+  const bool reasoning = (delta.reasoning && !delta.reasoning->empty()) ||
+                         (delta.reasoning_content && !delta.reasoning_content->empty()) ||
+                         (delta.reasoning_details && !delta.reasoning_details->empty());
+  if (reasoning)
+    emit activityChanged(ResponseActivity::Thinking);
+
+  if (delta.content) {
+    if (const std::string *text = std::get_if<std::string>(&*delta.content)) {
+      if (!text->empty())
+        emit dataAdded(*text);
+    } else {
+      bool thinking = false;
+      std::string collected;
+      for (const ContentPart &part : std::get<std::vector<ContentPart>>(*delta.content)) {
+        if (part.type == "thinking")
+          thinking = true;
+        else if (part.type == "text" && part.text)
+          collected += *part.text;
+      }
+      if (thinking)
+        emit activityChanged(ResponseActivity::Thinking);
+      if (!collected.empty())
+        emit dataAdded(collected);
+    }
+  }
+
+  if (delta.tool_calls && !delta.tool_calls->empty()) {
+    emit activityChanged(ResponseActivity::CallingTools);
+    for (ToolCallDelta &fragment : *delta.tool_calls) {
+      PendingCall &call = m_pendingToolCalls[fragment.index];
+      if (fragment.id)
+        call.id = std::move(*fragment.id);
+      if (fragment.function.name)
+        call.name += *fragment.function.name;
+      if (fragment.function.arguments)
+        call.arguments += *fragment.function.arguments;
+    }
+  }
+
+  if (choice.finish_reason && !m_pendingToolCalls.empty()) {
+    const std::map<std::int32_t, PendingCall> calls = std::exchange(m_pendingToolCalls, {});
+    for (const auto &[index, call] : calls)
+      emit toolCallRequested(ToolCallPart{call.id, call.name, call.arguments});
+  }
+}
+
+void ChatCompletionStream::onError(const QString &error, const QByteArray &body) {
+  const std::string_view text(body.constData(), std::size_t(body.size()));
+  if (std::optional<std::string> reason = errorDocumentReason(text)) {
+    fail(*reason);
+    return;
+  }
+  std::string reason = error.toStdString();
+  if (const std::string_view trimmed = trimmedView(text); !trimmed.empty())
+    reason.append(": ").append(trimmed);
+  fail(reason);
+}
+
+} // namespace AI::openai

@@ -1,0 +1,54 @@
+// One streamed answer of an OpenAI-style server: posts the prepared request to
+// "chat/completions", reads the answer's events and turns each chunk into the stream's signals:
+// thinking and tool-call activity, text, and every tool call once its fragments are complete.
+//
+// An unreadable chunk is logged and skipped. The answer fails once: with the reason of a
+// streamed error object (the request is then aborted), or with the reason of the reply's error
+// (an error document's message, else the error and the body); `finished` follows, exactly once.
+//
+// Made by the provider, started, aborted and dropped by its consumer. GUI thread only.
+#pragma once
+
+#include "server/ai/abstract_provider.h"
+#include "server/ai/providers/openai_records.h"
+#include "server/net/event_source.h"
+#include "server/net/http_client.h"
+
+#include <QByteArrayView>
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace AI::openai {
+
+class ChatCompletionStream : public AbstractChatCompletionStream {
+  Q_OBJECT
+
+public:
+  ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model, QObject *parent = nullptr);
+
+  // False when the request cannot be written (logged); nothing is sent then, and nothing emitted.
+  bool start() override;
+  void abort() override;
+
+private:
+  struct PendingCall {
+    std::string id;
+    std::string name;
+    std::string arguments;
+  };
+
+  void onData(QByteArrayView payload);
+  void onError(const QString &error, const QByteArray &body);
+  void fail(const std::string &reason);
+
+  http::Client m_client;
+  ChatCompletionRequest m_request;
+  QPointer<http::EventSource> m_source;
+  std::map<std::int32_t, PendingCall> m_pendingToolCalls;
+  bool m_failed = false;
+};
+
+} // namespace AI::openai

@@ -1,0 +1,37 @@
+// Writing and reading the OpenAI-style records (openai_records.h). The model list and the
+// transcription answer are decoded by http::Client (their parseResponse lives in the codec too).
+#pragma once
+
+#include "server/ai/providers/openai_records.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace AI::openai {
+
+// Compact JSON, keys in the records' order. The error is the writer's error name, then a blank
+// and its message when it has one.
+std::expected<std::string, std::string> writeRequest(const ChatCompletionRequest &request);
+
+struct ReadError {
+  std::string brief; // the error name, then a blank and its message when it has one
+  std::string detail; // with the position and an excerpt of the payload
+};
+
+// One event payload of a streamed answer; an empty payload is an error too.
+std::expected<ChatCompletionChunk, ReadError> readChunk(std::string_view payload);
+
+// The reason an error document gives: its "error" when that is a string, else the "message" of
+// an "error" object; none for any other text.
+std::optional<std::string> errorDocumentReason(std::string_view json);
+
+// The reason of an event payload that is an object with a non-null "error" member: as above,
+// or the payload itself when the member holds neither; none for any other payload.
+std::optional<std::string> streamedErrorReason(std::string_view payload);
+
+// Whether the text is exactly one JSON value (blanks around it allowed).
+bool isJsonValue(std::string_view text);
+
+} // namespace AI::openai

@@ -1,0 +1,214 @@
+// AI::openai::ChatCompletionStream against a local server: each scripted answer becomes the
+// sequence of signals the agent sees — thinking, text, tool calls assembled from their
+// fragments, one error with its reason, and the end.
+#include "server/ai/providers/chat_completion_stream.h"
+#include "server/ai/providers/openai_codec.h"
+
+#include "server/core/directories.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Notes what the stream emits, as short texts in order.
+void followStream(AI::AbstractChatCompletionStream &stream, std::vector<std::string> &log) {
+  QObject::connect(&stream, &AI::AbstractChatCompletionStream::activityChanged, [&log](AI::ResponseActivity activity) {
+    log.push_back(activity == AI::ResponseActivity::Thinking       ? "thinking"
+                  : activity == AI::ResponseActivity::CallingTools ? "calling tools"
+                                                                   : "activity " + std::to_string(int(activity)));
+  });
+  QObject::connect(&stream, &AI::AbstractChatCompletionStream::dataAdded,
+                   [&log](const std::string &text) { log.push_back("text " + text); });
+  QObject::connect(&stream, &AI::AbstractChatCompletionStream::toolCallRequested, [&log](const AI::ToolCallPart &call) {
+    log.push_back("call " + call.id + " " + call.name + " " + call.arguments);
+  });
+  QObject::connect(&stream, &AI::AbstractChatCompletionStream::errorOccurred,
+                   [&log](const std::string &reason) { log.push_back("error " + reason); });
+  QObject::connect(&stream, &AI::AbstractChatCompletionStream::finished, [&log] { log.push_back("finished"); });
+}
+
+QByteArray events(std::initializer_list<const char *> payloads) {
+  QByteArray body;
+  for (const char *payload : payloads)
+    body += QByteArray("data: ") + payload + "\n\n";
+  return body;
+}
+
+class ChatStreamTest : public ::testing::Test {
+protected:
+  ChatStreamTest() {
+    std::filesystem::create_directories(core::cacheDir());
+    client.baseUrl = server.baseUrl().toString() + "/v1/";
+    client.bearerToken = "k";
+  }
+
+  std::shared_ptr<AI::openai::ChatCompletionStream> makeStream() {
+    AI::openai::ChatCompletionRequest request{.model = "m1", .stream = true};
+    request.messages.push_back({.role = "user", .content = AI::openai::Content("hi")});
+    return AI::shareStream(new AI::openai::ChatCompletionStream(client, request, {.id = "m1", .name = "m1"}));
+  }
+
+  // Starts a stream on the next queued answer and follows it to its end.
+  std::vector<std::string> answered(const testsupport::CannedResponse &response) {
+    server.queueResponse("/v1/chat/completions", response);
+    std::vector<std::string> log;
+    const auto stream = makeStream();
+    followStream(*stream, log);
+    EXPECT_TRUE(stream->start());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !log.empty() && log.back() == "finished"; }));
+    testsupport::settle(std::chrono::milliseconds(30));
+    return log;
+  }
+
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer server;
+  http::Client client;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(ChatStreamTest, ChunksBecomeTheStreamsSignals) {
+  const testsupport::CannedResponse json{200, {}, "text/event-stream"};
+  struct Row {
+    const char *name;
+    QByteArray body;
+    Log expected;
+  };
+  const Row rows[] = {
+      {"reasoning, then text",
+       events({R"({"choices":[{"delta":{"role":"assistant"}}]})",
+               R"({"choices":[{"delta":{"reasoning_content":"hm","content":"Hel"}}]})",
+               R"({"choices":[{"delta":{"content":""}}]})", R"({"choices":[{"delta":{"content":"lo"}}]})",
+               "  [DONE]  "}),
+       {"thinking", "text Hel", "text lo", "finished"}},
+      {"thinking parts in content",
+       events({R"({"choices":[{"delta":{"content":[{"type":"thinking"},{"type":"text","text":"a"},{"type":"text","text":"b"}]}}]})",
+               R"({"choices":[{"delta":{"reasoning_details":[{"type":"reasoning.text","text":"x"}]}}]})"}),
+       {"thinking", "text ab", "thinking", "finished"}},
+      {"a tool call over three chunks",
+       events({R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"fi"}}]}}]})",
+               R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"name":"nd","arguments":"{\"q\":"}}]}}]})",
+               R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"1}"}}]},"finish_reason":"tool_calls"}]})"}),
+       {"calling tools", "calling tools", "calling tools", "call c1 find {\"q\":1}", "finished"}},
+      {"indexes 1 then 0",
+       events({R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"b","function":{"name":"second","arguments":"{}"}}]}}]})",
+               R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"a","function":{"name":"first","arguments":"{}"}}]}}]})",
+               R"({"choices":[{"delta":{},"finish_reason":"stop"}]})"}),
+       {"calling tools", "calling tools", "call a first {}", "call b second {}", "finished"}},
+      {"a bad chunk between two good ones",
+       events({R"({"choices":[{"delta":{"content":"one"}}]})", R"({"choices":[{"delta":{"content":5}}]})",
+               R"({"choices":[{"delta":{"content":" two"}}]})"}),
+       {"text one", "text  two", "finished"}},
+      {"usage alone and a finish without calls",
+       events({R"({"choices":[],"usage":{"prompt_tokens":5,"completion_tokens":2}})",
+               R"({"choices":[{"delta":{},"finish_reason":"stop"}]})"}),
+       {"finished"}},
+      // The last chunk, without its line feed, still brings the calls the turn asked for.
+      {"a last line without a line feed",
+       events({R"({"choices":[{"delta":{"content":"ok"}}]})"}) +
+           R"(data: {"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"n","arguments":"{}"}}]},"finish_reason":"tool_calls"}]})",
+       {"text ok", "calling tools", "call c n {}", "finished"}},
+      {"an error inside the stream",
+       events({R"({"choices":[{"delta":{"content":"par"}}]})", R"({"error":{"message":"overloaded"}})",
+               R"({"choices":[{"delta":{"content":"tial"}}]})"}),
+       {"text par", "error overloaded", "finished"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    testsupport::CannedResponse response = json;
+    response.body = row.body;
+    EXPECT_EQ(answered(response), row.expected);
+  }
+}
+
+TEST_F(ChatStreamTest, TheRequestIsPostedAsWritten) {
+  testsupport::CannedResponse response{200, events({R"({"choices":[{"delta":{"content":"x"}}]})"}), "text/event-stream"};
+  answered(response);
+  ASSERT_EQ(server.received().size(), 1);
+  const testsupport::ReceivedRequest &request = server.received()[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.target, "/v1/chat/completions");
+  EXPECT_EQ(request.header("authorization"), "Bearer k");
+  EXPECT_EQ(request.header("content-type"), "application/json");
+  EXPECT_EQ(request.body, R"({"model":"m1","messages":[{"role":"user","content":"hi"}],"stream":true})");
+}
+
+TEST_F(ChatStreamTest, UnreadableChunksAreLoggedAndUsageToo) {
+  testsupport::LogCapture capture;
+  answered({200, events({R"({"choices":[{"delta":{"content":{}}}]})", R"({"choices":[],"usage":{"prompt_tokens":5,)"
+                         R"("completion_tokens":2,"prompt_tokens_details":{"cached_tokens":4}}})"}),
+            "text/event-stream"});
+  const std::vector<std::string> warnings = capture.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("Failed to parse chat completion chunk 1:")) << warnings[0];
+  const std::vector<std::string> infos = capture.texts(QtInfoMsg);
+  EXPECT_NE(std::ranges::find(infos, R"(AI usage: model="m1" input=5 cached=4 output=2)"), infos.end());
+}
+
+TEST_F(ChatStreamTest, FailedRepliesGiveOneReason) {
+  struct Row {
+    const char *name;
+    testsupport::CannedResponse response;
+    std::string reason; // "*" for the reply's error text and ": " and the trimmed body
+  };
+  const Row rows[] = {
+      {"an OpenAI error document", {401, R"({"error":{"message":"bad key","type":"invalid"}})", "application/json"}, "bad key"},
+      {"an error text", {429, R"({"error":"slow down"})", "application/json"}, "slow down"},
+      {"an HTML page", {502, "\n  <html>Bad gateway</html>\n", "text/html"}, "*: <html>Bad gateway</html>"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const Log log = answered(row.response);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1], "finished");
+    ASSERT_TRUE(log[0].starts_with("error "));
+    const std::string reason = log[0].substr(6);
+    if (row.reason.starts_with("*")) {
+      EXPECT_TRUE(reason.ends_with(row.reason.substr(1))) << reason;
+      EXPECT_GT(reason.size(), row.reason.size()) << "the reply's error comes first";
+    } else {
+      EXPECT_EQ(reason, row.reason);
+    }
+  }
+
+  // Cut after the first chunk: its text, then one error.
+  testsupport::CannedResponse cut{200, events({R"({"choices":[{"delta":{"content":"a"}}]})", R"({"choices":[]})"}),
+                                  "text/event-stream"};
+  cut.dropAfter = 50;
+  const Log log = answered(cut);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "text a");
+  EXPECT_TRUE(log[1].starts_with("error ")) << log[1];
+  EXPECT_EQ(log[2], "finished");
+}
+
+TEST_F(ChatStreamTest, AbortEndsTheAnswerOnceAndDoesNothingBeforeStart) {
+  const auto idle = makeStream();
+  idle->abort(); // not started: nothing to end
+
+  testsupport::CannedResponse open{200, events({R"({"choices":[{"delta":{"content":"a"}}]})", R"({"choices":[]})"}),
+                                   "text/event-stream"};
+  open.dropAfter = 50;
+  open.stallAfterDrop = true;
+  server.queueResponse("/v1/chat/completions", open);
+  Log log;
+  const auto stream = makeStream();
+  followStream(*stream, log);
+  ASSERT_TRUE(stream->start());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !log.empty(); }));
+  stream->abort();
+  stream->abort();
+  testsupport::settle(std::chrono::milliseconds(30));
+  EXPECT_EQ(log, (Log{"text a", "error Operation canceled", "finished"}));
+}
+
+} // namespace

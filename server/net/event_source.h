@@ -1,0 +1,67 @@
+// The reader of a streamed answer in the server-sent events format, line by line: every "data:"
+// line is handed on at once as one event, tagged with the name of the last "event:" line (which
+// stays until the next one). Blank lines carry no meaning and other fields are ignored. When the
+// answer ends it reports the transport error with what the server sent, if there was one, and
+// then its end, exactly once.
+//
+// One blank after the field's colon is dropped, as the format has it; any other character is
+// the value's own. A last line without a line feed is still an event when the answer ended well.
+// A line that grows past kMaxLineBytes ends the answer with kLineTooLong.
+//
+// GUI thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+class QNetworkReply;
+
+namespace http {
+
+class EventSource : public QObject {
+  Q_OBJECT
+
+public:
+  static constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+  static constexpr const char *kLineTooLong = "Event stream line too long";
+  // What is kept of a failed answer's body while no data line has come.
+  static constexpr qsizetype kRawBodyLimit = 65536;
+
+  // Takes the running reply as its child.
+  explicit EventSource(QNetworkReply *reply, QObject *parent = nullptr);
+  // Closes a connection still open, without a signal.
+  ~EventSource() override;
+
+  QNetworkReply *reply() const { return m_reply; }
+  // Ends the answer: the cancellation is reported as an error, then the end.
+  void abort();
+
+signals:
+  // `data` points into the reader's buffer and is valid only during the emission: receivers are
+  // connected directly and copy what they keep.
+  void dataReceived(const QString &event, QByteArrayView data);
+  // The reply's error and the body: what came before the first data line, and what was left
+  // unread when the reply failed.
+  void errorOccurred(const QString &error, const QByteArray &body);
+  void finished();
+
+private:
+  void onReadyRead();
+  void onFinished();
+  // Dispatches every complete line of the buffer and drops it; at the end also what is left.
+  void scan(bool atEnd);
+  void dispatch(QByteArrayView line);
+
+  bool m_errorSeen = false;
+  bool m_dataSeen = false;
+  bool m_lineTooLong = false;
+  bool m_ended = false;
+  QString m_eventName;
+  QByteArray m_buffer;
+  QByteArray m_rawBody;
+  QNetworkReply *m_reply;
+};
+
+} // namespace http

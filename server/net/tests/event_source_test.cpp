@@ -1,0 +1,214 @@
+// http::EventSource against scripted answers of a local server: which (event, data) pairs a body
+// gives, however it is cut into pieces, and how the answer ends — finished alone, or the error
+// with the body first — exactly once, also when the reader's owner aborts it.
+#include "server/net/event_source.h"
+#include "server/net/http_client.h"
+
+#include "server/core/directories.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Everything one reader emitted, in order.
+struct SourceLog {
+  std::vector<std::pair<QString, QByteArray>> events;
+  std::vector<std::pair<QString, QByteArray>> errors;
+  std::vector<std::string> order; // "data", "error", "finished"
+  int finishedCount = 0;
+
+  void follow(http::EventSource *source) {
+    QObject::connect(source, &http::EventSource::dataReceived, [this](const QString &event, QByteArrayView data) {
+      events.emplace_back(event, data.toByteArray());
+      order.push_back("data");
+    });
+    QObject::connect(source, &http::EventSource::errorOccurred, [this](const QString &error, const QByteArray &body) {
+      errors.emplace_back(error, body);
+      order.push_back("error");
+    });
+    QObject::connect(source, &http::EventSource::finished, [this] {
+      ++finishedCount;
+      order.push_back("finished");
+    });
+  }
+};
+
+using Events = std::vector<std::pair<QString, QByteArray>>;
+
+class EventSourceTest : public ::testing::Test {
+protected:
+  EventSourceTest() {
+    std::filesystem::create_directories(core::cacheDir());
+    client.baseUrl = server.baseUrl().toString();
+  }
+
+  // Posts to `path` and follows the reader until it has finished.
+  std::unique_ptr<http::EventSource> run(const QString &path, SourceLog &log) {
+    std::unique_ptr<http::EventSource> source(client.postEventSource(path, R"({"stream":true})"));
+    log.follow(source.get());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log.finishedCount > 0; }, std::chrono::seconds(60)));
+    testsupport::settle(std::chrono::milliseconds(50));
+    return source;
+  }
+
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer server;
+  http::Client client;
+};
+
+TEST_F(EventSourceTest, BodiesBecomeEventsWhateverTheirPieces) {
+  using testsupport::BodyPiece;
+  struct Row {
+    const char *name;
+    QList<BodyPiece> pieces;
+    Events expected;
+  };
+  const Row rows[] = {
+      {"a line in three pieces", {{"da"}, {"ta: {\"a\"", 20}, {":1}\n", 20}}, {{"", R"({"a":1})"}}},
+      {"CR LF", {{"data: a\r\n\r\ndata: b\r\n"}}, {{"", "a"}, {"", "b"}}},
+      {"comments and other fields", {{": keep-alive\n\nid: 7\nretry: 10\ndata: x\n"}}, {{"", "x"}}},
+      {"event names are carried", {{"event: x\ndata: 1\ndata: 2\nevent: y\ndata: 3\n"}}, {{"x", "1"}, {"x", "2"}, {"y", "3"}}},
+      {"no blank after the colon", {{"data:{\"a\":1}\nevent:z\ndata:\n"}}, {{"", R"({"a":1})"}, {"z", ""}}},
+      {"only one blank is dropped", {{"data:  two\n"}}, {{"", " two"}}},
+      {"a last line without a line feed", {{"data: a\n"}, {"data: b", 20}}, {{"", "a"}, {"", "b"}}},
+      {"an empty body", {}, {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString path = QStringLiteral("/%1").arg(QString::fromLatin1(row.name).replace(' ', '-'));
+    testsupport::CannedResponse response{200, {}, "text/event-stream"};
+    response.pieces = row.pieces;
+    server.setResponse(path, response);
+    SourceLog log;
+    const auto source = run(path, log);
+    EXPECT_EQ(log.events, row.expected);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(log.finishedCount, 1);
+  }
+}
+
+// The whole value arrives with its line feed, not before: the piece before it dispatches nothing.
+TEST_F(EventSourceTest, ALineIsHandedOnWhenItsLineFeedArrives) {
+  testsupport::CannedResponse response{200, {}, "text/event-stream"};
+  response.pieces = {{"data: first\ndata: sec"}, {"ond\n", 300}};
+  server.setResponse("/slow", response);
+  SourceLog log;
+  std::unique_ptr<http::EventSource> source(client.postEventSource("/slow", "{}"));
+  log.follow(source.get());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !log.events.empty(); }));
+  EXPECT_EQ(log.events, (Events{{"", "first"}}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.finishedCount > 0; }));
+  EXPECT_EQ(log.events, (Events{{"", "first"}, {"", "second"}}));
+}
+
+TEST_F(EventSourceTest, FailuresReportTheErrorWithTheBodyThenTheEnd) {
+  const QByteArray document = R"({"error":{"message":"bad key"}})";
+  server.setResponse("/unauthorized", {401, document, "application/json"});
+  {
+    SourceLog log;
+    const auto source = run("/unauthorized", log);
+    EXPECT_TRUE(log.events.empty());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].first, source->reply()->errorString());
+    EXPECT_FALSE(log.errors[0].first.isEmpty());
+    EXPECT_EQ(log.errors[0].second, document);
+    EXPECT_EQ(log.order, (std::vector<std::string>{"error", "finished"}));
+  }
+
+  // A long error page is kept only in part.
+  testsupport::CannedResponse page{500, QByteArray(200 * 1024, 'x'), "text/html"};
+  page.chunkBytes = 4096;
+  server.setResponse("/long", page);
+  {
+    SourceLog log;
+    const auto source = run("/long", log);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_GE(log.errors[0].second.size(), http::EventSource::kRawBodyLimit);
+    EXPECT_LT(log.errors[0].second.size(), 2 * http::EventSource::kRawBodyLimit);
+  }
+
+  // Cut after a data line: the line is handed on, the error carries only what was left unread.
+  testsupport::CannedResponse cut{200, "data: a\ndata: never\n", "text/event-stream"};
+  cut.dropAfter = 8;
+  server.setResponse("/cut", cut);
+  {
+    SourceLog log;
+    const auto source = run("/cut", log);
+    EXPECT_EQ(log.events, (Events{{"", "a"}}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].second, "");
+    EXPECT_EQ(log.order, (std::vector<std::string>{"data", "error", "finished"}));
+  }
+}
+
+TEST_F(EventSourceTest, ALineThatNeverEndsIsRefusedPastItsLimit) {
+  const QByteArray line = "data: " + QByteArray(17 * 1024 * 1024, 'x');
+  testsupport::CannedResponse response{200, line, "text/event-stream"};
+  response.chunkBytes = 1024 * 1024;
+  server.setResponse("/endless", response);
+  SourceLog log;
+  const auto source = run("/endless", log);
+  EXPECT_TRUE(log.events.empty());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].first, "Event stream line too long");
+  EXPECT_EQ(log.order, (std::vector<std::string>{"error", "finished"}));
+}
+
+TEST_F(EventSourceTest, AbortingReportsTheCancellationAndTheEndOnce) {
+  testsupport::CannedResponse response{200, "data: a\ndata: b\n", "text/event-stream"};
+  response.dropAfter = 8;
+  response.stallAfterDrop = true;
+  server.setResponse("/stalled", response);
+  SourceLog log;
+  std::unique_ptr<http::EventSource> source(client.postEventSource("/stalled", "{}"));
+  log.follow(source.get());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !log.events.empty(); }));
+  source->abort();
+  source->abort();
+  EXPECT_EQ(log.order, (std::vector<std::string>{"data", "error", "finished"}));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors[0].first, "Operation canceled");
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(log.finishedCount, 1);
+
+  // Aborting from inside the handler of a line stops the rest of the body.
+  server.setResponse("/many", {200, "data: 1\ndata: 2\ndata: 3\n", "text/event-stream"});
+  SourceLog inside;
+  std::unique_ptr<http::EventSource> second(client.postEventSource("/many", "{}"));
+  inside.follow(second.get());
+  QObject::connect(second.get(), &http::EventSource::dataReceived, [&](const QString &, QByteArrayView data) {
+    if (data == "1")
+      second->abort();
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return inside.finishedCount > 0; }));
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(inside.order, (std::vector<std::string>{"data", "error", "finished"}));
+
+  // Dropping a reader whose answer is still open sends nothing more.
+  server.setResponse("/open", response);
+  SourceLog dropped;
+  QPointer<QNetworkReply> reply;
+  {
+    std::unique_ptr<http::EventSource> third(client.postEventSource("/open", "{}"));
+    reply = third->reply();
+    dropped.follow(third.get());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dropped.events.empty(); }));
+  }
+  EXPECT_TRUE(reply.isNull());
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(dropped.order, (std::vector<std::string>{"data"}));
+}
+
+} // namespace
