@@ -55,7 +55,8 @@ void update(NOTIFYICONDATAW &icon, const NOTIFYICONDATAW &change) {
 BOOL apply(NotificationArea &state, DWORD message, const NOTIFYICONDATAW &data) {
   if (state.fails)
     return win32sim::fail(ERROR_TIMEOUT);
-  const auto found = std::ranges::find_if(state.icons, [&](const NOTIFYICONDATAW &icon) { return sameIcon(icon, data); });
+  const auto found =
+      std::ranges::find_if(state.icons, [&](const NOTIFYICONDATAW &icon) { return sameIcon(icon, data); });
   const bool present = found != state.icons.end();
   switch (message) {
   case NIM_ADD:

@@ -91,7 +91,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   made.exStyle = LONG_PTR(exStyle);
   made.rect = RECT{x, y, x + width, y + height};
   win32sim::setWindowOwner(window, GetCurrentThreadId(), GetCurrentProcessId());
-  CREATESTRUCTW creation{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};
+  CREATESTRUCTW creation{param, instance, menu, parent, height, width, y, x,
+                         LONG(style), windowName, className, exStyle};
   if (windows.send(window, WM_NCCREATE, 0, LPARAM(&creation)) == 0 ||
       windows.send(window, WM_CREATE, 0, LPARAM(&creation)) == -1) {
     DestroyWindow(window);

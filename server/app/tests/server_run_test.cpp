@@ -17,11 +17,14 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/platform/windows/tray_service_windows.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
 #include "tests/support/wait_until.h"
 #include "win32/input.h"
 #include "win32/keyboard.h"
+#include "win32/notify_icon.h"
+#include "win32/simulated_windows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -126,12 +129,15 @@ struct HotKeyRun {
   bool hiddenByTheSecond = false;
   bool heldReleaseReachedTheProgram = true;
   std::vector<win32sim::HotKeyCall> hotKeyCalls;
+  std::size_t trayIcons = 0;
+  bool shownByTheTray = false;
 };
 HotKeyRun hotKeyRun;
 
 bool launcherWindowVisible() {
   const QWindowList windows = QGuiApplication::topLevelWindows();
-  return std::ranges::any_of(windows, [](QWindow *window) { return qobject_cast<QQuickWindow *>(window) && window->isVisible(); });
+  return std::ranges::any_of(
+      windows, [](QWindow *window) { return qobject_cast<QQuickWindow *>(window) && window->isVisible(); });
 }
 
 // Each key goes through the server's keyboard hook, then what it set off runs.
@@ -157,8 +163,8 @@ void typeTheToggleOnceStarted() {
     NavigationController *navigation = qobject_cast<LauncherWindow *>(launcher)->nav();
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Orvanta\nQtObject { property bool answer: Platform.supports('globalShortcuts') }",
-                      QUrl());
+    component.setData(
+        "import QtQml\nimport Orvanta\nQtObject { property bool answer: Platform.supports('globalShortcuts') }", QUrl());
     std::unique_ptr<QObject> object(component.create());
     hotKeyRun.supported = object && object->property("answer").toBool();
     hotKeyRun.hotKeyCalls = win32sim::hotKeyCalls();
@@ -172,12 +178,28 @@ void typeTheToggleOnceStarted() {
     typeAltSpace();
     hotKeyRun.hiddenByTheSecond = !navigation->isWindowVisible() && !launcherWindowVisible();
     hotKeyRun.heldReleaseReachedTheProgram = typeKey('A', false);
-    QCoreApplication::exit(0);
+
+    // The tray's icon toggles with a left click and quits from its menu.
+    const std::vector<NOTIFYICONDATAW> icons = win32sim::notifyIcons();
+    hotKeyRun.trayIcons = icons.size();
+    if (icons.empty())
+      return QCoreApplication::exit(3);
+    auto &windows = win32sim::SimulatedWindows::instance();
+    windows.send(icons[0].hWnd, icons[0].uCallbackMessage, 0, LPARAM(NIN_SELECT));
+    hotKeyRun.shownByTheTray = navigation->isWindowVisible();
+    win32sim::setMenuChoice(TrayServiceWindows::QuitCommand);
+    windows.send(icons[0].hWnd, icons[0].uCallbackMessage, 0, LPARAM(WM_CONTEXTMENU));
+    // Keeps a quit entry that does nothing from hanging the test; gone with the registry.
+    auto *guard = new QTimer(registry);
+    guard->setSingleShot(true);
+    QObject::connect(guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard->start(std::chrono::seconds(30));
   });
 }
 
-// Alt+Space, the default toggle, typed into the keyboard hook of a server in a fresh profile.
-TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncher) {
+// Alt+Space, the default toggle, typed into the keyboard hook of a server in a fresh profile; then
+// the tray, which ends the run with its quit entry.
+TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncherAndTheTrayQuits) {
   testsupport::TempProfile profile;
   win32sim::resetInput();
   qAddPreRoutine(typeTheToggleOnceStarted);
@@ -188,9 +210,14 @@ TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncher) {
   EXPECT_TRUE(hotKeyRun.hiddenByTheSecond);
   // A key held while the launcher hid: the program that gets the foreground sees no lone release.
   EXPECT_FALSE(hotKeyRun.heldReleaseReachedTheProgram);
+  EXPECT_EQ(hotKeyRun.trayIcons, 1u);
+  EXPECT_TRUE(hotKeyRun.shownByTheTray);
   // Everything else the user typed went past the hook; Space never did.
-  EXPECT_EQ(win32sim::deliveredKeys(), (std::vector<win32sim::DeliveredKey>{{VK_LMENU, true}, {VK_LMENU, false}, {'A', true},
-                                                          {VK_LMENU, true}, {VK_LMENU, false}}));
+  EXPECT_EQ(win32sim::deliveredKeys(), (std::vector<win32sim::DeliveredKey>{{VK_LMENU, true},
+                                                                             {VK_LMENU, false},
+                                                                             {'A', true},
+                                                                             {VK_LMENU, true},
+                                                                             {VK_LMENU, false}}));
 }
 
 } // namespace

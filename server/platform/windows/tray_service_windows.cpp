@@ -21,7 +21,9 @@ constexpr GUID kTrayIconGuid = {0x5d1b6f3a, 0x9c42, 0x4e8b, {0xa7, 0x1e, 0x3f, 0
 
 QString lastErrorText() { return QStringLiteral("0x%1").arg(GetLastError(), 8, 16, QChar(u'0')); }
 
-void warn(const char *what) { qCWarning(lcTray).noquote() << "TrayServiceWindows:" << what << lastErrorText(); }
+void warnWithLastError(const char *what) {
+  qCWarning(lcTray).noquote() << "TrayServiceWindows:" << what << lastErrorText();
+}
 
 } // namespace
 
@@ -55,7 +57,7 @@ struct TrayServiceWindows::TrayIconState {
       return;
     NOTIFYICONDATAW data = iconData();
     if (!Shell_NotifyIconW(NIM_ADD, &data)) {
-      warn("failed to add tray icon:");
+      warnWithLastError("failed to add tray icon:");
       return;
     }
     data.uVersion = NOTIFYICON_VERSION_4;
@@ -72,7 +74,7 @@ struct TrayServiceWindows::TrayIconState {
   void showMenu() {
     const HMENU menu = CreatePopupMenu();
     if (!menu) {
-      warn("failed to create tray menu:");
+      warnWithLastError("failed to create tray menu:");
       return;
     }
     const std::vector<MenuEntry> entries = TrayService::menu({version, updatesEnabled, availableUpdate});
@@ -141,7 +143,7 @@ TrayServiceWindows::TrayServiceWindows() : m_state(std::make_unique<TrayIconStat
   windowClass.hInstance = state.instance;
   windowClass.lpszClassName = className.c_str();
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    warn("failed to register tray window class:");
+    warnWithLastError("failed to register tray window class:");
     return;
   }
   // Never shown: it only receives the icon's messages.
@@ -149,12 +151,12 @@ TrayServiceWindows::TrayServiceWindows() : m_state(std::make_unique<TrayIconStat
   state.window = CreateWindowExW(0, className.c_str(), title.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, state.instance,
                                  &state);
   if (!state.window)
-    warn("failed to create tray window:");
+    warnWithLastError("failed to create tray window:");
   state.icon = static_cast<HICON>(LoadImageW(state.instance, win::toWide(u"IDI_ICON1").c_str(), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                              LR_DEFAULTCOLOR));
   if (!state.icon)
-    warn("failed to load tray icon:");
+    warnWithLastError("failed to load tray icon:");
 }
 
 // The window class stays registered for a tray made later.

@@ -99,8 +99,9 @@ public:
                      [this](const QString &id, qint64) { events.push_back("activated " + id.toStdString()); });
     QObject::connect(&backend, &AbstractGlobalShortcutBackend::shortcutReleased,
                      [this](const QString &id, qint64) { events.push_back("released " + id.toStdString()); });
-    QObject::connect(&backend, &AbstractGlobalShortcutBackend::keyCaptured,
-                     [this](int key, int modifiers, bool down) { events.push_back(capturedText(key, modifiers, down)); });
+    QObject::connect(&backend, &AbstractGlobalShortcutBackend::keyCaptured, [this](int key, int modifiers, bool down) {
+      events.push_back(capturedText(key, modifiers, down));
+    });
   }
   ~ShortcutBackendTest() override {
     // Nothing a row left held or suppressed reaches the next one.

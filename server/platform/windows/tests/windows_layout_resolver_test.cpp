@@ -39,8 +39,10 @@ using win32sim::KeyboardLayout;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutResolverTest,
-    testing::Values(ResolverCase{"FrenchDigitOneIsAmpersandAndOneShifted", KeyboardLayout::French, kDigitOne, 0x26, 0x31},
-                    ResolverCase{"UsDigitOneIsOneAndExclamationShifted", KeyboardLayout::UsEnglish, kDigitOne, 0x31, 0x21},
+    testing::Values(ResolverCase{"FrenchDigitOneIsAmpersandAndOneShifted", KeyboardLayout::French, kDigitOne, 0x26,
+                                 0x31},
+                    ResolverCase{"UsDigitOneIsOneAndExclamationShifted", KeyboardLayout::UsEnglish, kDigitOne, 0x31,
+                                 0x21},
                     ResolverCase{"LettersComeUpperCasedEitherWay", KeyboardLayout::French, kLetterQ, 'A', 'A'},
                     ResolverCase{"ADeadKeyHasNoCharacter", KeyboardLayout::French, kRightOfP, std::nullopt, std::nullopt},
                     ResolverCase{"AKeyTheLayoutLacksHasNone", KeyboardLayout::UsEnglish, kRightOfP, std::nullopt,
