@@ -3,6 +3,7 @@
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/service_registry.h"
+#include "server/desktop/tray_service.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/launcher/navigation_controller.h"
@@ -44,7 +45,8 @@ QFont appFontFromConfig(const config::FontSpec &font) {
   return result;
 }
 
-void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev, NavigationController *navigation) {
+void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev, NavigationController *navigation,
+                 TrayService *tray) {
   QQuickWindow::setTextRenderType(next.font.rendering == "qt" ? QQuickWindow::QtTextRendering
                                                                : QQuickWindow::NativeTextRendering);
 
@@ -73,6 +75,12 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
   if (FaviconService *favicons = FaviconService::instance())
     favicons->setProvider(QString::fromStdString(next.favicon_service));
   applyIconTheme(nextTheme);
+  if (tray) {
+    if (next.tray.enabled)
+      tray->show();
+    else
+      tray->hide();
+  }
 }
 
 void persistKeybind(config::Manager &manager, Keybind bind, const Keyboard::Shortcut &shortcut) {

@@ -8,6 +8,7 @@
 #include <QFont>
 
 class NavigationController;
+class TrayService;
 
 namespace config {
 class Manager;
@@ -19,9 +20,10 @@ class Manager;
 QFont appFontFromConfig(const config::FontSpec &font);
 
 // Applies `next`, comparing with `prev` where only a change should act (the font). The navigation
-// controller, when there is one, takes the close settings.
+// controller, when there is one, takes the close settings; the tray, when there is one, is shown
+// or hidden as `tray.enabled` says.
 void applyConfig(const config::ConfigValue &next, const config::ConfigValue &prev,
-                 NavigationController *navigation = nullptr);
+                 NavigationController *navigation = nullptr, TrayService *tray = nullptr);
 
 // A keybind got a new shortcut (or none): stored in the user file, whose reload hands the
 // keybinds back to the keybind manager.

@@ -21,6 +21,8 @@
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
+#include "server/desktop/platform_permissions.h"
+#include "server/desktop/tray_service.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/orvanta_store_service.h"
@@ -50,6 +52,9 @@
 #include "server/launcher/overlay_controller.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/tray_service_windows.h"
+#include "server/platform/windows/windows_global_shortcut_backend.h"
+#include "server/platform/windows/windows_layout_resolver.h"
 #include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
@@ -68,6 +73,8 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/window_manager.h"
 
+#include "build_info.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocalSocket>
@@ -78,6 +85,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -159,6 +167,26 @@ void registerQmlSingletons() {
   registerMarkdownQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
+  // QML uses the onboarding window's permissions object but never makes one.
+  qmlRegisterAnonymousType<MacosPermissionService>("Orvanta", 1);
+}
+
+// The pages the tray's links open.
+QUrl trayLinkAddress(TrayService::Link link) {
+  switch (link) {
+  case TrayService::Link::Sponsor:
+    return QUrl(QStringLiteral("https://github.com/sponsors/orvanta"));
+  case TrayService::Link::Discord:
+    return QUrl(QStringLiteral("https://discord.gg/orvanta"));
+  case TrayService::Link::Follow:
+    return QUrl(QStringLiteral("https://x.com/orvanta"));
+  }
+  return {};
+}
+
+// The version text the tray shows: the version and, in brackets, the commit.
+QString trayVersionText() {
+  return QStringLiteral("%1 [%2]").arg(QLatin1StringView(build_info::version), QLatin1StringView(build_info::commit));
 }
 
 // The run of one server, from the configuration to the teardown. Members are what the start-up
@@ -199,6 +227,9 @@ public:
     registerServices();
     prepareControllers();
     openEndpoint();
+    // Shortcuts typed on other keyboard layouts than US English match from here on.
+    Keyboard::setLayoutResolver(std::make_unique<Keyboard::WindowsLayoutResolver>());
+    createTray();
     connectApplicationEvents();
     bindConfiguredShortcuts();
     applyInitialConfiguration();
@@ -307,7 +338,7 @@ private:
   // the teardown.
   void registerServices() {
     // No Windows backend is a candidate yet, so the facade runs on the dummy and reports windows
-    // as unavailable. No application runtime and no tray exist until their Windows classes do.
+    // as unavailable. No application runtime exists until its Windows class does.
     m_registry.setWindowManager(std::make_unique<WindowManager>());
     // The application index right after it; the database's first scan runs while it is made.
     m_registry.setAppService(
@@ -327,6 +358,10 @@ private:
         std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
     // Command controllers read and write their preference values through the manager.
     installPreferenceStore(std::make_shared<RootPreferenceStore>(*m_registry.rootItemManager()));
+    // Its keyboard hook starts now; the configured shortcuts are bound once the navigation
+    // controller exists. Without an application runtime no application counts as in front.
+    m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
+        *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
     registerWindowSystemBackends();
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
@@ -452,6 +487,22 @@ private:
                            "this server");
   }
 
+  // The notification-area icon, shown or hidden by the configuration. Its settings and update
+  // entries have no receiver until the settings window and the update service exist; until the
+  // update service, the menu has no update entry.
+  void createTray() {
+    m_registry.setTrayHost(createTrayService());
+    TrayService *tray = m_registry.trayHost();
+    tray->setVersion(trayVersionText());
+    tray->setUpdatesEnabled(false);
+    NavigationController *navigation = m_appContext.navigation;
+    QObject::connect(tray, &TrayService::toggleRequested, navigation, [navigation] { navigation->toggleWindow(); });
+    QObject::connect(tray, &TrayService::quitRequested, tray, [] { QCoreApplication::quit(); });
+    AppService *apps = m_registry.appService();
+    QObject::connect(tray, &TrayService::openLinkRequested, tray,
+                     [apps](TrayService::Link link) { apps->openUrl(trayLinkAddress(link)); });
+  }
+
   void connectApplicationEvents() {
     config::Manager *manager = m_registry.config();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
@@ -460,15 +511,16 @@ private:
         KeybindManager::instance(), &KeybindManager::keybindChanged, manager,
         [manager](Keybind bind, const Keyboard::Shortcut &shortcut) { persistKeybind(*manager, bind, shortcut); });
     NavigationController *navigation = m_appContext.navigation;
+    ServiceRegistry *registry = &m_registry;
     QObject::connect(
         manager, &config::Manager::configChanged, manager,
-        [navigation](const config::ConfigValue &next, const config::ConfigValue &prev) {
-          applyConfig(next, prev, navigation);
+        [navigation, registry](const config::ConfigValue &next, const config::ConfigValue &prev) {
+          applyConfig(next, prev, navigation, registry->trayHost());
         },
         Qt::DirectConnection);
   }
 
-  // Only with a global shortcut service, which needs a platform backend that is not written yet.
+  // The launcher toggle (Alt+Space unless configured otherwise) and the entrypoints' hot keys.
   void bindConfiguredShortcuts() {
     if (GlobalShortcutService *service = m_registry.globalShortcuts())
       m_configShortcuts = std::make_unique<ConfigGlobalShortcuts>(*service, *m_registry.config(),
@@ -480,12 +532,12 @@ private:
     QIcon::setFallbackSearchPaths({});
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal));
-    applyConfig(current, config::ConfigValue{}, m_appContext.navigation);
+    applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost());
   }
 
   // The window loads its QML and follows the navigation controller from here on, so the root
   // view launched right after reaches it as the first view and stays at the bottom of the stack.
-  // Key releases at a hide are swallowed by the global-shortcut hook, when its service exists.
+  // Key releases at a hide are swallowed by the global-shortcut hook.
   void createLauncherWindow() {
     installWindowInput(
         std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));

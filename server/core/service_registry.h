@@ -12,7 +12,6 @@
 
 class AbstractSelectionService;
 class AbstractSnippetServer;
-class AbstractTrayHost;
 class AppRuntime;
 class AppService;
 class ApplicationContext;
@@ -40,6 +39,7 @@ class ShortcutService;
 class SnippetService;
 class TelemetryService;
 class ToastService;
+class TrayService;
 class UpdateService;
 class WindowManager;
 struct AudioControlHolder;
@@ -157,7 +157,7 @@ private:
   ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
   ORVANTA_REGISTRY_MEMBER(OAuthTokenStoreRecord, oauthTokenStore, OauthTokenStore)
   ORVANTA_REGISTRY_MEMBER(PowerManagerHolder, powerManager, PowerManager)
-  ORVANTA_REGISTRY_MEMBER(AbstractTrayHost, trayHost, TrayHost)
+  ORVANTA_REGISTRY_MEMBER(TrayService, trayHost, TrayHost)
   ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)
   ORVANTA_REGISTRY_MEMBER(BrowserExtensionService, browserExtension, BrowserExtension)
   ORVANTA_REGISTRY_MEMBER(AbstractSnippetServer, snippetServer, SnippetServer)

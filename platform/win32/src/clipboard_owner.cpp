@@ -1,6 +1,8 @@
 // The simulated answers of clipboard_owner.h.
 #include "win32/clipboard_owner.h"
 
+#include "platform/win32/src/window_owners.h"
+
 #ifndef _WIN32
 
 #include <map>
@@ -8,11 +10,16 @@
 
 namespace {
 
+struct Owner {
+  DWORD thread = 0;
+  DWORD process = 0;
+};
+
 struct Ownership {
   std::mutex mutex;
   HWND clipboardOwner = nullptr;
   HWND foreground = nullptr;
-  std::map<HWND, DWORD> processes;
+  std::map<HWND, Owner> owners;
 };
 
 Ownership &ownership() {
@@ -34,15 +41,19 @@ HWND GetForegroundWindow() {
   return state.foreground;
 }
 
+BOOL SetForegroundWindow(HWND window) {
+  win32sim::setForegroundWindow(window);
+  return TRUE;
+}
+
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
   Ownership &state = ownership();
   std::lock_guard lock(state.mutex);
-  const auto found = state.processes.find(window);
-  const DWORD process = found == state.processes.end() ? 0 : found->second;
+  const auto found = state.owners.find(window);
+  const Owner owner = found == state.owners.end() ? Owner{} : found->second;
   if (processId)
-    *processId = process;
-  // One thread per process here; its id only has to be non-zero for a known window.
-  return process;
+    *processId = owner.process;
+  return owner.thread;
 }
 
 namespace win32sim {
@@ -60,12 +71,30 @@ void setForegroundWindow(HWND window) {
 }
 
 void setWindowProcess(HWND window, std::optional<DWORD> processId) {
+  // One thread per process for the windows tests place; its id only has to be non-zero.
+  if (processId) {
+    setWindowOwner(window, *processId, *processId);
+    return;
+  }
   Ownership &state = ownership();
   std::lock_guard lock(state.mutex);
-  if (processId)
-    state.processes[window] = *processId;
-  else
-    state.processes.erase(window);
+  state.owners.erase(window);
+}
+
+void setWindowOwner(HWND window, DWORD threadId, DWORD processId) {
+  Ownership &state = ownership();
+  std::lock_guard lock(state.mutex);
+  state.owners[window] = Owner{threadId, processId};
+}
+
+void forgetWindowOwner(HWND window) {
+  Ownership &state = ownership();
+  std::lock_guard lock(state.mutex);
+  state.owners.erase(window);
+  if (state.clipboardOwner == window)
+    state.clipboardOwner = nullptr;
+  if (state.foreground == window)
+    state.foreground = nullptr;
 }
 
 void resetWindowOwnership() {
@@ -73,7 +102,7 @@ void resetWindowOwnership() {
   std::lock_guard lock(state.mutex);
   state.clipboardOwner = nullptr;
   state.foreground = nullptr;
-  state.processes.clear();
+  state.owners.clear();
 }
 
 } // namespace win32sim

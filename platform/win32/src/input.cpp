@@ -1,10 +1,12 @@
-// The simulated input queue and key state of input.h.
+// The simulated input queue, key state and tick clock of input.h.
 #include "win32/input.h"
 
+#include "platform/win32/src/key_delivery.h"
 #include "platform/win32/src/last_error.h"
 
 #ifndef _WIN32
 
+#include <atomic>
 #include <bitset>
 #include <mutex>
 
@@ -21,6 +23,11 @@ InputState &state() {
   return instance;
 }
 
+// Some hours after start-up, so that a deadline a little before "now" is still a valid time.
+std::atomic<ULONGLONG> tickCount{36'000'000};
+
+bool validKey(int virtualKey) { return virtualKey > 0 && virtualKey <= 254; }
+
 } // namespace
 
 UINT SendInput(UINT count, LPINPUT inputs, int size) {
@@ -28,19 +35,39 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
     win32sim::setLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  InputState &input = state();
-  std::lock_guard lock(input.mutex);
-  input.sent.insert(input.sent.end(), inputs, inputs + count);
+  std::vector<win32sim::KeyEvent> keys;
+  {
+    InputState &input = state();
+    std::lock_guard lock(input.mutex);
+    input.sent.insert(input.sent.end(), inputs, inputs + count);
+  }
+  for (UINT i = 0; i < count; ++i) {
+    if (inputs[i].type != INPUT_KEYBOARD)
+      continue;
+    const KEYBDINPUT &key = inputs[i].ki;
+    keys.push_back({key.wVk, key.wScan, !(key.dwFlags & KEYEVENTF_KEYUP), true, key.dwExtraInfo});
+  }
+  win32sim::deliverKeys(keys);
   return count;
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
-  if (virtualKey <= 0 || virtualKey > 254)
+  if (!validKey(virtualKey))
     return 0;
   InputState &input = state();
   std::lock_guard lock(input.mutex);
-  return input.down.test(std::size_t(virtualKey)) ? SHORT(0x8000) : SHORT(0);
+  const auto down = [&](int key) { return input.down.test(std::size_t(key)); };
+  bool isDown = down(virtualKey);
+  if (virtualKey == VK_SHIFT)
+    isDown = isDown || down(VK_LSHIFT) || down(VK_RSHIFT);
+  else if (virtualKey == VK_CONTROL)
+    isDown = isDown || down(VK_LCONTROL) || down(VK_RCONTROL);
+  else if (virtualKey == VK_MENU)
+    isDown = isDown || down(VK_LMENU) || down(VK_RMENU);
+  return isDown ? SHORT(0x8000) : SHORT(0);
 }
+
+ULONGLONG GetTickCount64() { return tickCount.load(); }
 
 namespace win32sim {
 
@@ -51,19 +78,26 @@ std::vector<INPUT> sentInputs() {
 }
 
 void resetInput() {
-  InputState &input = state();
-  std::lock_guard lock(input.mutex);
-  input.sent.clear();
-  input.down.reset();
+  {
+    InputState &input = state();
+    std::lock_guard lock(input.mutex);
+    input.sent.clear();
+    input.down.reset();
+  }
+  resetKeyboard();
 }
 
-void setKeyDown(int virtualKey, bool down) {
-  if (virtualKey <= 0 || virtualKey > 254)
+void setKeyDown(int virtualKey, bool down) { setKeyState(virtualKey, down); }
+
+void setKeyState(int virtualKey, bool down) {
+  if (!validKey(virtualKey))
     return;
   InputState &input = state();
   std::lock_guard lock(input.mutex);
   input.down.set(std::size_t(virtualKey), down);
 }
+
+void advanceTickCount(ULONGLONG milliseconds) { tickCount += milliseconds; }
 
 } // namespace win32sim
 

@@ -1,5 +1,5 @@
-// The log-on session calls: who is logged on, which program runs on which Windows, the user's
-// regional format, the thread's last error.
+// The log-on session calls: who is logged on, which program runs on which Windows (its process,
+// threads and module), the user's regional format, the thread's last error.
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
 
@@ -69,6 +69,19 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   buffer[wide.size()] = 0;
   lastError = ERROR_SUCCESS;
   return DWORD(wide.size());
+}
+
+DWORD GetCurrentProcessId() { return DWORD(::getpid()); }
+
+DWORD GetCurrentThreadId() { return DWORD(::gettid()); }
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+  if (moduleName) {
+    lastError = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
+  // Where Windows maps an executable by default; any fixed value would do.
+  return reinterpret_cast<HMODULE>(std::uintptr_t(0x140000000));
 }
 
 int GetUserDefaultLocaleName(LPWSTR localeName, int size) {

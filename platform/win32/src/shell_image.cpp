@@ -9,6 +9,7 @@
 #ifndef _WIN32
 
 #include "platform/win32/src/desktop_text.h"
+#include "platform/win32/src/last_error.h"
 #include "platform/win32/src/shell_objects.h"
 
 #include <QCryptographicHash>
@@ -33,6 +34,8 @@ constexpr BYTE kChildIdKind = 3;
 // Stock icons of the system span identifiers 0 to 180; their images sit in imageres.dll.
 constexpr int kStockIconCount = 181;
 constexpr std::u16string_view kStockIconFile = u"C:\\Windows\\System32\\imageres.dll";
+
+std::atomic<bool> programIconsMissing{false};
 
 struct Pixels {
   std::uint32_t kind;
@@ -241,6 +244,20 @@ BOOL DestroyIcon(HICON icon) {
   return TRUE;
 }
 
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT) {
+  if (!instance || instance != GetModuleHandleW(nullptr) || !name || type != IMAGE_ICON || width <= 0 ||
+      height <= 0) {
+    win32sim::setLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (programIconsMissing) {
+    win32sim::setLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  const std::uint32_t colour = win32sim::iconResourceColour(win32sim::utf8(win32sim::wideText(name)));
+  return new Pixels{kIconKind, width, height, std::vector<std::uint32_t>(std::size_t(width) * height, colour)};
+}
+
 HRESULT SHParseDisplayName(PCWSTR name, IBindCtx *bindContext, PIDLIST_ABSOLUTE *idList, SFGAOF attributesIn,
                            SFGAOF *attributesOut) {
   if (!idList)
@@ -300,6 +317,10 @@ HBITMAP flatBitmap(int width, int height, std::uint32_t argb) {
 std::uint32_t shellItemColour(const std::string &parsingName) { return colourOf("item:" + parsingName); }
 
 std::uint32_t stockIconColour(int id) { return colourOf("stock:" + std::to_string(id)); }
+
+std::uint32_t iconResourceColour(const std::string &name) { return colourOf("resource:" + name); }
+
+void setProgramIconsMissing(bool missing) { programIconsMissing = missing; }
 
 bool iconPixels(HICON icon, int *side, std::vector<std::uint32_t> *pixels) {
   const Pixels *found = pixelsOf(icon, kIconKind);

@@ -1,7 +1,10 @@
 // The frame calls of window_frame.h on the windows of SimulatedWindows.
 #include "win32/simulated_desktop.h"
 #include "win32/simulated_windows.h"
+#include "win32/window_class.h"
 #include "win32/window_frame.h"
+
+#include "platform/win32/src/popup_menus.h"
 
 #ifndef _WIN32
 
@@ -16,14 +19,46 @@ SimulatedWindows &SimulatedWindows::instance() {
   return windows;
 }
 
-SimulatedWindow &SimulatedWindows::window(HWND handle) {
+void SimulatedWindows::followReset() {
   // A reset of the desktop is a fresh log-on: no window survives it.
   const unsigned generation = SimulatedDesktop::instance().generation();
   if (generation != m_generation) {
     m_windows.clear();
+    m_made.clear();
     m_generation = generation;
   }
+}
+
+SimulatedWindow &SimulatedWindows::window(HWND handle) {
+  followReset();
   return m_windows[handle];
+}
+
+HWND SimulatedWindows::makeWindow() {
+  followReset();
+  // Far from the small values tests pick for windows of their own.
+  const HWND handle = reinterpret_cast<HWND>(std::uintptr_t(0x7E000000) + 16 * ++m_madeCount);
+  m_made.push_back(handle);
+  return handle;
+}
+
+void SimulatedWindows::forget(HWND handle) {
+  followReset();
+  m_windows.erase(handle);
+  std::erase(m_made, handle);
+}
+
+std::vector<HWND> SimulatedWindows::madeWindows() {
+  followReset();
+  return m_made;
+}
+
+void SimulatedWindows::broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A window may go while it handles the message; the others still get it.
+  for (const HWND handle : madeWindows()) {
+    if (std::ranges::find(m_made, handle) != m_made.end())
+      send(handle, message, wParam, lParam);
+  }
 }
 
 LRESULT SimulatedWindows::send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -31,9 +66,11 @@ LRESULT SimulatedWindows::send(HWND handle, UINT message, WPARAM wParam, LPARAM 
 }
 
 LRESULT SimulatedWindows::callChain(HWND handle, std::size_t below, UINT message, WPARAM wParam, LPARAM lParam) {
-  const std::vector<SimulatedSubclass> &chain = window(handle).subclasses;
+  const SimulatedWindow &state = window(handle);
+  const std::vector<SimulatedSubclass> &chain = state.subclasses;
   if (below == 0 || below > chain.size())
-    return DefWindowProcW(handle, message, wParam, lParam);
+    return state.procedure ? state.procedure(handle, message, wParam, lParam)
+                           : DefWindowProcW(handle, message, wParam, lParam);
   const SimulatedSubclass subclass = chain[below - 1];
   m_running.push_back(below - 1);
   const LRESULT result = subclass.procedure(handle, message, wParam, lParam, subclass.id, subclass.refData);
@@ -60,6 +97,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     return simulated(window).style;
   if (index == GWL_EXSTYLE)
     return simulated(window).exStyle;
+  if (index == GWLP_USERDATA)
+    return simulated(window).userData;
   return 0;
 }
 
@@ -74,6 +113,8 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   }
   if (index == GWL_EXSTYLE)
     return std::exchange(state.exStyle, value);
+  if (index == GWLP_USERDATA)
+    return std::exchange(state.userData, value);
   return 0;
 }
 
@@ -113,7 +154,10 @@ LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   win32sim::SimulatedWindow &state = simulated(window);
   state.defaultCalls.push_back({message, wParam, lParam});
-  return message == WM_NCHITTEST ? state.defaultHitTest : 0;
+  if (message == WM_NCHITTEST)
+    return state.defaultHitTest;
+  // The creation of a window goes on.
+  return message == WM_NCCREATE ? TRUE : 0;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,6 +166,8 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UINT GetDpiForWindow(HWND window) { return simulated(window).dpi; }
+
+int GetSystemMetrics(int index) { return index == SM_CXSMICON || index == SM_CYSMICON ? 16 : 0; }
 
 int GetSystemMetricsForDpi(int index, UINT dpi) {
   if (index == SM_CXSIZEFRAME || index == SM_CXPADDEDBORDER)
@@ -151,7 +197,9 @@ BOOL IsZoomed(HWND window) { return simulated(window).maximized ? TRUE : FALSE; 
 
 HMENU GetSystemMenu(HWND window, BOOL) { return reinterpret_cast<HMENU>(window); }
 
-BOOL TrackPopupMenu(HMENU, UINT flags, int x, int y, int, HWND window, const RECT *) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND window, const RECT *) {
+  if (const std::optional<BOOL> picked = win32sim::trackPopupMenu(menu, flags, POINT{x, y}, window))
+    return *picked;
   win32sim::SimulatedWindow &state = simulated(window);
   state.systemMenuPosition = POINT{x, y};
   return (flags & TPM_RETURNCMD) ? state.systemMenuCommand : TRUE;

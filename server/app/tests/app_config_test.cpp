@@ -4,10 +4,13 @@
 #include "server/core/service_registry.h"
 #include "server/images/image_rendering.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/platform/windows/tray_service_windows.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
+#include "win32/notify_icon.h"
+#include "win32/simulated_desktop.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -152,6 +155,31 @@ TEST_F(ApplyConfig, TheCloseSettingsReachTheNavigationController) {
   navigation.setWindowActive(true);
   navigation.setWindowActive(false);
   EXPECT_TRUE(navigation.isWindowVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The tray follows "tray.enabled" at every application, whatever the previous value said.
+TEST_F(ApplyConfig, TheTrayIconFollowsTheTraySetting) {
+  win32sim::SimulatedDesktop::instance().reset();
+  {
+    TrayServiceWindows tray;
+    config::ConfigValue value;
+    applyConfig(value, config::ConfigValue{}, nullptr, &tray);
+    EXPECT_EQ(win32sim::notifyIcons().size(), 1u);
+    config::ConfigValue off = value;
+    off.tray.enabled = false;
+    applyConfig(off, value, nullptr, &tray);
+    EXPECT_TRUE(win32sim::notifyIcons().empty());
+    applyConfig(off, off, nullptr, &tray);
+    win32sim::restartExplorer();
+    EXPECT_TRUE(win32sim::notifyIcons().empty());
+    applyConfig(value, off, nullptr, &tray);
+    EXPECT_EQ(win32sim::notifyIcons().size(), 1u);
+  }
+  win32sim::SimulatedDesktop::instance().reset();
 }
 
 } // namespace

@@ -16,15 +16,32 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/platform/windows/tray_service_windows.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
+#include "tests/support/wait_until.h"
+#include "win32/input.h"
+#include "win32/keyboard.h"
+#include "win32/notify_icon.h"
+#include "win32/simulated_windows.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+namespace win32sim {
+void PrintTo(const DeliveredKey &key, std::ostream *out) { *out << (key.down ? "+" : "-") << key.virtualKey; }
+void PrintTo(const HotKeyCall &call, std::ostream *out) {
+  *out << (call.registering ? "RegisterHotKey(" : "UnregisterHotKey(") << call.id << ", " << call.modifiers << ", "
+       << call.virtualKey << (call.succeeded ? ")" : ") refused");
+}
+} // namespace win32sim
 
 namespace {
 
@@ -103,6 +120,104 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(storedBack, QJsonValue(1700000000123.0));
   EXPECT_EQ(savedKeybinds, (std::map<std::string, std::string>{
                                {KeybindManager::keybindId(Keybind::OpenSettings).toStdString(), "control+shift+P"}}));
+}
+
+// What the global-shortcut run saw.
+struct HotKeyRun {
+  bool supported = false;
+  bool shownByTheFirst = false;
+  bool hiddenByTheSecond = false;
+  bool heldReleaseReachedTheProgram = true;
+  std::vector<win32sim::HotKeyCall> hotKeyCalls;
+  std::size_t trayIcons = 0;
+  bool shownByTheTray = false;
+};
+HotKeyRun hotKeyRun;
+
+bool launcherWindowVisible() {
+  const QWindowList windows = QGuiApplication::topLevelWindows();
+  return std::ranges::any_of(
+      windows, [](QWindow *window) { return qobject_cast<QQuickWindow *>(window) && window->isVisible(); });
+}
+
+// Each key goes through the server's keyboard hook, then what it set off runs.
+bool typeKey(DWORD key, bool down) {
+  const bool reached = win32sim::typeKey(key, down);
+  QCoreApplication::processEvents();
+  return reached;
+}
+
+void typeAltSpace() {
+  typeKey(VK_LMENU, true);
+  typeKey(VK_SPACE, true);
+  typeKey(VK_SPACE, false);
+  typeKey(VK_LMENU, false);
+}
+
+void typeTheToggleOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject);
+    if (!registry || !registry->fileChooser() || !launcher)
+      return typeTheToggleOnceStarted();
+    NavigationController *navigation = qobject_cast<LauncherWindow *>(launcher)->nav();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQml\nimport Orvanta\nQtObject { property bool answer: Platform.supports('globalShortcuts') }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    hotKeyRun.supported = object && object->property("answer").toBool();
+    hotKeyRun.hotKeyCalls = win32sim::hotKeyCalls();
+
+    typeAltSpace();
+    hotKeyRun.shownByTheFirst = navigation->isWindowVisible() && launcherWindowVisible();
+    // Once the launcher has the focus the toggle hides it (behind another window it would come
+    // forward instead).
+    testsupport::waitUntil([&] { return navigation->isWindowActive(); });
+    typeKey('A', true);
+    typeAltSpace();
+    hotKeyRun.hiddenByTheSecond = !navigation->isWindowVisible() && !launcherWindowVisible();
+    hotKeyRun.heldReleaseReachedTheProgram = typeKey('A', false);
+
+    // The tray's icon toggles with a left click and quits from its menu.
+    const std::vector<NOTIFYICONDATAW> icons = win32sim::notifyIcons();
+    hotKeyRun.trayIcons = icons.size();
+    if (icons.empty())
+      return QCoreApplication::exit(3);
+    auto &windows = win32sim::SimulatedWindows::instance();
+    windows.send(icons[0].hWnd, icons[0].uCallbackMessage, 0, LPARAM(NIN_SELECT));
+    hotKeyRun.shownByTheTray = navigation->isWindowVisible();
+    win32sim::setMenuChoice(TrayServiceWindows::QuitCommand);
+    windows.send(icons[0].hWnd, icons[0].uCallbackMessage, 0, LPARAM(WM_CONTEXTMENU));
+    // Keeps a quit entry that does nothing from hanging the test; gone with the registry.
+    auto *guard = new QTimer(registry);
+    guard->setSingleShot(true);
+    QObject::connect(guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard->start(std::chrono::seconds(30));
+  });
+}
+
+// Alt+Space, the default toggle, typed into the keyboard hook of a server in a fresh profile; then
+// the tray, which ends the run with its quit entry.
+TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncherAndTheTrayQuits) {
+  testsupport::TempProfile profile;
+  win32sim::resetInput();
+  qAddPreRoutine(typeTheToggleOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  EXPECT_TRUE(hotKeyRun.supported);
+  EXPECT_EQ(hotKeyRun.hotKeyCalls, (std::vector<win32sim::HotKeyCall>{{true, 1, MOD_ALT, VK_SPACE, true}}));
+  EXPECT_TRUE(hotKeyRun.shownByTheFirst);
+  EXPECT_TRUE(hotKeyRun.hiddenByTheSecond);
+  // A key held while the launcher hid: the program that gets the foreground sees no lone release.
+  EXPECT_FALSE(hotKeyRun.heldReleaseReachedTheProgram);
+  EXPECT_EQ(hotKeyRun.trayIcons, 1u);
+  EXPECT_TRUE(hotKeyRun.shownByTheTray);
+  // Everything else the user typed went past the hook; Space never did.
+  EXPECT_EQ(win32sim::deliveredKeys(), (std::vector<win32sim::DeliveredKey>{{VK_LMENU, true},
+                                                                             {VK_LMENU, false},
+                                                                             {'A', true},
+                                                                             {VK_LMENU, true},
+                                                                             {VK_LMENU, false}}));
 }
 
 } // namespace

@@ -27,7 +27,6 @@ using HICON = struct HICON__ *;
 using HDC = struct HDC__ *;
 using HGDIOBJ = void *;
 using LPBITMAPINFO = struct BITMAPINFO *;
-using LONG_PTR = std::intptr_t;
 
 struct SIZE {
   LONG cx;
@@ -118,6 +117,16 @@ HRESULT SHGetStockIconInfo(SHSTOCKICONID id, UINT flags, SHSTOCKICONINFO *info);
 HRESULT SHDefExtractIconW(LPCWSTR file, int index, UINT flags, HICON *large, HICON *small, UINT size);
 BOOL DestroyIcon(HICON icon);
 
+using HINSTANCE = struct HINSTANCE__ *;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// Only an icon resource, by name, of the running executable (GetModuleHandleW of null), at the
+// size asked; destroy it with DestroyIcon. The simulated executable carries an icon of every name
+// unless a test says its icons are missing, and draws it in one flat colour (iconResourceColour).
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
+
 // --- The All Tasks folder and shell folders -------------------------------------------------
 
 using SFGAOF = ULONG;
@@ -175,6 +184,9 @@ namespace win32sim {
 // The flat colour (0xAARRGGBB, opaque) of a shell item's image and of a stock icon.
 std::uint32_t shellItemColour(const std::string &parsingName);
 std::uint32_t stockIconColour(int id);
+std::uint32_t iconResourceColour(const std::string &name);
+// Whether LoadImageW finds no icon resource at all.
+void setProgramIconsMissing(bool missing);
 // The pixels of an icon (0xAARRGGBB, rows top-down) and its side; false for no icon.
 bool iconPixels(HICON icon, int *side, std::vector<std::uint32_t> *pixels);
 

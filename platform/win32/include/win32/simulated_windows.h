@@ -2,14 +2,16 @@
 // them: per window handle its styles, the DWM attributes and frame margins written, the subclass
 // procedures installed, and what tests set for it (DPI, rectangle, maximised, caption-button
 // bounds, the default hit-test code, the system-menu command). A handle becomes a window on
-// first use. Like the rest of the desktop it starts over on SimulatedDesktop::reset.
+// first use; windows that CreateWindowExW makes (window_class.h) also have their class's
+// procedure, at the end of the chain. Like the rest of the desktop it starts over on
+// SimulatedDesktop::reset.
 //
 // GUI thread only, as the window procedures are.
 #pragma once
 
 #ifndef _WIN32
 
-#include "win32/window_frame.h"
+#include "win32/window_class.h"
 
 #include <map>
 #include <optional>
@@ -45,6 +47,8 @@ struct SimulatedWindow {
   std::optional<POINT> systemMenuPosition; // where the menu was last shown
   std::vector<SimulatedMessage> posted;
   std::vector<SimulatedMessage> defaultCalls; // what reached DefWindowProcW
+  WNDPROC procedure = nullptr;                // a made window's class procedure
+  LONG_PTR userData = 0;                      // GWLP_USERDATA
 };
 
 class SimulatedWindows {
@@ -56,6 +60,15 @@ public:
   // Sends a message through the window's procedures, as its message loop would.
   LRESULT send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // A new handle for CreateWindowExW, listed among the made windows until forgotten.
+  HWND makeWindow();
+  // The window is gone: its state and its handle.
+  void forget(HWND handle);
+  // The windows CreateWindowExW made that still exist, oldest first.
+  std::vector<HWND> madeWindows();
+  // Sends the message to every made window, as a broadcast to the top-level windows does.
+  void broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+
   // The chain's walk, for DefSubclassProc.
   LRESULT callChain(HWND handle, std::size_t below, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT passOn(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,7 +76,12 @@ public:
 private:
   SimulatedWindows() = default;
 
+  // Drops every window of an earlier desktop.
+  void followReset();
+
   std::map<HWND, SimulatedWindow> m_windows;
+  std::vector<HWND> m_made;
+  std::uintptr_t m_madeCount = 0;
   unsigned m_generation = 0;
   // The positions of the procedures running now, innermost last.
   std::vector<std::size_t> m_running;

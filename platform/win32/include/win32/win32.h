@@ -34,6 +34,27 @@ using HMODULE = struct HINSTANCE__ *;
 using LPSTR = char *;
 using LPWSTR = WCHAR *;
 using LPDWORD = DWORD *;
+using SHORT = std::int16_t;
+// Integers as wide as a pointer, as messages and input records carry them.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using LONG_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using ULONG_PTR = std::uintptr_t;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -60,6 +81,11 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // not fit). The simulated session's name is the simulated desktop's userLocaleName.
 inline constexpr int LOCALE_NAME_MAX_LENGTH = 85;
 int GetUserDefaultLocaleName(LPWSTR localeName, int size);
+
+// The host's process id, and the calling thread's id (non-zero, and unique among the threads
+// running now).
+DWORD GetCurrentProcessId();
+DWORD GetCurrentThreadId();
 
 // --- Named pipes, client end --------------------------------------------------------------
 //
@@ -311,5 +337,13 @@ inline constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = HRESULT(0x80010106u);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = HRESULT(0x800401F0u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154u);
+
+// --- The program's module ------------------------------------------------------------------
+
+inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+
+// Only the running executable is known: a null name gives its handle, which stays the same for
+// the life of the process; any name fails with ERROR_MOD_NOT_FOUND.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
 #endif

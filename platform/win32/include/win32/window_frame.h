@@ -17,26 +17,9 @@
 
 #include <cstdint>
 
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using LONG_PTR = std::intptr_t;
-using UINT_PTR = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
 using HMENU = struct HMENU__ *;
 
 
-struct POINT {
-  LONG x;
-  LONG y;
-};
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
 
 // --- Messages -------------------------------------------------------------------------------
 
@@ -124,7 +107,8 @@ BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
 // From inside a procedure: hands the message to the next one in the chain, at the end of the
 // chain to DefWindowProcW.
 LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The default handling: the window's simulated default hit-test code for WM_NCHITTEST, else 0.
+// The default handling: the window's simulated default hit-test code for WM_NCHITTEST, TRUE for
+// WM_NCCREATE, else 0.
 // Every call is recorded.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Records the message; the simulated window handles none.
@@ -135,8 +119,13 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 inline constexpr int SM_CXSIZEFRAME = 32;
 inline constexpr int SM_CXPADDEDBORDER = 92;
 
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
+
 // 96 unless the simulated window says otherwise.
 UINT GetDpiForWindow(HWND window);
+// At 96 DPI: SM_CXSMICON and SM_CYSMICON 16 pixels; other metrics 0.
+int GetSystemMetrics(int index);
 // SM_CXSIZEFRAME and SM_CXPADDEDBORDER: 4 pixels at 96 DPI, scaled; other metrics 0.
 int GetSystemMetricsForDpi(int index, UINT dpi);
 // The simulated window's rectangle on the screen; its client area covers all of it.
@@ -152,7 +141,8 @@ inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // A menu handle standing for the window's system menu.
 HMENU GetSystemMenu(HWND window, BOOL revert);
-// With TPM_RETURNCMD: the command the simulated user picks (0: none), as the window sets it.
+// With TPM_RETURNCMD: for a menu of CreatePopupMenu the command the test chose (window_class.h),
+// for the system menu the one the window sets for it (0: none).
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT *reserved2);
 
 // --- Desktop window manager --------------------------------------------------------------------
