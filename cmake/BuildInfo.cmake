@@ -5,6 +5,10 @@ execute_process(
 if(NOT ORVANTA_COMMIT)
     set(ORVANTA_COMMIT "unknown")
 endif()
+# The pages the tray's links open: the product's own site unless the build names others.
+set(ORVANTA_SPONSOR_URL "https://orvanta.app/sponsor" CACHE STRING "The page of the tray's sponsor link")
+set(ORVANTA_COMMUNITY_URL "https://orvanta.app/community" CACHE STRING "The page of the tray's community link")
+set(ORVANTA_FOLLOW_URL "https://orvanta.app/follow" CACHE STRING "The page of the tray's follow link")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 add_library(orvanta_build_info INTERFACE)
 target_include_directories(orvanta_build_info INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -171,15 +171,15 @@ void registerQmlSingletons() {
   qmlRegisterAnonymousType<MacosPermissionService>("Orvanta", 1);
 }
 
-// The pages the tray's links open.
+// The pages the tray's links open, settings of the build.
 QUrl trayLinkAddress(TrayService::Link link) {
   switch (link) {
   case TrayService::Link::Sponsor:
-    return QUrl(QStringLiteral("https://github.com/sponsors/orvanta"));
+    return QUrl(QString::fromUtf8(build_info::sponsorUrl));
   case TrayService::Link::Discord:
-    return QUrl(QStringLiteral("https://discord.gg/orvanta"));
+    return QUrl(QString::fromUtf8(build_info::communityUrl));
   case TrayService::Link::Follow:
-    return QUrl(QStringLiteral("https://x.com/orvanta"));
+    return QUrl(QString::fromUtf8(build_info::followUrl));
   }
   return {};
 }
@@ -205,6 +205,7 @@ public:
     // Its handles call into the navigation controller and the service.
     m_configShortcuts.reset();
     // The context's controllers, in the reverse of their creation.
+    m_registry.setAppContext(std::unique_ptr<AppContextBox>());
     delete m_appContext.overlay;
     m_appContext.overlay = nullptr;
     delete m_appContext.navigation;
@@ -460,6 +461,8 @@ private:
     m_appContext.navigation->setLaunchGuard(std::make_shared<ExtensionLaunchGuard>(m_registry.extensionManager()));
     m_appContext.overlay = new OverlayController(&m_appContext);
     m_appContext.services = &m_registry;
+    // Background work (headless extension runs) finds the controllers here.
+    m_registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&m_appContext}));
   }
 
   // A server that cannot listen runs on; the client programs then cannot reach it. The endpoint
