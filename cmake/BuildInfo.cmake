@@ -9,6 +9,13 @@ endif()
 set(ORVANTA_SPONSOR_URL "https://orvanta.app/sponsor" CACHE STRING "The page of the tray's sponsor link")
 set(ORVANTA_COMMUNITY_URL "https://orvanta.app/community" CACHE STRING "The page of the tray's community link")
 set(ORVANTA_FOLLOW_URL "https://orvanta.app/follow" CACHE STRING "The page of the tray's follow link")
+# The product's web site, sent to services that ask who calls them, and the public API addresses
+# of the cloud AI services, used when a provider entry names no URL of its own.
+set(ORVANTA_WEBSITE_URL "https://orvanta.app" CACHE STRING "The product's web site")
+set(ORVANTA_OPENAI_API_URL "https://api.openai.com/v1" CACHE STRING "The OpenAI API, ending in /v1")
+set(ORVANTA_GROQ_API_URL "https://api.groq.com/openai/v1" CACHE STRING "The Groq API, ending in /openai/v1")
+set(ORVANTA_MISTRAL_API_URL "https://api.mistral.ai/v1" CACHE STRING "The Mistral API, ending in /v1")
+set(ORVANTA_OPENROUTER_API_URL "https://openrouter.ai/api/v1" CACHE STRING "The OpenRouter API, ending in /api/v1")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 add_library(orvanta_build_info INTERFACE)
 target_include_directories(orvanta_build_info INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -82,6 +83,10 @@ public:
   void setResponse(const QString &path, CannedResponse response) { m_responses.insert(path, std::move(response)); }
   // Answers for the next requests of a path, one each, before its answer of setResponse.
   void queueResponse(const QString &path, CannedResponse response) { m_queued[path].append(std::move(response)); }
+  // An answer made from each request of a path (by its body, say), before any of the above; for
+  // requests that go out together and arrive in any order.
+  using Responder = std::function<CannedResponse(const ReceivedRequest &)>;
+  void setResponder(const QString &path, Responder responder) { m_responders.insert(path, std::move(responder)); }
 
   // Request targets (path and query) in the order they arrived.
   const QList<QString> &requests() const { return m_requests; }
@@ -132,12 +137,15 @@ private:
         request.body = buffer->left(*length);
         buffer->remove(0, *length);
         m_received.append(request);
-        answer(socket, nextResponse(request.target));
+        answer(socket, nextResponse(request));
       }
     });
   }
 
-  CannedResponse nextResponse(const QString &target) {
+  CannedResponse nextResponse(const ReceivedRequest &request) {
+    const QString &target = request.target;
+    if (const auto responder = m_responders.find(target); responder != m_responders.end())
+      return (*responder)(request);
     const auto queued = m_queued.find(target);
     if (queued != m_queued.end() && !queued->isEmpty())
       return queued->takeFirst();
@@ -201,6 +209,7 @@ private:
   std::unique_ptr<QTcpServer> m_server;
   QHash<QString, CannedResponse> m_responses;
   QHash<QString, QList<CannedResponse>> m_queued;
+  QHash<QString, Responder> m_responders;
   QList<QString> m_requests;
   QList<QHash<QByteArray, QByteArray>> m_headers;
   QList<ReceivedRequest> m_received;

@@ -250,6 +250,11 @@ std::string OpenAICompatibleProvider::vocabularyPrompt(const std::vector<std::st
   return prompt;
 }
 
+std::span<const std::string_view> OpenAICompatibleProvider::newestTerms(const std::vector<std::string_view> &terms) {
+  const std::span<const std::string_view> all(terms);
+  return all.size() > kTermFields ? all.last(kTermFields) : all;
+}
+
 void OpenAICompatibleProvider::addTranscriptionFields(http::FormData &form, const std::string &,
                                                       const TranscriptionOptions &options) const {
   if (options.language)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ public:
   static constexpr std::size_t kPromptBytes = 600;
   // The transcription prompt of the vocabulary, newest terms first to be kept.
   static std::string vocabularyPrompt(const std::vector<std::string_view> &terms);
+  // Services that take the vocabulary as one field per term take at most this many, the newest.
+  static constexpr std::size_t kTermFields = 100;
+  static std::span<const std::string_view> newestTerms(const std::vector<std::string_view> &terms);
   // One chat message as sent.
   static openai::Message toWireMessage(const ChatMessage &message);
 
@@ -91,7 +95,11 @@ protected:
   virtual QFuture<ModelsResult> fetchModels();
 
   const http::Client &client() const { return m_client; }
+  // The URL the settings name (else the default), without trailing "/".
   const QString &baseUrl() const { return m_baseUrl; }
+  // A header sent with every request of the provider, replacing one of the same name. Settings
+  // changes keep it.
+  void setExtraHeader(const QByteArray &name, const QByteArray &value) { m_client.headers[name] = value; }
 
 private:
   void onModelsFetched();

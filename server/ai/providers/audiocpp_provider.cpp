@@ -1,0 +1,40 @@
+#include "server/ai/providers/audiocpp_provider.h"
+
+#include "server/ai/providers/audiocpp_records.h"
+#include "server/net/form_data.h"
+
+#include <utility>
+
+namespace AI {
+
+AudioCppProvider::AudioCppProvider(std::string id, QObject *parent)
+    : OpenAICompatibleProvider(std::move(id), "audio-cpp", AudioCppFields{}.url, parent) {}
+
+AudioCppProvider::~AudioCppProvider() = default;
+
+QString AudioCppProvider::apiRoot(const QString &baseUrl) const { return baseUrl + QStringLiteral("/v1"); }
+
+void AudioCppProvider::addTranscriptionFields(http::FormData &form, const std::string &,
+                                              const TranscriptionOptions &options) const {
+  if (options.language)
+    form.addField(QStringLiteral("language"), QByteArray::fromStdString(*options.language));
+}
+
+QFuture<OpenAICompatibleProvider::ModelsResult> AudioCppProvider::fetchModels() {
+  return client()
+      .get<audiocpp::ListModelsResponse>(QStringLiteral("models"))
+      .then(QtFuture::Launch::Sync, [](const http::Result<audiocpp::ListModelsResponse> &list) -> ModelsResult {
+        if (!list)
+          return std::unexpected(list.error().toStdString());
+        std::vector<Model> models;
+        models.reserve(list->data.size());
+        for (const audiocpp::ListedModel &listed : list->data)
+          models.push_back({.id = listed.id,
+                            .name = listed.id,
+                            .icon = ImageURL::builtin(BuiltinIcon::Waveform),
+                            .capabilities = kTranscription});
+        return models;
+      });
+}
+
+} // namespace AI
