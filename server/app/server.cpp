@@ -37,7 +37,15 @@
 #include "server/browser/browser_extension_service.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
+#include "server/ai/providers/audiocpp_provider.h"
+#include "server/ai/providers/groq_provider.h"
+#include "server/ai/providers/lemonade_provider.h"
+#include "server/ai/providers/llamacpp_provider.h"
+#include "server/ai/providers/mistral_provider.h"
+#include "server/ai/providers/ollama_provider.h"
 #include "server/ai/providers/openai_compatible_provider.h"
+#include "server/ai/providers/openai_provider.h"
+#include "server/ai/providers/openrouter_provider.h"
 #include "server/ai/tool_registry.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
@@ -169,6 +177,11 @@ void registerQmlSingletons() {
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   // QML uses the onboarding window's permissions object but never makes one.
   qmlRegisterAnonymousType<MacosPermissionService>("Orvanta", 1);
+}
+
+// The creator of a vendor's provider class, which knows its own type.
+template <class Provider> AI::ProviderFactory::Creator vendorProvider() {
+  return [](const std::string &id, std::string_view) { return std::make_unique<Provider>(id); };
 }
 
 // The pages the tray's links open, settings of the build.
@@ -406,6 +419,14 @@ private:
     factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
       return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
     });
+    factory.add("ollama", vendorProvider<AI::OllamaProvider>());
+    factory.add("mistral", vendorProvider<AI::MistralProvider>());
+    factory.add("openai", vendorProvider<AI::OpenAIProvider>());
+    factory.add("groq", vendorProvider<AI::GroqProvider>());
+    factory.add("llama-cpp", vendorProvider<AI::LlamaCppProvider>());
+    factory.add("lemonade", vendorProvider<AI::LemonadeProvider>());
+    factory.add("audio-cpp", vendorProvider<AI::AudioCppProvider>());
+    factory.add("openrouter", vendorProvider<AI::OpenRouterProvider>());
     return factory;
   }
 

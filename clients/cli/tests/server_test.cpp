@@ -7,6 +7,8 @@
 
 #include <QByteArrayList>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,54 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
   const QByteArray log = server.log();
   EXPECT_TRUE(log.contains("now targets")) << log.toStdString();
   EXPECT_TRUE(log.contains("[POST] " + api.url("/v1/chat/completions").toString().toUtf8())) << log.toStdString();
+  EXPECT_FALSE(log.contains("do-not-log-me"));
+}
+
+// An Ollama server stood in for by a local one: the models of its own API are listed with the
+// capabilities their details name.
+TEST(CliServerTest, AnOllamaProviderListsItsModelsWithTheirCapabilities) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/api/version", {200, R"({"version":"0.5.7"})", "application/json"});
+  api.setResponse("/api/tags", {200,
+                                R"({"models":[{"name":"llama3:8b","model":"llama3:8b","details":{"family":"llama"}},)"
+                                R"({"name":"llava:7b","model":"llava:7b","details":{"family":"llama"}}]})",
+                                "application/json"});
+  api.setResponder("/api/show", [](const testsupport::ReceivedRequest &request) -> testsupport::CannedResponse {
+    const QString model = QJsonDocument::fromJson(request.body).object().value("model").toString();
+    if (model == "llama3:8b")
+      return {200, R"({"capabilities":["completion","tools"]})", "application/json"};
+    if (model == "llava:7b")
+      return {200, R"({"capabilities":["completion","vision"]})", "application/json"};
+    return {404, "no such model", "text/plain"};
+  });
+
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"home":{"type":"ollama","fields":{"url":")" +
+             api.baseUrl().toString().toUtf8() + R"(/","apiKey":"do-not-log-me"}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  clitest::CliRun models;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        models = clitest::runOrvantaServing(profile, {"ai", "models"});
+        return models.exitCode != 0 || !models.out.empty();
+      },
+      std::chrono::seconds(60)))
+      << server.log().toStdString();
+  EXPECT_EQ(models.exitCode, 0) << models.err;
+  EXPECT_EQ(models.out, "home:llama3:8b  llama3:8b  completion,tools\n"
+                        "home:llava:7b   llava:7b   completion,vision\n");
+  EXPECT_EQ(api.requestCount("/api/version"), 1);
+  EXPECT_EQ(api.requestCount("/api/show"), 2);
+  for (const testsupport::ReceivedRequest &request : api.received())
+    EXPECT_FALSE(request.hasHeader("authorization")) << request.target.toStdString();
+  const QByteArray log = server.log();
+  EXPECT_TRUE(log.contains("Connected to ollama instance")) << log.toStdString();
   EXPECT_FALSE(log.contains("do-not-log-me"));
 }
 
