@@ -25,6 +25,8 @@
 #include "server/desktop/tray_service.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
+#include "server/extensions/oauth/oauth_overlay_host.h"
+#include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
 #include "server/extensions/views/extension_views_qml.h"
@@ -173,6 +175,7 @@ void registerQmlSingletons() {
   registerLauncherQmlTypes();
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
+  registerOAuthQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   // QML uses the onboarding window's permissions object but never makes one.
@@ -402,9 +405,12 @@ private:
       calculator->startFirstAvailableBackend();
   }
 
-  // The store clients first, then the registry of installed extensions over the user's and the
-  // installation's extension folders. One scan now, so that bundles that do not load are logged.
+  // The extensions' sign-ins and token sets over the main database (none without it), the store
+  // clients, then the registry of installed extensions over the user's and the installation's
+  // extension folders. One scan now, so that bundles that do not load are logged.
   void registerExtensionRegistry() {
+    if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); mainDatabase && *mainDatabase)
+      m_registry.setOauthTokenStore(std::make_unique<OAuthService>(mainDatabase->connection()));
     m_registry.setRaycastStore(std::make_unique<RaycastStoreService>());
     m_registry.setOrvantaStore(std::make_unique<OrvantaStoreService>());
     m_registry.setExtensionRegistry(

@@ -29,6 +29,7 @@ class GlyphService;
 class LocalModelRegistry;
 class LocalStorageService;
 class NewsService;
+class OAuthService;
 class OrvantaStoreService;
 class PasteService;
 class RaycastStoreService;
@@ -44,7 +45,6 @@ class UpdateService;
 class WindowManager;
 struct AudioControlHolder;
 struct MediaControlHolder;
-struct OAuthTokenStoreRecord;
 struct PowerManagerHolder;
 struct ShortcutInhibitorHolder;
 struct WallpaperManager;
@@ -155,7 +155,7 @@ private:
   ORVANTA_REGISTRY_MEMBER(RaycastStoreService, raycastStore, RaycastStore)
   ORVANTA_REGISTRY_MEMBER(OrvantaStoreService, orvantaStore, OrvantaStore)
   ORVANTA_REGISTRY_MEMBER(ExtensionRegistry, extensionRegistry, ExtensionRegistry)
-  ORVANTA_REGISTRY_MEMBER(OAuthTokenStoreRecord, oauthTokenStore, OauthTokenStore)
+  ORVANTA_REGISTRY_MEMBER(OAuthService, oauthTokenStore, OauthTokenStore)
   ORVANTA_REGISTRY_MEMBER(PowerManagerHolder, powerManager, PowerManager)
   ORVANTA_REGISTRY_MEMBER(TrayService, trayHost, TrayHost)
   ORVANTA_REGISTRY_MEMBER(ScriptCommandService, scriptCommands, ScriptCommands)

@@ -7,6 +7,7 @@
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
+#include "server/extensions/oauth/oauth_service.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/root_item_manager.h"
@@ -154,6 +155,15 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (host == u"theme")
     if (std::optional<ipc::Result<void>> selected = theme(path, query))
       return *selected;
+  if (host == u"oauth") {
+    // Not an error for the caller whatever it finds: an unknown state is only logged.
+    const QString state = value(query, u"state"_s);
+    if (OAuthService *oauth = m_context.services ? m_context.services->oauthTokenStore() : nullptr)
+      oauth->completeRequest(state, value(query, u"code"_s));
+    else
+      logUnknownOAuthState(state);
+    return {};
+  }
   return refuse("invalid deeplink " + url.toString().toStdString());
 }
 

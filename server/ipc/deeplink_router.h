@@ -18,16 +18,20 @@
 //   pop_current      pop the top view
 //   pop_to_root      ?clearSearch= (clears unless given a value other than "true" or "1")
 //   theme/set/<id>   select the theme; ?openWindow= shows the window
+//   oauth            ?code= &state=: completes the extension sign-in waiting under that state
+//                    with the code; a state nothing waits for is only logged
 // Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
 // toggle only for "true". Hosts of services this program does not have yet (settings,
-// dictation, extension store pages, oauth, extension development, a provider's own list) are
-// unknown until those services exist.
+// dictation, extension store pages, extension development, a provider's own list) are unknown
+// until those services exist.
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
 // runs something (an item that opens no view, or any launch carrying argument values) only asks:
 // the launcher shows an alert naming the item and its arguments, and the item runs when the user
-// answers "Open". Opening the launcher or a view without arguments stays direct.
+// answers "Open". Opening the launcher or a view without arguments stays direct, and so does an
+// "oauth" link: the provider's redirect arrives that way, and it can only answer a sign-in that
+// an extension started and whose state it carries.
 //
 // GUI thread only; keeps no state between links.
 #pragma once

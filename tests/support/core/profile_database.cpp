@@ -4,11 +4,11 @@
 
 namespace testsupport {
 
-ProfileMainDatabase openProfileMainDatabase() {
+ProfileMainDatabase openProfileMainDatabase(bool encrypt) {
   ProfileMainDatabase opened;
   std::filesystem::create_directories(core::dataDir());
   opened.path = core::dataDir() / "orvanta.db";
-  opened.keys = core::setupDatabaseKeys(true, {opened.path});
+  opened.keys = core::setupDatabaseKeys(encrypt, {opened.path});
   opened.database = core::openMainDatabase(opened.path, opened.keys);
   return opened;
 }

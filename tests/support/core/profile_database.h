@@ -1,6 +1,7 @@
 // The main database "orvanta.db" of the current profile (a testsupport::TempProfile), made the
 // way the server's start-up makes it: its key derived from the master key in the credential
-// store of the test's keyring session (tests/support/with-keyring), encrypted, migrated.
+// store of the test's keyring session (tests/support/with-keyring), encrypted, migrated; or
+// plain, as with "encrypt_sensitive_data" off.
 #pragma once
 
 #include "server/core/database_keys.h"
@@ -17,6 +18,6 @@ struct ProfileMainDatabase {
 };
 
 // Creates the data folder when missing. The holder is empty when the file could not be opened.
-ProfileMainDatabase openProfileMainDatabase();
+ProfileMainDatabase openProfileMainDatabase(bool encrypt = true);
 
 } // namespace testsupport

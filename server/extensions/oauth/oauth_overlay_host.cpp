@@ -1,0 +1,79 @@
+#include "server/extensions/oauth/oauth_overlay_host.h"
+
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/desktop/app_runtime.h"
+#include "server/extensions/oauth/extension_image_value.h"
+#include "server/extensions/oauth/oauth_service.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/overlay_controller.h"
+#include "server/root/app_service.h"
+
+#include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QUrlQuery>
+
+Q_LOGGING_CATEGORY(lcOAuthOverlay, "orvanta.oauth.overlay")
+
+OAuthOverlayHost::OAuthOverlayHost(ApplicationContext *context, const OAuthRequest &request, QObject *parent)
+    : QObject(parent), m_context(context), m_providerName(QString::fromStdString(request.clientName)),
+      m_providerDescription(QString::fromStdString(request.clientDescription)),
+      m_url(QString::fromStdString(request.url)) {
+  if (request.clientIcon)
+    m_providerIconSource = resolveExtensionImage(*request.clientIcon).toUrl().toString();
+  m_state = QUrlQuery(QUrl(m_url)).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+  m_successTimer.setSingleShot(true);
+  m_successTimer.setInterval(kSuccessDuration);
+  connect(&m_successTimer, &QTimer::timeout, this, [this] {
+    // A host that a newer request replaced waits for its deletion; the overlay is no longer its own.
+    if (m_context && m_context->overlay && m_context->overlay->host() == this)
+      m_context->overlay->clear();
+  });
+}
+
+QUrl OAuthOverlayHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("OAuthOverlayView")); }
+
+void OAuthOverlayHost::openBrowser() {
+  ServiceRegistry *services = m_context ? m_context->services : nullptr;
+  AppService *apps = services ? services->appService() : nullptr;
+  const ApplicationPtr browser = apps ? apps->webBrowser() : nullptr;
+  if (!browser)
+    return;
+  const QUrl url(m_url);
+  const QString scheme = url.scheme();
+  if (!url.isValid() || (scheme != u"https" && scheme != u"http")) {
+    // The address may carry the client's identity and state: only its scheme is named.
+    qCWarning(lcOAuthOverlay).noquote() << "OAuthOverlayHost: not opening an authorisation URL of scheme"
+                                        << (scheme.isEmpty() ? QStringLiteral("(none)") : scheme);
+    return;
+  }
+  // The shell is given the URL as it was checked.
+  apps->openTarget(url.toString(QUrl::FullyEncoded));
+  if (AppRuntime *runtime = services->appRuntime())
+    runtime->activate(*browser);
+}
+
+void OAuthOverlayHost::abort() {
+  if (!m_context)
+    return;
+  if (m_context->navigation)
+    m_context->navigation->popToRoot(true);
+  // Nothing may touch the host after the overlay let it go: it is deleted on a later turn.
+  const QString state = m_state;
+  ServiceRegistry *services = m_context->services;
+  if (m_context->overlay)
+    m_context->overlay->clear();
+  if (OAuthService *oauth = services ? services->oauthTokenStore() : nullptr)
+    oauth->cancelRequest(state);
+}
+
+void OAuthOverlayHost::showSuccess() {
+  m_success = true;
+  emit stateChanged();
+  if (m_context && m_context->navigation)
+    m_context->navigation->showWindow();
+  m_successTimer.start();
+}
+
+void registerOAuthQmlTypes() { qmlRegisterUncreatableType<OAuthOverlayHost>("Orvanta", 1, 0, "OAuthOverlayHost", {}); }
