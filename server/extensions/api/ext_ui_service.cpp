@@ -1,0 +1,342 @@
+#include "server/extensions/api/ext_ui_service.h"
+
+#include "server/commands/abstract_cmd.h"
+#include "server/core/directories.h"
+#include "server/core/text_utils.h"
+#include "server/core/toast_service.h"
+#include "server/desktop/abstract_selection_service.h"
+#include "server/extensions/api/ext_event_core_service.h"
+#include "server/extensions/oauth/extension_image_value.h"
+#include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/views/extension_view_host.h"
+#include "server/images/image_stream.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/navigation_controller.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcExtUi, "orvanta.extensions.ui")
+
+namespace {
+
+template <class T> tsapi::Future<T> ready(tsapi::Result<T> result) {
+  QPromise<tsapi::Result<T>> promise;
+  promise.start();
+  promise.addResult(std::move(result));
+  promise.finish();
+  return promise.future();
+}
+
+tsapi::Future<void> done() { return ready<void>({}); }
+
+CloseWindowOptions closeOptions(tsapi::PopToRootType popToRoot, bool clearRoot) {
+  CloseWindowOptions options;
+  options.setPopToRootTypeValue(int(popToRoot));
+  options.clearRootSearch = clearRoot;
+  return options;
+}
+
+// The API's image record as the JSON object the image resolver reads.
+QJsonObject sourceObject(const tsapi::ImageSource &source) {
+  QJsonObject object;
+  if (source.raw)
+    object.insert(QStringLiteral("raw"), QString::fromStdString(*source.raw));
+  if (source.themed)
+    object.insert(QStringLiteral("themed"),
+                  QJsonObject{{QStringLiteral("light"), QString::fromStdString(source.themed->light.value_or(""))},
+                              {QStringLiteral("dark"), QString::fromStdString(source.themed->dark.value_or(""))}});
+  return object;
+}
+
+QJsonObject imageObject(const tsapi::Image &image) {
+  if (image.fileIcon)
+    return {{QStringLiteral("fileIcon"), QString::fromStdString(*image.fileIcon)}};
+  QJsonObject object;
+  if (image.source)
+    object.insert(QStringLiteral("source"), sourceObject(*image.source));
+  if (image.fallback)
+    object.insert(QStringLiteral("fallback"), sourceObject(*image.fallback));
+  if (image.mask) {
+    static const char *const masks[] = {"None", "Circle", "RoundedRectangle"};
+    object.insert(QStringLiteral("mask"), QString::fromLatin1(masks[int(*image.mask)]));
+  }
+  if (image.tintColor) {
+    QJsonObject tint;
+    if (image.tintColor->raw)
+      tint.insert(QStringLiteral("raw"), QString::fromStdString(*image.tintColor->raw));
+    if (const auto &dynamic = image.tintColor->dynamic) {
+      QJsonObject pair{{QStringLiteral("light"), QString::fromStdString(dynamic->light)},
+                       {QStringLiteral("dark"), QString::fromStdString(dynamic->dark)}};
+      if (dynamic->adjustContrast)
+        pair.insert(QStringLiteral("adjustContrast"), *dynamic->adjustContrast);
+      tint.insert(QStringLiteral("dynamic"), pair);
+    }
+    object.insert(QStringLiteral("tintColor"), tint);
+  }
+  return object;
+}
+
+} // namespace
+
+ExtUIService::ExtUIService(tsapi::RpcTransport *channel, NavigationController *navigation,
+                           std::shared_ptr<AbstractCmd> command, ExtEventCoreService *eventCore, ToastService *toasts,
+                           AbstractSelectionService *selection)
+    : tsapi::AbstractUI(channel), m_navigation(navigation), m_command(std::move(command)), m_eventCore(eventCore),
+      m_toasts(toasts), m_selection(selection), m_notifications(makeDesktopNotificationClient()),
+      m_renderWatcher(new QFutureWatcher<render::ParsedRenderData>(this)) {
+  connect(m_renderWatcher, &QFutureWatcherBase::finished, this, &ExtUIService::modelCreated);
+  if (m_navigation)
+    connect(m_navigation, &NavigationController::viewPoped, this, &ExtUIService::handleViewPoped);
+}
+
+ExtUIService::~ExtUIService() {
+  m_notifications.reset();
+  m_command.reset();
+  // A parse still running finishes on the pool; its result is dropped with the watcher.
+  m_renderWatcher->disconnect(this);
+  delete m_renderWatcher;
+}
+
+std::vector<ExtensionViewHost *> ExtUIService::viewHosts() const {
+  std::vector<ExtensionViewHost *> hosts;
+  for (const ViewBinding &binding : m_viewBindings)
+    hosts.push_back(binding.view.data());
+  return hosts;
+}
+
+// --- renders ---
+
+tsapi::Future<void> ExtUIService::render(std::string json) {
+  m_renderQueue.push_back(std::move(json));
+  processNextRender();
+  return done();
+}
+
+void ExtUIService::processNextRender() {
+  // Not the watcher's own state: a parse that has finished but whose end is not yet delivered is
+  // no longer running, and a new future on the watcher would drop that parse's result.
+  if (m_parsing || m_renderQueue.empty())
+    return;
+  m_parsing = true;
+  std::string payload = std::move(m_renderQueue.front());
+  m_renderQueue.pop_front();
+  m_renderWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [payload = std::move(payload)] {
+    return render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
+  }));
+}
+
+void ExtUIService::modelCreated() {
+  m_parsing = false;
+  const QFuture<render::ParsedRenderData> future = m_renderWatcher->future();
+  if (future.resultCount() > 0) {
+    const render::ParsedRenderData data = future.result();
+    for (std::size_t i = 0; i < data.views.size() && i < m_viewBindings.size(); ++i)
+      if (data.views[i].dirty && m_viewBindings[i].view)
+        m_viewBindings[i].sink(data.views[i].model);
+  }
+  processNextRender();
+}
+
+// --- views ---
+
+std::function<void(const QString &, const QJsonArray &)> ExtUIService::makeNotifyFn() {
+  return [eventCore = m_eventCore](const QString &handlerId, const QJsonArray &arguments) {
+    if (eventCore)
+      eventCore->handlerActivated(handlerId.toStdString(), arguments);
+  };
+}
+
+tsapi::Future<void> ExtUIService::pushView() {
+  if (!m_navigation)
+    return ready<void>(std::unexpected(std::string("The launcher is not available")));
+  auto *host = new ExtensionViewHost(makeNotifyFn());
+  m_navigation->pushView(host);
+  if (m_command) {
+    m_navigation->setNavigationTitle(m_command->name());
+    m_navigation->setNavigationIcon(m_command->iconUrl());
+  }
+  QPointer<ExtensionViewHost> guarded(host);
+  m_viewBindings.push_back({guarded, [guarded](const render::RenderModel &model) {
+                              if (guarded)
+                                guarded->render(model);
+                            }});
+  QTimer::singleShot(0, this, [this] { viewPushed(); });
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::popView() {
+  if (m_navigation)
+    m_navigation->popCurrentView();
+  return done();
+}
+
+void ExtUIService::handleViewPoped(const BaseView *view) {
+  const bool ours = std::ranges::any_of(m_viewBindings, [view](const ViewBinding &binding) {
+    return binding.view.data() == view;
+  });
+  if (!ours)
+    return;
+  if (m_viewBindings.size() >= 2)
+    viewPoped();
+  m_viewBindings.pop_back();
+}
+
+tsapi::Future<void> ExtUIService::setSearchText(std::string text) {
+  if (m_navigation)
+    m_navigation->setSearchText(QString::fromStdString(text));
+  return done();
+}
+
+// --- window, toasts, HUD ---
+
+tsapi::Future<void> ExtUIService::showToast(std::string id, std::string title, std::string message,
+                                            tsapi::ToastStyle style) {
+  if (!m_toasts)
+    return done();
+  const int code = int(style);
+  const ToastStyle shown = code >= 0 && code <= 4 ? ToastStyle(code) : ToastStyle::success;
+  m_toasts->setToast(QString::fromStdString(title), shown, QString::fromStdString(message),
+                     ToastService::kDefaultDurationMs);
+  m_toastsShown.insert(QString::fromStdString(id), m_toasts->current());
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::updateToast(std::string id, std::string title) {
+  const QPointer<Toast> toast = m_toastsShown.value(QString::fromStdString(id));
+  if (toast && m_toasts && m_toasts->current() == toast.data())
+    toast->setTitle(QString::fromStdString(title));
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::hideToast(std::string id) {
+  const QPointer<Toast> toast = m_toastsShown.take(QString::fromStdString(id));
+  if (toast && m_toasts && m_toasts->current() == toast.data())
+    m_toasts->clear();
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::showHud(std::string text, bool clearRoot, tsapi::PopToRootType popToRoot) {
+  if (m_navigation) {
+    m_navigation->closeWindow(closeOptions(popToRoot, clearRoot));
+    m_navigation->showHud(QString::fromStdString(text));
+  }
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::closeMainWindow(bool clearRoot, tsapi::PopToRootType popToRoot) {
+  if (m_navigation)
+    m_navigation->closeWindowLater(closeOptions(popToRoot, clearRoot), kCloseWindowDelayMs);
+  return done();
+}
+
+tsapi::Future<void> ExtUIService::popToRoot(bool clearSearchBar) {
+  if (m_navigation)
+    m_navigation->popToRoot(clearSearchBar);
+  return done();
+}
+
+// --- alerts ---
+
+tsapi::Future<bool> ExtUIService::confirmAlert(tsapi::ConfirmAlertPayload payload) {
+  auto promise = std::make_shared<QPromise<tsapi::Result<bool>>>();
+  promise->start();
+  tsapi::Future<bool> answer = promise->future();
+  if (!m_navigation) {
+    promise->addResult(std::unexpected(std::string("The launcher is not available")));
+    promise->finish();
+    return answer;
+  }
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(QString::fromStdString(payload.title));
+  alert->setMessage(QString::fromStdString(payload.description));
+  alert->setConfirmText(QString::fromStdString(payload.primaryAction.title), alert->confirmColor());
+  alert->setCancelText(QString::fromStdString(payload.dismissAction.title), alert->cancelColor());
+  if (payload.icon) {
+    ImageURL icon = resolveExtensionImage(imageObject(*payload.icon));
+    if (icon.type() == ImageURL::Type::Builtin)
+      icon.setFill(alert->confirmColor());
+    alert->setIcon(icon);
+  }
+  alert->setCallback([promise](bool confirmed) {
+    promise->addResult(confirmed);
+    promise->finish();
+  });
+  m_navigation->showAlert(alert);
+  return answer;
+}
+
+// --- selection and notifications ---
+
+tsapi::Future<std::string> ExtUIService::getSelectedText() {
+  if (!m_selection)
+    return ready<std::string>(std::unexpected(std::string("Getting the selected text is not available")));
+  return m_selection->getSelectedText().then(this, [](const std::expected<QString, QString> &text) -> tsapi::Result<std::string> {
+    if (!text)
+      return std::unexpected(text.error().toStdString());
+    return text->toStdString();
+  });
+}
+
+tsapi::Future<void> ExtUIService::sendDesktopNotification(tsapi::DesktopNotification data) {
+  if (!m_notifications)
+    return ready<void>(std::unexpected(std::string("Desktop notifications are not available")));
+  const int urgency = int(data.urgency);
+  DesktopNotification notification{QString::fromStdString(data.title), QString::fromStdString(data.body),
+                                    std::nullopt, urgency == 0 || urgency == 2 ? urgency : 1};
+  if (!data.icon) {
+    notify(notification);
+    return done();
+  }
+  const ImageURL icon = resolveExtensionImage(imageObject(*data.icon));
+  auto promise = std::make_shared<QPromise<tsapi::Result<void>>>();
+  promise->start();
+  auto *watcher = new QFutureWatcher<QImage>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise, notification]() mutable {
+    const QImage image = watcher->future().resultCount() > 0 ? watcher->future().result() : QImage();
+    if (!image.isNull())
+      notification.iconPath = writeNotificationIcon(image);
+    notify(notification);
+    promise->addResult(tsapi::Result<void>{});
+    promise->finish();
+    watcher->deleteLater();
+  });
+  watcher->setFuture(
+      ImageRendering::renderImage(icon, QSize(kNotificationIconSize, kNotificationIconSize), false));
+  return promise->future();
+}
+
+void ExtUIService::notify(const DesktopNotification &notification) {
+  if (m_notifications && !m_notifications->notify(notification))
+    qCWarning(lcExtUi) << "ExtUIService: the system did not take the notification";
+}
+
+std::optional<QString> ExtUIService::writeNotificationIcon(const QImage &image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return std::nullopt;
+  const QString name = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()) +
+                       QStringLiteral(".png");
+  const QString folder = core::pathText(core::cacheDir() / "notification-icons");
+  const QString path = folder + u'/' + name;
+  // Identical images share one file.
+  if (QFileInfo::exists(path))
+    return path;
+  QSaveFile file(path);
+  if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    qCWarning(lcExtUi).noquote() << "Failed to write notification icon to" << path;
+    return std::nullopt;
+  }
+  return path;
+}

@@ -1,0 +1,103 @@
+// The UI namespace of one command run: the extension's views in the launcher (each "UI/pushView"
+// an ExtensionViewHost on the navigation stack, each "UI/render" parsed off the GUI thread and
+// handed to the hosts it marks dirty), navigation, toasts, the HUD, confirmation alerts, system
+// notifications and the selected text of another program. It sends "UI/viewPushed",
+// "UI/viewPoped" and, for the callbacks of its views, "EventCore/handlerActivated".
+//
+// Render payloads are parsed one at a time on the global pool, strictly in arrival order; the
+// reply to "UI/render" never waits for a parse. A toast is hidden or changed only when it is the
+// one this run showed under that id and is still shown: another command's toast is not this
+// run's to touch.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/desktop/abstract_desktop_notification_client.h"
+#include "server/extensions/api/services.h"
+#include "server/extensions/render/render_models.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AbstractCmd;
+class AbstractSelectionService;
+class BaseView;
+class ExtEventCoreService;
+class ExtensionViewHost;
+class NavigationController;
+class Toast;
+class ToastService;
+
+class ExtUIService final : public tsapi::AbstractUI {
+  Q_OBJECT
+
+public:
+  // The side of the icon a notification shows, in pixels.
+  static constexpr int kNotificationIconSize = 128;
+  // "UI/closeMainWindow" hides the window this long after the request.
+  static constexpr int kCloseWindowDelayMs = 50;
+
+  // None of the pointers is owned; a null toast or selection service answers as unavailable.
+  ExtUIService(tsapi::RpcTransport *channel, NavigationController *navigation, std::shared_ptr<AbstractCmd> command,
+               ExtEventCoreService *eventCore, ToastService *toasts, AbstractSelectionService *selection);
+  ~ExtUIService() override;
+
+  tsapi::Future<void> render(std::string json) override;
+  tsapi::Future<void> showToast(std::string id, std::string title, std::string message, tsapi::ToastStyle style) override;
+  tsapi::Future<void> updateToast(std::string id, std::string title) override;
+  tsapi::Future<void> hideToast(std::string id) override;
+  tsapi::Future<void> showHud(std::string text, bool clearRoot, tsapi::PopToRootType popToRoot) override;
+  tsapi::Future<void> closeMainWindow(bool clearRoot, tsapi::PopToRootType popToRoot) override;
+  tsapi::Future<void> popToRoot(bool clearSearchBar) override;
+  tsapi::Future<bool> confirmAlert(tsapi::ConfirmAlertPayload payload) override;
+  tsapi::Future<void> pushView() override;
+  tsapi::Future<void> popView() override;
+  tsapi::Future<void> setSearchText(std::string text) override;
+  tsapi::Future<std::string> getSelectedText() override;
+  tsapi::Future<void> sendDesktopNotification(tsapi::DesktopNotification data) override;
+
+  // The file of a notification icon: "<cache>/notification-icons/<sha256 of the PNG>.png",
+  // written once; none when the image cannot be encoded or written.
+  static std::optional<QString> writeNotificationIcon(const QImage &image);
+
+  // For tests: the hosts of the extension's stack, its root first.
+  std::vector<ExtensionViewHost *> viewHosts() const;
+
+private slots:
+  void modelCreated();
+  void handleViewPoped(const BaseView *view);
+
+private:
+  struct ViewBinding {
+    QPointer<ExtensionViewHost> view;
+    std::function<void(const render::RenderModel &model)> sink;
+  };
+
+  void processNextRender();
+  // Sends a view's callbacks to the extension through the EventCore service.
+  std::function<void(const QString &handlerId, const QJsonArray &arguments)> makeNotifyFn();
+  void notify(const DesktopNotification &notification);
+
+  NavigationController *m_navigation;
+  std::shared_ptr<AbstractCmd> m_command;
+  QPointer<ExtEventCoreService> m_eventCore;
+  QPointer<ToastService> m_toasts;
+  QPointer<AbstractSelectionService> m_selection;
+  std::unique_ptr<AbstractDesktopNotificationClient> m_notifications;
+  std::vector<ViewBinding> m_viewBindings;
+  std::deque<std::string> m_renderQueue;
+  QFutureWatcher<render::ParsedRenderData> *m_renderWatcher;
+  bool m_parsing = false; // from a parse's start until its result is handled
+  // The toasts this run showed, by the extension's id.
+  QHash<QString, QPointer<Toast>> m_toastsShown;
+};

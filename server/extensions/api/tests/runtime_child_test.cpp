@@ -1,0 +1,270 @@
+// Runs of extension commands through the real extension-manager child: headless runs end once
+// with their outcome (output, error, time limit, missing preference), a launcher run's view is on
+// the stack before the extension starts, its crash shows the crash page, other sessions are left
+// alone, and a child that goes ends every live run.
+#include "server/extensions/api/extension_command_runtime.h"
+#include "server/extensions/api/ext_ui_service.h"
+#include "tests/support/extensions/test_extension_command.h"
+
+#include "server/core/application_context.h"
+#include "server/core/pid_file.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/extensions/manager/extension_manager.h"
+#include "server/extensions/manager/manager_service.h"
+#include "server/extensions/views/extension_error_view_host.h"
+#include "server/extensions/views/extension_view_host.h"
+#include "server/launcher/list_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_state.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TestExtensionCommand;
+using Outcome = ExtensionCommandRuntime::Outcome;
+constexpr auto kWait = std::chrono::seconds(30);
+
+class RuntimeChild : public testing::Test {
+protected:
+  RuntimeChild() {
+    registry.setExtensionManager(std::make_unique<ExtensionManager>());
+    registry.setToastService(std::make_unique<ToastService>());
+    registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
+    context.services = &registry;
+    context.navigation = nav.get();
+    nav->pushView(new ListViewHost);
+    EXPECT_TRUE(manager().start());
+  }
+  ~RuntimeChild() override {
+    nav.reset();
+    testsupport::settle(std::chrono::milliseconds(20));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    manager().stop();
+  }
+
+  ExtensionManager &manager() { return *registry.extensionManager(); }
+
+  std::shared_ptr<TestExtensionCommand> command(const std::string &id, const std::string &body,
+                                                CommandMode mode = CommandMode::NoView) {
+    std::string script = "'use strict';\n";
+    if (mode == CommandMode::View)
+      script += "const React = require('react');\nconst h = React.createElement;\n";
+    return std::make_shared<TestExtensionCommand>(folder, id, script + "exports.default = " + body + ";\n", mode);
+  }
+
+  // A headless run to its end; none when it does not end in time.
+  std::optional<Outcome> run(const std::shared_ptr<TestExtensionCommand> &cmd,
+                             std::optional<std::string> toolArguments = std::nullopt,
+                             int timeoutMs = ExtensionCommandRuntime::kHeadlessTimeoutMs) {
+    std::optional<Outcome> outcome;
+    int completions = 0;
+    const auto started = runBackgroundExtensionCommand(
+        cmd,
+        [&](const Outcome &result) {
+          outcome = result;
+          ++completions;
+        },
+        std::move(toolArguments), timeoutMs);
+    EXPECT_TRUE(started) << (started ? "" : started.error());
+    testsupport::waitUntil([&] { return outcome.has_value(); }, kWait);
+    testsupport::settle(std::chrono::milliseconds(50));
+    EXPECT_LE(completions, 1);
+    return outcome;
+  }
+
+  testsupport::TempProfile profile;
+  testsupport::ScopedVariable node{"ORVANTA_NODE_BIN", QStandardPaths::findExecutable(QStringLiteral("node"))};
+  fs::path folder = fs::path(profile.root().toStdString()) / "extensions" / "sample";
+  ServiceRegistry registry;
+  ApplicationContext context;
+  std::unique_ptr<NavigationController> nav = std::make_unique<NavigationController>(&context);
+};
+
+TEST_F(RuntimeChild, HeadlessRunsEndWithTheirOutcome) {
+  struct Case {
+    const char *name;
+    std::string body;
+    std::optional<std::string> tool;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"no-view command", "async () => {}", std::nullopt, std::string()},
+      {"tool output", "(args) => 'got ' + args.city", std::string(R"({"city":"Oslo"})"), std::string("got Oslo")},
+      {"tool error", "() => { throw new Error('no city'); }", std::string("{}"), std::unexpected(std::string("no city"))},
+  };
+  int index = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Outcome> outcome = run(command("run-" + std::to_string(++index), c.body), c.tool);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, c.outcome);
+  }
+}
+
+TEST_F(RuntimeChild, AFailingCommandEndsOnceAndItsCrashIsLogged) {
+  testsupport::LogCapture log;
+  const std::optional<Outcome> outcome = run(command("failing", "() => { throw new Error('broken'); }"));
+  ASSERT_TRUE(outcome);
+  ASSERT_FALSE(*outcome);
+  EXPECT_TRUE(outcome->error().starts_with("Error: broken")) << outcome->error();
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return std::ranges::any_of(log.texts(QtCriticalMsg), [](const std::string &line) { return line.starts_with("Got crash"); });
+  }, kWait));
+}
+
+TEST_F(RuntimeChild, ARunThatNeverEndsTimesOutAndIsUnloaded) {
+  std::optional<Outcome> outcome;
+  const auto started = runBackgroundExtensionCommand(
+      command("forever", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; },
+      std::nullopt, 400);
+  ASSERT_TRUE(started);
+  QPointer<ExtensionCommandRuntime> runtime = *started;
+  EXPECT_EQ(runtime->timeoutTimer().interval(), 400);
+  EXPECT_EQ(ExtensionCommandRuntime::kHeadlessTimeoutMs, 60000);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return runtime && !runtime->sessionId().empty(); }, kWait));
+  const std::string session = runtime->sessionId();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }, kWait));
+  EXPECT_EQ(*outcome, Outcome(std::unexpected(std::string("The command timed out."))));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return runtime.isNull(); }, kWait));
+  // The run's unload took the session: the child no longer knows it (a running one would say it
+  // has already started).
+  const auto ready = manager().client().service()->ready({session});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return ready.isFinished(); }, kWait));
+  ASSERT_TRUE(ready.result());
+  EXPECT_EQ(ready.result()->error, "No extension with session id " + session);
+}
+
+TEST_F(RuntimeChild, AMissingRequiredPreferenceStopsAHeadlessRunBeforeItStarts) {
+  auto cmd = command("needs-token", "async () => 'ran'");
+  Preference token;
+  token.name = QStringLiteral("token");
+  token.title = QStringLiteral("API Token");
+  token.required = true;
+  cmd->extensionDeclarations = {token};
+  std::optional<Outcome> outcome;
+  const auto started = runBackgroundExtensionCommand(cmd, [&](const Outcome &result) { outcome = result; });
+  ASSERT_TRUE(started);
+  // Ended at once: nothing was sent.
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome(std::unexpected(std::string("Set the \"API Token\" preference in extension settings first."))));
+}
+
+TEST_F(RuntimeChild, WithoutARunningManagerNothingIsMade) {
+  manager().stop();
+  const auto started = runBackgroundExtensionCommand(command("idle", "async () => {}"), [](const Outcome &) {});
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "The extension runtime is not running.");
+}
+
+TEST_F(RuntimeChild, FinishingTwiceCompletesOnce) {
+  int completions = 0;
+  auto *runtime = new ExtensionCommandRuntime(command("twice", "async () => {}"));
+  runtime->setContext(&context);
+  runtime->setHeadless(true);
+  runtime->setCompletion([&](const Outcome &) { ++completions; });
+  QPointer<ExtensionCommandRuntime> guarded(runtime);
+  runtime->finish(std::string("one"));
+  runtime->finish(std::string("two"));
+  runtime->fail("three");
+  EXPECT_EQ(completions, 1);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guarded.isNull();
+  }));
+}
+
+// A launcher run: the view first, then the extension's renders; its crash shows the crash page.
+TEST_F(RuntimeChild, ALauncherRunShowsItsViewAndItsCrash) {
+  auto cmd = command("page",
+                     "() => { setTimeout(() => { throw new Error('kaput'); }, 300);"
+                     " return h('list', {}, h('list-item', { title: 'Hello' })); }",
+                     CommandMode::View);
+  nav->launchCommand(cmd, {});
+  ASSERT_TRUE(nav->topFrame());
+  QPointer<ExtensionCommandRuntime> guarded(qobject_cast<ExtensionCommandRuntime *>(nav->topFrame()->context()));
+  ASSERT_TRUE(guarded);
+  auto *host = qobject_cast<ExtensionViewHost *>(nav->currentView());
+  ASSERT_TRUE(host) << "the view is pushed before the extension loads";
+  EXPECT_EQ(nav->currentViewState()->navigationTitle, "Sample page");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return host->viewType() == "list"; }, kWait));
+
+  testsupport::LogCapture log;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return qobject_cast<ExtensionErrorViewHost *>(nav->currentView()); }, kWait));
+  auto *crash = qobject_cast<ExtensionErrorViewHost *>(nav->currentView());
+  EXPECT_TRUE(crash->stackTrace().contains("kaput"));
+  EXPECT_EQ(nav->currentViewState()->navigationTitle, "Sample page - Crash handler");
+  EXPECT_EQ(nav->viewCount(), 2u);
+  // The crash closed the command's views, and its frame the run.
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guarded.isNull();
+  }, kWait));
+}
+
+// An extension under development shows it beside the title while its launcher run lives.
+TEST_F(RuntimeChild, ADevelopmentSessionMarksTheTitleUntilTheRunIsUnloaded) {
+  std::vector<std::string> suffixes;
+  QObject::connect(nav.get(), &NavigationController::navigationSuffixIconChanged,
+                   [&](const std::optional<ImageURL> &icon) { suffixes.push_back(icon ? icon->name().toStdString() : "-"); });
+  manager().startDevelopmentSession(QStringLiteral("sample"));
+  nav->launchCommand(command("dev", "() => h('list', {})", CommandMode::View), {});
+  EXPECT_EQ(suffixes, std::vector<std::string>{"hammer"});
+  auto *host = qobject_cast<ExtensionViewHost *>(nav->currentView());
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return host->viewType() == "list"; }, kWait));
+  nav->popToRoot(true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return suffixes.size() == 2; }, kWait));
+  EXPECT_EQ(suffixes.back(), "-");
+  manager().stopDevelopmentSession(QStringLiteral("sample"));
+}
+
+TEST_F(RuntimeChild, ACrashOfAnotherSessionChangesNothing) {
+  std::optional<Outcome> outcome;
+  const auto started = runBackgroundExtensionCommand(
+      command("waits", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; });
+  ASSERT_TRUE(started);
+  QPointer<ExtensionCommandRuntime> runtime = *started;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return runtime && !runtime->sessionId().empty(); }, kWait));
+  emit manager().extensionCrashed("someone-else", "not yours");
+  emit manager().extensionMessageReceived("someone-else", R"({"jsonrpc":"2.0","id":1,"method":"UI/popToRoot","params":{}})");
+  EXPECT_FALSE(outcome);
+  runtime->finish(std::unexpected(std::string("The tool was cancelled.")));
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome(std::unexpected(std::string("The tool was cancelled."))));
+}
+
+TEST_F(RuntimeChild, AChildThatGoesEndsEveryLiveRun) {
+  std::vector<Outcome> outcomes;
+  std::vector<QPointer<ExtensionCommandRuntime>> runs;
+  for (const char *id : {"one", "two"}) {
+    const auto started = runBackgroundExtensionCommand(command(id, "() => new Promise(() => {})"),
+                                                       [&](const Outcome &result) { outcomes.push_back(result); });
+    ASSERT_TRUE(started);
+    runs.push_back(*started);
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return std::ranges::all_of(runs, [](const auto &run) { return run && !run->sessionId().empty(); });
+  }, kWait));
+  const auto pid = core::PidFile("extension-manager").readPid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(pid_t(*pid), SIGKILL), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes.size() == 2; }, kWait));
+  for (const Outcome &outcome : outcomes) {
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), "The extension manager stopped.");
+  }
+}
+
+} // namespace

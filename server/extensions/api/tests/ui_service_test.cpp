@@ -1,0 +1,278 @@
+// The UI service of one run on a real navigation controller and toast service, its messages to
+// the extension recorded from its channel: renders parsed in order onto the views they mark,
+// pushed and popped views with their events, toasts of its own, the HUD, alerts, the selected
+// text and notifications with their icon files.
+#include "server/extensions/api/ext_ui_service.h"
+#include "tests/support/extensions/test_extension_command.h"
+
+#include "server/core/application_context.h"
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/desktop/abstract_selection_service.h"
+#include "server/extensions/api/ext_event_core_service.h"
+#include "server/extensions/views/extension_view_host.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/list_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recording_transport.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TestExtensionCommand;
+
+class FakeSelection : public AbstractSelectionService {
+public:
+  std::expected<QString, QString> answer = QString("selected words");
+  QFuture<std::expected<QString, QString>> getSelectedText() override {
+    return QtFuture::makeReadyValueFuture(answer);
+  }
+};
+
+class RecordingNotifications : public AbstractDesktopNotificationClient {
+public:
+  explicit RecordingNotifications(std::vector<DesktopNotification> *sent) : m_sent(sent) {}
+  bool notify(const DesktopNotification &notification) override {
+    m_sent->push_back(notification);
+    return true;
+  }
+
+private:
+  std::vector<DesktopNotification> *m_sent;
+};
+
+class UIServiceTest : public testing::Test {
+protected:
+  UIServiceTest() {
+    setDesktopNotificationClientMaker([this] { return std::make_unique<RecordingNotifications>(&notifications); });
+    context.navigation = nav.get();
+    nav->pushView(new ListViewHost);
+    nav->showWindow();
+    eventCore = new ExtEventCoreService(&channel);
+    ui = std::make_unique<ExtUIService>(&channel, nav.get(), command, eventCore, &toasts, &selection);
+  }
+  ~UIServiceTest() override {
+    ui.reset();
+    delete eventCore;
+    nav.reset();
+    testsupport::settle(std::chrono::milliseconds(20));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setDesktopNotificationClientMaker({});
+  }
+
+  template <class T> static tsapi::Result<T> waited(const tsapi::Future<T> &future) {
+    EXPECT_TRUE(testsupport::waitUntil([&] { return future.isFinished(); }));
+    if (!future.isFinished() || future.resultCount() == 0)
+      return std::unexpected(std::string("no answer"));
+    return future.result();
+  }
+  // The events sent, by method.
+  std::vector<std::string> events() const {
+    std::vector<std::string> methods;
+    for (const std::string &message : wire.sent) {
+      const auto start = message.find(R"("method":")");
+      if (start == std::string::npos)
+        continue;
+      const auto from = start + 10;
+      methods.push_back(message.substr(from, message.find('"', from) - from));
+    }
+    return methods;
+  }
+  std::string shownTitle(ExtensionViewHost *host) {
+    ExtensionListModel *list = host ? host->listContent() : nullptr;
+    if (!list || list->rowCount() == 0)
+      return "-";
+    return list->index(list->rowCount() - 1).data(SectionListModel::TitleRole).toString().toStdString();
+  }
+
+  testsupport::TempProfile profile;
+  std::vector<DesktopNotification> notifications;
+  testsupport::RecordingTransport wire;
+  tsapi::RpcTransport channel{&wire};
+  ToastService toasts;
+  FakeSelection selection;
+  ApplicationContext context;
+  std::unique_ptr<NavigationController> nav = std::make_unique<NavigationController>(&context);
+  std::shared_ptr<TestExtensionCommand> command = std::make_shared<TestExtensionCommand>(
+      fs::path(profile.root().toStdString()) / "ext", "page", "", CommandMode::View);
+  ExtEventCoreService *eventCore = nullptr;
+  std::unique_ptr<ExtUIService> ui;
+};
+
+std::string listOf(const std::string &title) {
+  return R"({"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","title":")" + title + R"("}]}})";
+}
+
+TEST_F(UIServiceTest, RendersAreParsedInOrderOntoTheViewsTheyMark) {
+  testsupport::LogCapture log;
+  ASSERT_TRUE(waited(ui->pushView()));
+  ASSERT_TRUE(waited(ui->pushView()));
+  const std::vector<ExtensionViewHost *> hosts = ui->viewHosts();
+  ASSERT_EQ(hosts.size(), 2u);
+  EXPECT_EQ(nav->currentView(), hosts[1]);
+  EXPECT_EQ(nav->currentViewState()->navigationTitle, "Sample page");
+
+  // Three at once: each answered before any parse; the last dirty payload of each view wins.
+  const tsapi::Future<void> replies[] = {
+      ui->render(R"({"views":[)" + listOf("A") + "," + listOf("B") + "]}"),
+      ui->render(R"({"views":[{"dirty":false},)" + listOf("C") + "]}"),
+      ui->render(R"({"views":[)" + listOf("D") + "]}"),
+  };
+  for (const auto &reply : replies)
+    EXPECT_TRUE(reply.isFinished());
+  testsupport::waitUntil([&] { return shownTitle(hosts[0]) == "D" && shownTitle(hosts[1]) == "C"; });
+  EXPECT_EQ(shownTitle(hosts[0]), "D");
+  EXPECT_EQ(shownTitle(hosts[1]), "C");
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPopIs) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  EXPECT_TRUE(events().empty());
+  testsupport::settle(std::chrono::milliseconds(10));
+  EXPECT_EQ(events(), std::vector<std::string>{"UI/viewPushed"});
+  ASSERT_TRUE(waited(ui->pushView()));
+  testsupport::settle(std::chrono::milliseconds(10));
+  wire.sent.clear();
+
+  // A view of someone else's is no view of the extension's.
+  nav->pushView(new ListViewHost);
+  nav->popCurrentView();
+  EXPECT_TRUE(events().empty());
+  ASSERT_TRUE(waited(ui->popView()));
+  EXPECT_EQ(events(), std::vector<std::string>{"UI/viewPoped"});
+  nav->popCurrentView();
+  EXPECT_EQ(events(), std::vector<std::string>{"UI/viewPoped"});
+  EXPECT_TRUE(ui->viewHosts().empty());
+}
+
+TEST_F(UIServiceTest, ToastsKeepTheirStyleAndOnlyItsOwnAreChanged) {
+  const std::pair<tsapi::ToastStyle, ToastStyle> styles[] = {
+      {tsapi::ToastStyle::Success, ToastStyle::success}, {tsapi::ToastStyle::Info, ToastStyle::info},
+      {tsapi::ToastStyle::Warning, ToastStyle::warning}, {tsapi::ToastStyle::Error, ToastStyle::danger},
+      {tsapi::ToastStyle::Dynamic, ToastStyle::dynamic},
+  };
+  for (const auto &[sent, shown] : styles) {
+    ASSERT_TRUE(waited(ui->showToast("t", "Working", "on it", sent)));
+    ASSERT_TRUE(toasts.current());
+    EXPECT_EQ(toasts.current()->style(), shown);
+    EXPECT_EQ(toasts.current()->message(), "on it");
+  }
+
+  ASSERT_TRUE(waited(ui->updateToast("t", "Done")));
+  EXPECT_EQ(toasts.current()->title(), "Done");
+  // Another command's toast is not this run's to change or hide.
+  toasts.failure(QStringLiteral("Failed to copy to clipboard"));
+  ASSERT_TRUE(waited(ui->updateToast("t", "Mine")));
+  ASSERT_TRUE(waited(ui->hideToast("t")));
+  ASSERT_TRUE(waited(ui->hideToast("never")));
+  ASSERT_TRUE(toasts.current());
+  EXPECT_EQ(toasts.current()->title(), "Failed to copy to clipboard");
+
+  ASSERT_TRUE(waited(ui->showToast("u", "Mine", "", tsapi::ToastStyle::Info)));
+  ASSERT_TRUE(waited(ui->hideToast("u")));
+  EXPECT_EQ(toasts.current(), nullptr);
+}
+
+TEST_F(UIServiceTest, TheHudHidesAtOnceAndCloseMainWindowALittleLater) {
+  std::vector<std::string> huds;
+  QObject::connect(nav.get(), &NavigationController::showHudRequested,
+                   [&](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
+  ASSERT_TRUE(waited(ui->showHud("Saved", false, tsapi::PopToRootType::Default)));
+  EXPECT_FALSE(nav->isWindowVisible());
+  EXPECT_EQ(huds, std::vector<std::string>{"Saved"});
+
+  nav->showWindow();
+  EXPECT_EQ(ExtUIService::kCloseWindowDelayMs, 50);
+  ASSERT_TRUE(waited(ui->closeMainWindow(false, tsapi::PopToRootType::Default)));
+  EXPECT_TRUE(nav->isWindowVisible());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !nav->isWindowVisible(); }));
+}
+
+TEST_F(UIServiceTest, AnAlertAnswersWithTheUsersChoice) {
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm);
+    CallbackAlertWidget *shown = nullptr;
+    const auto connection = QObject::connect(nav.get(), &NavigationController::confirmAlertRequested,
+                                             [&](DialogContentWidget *widget) {
+                                               shown = static_cast<CallbackAlertWidget *>(widget);
+                                             });
+    tsapi::ConfirmAlertPayload payload;
+    payload.title = "Delete?";
+    payload.description = "It goes for good.";
+    payload.primaryAction.title = "Delete";
+    payload.dismissAction.title = "Keep";
+    payload.icon = tsapi::Image{.source = tsapi::ImageSource{.raw = std::string("trash")}};
+    const tsapi::Future<bool> answer = ui->confirmAlert(payload);
+    QObject::disconnect(connection);
+    ASSERT_TRUE(shown);
+    std::unique_ptr<CallbackAlertWidget> alert(shown);
+    EXPECT_EQ(alert->title(), "Delete?");
+    EXPECT_EQ(alert->message(), "It goes for good.");
+    EXPECT_EQ(alert->confirmText(), "Delete");
+    EXPECT_EQ(alert->cancelText(), "Keep");
+    ASSERT_TRUE(alert->icon());
+    EXPECT_EQ(alert->icon()->name(), "trash");
+    EXPECT_FALSE(answer.isFinished());
+    confirm ? alert->confirm() : alert->cancel();
+    const tsapi::Result<bool> result = waited(answer);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, confirm);
+  }
+}
+
+TEST_F(UIServiceTest, TheSelectedTextOrTheReasonWhyNot) {
+  EXPECT_EQ(waited(ui->getSelectedText()), tsapi::Result<std::string>("selected words"));
+  selection.answer = std::unexpected(QStringLiteral("Unable to get selected text"));
+  EXPECT_EQ(waited(ui->getSelectedText()), tsapi::Result<std::string>(std::unexpected(std::string("Unable to get selected text"))));
+  ExtUIService without(&channel, nav.get(), command, eventCore, &toasts, nullptr);
+  EXPECT_EQ(waited(without.getSelectedText()),
+            tsapi::Result<std::string>(std::unexpected(std::string("Getting the selected text is not available"))));
+}
+
+TEST_F(UIServiceTest, NotificationsShareOneIconFilePerImage) {
+  tsapi::DesktopNotification plain{.title = "Done", .body = "All synced", .urgency = tsapi::NotificationUrgency::Low};
+  ASSERT_TRUE(waited(ui->sendDesktopNotification(plain)));
+  ASSERT_EQ(notifications.size(), 1u);
+  EXPECT_EQ(notifications[0].title, "Done");
+  EXPECT_EQ(notifications[0].urgency, 0);
+  EXPECT_FALSE(notifications[0].iconPath);
+
+  tsapi::DesktopNotification withIcon{.title = "Mail", .body = "New message",
+                                      .icon = tsapi::Image{.source = tsapi::ImageSource{.raw = std::string("star")}},
+                                      .urgency = tsapi::NotificationUrgency::High};
+  ASSERT_TRUE(waited(ui->sendDesktopNotification(withIcon)));
+  ASSERT_TRUE(waited(ui->sendDesktopNotification(withIcon)));
+  ASSERT_EQ(notifications.size(), 3u);
+  ASSERT_TRUE(notifications[1].iconPath);
+  EXPECT_EQ(notifications[1].iconPath, notifications[2].iconPath);
+  EXPECT_EQ(notifications[1].urgency, 2);
+  const QString folder = QString::fromStdString((core::cacheDir() / "notification-icons").string());
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+  QFile icon(*notifications[1].iconPath);
+  ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+  const QByteArray png = icon.readAll();
+  EXPECT_EQ(QFileInfo(icon).fileName(),
+            QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()) + ".png");
+
+  setDesktopNotificationClientMaker({});
+  ExtUIService without(&channel, nav.get(), command, eventCore, &toasts, &selection);
+  EXPECT_EQ(waited(without.sendDesktopNotification(plain)),
+            tsapi::Result<void>(std::unexpected(std::string("Desktop notifications are not available"))));
+}
+
+} // namespace
