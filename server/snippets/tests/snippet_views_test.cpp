@@ -13,7 +13,9 @@
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
+#include "server/launcher/alert_widget.h"
 #include "server/root/app_service.h"
+#include "server/snippets/shell_approval_alert.h"
 #include "server/snippets/snippet_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -21,6 +23,8 @@
 #include "tests/support/snippets/fake_snippet_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
+
+#include <QPointer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -558,3 +562,72 @@ TEST(ManageSnippets, SameNamedSnippetsShowTheirOwnDetails) {
 }
 
 } // namespace
+
+// --- the question before shell code from outside runs ---
+
+class ApprovalBench : public ManageBench {
+public:
+  ApprovalBench() {
+    service().setShellApproval(shellApprovalByAlert(&nav()));
+    // The launcher window's alert model owns the alert and deletes it once answered.
+    QObject::connect(&nav(), &NavigationController::confirmAlertRequested, [this](DialogContentWidget *widget) {
+      alert = static_cast<CallbackAlertWidget *>(widget);
+    });
+  }
+  QPointer<CallbackAlertWidget> alert;
+};
+
+TEST(ShellApprovalAlert, NamesTheSnippetAndItsCommandsAndGivesBackTheFocusItTook) {
+  struct Case {
+    const char *name;
+    bool windowShown;
+    std::function<void(CallbackAlertWidget &)> answer;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"yes, typed elsewhere", false, [](CallbackAlertWidget &alert) { alert.confirm(); }, true},
+      {"no, typed elsewhere", false, [](CallbackAlertWidget &alert) { alert.cancel(); }, false},
+      {"dismissed", false, [](CallbackAlertWidget &alert) { alert.onDismiss(); }, false},
+      {"yes, in the launcher", true, [](CallbackAlertWidget &alert) { alert.confirm(); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ApprovalBench bench;
+    if (!c.windowShown)
+      bench.nav().closeWindow();
+    std::optional<bool> answer;
+    shellApprovalByAlert(&bench.nav())(u"Imported"_s, {u"bash: echo hi"_s, u"Get-Date"_s},
+                                       [&answer](bool yes) { answer = yes; });
+    ASSERT_TRUE(bench.alert);
+    EXPECT_TRUE(bench.nav().isWindowVisible()) << "the question shows the window";
+    EXPECT_EQ(bench.alert->title(), u"Run shell commands?"_s);
+    EXPECT_EQ(bench.alert->message(),
+              u"The snippet \"Imported\" was not written in this launcher. Expanding it runs:\nbash: echo hi\nGet-Date"_s);
+    EXPECT_EQ(bench.alert->confirmText(), u"Run"_s);
+    EXPECT_EQ(bench.alert->cancelText(), u"Don't run"_s);
+
+    c.answer(*bench.alert);
+    EXPECT_FALSE(answer) << "the answer follows on the next turn";
+    EXPECT_EQ(bench.nav().isWindowVisible(), c.windowShown);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, c.yes);
+  }
+}
+
+TEST(ShellApprovalAlert, CopyingASnippetFromOutsideAsksFirst) {
+  ApprovalBench bench;
+  auto added = bench.service().addSnippet(textSnippet("Imported", R"(got {shell code="echo ran" exec="bash"})"),
+                                          Origin::Outside);
+  ASSERT_TRUE(added);
+  bench.open();
+  bench.select(1);
+  ASSERT_TRUE(bench.run(u"Copy to clipboard"_s));
+  ASSERT_TRUE(bench.alert);
+  EXPECT_THAT(bench.alert->message().toStdString(), testing::EndsWith("\nbash: echo ran"));
+  EXPECT_TRUE(bench.huds.empty());
+
+  bench.alert->confirm();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.huds.empty(); }));
+  EXPECT_EQ(bench.clipboardServer->written.back().text, u"got ran"_s);
+  EXPECT_FALSE(bench.store().findById(added->id)->shellNeedsApproval);
+}
