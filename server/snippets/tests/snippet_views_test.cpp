@@ -125,10 +125,10 @@ public:
 struct FormFields {
   QString name = u"Greeting"_s;
   QString content = u"Hello {cursor}"_s;
-  QString keyword;
-  QString voicePhrase;
+  QString keyword{};
+  QString voicePhrase{};
   bool expandAsWord = true;
-  QStringList apps;
+  QStringList apps{};
 };
 
 void fill(SnippetFormViewHost &form, const FormFields &fields) {
@@ -273,6 +273,31 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   EXPECT_TRUE(bench.store().records()[0].apps.empty());
   EXPECT_FALSE(bench.store().records()[0].expansion);
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;bye"));
+}
+
+// Nothing the user typed is lost to a failed write, and the store holds nothing of it: the next
+// try succeeds instead of finding its own keyword taken.
+TEST(SnippetForm, AFailedWriteKeepsTheFieldsAndTheNextTryStores) {
+  ViewsBench bench;
+  auto *form = bench.push(new SnippetFormViewHost);
+  fill(*form, {.name = u"Sig"_s, .content = u"Best"_s, .keyword = u";sig"_s});
+  const fs::path temporary = fs::path(bench.store().path()).concat(".tmp");
+  testsupport::writeFile(temporary / "keep", "blocks the save");
+
+  form->submit();
+  EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
+  EXPECT_THAT(bench.toast(), testing::EndsWith(" danger"));
+  EXPECT_EQ(bench.nav().currentView(), form);
+  EXPECT_EQ(form->name(), u"Sig"_s);
+  EXPECT_EQ(form->keyword(), u";sig"_s);
+  EXPECT_TRUE(bench.store().records().empty());
+  EXPECT_TRUE(bench.server.calls.empty());
+
+  fs::remove_all(temporary);
+  form->submit();
+  EXPECT_EQ(bench.toast(), "Snippet successfully created success");
+  EXPECT_EQ(bench.store().records().size(), 1u);
+  EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word"));
 }
 
 TEST(SnippetForm, ADuplicateIsANewSnippetUnderTheCopyTitle) {
