@@ -77,7 +77,12 @@
 #include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
+#include "server/root/root_qml.h"
 #include "server/scripts/script_command_service.h"
+#include "server/snippets/abstract_snippet_server.h"
+#include "server/snippets/shell_approval_alert.h"
+#include "server/snippets/snippet_qml.h"
+#include "server/snippets/snippet_service.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
 #include "server/core/toast_service.h"
@@ -176,6 +181,8 @@ void registerQmlSingletons() {
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
   registerOAuthQmlTypes();
+  registerRootQmlTypes();
+  registerSnippetQmlTypes();
   registerPlatformQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   // QML uses the onboarding window's permissions object but never makes one.
@@ -229,6 +236,8 @@ public:
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
     installPreferenceStore(nullptr);
+    if (SnippetService *snippets = m_registry.snippetService())
+      snippets->setShellApproval({});
     preferenceSources().calculatorBackends = nullptr;
     preferenceSources().aiModels = nullptr;
     preferenceSources().aiProvider = nullptr;
@@ -340,6 +349,15 @@ private:
     m_registry.setClipboard(std::move(service));
   }
 
+  // The snippet server first, then the service over "snippets.json". Windows' keyboard watcher is
+  // not written yet, so keywords are registered and never trigger; the store serves the views.
+  void createSnippetService() {
+    m_registry.setSnippetServer(std::unique_ptr<AbstractSnippetServer>(std::make_unique<NullSnippetServer>()));
+    m_registry.setSnippetService(std::make_unique<SnippetService>(
+        core::dataDir() / "snippets" / "snippets.json", m_registry.snippetServer(), m_registry.windowManager(),
+        m_registry.appRuntime(), m_registry.appService(), m_registry.clipboard()));
+  }
+
   // Made early, so that everything after it can tell whether extensions run.
   void startExtensionManager() {
     m_registry.setExtensionManager(std::make_unique<ExtensionManager>());
@@ -363,6 +381,7 @@ private:
           return std::make_unique<WindowsAppDatabase>();
         }));
     createClipboardService();
+    createSnippetService();
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
     // After the database: while "emojis.json" holds no record it is filled from the old table.
@@ -490,6 +509,9 @@ private:
     m_appContext.services = &m_registry;
     // Background work (headless extension runs) finds the controllers here.
     m_registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&m_appContext}));
+    // Shell code from outside asks in the launcher window before it runs.
+    if (SnippetService *snippets = m_registry.snippetService())
+      snippets->setShellApproval(shellApprovalByAlert(m_appContext.navigation));
   }
 
   // A server that cannot listen runs on; the client programs then cannot reach it. The endpoint

@@ -10,6 +10,7 @@
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/shortcut_recorder_panel.h"
+#include "server/root/alias_form_view_host.h"
 #include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_logging.h"
@@ -125,6 +126,18 @@ void CopyItemDeeplink::execute(ApplicationContext *context) {
     return;
   if (context->navigation)
     context->navigation->showHud(tr("Deeplink copied in clipboard"));
+}
+
+// --- SetRootItemAliasAction ---
+
+SetRootItemAliasAction::SetRootItemAliasAction(EntrypointId id)
+    : AbstractAction(tr("Set alias"), ImageURL(BuiltinIcon::Text)), m_id(std::move(id)) {
+  shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditSecondaryAction)};
+}
+
+void SetRootItemAliasAction::execute(ApplicationContext *context) {
+  if (NavigationController *nav = context ? context->navigation : nullptr)
+    nav->pushView(new AliasFormViewHost(m_id));
 }
 
 // --- SetRootItemShortcutAction ---

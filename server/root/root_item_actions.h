@@ -1,5 +1,5 @@
 // The actions that act on one root item: copy its deep link, reset its ranking, make it a favourite or move it among
-// the favourites, bind a global launch shortcut to it, disable it; and the theme and calculator
+// the favourites, set its alias, bind a global launch shortcut to it, disable it; and the theme and calculator
 // history actions that root sections use. Each carries only the identifiers it needs (so a
 // confirmation still pending after its panel is gone stays valid), calls the root item manager or
 // another service when run, and reports the outcome with a toast or a HUD message.
@@ -73,6 +73,19 @@ class MoveFavoriteDownAction : public AbstractAction {
 
 public:
   explicit MoveFavoriteDownAction(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
+// Opens the alias form of the item.
+class SetRootItemAliasAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(SetRootItemAliasAction)
+
+public:
+  explicit SetRootItemAliasAction(EntrypointId id);
 
   void execute(ApplicationContext *context) override;
 

@@ -3,6 +3,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/platform_capabilities.h"
 #include "server/launcher/copy_to_clipboard_action.h"
+#include "server/launcher/view_components.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
@@ -16,8 +17,8 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   const bool favorite = metadata.favoriteIndex.has_value();
   const std::size_t favorites = manager.favoriteCount();
 
-  // Not offered until their neighbours exist: "Set alias" (its form) and "Open Preferences" (the
-  // settings window).
+  // "Open Preferences" is not offered until the settings window exists, "Set alias" while the
+  // module has no component for its form.
   std::vector<std::shared_ptr<AbstractAction>> actions;
   actions.push_back(std::make_shared<CopyItemDeeplink>(id));
   actions.push_back(std::make_shared<ResetItemRanking>(id));
@@ -26,6 +27,8 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
     actions.push_back(std::make_shared<MoveFavoriteDownAction>(id));
   if (favorite && *metadata.favoriteIndex != 0)
     actions.push_back(std::make_shared<MoveFavoriteUpAction>(id));
+  if (hasViewComponent(QStringLiteral("AliasFormView")))
+    actions.push_back(std::make_shared<SetRootItemAliasAction>(id));
   if (isPlatformFeatureSupported(PlatformFeature::GlobalShortcuts))
     actions.push_back(std::make_shared<SetRootItemShortcutAction>(
         id, item.displayName(), item.iconUrl(), QString::fromStdString(metadata.shortcut.value_or(std::string()))));

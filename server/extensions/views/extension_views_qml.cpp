@@ -12,5 +12,5 @@ void registerExtensionViewQmlTypes() {
   qmlRegisterUncreatableType<ExtensionViewHost>("Orvanta", 1, 0, "ExtensionViewHost", reason);
   qmlRegisterUncreatableType<ExtensionListModel>("Orvanta", 1, 0, "ExtensionListModel", reason);
   qmlRegisterUncreatableType<ExtensionGridModel>("Orvanta", 1, 0, "ExtensionGridModel", reason);
-  qmlRegisterUncreatableType<ExtensionFormModel>("Orvanta", 1, 0, "ExtensionFormModel", QString());
+  qmlRegisterUncreatableType<ExtensionFormModel>("Orvanta", 1, 0, "ExtensionFormModel", reason);
 }

@@ -115,6 +115,6 @@ TestCase {
         } catch (e) {
             message = e.qmlErrors[0].message;
         }
-        compare(message, "Element is not creatable.");
+        compare(message, "made by the program");
     }
 }

@@ -129,22 +129,32 @@ private:
   QString m_currentWorkspace;
 };
 
+// What sets a test application apart from a plain one; the defaults are a plain one.
+struct TestApplicationTraits {
+  bool displayable = true;
+  bool standalone = true;
+  bool terminalApp = false;      // opens in a terminal
+  bool terminalEmulator = false; // is a terminal
+  ImageURL icon{};
+  std::vector<std::shared_ptr<AbstractApplication>> actions{};
+};
+
 // An installed application: its windows are those whose class is one of `classes` in any letter case.
 class TestApplication final : public AbstractApplication {
 public:
-  TestApplication(QString id, QString name, QStringList classes = {})
-      : m_id(std::move(id)), m_name(std::move(name)), m_classes(std::move(classes)) {}
+  TestApplication(QString id, QString name, QStringList classes = {}, TestApplicationTraits traits = {})
+      : m_id(std::move(id)), m_name(std::move(name)), m_classes(std::move(classes)), m_traits(std::move(traits)) {}
 
   QString id() const override { return m_id; }
   QString name() const override { return m_name; }
-  bool displayable() const override { return true; }
-  bool isTerminalApp() const override { return false; }
-  bool isTerminalEmulator() const override { return false; }
+  bool displayable() const override { return m_traits.displayable; }
+  bool isTerminalApp() const override { return m_traits.terminalApp; }
+  bool isTerminalEmulator() const override { return m_traits.terminalEmulator; }
   QString fullName() const override { return m_name; }
-  ImageURL icon() const override { return {}; }
+  ImageURL icon() const override { return m_traits.icon; }
   std::optional<QString> alternateName() const override { return std::nullopt; }
   bool elevated() const override { return false; }
-  std::vector<std::shared_ptr<AbstractApplication>> actions() const override { return {}; }
+  std::vector<std::shared_ptr<AbstractApplication>> actions() const override { return m_traits.actions; }
   std::optional<Keyboard::Shortcut> shortcut() const override { return std::nullopt; }
   QStringList keywords() const override { return {}; }
   std::filesystem::path path() const override { return {}; }
@@ -153,12 +163,13 @@ public:
   bool matches(const QString &text) const override { return m_classes.contains(text, Qt::CaseInsensitive); }
   QString description() const override { return {}; }
   QString typeLabel() const override { return {}; }
-  bool isStandalone() const override { return true; }
+  bool isStandalone() const override { return m_traits.standalone; }
 
 private:
   QString m_id;
   QString m_name;
   QStringList m_classes;
+  TestApplicationTraits m_traits;
 };
 
 // Applications run while the test says so; one of them may be in front. Operations are logged as

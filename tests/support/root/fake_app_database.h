@@ -29,6 +29,7 @@ public:
   std::map<QString, ApplicationPtr> defaultOpeners;
   std::map<QString, ApplicationPtr> byKey;
   ApplicationPtr editor; // the default text editor, or none
+  ApplicationPtr browser; // the default web browser, or none
   bool launches = true;
   bool runsInTerminal = true;
   bool reveals = true;
@@ -82,7 +83,7 @@ public:
   }
   ApplicationPtr fileBrowser() override { return nullptr; }
   ApplicationPtr textEditor() override { return editor; }
-  ApplicationPtr webBrowser() override { return nullptr; }
+  ApplicationPtr webBrowser() override { return browser; }
   ApplicationPtr terminalEmulator() override { return nullptr; }
   bool revealApp(const AbstractApplication &application) override {
     log("reveal", application);

@@ -1,0 +1,274 @@
+#include "server/snippets/manage_snippets_view_host.h"
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/config/keybind_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
+#include "server/launcher/copy_to_clipboard_action.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
+#include "server/root/app_service.h"
+#include "server/snippets/placeholder_string.h"
+#include "server/snippets/snippet_expander.h"
+#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/snippet_service.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <utility>
+
+using snippet::SerializedSnippet;
+
+namespace {
+
+constexpr double kNameWeight = 1.0;
+constexpr double kKeywordWeight = 0.3;
+
+QVariantMap metadataRow(const QString &label, const QString &value) {
+  return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+QString timeText(std::uint64_t seconds) {
+  return QDateTime::fromSecsSinceEpoch(qint64(seconds)).toString(Qt::TextDate);
+}
+
+} // namespace
+
+// --- ManageSnippetsSection ---
+
+ImageURL ManageSnippetsSection::icon(const SerializedSnippet &item) const {
+  return ImageURL(std::holds_alternative<snippet::TextData>(item.data) ? BuiltinIcon::TextInput
+                                                                      : BuiltinIcon::BlankDocument);
+}
+
+std::vector<ListItemAccessory> ManageSnippetsSection::accessories(const SerializedSnippet &item) const {
+  if (!item.expansion)
+    return {};
+  ListItemAccessory keyword;
+  keyword.text = QString::fromStdString(item.expansion->keyword);
+  return {keyword};
+}
+
+std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const SerializedSnippet &item) {
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  ActionPanelSectionState *section = panel->addSection();
+  ManageSnippetsViewHost *view = &m_view;
+  section->addAction(std::make_shared<StaticAction>(tr("Copy to clipboard"), ImageURL(BuiltinIcon::CopyClipboard),
+                                                    [view, item] { view->copySnippet(item); }));
+  AbstractAction *edit = section->addAction(std::make_shared<StaticAction>(
+      tr("Edit snippet"), ImageURL(BuiltinIcon::Pencil), [view, item] { view->editSnippet(item, false); }));
+  edit->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
+  AbstractAction *duplicate = section->addAction(std::make_shared<StaticAction>(
+      tr("Duplicate snippet"), ImageURL(BuiltinIcon::Duplicate), [view, item] { view->editSnippet(item, true); }));
+  duplicate->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DuplicateAction)};
+  AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
+      tr("Remove snippet"), ImageURL(BuiltinIcon::Trash), [view, item] { view->removeSnippet(item); }));
+  remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};
+  return panel;
+}
+
+fuzzy::Match ManageSnippetsSection::match(const SerializedSnippet &item, const fzf::Query &query,
+                                          fzf::Matcher &matcher) const {
+  const std::string_view keyword = item.expansion ? std::string_view(item.expansion->keyword) : std::string_view();
+  return matcher.matchWeighted({{item.name, kNameWeight}, {keyword, kKeywordWeight}}, query);
+}
+
+// --- ManageSnippetsViewHost ---
+
+ManageSnippetsViewHost::ManageSnippetsViewHost(QObject *parent) : DetailListViewHost(parent) {
+  setEmptyState(tr("No snippets"), tr("Create a snippet to get started"), ImageURL(BuiltinIcon::Snippets));
+}
+
+void ManageSnippetsViewHost::initialize() {
+  DetailListViewHost::initialize();
+  const ApplicationContext *app = context();
+  m_snippetService = app && app->services ? app->services->snippetService() : nullptr;
+  m_section.setSelectionCallback([this](const SerializedSnippet *snippet) {
+    if (snippet)
+      showSnippet(*snippet);
+  });
+  listModel()->addSource(&m_section);
+  setSearchPlaceholderText(tr("Search for snippets..."));
+  if (m_snippetService)
+    connect(m_snippetService, &SnippetService::snippetsChanged, this, &ManageSnippetsViewHost::reload);
+  if (NavigationController *nav = navigation())
+    connect(nav, &NavigationController::completionValuesChanged, this, [this] {
+      if (isCurrent())
+        updatePreview();
+    });
+  connect(listModel(), &QAbstractItemModel::modelReset, this, [this] {
+    if (listModel()->rowCount() == 0)
+      clearDetail();
+  });
+}
+
+void ManageSnippetsViewHost::pushed() { reload(); }
+
+void ManageSnippetsViewHost::deactivate() { clearDetail(); }
+
+void ManageSnippetsViewHost::reload() {
+  m_section.setItems(m_snippetService ? m_snippetService->database().snippets()
+                                      : std::vector<SerializedSnippet>());
+}
+
+std::unique_ptr<ActionPanelState> ManageSnippetsViewHost::emptyActionPanel() {
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  AbstractAction *create = panel->addSection()->addAction(
+      std::make_shared<StaticAction>(tr("Create snippet"), ImageURL(BuiltinIcon::Plus), [this] { createSnippet(); }));
+  create->primary = true;
+  return panel;
+}
+
+void ManageSnippetsViewHost::createSnippet() {
+  if (NavigationController *nav = navigation())
+    nav->pushView(new SnippetFormViewHost);
+}
+
+void ManageSnippetsViewHost::editSnippet(const SerializedSnippet &snippet, bool duplicate) {
+  if (NavigationController *nav = navigation())
+    nav->pushView(new SnippetFormViewHost(snippet, duplicate ? SnippetFormViewHost::Duplicate
+                                                             : SnippetFormViewHost::Edit));
+}
+
+void ManageSnippetsViewHost::copySnippet(const SerializedSnippet &record) {
+  ApplicationContext *app = context();
+  NavigationController *nav = navigation();
+  if (!app || !nav)
+    return;
+  // Kept out of clipboard histories.
+  ClipboardCopyOptions concealed;
+  concealed.concealed = true;
+  if (const auto *file = std::get_if<snippet::FileData>(&record.data)) {
+    if (copyToClipboard(app, ClipboardFilePath{QString::fromStdString(file->file)}, concealed))
+      nav->showHud(tr("Copied to clipboard"));
+    return;
+  }
+  if (!m_snippetService)
+    return;
+  // The answer may come after this view is gone; the controller outlives it.
+  QPointer<NavigationController> guard(nav);
+  AppService *apps = m_snippetService->appService();
+  m_snippetService->requestShellApproval(record.id, [app, guard, apps, concealed](const SerializedSnippet &current,
+                                                                                   bool runShell) {
+    if (!guard)
+      return;
+    const QString text = joinExpansionParts(SnippetExpander(apps).expand(
+        QString::fromStdString(snippet::contentText(current.data)), guard->completionValues(), runShell));
+    if (copyToClipboard(app, ClipboardText{text}, concealed))
+      guard->showHud(QCoreApplication::translate("ManageSnippetsViewHost", "Copied to clipboard"));
+  });
+}
+
+void ManageSnippetsViewHost::removeSnippet(const SerializedSnippet &snippet) {
+  if (!m_snippetService || !m_snippetService->removeSnippet(snippet.id)) {
+    const ApplicationContext *app = context();
+    if (ToastService *toasts = app && app->services ? app->services->toastService() : nullptr)
+      toasts->failure(tr("Failed to remove snippet"));
+  }
+}
+
+void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
+  m_currentSnippet = record;
+  const bool text = std::holds_alternative<snippet::TextData>(record.data);
+
+  m_detailMetadata.clear();
+  m_detailMetadata.append(metadataRow(tr("Type"), text ? tr("Text") : tr("File")));
+  m_detailMetadata.append(metadataRow(tr("Created at"), timeText(record.createdAt)));
+  if (record.updatedAt)
+    m_detailMetadata.append(metadataRow(tr("Updated at"), timeText(*record.updatedAt)));
+  if (record.expansion)
+    m_detailMetadata.append(metadataRow(tr("Keyword"), QString::fromStdString(record.expansion->keyword)));
+  if (record.voicePhrase)
+    m_detailMetadata.append(metadataRow(tr("Voice phrase"), QString::fromStdString(*record.voicePhrase)));
+  if (!record.apps.empty()) {
+    const AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
+    QVariantList icons;
+    for (const std::string &id : record.apps) {
+      const QString appId = QString::fromStdString(id);
+      // An application that no longer resolves is still listed, by its id.
+      const ApplicationPtr application = apps ? apps->findById(appId) : nullptr;
+      const ImageURL icon = application ? application->icon() : ImageURL();
+      icons.append(QVariantMap{{QStringLiteral("icon"), icon.isValid() ? icon.toString() : QString()},
+                               {QStringLiteral("tooltip"), application ? application->name() : appId}});
+    }
+    m_detailMetadata.append(QVariantMap{{QStringLiteral("type"), QStringLiteral("icons")},
+                                        {QStringLiteral("label"), tr("Apps")},
+                                        {QStringLiteral("icons"), icons}});
+  }
+
+  if (isCurrent())
+    applyCompleter();
+  else
+    m_completerStale = true;
+  updatePreview();
+}
+
+// The completer belongs to the view on top: one that is covered sets it when it is shown again.
+void ManageSnippetsViewHost::applyCompleter() {
+  NavigationController *nav = navigation();
+  if (!nav)
+    return;
+  std::vector<CommandArgument> arguments;
+  const auto *text = m_currentSnippet ? std::get_if<snippet::TextData>(&m_currentSnippet->data) : nullptr;
+  if (text) {
+    const PlaceholderString parsed = PlaceholderString::forSnippet(QString::fromStdString(text->text));
+    for (const PlaceholderArgument &argument : parsed.arguments())
+      arguments.push_back({.name = argument.name,
+                           .type = CommandArgument::Type::Text,
+                           .placeholder = argument.name,
+                           .required = argument.defaultValue.isEmpty(),
+                           .data = std::nullopt});
+  }
+  if (arguments.empty())
+    nav->destroyCompletion();
+  else
+    nav->createCompletion(arguments, ImageURL(BuiltinIcon::TextInput));
+}
+
+bool ManageSnippetsViewHost::isCurrent() const {
+  const NavigationController *nav = navigation();
+  return nav && nav->currentView() == this;
+}
+
+void ManageSnippetsViewHost::reactivated() {
+  DetailListViewHost::reactivated();
+  if (!std::exchange(m_completerStale, false))
+    return;
+  applyCompleter();
+  updatePreview();
+}
+
+void ManageSnippetsViewHost::updatePreview() {
+  if (!m_currentSnippet)
+    return;
+  m_detailContent.clear();
+  if (const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data)) {
+    // Another view's completer is not this one's.
+    const NavigationController *nav = navigation();
+    const ArgumentValues values = nav && isCurrent() ? nav->completionValues() : ArgumentValues();
+    AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
+    m_detailContent = joinExpansionParts(SnippetExpander(apps).expand(QString::fromStdString(text->text), values, false));
+  }
+  m_hasDetail = true;
+  emit detailChanged();
+}
+
+void ManageSnippetsViewHost::clearDetail() {
+  if (!m_hasDetail && !m_currentSnippet)
+    return;
+  m_currentSnippet.reset();
+  m_hasDetail = false;
+  m_detailContent.clear();
+  m_detailMetadata.clear();
+  if (isCurrent())
+    navigation()->destroyCompletion();
+  else
+    m_completerStale = true;
+  emit detailChanged();
+}

@@ -1,0 +1,94 @@
+// The manage-snippets view: every stored snippet in one fuzzy-filtered section (name, and with a
+// lower weight the keyword), a detail pane for the selected one (its metadata and, for a text
+// snippet, a live preview of its expansion), and copy, edit, duplicate and remove on each row.
+// A text snippet that asks for arguments gets the argument completer, whose values fill the
+// preview as they are typed and the text that "Copy to clipboard" copies. The preview never runs
+// shell placeholders; the copy does.
+//
+// Rows are told apart by the snippet's id, so two snippets of the same name each show their own
+// detail. The list is read again after every change of the snippets, wherever it was made.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/launcher/fuzzy_section.h"
+#include "server/launcher/list_view_host.h"
+#include "server/snippets/snippet_database.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <string>
+
+class ManageSnippetsViewHost;
+class SnippetService;
+
+class ManageSnippetsSection : public FuzzySection<snippet::SerializedSnippet> {
+  Q_DECLARE_TR_FUNCTIONS(ManageSnippetsSection)
+
+public:
+  explicit ManageSnippetsSection(ManageSnippetsViewHost &view) : m_view(view) {}
+
+  using FuzzySection::title;
+  QString title() const override { return tr("Snippets ({count})"); }
+  QString title(const snippet::SerializedSnippet &item) const override { return QString::fromStdString(item.name); }
+  QString id(const snippet::SerializedSnippet &item) const override { return QString::fromStdString(item.id); }
+  ImageURL icon(const snippet::SerializedSnippet &item) const override;
+  std::vector<ListItemAccessory> accessories(const snippet::SerializedSnippet &item) const override;
+  std::unique_ptr<ActionPanelState> buildActionPanel(const snippet::SerializedSnippet &item) override;
+  fuzzy::Match match(const snippet::SerializedSnippet &item, const fzf::Query &query,
+                     fzf::Matcher &matcher) const override;
+
+private:
+  ManageSnippetsViewHost &m_view;
+};
+
+class ManageSnippetsViewHost : public DetailListViewHost {
+  Q_OBJECT
+
+public:
+  explicit ManageSnippetsViewHost(QObject *parent = nullptr);
+
+  void initialize() override;
+  // The page is in QML: the list is filled.
+  void pushed() override;
+  // Popped: the detail and the completer go.
+  void deactivate() override;
+  // Shown again after a view above it went: the completer follows a selection made meanwhile.
+  void reactivated() override;
+  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+
+  // Opens an empty snippet form.
+  Q_INVOKABLE void createSnippet();
+
+  bool hasDetail() const override { return m_hasDetail; }
+  QString detailContent() const override { return m_detailContent; }
+  QVariantList detailMetadata() const override { return m_detailMetadata; }
+  bool detailMarkdown() const override { return false; }
+
+  const ManageSnippetsSection &section() const { return m_section; }
+  const std::optional<snippet::SerializedSnippet> &currentSnippet() const { return m_currentSnippet; }
+
+  // The row actions.
+  void copySnippet(const snippet::SerializedSnippet &snippet);
+  void editSnippet(const snippet::SerializedSnippet &snippet, bool duplicate);
+  void removeSnippet(const snippet::SerializedSnippet &snippet);
+
+private:
+  void reload();
+  void showSnippet(const snippet::SerializedSnippet &snippet);
+  void updatePreview();
+  void clearDetail();
+  void applyCompleter();
+  bool isCurrent() const;
+
+  ManageSnippetsSection m_section{*this};
+  SnippetService *m_snippetService = nullptr;
+  std::optional<snippet::SerializedSnippet> m_currentSnippet;
+  bool m_hasDetail = false;
+  bool m_completerStale = false; // the selection changed while another view was on top
+  QString m_detailContent;
+  QVariantList m_detailMetadata;
+};

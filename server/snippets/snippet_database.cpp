@@ -1,0 +1,268 @@
+#include "server/snippets/snippet_database.h"
+
+#include "server/core/file_io.h"
+#include "server/core/text_utils.h"
+#include "server/snippets/placeholder_string.h"
+#include "server/snippets/snippet_logging.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+#include <format>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using snippet::SerializedSnippet;
+
+namespace {
+
+QString storeText(const char *text) { return QCoreApplication::translate("SnippetDatabase", text); }
+
+QString pathText(const fs::path &path) { return core::pathText(path); }
+
+std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
+
+// As the JSON reader names a file that does not open, with what was wrong with it.
+std::string fileErrorName(core::FileReadError error) {
+  switch (error) {
+  case core::FileReadError::OpenFailed:
+    return "file_open_failure";
+  case core::FileReadError::TooLarge:
+    return std::format("file_open_failure larger than {} MiB", SnippetDatabase::kMaxFileSize / (1024 * 1024));
+  default:
+    return "file_open_failure " + std::string(core::fileReadErrorText(error));
+  }
+}
+
+} // namespace
+
+namespace snippet {
+
+const std::string &contentText(const SnippetData &data) {
+  if (const auto *text = std::get_if<TextData>(&data))
+    return text->text;
+  return std::get<FileData>(data).file;
+}
+
+bool hasShellPlaceholder(const SnippetData &data) {
+  const auto *text = std::get_if<TextData>(&data);
+  if (!text)
+    return false;
+  const PlaceholderString parsed = PlaceholderString::forSnippet(QString::fromStdString(text->text));
+  return std::ranges::any_of(parsed.placeholders(), [](const Placeholder &p) { return p.name == u"shell"; });
+}
+
+} // namespace snippet
+
+std::string normalizeVoicePhrase(std::string_view text) {
+  // Qt folds one code point to one; upper-casing first gives the folds to several (ß to ss).
+  const QString folded = QString::fromUtf8(text.data(), qsizetype(text.size()))
+                             .normalized(QString::NormalizationForm_KD)
+                             .toUpper()
+                             .toCaseFolded();
+  QString kept;
+  kept.reserve(folded.size());
+  for (const char32_t codePoint : folded.toUcs4())
+    if (QChar::isLetterOrNumber(codePoint))
+      kept.append(QChar::fromUcs4(codePoint));
+  return kept.toStdString();
+}
+
+SnippetDatabase::SnippetDatabase(fs::path path) : m_path(std::move(path)) {
+  // A path that cannot even be checked may hold the user's file: nothing is ever written to it.
+  std::error_code error;
+  const fs::file_status status = fs::status(m_path, error);
+  if (error && status.type() != fs::file_type::not_found) {
+    qCCritical(lcSnippets).noquote() << QStringLiteral("Could not check the snippet file %1: status: %2; snippets "
+                                                       "cannot be saved")
+                                            .arg(pathText(m_path), QString::fromStdString(error.message()));
+    m_writable = false;
+    return;
+  }
+  if (!fs::is_regular_file(status)) {
+    fs::create_directories(m_path.parent_path(), error);
+    if (error) {
+      qCCritical(lcSnippets).noquote() << QStringLiteral("Could not create the snippet folder %1: "
+                                                         "create_directories: %2; snippets cannot be saved")
+                                              .arg(pathText(m_path.parent_path()),
+                                                   QString::fromStdString(error.message()));
+      m_writable = false;
+      return;
+    }
+    if (auto saved = saveSnippets({}); !saved)
+      qCCritical(lcSnippets).noquote() << "Unable to create default snippet file at" << pathText(m_path)
+                                       << QString::fromStdString(saved.error());
+  }
+
+  auto loaded = loadSnippets();
+  if (!loaded) {
+    keepUnreadableCopy(loaded.error());
+    return;
+  }
+  m_snippets = std::move(*loaded);
+  // Written in the new place by the next save.
+  for (SerializedSnippet &record : m_snippets) {
+    if (record.expansion && record.expansion->apps) {
+      record.apps = std::move(*record.expansion->apps);
+      record.expansion->apps.reset();
+    }
+  }
+}
+
+void SnippetDatabase::keepUnreadableCopy(const std::string &error) const {
+  fs::path copy = m_path;
+  copy += ".invalid";
+  std::error_code ignored;
+  fs::copy_file(m_path, copy, fs::copy_options::overwrite_existing, ignored);
+  qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read snippets, keeping a copy at %1: %2")
+                                          .arg(pathText(copy), QString::fromStdString(error));
+}
+
+const SerializedSnippet *SnippetDatabase::findById(std::string_view id) const {
+  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  return found == m_snippets.end() ? nullptr : &*found;
+}
+
+const SerializedSnippet *SnippetDatabase::findByKeyword(std::string_view keyword) const {
+  const auto found = std::ranges::find_if(m_snippets, [keyword](const SerializedSnippet &record) {
+    return record.expansion && record.expansion->keyword == keyword;
+  });
+  return found == m_snippets.end() ? nullptr : &*found;
+}
+
+const SerializedSnippet *SnippetDatabase::findByVoicePhrase(std::string_view phrase) const {
+  const std::string key = normalizeVoicePhrase(phrase);
+  if (key.empty())
+    return nullptr;
+  const auto found = std::ranges::find_if(m_snippets, [&key](const SerializedSnippet &record) {
+    return record.voicePhrase && normalizeVoicePhrase(*record.voicePhrase) == key;
+  });
+  return found == m_snippets.end() ? nullptr : &*found;
+}
+
+std::vector<std::string> SnippetDatabase::voicePhrases() const {
+  std::vector<std::string> phrases;
+  for (const SerializedSnippet &record : m_snippets)
+    if (record.voicePhrase)
+      phrases.push_back(*record.voicePhrase);
+  return phrases;
+}
+
+std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(const snippet::SnippetPayload &payload,
+                                                                      snippet::Origin origin) {
+  if (m_snippets.size() >= kMaxSnippets)
+    return std::unexpected(storeText("Snippet limit reached (%1)").arg(kMaxSnippets));
+  if (payload.expansion)
+    if (const SerializedSnippet *holder = findByKeyword(payload.expansion->keyword))
+      return std::unexpected(storeText("keyword already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
+  if (payload.voicePhrase)
+    if (const SerializedSnippet *holder = findByVoicePhrase(*payload.voicePhrase))
+      return std::unexpected(
+          storeText("voice phrase already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
+
+  SerializedSnippet record;
+  do {
+    record.id = core::generateId("snp", 12);
+  } while (findById(record.id));
+  record.name = payload.name;
+  record.data = payload.data;
+  record.expansion = payload.expansion;
+  record.apps = payload.apps;
+  record.voicePhrase = payload.voicePhrase;
+  record.createdAt = now();
+  record.shellNeedsApproval = origin == snippet::Origin::Outside && snippet::hasShellPlaceholder(payload.data);
+
+  m_snippets.push_back(record);
+  if (auto saved = save(); !saved) {
+    m_snippets.pop_back();
+    return std::unexpected(saved.error());
+  }
+  return record;
+}
+
+std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
+                                                            const snippet::SnippetPayload &payload) {
+  if (payload.expansion)
+    if (const SerializedSnippet *holder = findByKeyword(payload.expansion->keyword); holder && holder->id != id)
+      return std::unexpected(storeText("keyword already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
+  if (payload.voicePhrase)
+    if (const SerializedSnippet *holder = findByVoicePhrase(*payload.voicePhrase); holder && holder->id != id)
+      return std::unexpected(
+          storeText("voice phrase already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
+  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  if (found == m_snippets.end())
+    return std::unexpected(storeText("No snippet with that ID"));
+
+  const SerializedSnippet previous = *found;
+  found->name = payload.name;
+  found->expansion = payload.expansion;
+  found->apps = payload.apps;
+  found->voicePhrase = payload.voicePhrase;
+  found->data = payload.data;
+  found->shellNeedsApproval = previous.shellNeedsApproval && snippet::hasShellPlaceholder(payload.data);
+  found->updatedAt = now();
+  if (auto saved = save(); !saved) {
+    *found = previous;
+    return std::unexpected(saved.error());
+  }
+  return {};
+}
+
+std::expected<SerializedSnippet, QString> SnippetDatabase::removeSnippet(std::string_view id) {
+  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  if (found == m_snippets.end())
+    return std::unexpected(storeText("No such snippet"));
+  const auto position = found - m_snippets.begin();
+  SerializedSnippet removed = std::move(*found);
+  m_snippets.erase(found);
+  if (auto saved = save(); !saved) {
+    m_snippets.insert(m_snippets.begin() + position, std::move(removed));
+    return std::unexpected(saved.error());
+  }
+  return removed;
+}
+
+std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) {
+  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  if (found == m_snippets.end())
+    return std::unexpected(storeText("No snippet with that ID"));
+  if (!found->shellNeedsApproval)
+    return {};
+  found->shellNeedsApproval = false;
+  if (auto saved = save(); !saved) {
+    found->shellNeedsApproval = true;
+    return std::unexpected(saved.error());
+  }
+  return {};
+}
+
+std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::loadSnippets() {
+  auto bytes = core::readRegularFile(m_path, kMaxFileSize);
+  if (!bytes)
+    return std::unexpected(fileErrorName(bytes.error()));
+  m_buffer = std::move(*bytes);
+  std::vector<SerializedSnippet> list;
+  if (auto read = snippet::readSnippets(m_buffer, list); !read)
+    return std::unexpected(std::move(read.error()));
+  return list;
+}
+
+std::expected<void, std::string> SnippetDatabase::saveSnippets(const std::vector<SerializedSnippet> &list) {
+  if (!m_writable)
+    return std::unexpected(std::string("file_open_failure the file could not be checked at start"));
+  if (auto written = snippet::writeSnippets(list, m_buffer); !written)
+    return std::unexpected(std::move(written.error()));
+  // A file the next start would refuse to read is never written.
+  if (m_buffer.size() > kMaxFileSize)
+    return std::unexpected(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
+  if (auto replaced = core::replaceFile(m_path, m_buffer); !replaced)
+    return std::unexpected("file_open_failure " + replaced.error());
+  return {};
+}
+
+std::expected<void, QString> SnippetDatabase::save() {
+  if (auto saved = saveSnippets(m_snippets); !saved)
+    return std::unexpected(storeText("Failed to save snippets on disk: %1").arg(QString::fromStdString(saved.error())));
+  return {};
+}

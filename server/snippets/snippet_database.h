@@ -1,0 +1,142 @@
+// The user's snippets: named texts inserted by typing a keyword or dictating a voice phrase, kept
+// in one JSON file ("snippets.json" in the data folder's "snippets" folder). The file is read once,
+// when the store is made; the list in memory is authoritative from then on and the whole file is
+// written after every change, through a temporary file that replaces it. A change whose save fails
+// is taken back, so the list never holds what the file does not.
+//
+// The file is one compact array of objects, keys in record order, optional members left out:
+//
+//   [{"id":"snp-3fa09c1d2e7b","name":"Greeting","data":{"text":"Hello {cursor}"},"createdAt":1760000000,
+//     "expansion":{"keyword":";hi","word":true},"apps":[]}]
+//
+// Reading skips unknown keys and takes keys in any order. "data" holds "file" or "text"; without
+// either it reads as a file with an empty path, with both the whole file is unreadable, as is a
+// negative or fractional time. An "expansion" without "word" expands as a word. The older place of
+// the application list, "expansion"."apps", is moved to the record's "apps" at load and written
+// there at the next save. A file that cannot be read is copied beside it with ".invalid" appended,
+// byte for byte, and the store starts empty; the file itself stays until the next save.
+//
+// A snippet that came from outside the launcher (an import, a link) and holds a shell placeholder
+// carries "shellNeedsApproval": its commands run only once the user said yes (SnippetService).
+//
+// GUI thread only; not synchronised.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace snippet {
+
+struct FileData {
+  std::string file;
+  bool operator==(const FileData &) const = default;
+};
+struct TextData {
+  std::string text;
+  bool operator==(const TextData &) const = default;
+};
+using SnippetData = std::variant<FileData, TextData>;
+
+struct Expansion {
+  std::string keyword; // compared byte for byte, blanks included
+  std::optional<std::vector<std::string>> apps; // the older place of the list; only ever read
+  bool word = true; // triggers only when a blank or a punctuation character follows
+  bool operator==(const Expansion &) const = default;
+};
+
+struct SerializedSnippet {
+  std::string id; // "snp-" and 12 lower-case hex digits
+  std::string name;
+  SnippetData data;
+  std::uint64_t createdAt = 0; // seconds since the epoch
+  std::optional<std::uint64_t> updatedAt;
+  std::optional<Expansion> expansion;
+  std::vector<std::string> apps; // application ids keyword and phrase are limited to; empty: all
+  std::optional<std::string> voicePhrase;
+  // From outside, with shell code the user has not agreed to run yet.
+  bool shellNeedsApproval = false;
+  bool operator==(const SerializedSnippet &) const = default;
+};
+
+// The fields a create or an update sets.
+struct SnippetPayload {
+  std::string name;
+  SnippetData data;
+  std::optional<Expansion> expansion;
+  std::vector<std::string> apps;
+  std::optional<std::string> voicePhrase;
+};
+
+// Where a new snippet comes from. Shell code in a snippet from outside waits for the user's yes.
+enum class Origin { User, Outside };
+
+// The text of a text snippet, the path of a file snippet.
+const std::string &contentText(const SnippetData &data);
+bool hasShellPlaceholder(const SnippetData &data);
+
+// Replaces `out` by the records of `text`; the error is the reader's error name, with a blank and
+// its detail when it gives one. `out` is unspecified on failure.
+std::expected<void, std::string> readSnippets(const std::string &text, std::vector<SerializedSnippet> &out);
+// Replaces `out` by the file text of `records`.
+std::expected<void, std::string> writeSnippets(const std::vector<SerializedSnippet> &records, std::string &out);
+
+} // namespace snippet
+
+// NFKD, case folding, then only letters and numbers: "Euro symbol!", "EURO-SYMBOL" and
+// "euro symbol" all give "eurosymbol", "café" gives "cafe". UTF-8 in and out.
+std::string normalizeVoicePhrase(std::string_view text);
+
+class SnippetDatabase {
+public:
+  static constexpr std::size_t kMaxSnippets = 10000;
+  // The store refuses to read or write a larger file: it would be no file of its own.
+  static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024;
+
+  // Creates the folder and a file holding "[]" when there is no file, then loads it. A path whose
+  // status cannot be read, or whose folder cannot be made, is logged: the store then starts empty
+  // and refuses every change, so nothing is written over a file it could not see.
+  explicit SnippetDatabase(std::filesystem::path path);
+
+  const std::filesystem::path &path() const { return m_path; }
+
+  // In stored order.
+  std::vector<snippet::SerializedSnippet> snippets() const { return m_snippets; }
+  const std::vector<snippet::SerializedSnippet> &records() const { return m_snippets; }
+  // The first match, or null; valid until the next change.
+  const snippet::SerializedSnippet *findById(std::string_view id) const;
+  // Byte for byte, case-sensitive, untrimmed.
+  const snippet::SerializedSnippet *findByKeyword(std::string_view keyword) const;
+  // By normalizeVoicePhrase; a phrase whose key is empty finds nothing.
+  const snippet::SerializedSnippet *findByVoicePhrase(std::string_view phrase) const;
+  std::vector<std::string> voicePhrases() const;
+
+  std::expected<snippet::SerializedSnippet, QString> addSnippet(const snippet::SnippetPayload &payload,
+                                                                snippet::Origin origin);
+  // The mark of a snippet from outside stays while its text still holds shell code.
+  std::expected<void, QString> updateSnippet(std::string_view id, const snippet::SnippetPayload &payload);
+  std::expected<snippet::SerializedSnippet, QString> removeSnippet(std::string_view id);
+  // The user agreed to run the snippet's shell code: the mark goes.
+  std::expected<void, QString> approveShell(std::string_view id);
+
+  std::expected<std::vector<snippet::SerializedSnippet>, std::string> loadSnippets();
+  std::expected<void, std::string> saveSnippets(const std::vector<snippet::SerializedSnippet> &list);
+
+private:
+  // Saves the list; the failure as the user reads it. The caller takes its change back.
+  std::expected<void, QString> save();
+  void keepUnreadableCopy(const std::string &error) const;
+
+  std::string m_buffer; // every read and write of the file goes through it
+  std::filesystem::path m_path;
+  // Off when the path could not be examined: no change is ever saved over it.
+  bool m_writable = true;
+  std::vector<snippet::SerializedSnippet> m_snippets;
+};

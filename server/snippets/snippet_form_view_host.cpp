@@ -1,0 +1,217 @@
+#include "server/snippets/snippet_form_view_host.h"
+
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/images/builtin_icons.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/snippets/placeholder_string.h"
+#include "server/snippets/snippet_service.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kMaxKeywordBytes = 32;
+
+QVariantMap completion(BuiltinIcon icon, const QString &title, const QString &value, const QString &templ = {},
+                       int cursorOffset = -1) {
+  QVariantMap item{{QStringLiteral("iconSource"), ImageURL(icon).toString()},
+                   {QStringLiteral("title"), title},
+                   {QStringLiteral("value"), value}};
+  if (!templ.isEmpty()) {
+    item.insert(QStringLiteral("template"), templ);
+    item.insert(QStringLiteral("cursorOffset"), cursorOffset);
+  }
+  return item;
+}
+
+} // namespace
+
+std::optional<QString> validateSnippetKeyword(std::string_view keyword) {
+  const auto tr = [](const char *text) { return QCoreApplication::translate("Expansion", text); };
+  if (keyword.empty())
+    return tr("Keyword cannot be empty");
+  if (keyword.size() > kMaxKeywordBytes)
+    return tr("Keyword exceeds maximum length of %1").arg(kMaxKeywordBytes);
+  if (!std::ranges::all_of(keyword, [](char c) { return c >= 33 && c <= 126; }))
+    return tr("Keyword must only contain printable ASCII characters (no spaces)");
+  return std::nullopt;
+}
+
+SnippetFormViewHost::SnippetFormViewHost() : m_mode(Create) {}
+
+SnippetFormViewHost::SnippetFormViewHost(snippet::SerializedSnippet snippet, Mode mode)
+    : m_mode(mode), m_snippet(std::move(snippet)) {}
+
+QVariantList SnippetFormViewHost::buildContentCompletions() {
+  // Each cursor offset puts the caret before the template's closing quote.
+  return {
+      completion(BuiltinIcon::TextCursor, tr("Cursor Position"), QStringLiteral("cursor")),
+      completion(BuiltinIcon::CopyClipboard, tr("Clipboard Text"), QStringLiteral("clipboard")),
+      completion(BuiltinIcon::Fingerprint, QStringLiteral("UUID"), QStringLiteral("uuid")),
+      completion(BuiltinIcon::Calendar, tr("Date"), QStringLiteral("date"),
+                 QStringLiteral("{date format=\"yyyy-MM-dd hh:mm\"}"), 30),
+      completion(BuiltinIcon::TextCursor, tr("Argument"), QStringLiteral("argument"),
+                 QStringLiteral("{argument name=\"\"}"), 16),
+      completion(BuiltinIcon::Powershell, tr("PowerShell Command"), QStringLiteral("shell"),
+                 QStringLiteral("{shell code=\"\"}"), 13),
+  };
+}
+
+void SnippetFormViewHost::initialize() {
+  const ApplicationContext *app = context();
+  m_snippetService = app && app->services ? app->services->snippetService() : nullptr;
+  m_contentCompletions = buildContentCompletions();
+  m_appSelectorModel = new AppSelectorModel(this, AppSelectorModel::Options{});
+
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::CtrlReturnShortcutPreset);
+  panel->addSection()->addAction(
+      std::make_shared<StaticAction>(tr("Submit"), ImageURL(BuiltinIcon::EnterKey), [this] { submit(); }));
+  setActions(std::move(panel));
+
+  if (!m_snippet)
+    return;
+  const QString name = QString::fromStdString(m_snippet->name);
+  m_name = m_mode == Duplicate ? tr("Copy of %1").arg(name) : name;
+  m_content = QString::fromStdString(snippet::contentText(m_snippet->data));
+  if (m_snippet->expansion) {
+    m_keyword = QString::fromStdString(m_snippet->expansion->keyword);
+    m_expandAsWord = m_snippet->expansion->word;
+  }
+  if (m_snippet->voicePhrase)
+    m_voicePhrase = QString::fromStdString(*m_snippet->voicePhrase);
+  m_apps.clear();
+  for (const std::string &id : m_snippet->apps)
+    m_apps.append(QString::fromStdString(id));
+  emit formChanged();
+  setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(name) : tr("Edit \"%1\"").arg(name));
+}
+
+QUrl SnippetFormViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("SnippetFormView")); }
+
+QVariantMap SnippetFormViewHost::qmlProperties() const {
+  auto *host = const_cast<SnippetFormViewHost *>(this);
+  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(host))}};
+}
+
+bool SnippetFormViewHost::serverRunning() const {
+  return m_snippetService && m_snippetService->server() && m_snippetService->server()->isRunning();
+}
+
+#define ORVANTA_FORM_SETTER(Setter, member, Type)                                                                     \
+  void SnippetFormViewHost::Setter(const Type &value) {                                                                \
+    if (value == member)                                                                                               \
+      return;                                                                                                          \
+    member = value;                                                                                                    \
+    emit formChanged();                                                                                                \
+  }
+
+ORVANTA_FORM_SETTER(setName, m_name, QString)
+ORVANTA_FORM_SETTER(setContent, m_content, QString)
+ORVANTA_FORM_SETTER(setKeyword, m_keyword, QString)
+ORVANTA_FORM_SETTER(setVoicePhrase, m_voicePhrase, QString)
+ORVANTA_FORM_SETTER(setApps, m_apps, QStringList)
+
+#undef ORVANTA_FORM_SETTER
+
+void SnippetFormViewHost::setExpandAsWord(bool value) {
+  if (value == m_expandAsWord)
+    return;
+  m_expandAsWord = value;
+  emit formChanged();
+}
+
+bool SnippetFormViewHost::validate() {
+  m_nameError.clear();
+  m_contentError.clear();
+  m_keywordError.clear();
+  m_voicePhraseError.clear();
+
+  if (m_name.size() < 2)
+    m_nameError = tr("2 chars min.");
+  if (m_content.isEmpty()) {
+    m_contentError = tr("Content should not be empty");
+  } else {
+    const PlaceholderString parsed = PlaceholderString::forSnippet(m_content);
+    if (std::ranges::count(parsed.placeholders(), QStringLiteral("cursor"), &Placeholder::name) > 1)
+      m_contentError = tr("Only one {cursor} placeholder is allowed");
+  }
+  if (!m_keyword.isEmpty())
+    if (const auto error = validateSnippetKeyword(m_keyword.toStdString()))
+      m_keywordError = *error;
+  if (const QString phrase = m_voicePhrase.trimmed(); !phrase.isEmpty()) {
+    const std::string utf8 = phrase.toStdString();
+    if (normalizeVoicePhrase(utf8).empty()) {
+      m_voicePhraseError = tr("Must contain a letter or a number");
+    } else if (m_snippetService) {
+      const snippet::SerializedSnippet *holder = m_snippetService->database().findByVoicePhrase(utf8);
+      const bool itself = holder && m_mode == Edit && m_snippet && holder->id == m_snippet->id;
+      if (holder && !itself)
+        m_voicePhraseError = tr("Already used by \"%1\"").arg(QString::fromStdString(holder->name));
+    }
+  }
+  emit errorsChanged();
+  return m_nameError.isEmpty() && m_contentError.isEmpty() && m_keywordError.isEmpty() &&
+         m_voicePhraseError.isEmpty();
+}
+
+snippet::SnippetPayload SnippetFormViewHost::payload() const {
+  snippet::SnippetPayload payload;
+  payload.name = m_name.toStdString();
+  // A file snippet saved here becomes a text snippet holding its former path.
+  payload.data = snippet::TextData{m_content.toStdString()};
+  if (!m_keyword.isEmpty())
+    payload.expansion = snippet::Expansion{m_keyword.toStdString(), std::nullopt, m_expandAsWord};
+  if (const QString phrase = m_voicePhrase.trimmed(); !phrase.isEmpty())
+    payload.voicePhrase = phrase.toStdString();
+  // The applications limit the keyword and the phrase; without either they mean nothing.
+  if (payload.expansion || payload.voicePhrase)
+    for (const QString &id : m_apps)
+      payload.apps.push_back(id.toStdString());
+  return payload;
+}
+
+void SnippetFormViewHost::submit() {
+  const ApplicationContext *app = context();
+  ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
+  const auto fail = [toasts](const QString &title) {
+    if (toasts)
+      toasts->failure(title);
+  };
+  if (!validate()) {
+    fail(tr("Validation failed"));
+    return;
+  }
+  if (!m_snippetService) {
+    fail(tr("Failed to save snippet"));
+    return;
+  }
+
+  if (m_mode == Edit && m_snippet) {
+    if (auto updated = m_snippetService->updateSnippet(m_snippet->id, payload()); !updated) {
+      fail(updated.error());
+      return;
+    }
+    if (toasts)
+      toasts->success(tr("Snippet updated"));
+    popSelf();
+    return;
+  }
+  // Shell code that waits for the user's yes keeps waiting in a duplicate.
+  const snippet::Origin origin = m_mode == Duplicate && m_snippet && m_snippet->shellNeedsApproval
+                                     ? snippet::Origin::Outside
+                                     : snippet::Origin::User;
+  if (auto added = m_snippetService->addSnippet(payload(), origin); !added) {
+    fail(added.error());
+    return;
+  }
+  if (toasts)
+    toasts->success(tr("Snippet successfully created"));
+  popSelf();
+}

@@ -1,0 +1,115 @@
+// The form in which the user creates, edits or duplicates a snippet: its title, its text with
+// placeholders, an optional keyword (expanded as a word or not), an optional voice phrase and the
+// applications keyword and phrase are limited to. It checks what it can itself (lengths, the one
+// cursor, the keyword's characters, the phrase against the others) and leaves the keyword's
+// uniqueness and the limit to the store; a refused save keeps every field as typed.
+//
+// A snippet written here runs its shell placeholders as it is. A duplicate of a snippet that came
+// from outside and still waits for the user's yes waits too.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/launcher/form_view_base.h"
+#include "server/root/app_selector_model.h"
+#include "server/snippets/snippet_database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+#include <string_view>
+
+class SnippetService;
+
+// Nothing when a typed keyword is acceptable: 1 to 32 bytes, each a printable ASCII character
+// other than the blank (33 to 126). Else the text to show.
+std::optional<QString> validateSnippetKeyword(std::string_view keyword);
+
+class SnippetFormViewHost : public FormViewBase {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
+  Q_PROPERTY(QString content READ content WRITE setContent NOTIFY formChanged)
+  Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY formChanged)
+  Q_PROPERTY(QString voicePhrase READ voicePhrase WRITE setVoicePhrase NOTIFY formChanged)
+  Q_PROPERTY(bool expandAsWord READ expandAsWord WRITE setExpandAsWord NOTIFY formChanged)
+  Q_PROPERTY(QStringList apps READ apps WRITE setApps NOTIFY formChanged)
+  Q_PROPERTY(AppSelectorModel *appSelectorModel READ appSelectorModel CONSTANT)
+  Q_PROPERTY(QVariantList contentCompletions READ contentCompletions CONSTANT)
+  Q_PROPERTY(QString nameError READ nameError NOTIFY errorsChanged)
+  Q_PROPERTY(QString contentError READ contentError NOTIFY errorsChanged)
+  Q_PROPERTY(QString keywordError READ keywordError NOTIFY errorsChanged)
+  Q_PROPERTY(QString voicePhraseError READ voicePhraseError NOTIFY errorsChanged)
+  Q_PROPERTY(bool serverRunning READ serverRunning CONSTANT)
+
+public:
+  enum Mode { Create = 0, Edit = 1, Duplicate = 2 };
+  Q_ENUM(Mode)
+
+  SnippetFormViewHost();
+  // Edit or Duplicate.
+  SnippetFormViewHost(snippet::SerializedSnippet snippet, Mode mode);
+
+  // Fills the fields from the snippet, titles the view ("Edit "…"", "Duplicate "…"") and offers
+  // "Submit" under Ctrl+Return.
+  void initialize() override;
+  // "SnippetFormView", with the form as "host".
+  QUrl qmlComponentUrl() const override;
+  QVariantMap qmlProperties() const override;
+
+  // Validates, then saves: a success toasts and pops the form, a failure toasts and keeps it.
+  Q_INVOKABLE void submit();
+
+  Mode mode() const { return m_mode; }
+  const std::optional<snippet::SerializedSnippet> &editedSnippet() const { return m_snippet; }
+
+  const QString &name() const { return m_name; }
+  void setName(const QString &value);
+  const QString &content() const { return m_content; }
+  void setContent(const QString &value);
+  const QString &keyword() const { return m_keyword; }
+  void setKeyword(const QString &value);
+  const QString &voicePhrase() const { return m_voicePhrase; }
+  void setVoicePhrase(const QString &value);
+  bool expandAsWord() const { return m_expandAsWord; }
+  void setExpandAsWord(bool value);
+  const QStringList &apps() const { return m_apps; }
+  void setApps(const QStringList &value);
+  AppSelectorModel *appSelectorModel() const { return m_appSelectorModel; }
+  const QVariantList &contentCompletions() const { return m_contentCompletions; }
+  const QString &nameError() const { return m_nameError; }
+  const QString &contentError() const { return m_contentError; }
+  const QString &keywordError() const { return m_keywordError; }
+  const QString &voicePhraseError() const { return m_voicePhraseError; }
+  // Read anew each time: the keyword field takes typing only while the server runs.
+  bool serverRunning() const;
+
+  // The placeholder suggestions of the content field, in menu order.
+  static QVariantList buildContentCompletions();
+
+signals:
+  void formChanged();
+  void errorsChanged();
+
+private:
+  // Fills the error texts; true when there is none.
+  bool validate();
+  snippet::SnippetPayload payload() const;
+
+  Mode m_mode;
+  std::optional<snippet::SerializedSnippet> m_snippet;
+  SnippetService *m_snippetService = nullptr;
+  QString m_name;
+  QString m_content;
+  QString m_keyword;
+  QString m_voicePhrase;
+  bool m_expandAsWord = true;
+  QStringList m_apps;
+  QString m_nameError;
+  QString m_contentError;
+  QString m_keywordError;
+  QString m_voicePhraseError;
+  QVariantList m_contentCompletions;
+  AppSelectorModel *m_appSelectorModel = nullptr; // a child of the form, made by initialize()
+};

@@ -1,0 +1,3 @@
+#include "server/snippets/snippet_logging.h"
+
+Q_LOGGING_CATEGORY(lcSnippets, "orvanta.snippets")

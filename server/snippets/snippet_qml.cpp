@@ -1,0 +1,10 @@
+#include "server/snippets/snippet_qml.h"
+
+#include "server/snippets/snippet_form_view_host.h"
+
+#include <QQmlEngine>
+
+void registerSnippetQmlTypes() {
+  qmlRegisterUncreatableType<SnippetFormViewHost>("Orvanta", 1, 0, "SnippetFormViewHost",
+                                                  QStringLiteral("made by the program"));
+}

@@ -1,0 +1,4 @@
+// The snippet form as QML meets it.
+#pragma once
+
+void registerSnippetQmlTypes();

@@ -1,0 +1,333 @@
+// The snippet store over a file of a private folder: what a fresh store writes, which files it
+// cannot read (and the copy it keeps of them), how it reads and writes records, the limits and
+// uniqueness rules, that a failed save leaves the list as it was, and the mark of shell code from
+// outside.
+#include "server/snippets/snippet_database.h"
+
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_files.h"
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <format>
+
+namespace fs = std::filesystem;
+using namespace snippet;
+using testing::ElementsAre;
+using testsupport::LogCapture;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+SnippetPayload textPayload(const std::string &name, const std::string &text,
+                           std::optional<std::string> keyword = std::nullopt,
+                           std::optional<std::string> voicePhrase = std::nullopt) {
+  SnippetPayload payload;
+  payload.name = name;
+  payload.data = TextData{text};
+  if (keyword)
+    payload.expansion = Expansion{*keyword, std::nullopt, true};
+  payload.voicePhrase = std::move(voicePhrase);
+  return payload;
+}
+
+class SnippetDatabaseTest : public testing::Test {
+protected:
+  fs::path folder() const { return fs::path(m_dir.path().toStdString()) / "snippets"; }
+  fs::path file() const { return folder() / "snippets.json"; }
+  fs::path invalidCopy() const { return folder() / "snippets.json.invalid"; }
+
+  std::vector<std::string> names(const SnippetDatabase &store) const {
+    std::vector<std::string> result;
+    for (const SerializedSnippet &record : store.records())
+      result.push_back(record.name);
+    return result;
+  }
+
+  // Makes every later save fail: the folder may not be written, and since root writes anyway, a
+  // folder stands where the temporary file goes.
+  void breakSaves() {
+    fs::create_directories(folder() / "snippets.json.tmp");
+    writeFile(folder() / "snippets.json.tmp" / "keep", "so that the failed save cannot remove it");
+    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(folder(), fs::perms::owner_all, ignored);
+  }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(SnippetDatabaseTest, AFreshStoreWritesAnEmptyList) {
+  SnippetDatabase store(file());
+  EXPECT_TRUE(store.records().empty());
+  EXPECT_EQ(readFile(file()), "[]");
+  EXPECT_FALSE(fs::exists(invalidCopy()));
+}
+
+// The user's file must never be lost: what cannot be read is kept beside it, byte for byte.
+TEST_F(SnippetDatabaseTest, AnUnreadableFileIsCopiedAsItIsAndTheListStartsEmpty) {
+  const std::string good = R"({"id":"snp-000000000001","name":"ok","data":{"text":"x"},"createdAt":1,"apps":[]})";
+  struct Case {
+    const char *name;
+    std::string content;
+    std::string error; // how the log line ends
+  };
+  const Case cases[] = {
+      {"zero bytes", "", "no_read_input"},
+      {"negative createdAt", "[" + good + R"(,{"name":"bad","createdAt":-1}])", "parse_number_failure"},
+      {"fractional createdAt", R"([{"name":"bad","createdAt":1.5}])", "parse_number_failure"},
+      {"a number for a record", "[1]", "expected_brace"},
+      {"an object for the list", "{}", "expected_bracket"},
+      {"text for the data", R"([{"name":"bad","data":"x"}])", "expected_brace"},
+      {"both data keys", R"([{"name":"bad","data":{"file":"a","text":"b"}}])", "ambiguous_data"},
+      {"apps as text", R"([{"name":"bad","apps":"x"}])", "expected_bracket"},
+      {"text after the list", "[]x", "syntax_error"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    writeFile(file(), c.content);
+    LogCapture log;
+    SnippetDatabase store(file());
+
+    EXPECT_TRUE(store.records().empty());
+    EXPECT_EQ(readFile(invalidCopy()), c.content);
+    EXPECT_EQ(fs::file_size(invalidCopy()), c.content.size());
+    EXPECT_EQ(readFile(file()), c.content) << "the file stays until the next save";
+    const auto critical = log.texts(QtCriticalMsg);
+    ASSERT_EQ(critical.size(), 1u);
+    EXPECT_THAT(critical[0], testing::StartsWith("Could not read snippets, keeping a copy at " +
+                                                 invalidCopy().string() + ": " + c.error));
+
+    ASSERT_TRUE(store.addSnippet(textPayload("new", "y"), Origin::User));
+    EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"snp-)"));
+    EXPECT_EQ(readFile(invalidCopy()), c.content);
+  }
+}
+
+TEST_F(SnippetDatabaseTest, AFifoInPlaceOfTheFileIsReplacedWithoutWaitingOnIt) {
+  fs::create_directories(folder());
+  testsupport::FifoWatchdog fifo(file());
+  ASSERT_TRUE(fifo.made());
+  SnippetDatabase store(file());
+  EXPECT_FALSE(fifo.fired());
+  EXPECT_TRUE(store.records().empty());
+  EXPECT_TRUE(fs::is_regular_file(file()));
+  EXPECT_EQ(readFile(file()), "[]");
+}
+
+TEST_F(SnippetDatabaseTest, ReadsRecordsByTheFileRules) {
+  writeFile(file(), R"([
+    {"createdAt":5,"name":"no data","id":"snp-000000000001","future":{"a":[1,2]}},
+    {"id":"snp-000000000002","name":"empty data","data":{},"createdAt":6,"updatedAt":null,"voicePhrase":null},
+    {"id":"snp-000000000003","name":"file","data":{"file":"/tmp/a.txt"},"createdAt":7,"updatedAt":9,
+     "expansion":{"keyword":";f","other":true},"apps":["code"],"voicePhrase":"open file"},
+    {"id":"snp-000000000004","name":"plain","data":{"text":"hi"},"expansion":{"word":false,"keyword":"hi;","apps":null},
+     "expansion2":null,"apps":[],"createdAt":8}
+  ])");
+  SnippetDatabase store(file());
+  ASSERT_EQ(store.records().size(), 4u);
+  const auto &records = store.records();
+  EXPECT_EQ(records[0].data, SnippetData(FileData{""}));
+  EXPECT_EQ(records[0].createdAt, 5u);
+  EXPECT_EQ(records[1].data, SnippetData(FileData{""}));
+  EXPECT_FALSE(records[1].updatedAt);
+  EXPECT_FALSE(records[1].voicePhrase);
+  EXPECT_EQ(records[2].data, SnippetData(FileData{"/tmp/a.txt"}));
+  EXPECT_EQ(records[2].updatedAt, 9u);
+  ASSERT_TRUE(records[2].expansion);
+  EXPECT_TRUE(records[2].expansion->word) << "a missing word flag reads as true";
+  EXPECT_THAT(records[2].apps, ElementsAre("code"));
+  EXPECT_EQ(records[2].voicePhrase, "open file");
+  EXPECT_EQ(records[3].data, SnippetData(TextData{"hi"}));
+  ASSERT_TRUE(records[3].expansion);
+  EXPECT_FALSE(records[3].expansion->word);
+  EXPECT_FALSE(records[3].expansion->apps);
+  EXPECT_FALSE(records[3].shellNeedsApproval);
+}
+
+TEST_F(SnippetDatabaseTest, WritesCompactRecordsInFieldOrderWithoutAbsentMembers) {
+  SerializedSnippet full{.id = "snp-0123456789ab",
+                         .name = "Full \"one\"",
+                         .data = TextData{"a\nb"},
+                         .createdAt = 10,
+                         .updatedAt = 11,
+                         .expansion = Expansion{";k", std::vector<std::string>{"x"}, false},
+                         .apps = {"code", "term"},
+                         .voicePhrase = "say it",
+                         .shellNeedsApproval = true};
+  SerializedSnippet bare;
+  bare.id = "snp-000000000000";
+  bare.name = "Bare";
+  bare.data = FileData{"/p"};
+  std::string text;
+  ASSERT_TRUE(writeSnippets({full, bare}, text));
+  EXPECT_EQ(text, R"([{"id":"snp-0123456789ab","name":"Full \"one\"","data":{"text":"a\nb"},"createdAt":10,)"
+                  R"("updatedAt":11,"expansion":{"keyword":";k","apps":["x"],"word":false},"apps":["code","term"],)"
+                  R"("voicePhrase":"say it","shellNeedsApproval":true},)"
+                  R"({"id":"snp-000000000000","name":"Bare","data":{"file":"/p"},"createdAt":0,"apps":[]}])");
+  std::vector<SerializedSnippet> back;
+  ASSERT_TRUE(readSnippets(text, back));
+  EXPECT_THAT(back, ElementsAre(full, bare));
+}
+
+TEST_F(SnippetDatabaseTest, TheOlderApplicationListMovesToTheRecordAtTheNextSave) {
+  const std::string legacy = R"([{"id":"snp-000000000001","name":"old","data":{"text":"t"},"createdAt":1,)"
+                             R"("expansion":{"keyword":";o","apps":["notepad","code"],"word":true},"apps":[]}])";
+  writeFile(file(), legacy);
+  SnippetDatabase store(file());
+  ASSERT_EQ(store.records().size(), 1u);
+  EXPECT_THAT(store.records()[0].apps, ElementsAre("notepad", "code"));
+  EXPECT_FALSE(store.records()[0].expansion->apps);
+  EXPECT_EQ(readFile(file()), legacy) << "loading writes nothing";
+
+  ASSERT_TRUE(store.addSnippet(textPayload("new", "n"), Origin::User));
+  EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"snp-000000000001","name":"old","data":{"text":"t"},)"
+                                                    R"("createdAt":1,"expansion":{"keyword":";o","word":true},)"
+                                                    R"("apps":["notepad","code"]})"));
+}
+
+TEST_F(SnippetDatabaseTest, AddGivesAFreshIdAndTimeAndRefusesTheLimitAndTakenKeywordsOrPhrases) {
+  SnippetDatabase store(file());
+  const auto first = store.addSnippet(textPayload("First", "1", ";one", "Euro symbol!"), Origin::User);
+  ASSERT_TRUE(first) << first.error().toStdString();
+  EXPECT_THAT(first->id, testing::MatchesRegex("snp-[0-9a-f]{12}"));
+  EXPECT_GT(first->createdAt, 1700000000u);
+  EXPECT_FALSE(first->updatedAt);
+
+  struct Refusal {
+    SnippetPayload payload;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {textPayload("Same keyword", "2", ";one"), R"(keyword already assigned to "First")"},
+      {textPayload("Phrase by folding", "2", std::nullopt, "EURO-SYMBOL"), R"(voice phrase already assigned to "First")"},
+  };
+  for (const Refusal &r : refusals) {
+    const auto refused = store.addSnippet(r.payload, Origin::User);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().toStdString(), r.error);
+  }
+  // Case and blanks make other keywords; a phrase without letters or digits never clashes.
+  EXPECT_TRUE(store.addSnippet(textPayload("Case", "3", ";ONE"), Origin::User));
+  EXPECT_TRUE(store.addSnippet(textPayload("Blank", "4", " ;one"), Origin::User));
+  EXPECT_TRUE(store.addSnippet(textPayload("Punct 1", "5", std::nullopt, "!!!"), Origin::User));
+  EXPECT_TRUE(store.addSnippet(textPayload("Punct 2", "6", std::nullopt, "???"), Origin::User));
+  EXPECT_EQ(store.findByVoicePhrase("???"), nullptr);
+  EXPECT_EQ(store.findByVoicePhrase("euro symbol")->name, "First");
+  EXPECT_EQ(store.findByKeyword(";ONE")->name, "Case");
+  EXPECT_THAT(store.voicePhrases(), ElementsAre("Euro symbol!", "!!!", "???"));
+  EXPECT_THAT(names(SnippetDatabase(file())), ElementsAre("First", "Case", "Blank", "Punct 1", "Punct 2"));
+}
+
+TEST_F(SnippetDatabaseTest, TheTenThousandthSnippetIsTheLast) {
+  std::string text = "[";
+  for (int i = 0; i < 10000; ++i)
+    text += std::format(R"({}{{"id":"snp-{:012x}","name":"s{}","data":{{"text":"t"}},"createdAt":1,"apps":[]}})",
+                        i ? "," : "", i, i);
+  writeFile(file(), text + "]");
+  SnippetDatabase store(file());
+  ASSERT_EQ(store.records().size(), 10000u);
+  const auto refused = store.addSnippet(textPayload("one more", "x"), Origin::User);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().toStdString(), "Snippet limit reached (10000)");
+  ASSERT_TRUE(store.removeSnippet("snp-000000000000"));
+  EXPECT_TRUE(store.addSnippet(textPayload("one more", "x"), Origin::User));
+}
+
+TEST_F(SnippetDatabaseTest, UpdateKeepsIdAndCreationAndChecksOtherSnippetsOnly) {
+  SnippetDatabase store(file());
+  const auto own = store.addSnippet(textPayload("Own", "1", ";own", "my phrase"), Origin::User);
+  ASSERT_TRUE(store.addSnippet(textPayload("Other", "2", ";other", "other phrase"), Origin::User));
+
+  EXPECT_EQ(store.updateSnippet(own->id, textPayload("Own", "3", ";other")).error().toStdString(),
+            R"(keyword already assigned to "Other")");
+  EXPECT_EQ(store.updateSnippet(own->id, textPayload("Own", "3", std::nullopt, "Other Phrase")).error().toStdString(),
+            R"(voice phrase already assigned to "Other")");
+  EXPECT_EQ(store.updateSnippet("snp-ffffffffffff", textPayload("X", "3")).error().toStdString(),
+            "No snippet with that ID");
+
+  ASSERT_TRUE(store.updateSnippet(own->id, textPayload("Renamed", "4", ";own", "My Phrase")));
+  const SerializedSnippet *updated = store.findById(own->id);
+  EXPECT_EQ(updated->name, "Renamed");
+  EXPECT_EQ(updated->createdAt, own->createdAt);
+  EXPECT_TRUE(updated->updatedAt);
+  EXPECT_EQ(updated->voicePhrase, "My Phrase");
+  EXPECT_EQ(store.removeSnippet("snp-ffffffffffff").error().toStdString(), "No such snippet");
+}
+
+// A refused save leaves nothing in memory that the file does not hold.
+TEST_F(SnippetDatabaseTest, AFailedSaveTakesTheChangeBack) {
+  SnippetDatabase store(file());
+  const auto kept = store.addSnippet(textPayload("Kept", "1", ";k"), Origin::User);
+  ASSERT_TRUE(store.addSnippet(textPayload("Second", "2"), Origin::User));
+  const std::string onDisk = readFile(file());
+  const std::vector<SerializedSnippet> before = store.snippets();
+  breakSaves();
+
+  const auto added = store.addSnippet(textPayload("New", "3", ";n"), Origin::User);
+  ASSERT_FALSE(added);
+  EXPECT_THAT(added.error().toStdString(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
+  EXPECT_EQ(store.snippets(), before);
+  EXPECT_EQ(store.findByKeyword(";n"), nullptr) << "the keyword is free for the next try";
+
+  EXPECT_FALSE(store.updateSnippet(kept->id, textPayload("Changed", "9")));
+  EXPECT_FALSE(store.removeSnippet(kept->id));
+  EXPECT_EQ(store.snippets(), before);
+  EXPECT_EQ(readFile(file()), onDisk);
+}
+
+TEST_F(SnippetDatabaseTest, ShellCodeFromOutsideIsMarkedUntilApproved) {
+  SnippetDatabase store(file());
+  const std::string shell = R"(Today: {shell code="date" exec="bash"})";
+  const auto outside = store.addSnippet(textPayload("Outside", shell), Origin::Outside);
+  const auto plainOutside = store.addSnippet(textPayload("Plain outside", "no code"), Origin::Outside);
+  const auto own = store.addSnippet(textPayload("Own", shell), Origin::User);
+  EXPECT_TRUE(outside->shellNeedsApproval);
+  EXPECT_FALSE(plainOutside->shellNeedsApproval);
+  EXPECT_FALSE(own->shellNeedsApproval);
+  EXPECT_TRUE(SnippetDatabase(file()).findById(outside->id)->shellNeedsApproval) << "the mark is stored";
+
+  // A rename keeps the mark while the code is there; editing the code away drops it for good.
+  ASSERT_TRUE(store.updateSnippet(outside->id, textPayload("Renamed", shell)));
+  EXPECT_TRUE(store.findById(outside->id)->shellNeedsApproval);
+  ASSERT_TRUE(store.updateSnippet(outside->id, textPayload("Renamed", "plain")));
+  EXPECT_FALSE(store.findById(outside->id)->shellNeedsApproval);
+  ASSERT_TRUE(store.updateSnippet(outside->id, textPayload("Renamed", shell)));
+  EXPECT_FALSE(store.findById(outside->id)->shellNeedsApproval);
+
+  const auto second = store.addSnippet(textPayload("Second", shell), Origin::Outside);
+  ASSERT_TRUE(store.approveShell(second->id));
+  EXPECT_FALSE(store.findById(second->id)->shellNeedsApproval);
+  EXPECT_FALSE(SnippetDatabase(file()).findById(second->id)->shellNeedsApproval);
+}
+
+TEST(NormalizeVoicePhrase, FoldsCaseAndCompatibilityFormsAndKeepsLettersAndNumbers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Euro symbol!", "eurosymbol"},
+      {"EURO-SYMBOL", "eurosymbol"},
+      {"euro symbol", "eurosymbol"},
+      {"café", "cafe"},
+      {"CAFÉ", "cafe"},
+      {"Straße", "strasse"},
+      {"ﬁle", "file"},
+      {"１２３", "123"},
+      {"½ cup", "12cup"},
+      {"Ελληνικά", "ελληνικα"},
+      {"日本語 2", "日本語2"},
+      {"!!! ...", ""},
+      {"", ""},
+  };
+  for (const auto &[text, key] : cases)
+    EXPECT_EQ(normalizeVoicePhrase(text), key) << text;
+}
+
+} // namespace
