@@ -35,4 +35,6 @@ public:
   virtual std::vector<Preference> commandPreferences() const = 0;
   // What the command's root item shows under its title; none gives the default again.
   virtual void setSubtitleOverride(std::optional<QString> subtitle) = 0;
+  // Opens the settings window at the command's entry; false when nothing can open it.
+  virtual bool openPreferences(ApplicationContext *context) = 0;
 };

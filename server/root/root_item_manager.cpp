@@ -4,6 +4,7 @@
 #include "server/core/directories.h"
 #include "server/core/json_convert.h"
 #include "server/core/local_storage_service.h"
+#include "server/root/command_root_item.h"
 #include "server/root/frecency.h"
 #include "server/root/root_logging.h"
 #include "server/search/fuzzy_matcher.h"
@@ -224,6 +225,14 @@ std::vector<RootProvider *> RootItemManager::providers() const {
   result.reserve(m_providers.size());
   for (const auto &provider : m_providers)
     result.push_back(provider.get());
+  return result;
+}
+
+std::vector<ExtensionRootProvider *> RootItemManager::extensionProviders() const {
+  std::vector<ExtensionRootProvider *> result;
+  for (const auto &provider : m_providers)
+    if (auto *extension = dynamic_cast<ExtensionRootProvider *>(provider.get()))
+      result.push_back(extension);
   return result;
 }
 

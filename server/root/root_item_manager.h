@@ -33,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+class ExtensionRootProvider;
 class LocalStorageService;
 namespace config {
 class Manager;
@@ -109,6 +110,8 @@ public:
   void addProvider(std::unique_ptr<RootProvider> provider);
   // Registration order, which is the order of the index.
   std::vector<RootProvider *> providers() const;
+  // The providers of extensions, built-in and installed, in registration order.
+  std::vector<ExtensionRootProvider *> extensionProviders() const;
   // The first registered provider with this id (case-sensitive), or null.
   RootProvider *findProvider(const QString &id) const;
   RootProvider *findProvider(std::string_view id) const;

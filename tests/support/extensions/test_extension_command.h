@@ -57,11 +57,17 @@ public:
   std::vector<Preference> extensionPreferences() const override { return extensionDeclarations; }
   std::vector<Preference> commandPreferences() const override { return commandDeclarations; }
   void setSubtitleOverride(std::optional<QString> value) override { subtitle = std::move(value); }
+  bool openPreferences(ApplicationContext *) override {
+    ++preferencesOpened;
+    return opensPreferences;
+  }
 
   ExtensionOrigin extensionOrigin = ExtensionOrigin::Local;
   std::vector<Preference> extensionDeclarations;
   std::vector<Preference> commandDeclarations;
   std::optional<QString> subtitle;
+  bool opensPreferences = false;
+  int preferencesOpened = 0;
 
 private:
   std::filesystem::path m_folder;
