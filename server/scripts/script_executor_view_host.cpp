@@ -28,6 +28,21 @@ QString cssFamily(const QString &family) {
   return text;
 }
 
+// As QString::toHtmlEscaped, straight into the page: "&", "<", ">" and '"' become entities.
+void appendEscaped(QString &html, QStringView text) {
+  qsizetype plain = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'"' ? "&quot;" : nullptr;
+    if (!entity)
+      continue;
+    html += text.sliced(plain, i - plain);
+    html += QLatin1StringView(entity);
+    plain = i + 1;
+  }
+  html += text.sliced(plain);
+}
+
 // Where the oldest output is cut: at the first line break within this distance of the limit's
 // cut, so that the kept text starts with a whole line (and no half escape sequence).
 constexpr qsizetype kCutSearch = 4096;
@@ -46,33 +61,44 @@ QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamil
     if (token->style) {
       const AnsiStyle &style = *token->style;
       if (spanOpen)
-        html += QStringLiteral("</span>");
+        html += QLatin1StringView("</span>");
       spanOpen = false;
       // A reset ends the span before it; colours set by the same sequence ("0;31", the common
       // way to write "red") still apply to what follows.
-      QStringList declarations;
+      QString declarations;
+      const auto declare = [&declarations](QStringView declaration) {
+        if (!declarations.isEmpty())
+          declarations += u';';
+        declarations += declaration;
+      };
       if (style.foreground)
-        declarations << QStringLiteral("color:%1").arg(cssColor(*style.foreground));
+        declare(QStringLiteral("color:") + cssColor(*style.foreground));
       if (style.background)
-        declarations << QStringLiteral("background:%1").arg(cssColor(*style.background));
+        declare(QStringLiteral("background:") + cssColor(*style.background));
       if (style.italic)
-        declarations << QStringLiteral("font-style:italic");
+        declare(u"font-style:italic");
       if (style.underline)
-        declarations << QStringLiteral("text-decoration:underline");
+        declare(u"text-decoration:underline");
       if (!declarations.isEmpty()) {
-        html += QStringLiteral("<span style=\"%1\">").arg(declarations.join(u';'));
+        html += QLatin1StringView("<span style=\"");
+        html += declarations;
+        html += QLatin1StringView("\">");
         spanOpen = true;
       }
     }
-    const QString escaped = token->text.toHtmlEscaped();
-    if (token->isUrl && QUrl(token->text, QUrl::TolerantMode).isValid())
-      html += QStringLiteral("<a href=\"%1\">%1</a>").arg(escaped);
-    else
-      html += escaped;
+    if (token->isUrl && QUrl(token->text, QUrl::TolerantMode).isValid()) {
+      html += QLatin1StringView("<a href=\"");
+      appendEscaped(html, token->text);
+      html += QLatin1StringView("\">");
+      appendEscaped(html, token->text);
+      html += QLatin1StringView("</a>");
+    } else {
+      appendEscaped(html, token->text);
+    }
   }
   if (spanOpen)
-    html += QStringLiteral("</span>");
-  html += QStringLiteral("</pre>");
+    html += QLatin1StringView("</span>");
+  html += QLatin1StringView("</pre>");
   return html;
 }
 
