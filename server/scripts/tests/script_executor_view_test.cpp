@@ -258,6 +258,27 @@ TEST(ScriptExecutorViewHost, ColouredOutputOfBothStreamsInArrivalOrder) {
       << bench.view->outputHtml().toStdString();
 }
 
+TEST(ScriptExecutorViewHost, ReadsOfOneTurnRenderOnce) {
+  ViewBench bench("echo one; while [ ! -e \"$0.a\" ]; do sleep 0.02; done; echo two; " + waitForGo(0));
+  ScriptProcess *process = bench.view->process();
+  // Everything below runs inside one turn of the event loop: the waits read the pipe themselves.
+  ASSERT_TRUE(process->waitForStarted(10000));
+  QSignalSpy output(bench.view.data(), &ScriptExecutorViewHost::outputChanged);
+  ASSERT_TRUE(process->waitForReadyRead(10000));
+  EXPECT_EQ(bench.view->rawOutput(), "one\n");
+  bench.release("a");
+  ASSERT_TRUE(process->waitForReadyRead(10000));
+  EXPECT_EQ(bench.view->rawOutput(), "one\ntwo\n");
+  EXPECT_EQ(output.count(), 0);
+  EXPECT_EQ(bench.view->outputHtml(), "");
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(output.count(), 1);
+  EXPECT_EQ(bench.view->outputHtml(), renderScriptOutputHtml(u"one\ntwo\n"_s, QString()));
+  bench.release();
+  ASSERT_TRUE(bench.waitEnd());
+}
+
 TEST(ScriptExecutorViewHost, KeptOutputIsCappedAndStartsWithAWholeLine) {
   // 1.5 times the cap in numbered lines of 16 characters.
   const qsizetype lines = ScriptExecutorViewHost::kMaxOutputLength * 3 / 2 / 16;
