@@ -74,22 +74,13 @@ void OpenAppAction::execute(ApplicationContext *context) {
 
 // --- OpenFileAction, OpenFileInAppAction ---
 
-namespace {
-
-QString openFileArgument(const std::filesystem::path &path) {
-  const std::u8string text = path.u8string();
-  return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
-}
-
-} // namespace
-
 OpenFileAction::OpenFileAction(std::filesystem::path path, ApplicationPtr application)
     : OpenAppAction(application, tr("Open with %1").arg(application ? application->name() : QString()),
-                    {openFileArgument(path)}),
+                    {core::pathText(path)}),
       m_path(std::move(path)) {}
 
 OpenFileInAppAction::OpenFileInAppAction(std::filesystem::path path, ApplicationPtr application, QString title)
-    : OpenAppAction(std::move(application), std::move(title), {openFileArgument(path)}), m_path(std::move(path)) {}
+    : OpenAppAction(std::move(application), std::move(title), {core::pathText(path)}), m_path(std::move(path)) {}
 
 // --- OpenWithAction ---
 

@@ -2,6 +2,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
@@ -10,7 +11,6 @@
 #include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_logging.h"
 #include "server/scripts/script_process.h"
-#include "server/scripts/utf8_paths.h"
 
 #include <utility>
 
@@ -57,7 +57,7 @@ RunInTerminalOptions scriptTerminalOptions(const ScriptMetadata &metadata) {
   if (!options.title && !metadata.title.empty())
     options.title = executorText(metadata.title);
   if (!options.workingDirectory && metadata.currentDirectoryPath)
-    options.workingDirectory = executorText(scripts::utf8Of(*metadata.currentDirectoryPath));
+    options.workingDirectory = core::pathText(*metadata.currentDirectoryPath);
   return options;
 }
 

@@ -140,10 +140,13 @@ void ScriptExecutorViewHost::initialize() {
   start();
 }
 
-QUrl ScriptExecutorViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("ScriptExecutorView")); }
+QUrl ScriptExecutorViewHost::qmlComponentUrl() const {
+  return orvantaComponentUrl(QStringLiteral("ScriptExecutorView"));
+}
 
 QVariantMap ScriptExecutorViewHost::qmlProperties() const {
-  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(const_cast<ScriptExecutorViewHost *>(this)))}};
+  auto *self = const_cast<ScriptExecutorViewHost *>(this);
+  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(self))}};
 }
 
 void ScriptExecutorViewHost::start() {

@@ -1,6 +1,6 @@
 #include "server/scripts/script_process.h"
 
-#include "server/scripts/utf8_paths.h"
+#include "server/core/text_utils.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,8 +8,6 @@
 #include <memory>
 
 namespace {
-
-QString pathQString(const std::filesystem::path &path) { return QString::fromStdString(scripts::utf8Of(path)); }
 
 // What a background run keeps of its output: the bytes up to the first line feed. Anything after it
 // is read and dropped, so a chatty script costs no memory.
@@ -39,8 +37,8 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
     setProgram(command.takeFirst());
   setArguments(command);
   const ScriptMetadata &metadata = file.metadata();
-  setWorkingDirectory(metadata.currentDirectoryPath ? pathQString(*metadata.currentDirectoryPath)
-                                                    : pathQString(file.path().parent_path()));
+  setWorkingDirectory(metadata.currentDirectoryPath ? core::pathText(*metadata.currentDirectoryPath)
+                                                    : core::pathText(file.path().parent_path()));
 }
 
 ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStringList &values,

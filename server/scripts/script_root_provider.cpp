@@ -20,8 +20,6 @@ namespace {
 
 QString scriptItemText(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QString scriptPathText(const std::filesystem::path &path) { return scriptItemText(scripts::utf8Of(path)); }
-
 CommandArgument::Type scriptArgumentType(ScriptArgumentType type) {
   switch (type) {
   case ScriptArgumentType::password:
@@ -95,7 +93,8 @@ std::unique_ptr<ActionPanelState> ScriptRootItem::actionPanel(ApplicationContext
       files->addAction(
           std::make_shared<OpenFileInAppAction>(path.parent_path(), std::move(browser), tr("Open script directory")));
   }
-  files->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{scriptPathText(path)}, tr("Copy path to script")));
+  files->addAction(
+      std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(path)}, tr("Copy path to script")));
 
   if (manager)
     for (std::shared_ptr<AbstractAction> &action : RootSearchActionGenerator::generateActionPanel(*this, *manager))
@@ -120,7 +119,7 @@ std::vector<RootItemDetailRow> ScriptRootItem::detailMetadata() const {
   const std::string_view mode = outputModeName(metadata.mode);
   std::vector<RootItemDetailRow> rows{
       {tr("Mode"), QString::fromUtf8(mode.data(), qsizetype(mode.size()))},
-      {tr("Path"), scriptPathText(core::compressPath(m_file->path()))},
+      {tr("Path"), core::pathText(core::compressPath(m_file->path()))},
   };
   if (metadata.author)
     rows.push_back({tr("Author"), scriptItemText(*metadata.author)});

@@ -34,8 +34,8 @@ void addRunActions(ActionPanelSectionState &section, const ApplicationPtr &termi
   auto hold = std::make_shared<OpenInTerminalAction>(
       terminal, arguments, RunInTerminalOptions{.hold = true},
       QCoreApplication::translate(context, "Open in %1 (hold)").arg(name));
-  auto inTerminal = std::make_shared<OpenInTerminalAction>(
-      terminal, arguments, RunInTerminalOptions{.hold = false}, QCoreApplication::translate(context, "Open in %1").arg(name));
+  auto inTerminal = std::make_shared<OpenInTerminalAction>(terminal, arguments, RunInTerminalOptions{.hold = false},
+                                                           QCoreApplication::translate(context, "Open in %1").arg(name));
   auto direct = std::make_shared<OpenRawProgramAction>(arguments);
   std::array<std::shared_ptr<AbstractAction>, 3> order;
   switch (defaultAction) {
@@ -58,8 +58,6 @@ std::unique_ptr<ActionPanelState> runPanel() {
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
   return panel;
 }
-
-QString programPathText(const std::filesystem::path &path) { return core::pathText(path); }
 
 } // namespace
 
@@ -98,13 +96,13 @@ QString ProgramsSection::itemTitle(int item) const {
 }
 
 QString ProgramsSection::itemSubtitle(int item) const {
-  return programPathText(core::compressPath(m_matches[std::size_t(item)].path));
+  return core::pathText(core::compressPath(m_matches[std::size_t(item)].path));
 }
 
 std::optional<ImageURL> ProgramsSection::itemIcon(int) const { return std::nullopt; }
 
 std::unique_ptr<ActionPanelState> ProgramsSection::actionPanel(int item) {
-  const QString path = programPathText(m_matches[std::size_t(item)].path);
+  const QString path = core::pathText(m_matches[std::size_t(item)].path);
   auto panel = runPanel();
   ActionPanelSectionState *section = panel->addSection();
   addRunActions(*section, runTerminal(*this), {path}, m_defaultAction, "ProgramsSection");
@@ -118,9 +116,9 @@ SystemRunViewHost::SystemRunViewHost() = default;
 
 void SystemRunViewHost::initialize() {
   ListViewHost::initialize();
-  const SystemRunPreferences preferences = commandController()
-                                               ? parsePreferences<SystemRunPreferences>(commandController()->preferenceValues())
-                                               : SystemRunPreferences{};
+  const CommandController *controller = commandController();
+  const SystemRunPreferences preferences =
+      controller ? parsePreferences<SystemRunPreferences>(controller->preferenceValues()) : SystemRunPreferences{};
   m_commandLine.setDefaultAction(preferences.defaultAction);
   m_programs.setDefaultAction(preferences.defaultAction);
   listModel()->addSource(&m_commandLine);
