@@ -60,6 +60,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/tray_service_windows.h"
@@ -79,6 +80,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
 #include "server/scripts/script_command_service.h"
+#include "server/scripts/script_root_provider.h"
 #include "server/snippets/abstract_snippet_server.h"
 #include "server/snippets/shell_approval_alert.h"
 #include "server/snippets/snippet_qml.h"
@@ -492,6 +494,11 @@ private:
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
+    // Full-output scripts push the output view: until its page is in the QML module, script
+    // commands stay out of the root search, and nothing scans their folders.
+    if (ScriptCommandService *scripts = m_registry.scriptCommands();
+        scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
+      manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
     manager->reloadProviders();
   }
 

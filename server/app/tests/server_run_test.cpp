@@ -17,6 +17,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
@@ -32,6 +33,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,44 @@ TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncherAndTheTrayQuits) {
 }
 
 } // namespace
+
+// The root providers once the start-up is over, and how often the script folders were scanned.
+std::vector<std::string> providerIds;
+int scriptScans = -1;
+
+void recordProvidersOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    if (!registry || !registry->appContext())
+      return recordProvidersOnceStarted();
+    for (const RootProvider *provider : registry->rootItemManager()->providers())
+      providerIds.push_back(provider->uniqueId().toStdString());
+    scriptScans = registry->scriptCommands()->scanCount();
+    QCoreApplication::exit(0);
+  });
+}
+
+TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) {
+  testsupport::TempProfile profile;
+  qAddPreRoutine(recordProvidersOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  EXPECT_EQ(std::ranges::count(providerIds, "scripts"), 0);
+  EXPECT_EQ(scriptScans, 0);
+}
+
+TEST(ServerRun, ScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
+  testsupport::TempProfile profile;
+  setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ScriptExecutorView"); });
+  qAddPreRoutine(recordProvidersOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  setViewComponentCheck({});
+  const auto applications = std::ranges::find(providerIds, "applications");
+  ASSERT_NE(applications, providerIds.end());
+  ASSERT_NE(applications + 1, providerIds.end());
+  EXPECT_EQ(*(applications + 1), "scripts");
+  // The provider handed its folders over: the first scan ran.
+  EXPECT_EQ(scriptScans, 1);
+}
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
