@@ -5,6 +5,8 @@
 #include "server/app/server.h"
 
 #include "server/app/launch_options.h"
+#include "server/ai/conversation_store.h"
+#include "server/ai/local_model_registry.h"
 #include "tests/support/temp_profile.h"
 
 #include "server/config/config_manager.h"
@@ -67,6 +69,11 @@ void quitOnceStarted() {
     // The launcher controller runs without a window until the window's QML exists.
     if (QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject))
       record(launcher, "launcher");
+    // Made over the data folder; the registry deletes it first, which joins its worker thread.
+    if (AI::ConversationStore *conversations = registry->conversationStore())
+      record(conversations, "conversationStore");
+    if (LocalModelRegistry *models = registry->localModelRegistry())
+      record(models, "localModelRegistry");
     record(registry->fileChooser(), "fileChooser");
     // Made at start-up over the data folder; its first scan waits for the script root provider.
     if (ScriptCommandService *scripts = registry->scriptCommands()) {
@@ -112,8 +119,8 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
   // The launcher controller goes before the registry, the registry before the application
   // object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "scriptCommands", "toastService", "config",
-                                            "registry", "application"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "conversationStore", "localModelRegistry", "fileChooser",
+                                            "scriptCommands", "toastService", "config", "registry", "application"}));
   EXPECT_TRUE(scriptStoreMade);
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_TRUE(storageHandedOn);
