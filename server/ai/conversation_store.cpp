@@ -43,14 +43,12 @@ ConversationStore::~ConversationStore() {
 }
 
 // Runs `job` on the worker thread after every job queued before it; its value, or the message of
-// what it threw, finishes the future there.
-template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::queue(Job job) {
-  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
-  QFuture<StoreResult<T>> future = promise->future();
-  promise->start();
+// what it threw, finishes the promise there.
+template <typename T, typename Job>
+void ConversationStore::post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job) {
   QMetaObject::invokeMethod(
       m_worker,
-      [worker = m_worker, promise, job = std::move(job)]() mutable {
+      [worker = m_worker, promise = std::move(promise), job = std::move(job)]() mutable {
         StoreResult<T> result;
         try {
           if constexpr (std::is_void_v<T>)
@@ -66,6 +64,24 @@ template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::q
         promise->finish();
       },
       Qt::QueuedConnection);
+}
+
+// The future finishes on the worker thread.
+template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::queue(Job job) {
+  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
+  promise->start();
+  QFuture<StoreResult<T>> future = promise->future();
+  post<T>(std::move(promise), std::move(job));
+  return future;
+}
+
+// `after` runs on the GUI thread once the job is done, and the future returned is its own. It is
+// attached before the job is queued, so it never runs from inside the call that queued it.
+template <typename T, typename Job, typename After> auto ConversationStore::queue(Job job, After after) {
+  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
+  promise->start();
+  auto future = promise->future().then(this, std::move(after));
+  post<T>(std::move(promise), std::move(job));
   return future;
 }
 
@@ -78,47 +94,45 @@ QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id
 }
 
 QFuture<StoreResult<void>> ConversationStore::save(ConversationInfo info, ConversationTurn turn) {
-  return queue<void>([info = std::move(info), turn = std::move(turn)](Worker &worker) { worker.save(info, turn); })
-      .then(this, [this](const StoreResult<void> &result) {
-        if (result)
-          emit changed();
-        else
-          emit errorOccurred(QString::fromStdString(result.error()));
-        return result;
-      });
+  return queue<void>([info = std::move(info), turn = std::move(turn)](Worker &worker) { worker.save(info, turn); },
+                     [this](const StoreResult<void> &result) {
+                       if (result)
+                         emit changed();
+                       else
+                         emit errorOccurred(QString::fromStdString(result.error()));
+                       return result;
+                     });
 }
 
 QFuture<StoreResult<void>> ConversationStore::remove(const std::string &id) {
   const QString name = QString::fromStdString(id);
   emit aboutToRemove(name);
-  return queue<void>([id](Worker &worker) { worker.remove(id); })
-      .then(this, [this, name](const StoreResult<void> &result) {
-        if (result) {
-          emit removed(name);
-          emit changed();
-        }
-        return result;
-      });
+  return queue<void>([id](Worker &worker) { worker.remove(id); }, [this, name](const StoreResult<void> &result) {
+    if (result) {
+      emit removed(name);
+      emit changed();
+    }
+    return result;
+  });
 }
 
 void ConversationStore::setTitle(const std::string &id, const std::string &title) {
-  queue<bool>([id, title](Worker &worker) { return worker.setTitle(id, title); })
-      .then(this, [this, id, title](const StoreResult<bool> &result) {
-        if (!result) {
-          qCWarning(lcAi).noquote() << "Conversation title:" << QString::fromStdString(result.error());
-        } else if (*result) {
-          emit titleChanged(QString::fromStdString(id), QString::fromStdString(title));
-          emit changed();
-        }
-      });
+  queue<bool>([id, title](Worker &worker) { return worker.setTitle(id, title); },
+              [this, id, title](const StoreResult<bool> &result) {
+                if (!result) {
+                  qCWarning(lcAi).noquote() << "Conversation title:" << QString::fromStdString(result.error());
+                } else if (*result) {
+                  emit titleChanged(QString::fromStdString(id), QString::fromStdString(title));
+                  emit changed();
+                }
+              });
 }
 
 void ConversationStore::setModel(const std::string &id, const std::optional<ModelRef> &model) {
-  queue<void>([id, model](Worker &worker) { worker.setModel(id, model); })
-      .then(this, [this](const StoreResult<void> &result) {
-        if (!result)
-          emit errorOccurred(QString::fromStdString(result.error()));
-      });
+  queue<void>([id, model](Worker &worker) { worker.setModel(id, model); }, [this](const StoreResult<void> &result) {
+    if (!result)
+      emit errorOccurred(QString::fromStdString(result.error()));
+  });
 }
 
 std::string ConversationStore::attachmentPath(std::string_view conversationId, std::string_view attachmentId,

@@ -30,12 +30,14 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,7 +148,9 @@ signals:
   void errorOccurred(const QString &error);
 
 private:
+  template <typename T, typename Job> void post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job);
   template <typename T, typename Job> QFuture<StoreResult<T>> queue(Job job);
+  template <typename T, typename Job, typename After> auto queue(Job job, After after);
 
   std::filesystem::path m_directory;
   QThread *m_thread;

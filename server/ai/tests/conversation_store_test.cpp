@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -430,30 +433,48 @@ TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
   EXPECT_TRUE(resultOf(store->remove(std::string(64, 'a')))) << "64 characters are still an id";
 }
 
-TEST_F(ConversationStoreTest, ALostImageFileIsReadAsAnOmittedImage) {
+TEST_F(ConversationStoreTest, AnImageFileThatCannotBeReadIsReadAsAnOmittedImage) {
   {
     auto store = makeStore();
     ASSERT_TRUE(resultOf(store->save(info(), firstTurn())));
   }
-  fs::remove(directory() / "attachments" / "c1" / "a-image" / "image.png");
-  testsupport::LogCapture log;
-  auto store = makeStore();
-  const auto loaded = resultOf(store->load("c1"));
-  ASSERT_TRUE(loaded) << loaded.error();
-  const ConversationTurn &turn = loaded->turns.at(0);
-  EXPECT_EQ(turn.messages.at(0).message,
-            (ChatMessage{ChatRole::User, {std::string("look"), std::string("[An image was attached here]")}}));
-  EXPECT_EQ(std::get<std::string>(turn.attachments.at(1).content), "[An image was attached here]");
-  const auto warnings = log.texts(QtWarningMsg);
-  EXPECT_TRUE(std::ranges::any_of(warnings, [](const std::string &line) {
-    return line.starts_with("Conversation storage: the image of attachment a-image cannot be read");
-  })) << ::testing::PrintToString(warnings);
+  const fs::path image = directory() / "attachments" / "c1" / "a-image" / "image.png";
+  struct Case {
+    const char *name;
+    std::function<void()> damage;
+    const char *why;
+  };
+  const std::vector<Case> cases{
+      {"missing", [&] { fs::remove(image); }, "cannot be opened"},
+      // Never waited on, never read into memory whole.
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(image.c_str(), 0600), 0); }, "not a regular file"},
+      {"too large", [&] { std::ofstream(image).flush(); fs::resize_file(image, 50 * 1024 * 1024 + 1); },
+       "larger than 50 MiB"},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove(image);
+    test.damage();
+    testsupport::LogCapture log;
+    auto store = makeStore();
+    const auto loaded = resultOf(store->load("c1"));
+    ASSERT_TRUE(loaded) << loaded.error();
+    const ConversationTurn &turn = loaded->turns.at(0);
+    EXPECT_EQ(turn.messages.at(0).message,
+              (ChatMessage{ChatRole::User, {std::string("look"), std::string("[An image was attached here]")}}));
+    EXPECT_EQ(std::get<std::string>(turn.attachments.at(1).content), "[An image was attached here]");
+    const auto warnings = log.texts(QtWarningMsg);
+    EXPECT_TRUE(std::ranges::any_of(warnings, [&](const std::string &line) {
+      return line.starts_with("Conversation storage: the image of attachment a-image cannot be read") &&
+             line.ends_with(test.why);
+    })) << ::testing::PrintToString(warnings);
 
-  // Saved again as it was read, it reads back the same.
-  ASSERT_TRUE(resultOf(store->save(info(), turn)));
-  const auto again = resultOf(store->load("c1"));
-  ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(again->turns.at(0).messages.at(0).message, turn.messages.at(0).message);
+    // Saved again as it was read, it reads back the same.
+    ASSERT_TRUE(resultOf(store->save(info(), turn)));
+    const auto again = resultOf(store->load("c1"));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->turns.at(0).messages.at(0).message, turn.messages.at(0).message);
+  }
 }
 
 TEST_F(ConversationStoreTest, OrphansGoAtTheFirstOperationAndOneThatStaysIsOnlyLogged) {

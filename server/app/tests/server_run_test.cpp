@@ -54,6 +54,13 @@ std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
 bool scriptStoreMade = false;
 QJsonValue storedBack;
+struct ShownToast {
+  QString title;
+  QString message;
+  int style = -1;
+  bool operator==(const ShownToast &) const = default;
+};
+ShownToast storageToast;
 
 void record(QObject *object, const char *name) {
   QObject::connect(object, &QObject::destroyed, [name] { gone.push_back(name); });
@@ -70,8 +77,13 @@ void quitOnceStarted() {
     if (QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject))
       record(launcher, "launcher");
     // Made over the data folder; the registry deletes it first, which joins its worker thread.
-    if (AI::ConversationStore *conversations = registry->conversationStore())
+    if (AI::ConversationStore *conversations = registry->conversationStore()) {
       record(conversations, "conversationStore");
+      // A failed save is shown as a danger toast.
+      emit conversations->errorOccurred(QStringLiteral("disk full"));
+      if (const Toast *toast = registry->toastService()->current())
+        storageToast = {toast->title(), toast->message(), int(toast->style())};
+    }
     if (LocalModelRegistry *models = registry->localModelRegistry())
       record(models, "localModelRegistry");
     record(registry->fileChooser(), "fileChooser");
@@ -122,6 +134,7 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "conversationStore", "localModelRegistry", "fileChooser",
                                             "scriptCommands", "toastService", "config", "registry", "application"}));
   EXPECT_TRUE(scriptStoreMade);
+  EXPECT_EQ(storageToast, (ShownToast{"Could not save conversation.", "", int(ToastStyle::danger)}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_TRUE(storageHandedOn);
   EXPECT_EQ(storedBack, QJsonValue(1700000000123.0));
