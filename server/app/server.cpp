@@ -85,6 +85,8 @@
 #include "server/scripts/script_root_provider.h"
 #include "server/snippets/abstract_snippet_server.h"
 #include "server/snippets/shell_approval_alert.h"
+#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/shortcut_service.h"
 #include "server/snippets/snippet_qml.h"
 #include "server/snippets/snippet_service.h"
 #include "server/themes/font_service.h"
@@ -405,6 +407,9 @@ private:
     m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
         *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
     registerWindowSystemBackends();
+    // A new "shortcuts.json" takes the links of the main database's old table once.
+    m_registry.setShortcutService(
+        std::make_unique<ShortcutService>(core::dataDir() / "shortcuts" / "shortcuts.json", m_registry.mainDatabase()));
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerExtensionRegistry();
@@ -525,6 +530,7 @@ private:
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
+    manager->addProvider(std::make_unique<ShortcutRootProvider>(*m_registry.shortcutService()));
     // Full-output scripts push the output view: until its page is in the QML module, script
     // commands stay out of the root search, and nothing scans their folders.
     if (ScriptCommandService *scripts = m_registry.scriptCommands();
