@@ -211,3 +211,156 @@ test('components become the host elements the server reads', TIMEOUT, () =>
     assert.equal(cases.length, CASES.length);
     CASES.forEach(([what, , expected], index) => assert.deepEqual(normalized(cases[index]), expected, what));
   }));
+
+// The first element of a render tree with the host type `type` (and, when given, prop values).
+function find(node, type, props = {}) {
+  if (node === null || typeof node !== 'object') return undefined;
+  if (node.$t === type && Object.entries(props).every(([key, value]) => node[key] === value)) return node;
+  for (const child of node.children ?? []) {
+    const found = find(child, type, props);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+// The root of the latest render that has one.
+async function nextRoot(server, sessionId, index) {
+  const render = await server.render(sessionId, index);
+  return render.views[render.views.length - 1].root;
+}
+
+test('a search text goes out with the count of the change event it answers', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const [text, setText] = React.useState('');
+      return h(api.List, {
+        searchText: text,
+        onSearchTextChange: (...args) => { report('change', args); setText(args[0]); },
+      });
+    };`, { mode: 'View' });
+    const first = await nextRoot(server, sessionId, 0);
+    assert.deepEqual(first.searchText, { value: '', eventCount: 0 });
+    assert.match(first.onSearchTextChange, HANDLER);
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: first.onSearchTextChange, args: ['abc', 4] });
+    assert.deepEqual(await server.report('change'), ['abc']);
+    const second = await nextRoot(server, sessionId, 1);
+    assert.deepEqual(second.searchText, { value: 'abc', eventCount: 4 });
+  }));
+
+test('form fields: counted values, focus and blur events, dates', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const [name, setName] = React.useState('A');
+      return h(api.Form, null,
+        h(api.Form.TextField, { id: 'name', value: name, onChange: (value) => { setName(value); report('name', value); },
+          onFocus: (event) => report('focus', event), onBlur: (event) => report('blur', event) }),
+        h(api.Form.TextArea, { id: 'notes', defaultValue: 'draft', onFocus: (event) => report('notes-focus', event) }),
+        h(api.Form.DatePicker, { id: 'when', onChange: (date) => report('date', date === null ? null :
+          { iso: date.toISOString(), isDate: date instanceof Date, fullDay: api.Form.DatePicker.isFullDay(date) }) }));
+    };`, { mode: 'View' });
+    const form = await nextRoot(server, sessionId, 0);
+    const name = find(form, 'text-field', { id: 'name' });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: name.onChange, args: ['Ada', 2] });
+    assert.equal(await server.report('name'), 'Ada');
+    assert.deepEqual(find(await nextRoot(server, sessionId, 1), 'text-field').value, { value: 'Ada', eventCount: 2 });
+
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: name.onFocus, args: [] });
+    assert.deepEqual(await server.report('focus'), { type: 'focus', target: { id: 'name', value: 'Ada' } });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: name.onBlur, args: ['typed'] });
+    assert.deepEqual(await server.report('blur'), { type: 'blur', target: { id: 'name', value: 'typed' } });
+    const notes = find(form, 'text-area-field');
+    assert.equal(notes.value, undefined, 'an uncontrolled field sends no value');
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: notes.onFocus, args: [] });
+    assert.deepEqual(await server.report('notes-focus'), { type: 'focus', target: { id: 'notes', value: 'draft' } });
+
+    const when = find(form, 'date-picker-field');
+    const midnight = new Date(2024, 4, 6).toISOString();
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: when.onChange, args: [midnight] });
+    assert.deepEqual(await server.report('date'), { iso: midnight, isDate: true, fullDay: true });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: when.onChange, args: [''] });
+    assert.equal(await server.report('date', { index: 1 }), null);
+  }));
+
+test('a list loads more only when there is more and no load is running', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const [hasMore, setHasMore] = React.useState(true);
+      return h(api.List, {
+        pagination: { hasMore, pageSize: 10, onLoadMore: async () => {
+          await report('load');
+          setHasMore(false);
+        } },
+        actions: h(api.ActionPanel, null, h(api.Action, { title: 'Barrier', onAction: () => report('barrier') })),
+      });
+    };`, { mode: 'View' });
+    server.hold('Test/load');
+    const list = await nextRoot(server, sessionId, 0);
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: list.paginationOnLoadMore, args: [] });
+    const load = await server.request('Test/load');
+    // Asked again while the first load runs: nothing.
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: list.paginationOnLoadMore, args: [] });
+    await server.reply(load, null);
+    const after = await nextRoot(server, sessionId, 1);
+    assert.equal(after.paginationHasMore, false);
+    // Nothing more to load: nothing.
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: after.paginationOnLoadMore, args: [] });
+    // The session's events are handled in order: once the barrier reports, the others were.
+    const barrier = find(after, 'action', { title: 'Barrier' });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: barrier.onAction, args: [] });
+    await server.report('barrier');
+    assert.equal(server.requests.filter((r) => r.message.method === 'Test/load').length, 1);
+  }));
+
+test('ready-made actions do their work when chosen, and say when it fails', TIMEOUT, () =>
+  withApi(async (server) => {
+    server.answer('Application/list', () => [{ id: 'zed', name: 'Zed', path: '/apps/zed' }]);
+    server.answer('Application/open', (params) => {
+      if (params.appId === 'zed') throw new Error('Zed is gone');
+    });
+    const { sessionId } = await server.launch(`exports.default = () =>
+      h(api.ActionPanel, null,
+        h(api.Action.CopyToClipboard, { content: 'secret', concealed: true, onCopy: (content) => report('copied', content) }),
+        h(api.Action.Trash, { paths: ['/tmp/a', '/tmp/b'], onTrash: (paths) => report('trashed', paths) }),
+        h(api.Action.OpenWith, { path: '/tmp/a.txt', onOpen: (app) => report('opened', app) }),
+        h(api.Action.Push, { title: 'Next', target: h(api.Detail, { markdown: 'next' }), onPush: () => report('pushed') }));`,
+    { mode: 'View' });
+    const panel = await nextRoot(server, sessionId, 0);
+    const [copy, trash, openWith, push] = panel.children;
+
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: copy.onAction, args: [] });
+    assert.equal(await server.report('copied'), 'secret');
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: trash.onAction, args: [] });
+    assert.deepEqual(await server.report('trashed'), ['/tmp/a', '/tmp/b']);
+    assert.deepEqual(server.sent(sessionId).filter(([method]) => method !== 'UI/render'), [
+      ['Clipboard/copy', { content: { text: 'secret' }, options: { concealed: true } }],
+      ['UI/closeMainWindow', { clearRoot: false, popToRoot: 'Default' }],
+      ['Application/trash', { paths: ['/tmp/a', '/tmp/b'] }],
+    ]);
+
+    // The submenu lists the applications when it opens; the one chosen fails to start.
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: openWith.onOpen, args: [] });
+    const listed = await nextRoot(server, sessionId, 1);
+    const openInZed = find(listed, 'action', { title: 'Open in Zed' });
+    assert.ok(openInZed, 'one action per application');
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: openInZed.onAction, args: [] });
+    const toast = await server.request('UI/showToast', { sessionId });
+    assert.deepEqual({ ...toast.message.params, id: undefined }, {
+      id: undefined,
+      title: 'Failed to open app',
+      message: 'Zed is gone',
+      style: 'Error',
+    });
+    assert.deepEqual(server.sent(sessionId).find(([method]) => method === 'Application/open'), [
+      'Application/open',
+      { target: '/tmp/a.txt', appId: 'zed' },
+    ]);
+
+    server.hold('UI/pushView');
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: push.onAction, args: [] });
+    const pushView = await server.request('UI/pushView', { sessionId });
+    await server.reply(pushView, null);
+    assert.equal(await server.report('pushed'), null);
+    const pushed = await server.render(sessionId, 2);
+    assert.equal(pushed.views.length, 2);
+    assert.equal(pushed.views[1].root.$t, 'detail');
+  }));
