@@ -138,8 +138,9 @@ class Cache {
       this.writeIndex();
       return undefined;
     }
-    const data = readOwnFile(this.fileOf(key));
-    if (data === undefined) {
+    // A file of another size is not the one recorded: it counts as lost.
+    const data = readOwnFile(this.fileOf(key), entry.size);
+    if (data === undefined || Buffer.byteLength(data) !== entry.size) {
       this.drop(key);
       this.writeIndex();
       return undefined;

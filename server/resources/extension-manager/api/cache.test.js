@@ -17,7 +17,7 @@ const readIndex = (folder) => JSON.parse(fs.readFileSync(path.join(folder, 'inde
 
 // Runs `body` (statements using `cache` helpers) in a no-view command and returns its report.
 async function run(server, body, overrides) {
-  const { opts, ready } = await server.launch(`exports.default = async () => {
+  const { sessionId, opts, ready } = await server.launch(`exports.default = async () => {
     // The cache reads the time through Date.now: the extension holds the clock.
     let now = 1000000;
     Date.now = () => now;
@@ -26,7 +26,7 @@ async function run(server, body, overrides) {
     ${body}
     await report('out', out);
   };`, overrides);
-  const out = await server.report('out');
+  const out = await server.report('out', { sessionId });
   const answer = await ready;
   assert.deepEqual(answer.result, {}, answer.result?.error);
   return { out, opts };
@@ -195,4 +195,18 @@ test('the index is replaced by a complete new file on every change', TIMEOUT, ()
     );
     assert.deepEqual(out, { replaced: true });
     assert.deepEqual(fs.readdirSync(folder).sort(), ['data', 'index.json'], 'no temporary file is left');
+  }));
+
+test('a value file that is not the one recorded counts as lost, a FIFO included', TIMEOUT, () =>
+  withApi(async (server, sandbox) => {
+    const { execFileSync } = require('node:child_process');
+    const opts = sandbox.options('unused');
+    await run(server, `const cache = new api.Cache(); cache.set('grown', 'abc'); cache.set('pipe', 'abc');`);
+    const data = path.join(cacheFolder(opts), 'data');
+    const md5 = (key) => require('node:crypto').createHash('md5').update(key).digest('hex');
+    fs.writeFileSync(path.join(data, md5('grown')), 'abcdef');
+    fs.rmSync(path.join(data, md5('pipe')));
+    execFileSync('mkfifo', [path.join(data, md5('pipe'))]);
+    const { out } = await run(server, `const cache = new api.Cache(); out.values = [cache.get('grown') ?? null, cache.get('pipe') ?? null]; out.empty = cache.isEmpty;`);
+    assert.deepEqual(out, { values: [null, null], empty: true });
   }));

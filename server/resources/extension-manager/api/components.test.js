@@ -251,15 +251,23 @@ test('form fields: counted values, focus and blur events, dates', TIMEOUT, () =>
   withApi(async (server) => {
     const { sessionId } = await server.launch(`exports.default = () => {
       const [name, setName] = React.useState('A');
+      const ref = React.useRef(null);
+      React.useEffect(() => {
+        ref.current.focus();
+        ref.current.reset();
+        report('ref', Object.keys(ref.current));
+      }, []);
       return h(api.Form, null,
-        h(api.Form.TextField, { id: 'name', value: name, onChange: (value) => { setName(value); report('name', value); },
+        h(api.Form.TextField, { id: 'name', value: name, ref, onChange: (value) => { setName(value); report('name', value); },
           onFocus: (event) => report('focus', event), onBlur: (event) => report('blur', event) }),
         h(api.Form.TextArea, { id: 'notes', defaultValue: 'draft', onFocus: (event) => report('notes-focus', event) }),
         h(api.Form.DatePicker, { id: 'when', onChange: (date) => report('date', date === null ? null :
           { iso: date.toISOString(), isDate: date instanceof Date, fullDay: api.Form.DatePicker.isFullDay(date) }) }));
     };`, { mode: 'View' });
+    assert.deepEqual(await server.report('ref'), ['focus', 'reset']);
     const form = await nextRoot(server, sessionId, 0);
     const name = find(form, 'text-field', { id: 'name' });
+    assert.equal(name.ref, undefined);
     await server.notify(sessionId, 'EventCore/handlerActivated', { id: name.onChange, args: ['Ada', 2] });
     assert.equal(await server.report('name'), 'Ada');
     assert.deepEqual(find(await nextRoot(server, sessionId, 1), 'text-field').value, { value: 'Ada', eventCount: 2 });
