@@ -39,6 +39,8 @@
 #include "server/browser/browser_extension_service.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
+#include "server/ai/conversation_store.h"
+#include "server/ai/local_model_registry.h"
 #include "server/ai/providers/audiocpp_provider.h"
 #include "server/ai/providers/groq_provider.h"
 #include "server/ai/providers/lemonade_provider.h"
@@ -287,7 +289,9 @@ private:
   void openDatabases() {
     const std::filesystem::path mainPath = core::dataDir() / "orvanta.db";
     const std::filesystem::path clipboardPath = core::dataDir() / "clipboard.db";
-    m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    // Tool results in conversations hold clipboard and file contents: keyed like the others.
+    m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data,
+                                             {mainPath, clipboardPath, conversationDatabasePath()});
     const core::DatabaseKeys &keys = *m_databaseKeys;
     // A database that cannot be used is left as it is; only what needs it goes without.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
@@ -457,9 +461,33 @@ private:
     return factory;
   }
 
-  // The AI service, then the tool registry last. The provider entries follow the configuration
-  // until the AI extension's preferences hook takes them over. The tool registry collects the root
-  // providers' tools once they are registered and reloaded.
+  static std::filesystem::path conversationDirectory() { return core::dataDir() / "conversations"; }
+  static std::filesystem::path conversationDatabasePath() { return conversationDirectory() / "conversations.db"; }
+
+  // Without a usable "conversations.db" there is no store: chats are then not kept.
+  void createConversationStore() {
+    if (const std::string *error = m_databaseKeys->unusableError(conversationDatabasePath())) {
+      const QString consequence = QStringLiteral("conversations are not kept");
+      qCCritical(lcServer).noquote() << "Failed to open conversation database:"
+                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+      m_databaseOutages.push_back({QStringLiteral("the conversation database"), consequence});
+      return;
+    }
+    m_registry.setConversationStore(
+        std::make_unique<AI::ConversationStore>(conversationDirectory(), m_databaseKeys->dbKey));
+    ToastService *toasts = m_registry.toastService();
+    QObject::connect(m_registry.conversationStore(), &AI::ConversationStore::errorOccurred, toasts,
+                     [toasts](const QString &error) {
+                       qCWarning(lcServer).noquote() << "Conversation storage:" << error;
+                       toasts->setToast(QCoreApplication::translate("ConversationStore", "Could not save conversation."),
+                                        ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
+                     });
+  }
+
+  // The AI service, the local model registry, the conversation store, then the tool registry last.
+  // The provider entries follow the configuration until the AI extension's preferences hook takes
+  // them over. The tool registry collects the root providers' tools once they are registered and
+  // reloaded.
   void registerAi() {
     m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), aiProviderFactory()));
     AI::Service *ai = m_registry.ai();
@@ -471,6 +499,9 @@ private:
                      });
     preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };
     preferenceSources().aiProvider = [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); };
+    // The built-in local provider will stand on it; the catalogue and its downloads work already.
+    m_registry.setLocalModelRegistry(std::make_unique<LocalModelRegistry>());
+    createConversationStore();
     m_registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *m_registry.rootItemManager()));
   }
 
