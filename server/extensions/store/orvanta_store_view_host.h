@@ -71,6 +71,9 @@ public:
   void reload();
 
   const OrvantaStoreSection &section() const { return m_section; }
+  OrvantaStoreSection &section() { return m_section; }
+  // The listing request under way, for tests that wait for its answer.
+  const QFutureWatcherBase &listingRequest() const { return m_listing; }
 
 private:
   void listingFinished();

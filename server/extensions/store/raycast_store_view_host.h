@@ -79,7 +79,11 @@ public:
   void textChanged(const QString &text) override;
 
   const RaycastStoreSection &section() const { return m_section; }
+  RaycastStoreSection &section() { return m_section; }
   QTimer &typingTimer() { return m_typing; }
+  // The requests under way, for tests that wait for their answers.
+  const QFutureWatcherBase &listingRequest() const { return m_listing; }
+  const QFutureWatcherBase &searchRequest() const { return m_search; }
 
 private:
   void loadListing();
