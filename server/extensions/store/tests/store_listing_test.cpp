@@ -130,6 +130,15 @@ TEST(RaycastStoreListing, AFailingListingKeepsTheRowsShown) {
   EXPECT_EQ(std::ranges::count_if(w.log.texts(QtWarningMsg),
                                   [](const std::string &line) { return line.starts_with("[RaycastStore] fetch error:"); }),
             2);
+
+  // A failing search keeps them too.
+  w.server.setResponse(u"/api/v1/store_listings/search?q=y"_s, storetest::json("{}", 500));
+  w.nav().forwardSearchText(u"y"_s);
+  typingStops(*host);
+  ASSERT_TRUE(waitUntil([&] { return searched->count() == 2; }));
+  EXPECT_EQ(titles(host->section()), QStringList{u"X"_s});
+  EXPECT_FALSE(host->isLoading());
+  EXPECT_EQ(w.toast(), "Failed to search extensions danger");
 }
 
 TEST(RaycastStoreListing, RowsCarryTheirRolesAndOfferDetailsAndInstalling) {
