@@ -42,6 +42,8 @@
 #include "server/browser/browser_extension_service.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
+#include "server/ai/conversation_store.h"
+#include "server/ai/local_model_registry.h"
 #include "server/ai/providers/audiocpp_provider.h"
 #include "server/ai/providers/groq_provider.h"
 #include "server/ai/providers/lemonade_provider.h"
@@ -63,6 +65,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/tray_service_windows.h"
@@ -82,6 +85,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
 #include "server/scripts/script_command_service.h"
+#include "server/scripts/script_root_provider.h"
 #include "server/snippets/abstract_snippet_server.h"
 #include "server/snippets/shell_approval_alert.h"
 #include "server/snippets/snippet_qml.h"
@@ -293,7 +297,9 @@ private:
   void openDatabases() {
     const std::filesystem::path mainPath = core::dataDir() / "orvanta.db";
     const std::filesystem::path clipboardPath = core::dataDir() / "clipboard.db";
-    m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data, {mainPath, clipboardPath});
+    // Tool results in conversations hold clipboard and file contents: keyed like the others.
+    m_databaseKeys = core::setupDatabaseKeys(m_startConfig->encrypt_sensitive_data,
+                                             {mainPath, clipboardPath, conversationDatabasePath()});
     const core::DatabaseKeys &keys = *m_databaseKeys;
     // A database that cannot be used is left as it is; only what needs it goes without.
     m_registry.setMainDatabase(std::make_unique<core::MainDatabase>(core::openMainDatabase(mainPath, keys)));
@@ -469,9 +475,33 @@ private:
     return factory;
   }
 
-  // The AI service, then the tool registry last. The provider entries follow the configuration
-  // until the AI extension's preferences hook takes them over. The tool registry collects the root
-  // providers' tools once they are registered and reloaded.
+  static std::filesystem::path conversationDirectory() { return core::dataDir() / "conversations"; }
+  static std::filesystem::path conversationDatabasePath() { return conversationDirectory() / "conversations.db"; }
+
+  // Without a usable "conversations.db" there is no store: chats are then not kept.
+  void createConversationStore() {
+    if (const std::string *error = m_databaseKeys->unusableError(conversationDatabasePath())) {
+      const QString consequence = QStringLiteral("conversations are not kept");
+      qCCritical(lcServer).noquote() << "Failed to open conversation database:"
+                                     << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+      m_databaseOutages.push_back({QStringLiteral("the conversation database"), consequence});
+      return;
+    }
+    m_registry.setConversationStore(
+        std::make_unique<AI::ConversationStore>(conversationDirectory(), m_databaseKeys->dbKey));
+    ToastService *toasts = m_registry.toastService();
+    QObject::connect(m_registry.conversationStore(), &AI::ConversationStore::errorOccurred, toasts,
+                     [toasts](const QString &error) {
+                       qCWarning(lcServer).noquote() << "Conversation storage:" << error;
+                       toasts->setToast(QCoreApplication::translate("ConversationStore", "Could not save conversation."),
+                                        ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
+                     });
+  }
+
+  // The AI service, the local model registry, the conversation store, then the tool registry last.
+  // The provider entries follow the configuration until the AI extension's preferences hook takes
+  // them over. The tool registry collects the root providers' tools once they are registered and
+  // reloaded.
   void registerAi() {
     m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), aiProviderFactory()));
     AI::Service *ai = m_registry.ai();
@@ -483,6 +513,9 @@ private:
                      });
     preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };
     preferenceSources().aiProvider = [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); };
+    // The built-in local provider will stand on it; the catalogue and its downloads work already.
+    m_registry.setLocalModelRegistry(std::make_unique<LocalModelRegistry>());
+    createConversationStore();
     m_registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *m_registry.rootItemManager()));
   }
 
@@ -508,6 +541,11 @@ private:
     // One scan of the installed bundles, which also logs those that do not load.
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
+    // Full-output scripts push the output view: until its page is in the QML module, script
+    // commands stay out of the root search, and nothing scans their folders.
+    if (ScriptCommandService *scripts = m_registry.scriptCommands();
+        scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
+      manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
     manager->reloadProviders();
   }
 

@@ -15,14 +15,14 @@ namespace fs = std::filesystem;
 
 namespace core {
 
-namespace {
-
 std::string pathToUtf8(const fs::path &path) {
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
 }
 
 fs::path pathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+namespace {
 
 // HOME, else USERPROFILE, read on every call; a variable that is set but empty still counts.
 std::string homeDirectory() {

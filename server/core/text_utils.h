@@ -35,6 +35,11 @@ QString formatSize(std::uint64_t bytes);
 // "<prefix>-" and `length` random lower-case hex digits, e.g. "snp-3fa09c1d2e7b".
 std::string generateId(std::string_view prefix, std::size_t length);
 
+// A path as UTF-8 text and back, whatever the platform's narrow encoding: for paths kept in
+// databases and records.
+std::string pathToUtf8(const std::filesystem::path &path);
+std::filesystem::path pathFromUtf8(std::string_view text);
+
 // The path as text, for messages and for Qt's file classes.
 QString pathText(const std::filesystem::path &path);
 

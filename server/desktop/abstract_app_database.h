@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ public:
   // Shows the path in the file browser, selected when asked; a path that does not exist opens
   // its parent folder. True on success.
   virtual bool showInFileBrowser(const std::filesystem::path &path, bool select) = 0;
+  // Moves the files and folders to the recycle bin, where the user can restore them. A path that
+  // does not exist fails the whole call with "No such file: <path>", before anything is moved.
+  virtual std::expected<void, QString> moveToTrash(const std::vector<std::filesystem::path> &paths) = 0;
 
 signals:
   void changed();

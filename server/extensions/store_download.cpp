@@ -1,21 +1,12 @@
 #include "server/extensions/store_download.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStoreDownload, "orvanta.extensions.stores")
 
 namespace stores {
 
-bool downloadAllowed(const QUrl &url) {
-  const QString scheme = url.scheme().toLower();
-  if (scheme == u"https")
-    return true;
-  if (scheme != u"http")
-    return false;
-  const QString host = url.host();
-  return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
-}
+bool downloadAllowed(const QUrl &url) { return http::isSecureOrLoopback(url); }
 
 QFuture<http::Result<QByteArray>> downloadArchive(const http::Client &client, const QUrl &url,
                                                   const http::RequestOptions &options) {

@@ -170,9 +170,12 @@ void ActionPanelController::pushSubmenu(SubmenuAction *submenu) {
 }
 
 void ActionPanelController::runAndClose(AbstractAction *action) {
+  // Asked first: the run may rebuild the panel that holds the action.
+  const bool keepOpen = action && action->keepsPanelOpen();
   if (m_context && m_context->navigation)
     m_context->navigation->executeAction(action);
-  close();
+  if (!keepOpen)
+    close();
 }
 
 bool ActionPanelController::executePrimaryAction() {

@@ -105,7 +105,8 @@ signals:
 private:
   void connectPanel(ActionPanelView *panel);
   void pushSubmenu(SubmenuAction *submenu);
-  // Runs the action through the navigation controller, then closes.
+  // Runs the action through the navigation controller, then closes unless the action keeps the
+  // panel open.
   void runAndClose(AbstractAction *action);
   // Loads the open submenus, bottom up, with the panels their matching submenus of the new panel
   // view build; stops at the first one that has no id or no refreshing match.

@@ -42,7 +42,7 @@ public:
   virtual QString title() const { return m_title; }
   virtual std::optional<ImageURL> icon() const { return m_icon; }
   virtual void execute(ApplicationContext *context);
-  // True would let the panel run the action without ever being asked to close.
+  // True lets the panel run the action and stay open: it is never asked to close for it.
   virtual bool keepsPanelOpen() const { return false; }
 
   // Extension actions keep the id their extension gives them across re-renders.

@@ -1,5 +1,6 @@
 #include "server/launcher/completion_model.h"
 
+#include "server/commands/preference.h"
 #include "server/launcher/list_stepping.h"
 #include "server/search/fuzzy_matcher.h"
 
@@ -219,4 +220,41 @@ int CompletionModel::nextSelectableIndex(int from, int direction) const {
     return StepRow{row.kind == Row::Entry, row.kind == Row::Header, row.section};
   };
   return stepping::nextSelectableIndex(int(m_rows.size()), rowAt, from, direction, navigationWraps());
+}
+
+QVariantMap makeSelectorItem(const QString &id, const QString &displayName, const QString &iconSource) {
+  QVariantMap item{{QStringLiteral("id"), id}, {QStringLiteral("displayName"), displayName}};
+  if (!iconSource.isEmpty())
+    item.insert(QStringLiteral("iconSource"), iconSource);
+  return item;
+}
+
+namespace {
+
+QVariantList optionItems(const std::vector<Preference::DropdownData::Option> &options) {
+  QVariantList items;
+  items.reserve(qsizetype(options.size()));
+  for (const Preference::DropdownData::Option &option : options)
+    items.append(makeSelectorItem(option.value, option.title, option.icon ? option.icon->toUrl().toString() : QString()));
+  return items;
+}
+
+} // namespace
+
+bool fillPreferenceDropdown(CompletionModel &model, const Preference &preference) {
+  const auto *dropdown = std::get_if<Preference::DropdownData>(&preference.data);
+  if (!dropdown)
+    return false;
+  if (!dropdown->sections.empty()) {
+    QVariantList sections;
+    for (const Preference::DropdownData::Section &section : dropdown->sections)
+      sections.append(QVariantMap{{QStringLiteral("title"), section.title},
+                                  {QStringLiteral("items"), optionItems(section.items)}});
+    model.setSections(sections);
+    return true;
+  }
+  if (dropdown->options.empty())
+    return false;
+  model.setItems(optionItems(dropdown->options));
+  return true;
 }

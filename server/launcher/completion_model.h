@@ -23,6 +23,7 @@
 namespace fzf {
 class Query;
 }
+struct Preference;
 
 class CompletionModel : public QAbstractListModel {
   Q_OBJECT
@@ -95,3 +96,12 @@ private:
   std::vector<Section> m_sections;
   std::vector<Row> m_rows;
 };
+
+// One choice of a selector: "id" and "displayName", and "iconSource" unless it is empty. Every
+// picker of forms and settings builds its items so.
+QVariantMap makeSelectorItem(const QString &id, const QString &displayName, const QString &iconSource);
+
+// Fills `model` with the choices of a dropdown preference: its sections when it has any (its
+// top-level options are then not shown, and the sections count as choices even when empty), else
+// its options. False, with the model untouched, for a dropdown with neither or another kind.
+bool fillPreferenceDropdown(CompletionModel &model, const Preference &preference);

@@ -611,8 +611,9 @@ void NavigationController::launchCommand(const std::shared_ptr<AbstractCmd> &com
     return;
   // A command without view that is still loaded ends before the next one starts.
   dropEmptyTopFrame();
-  // Extension commands need their runtime; a refused launch creates nothing.
-  if (m_launchGuard && !m_launchGuard->admit(*command, *m_context))
+  // Extension commands need their runtime and their required preferences; a refused launch
+  // creates nothing.
+  if (m_launchGuard && !m_launchGuard->admit(command, *m_context))
     return;
   std::unique_ptr<CommandContext> context = command->createContext(command);
   if (!context) {

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -214,6 +215,9 @@ public:
   void setWindowActive(bool active);
   bool isWindowVisible() const { return m_windowVisible; }
   bool isWindowActive() const { return m_windowActive; }
+  // The platform window of the launcher, once one is loaded; borrowed.
+  void setLauncherWindow(QWindow *window) { m_launcherWindow = window; }
+  QWindow *launcherWindow() const { return m_launcherWindow.data(); }
   void releaseSuspendedClose();
   void setDirectLaunch(bool directLaunch) { m_directLaunch = directLaunch; }
   bool isDirectLaunch() const { return m_directLaunch; }
@@ -308,6 +312,7 @@ private:
   std::shared_ptr<AbstractEntrypointDirectory> m_entrypoints;
   std::shared_ptr<AbstractLaunchGuard> m_launchGuard;
   QPointer<QQuickItem> m_focusAnchor;
+  QPointer<QWindow> m_launcherWindow;
   std::vector<std::unique_ptr<CommandFrame>> m_frames; // oldest first
   bool m_windowVisible = false;
   bool m_windowActive = false;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -37,6 +38,16 @@ void logRequest(const char *method, const QNetworkRequest &request) {
 }
 
 } // namespace
+
+bool isSecureOrLoopback(const QUrl &url) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"https")
+    return true;
+  if (scheme != u"http")
+    return false;
+  const QString host = url.host();
+  return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
 
 QString serializationFailure(const QString &writerError) {
   return QStringLiteral("failed to serialize request: ") + writerError;

@@ -25,6 +25,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 namespace http {
 
@@ -56,6 +57,10 @@ template <typename T> Result<T> parseResponse(const QByteArray &body);
 // Writes a request body as compact JSON; the error is the writer's error name, then a blank and
 // its message when it has one.
 template <typename B> Result<QByteArray> writeBody(const B &body);
+
+// True for https, and for http to this machine ("localhost" or a loopback address): the addresses
+// that downloads of code or models may come from.
+bool isSecureOrLoopback(const QUrl &url);
 
 // "failed to serialize request: " and the writer's error.
 QString serializationFailure(const QString &writerError);

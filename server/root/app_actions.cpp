@@ -72,6 +72,16 @@ void OpenAppAction::execute(ApplicationContext *context) {
     clearSearchText(context);
 }
 
+// --- OpenFileAction, OpenFileInAppAction ---
+
+OpenFileAction::OpenFileAction(std::filesystem::path path, ApplicationPtr application)
+    : OpenAppAction(application, tr("Open with %1").arg(application ? application->name() : QString()),
+                    {core::pathText(path)}),
+      m_path(std::move(path)) {}
+
+OpenFileInAppAction::OpenFileInAppAction(std::filesystem::path path, ApplicationPtr application, QString title)
+    : OpenAppAction(std::move(application), std::move(title), {core::pathText(path)}), m_path(std::move(path)) {}
+
 // --- OpenWithAction ---
 
 OpenWithAction::OpenWithAction(QString target)

@@ -46,6 +46,34 @@ private:
   bool m_clearSearchText;
 };
 
+// Opens a file or folder with a chosen application: the path is the one launch argument, as UTF-8
+// text. OpenFileAction is titled after the application ("Open with Notepad") and lets the panel
+// close once it has run; OpenFileInAppAction takes its caller's title and keeps the panel open (a
+// successful launch closes the window anyway). Recording the path among the recent files waits for
+// the file service.
+class OpenFileAction : public OpenAppAction {
+  Q_DECLARE_TR_FUNCTIONS(OpenFileAction)
+
+public:
+  OpenFileAction(std::filesystem::path path, ApplicationPtr application);
+
+  const std::filesystem::path &path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
+};
+
+class OpenFileInAppAction : public OpenAppAction {
+public:
+  OpenFileInAppAction(std::filesystem::path path, ApplicationPtr application, QString title);
+
+  bool keepsPanelOpen() const override { return true; }
+  const std::filesystem::path &path() const { return m_path; }
+
+private:
+  std::filesystem::path m_path;
+};
+
 // A sub-panel with one OpenAppAction per application able to open the target.
 class OpenWithAction : public ListSubmenuAction {
   Q_DECLARE_TR_FUNCTIONS(OpenWithAction)

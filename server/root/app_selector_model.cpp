@@ -10,10 +10,7 @@ namespace {
 const QString kDefaultId = QStringLiteral("default");
 
 QVariantMap selectorItem(const QString &id, const QString &displayName, const ImageURL &icon) {
-  QVariantMap item{{QStringLiteral("id"), id}, {QStringLiteral("displayName"), displayName}};
-  if (const QString source = icon.isValid() ? icon.toString() : QString(); !source.isEmpty())
-    item.insert(QStringLiteral("iconSource"), source);
-  return item;
+  return makeSelectorItem(id, displayName, icon.isValid() ? icon.toString() : QString());
 }
 
 QVariantMap applicationItem(const AbstractApplication &app) { return selectorItem(app.id(), app.name(), app.icon()); }

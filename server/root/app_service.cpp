@@ -123,6 +123,10 @@ bool AppService::openTarget(const QString &target) {
 
 bool AppService::openUrl(const QUrl &url) { return openTarget(url.toString()); }
 
+std::expected<void, QString> AppService::moveToTrash(const std::vector<std::filesystem::path> &paths) {
+  return m_database->moveToTrash(paths);
+}
+
 bool AppService::startDetachedProgram(const QStringList &argv) {
   if (argv.isEmpty())
     return false;

@@ -76,6 +76,8 @@ public:
   bool runInTerminal(const QStringList &commandLine, const RunInTerminalOptions &options);
   std::unique_ptr<QProcess> startShellProcess(const QString &script);
   bool showInFileBrowser(const std::filesystem::path &path, bool select);
+  // To the recycle bin; see AbstractAppDatabase::moveToTrash.
+  std::expected<void, QString> moveToTrash(const std::vector<std::filesystem::path> &paths);
   // The application's file, selected in the file browser.
   bool revealApplication(const AbstractApplication &application);
 

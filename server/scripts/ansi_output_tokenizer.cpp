@@ -82,7 +82,7 @@ std::optional<AnsiToken> AnsiOutputTokenizer::next() {
           return token;
         m_state = State::Escape;
         ++m_position;
-      } else if (startsLink(m_text.sliced(m_position))) {
+      } else if (c == u'h' && startsLink(m_text.sliced(m_position))) {
         m_state = State::Link;
         return token;
       } else {

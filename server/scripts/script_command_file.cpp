@@ -29,12 +29,6 @@ bool isRegularFile(const fs::path &path) {
   return fs::is_regular_file(path, error);
 }
 
-ImageURL defaultIcon() {
-  ImageURL icon = ImageURL::builtin(BuiltinIcon::Code);
-  icon.setBackgroundTint(ThemeColorRole::CoreAccent);
-  return icon;
-}
-
 // The program of the given name on the search path, as an absolute path.
 std::optional<fs::path> findExecutableOnPath(const std::string &name) {
   const QString found = QStandardPaths::findExecutable(utf8Text(name));
@@ -44,6 +38,12 @@ std::optional<fs::path> findExecutableOnPath(const std::string &name) {
 }
 
 } // namespace
+
+ImageURL defaultScriptIcon() {
+  ImageURL icon = ImageURL::builtin(BuiltinIcon::Code);
+  icon.setBackgroundTint(ThemeColorRole::CoreAccent);
+  return icon;
+}
 
 ScriptCommandFile::ScriptCommandFile(fs::path path, QString id, ScriptMetadata metadata)
     : m_path(std::move(path)), m_id(std::move(id)), m_metadata(std::move(metadata)) {}
@@ -74,7 +74,7 @@ Result<void> ScriptCommandFile::reload() {
 
 ImageURL ScriptCommandFile::icon() const {
   if (!m_metadata.icon)
-    return defaultIcon();
+    return defaultScriptIcon();
   const std::string &text = *m_metadata.icon;
   if (emoji::isEmoji(text))
     return ImageURL::emoji(utf8Text(text));
@@ -88,7 +88,7 @@ ImageURL ScriptCommandFile::icon() const {
   const QUrl url(utf8Text(text), QUrl::TolerantMode);
   if (url.isValid() && url.scheme() == QLatin1StringView("https"))
     return ImageURL::http(url);
-  return defaultIcon();
+  return defaultScriptIcon();
 }
 
 QString ScriptCommandFile::subtitle(const ScriptMetadataStore *store) const {

@@ -64,3 +64,7 @@ private:
 };
 
 using ScriptCommandFilePtr = std::shared_ptr<ScriptCommandFile>;
+
+// The accent-tinted "code" icon: scripts without an icon of their own, the "Run script" action and
+// the script commands' provider show it.
+ImageURL defaultScriptIcon();

@@ -1,7 +1,8 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests that talk to web services: canned answers by
 // path, a record of every request as it arrived (method, target, headers in order, body), and
 // answers that come in timed pieces, stop half-way, stall or never come. Nothing leaves the
-// machine. Also a reader of multipart form bodies, for the uploads the tests receive.
+// machine. Also a reader of multipart form bodies, for the uploads the tests receive, and the
+// answer of a file server to range requests.
 #pragma once
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ struct BodyPiece {
 
 struct CannedResponse {
   int status = 200;
-  QByteArray body;
+  QByteArray body = {};
   QByteArray contentType = "application/octet-stream";
   int delayMs = 0;      // answer after this long
   bool hang = false;    // accept the request and never answer
@@ -214,6 +215,24 @@ private:
   QList<QHash<QByteArray, QByteArray>> m_headers;
   QList<ReceivedRequest> m_received;
 };
+
+// What a file server answers a GET of `content`: with "Range: bytes=N-" the bytes from N on (206,
+// with Content-Range), 416 when N is at or past the end; without a range all of it (200).
+inline CannedResponse fileResponse(const QByteArray &content, const ReceivedRequest &request) {
+  const QByteArray range = request.header("range");
+  if (!range.startsWith("bytes=") || !range.endsWith('-'))
+    return {.status = 200, .body = content};
+  const qsizetype from = range.mid(6, range.size() - 7).toLongLong();
+  if (from >= content.size())
+    return {.status = 416,
+            .contentType = "text/plain",
+            .headers = {{"Content-Range", "bytes */" + QByteArray::number(content.size())}}};
+  return {.status = 206,
+          .body = content.mid(from),
+          .headers = {{"Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                            QByteArray::number(content.size() - 1) + '/' +
+                                            QByteArray::number(content.size())}}};
+}
 
 // One part of a multipart/form-data body.
 struct FormPart {

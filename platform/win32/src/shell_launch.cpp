@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 const IID IID_IAssocHandlerInvoker = {0x92218cab, 0xecaa, 0x4335, {0x81, 0x33, 0x80, 0x7f, 0xd2, 0x34, 0xc2, 0xee}};
 const CLSID CLSID_ApplicationActivationManager = {
@@ -148,6 +151,45 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
   const std::string fileText = text(file).value_or("");
   desktop.recordShellExecution({text(verb).value_or(""), fileText, text(parameters), text(directory), showCommand});
   return reinterpret_cast<HINSTANCE>(desktop.shellExecuteResult(fileText));
+}
+
+int SHFileOperationW(SHFILEOPSTRUCTW *operation) {
+  if (!operation || operation->wFunc != FO_DELETE || !operation->pFrom)
+    return int(ERROR_INVALID_PARAMETER);
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  std::filesystem::path bin = desktop.recycleFolder();
+  if (bin.empty()) {
+    bin = std::filesystem::temp_directory_path() / ("orvanta-recycle-" + std::to_string(::getpid()));
+    desktop.setRecycleFolder(bin.string());
+  }
+  for (LPCWSTR item = operation->pFrom; *item; item += std::char_traits<WCHAR>::length(item) + 1) {
+    const std::filesystem::path path = win32sim::utf8(item);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+      return int(ERROR_FILE_NOT_FOUND);
+    if (!(operation->fFlags & FOF_ALLOWUNDO)) {
+      std::filesystem::remove_all(path, error);
+      if (error)
+        return int(ERROR_ACCESS_DENIED);
+      continue;
+    }
+    std::filesystem::create_directories(bin, error);
+    std::filesystem::path target = bin / path.filename();
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++n)
+      target = bin / (path.filename().string() + " (" + std::to_string(n) + ")");
+    std::filesystem::rename(path, target, error);
+    if (error == std::errc::cross_device_link) {
+      // The recycle folder lies on another file system: copy, then remove the original.
+      error.clear();
+      std::filesystem::copy(path, target, std::filesystem::copy_options::recursive, error);
+      if (!error)
+        std::filesystem::remove_all(path, error);
+    }
+    if (error)
+      return int(ERROR_ACCESS_DENIED);
+    desktop.recordRecycled({path.string(), target.string()});
+  }
+  return 0;
 }
 
 HRESULT AssocQueryStringW(ASSOCF, ASSOCSTR what, LPCWSTR association, LPCWSTR extra, LPWSTR out, DWORD *size) {

@@ -305,6 +305,26 @@ std::vector<ShellExecution> SimulatedDesktop::shellExecutions() const {
   return m_state.shellExecutions;
 }
 
+void SimulatedDesktop::setRecycleFolder(const std::string &folder) {
+  std::lock_guard lock(m_mutex);
+  m_state.recycleFolder = folder;
+}
+
+std::string SimulatedDesktop::recycleFolder() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.recycleFolder;
+}
+
+std::vector<SimulatedDesktop::RecycledItem> SimulatedDesktop::recycledItems() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.recycled;
+}
+
+void SimulatedDesktop::recordRecycled(RecycledItem item) {
+  std::lock_guard lock(m_mutex);
+  m_state.recycled.push_back(std::move(item));
+}
+
 void SimulatedDesktop::recordShellExecution(ShellExecution execution) {
   std::lock_guard lock(m_mutex);
   m_state.shellExecutions.push_back(std::move(execution));

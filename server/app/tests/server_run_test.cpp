@@ -5,6 +5,8 @@
 #include "server/app/server.h"
 
 #include "server/app/launch_options.h"
+#include "server/ai/conversation_store.h"
+#include "server/ai/local_model_registry.h"
 #include "tests/support/temp_profile.h"
 
 #include "server/config/config_manager.h"
@@ -17,6 +19,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
@@ -32,6 +35,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,13 @@ std::map<std::string, std::string> savedKeybinds;
 bool storageHandedOn = false;
 bool scriptStoreMade = false;
 QJsonValue storedBack;
+struct ShownToast {
+  QString title;
+  QString message;
+  int style = -1;
+  bool operator==(const ShownToast &) const = default;
+};
+ShownToast storageToast;
 
 void record(QObject *object, const char *name) {
   QObject::connect(object, &QObject::destroyed, [name] { gone.push_back(name); });
@@ -67,6 +79,16 @@ void quitOnceStarted() {
     // The launcher controller runs without a window until the window's QML exists.
     if (QObject *launcher = qmlSingletonInstances().findInAnyEngine(LauncherWindow::staticMetaObject))
       record(launcher, "launcher");
+    // Made over the data folder; the registry deletes it first, which joins its worker thread.
+    if (AI::ConversationStore *conversations = registry->conversationStore()) {
+      record(conversations, "conversationStore");
+      // A failed save is shown as a danger toast.
+      emit conversations->errorOccurred(QStringLiteral("disk full"));
+      if (const Toast *toast = registry->toastService()->current())
+        storageToast = {toast->title(), toast->message(), int(toast->style())};
+    }
+    if (LocalModelRegistry *models = registry->localModelRegistry())
+      record(models, "localModelRegistry");
     record(registry->fileChooser(), "fileChooser");
     // Made at start-up over the data folder; its first scan waits for the script root provider.
     if (ScriptCommandService *scripts = registry->scriptCommands()) {
@@ -112,9 +134,10 @@ TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
   // The launcher controller goes before the registry, the registry before the application
   // object, its members in reverse order.
-  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "fileChooser", "scriptCommands", "toastService", "config",
-                                            "registry", "application"}));
+  EXPECT_EQ(gone, (std::vector<std::string>{"launcher", "conversationStore", "localModelRegistry", "fileChooser",
+                                            "scriptCommands", "toastService", "config", "registry", "application"}));
   EXPECT_TRUE(scriptStoreMade);
+  EXPECT_EQ(storageToast, (ShownToast{"Could not save conversation.", "", int(ToastStyle::danger)}));
   EXPECT_EQ(fromQml, (QVariantList{false, false, false, 867, true}));
   EXPECT_TRUE(storageHandedOn);
   EXPECT_EQ(storedBack, QJsonValue(1700000000123.0));
@@ -221,6 +244,44 @@ TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncherAndTheTrayQuits) {
 }
 
 } // namespace
+
+// The root providers once the start-up is over, and how often the script folders were scanned.
+std::vector<std::string> providerIds;
+int scriptScans = -1;
+
+void recordProvidersOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    if (!registry || !registry->appContext())
+      return recordProvidersOnceStarted();
+    for (const RootProvider *provider : registry->rootItemManager()->providers())
+      providerIds.push_back(provider->uniqueId().toStdString());
+    scriptScans = registry->scriptCommands()->scanCount();
+    QCoreApplication::exit(0);
+  });
+}
+
+TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) {
+  testsupport::TempProfile profile;
+  qAddPreRoutine(recordProvidersOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  EXPECT_EQ(std::ranges::count(providerIds, "scripts"), 0);
+  EXPECT_EQ(scriptScans, 0);
+}
+
+TEST(ServerRun, ScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
+  testsupport::TempProfile profile;
+  setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ScriptExecutorView"); });
+  qAddPreRoutine(recordProvidersOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  setViewComponentCheck({});
+  const auto applications = std::ranges::find(providerIds, "applications");
+  ASSERT_NE(applications, providerIds.end());
+  ASSERT_NE(applications + 1, providerIds.end());
+  EXPECT_EQ(*(applications + 1), "scripts");
+  // The provider handed its folders over: the first scan ran.
+  EXPECT_EQ(scriptScans, 1);
+}
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,6 @@
 #include "server/core/service_registry.h"
 
+#include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,6 @@ std::unique_ptr<ToastService> makeToastService(const char *name = "toastService"
   return service;
 }
 } // namespace
-
-// Stand-ins for two services not built yet, recording when they go.
-class WindowManager {
-public:
-  ~WindowManager() {
-    destroyed.push_back("windowManager");
-    registryAtLastDestruction = ServiceRegistry::instance();
-  }
-};
-namespace AI {
-class ConversationStore {
-public:
-  ~ConversationStore() { destroyed.push_back("conversationStore"); }
-};
-} // namespace AI
 
 TEST(ServiceRegistry, HoldsAndReplacesServices) {
   destroyed.clear();
@@ -67,11 +53,13 @@ TEST(ServiceRegistry, DestroysWhatWasSetInReverseMemberOrder) {
     ServiceRegistry registry;
     address = &registry;
     // Set out of order on purpose: only the member order counts.
+    registry.setFileChooser(std::make_unique<FileChooserService>());
+    QObject::connect(registry.fileChooser(), &QObject::destroyed, [] { destroyed.push_back("fileChooser"); });
     registry.setToastService(makeToastService());
-    registry.setWindowManager(std::make_unique<WindowManager>());
-    registry.setConversationStore(std::make_unique<AI::ConversationStore>());
+    QObject::connect(registry.toastService(), &QObject::destroyed,
+                     [] { registryAtLastDestruction = ServiceRegistry::instance(); });
   }
-  EXPECT_EQ(destroyed, (std::vector<std::string>{"conversationStore", "toastService", "windowManager"}));
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"fileChooser", "toastService"}));
   EXPECT_EQ(registryAtLastDestruction, address) << "the last service still reaches the registry";
   EXPECT_EQ(ServiceRegistry::instance(), nullptr);
 }

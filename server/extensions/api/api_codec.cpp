@@ -1,6 +1,7 @@
 // The codec of the extension API's records, on the shared IPC codec's options: strict reads of
 // unterminated views, compact writes with control characters escaped. Records are reflected from
-// their members (member name = key); only enumerations and raw JSON members need a meta.
+// their members (member name = key); only enumerations and raw JSON members need a meta. The
+// params of methods that read none are read leniently, so that whatever they carry is skipped.
 #include "server/extensions/api/api_records.h"
 
 #include "common/ipc_codec_glaze.h"
@@ -29,6 +30,38 @@ template <> struct glz::meta<tsapi::NotificationUrgency> {
 template <> struct glz::meta<tsapi::ImageMask> {
   using enum tsapi::ImageMask;
   static constexpr auto value = enumerate("None", None, "Circle", Circle, "RoundedRectangle", RoundedRectangle);
+};
+
+template <> struct glz::meta<tsapi::FileCategory> {
+  using enum tsapi::FileCategory;
+  static constexpr auto value = enumerate("Other", Other, "Directory", Directory, "Image", Image, "Video", Video,
+                                          "Audio", Audio, "Document", Document, "Archive", Archive, "Application",
+                                          Application);
+};
+
+template <> struct glz::meta<tsapi::WallpaperFit> {
+  using enum tsapi::WallpaperFit;
+  static constexpr auto value =
+      enumerate("Cover", Cover, "Contain", Contain, "Stretch", Stretch, "Center", Center, "Tile", Tile);
+};
+
+template <> struct glz::meta<tsapi::LaunchType> {
+  using enum tsapi::LaunchType;
+  static constexpr auto value = enumerate("User", User, "Background", Background, "CommandLine", CommandLine);
+};
+
+// "arguments" and "context" may be any JSON value: kept as their text.
+template <> struct glz::meta<tsapi::LaunchCommandOptions> {
+  using T = tsapi::LaunchCommandOptions;
+  static constexpr auto value =
+      object("extensionName", &T::extensionName, "name", &T::name, "ownerOrAuthorName", &T::ownerOrAuthorName, "type",
+             &T::type, "arguments", ipc_gen::detail::rawJson<T, &T::arguments>, "context",
+             ipc_gen::detail::rawJson<T, &T::context>, "fallbackText", &T::fallbackText);
+};
+
+// Any object at all: its members are skipped.
+template <> struct glz::meta<tsapi::IgnoredParams> {
+  static constexpr auto value = object();
 };
 
 // Written as the bare string.
@@ -62,7 +95,35 @@ ORVANTA_TSAPI_READ(UI_confirmAlert_Params)
 ORVANTA_TSAPI_READ(UI_setSearchText_Params)
 ORVANTA_TSAPI_READ(UI_sendDesktopNotification_Params)
 
+ORVANTA_TSAPI_READ(Application_list_Params)
+ORVANTA_TSAPI_READ(Application_open_Params)
+ORVANTA_TSAPI_READ(Application_getDefault_Params)
+ORVANTA_TSAPI_READ(Application_showInFileBrowser_Params)
+ORVANTA_TSAPI_READ(Application_runInTerminal_Params)
+ORVANTA_TSAPI_READ(Application_trash_Params)
+ORVANTA_TSAPI_READ(WindowManagement_focusWindow_Params)
+ORVANTA_TSAPI_READ(WindowManagement_getWindows_Params)
+ORVANTA_TSAPI_READ(WindowManagement_setWindowBounds_Params)
+ORVANTA_TSAPI_READ(FileSearch_search_Params)
+ORVANTA_TSAPI_READ(Wallpaper_set_Params)
+ORVANTA_TSAPI_READ(Command_launchCommand_Params)
+ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params)
+
+glz::error_ctx read(IgnoredParams &record, std::string_view text) {
+  return ipc_gen::detail::readWith<ipc_gen::detail::kLenient>(record, text);
+}
+
 ORVANTA_TSAPI_WRITE(TextResult)
+ORVANTA_TSAPI_WRITE(Application)
+ORVANTA_TSAPI_WRITE(std::vector<Application>)
+ORVANTA_TSAPI_WRITE(Window)
+ORVANTA_TSAPI_WRITE(std::vector<Window>)
+ORVANTA_TSAPI_WRITE(Workspace)
+ORVANTA_TSAPI_WRITE(std::vector<Workspace>)
+ORVANTA_TSAPI_WRITE(Screen)
+ORVANTA_TSAPI_WRITE(std::vector<Screen>)
+ORVANTA_TSAPI_WRITE(FileInfo)
+ORVANTA_TSAPI_WRITE(std::vector<FileInfo>)
 ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params)
 ORVANTA_TSAPI_WRITE(AI_dataReceived_Params)
 ORVANTA_TSAPI_WRITE(AI_completionFailed_Params)

@@ -1,6 +1,7 @@
 // The records of the extension API's messages that exist so far: the user-interface namespace
 // (its enumerations, the image, colour, alert and notification records, the params of its
-// thirteen methods) and the params of the events the server sends. The records of the other
+// thirteen methods), the application, window, file search, wallpaper and command records with
+// their methods' params, and the params of the events the server sends. The records of the other
 // namespaces arrive with their services.
 //
 // Params are read strictly, on the shared codec's options: keys in any order and compared
@@ -14,9 +15,11 @@
 
 #include <glaze/core/context.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tsapi {
 
@@ -78,6 +81,177 @@ struct DesktopNotification {
   std::string body;
   std::optional<Image> icon;
   NotificationUrgency urgency = NotificationUrgency::Normal;
+};
+
+// --- Applications, windows, file search and wallpapers --------------------------------------
+
+struct Bounds {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct Size {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct Application {
+  std::string id;
+  std::string name;
+  std::optional<std::string> icon; // the text form of its image URL
+  std::string path;                // empty for applications without one (packaged ones)
+};
+
+struct Window {
+  std::string id;
+  std::string title;
+  std::string workspaceId; // empty when the window reports none
+  bool active = false;
+  bool fullscreen = false;
+  Bounds bounds;
+  std::optional<Application> app;
+};
+
+struct Workspace {
+  std::string id;
+  std::string name;
+  bool active = false;
+  bool fullscreen = false;
+  std::optional<std::string> monitor;
+};
+
+struct Screen {
+  std::string name;
+  std::string model;
+  std::string make;
+  std::optional<std::string> serial;
+  Bounds bounds;
+  Size physicalResolution;
+  bool active = false;
+};
+
+enum class FileCategory { Other = 0, Directory = 1, Image = 2, Video = 3, Audio = 4, Document = 5, Archive = 6, Application = 7 };
+
+struct FileInfo {
+  std::string path;
+  FileCategory category = FileCategory::Other;
+  std::optional<std::string> mimeType;
+};
+
+struct FileSearchFilters {
+  std::optional<FileCategory> category;
+};
+
+struct FileSearchOptions {
+  FileSearchFilters filters;
+  std::uint32_t limit = 100;
+};
+
+struct RunInTerminalOptions {
+  std::vector<std::string> cmdline;
+  bool hold = false;
+  std::optional<std::string> appId;
+  std::optional<std::string> workingDirectory;
+  std::optional<std::string> title;
+};
+
+enum class WallpaperFit { Cover = 0, Contain = 1, Stretch = 2, Center = 3, Tile = 4 };
+
+struct WallpaperOptions {
+  std::optional<WallpaperFit> fit;
+  std::optional<std::string> screen;
+};
+
+// --- Commands ---------------------------------------------------------------------------------
+
+enum class LaunchType { User = 0, Background = 1, CommandLine = 2 };
+
+struct LaunchCommandOptions {
+  std::string extensionName;
+  std::string name;
+  std::string ownerOrAuthorName;
+  LaunchType type = LaunchType::User; // read, not used: a launched command starts as the user's
+  std::string arguments;              // raw JSON; empty when absent
+  std::string context;                // raw JSON; empty when absent
+  std::optional<std::string> fallbackText;
+};
+
+struct CommandMetadataPayload {
+  std::optional<std::string> subtitle;
+};
+
+// --- Params of the "Application/", "WindowManagement/", "FileSearch/", "Wallpaper/" and
+// "Command/" methods --------------------------------------------------------------------------
+
+// The params of a method that reads none: whatever object the request carries is ignored.
+struct IgnoredParams {};
+
+struct Application_list_Params {
+  std::optional<std::string> target;
+};
+
+struct Application_open_Params {
+  std::string target;
+  std::optional<std::string> appId;
+};
+
+struct Application_getDefault_Params {
+  std::string target;
+};
+
+struct Application_showInFileBrowser_Params {
+  std::string target;
+  bool select = true;
+};
+
+struct Application_runInTerminal_Params {
+  RunInTerminalOptions opts;
+};
+
+// Moves the paths to the recycle bin, where they can be restored from.
+struct Application_trash_Params {
+  std::vector<std::string> paths;
+};
+
+struct WindowManagement_focusWindow_Params {
+  std::string winId;
+};
+
+struct WindowManagement_getWindows_Params {
+  std::optional<std::string> workspaceId;
+};
+
+// Every member of the bounds is needed: a request that leaves one out is refused.
+struct BoundsParams {
+  std::optional<std::int32_t> x;
+  std::optional<std::int32_t> y;
+  std::optional<std::int32_t> width;
+  std::optional<std::int32_t> height;
+};
+
+struct WindowManagement_setWindowBounds_Params {
+  std::string winId;
+  std::optional<BoundsParams> bounds;
+};
+
+struct FileSearch_search_Params {
+  std::string q;
+  FileSearchOptions opts;
+};
+
+struct Wallpaper_set_Params {
+  std::string path;
+  WallpaperOptions options;
+};
+
+struct Command_launchCommand_Params {
+  LaunchCommandOptions options;
+};
+
+struct Command_updateCommandMetadata_Params {
+  CommandMetadataPayload payload;
 };
 
 // --- Params of the "UI/" methods ------------------------------------------------------------
@@ -175,7 +349,32 @@ ORVANTA_TSAPI_READ(UI_confirmAlert_Params);
 ORVANTA_TSAPI_READ(UI_setSearchText_Params);
 ORVANTA_TSAPI_READ(UI_sendDesktopNotification_Params);
 
+ORVANTA_TSAPI_READ(IgnoredParams);
+ORVANTA_TSAPI_READ(Application_list_Params);
+ORVANTA_TSAPI_READ(Application_open_Params);
+ORVANTA_TSAPI_READ(Application_getDefault_Params);
+ORVANTA_TSAPI_READ(Application_showInFileBrowser_Params);
+ORVANTA_TSAPI_READ(Application_runInTerminal_Params);
+ORVANTA_TSAPI_READ(Application_trash_Params);
+ORVANTA_TSAPI_READ(WindowManagement_focusWindow_Params);
+ORVANTA_TSAPI_READ(WindowManagement_getWindows_Params);
+ORVANTA_TSAPI_READ(WindowManagement_setWindowBounds_Params);
+ORVANTA_TSAPI_READ(FileSearch_search_Params);
+ORVANTA_TSAPI_READ(Wallpaper_set_Params);
+ORVANTA_TSAPI_READ(Command_launchCommand_Params);
+ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params);
+
 ORVANTA_TSAPI_WRITE(TextResult);
+ORVANTA_TSAPI_WRITE(Application);
+ORVANTA_TSAPI_WRITE(std::vector<Application>);
+ORVANTA_TSAPI_WRITE(Window);
+ORVANTA_TSAPI_WRITE(std::vector<Window>);
+ORVANTA_TSAPI_WRITE(Workspace);
+ORVANTA_TSAPI_WRITE(std::vector<Workspace>);
+ORVANTA_TSAPI_WRITE(Screen);
+ORVANTA_TSAPI_WRITE(std::vector<Screen>);
+ORVANTA_TSAPI_WRITE(FileInfo);
+ORVANTA_TSAPI_WRITE(std::vector<FileInfo>);
 ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params);
 ORVANTA_TSAPI_WRITE(AI_dataReceived_Params);
 ORVANTA_TSAPI_WRITE(AI_completionFailed_Params);

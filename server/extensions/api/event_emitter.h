@@ -11,6 +11,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tsapi {
 
@@ -22,6 +23,11 @@ using RpcTransport = ipc::RpcTransport;
 // error text that reaches the extension unchanged.
 template <class T> using Result = std::expected<T, std::string>;
 template <class T> using Future = QFuture<Result<T>>;
+
+// The futures of operations that answer at once.
+template <class T> Future<T> ready(Result<T> result) { return QtFuture::makeReadyValueFuture(std::move(result)); }
+inline Future<void> succeeded() { return ready<void>({}); }
+template <class T> Future<T> failed(std::string error) { return ready<T>(std::unexpected(std::move(error))); }
 
 // Observer of the traffic. Holders keep a plain pointer that may be null; null skips the call.
 // Always called from the GUI thread.

@@ -30,15 +30,7 @@ Q_LOGGING_CATEGORY(lcExtUi, "orvanta.extensions.ui")
 
 namespace {
 
-template <class T> tsapi::Future<T> ready(tsapi::Result<T> result) {
-  QPromise<tsapi::Result<T>> promise;
-  promise.start();
-  promise.addResult(std::move(result));
-  promise.finish();
-  return promise.future();
-}
-
-tsapi::Future<void> done() { return ready<void>({}); }
+tsapi::Future<void> done() { return tsapi::succeeded(); }
 
 CloseWindowOptions closeOptions(tsapi::PopToRootType popToRoot, bool clearRoot) {
   CloseWindowOptions options;
@@ -159,7 +151,7 @@ std::function<void(const QString &, const QJsonArray &)> ExtUIService::makeNotif
 
 tsapi::Future<void> ExtUIService::pushView() {
   if (!m_navigation)
-    return ready<void>(std::unexpected(std::string("The launcher is not available")));
+    return tsapi::failed<void>("The launcher is not available");
   auto *host = new ExtensionViewHost(makeNotifyFn());
   m_navigation->pushView(host);
   if (m_command) {
@@ -280,7 +272,7 @@ tsapi::Future<bool> ExtUIService::confirmAlert(tsapi::ConfirmAlertPayload payloa
 
 tsapi::Future<std::string> ExtUIService::getSelectedText() {
   if (!m_selection)
-    return ready<std::string>(std::unexpected(std::string("Getting the selected text is not available")));
+    return tsapi::failed<std::string>("Getting the selected text is not available");
   return m_selection->getSelectedText().then(this, [](const std::expected<QString, QString> &text) -> tsapi::Result<std::string> {
     if (!text)
       return std::unexpected(text.error().toStdString());
@@ -290,7 +282,7 @@ tsapi::Future<std::string> ExtUIService::getSelectedText() {
 
 tsapi::Future<void> ExtUIService::sendDesktopNotification(tsapi::DesktopNotification data) {
   if (!m_notifications)
-    return ready<void>(std::unexpected(std::string("Desktop notifications are not available")));
+    return tsapi::failed<void>("Desktop notifications are not available");
   const int urgency = int(data.urgency);
   DesktopNotification notification{QString::fromStdString(data.title), QString::fromStdString(data.body),
                                     std::nullopt, urgency == 0 || urgency == 2 ? urgency : 1};

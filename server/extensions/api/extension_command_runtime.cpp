@@ -10,8 +10,11 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/desktop/window_manager.h"
+#include "server/extensions/api/ext_application_service.h"
+#include "server/extensions/api/ext_command_service.h"
 #include "server/extensions/api/ext_event_core_service.h"
 #include "server/extensions/api/ext_ui_service.h"
+#include "server/extensions/api/ext_window_management_service.h"
 #include "server/extensions/api/extension_manager_bus.h"
 #include "server/extensions/api/server.h"
 #include "server/extensions/manager/extension_manager.h"
@@ -223,9 +226,22 @@ void ExtensionCommandRuntime::setupServices() {
   if (m_headless)
     m_timeoutTimer.start();
 
-  m_server = new tsapi::Server(m_channel.get(), tsapi::Services{.ui = m_uiService, .eventCore = eventCore}, this);
+  AppService *apps = services ? services->appService() : nullptr;
+  auto *application = new ExtApplicationService(m_channel.get(), apps);
+  auto *windowManagement = new ExtWindowManagementService(m_channel.get(), services ? services->windowManager() : nullptr,
+                                                          apps, services ? services->appRuntime() : nullptr, nav);
+  auto *commands = new ExtCommandService(m_channel.get(), m_extensionCommand,
+                                         services ? services->rootItemManager() : nullptr, context());
+  m_server = new tsapi::Server(m_channel.get(),
+                               tsapi::Services{.application = application,
+                                               .ui = m_uiService,
+                                               .windowManagement = windowManagement,
+                                               .command = commands,
+                                               .eventCore = eventCore},
+                               this);
   m_server->setLogger(m_logger.get());
-  for (tsapi::EventEmitter *service : std::initializer_list<tsapi::EventEmitter *>{m_uiService, eventCore})
+  for (tsapi::EventEmitter *service : std::initializer_list<tsapi::EventEmitter *>{
+           application, m_uiService, windowManagement, commands, eventCore})
     service->setLogger(m_logger.get());
 }
 

@@ -80,6 +80,7 @@ inline constexpr std::array kMethods = [] {
     MethodInfo{"Application/getDefault", "target", Application},
     MethodInfo{"Application/showInFileBrowser", "target select", Nothing},
     MethodInfo{"Application/runInTerminal", "opts", Boolean},
+    MethodInfo{"Application/trash", "paths", Nothing},
     MethodInfo{"UI/render", "json", Nothing},
     MethodInfo{"UI/showToast", "id title message style", Nothing},
     MethodInfo{"UI/updateToast", "id title", Nothing},

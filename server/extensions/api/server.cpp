@@ -33,10 +33,6 @@ template <class T> struct ValueOf<Future<T>> {
   using type = T;
 };
 
-template <class T> Future<T> failed(std::string error) {
-  return QtFuture::makeReadyValueFuture(Result<T>(std::unexpected(std::move(error))));
-}
-
 std::string unavailable(std::string_view method) {
   return std::format("{} is not available", namespaceName(*namespaceOf(method)));
 }
@@ -155,6 +151,80 @@ bool Server::bindOperation(const MethodInfo &method) {
         method, [](AbstractUI &ui, UI_sendDesktopNotification_Params &&p) {
           return ui.sendDesktopNotification(std::move(p.data));
         });
+  return bindApplication(method) || bindWindowManagement(method) || bindCommand(method);
+}
+
+bool Server::bindApplication(const MethodInfo &method) {
+  using A = AbstractApplication;
+  const std::string_view name = method.name;
+  if (name == "Application/list")
+    return serve<A, Application_list_Params>(
+        method, [](A &apps, Application_list_Params &&p) { return apps.list(std::move(p.target)); });
+  if (name == "Application/open")
+    return serve<A, Application_open_Params>(method, [](A &apps, Application_open_Params &&p) {
+      return apps.open(std::move(p.target), std::move(p.appId));
+    });
+  if (name == "Application/getDefault")
+    return serve<A, Application_getDefault_Params>(
+        method, [](A &apps, Application_getDefault_Params &&p) { return apps.getDefault(std::move(p.target)); });
+  if (name == "Application/showInFileBrowser")
+    return serve<A, Application_showInFileBrowser_Params>(method, [](A &apps, Application_showInFileBrowser_Params &&p) {
+      return apps.showInFileBrowser(std::move(p.target), p.select);
+    });
+  if (name == "Application/runInTerminal")
+    return serve<A, Application_runInTerminal_Params>(
+        method, [](A &apps, Application_runInTerminal_Params &&p) { return apps.runInTerminal(std::move(p.opts)); });
+  if (name == "Application/trash")
+    return serve<A, Application_trash_Params>(
+        method, [](A &apps, Application_trash_Params &&p) { return apps.trash(std::move(p.paths)); });
+  return false;
+}
+
+bool Server::bindWindowManagement(const MethodInfo &method) {
+  using W = AbstractWindowManagement;
+  const std::string_view name = method.name;
+  if (name == "WindowManagement/focusWindow")
+    return serve<W, WindowManagement_focusWindow_Params>(method, [](W &windows, WindowManagement_focusWindow_Params &&p) {
+      return windows.focusWindow(std::move(p.winId));
+    });
+  if (name == "WindowManagement/getActiveWindow")
+    return serve<W, IgnoredParams>(method, [](W &windows, IgnoredParams &&) { return windows.getActiveWindow(); });
+  if (name == "WindowManagement/getActiveWorkspace")
+    return serve<W, IgnoredParams>(method, [](W &windows, IgnoredParams &&) { return windows.getActiveWorkspace(); });
+  if (name == "WindowManagement/getWindows")
+    return serve<W, WindowManagement_getWindows_Params>(method, [](W &windows, WindowManagement_getWindows_Params &&p) {
+      return windows.getWindows(std::move(p.workspaceId));
+    });
+  if (name == "WindowManagement/getScreens")
+    return serve<W, IgnoredParams>(method, [](W &windows, IgnoredParams &&) { return windows.getScreens(); });
+  if (name == "WindowManagement/getWorkspaces")
+    return serve<W, IgnoredParams>(method, [](W &windows, IgnoredParams &&) { return windows.getWorkspaces(); });
+  if (name == "WindowManagement/setWindowBounds")
+    return serve<W, WindowManagement_setWindowBounds_Params>(
+        method, [](W &windows, WindowManagement_setWindowBounds_Params &&p) -> Future<void> {
+          // Part of a rectangle is no rectangle: the window is not moved on a guess.
+          const std::optional<BoundsParams> &b = p.bounds;
+          if (!b || !b->x || !b->y || !b->width || !b->height)
+            return failed<void>("missing_key: bounds needs x, y, width and height");
+          return windows.setWindowBounds(std::move(p.winId), Bounds{*b->x, *b->y, *b->width, *b->height});
+        });
+  return false;
+}
+
+bool Server::bindCommand(const MethodInfo &method) {
+  using C = AbstractCommand;
+  const std::string_view name = method.name;
+  if (name == "Command/launchCommand")
+    return serve<C, Command_launchCommand_Params>(
+        method, [](C &commands, Command_launchCommand_Params &&p) { return commands.launchCommand(std::move(p.options)); });
+  if (name == "Command/updateCommandMetadata")
+    return serve<C, Command_updateCommandMetadata_Params>(method, [](C &commands, Command_updateCommandMetadata_Params &&p) {
+      return commands.updateCommandMetadata(std::move(p.payload));
+    });
+  if (name == "Command/openExtensionPreferences")
+    return serve<C, NoParams>(method, [](C &commands, NoParams &&) { return commands.openExtensionPreferences(); });
+  if (name == "Command/openCommandPreferences")
+    return serve<C, NoParams>(method, [](C &commands, NoParams &&) { return commands.openCommandPreferences(); });
   return false;
 }
 

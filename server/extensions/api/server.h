@@ -66,6 +66,9 @@ private:
   void registerMethod(const MethodInfo &method);
   // Registers an operation of the index's method on its service; false when `method` has none.
   bool bindOperation(const MethodInfo &method);
+  bool bindApplication(const MethodInfo &method);
+  bool bindWindowManagement(const MethodInfo &method);
+  bool bindCommand(const MethodInfo &method);
   template <class Service, class Params, class Call> bool serve(const MethodInfo &method, Call call);
   template <class T> auto finish(std::string_view method, Clock::time_point start, Future<T> future);
 

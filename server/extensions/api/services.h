@@ -4,15 +4,18 @@
 // complete on any thread. The emit operations send the namespace's events and run on the GUI
 // thread.
 //
-// Operations exist so far for the UI namespace. The other namespaces' operations arrive with
-// their records and services; until then their methods are answered "<Namespace> is not
-// available", as for a service that is absent.
+// Operations exist so far for the UI, Application, WindowManagement and Command namespaces. The
+// other namespaces' operations arrive with their records and services; until then their methods
+// are answered "<Namespace> is not available", as for a service that is absent.
 #pragma once
 
 #include "server/extensions/api/api_records.h"
 #include "server/extensions/api/event_emitter.h"
 
 #include <QJsonArray>
+
+#include <optional>
+#include <vector>
 
 #include <string>
 
@@ -22,6 +25,15 @@ class AbstractApplication : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  // Without a target every indexed application; with one, those that can open it.
+  virtual Future<std::vector<Application>> list(std::optional<std::string> target) = 0;
+  virtual Future<void> open(std::string target, std::optional<std::string> appId) = 0;
+  virtual Future<Application> getDefault(std::string target) = 0;
+  virtual Future<void> showInFileBrowser(std::string target, bool select) = 0;
+  virtual Future<bool> runInTerminal(RunInTerminalOptions options) = 0;
+  // Moves the paths to the recycle bin.
+  virtual Future<void> trash(std::vector<std::string> paths) = 0;
 };
 
 class AbstractUI : public EventEmitter {
@@ -56,6 +68,15 @@ class AbstractWindowManagement : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<bool> focusWindow(std::string winId) = 0;
+  virtual Future<Window> getActiveWindow() = 0;
+  virtual Future<Workspace> getActiveWorkspace() = 0;
+  // Without a workspace id every window; with one, those on it ("" those on none).
+  virtual Future<std::vector<Window>> getWindows(std::optional<std::string> workspaceId) = 0;
+  virtual Future<std::vector<Screen>> getScreens() = 0;
+  virtual Future<std::vector<Workspace>> getWorkspaces() = 0;
+  virtual Future<void> setWindowBounds(std::string winId, Bounds bounds) = 0;
 };
 
 class AbstractClipboard : public EventEmitter {
@@ -80,6 +101,11 @@ class AbstractCommand : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<void> launchCommand(LaunchCommandOptions options) = 0;
+  virtual Future<void> updateCommandMetadata(CommandMetadataPayload payload) = 0;
+  virtual Future<void> openExtensionPreferences() = 0;
+  virtual Future<void> openCommandPreferences() = 0;
 };
 
 class AbstractOAuth : public EventEmitter {

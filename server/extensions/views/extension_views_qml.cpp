@@ -4,6 +4,7 @@
 #include "server/extensions/views/extension_grid_model.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
+#include "server/extensions/views/missing_preference_view_host.h"
 
 #include <QQmlEngine>
 
@@ -13,4 +14,7 @@ void registerExtensionViewQmlTypes() {
   qmlRegisterUncreatableType<ExtensionListModel>("Orvanta", 1, 0, "ExtensionListModel", reason);
   qmlRegisterUncreatableType<ExtensionGridModel>("Orvanta", 1, 0, "ExtensionGridModel", reason);
   qmlRegisterUncreatableType<ExtensionFormModel>("Orvanta", 1, 0, "ExtensionFormModel", reason);
+  qmlRegisterUncreatableType<MissingPreferenceViewHost>("Orvanta", 1, 0, "MissingPreferenceViewHost", reason);
+  // Reached only as the host's property.
+  qmlRegisterAnonymousType<MissingPreferenceFormModel>("Orvanta", 1);
 }

@@ -199,7 +199,9 @@ TEST(NavigationFrames, ANoViewCommandIsUnloadedBeforeTheNextContextExists) {
 
 TEST(NavigationFrames, ALaunchTheGuardRefusesCreatesNothing) {
   struct NamedGuard : AbstractLaunchGuard {
-    bool admit(const AbstractCmd &command, ApplicationContext &) override { return command.commandId() != "refused"; }
+    bool admit(const std::shared_ptr<AbstractCmd> &command, ApplicationContext &) override {
+      return command->commandId() != "refused";
+    }
   };
   NavigationBench bench;
   bench.push("root");

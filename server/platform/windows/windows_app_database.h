@@ -62,6 +62,7 @@ public:
   bool canUninstall(const AbstractApplication &) const override { return false; }
   bool uninstall(const AbstractApplication &) override { return false; }
   bool showInFileBrowser(const std::filesystem::path &path, bool select) override;
+  std::expected<void, QString> moveToTrash(const std::vector<std::filesystem::path> &paths) override;
 
   // The directories the last scan read, which the directory watcher watches.
   QStringList watchedDirectories() const { return m_watcher.directories(); }

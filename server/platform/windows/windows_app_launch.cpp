@@ -16,6 +16,7 @@
 #include "server/platform/windows/windows_launching.h"
 
 #include "win32/registry.h"
+#include "win32/shell_launch.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -339,4 +340,30 @@ bool WindowsAppDatabase::showInFileBrowser(const fs::path &path, bool select) {
       shown = shown.parent_path();
   }
   return winlaunch::shellExecute(QStringLiteral("open"), win::pathText(shown));
+}
+
+std::expected<void, QString> WindowsAppDatabase::moveToTrash(const std::vector<fs::path> &paths) {
+  // The shell moves the paths before a missing one and then stops: check them all first, so a
+  // failed call leaves everything where it was.
+  win::WideString list;
+  for (const fs::path &path : paths) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+      return std::unexpected(appDatabaseText("No such file: %1").arg(win::pathText(path)));
+    list += win::widePath(fs::absolute(path, error));
+    list += WCHAR(0);
+  }
+  if (list.empty())
+    return {};
+  list += WCHAR(0);
+  SHFILEOPSTRUCTW operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = list.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  const ComApartmentScope apartment;
+  if (const int result = SHFileOperationW(&operation); result != 0 || operation.fAnyOperationsAborted) {
+    qCWarning(lcAppLaunch) << "Moving to the recycle bin failed with" << result;
+    return std::unexpected(appDatabaseText("Failed to move to the recycle bin"));
+  }
+  return {};
 }

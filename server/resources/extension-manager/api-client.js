@@ -17,6 +17,7 @@ const API = {
       getDefault: ['target'],
       showInFileBrowser: ['target', 'select'],
       runInTerminal: ['opts'],
+      trash: ['paths'],
     },
   },
   UI: {

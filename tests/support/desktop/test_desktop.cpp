@@ -64,7 +64,7 @@ bool TestWindowManager::setWindowBounds(const AbstractWindow &window, const QRec
   const QString place =
       QStringLiteral("%1,%2 %3x%4").arg(bounds.x()).arg(bounds.y()).arg(bounds.width()).arg(bounds.height());
   calls.push_back("bounds " + window.id().toStdString() + " " + place.toStdString());
-  return true;
+  return placesWindows;
 }
 
 bool TestWindowManager::moveWindowToWorkspace(const AbstractWindow &window, const QString &workspaceId) {

@@ -78,6 +78,7 @@ public:
   bool tracksLastFocused = false;
   bool tracksFocus = false;
   std::uint32_t capabilityBits = 0;
+  bool placesWindows = true; // setWindowBounds's answer
   WindowPtr lastFocused;
   // Every call of listWindows and listWorkspaces counts; a test sees when a cache was refilled.
   mutable int listWindowsCalls = 0;

@@ -95,7 +95,15 @@ public:
     log("uninstall", application);
     return uninstalls;
   }
-  bool showInFileBrowser(const std::filesystem::path &, bool) override { return false; }
+  bool showInFileBrowser(const std::filesystem::path &path, bool select) override {
+    calls.push_back("show " + path.string() + (select ? " selected" : ""));
+    return true;
+  }
+  std::expected<void, QString> moveToTrash(const std::vector<std::filesystem::path> &paths) override {
+    for (const std::filesystem::path &path : paths)
+      calls.push_back("trash " + path.string());
+    return {};
+  }
 
 private:
   void log(const char *operation, const AbstractApplication &application, const QStringList &arguments = {}) {

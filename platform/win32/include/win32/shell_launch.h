@@ -31,6 +31,31 @@ inline constexpr INT SW_SHOWNORMAL = 1;
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT showCommand);
 
+// --- File operations --------------------------------------------------------------------------
+
+using FILEOP_FLAGS = WORD;
+inline constexpr UINT FO_DELETE = 0x3;
+inline constexpr FILEOP_FLAGS FOF_SILENT = 0x4;
+inline constexpr FILEOP_FLAGS FOF_NOCONFIRMATION = 0x10;
+inline constexpr FILEOP_FLAGS FOF_ALLOWUNDO = 0x40;
+inline constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x400;
+
+struct SHFILEOPSTRUCTW {
+  HWND hwnd;
+  UINT wFunc;
+  LPCWSTR pFrom; // paths, each ended by a null character, the list by one more
+  LPCWSTR pTo;
+  FILEOP_FLAGS fFlags;
+  BOOL fAnyOperationsAborted;
+  void *hNameMappings;
+  LPCWSTR lpszProgressTitle;
+};
+
+// Only FO_DELETE: with FOF_ALLOWUNDO the stand-in moves each path into the desktop's recycle
+// folder, without it removes it for good. 0 on success; ERROR_FILE_NOT_FOUND (2) when a path
+// does not exist, after moving the ones before it, as the shell does.
+int SHFileOperationW(SHFILEOPSTRUCTW *operation);
+
 // --- Association store ------------------------------------------------------------------------
 
 using ASSOCF = DWORD;

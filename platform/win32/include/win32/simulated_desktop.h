@@ -291,6 +291,19 @@ public:
   void setSearchPath(std::vector<std::string> directories);
   std::vector<std::string> searchPath() const;
 
+  // The recycle bin: SHFileOperationW moves what it deletes with FOF_ALLOWUNDO into this folder
+  // (created when first needed; a folder of the system's temporary one unless set) and records
+  // each path it took, in memory only.
+  void setRecycleFolder(const std::string &folder);
+  std::string recycleFolder() const;
+  // Each recycled item: where it was, and where it is now.
+  struct RecycledItem {
+    std::string originalPath;
+    std::string recycledPath;
+  };
+  std::vector<RecycledItem> recycledItems() const;
+  void recordRecycled(RecycledItem item);
+
   // The All Tasks folder's items, in enumeration order; none: the folder cannot be parsed.
   // Like most of the launching state, it lives in memory only.
   void setAllTasksItems(std::optional<std::vector<AllTasksItem>> items);
@@ -332,6 +345,8 @@ private:
     std::vector<std::string> searchPath;
     std::optional<std::vector<AllTasksItem>> allTasksItems;
     unsigned allTasksEnumerations = 0;
+    std::string recycleFolder;
+    std::vector<RecycledItem> recycled;
   };
 
   // Called with the mutex held after every change: writes the desktop file when there is one.

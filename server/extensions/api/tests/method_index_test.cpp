@@ -48,7 +48,7 @@ TEST(MethodIndex, MatchesTheScriptsClientTable) {
   for (const tsapi::EventInfo &event : tsapi::kEvents)
     indexEvents.emplace_back(event.name);
 
-  EXPECT_EQ(indexMethods.size(), 50u);
+  EXPECT_EQ(indexMethods.size(), 51u);
   EXPECT_EQ(indexMethods, scriptMethods);
   std::ranges::sort(scriptEvents);
   std::ranges::sort(indexEvents);

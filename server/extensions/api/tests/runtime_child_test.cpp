@@ -1,7 +1,8 @@
 // Runs of extension commands through the real extension-manager child: headless runs end once
 // with their outcome (output, error, time limit, missing preference), a launcher run's view is on
 // the stack before the extension starts, its crash shows the crash page, other sessions are left
-// alone, and a child that goes ends every live run.
+// alone, a child that goes ends every live run, and an extension reads the desktop's applications
+// and windows through its API.
 #include "server/extensions/api/extension_command_runtime.h"
 #include "server/extensions/api/ext_ui_service.h"
 #include "tests/support/extensions/test_extension_command.h"
@@ -10,13 +11,17 @@
 #include "server/core/pid_file.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/desktop/window_manager.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/manager/manager_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/root/app_service.h"
+#include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/root/fake_app_database.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -28,6 +33,8 @@
 
 #include <csignal>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -265,6 +272,32 @@ TEST_F(RuntimeChild, AChildThatGoesEndsEveryLiveRun) {
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), "The extension manager stopped.");
   }
+}
+
+TEST_F(RuntimeChild, AnExtensionListsTheApplicationsAndWindowsOfTheDesktop) {
+  auto database = std::make_unique<testsupport::FakeAppDatabase>();
+  database->applications = {testsupport::app(u"zed"_s, u"Zed"_s), testsupport::app(u"notes"_s, u"Notes"_s)};
+  database->byKey[u"notes.exe"_s] = database->applications[1];
+  registry.setAppService(std::make_unique<AppService>([&database] { return std::move(database); }));
+  auto backend = std::make_unique<testsupport::TestWindowManager>();
+  testsupport::TestWindowManager *windows = backend.get();
+  WindowManager::Candidates candidates;
+  candidates.push_back(std::move(backend));
+  registry.setWindowManager(std::make_unique<WindowManager>(std::move(candidates)));
+  windows->changeWindows({testsupport::makeWindow({.id = u"1"_s, .title = u"Todo"_s, .wmClass = u"notes.exe"_s}),
+                          testsupport::makeWindow({.id = u"2"_s, .title = u"Shell"_s, .wmClass = u"sh"_s})});
+
+  const std::optional<Outcome> outcome = run(
+      command("desktop", "async () => {\n"
+                         "  const { Application, WindowManagement } = globalThis.orvanta.client;\n"
+                         "  const apps = (await Application.list()).map((app) => app.name);\n"
+                         "  const shown = (await WindowManagement.getWindows())\n"
+                         "    .map((w) => w.title + '@' + (w.app ? w.app.id : '-'));\n"
+                         "  return apps.join(',') + ' | ' + shown.join(',');\n"
+                         "}"),
+      std::string("{}"));
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome(std::string("Notes,Zed | Todo@notes,Shell@-")));
 }
 
 } // namespace

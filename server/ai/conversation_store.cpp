@@ -1,0 +1,144 @@
+#include "server/ai/conversation_store.h"
+
+#include "server/ai/ai_logging.h"
+#include "server/ai/conversation_worker.h"
+#include "server/core/text_utils.h"
+
+#include <QPromise>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace AI {
+
+bool isValidStoreId(std::string_view id) {
+  return !id.empty() && id.size() <= 64 && std::ranges::all_of(id, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+ConversationStore::ConversationStore(fs::path directory, std::optional<db::Key> key, RemoveAll removeAll)
+    : m_directory(std::move(directory)), m_thread(new QThread(this)),
+      m_worker(new Worker(m_directory, std::move(key), std::move(removeAll))) {
+  m_thread->setObjectName(QStringLiteral("ConversationStore"));
+  m_worker->moveToThread(m_thread);
+  connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+  m_thread->start();
+}
+
+ConversationStore::~ConversationStore() {
+  // Behind every job queued before: those still run, then the connection goes.
+  QMetaObject::invokeMethod(
+      m_worker,
+      [worker = m_worker, thread = m_thread] {
+        worker->close();
+        thread->quit();
+      },
+      Qt::QueuedConnection);
+  m_thread->wait();
+}
+
+// Runs `job` on the worker thread after every job queued before it; its value, or the message of
+// what it threw, finishes the promise there.
+template <typename T, typename Job>
+void ConversationStore::post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job) {
+  QMetaObject::invokeMethod(
+      m_worker,
+      [worker = m_worker, promise = std::move(promise), job = std::move(job)]() mutable {
+        StoreResult<T> result;
+        try {
+          if constexpr (std::is_void_v<T>)
+            job(*worker);
+          else
+            result = job(*worker);
+        } catch (const std::exception &error) {
+          result = std::unexpected(std::string(error.what()));
+        } catch (...) {
+          result = std::unexpected(std::string("Unknown error"));
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+      },
+      Qt::QueuedConnection);
+}
+
+// The future finishes on the worker thread.
+template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::queue(Job job) {
+  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
+  promise->start();
+  QFuture<StoreResult<T>> future = promise->future();
+  post<T>(std::move(promise), std::move(job));
+  return future;
+}
+
+// `after` runs on the GUI thread once the job is done, and the future returned is its own. It is
+// attached before the job is queued, so it never runs from inside the call that queued it.
+template <typename T, typename Job, typename After> auto ConversationStore::queue(Job job, After after) {
+  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
+  promise->start();
+  auto future = promise->future().then(this, std::move(after));
+  post<T>(std::move(promise), std::move(job));
+  return future;
+}
+
+QFuture<StoreResult<std::vector<ConversationInfo>>> ConversationStore::list() {
+  return queue<std::vector<ConversationInfo>>([](Worker &worker) { return worker.list(); });
+}
+
+QFuture<StoreResult<Conversation>> ConversationStore::load(const std::string &id) {
+  return queue<Conversation>([id](Worker &worker) { return worker.load(id); });
+}
+
+QFuture<StoreResult<void>> ConversationStore::save(ConversationInfo info, ConversationTurn turn) {
+  return queue<void>([info = std::move(info), turn = std::move(turn)](Worker &worker) { worker.save(info, turn); },
+                     [this](const StoreResult<void> &result) {
+                       if (result)
+                         emit changed();
+                       else
+                         emit errorOccurred(QString::fromStdString(result.error()));
+                       return result;
+                     });
+}
+
+QFuture<StoreResult<void>> ConversationStore::remove(const std::string &id) {
+  const QString name = QString::fromStdString(id);
+  emit aboutToRemove(name);
+  return queue<void>([id](Worker &worker) { worker.remove(id); }, [this, name](const StoreResult<void> &result) {
+    if (result) {
+      emit removed(name);
+      emit changed();
+    }
+    return result;
+  });
+}
+
+void ConversationStore::setTitle(const std::string &id, const std::string &title) {
+  queue<bool>([id, title](Worker &worker) { return worker.setTitle(id, title); },
+              [this, id, title](const StoreResult<bool> &result) {
+                if (!result) {
+                  qCWarning(lcAi).noquote() << "Conversation title:" << QString::fromStdString(result.error());
+                } else if (*result) {
+                  emit titleChanged(QString::fromStdString(id), QString::fromStdString(title));
+                  emit changed();
+                }
+              });
+}
+
+void ConversationStore::setModel(const std::string &id, const std::optional<ModelRef> &model) {
+  queue<void>([id, model](Worker &worker) { worker.setModel(id, model); }, [this](const StoreResult<void> &result) {
+    if (!result)
+      emit errorOccurred(QString::fromStdString(result.error()));
+  });
+}
+
+std::string ConversationStore::attachmentPath(std::string_view conversationId, std::string_view attachmentId,
+                                              std::string_view fileName) const {
+  return core::pathToUtf8(m_directory / "attachments" / core::pathFromUtf8(conversationId) /
+                          core::pathFromUtf8(attachmentId) / "original" / core::pathFromUtf8(storedFileName(fileName)));
+}
+
+} // namespace AI

@@ -1,0 +1,160 @@
+// The AI chat conversations on disk: each conversation with its turns, the messages and tool-call
+// records of every turn, and their attachments, in "conversations.db" (keyed like the main
+// database when the sensitive data is encrypted: tool results hold clipboard and file contents)
+// with the attached files below "attachments" in the store's folder:
+//
+//   attachments/<conversation id>/<attachment id>/original/<file name>   the attached file
+//   attachments/<conversation id>/<attachment id>/image.png              an image's decoded data
+//   attachments/<conversation id>/<resource id>/original/<file name>     a resource part's data
+//
+// Ids become folder names, so only ids of 1 to 64 ASCII letters, digits, "-" and "_" are taken
+// ("Invalid id"); callers use UUID texts without braces. A stored file is never replaced; it goes
+// with its conversation or, when no row names it, as an orphan at the next start.
+//
+// Every statement and every file operation runs on the store's own worker thread
+// ("ConversationStore"), one job at a time in the order they were queued; callers get futures and
+// the store announces changes by signals on the GUI thread. Destroying the store waits for the
+// queued jobs, so a save under way when the program quits completes.
+//
+// How the messages of a turn map onto its other lists: the n-th image part of the turn (over all
+// its messages in order) is the turn's n-th image attachment; a tool-call part belongs to the
+// record with its call id, and so does the tool-result part that answers it, whose record holds
+// the output.
+#pragma once
+
+#include "server/ai/agent.h"
+#include "server/ai/ai_types.h"
+#include "server/core/database.h"
+#include "server/images/image_url.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+class QThread;
+
+namespace AI {
+
+struct ConversationInfo {
+  std::string id;
+  std::string title;
+  std::optional<ModelRef> model;
+  std::int64_t createdAt = 0; // milliseconds since the epoch
+  std::int64_t updatedAt = 0; // the list is ordered by it
+  bool operator==(const ConversationInfo &) const = default;
+};
+
+// An image as the model is given it.
+struct AttachmentImage {
+  std::string mimeType;
+  std::string data; // base64
+  std::int64_t byteCount = 0; // of the decoded image
+  bool operator==(const AttachmentImage &) const = default;
+};
+
+struct ConversationAttachment {
+  std::string id; // unique over the store
+  std::string name; // shown to the user
+  std::variant<std::string, AttachmentImage> content; // text or an image
+  // Set by whoever made the attachment; for an image read back, a PNG preview at most 256 pixels
+  // wide and high.
+  ImageURL thumbnail;
+  QByteArray bytes; // the file's bytes when the attachment is made; empty when read back
+  std::string mimeType;
+  std::string originalPath; // UTF-8: ConversationStore::attachmentPath of it
+  bool fromUser = true; // false for an image that arrived during the turn
+};
+
+struct ConversationTurn {
+  std::string id; // unique over all conversations
+  std::int32_t position = 0; // unique within the conversation
+  std::string query;
+  // "running", then "completed", "failed" or "cancelled"; "interrupted" when a later start finds
+  // it still running.
+  std::string status = "running";
+  // Of these the store keeps model, toolNames, thinking, reasoningEffort and maxSteps.
+  Agent::Options options;
+  std::string modelLabel;
+  std::int64_t startedAt = 0;
+  std::optional<std::int64_t> finishedAt;
+  std::optional<std::string> error;
+  std::vector<AgentMessage> messages; // user, assistant and tool messages only
+  std::vector<ToolCallRecord> toolCalls;
+  std::vector<ConversationAttachment> attachments; // the user's files, then images of the answer
+};
+
+struct Conversation {
+  ConversationInfo info;
+  std::vector<ConversationTurn> turns; // by position
+};
+
+// "Invalid id" unless the id is 1 to 64 ASCII letters, digits, "-" and "_".
+bool isValidStoreId(std::string_view id);
+
+template <typename T> using StoreResult = std::expected<T, std::string>;
+
+class ConversationStore : public QObject {
+  Q_OBJECT
+
+public:
+  class Worker;
+
+  // Deletes a file or a folder with all it holds; the worker's one way of deleting, so that a test
+  // can make a deletion fail.
+  using RemoveAll = std::function<std::uintmax_t(const std::filesystem::path &, std::error_code &)>;
+
+  // Nothing is opened here: the first job opens the database, with `key` when one is given.
+  explicit ConversationStore(std::filesystem::path directory, std::optional<db::Key> key = std::nullopt,
+                             RemoveAll removeAll = {});
+  // Runs the queued jobs, closes the database and joins the worker thread.
+  ~ConversationStore() override;
+
+  // Every conversation, the most recently updated first, equal times by id. The future finishes on
+  // the worker thread.
+  QFuture<StoreResult<std::vector<ConversationInfo>>> list();
+  // The future finishes on the worker thread.
+  QFuture<StoreResult<Conversation>> load(const std::string &id);
+  // Creates the conversation when it is new. Finishes after changed() or errorOccurred.
+  QFuture<StoreResult<void>> save(ConversationInfo info, ConversationTurn turn);
+  // Emits aboutToRemove at once; finishes after removed() and changed() of a success.
+  QFuture<StoreResult<void>> remove(const std::string &id);
+  void setTitle(const std::string &id, const std::string &title);
+  void setModel(const std::string &id, const std::optional<ModelRef> &model);
+  // Where the file of an attachment is stored; no disk access.
+  std::string attachmentPath(std::string_view conversationId, std::string_view attachmentId,
+                             std::string_view fileName) const;
+
+  const std::filesystem::path &directory() const { return m_directory; }
+
+signals:
+  void changed();
+  void aboutToRemove(const QString &id);
+  void removed(const QString &id);
+  void titleChanged(const QString &id, const QString &title);
+  void errorOccurred(const QString &error);
+
+private:
+  template <typename T, typename Job> void post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job);
+  template <typename T, typename Job> QFuture<StoreResult<T>> queue(Job job);
+  template <typename T, typename Job, typename After> auto queue(Job job, After after);
+
+  std::filesystem::path m_directory;
+  QThread *m_thread;
+  Worker *m_worker;
+};
+
+} // namespace AI

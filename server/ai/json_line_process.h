@@ -1,0 +1,88 @@
+// An agent program run as a child process that speaks one JSON text per line on its standard input
+// and output. The object owns the process: it starts it in the agents' working folder with a
+// search path that also holds the folders where agent programs are usually installed, cuts the
+// output into lines, keeps the end of the error output to explain an exit, and stops the process
+// without blocking the GUI thread. findAgentExecutable resolves a configured agent command with the
+// same extra folders.
+//
+// An unfinished output line is held at most kMaxLineBytes: past that the child is killed and
+// `exited` says why, so a program that never writes a newline cannot fill the memory.
+//
+// GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+class QTimer;
+
+namespace AI {
+
+// The folders below the home directory (and APPDATA) where agent programs are installed, in the
+// order they are searched; computed anew on every call, existence tested by the caller.
+QStringList agentSearchDirectories();
+
+// The folder "ai-cli" of the cache directory, made when missing (a failure is ignored).
+QString agentWorkingDirectory();
+
+// The system environment with PATH extended by the existing agent folders not on it yet, and
+// with the program's own folder first when a program is given.
+QProcessEnvironment agentEnvironment(const QString &program);
+
+// An explicit path (a leading "~/" meaning the home directory) counts only as an existing
+// executable file; without one the program name is looked up on PATH, then in the agent folders.
+std::optional<QString> findAgentExecutable(const QString &explicitPath, const QString &programName);
+
+class JsonLineProcess : public QObject {
+  Q_OBJECT
+
+public:
+  // The most bytes of standard error kept for the exit message.
+  static constexpr std::size_t kErrorTailBytes = 2048;
+  // The longest output line held while it is unfinished.
+  static constexpr qsizetype kMaxLineBytes = qsizetype{16} * 1024 * 1024;
+  // How long a child may take to go after its input was closed before it is killed.
+  static constexpr int kShutdownGraceMs = 3000;
+
+  // Prepares the child; nothing starts until start().
+  JsonLineProcess(const QString &program, const QStringList &arguments, QObject *parent = nullptr);
+  ~JsonLineProcess() override;
+
+  // Before start(): the child will not get this variable.
+  void unsetEnvironmentVariable(const QString &name);
+  void start();
+  // Writes the text as it is, then one "\n".
+  void writeLine(const std::string &text);
+  // Closes the child's input and lets it go (killed after kShutdownGraceMs), then deletes this
+  // object; no signal is emitted from here on and the caller must not use it again.
+  void shutdown();
+
+signals:
+  // One trimmed, non-empty line of standard output without its line end, as raw bytes.
+  void lineReceived(const std::string &line);
+  // The process ended or could not start; a sentence for the user.
+  void exited(const std::string &reason);
+
+private:
+  void readOutput();
+  void readError();
+  void onFinished(int exitCode, QProcess::ExitStatus status);
+  void onError(QProcess::ProcessError error);
+
+  QProcess m_process;
+  QByteArray m_output;
+  QByteArray m_errorTail;
+  QTimer *m_killTimer = nullptr;
+  bool m_stopping = false;
+  // Set when an unfinished line outgrew kMaxLineBytes and the child was killed for it.
+  bool m_lineTooLong = false;
+};
+
+} // namespace AI

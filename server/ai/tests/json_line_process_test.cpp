@@ -1,0 +1,224 @@
+// AI::JsonLineProcess with a real child (tests/support/line_child.cpp) in a private profile: how
+// output is cut into lines, what `exited` says for each way a child ends, the stop of a child that
+// ignores its closed input (the kill timer read and fired by the test), the cap on an unfinished
+// line; and the search folders, PATH and executable lookup for agent programs.
+#include "server/ai/json_line_process.h"
+
+#include "server/core/directories.h"
+#include "server/core/text_utils.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scoped_state.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QString childPath() { return testsupport::programPath(QStringLiteral("orvanta-test-line-child")); }
+
+// A child with these steps and what it reported.
+struct ChildRun {
+  explicit ChildRun(const QStringList &steps, const QString &program = childPath())
+      : process(new AI::JsonLineProcess(program, steps)) {
+    QObject::connect(process, &AI::JsonLineProcess::lineReceived, [this](const std::string &line) { lines.push_back(line); });
+    QObject::connect(process, &AI::JsonLineProcess::exited, [this](const std::string &reason) { reasons.push_back(reason); });
+  }
+  ~ChildRun() { delete process.data(); }
+
+  bool exited() { return testsupport::waitUntil([this] { return !reasons.empty(); }); }
+
+  QPointer<AI::JsonLineProcess> process;
+  std::vector<std::string> lines;
+  std::vector<std::string> reasons;
+};
+
+std::string letters(std::size_t from, std::size_t count) {
+  std::string text;
+  for (std::size_t n = from; n < from + count; ++n)
+    text += char('a' + n % 26);
+  return text;
+}
+
+class JsonLineProcessTest : public ::testing::Test {
+protected:
+  testsupport::TempProfile profile;
+};
+
+TEST_F(JsonLineProcessTest, OutputIsCutIntoTrimmedLinesAndAnUnfinishedLineWaitsForItsEnd) {
+  ChildRun run({"out:a\\r\\n\\r\\nb", "waitline", "out:\\n", "waitline", "out:  {\"id\":1}\\t\\n", "exit:0"});
+  run.process->start();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
+  testsupport::settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(run.lines, std::vector<std::string>{"a"}) << "the blank line is skipped and b has no end yet";
+
+  run.process->writeLine("next");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return run.lines.size() == 2; }));
+  EXPECT_EQ(run.lines[1], "b");
+  run.process->writeLine("next");
+  ASSERT_TRUE(run.exited());
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"a", "b", "{\"id\":1}"}));
+  EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 0."});
+}
+
+TEST_F(JsonLineProcessTest, ExitReasons) {
+  struct Case {
+    QStringList steps;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      // The end of the error output, the program's own explanation, wins.
+      {{"err:5000", "crash"}, letters(5000 - 2048, 2048)},
+      {{"err:10", "exit:4"}, letters(0, 10)},
+      {{"crash"}, "The process crashed."},
+      {{"exit:3"}, "The process exited with code 3."},
+      {{}, "The process exited with code 0."},
+  };
+  for (const Case &test : cases) {
+    ChildRun run(test.steps);
+    run.process->start();
+    ASSERT_TRUE(run.exited()) << test.steps.join(' ').toStdString();
+    EXPECT_EQ(run.reasons, std::vector<std::string>{test.reason}) << test.steps.join(' ').toStdString();
+  }
+
+  ChildRun missing({}, QStringLiteral("/nonexistent/agent"));
+  missing.process->start();
+  ASSERT_TRUE(missing.exited());
+  ASSERT_EQ(missing.reasons.size(), 1u);
+  EXPECT_TRUE(missing.reasons[0].starts_with("Could not start /nonexistent/agent: ")) << missing.reasons[0];
+}
+
+TEST_F(JsonLineProcessTest, RunsInTheAgentFolderWithTheEnvironmentItWasGiven) {
+  testsupport::ScopedVariable secret("ORVANTA_TEST_SECRET", QStringLiteral("s3"));
+  testsupport::ScopedVariable kept("ORVANTA_TEST_KEPT", QStringLiteral("k"));
+  ChildRun run({"cwd", "env:ORVANTA_TEST_SECRET", "env:ORVANTA_TEST_KEPT", "echo"});
+  run.process->unsetEnvironmentVariable(QStringLiteral("ORVANTA_TEST_SECRET"));
+  run.process->start();
+  run.process->writeLine(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return run.lines.size() == 4; }));
+  EXPECT_EQ(QDir(QString::fromStdString(run.lines[0])).canonicalPath(),
+            QDir(core::pathText(core::cacheDir() / "ai-cli")).canonicalPath());
+  EXPECT_EQ(run.lines[1], "ORVANTA_TEST_SECRET unset");
+  EXPECT_EQ(run.lines[2], "ORVANTA_TEST_KEPT=k");
+  EXPECT_EQ(run.lines[3], R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+}
+
+TEST_F(JsonLineProcessTest, ShutdownKillsAChildThatIgnoresItsClosedInputAfterTheGraceTime) {
+  QObject parent;
+  ChildRun run({"out:ready\\n", "ignore-eof"});
+  run.process->setParent(&parent);
+  run.process->start();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
+  run.process->shutdown();
+  EXPECT_EQ(run.process->parent(), nullptr) << "the object is its own from here on";
+  auto *killTimer = run.process->findChild<QTimer *>(QStringLiteral("killTimer"));
+  ASSERT_NE(killTimer, nullptr);
+  EXPECT_TRUE(killTimer->isActive());
+  EXPECT_TRUE(killTimer->isSingleShot());
+  EXPECT_EQ(killTimer->interval(), 3000);
+  testsupport::settle(std::chrono::milliseconds(100));
+  ASSERT_FALSE(run.process.isNull()) << "the child is still running";
+  run.process->shutdown(); // a second call changes nothing
+
+  killTimer->stop();
+  ASSERT_TRUE(QMetaObject::invokeMethod(killTimer, "timeout"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return run.process.isNull(); }));
+  EXPECT_TRUE(run.reasons.empty()) << "a stopped child reports nothing";
+}
+
+TEST_F(JsonLineProcessTest, ShutdownOfAChildThatEndsWithItsInputDeletesItQuietly) {
+  ChildRun run({"echo"});
+  run.process->start();
+  run.process->writeLine("one");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
+  run.process->shutdown();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return run.process.isNull(); }));
+  EXPECT_TRUE(run.reasons.empty());
+
+  ChildRun never({"echo"});
+  never.process->shutdown(); // never started: deleted at once, on the next turn
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return never.process.isNull();
+  }));
+}
+
+TEST_F(JsonLineProcessTest, ALineLongerThan16MiBEndsTheChild) {
+  ChildRun run({"out:first\\n", "bigline:" + QString::number(17 * 1024 * 1024), "sleep:60000"});
+  run.process->start();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !run.reasons.empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(run.lines, std::vector<std::string>{"first"});
+  EXPECT_EQ(run.reasons, std::vector<std::string>{"The process wrote a line longer than 16 MiB."});
+}
+
+// --- where agent programs are looked for ---
+
+void makeFile(const QString &path, bool executable) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n");
+  file.close();
+  QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+  if (executable)
+    permissions |= QFile::ExeOwner;
+  file.setPermissions(permissions);
+}
+
+TEST_F(JsonLineProcessTest, SearchDirectoriesTakeTheNvmVersionFirstByName) {
+  const QString home = QDir::homePath();
+  testsupport::ScopedVariable appData("APPDATA", QStringLiteral("/appdata"));
+  QStringList directories = AI::agentSearchDirectories();
+  ASSERT_EQ(directories.size(), 9) << "no nvm folder";
+  EXPECT_EQ(directories[0], home + "/.local/bin");
+  EXPECT_EQ(directories[7], home + "/.local/share/fnm/aliases/default/bin");
+  EXPECT_EQ(directories[8], "/appdata/npm");
+
+  // Text order, not version order: "v9" comes after "v18".
+  QDir().mkpath(home + "/.nvm/versions/node/v18.20.0");
+  QDir().mkpath(home + "/.nvm/versions/node/v9.11.2");
+  directories = AI::agentSearchDirectories();
+  ASSERT_EQ(directories.size(), 10);
+  EXPECT_EQ(directories[9], home + "/.nvm/versions/node/v9.11.2/bin");
+}
+
+TEST_F(JsonLineProcessTest, PathGainsExistingAgentFoldersOnceAndTheProgramsFolderFirst) {
+  const QString home = QDir::homePath();
+  QDir().mkpath(home + "/.local/bin");
+  QDir().mkpath(home + "/.bun/bin");
+  testsupport::ScopedVariable path("PATH", "/usr/bin:" + home + "/.local/bin::/bin");
+  const QProcessEnvironment environment = AI::agentEnvironment(QStringLiteral("/opt/agents/claude"));
+  EXPECT_EQ(environment.value("PATH"), "/opt/agents:/usr/bin:" + home + "/.local/bin:/bin:" + home + "/.bun/bin");
+  EXPECT_EQ(AI::agentEnvironment({}).value("PATH"), "/usr/bin:" + home + "/.local/bin:/bin:" + home + "/.bun/bin");
+}
+
+TEST_F(JsonLineProcessTest, FindAgentExecutable) {
+  const QString home = QDir::homePath();
+  makeFile(home + "/tools/agent", true);
+  makeFile(home + "/tools/notes.txt", false);
+  makeFile(home + "/.bun/bin/bunagent", true);
+  testsupport::ScopedVariable path("PATH", QStringLiteral("/usr/bin:/bin"));
+
+  EXPECT_EQ(AI::findAgentExecutable("~/tools/agent", {}), home + "/tools/agent");
+  EXPECT_EQ(AI::findAgentExecutable(home + "/tools/agent", {}), home + "/tools/agent");
+  EXPECT_EQ(AI::findAgentExecutable("~/tools", {}), std::nullopt) << "a folder";
+  EXPECT_EQ(AI::findAgentExecutable("~/tools/notes.txt", {}), std::nullopt) << "not executable";
+  EXPECT_EQ(AI::findAgentExecutable("~/tools/missing", {}), std::nullopt);
+  EXPECT_EQ(AI::findAgentExecutable("~/tools/agent", QStringLiteral("sh")), home + "/tools/agent")
+      << "an explicit path is not searched for";
+
+  EXPECT_EQ(AI::findAgentExecutable({}, QStringLiteral("bunagent")), home + "/.bun/bin/bunagent");
+  EXPECT_EQ(AI::findAgentExecutable({}, QStringLiteral("sh")), QStandardPaths::findExecutable("sh"));
+  EXPECT_EQ(AI::findAgentExecutable({}, QStringLiteral("no-such-agent")), std::nullopt);
+}
+
+} // namespace

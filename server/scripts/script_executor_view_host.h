@@ -1,0 +1,102 @@
+// The live output of a full-output script command. The view owns the script's process, starts it
+// when it is pushed, gathers standard output and standard error in arrival order, shows the output
+// as HTML with the script's ANSI colours and clickable links (renderScriptOutputHtml), reports
+// progress through a dynamic toast that counts the seconds, and offers "Kill process" while the
+// script runs and "Run script again" once it has ended. Leaving the view kills a running script.
+//
+// Output is decoded with one UTF-8 decoder per stream, so a character split between two reads
+// arrives whole. At most kMaxOutputLength characters are kept (the oldest go, at a line break
+// where there is one near), and the HTML is rendered again at most once per turn of the event
+// loop, however many reads the turn brought.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/launcher/form_view_base.h"
+#include "server/scripts/script_process.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QStringView>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The output as the view shows it: one <pre> in the monospace family, each SGR sequence closing
+// the span before it and opening one with what it sets, web links as anchors, the rest escaped.
+QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily);
+
+class ScriptExecutorViewHost : public FormViewBase {
+  Q_OBJECT
+  Q_PROPERTY(QString outputHtml READ outputHtml NOTIFY outputChanged)
+  Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+
+public:
+  // A monotonic time; tests hand in their own.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  static constexpr std::chrono::milliseconds kTickInterval{1000};
+  static constexpr qsizetype kMaxOutputLength = qsizetype(1) << 20;
+
+  // Takes the process over as a child.
+  explicit ScriptExecutorViewHost(ScriptProcess *process, QObject *parent = nullptr);
+  // Ends a process still running, without waiting for its reports.
+  ~ScriptExecutorViewHost() override;
+
+  // Connects the process and starts it.
+  void initialize() override;
+  // Leaving the view: a running script is killed, else the progress toast goes.
+  void deactivate() override;
+  // "ScriptExecutorView", with the view as "host".
+  QUrl qmlComponentUrl() const override;
+  QVariantMap qmlProperties() const override;
+
+  // While the script runs: kills it and says so.
+  Q_INVOKABLE void killProcess();
+  // Once the script has ended: starts it again with empty output.
+  Q_INVOKABLE void rerun();
+  // "Kill process" while the script runs, "Run script again" once it has ended.
+  void generateActions();
+
+  const QString &outputHtml() const { return m_outputHtml; }
+  // From before the start until the end of the run (or the failure to start).
+  bool isRunning() const { return !m_finished; }
+  const QString &rawOutput() const { return m_rawOutput; }
+  ScriptProcess *process() const { return m_process; }
+
+  // The second ticker, and what it runs each time: the progress toast's count.
+  QTimer *ticker() { return &m_ticker; }
+  void tick();
+  void setClock(Clock clock) { m_clock = std::move(clock); }
+
+signals:
+  void outputChanged();
+  void runningChanged();
+
+private:
+  void start();
+  void append(QStringDecoder &decoder, const QByteArray &bytes);
+  void readAvailableOutput();
+  void render();
+  void onError(QProcess::ProcessError error);
+  void onFinished(int exitCode);
+  void showProgress(const QString &title);
+  void showFailure(const QString &title);
+  void clearToasts();
+
+  ScriptProcess *m_process;
+  QString m_rawOutput;
+  QString m_outputHtml;
+  QTimer m_ticker;
+  std::optional<std::chrono::steady_clock::time_point> m_startTime;
+  bool m_finished = false;
+  // This view killed the run: its toast says so, not the crash that follows.
+  bool m_killed = false;
+  QStringDecoder m_stdoutDecoder;
+  QStringDecoder m_stderrDecoder;
+  QTimer m_renderTimer;
+  QString m_monospaceFamily;
+  Clock m_clock;
+};

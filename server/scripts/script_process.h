@@ -1,0 +1,42 @@
+// Running a script command as a process. ScriptProcess is the process of one run, prepared from the
+// script's command line (the interpreter or exec words, the script, the argument values) and its
+// working folder; the output view starts it itself. runScriptInBackground runs one for the modes
+// that report a result line (compact, inline, silent): it starts the process, kills it once the
+// time limit has passed, and reports the outcome once.
+//
+// The outcome of a background run is the first line of standard output (the bytes before the first
+// line feed; a carriage return before it stays) and whether the script exited with code 0. A script
+// that cannot start reports failure with an empty line; one that is killed or crashes reports
+// failure with the line it printed before. Standard error is not read. GUI thread only.
+#pragma once
+
+#include "server/scripts/script_command_file.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class ScriptProcess : public QProcess {
+  Q_OBJECT
+
+public:
+  // Program and arguments from the script's command line for these values; the working folder is
+  // the header's currentDirectoryPath as written, else the script's folder. The environment is the
+  // server's; nothing is written to standard input.
+  ScriptProcess(const ScriptCommandFile &file, const QStringList &values, QObject *parent = nullptr);
+};
+
+// Receives the outcome of a background run: (exited with code 0, first output line).
+using ScriptRunCallback = std::function<void(bool success, const QString &text)>;
+
+// How long a background run may take before it is killed.
+inline constexpr std::chrono::milliseconds kBackgroundScriptTimeLimit{10000};
+
+// Starts the script and calls `callback` exactly once when the run is over; that may happen before
+// this returns, when the process cannot start at all. The process is a child of the application
+// object (the time limit's timer a child of the process) and deletes itself after reporting.
+ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStringList &values,
+                                     ScriptRunCallback callback);

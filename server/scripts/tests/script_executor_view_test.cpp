@@ -1,0 +1,296 @@
+// The live output view of full-output scripts over real bash and python3 scripts, its clock handed
+// in by the test and its ticker run by the test; and the HTML the output becomes.
+#include "server/scripts/script_executor_view_host.h"
+
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/scripts/ansi_output_tokenizer.h"
+
+#include "server/scripts/tests/script_bench.h"
+
+#include <QSignalSpy>
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+using testsupport::waitUntil;
+using Clock = std::chrono::steady_clock;
+using namespace Qt::StringLiterals;
+
+QString red() { return AnsiStyle::fromSgrParameters({31}).foreground->name(); }
+QString blueBackground() { return AnsiStyle::fromSgrParameters({44}).background->name(); }
+
+const QString kPre = QStringLiteral(
+    "<pre style=\"font-family:'Mono',monospace; font-size:10.5pt; white-space:pre-wrap; margin:0;\">");
+
+TEST(RenderScriptOutputHtml, StylesLinksAndEscapes) {
+  struct Case {
+    const char *name;
+    QString output;
+    QString body; // between <pre …> and </pre>
+  };
+  const Case cases[] = {
+      {"red, reset, plain", u"\x1b[31mred \x1b[0mplain"_s, "<span style=\"color:" + red() + "\">red </span>plain"},
+      {"two sequences give two spans; the second holds only its own",
+       u"\x1b[31ma\x1b[44mb"_s,
+       "<span style=\"color:" + red() + "\">a</span><span style=\"background:" + blueBackground() + "\">b</span>"},
+      {"bold only closes the colour and opens nothing", u"\x1b[31ma\x1b[1mb"_s,
+       "<span style=\"color:" + red() + "\">a</span>b"},
+      {"a reset that sets a colour too", u"\x1b[0;31mred"_s, "<span style=\"color:" + red() + "\">red</span>"},
+      {"a link with an ampersand", u"see https://x.org/?a=1&b=2 now"_s,
+       "see <a href=\"https://x.org/?a=1&amp;b=2\">https://x.org/?a=1&amp;b=2</a> now"},
+      {"a less-than sign and quotes", u"a < b \"c\""_s, "a &lt; b &quot;c&quot;"},
+      {"empty output", QString(), QString()},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(renderScriptOutputHtml(test.output, "Mono"), kPre + test.body + "</pre>");
+  }
+}
+
+// A full-output script's view pushed onto the bench's navigation, on a clock the test moves.
+class ViewBench : public ScriptBench {
+public:
+  explicit ViewBench(const std::string &body, const std::string &name = "view.sh") {
+    file = script(name, bashScript("View", {}, body));
+    auto *made = new ScriptExecutorViewHost(new ScriptProcess(*file, {}));
+    made->setClock([this] { return now; });
+    view = made;
+    navigation->pushView(made);
+  }
+
+  std::vector<std::string> actions() const {
+    std::vector<std::string> titles;
+    const auto *list = dynamic_cast<const ActionListView *>(view->actionPanelView());
+    if (!list)
+      return titles;
+    for (const auto &section : list->state()->sections())
+      for (const auto &action : section->actions())
+        titles.push_back(action->title().toStdString());
+    return titles;
+  }
+  bool started() const { return view->process()->state() == QProcess::Running; }
+  void release(const char *name = "go") const { testsupport::writeFile(file->path().string() + "." + name, ""); }
+  bool waitEnd() const { return waitUntil([this] { return !view->isRunning(); }); }
+
+  Clock::time_point now = Clock::time_point(std::chrono::hours(1));
+  ScriptCommandFilePtr file;
+  QPointer<ScriptExecutorViewHost> view;
+};
+
+// Waits for "$0.go", then ends with the code.
+std::string waitForGo(int code) {
+  return "while [ ! -e \"$0.go\" ]; do sleep 0.02; done; exit " + std::to_string(code);
+}
+
+TEST(ScriptExecutorViewHost, TheComponentAndItsHost) {
+  ViewBench bench("true");
+  EXPECT_EQ(bench.view->qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/ScriptExecutorView.qml"));
+  EXPECT_EQ(bench.view->qmlProperties().value("host").value<QObject *>(), bench.view.data());
+  EXPECT_FALSE(bench.view->searchInteractive());
+  EXPECT_TRUE(bench.waitEnd());
+}
+
+TEST(ScriptExecutorViewHost, TheTitleTellsHowLongTheRunTookAndItsExitCode) {
+  struct Case {
+    std::chrono::milliseconds elapsed;
+    int code;
+    QString title;
+  };
+  const Case cases[] = {
+      {std::chrono::milliseconds(2000), 3, "Done in 2s (exit=3)"},
+      {std::chrono::milliseconds(1500), 0, "Done in 1.5s (exit=0)"},
+      {std::chrono::milliseconds(12345), 1, "Done in 12.345s (exit=1)"},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.title.toStdString());
+    ViewBench bench(waitForGo(test.code));
+    EXPECT_TRUE(bench.view->isRunning());
+    ASSERT_TRUE(waitUntil([&] { return !bench.actions().empty(); })); // started
+    EXPECT_EQ(bench.actions(), std::vector<std::string>{"Kill process"});
+    EXPECT_EQ(bench.toast(), "Running... dynamic");
+    bench.now += test.elapsed;
+    bench.release();
+    ASSERT_TRUE(bench.waitEnd());
+    EXPECT_EQ(bench.navigation->currentViewState()->navigationTitle, test.title);
+    EXPECT_EQ(bench.toast(), "");
+    EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
+    EXPECT_FALSE(bench.view->ticker()->isActive());
+  }
+}
+
+TEST(ScriptExecutorViewHost, TheTickerCountsWholeSecondsSinceTheStart) {
+  ViewBench bench(waitForGo(0));
+  ASSERT_TRUE(waitUntil([&] { return bench.started() && !bench.actions().empty(); }));
+  EXPECT_TRUE(bench.view->ticker()->isActive());
+  EXPECT_EQ(bench.view->ticker()->intervalAsDuration(), std::chrono::milliseconds(1000));
+  const QPointer<Toast> progress = bench.registry.toastService()->current();
+  ASSERT_TRUE(progress);
+
+  const std::pair<std::chrono::milliseconds, std::string> ticks[] = {
+      {std::chrono::milliseconds(400), "Running... dynamic"}, // not a whole second yet
+      {std::chrono::milliseconds(600), "Running... (1s ago) dynamic"},
+      {std::chrono::milliseconds(2700), "Running... (3s ago) dynamic"},
+  };
+  for (const auto &[step, toast] : ticks) {
+    bench.now += step;
+    bench.view->tick();
+    EXPECT_EQ(bench.toast(), toast);
+  }
+  // Retitled in place: the same toast.
+  EXPECT_EQ(bench.registry.toastService()->current(), progress.data());
+  bench.release();
+  ASSERT_TRUE(bench.waitEnd());
+  bench.view->tick();
+  EXPECT_EQ(bench.toast(), "");
+}
+
+TEST(ScriptExecutorViewHost, KillWhileRunningThenRunAgain) {
+  ViewBench bench("echo \"run\" >> \"$0.runs\"; echo started; " + waitForGo(0));
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput() == "started\n"; }));
+  bench.view->killProcess();
+  EXPECT_EQ(bench.toast(), "Script process killed danger");
+  ASSERT_TRUE(bench.waitEnd());
+  // What it says stays: the crash the kill causes is not reported over it.
+  EXPECT_EQ(bench.toast(), "Script process killed danger");
+  EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
+  EXPECT_EQ(bench.view->rawOutput(), "started\n");
+
+  // Killing a finished run does nothing.
+  bench.registry.toastService()->clear();
+  bench.view->killProcess();
+  EXPECT_EQ(bench.toast(), "");
+
+  QSignalSpy output(bench.view.data(), &ScriptExecutorViewHost::outputChanged);
+  QSignalSpy running(bench.view.data(), &ScriptExecutorViewHost::runningChanged);
+  bench.release();
+  bench.view->rerun();
+  EXPECT_TRUE(bench.view->isRunning());
+  EXPECT_EQ(bench.view->rawOutput(), "");
+  EXPECT_EQ(bench.view->outputHtml(), "");
+  EXPECT_GE(output.count(), 1);
+  EXPECT_EQ(running.count(), 1);
+  ASSERT_TRUE(bench.waitEnd());
+  EXPECT_EQ(bench.view->rawOutput(), "started\n");
+  EXPECT_EQ(testsupport::readFile(bench.file->path().string() + ".runs"), "run\nrun\n");
+  EXPECT_EQ(bench.navigation->currentViewState()->navigationTitle.left(8), "Done in ");
+  EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
+}
+
+TEST(ScriptExecutorViewHost, APopKillsTheRunningScript) {
+  ViewBench bench("echo started; sleep 30");
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput() == "started\n"; }));
+  const qint64 pid = bench.view->process()->processId();
+  ASSERT_GT(pid, 0);
+  bench.navigation->popCurrentView();
+  EXPECT_EQ(bench.toast(), "Script process killed danger");
+  ASSERT_TRUE(waitUntil([&] { return !bench.view; })) << "deleted after the pop";
+  // The script is gone (and reaped) by then.
+  EXPECT_NE(::kill(pid_t(pid), 0), 0);
+  EXPECT_EQ(bench.toast(), "Script process killed danger");
+}
+
+TEST(ScriptExecutorViewHost, APopAfterTheEndTakesTheToastDown) {
+  ViewBench bench("true");
+  ASSERT_TRUE(bench.waitEnd());
+  bench.registry.toastService()->success("left over");
+  bench.navigation->popCurrentView();
+  EXPECT_EQ(bench.toast(), "");
+}
+
+TEST(ScriptExecutorViewHost, AScriptThatCannotStartEndsTheRun) {
+  ScriptBench bench;
+  const auto file = bench.script("x.sh", "# @orvanta.schemaVersion 1\n# @orvanta.title X\n"
+                                         "# @orvanta.exec [\"/nonexistent/interpreter\"]\n");
+  auto *view = new ScriptExecutorViewHost(new ScriptProcess(*file, {}));
+  QSignalSpy running(view, &ScriptExecutorViewHost::runningChanged);
+  bench.navigation->pushView(view);
+  ASSERT_TRUE(waitUntil([&] { return !view->isRunning(); }));
+  EXPECT_EQ(bench.toast(), "Failed to start script danger");
+  EXPECT_FALSE(view->ticker()->isActive());
+  const auto *list = dynamic_cast<const ActionListView *>(view->actionPanelView());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->state()->actionCount(), 1);
+  EXPECT_EQ(list->state()->sections()[0]->actions()[0]->title(), "Run script again");
+  // Trying again fails the same way.
+  bench.registry.toastService()->clear();
+  view->rerun();
+  ASSERT_TRUE(waitUntil([&] { return !view->isRunning(); }));
+  EXPECT_EQ(bench.toast(), "Failed to start script danger");
+}
+
+TEST(ScriptExecutorViewHost, ACharacterSplitBetweenTwoWritesArrivesWhole) {
+  ScriptBench bench;
+  const auto file = bench.script(
+      "split.py",
+      "#!/usr/bin/env python3\n# @raycast.schemaVersion 1\n# @raycast.title Split\n"
+      "import os, sys, time\n"
+      "sys.stdout.buffer.write(b'caf\\xc3'); sys.stdout.buffer.flush()\n"
+      "open(sys.argv[0] + '.ready', 'w').close()\n"
+      "while not os.path.exists(sys.argv[0] + '.go'): time.sleep(0.02)\n"
+      "sys.stdout.buffer.write(b'\\xa9\\n'); sys.stdout.buffer.flush()\n");
+  auto *view = new ScriptExecutorViewHost(new ScriptProcess(*file, {}));
+  bench.navigation->pushView(view);
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(file->path().string() + ".ready"); }));
+  ASSERT_TRUE(waitUntil([&] { return view->rawOutput() == "caf"; }));
+  testsupport::writeFile(file->path().string() + ".go", "");
+  ASSERT_TRUE(waitUntil([&] { return !view->isRunning(); }));
+  EXPECT_EQ(view->rawOutput(), u"café\n"_s);
+  EXPECT_EQ(view->outputHtml(), renderScriptOutputHtml(u"café\n"_s, QString()));
+}
+
+TEST(ScriptExecutorViewHost, ColouredOutputOfBothStreamsInArrivalOrder) {
+  // Each write waits for the test to have seen the one before.
+  ViewBench bench("[ \"$FORCE_COLOR\" = 1 ] && printf '\\033[31mred\\033[0m plain\\n'; "
+                  "while [ ! -e \"$0.a\" ]; do sleep 0.02; done; echo oops >&2; "
+                  "while [ ! -e \"$0.b\" ]; do sleep 0.02; done; echo after");
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput().endsWith(u"plain\n"_s); }));
+  bench.release("a");
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput().endsWith(u"oops\n"_s); }));
+  bench.release("b");
+  ASSERT_TRUE(bench.waitEnd());
+  EXPECT_EQ(bench.view->rawOutput(), u"\x1b[31mred\x1b[0m plain\noops\nafter\n"_s);
+  EXPECT_TRUE(bench.view->outputHtml().contains("<span style=\"color:" + red() + "\">red</span> plain"))
+      << bench.view->outputHtml().toStdString();
+}
+
+TEST(ScriptExecutorViewHost, ReadsOfOneTurnRenderOnce) {
+  ViewBench bench("echo one; while [ ! -e \"$0.a\" ]; do sleep 0.02; done; echo two; " + waitForGo(0));
+  ScriptProcess *process = bench.view->process();
+  // Everything below runs inside one turn of the event loop: the waits read the pipe themselves.
+  ASSERT_TRUE(process->waitForStarted(10000));
+  QSignalSpy output(bench.view.data(), &ScriptExecutorViewHost::outputChanged);
+  ASSERT_TRUE(process->waitForReadyRead(10000));
+  EXPECT_EQ(bench.view->rawOutput(), "one\n");
+  bench.release("a");
+  ASSERT_TRUE(process->waitForReadyRead(10000));
+  EXPECT_EQ(bench.view->rawOutput(), "one\ntwo\n");
+  EXPECT_EQ(output.count(), 0);
+  EXPECT_EQ(bench.view->outputHtml(), "");
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(output.count(), 1);
+  EXPECT_EQ(bench.view->outputHtml(), renderScriptOutputHtml(u"one\ntwo\n"_s, QString()));
+  bench.release();
+  ASSERT_TRUE(bench.waitEnd());
+}
+
+TEST(ScriptExecutorViewHost, KeptOutputIsCappedAndStartsWithAWholeLine) {
+  // 1.5 times the cap in numbered lines of 16 characters.
+  const qsizetype lines = ScriptExecutorViewHost::kMaxOutputLength * 3 / 2 / 16;
+  ViewBench bench("for ((i = 0; i < " + std::to_string(lines) + "; i++)); do printf 'line %010d\\n' $i; done",
+                  "flood.sh");
+  ASSERT_TRUE(bench.waitEnd());
+  const QString &kept = bench.view->rawOutput();
+  EXPECT_LE(kept.size(), ScriptExecutorViewHost::kMaxOutputLength);
+  EXPECT_GT(kept.size(), ScriptExecutorViewHost::kMaxOutputLength / 2);
+  EXPECT_TRUE(kept.startsWith("line ")) << kept.left(20).toStdString();
+  EXPECT_TRUE(kept.endsWith(QStringLiteral("line %1\n").arg(lines - 1, 10, 10, QChar(u'0'))));
+  EXPECT_EQ(bench.view->outputHtml(), renderScriptOutputHtml(kept, QString()));
+}
+
+} // namespace
