@@ -153,6 +153,14 @@ TEST(InstalledExtensionsView, TheListFollowsInstallsAndRemovals) {
   EXPECT_EQ(alert.title(), u"Are you sure?"_s);
   EXPECT_EQ(alert.message(), u"All this extension data will be permanently lost. If you just want the extension to not "
                              "appear in the root search anymore, consider disabling it instead."_s);
+  // Cancelled first: nothing changes and nothing is said.
+  alert.cancel();
+  EXPECT_EQ(w.toast(), "");
+  EXPECT_TRUE(w.registry().isInstalled(u"store.raycast.fresh"_s));
+  EXPECT_EQ(host->section().count(), 2);
+
+  w.nav().executeAction(panel->primaryAction());
+  ASSERT_TRUE(waitUntil([&] { return alert.isVisible(); }));
   alert.confirm();
   EXPECT_EQ(w.toast(), "Extension uninstalled success");
   EXPECT_EQ(InstalledViewWorld::rows(*host), QStringList{u"Kept|Local"_s});
