@@ -23,12 +23,15 @@
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
+#include "server/extensions/api/extension.h"
+#include "server/extensions/api/extension_interval_scheduler.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/oauth/oauth_overlay_host.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
+#include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
@@ -187,6 +190,7 @@ void registerQmlSingletons() {
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
   registerOAuthQmlTypes();
+  registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();
   registerPlatformQmlType();
@@ -231,6 +235,7 @@ public:
     installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
     m_ipcServer.reset();
+    m_intervalScheduler.reset();
     // Its handles call into the navigation controller and the service.
     m_configShortcuts.reset();
     // The context's controllers, in the reverse of their creation.
@@ -261,6 +266,7 @@ public:
     openEndpoint();
     // Shortcuts typed on other keyboard layouts than US English match from here on.
     Keyboard::setLayoutResolver(std::make_unique<Keyboard::WindowsLayoutResolver>());
+    createIntervalScheduler();
     createTray();
     connectApplicationEvents();
     bindConfiguredShortcuts();
@@ -271,6 +277,8 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
+    // Its runs in progress end while the extension manager still hears their unload.
+    m_intervalScheduler.reset();
     // Before the windows and services go: no extension outlives the server.
     if (ClipboardService *clipboard = m_registry.clipboard())
       clipboard->server()->stop();
@@ -437,7 +445,9 @@ private:
 
   // The extensions' sign-ins and token sets over the main database (none without it), the store
   // clients, then the registry of installed extensions over the user's and the installation's
-  // extension folders. One scan now, so that bundles that do not load are logged.
+  // extension folders. Its first receiver, directly: every change rebuilds the installed
+  // extensions' root providers before anyone else (the interval scheduler, open views) hears of
+  // it. The first scan comes with the root providers.
   void registerExtensionRegistry() {
     if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); mainDatabase && *mainDatabase)
       m_registry.setOauthTokenStore(std::make_unique<OAuthService>(mainDatabase->connection()));
@@ -445,7 +455,11 @@ private:
     m_registry.setOrvantaStore(std::make_unique<OrvantaStoreService>());
     m_registry.setExtensionRegistry(
         std::make_unique<ExtensionRegistry>(m_registry.localStorage(), core::dataDirs("extensions")));
-    m_registry.extensionRegistry()->scanAll();
+    ExtensionRegistry *extensions = m_registry.extensionRegistry();
+    RootItemManager *rootItems = m_registry.rootItemManager();
+    QObject::connect(
+        extensions, &ExtensionRegistry::extensionsChanged, rootItems,
+        [extensions, rootItems] { installed_extensions::reload(*extensions, *rootItems); }, Qt::DirectConnection);
   }
 
   // The provider classes of the configurable types; an entry of any other type is logged as of an
@@ -529,6 +543,8 @@ private:
     // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
+    // One scan of the installed bundles, which also logs those that do not load.
+    installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
     manager->addProvider(std::make_unique<ShortcutRootProvider>(*m_registry.shortcutService()));
     // Full-output scripts push the output view: until its page is in the QML module, script
@@ -581,6 +597,14 @@ private:
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "
                            "this server");
+  }
+
+  // The background runs of installed commands that declare an interval, from now on; its
+  // receiver of the registry's changes comes after the start-up's own.
+  void createIntervalScheduler() {
+    m_intervalScheduler =
+        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager());
+    m_intervalScheduler->refresh();
   }
 
   // The notification-area icon, shown or hidden by the configuration. Its settings and update
@@ -665,6 +689,7 @@ private:
   ApplicationContext m_appContext;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
+  std::unique_ptr<ExtensionIntervalScheduler> m_intervalScheduler;
   std::unique_ptr<LauncherWindow> m_launcherWindow;
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;
 };
