@@ -2,7 +2,7 @@
 
 #include "server/core/file_io.h"
 #include "server/core/text_utils.h"
-#include "server/snippets/snippet_logging.h"
+#include "server/snippets/store_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,60 +19,27 @@ QString storeText(const char *text) { return QCoreApplication::translate("Shortc
 
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-std::string fileErrorName(core::FileReadError error) {
-  switch (error) {
-  case core::FileReadError::OpenFailed:
-    return "file_open_failure";
-  case core::FileReadError::TooLarge:
-    return std::format("file_open_failure larger than {} MiB", ShortcutDatabase::kMaxFileSize / (1024 * 1024));
-  default:
-    return "file_open_failure " + std::string(core::fileReadErrorText(error));
-  }
-}
+constexpr storefile::Names kFileNames{"shortcuts", "shortcuts"};
 
 } // namespace
 
 ShortcutDatabase::ShortcutDatabase(fs::path path) : m_path(std::move(path)) {
-  // A path that cannot even be checked may hold the user's file: nothing is ever written to it.
-  std::error_code error;
-  const fs::file_status status = fs::status(m_path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    qCCritical(lcSnippets).noquote() << QStringLiteral("Could not check the shortcuts file %1: status: %2; "
-                                                       "shortcuts cannot be saved")
-                                            .arg(core::pathText(m_path), QString::fromStdString(error.message()));
+  switch (storefile::prepare(m_path, kFileNames, [this] { return save({}); })) {
+  case storefile::Opened::Unwritable:
     m_writable = false;
     return;
-  }
-  if (!fs::is_regular_file(status)) {
-    fs::create_directories(m_path.parent_path(), error);
-    if (error) {
-      qCCritical(lcSnippets).noquote() << QStringLiteral("Could not create the shortcuts folder %1: "
-                                                         "create_directories: %2; shortcuts cannot be saved")
-                                              .arg(core::pathText(m_path.parent_path()),
-                                                   QString::fromStdString(error.message()));
-      m_writable = false;
-      return;
-    }
-    m_createdFile = !fs::exists(status);
-    if (auto saved = save({}); !saved)
-      qCCritical(lcSnippets).noquote() << "Unable to create default shortcuts file at" << core::pathText(m_path)
-                                       << saved.error();
+  case storefile::Opened::Created:
+    m_createdFile = true;
+    break;
+  case storefile::Opened::Existing:
+    break;
   }
   auto loaded = load();
   if (!loaded) {
-    keepUnreadableCopy(loaded.error());
+    storefile::keepUnreadableCopy(m_path, kFileNames, loaded.error());
     return;
   }
   m_records = std::move(*loaded);
-}
-
-void ShortcutDatabase::keepUnreadableCopy(const std::string &error) const {
-  fs::path copy = m_path;
-  copy += ".invalid";
-  std::error_code ignored;
-  fs::copy_file(m_path, copy, fs::copy_options::overwrite_existing, ignored);
-  qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read shortcuts, keeping a copy at %1: %2")
-                                          .arg(core::pathText(copy), QString::fromStdString(error));
 }
 
 const ShortcutRecord *ShortcutDatabase::findById(std::string_view id) const {
@@ -148,7 +115,7 @@ std::expected<void, QString> ShortcutDatabase::registerVisit(std::string_view id
 std::expected<std::vector<ShortcutRecord>, std::string> ShortcutDatabase::load() {
   auto bytes = core::readRegularFile(m_path, kMaxFileSize);
   if (!bytes)
-    return std::unexpected(fileErrorName(bytes.error()));
+    return std::unexpected(storefile::readErrorName(bytes.error()));
   m_buffer = std::move(*bytes);
   std::vector<ShortcutRecord> records;
   if (auto read = shortcut::readShortcuts(m_buffer, records); !read)

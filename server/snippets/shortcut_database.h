@@ -50,7 +50,7 @@ class ShortcutDatabase {
 public:
   static constexpr std::size_t kMaxShortcuts = 10000;
   // A larger file is not read; none so large is ever written.
-  static constexpr std::size_t kMaxFileSize = 64u * 1024 * 1024;
+  static constexpr std::size_t kMaxFileSize = 64u * 1024 * 1024; // as storefile's
 
   // Reads the file, or writes "[]" where there is none (creating its folder). A path whose state
   // cannot be checked, or whose folder cannot be made, leaves a store that never writes.
@@ -77,8 +77,6 @@ public:
   std::expected<void, QString> save(const std::vector<ShortcutRecord> &records);
 
 private:
-  void keepUnreadableCopy(const std::string &error) const;
-
   std::filesystem::path m_path;
   std::string m_buffer;
   std::vector<ShortcutRecord> m_records;

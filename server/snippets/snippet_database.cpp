@@ -4,6 +4,7 @@
 #include "server/core/text_utils.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_logging.h"
+#include "server/snippets/store_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,21 +20,10 @@ namespace {
 
 QString storeText(const char *text) { return QCoreApplication::translate("SnippetDatabase", text); }
 
-QString pathText(const fs::path &path) { return core::pathText(path); }
 
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-// As the JSON reader names a file that does not open, with what was wrong with it.
-std::string fileErrorName(core::FileReadError error) {
-  switch (error) {
-  case core::FileReadError::OpenFailed:
-    return "file_open_failure";
-  case core::FileReadError::TooLarge:
-    return std::format("file_open_failure larger than {} MiB", SnippetDatabase::kMaxFileSize / (1024 * 1024));
-  default:
-    return "file_open_failure " + std::string(core::fileReadErrorText(error));
-  }
-}
+constexpr storefile::Names kFileNames{"snippet", "snippets"};
 
 } // namespace
 
@@ -70,34 +60,19 @@ std::string normalizeVoicePhrase(std::string_view text) {
 }
 
 SnippetDatabase::SnippetDatabase(fs::path path) : m_path(std::move(path)) {
-  // A path that cannot even be checked may hold the user's file: nothing is ever written to it.
-  std::error_code error;
-  const fs::file_status status = fs::status(m_path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    qCCritical(lcSnippets).noquote() << QStringLiteral("Could not check the snippet file %1: status: %2; snippets "
-                                                       "cannot be saved")
-                                            .arg(pathText(m_path), QString::fromStdString(error.message()));
+  const storefile::Opened opened = storefile::prepare(m_path, kFileNames, [this]() -> std::expected<void, QString> {
+    if (auto saved = saveSnippets({}); !saved)
+      return std::unexpected(QString::fromStdString(saved.error()));
+    return {};
+  });
+  if (opened == storefile::Opened::Unwritable) {
     m_writable = false;
     return;
-  }
-  if (!fs::is_regular_file(status)) {
-    fs::create_directories(m_path.parent_path(), error);
-    if (error) {
-      qCCritical(lcSnippets).noquote() << QStringLiteral("Could not create the snippet folder %1: "
-                                                         "create_directories: %2; snippets cannot be saved")
-                                              .arg(pathText(m_path.parent_path()),
-                                                   QString::fromStdString(error.message()));
-      m_writable = false;
-      return;
-    }
-    if (auto saved = saveSnippets({}); !saved)
-      qCCritical(lcSnippets).noquote() << "Unable to create default snippet file at" << pathText(m_path)
-                                       << QString::fromStdString(saved.error());
   }
 
   auto loaded = loadSnippets();
   if (!loaded) {
-    keepUnreadableCopy(loaded.error());
+    storefile::keepUnreadableCopy(m_path, kFileNames, loaded.error());
     return;
   }
   m_snippets = std::move(*loaded);
@@ -110,14 +85,6 @@ SnippetDatabase::SnippetDatabase(fs::path path) : m_path(std::move(path)) {
   }
 }
 
-void SnippetDatabase::keepUnreadableCopy(const std::string &error) const {
-  fs::path copy = m_path;
-  copy += ".invalid";
-  std::error_code ignored;
-  fs::copy_file(m_path, copy, fs::copy_options::overwrite_existing, ignored);
-  qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read snippets, keeping a copy at %1: %2")
-                                          .arg(pathText(copy), QString::fromStdString(error));
-}
 
 const SerializedSnippet *SnippetDatabase::findById(std::string_view id) const {
   const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
@@ -240,7 +207,7 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
 std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::loadSnippets() {
   auto bytes = core::readRegularFile(m_path, kMaxFileSize);
   if (!bytes)
-    return std::unexpected(fileErrorName(bytes.error()));
+    return std::unexpected(storefile::readErrorName(bytes.error()));
   m_buffer = std::move(*bytes);
   std::vector<SerializedSnippet> list;
   if (auto read = snippet::readSnippets(m_buffer, list); !read)

@@ -98,7 +98,7 @@ class SnippetDatabase {
 public:
   static constexpr std::size_t kMaxSnippets = 10000;
   // The store refuses to read or write a larger file: it would be no file of its own.
-  static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024;
+  static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024; // as storefile's
 
   // Creates the folder and a file holding "[]" when there is no file, then loads it. A path whose
   // status cannot be read, or whose folder cannot be made, is logged: the store then starts empty
@@ -132,7 +132,6 @@ public:
 private:
   // Saves the list; the failure as the user reads it. The caller takes its change back.
   std::expected<void, QString> save();
-  void keepUnreadableCopy(const std::string &error) const;
 
   std::string m_buffer; // every read and write of the file goes through it
   std::filesystem::path m_path;
