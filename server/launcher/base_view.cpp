@@ -24,6 +24,11 @@ ApplicationContext *BaseView::context() const {
 
 NavigationController *BaseView::navigation() const { return m_context ? m_context->navigation : nullptr; }
 
+bool BaseView::isCurrentView() const {
+  const NavigationController *nav = navigation();
+  return nav && nav->currentView() == this;
+}
+
 QString BaseView::initialNavigationTitle() const {
   if (m_commandController && m_commandController->command())
     return m_commandController->command()->name();

@@ -89,6 +89,8 @@ public:
 protected:
   // The controller when the view is registered, else null; never logs.
   NavigationController *navigation() const;
+  // Whether the view is registered and on top of the stack.
+  bool isCurrentView() const;
 
 private:
   friend class NavigationController;

@@ -103,9 +103,8 @@ std::unique_ptr<ActionPanelState> DMenuViewHost::emptyActionPanel() {
 void DMenuViewHost::abandon() {
   if (!m_answered)
     answer(QString());
-  NavigationController *nav = navigation();
-  if (nav && nav->currentView() == this)
-    nav->closeWindow();
+  if (isCurrentView())
+    navigation()->closeWindow();
 }
 
 void DMenuViewHost::answer(const QString &text) {

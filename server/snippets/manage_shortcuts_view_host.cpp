@@ -57,7 +57,7 @@ void ManageShortcutsViewHost::initialize() {
   }
   if (NavigationController *nav = navigation())
     connect(nav, &NavigationController::completionValuesChanged, this, [this] {
-      if (isCurrent())
+      if (isCurrentView())
         updateLinkPreview();
     });
   connect(listModel(), &QAbstractItemModel::modelReset, this, [this] {
@@ -91,7 +91,7 @@ void ManageShortcutsViewHost::showShortcut(const ShortcutPtr &shortcut) {
       tr("Last Opened"), shortcut->lastUsedAt() ? shortcut->lastUsedAt()->toString(Qt::TextDate) : tr("Never")));
   m_detailMetadata.append(linkMetadataRow(tr("Created at"), shortcut->createdAt().toString(Qt::TextDate)));
 
-  if (isCurrent())
+  if (isCurrentView())
     applyCompleter();
   else
     m_completerStale = true;
@@ -103,23 +103,12 @@ void ManageShortcutsViewHost::applyCompleter() {
   NavigationController *nav = navigation();
   if (!nav)
     return;
-  std::vector<CommandArgument> arguments;
-  if (m_currentShortcut)
-    for (const PlaceholderArgument &argument : m_currentShortcut->arguments())
-      arguments.push_back({.name = argument.name,
-                           .type = CommandArgument::Type::Text,
-                           .placeholder = argument.name,
-                           .required = argument.defaultValue.isEmpty(),
-                           .data = std::nullopt});
+  const std::vector<CommandArgument> arguments =
+      m_currentShortcut ? completerArguments(m_currentShortcut->arguments()) : std::vector<CommandArgument>();
   if (arguments.empty())
     nav->destroyCompletion();
   else
     nav->createCompletion(arguments, ImageURL::fromUrlString(m_currentShortcut->icon()));
-}
-
-bool ManageShortcutsViewHost::isCurrent() const {
-  const NavigationController *nav = navigation();
-  return nav && nav->currentView() == this;
 }
 
 void ManageShortcutsViewHost::reactivated() {
@@ -135,7 +124,7 @@ void ManageShortcutsViewHost::updateLinkPreview() {
     return;
   // Another view's completer is not this one's.
   QStringList values;
-  if (const NavigationController *nav = navigation(); nav && isCurrent())
+  if (const NavigationController *nav = navigation(); nav && isCurrentView())
     for (const auto &[name, value] : nav->completionValues())
       values.append(value);
   m_detailContent = completeShortcutUrl(*m_currentShortcut, values, false);
@@ -150,7 +139,7 @@ void ManageShortcutsViewHost::clearDetail() {
   m_hasDetail = false;
   m_detailContent.clear();
   m_detailMetadata.clear();
-  if (isCurrent())
+  if (isCurrentView())
     navigation()->destroyCompletion();
   else
     m_completerStale = true;

@@ -58,7 +58,6 @@ private:
   void updateLinkPreview();
   void applyCompleter();
   void clearDetail();
-  bool isCurrent() const;
 
   ManageShortcutsSection m_section;
   ShortcutService *m_shortcutService = nullptr;

@@ -98,7 +98,7 @@ void ManageSnippetsViewHost::initialize() {
     connect(m_snippetService, &SnippetService::snippetsChanged, this, &ManageSnippetsViewHost::reload);
   if (NavigationController *nav = navigation())
     connect(nav, &NavigationController::completionValuesChanged, this, [this] {
-      if (isCurrent())
+      if (isCurrentView())
         updatePreview();
     });
   connect(listModel(), &QAbstractItemModel::modelReset, this, [this] {
@@ -202,7 +202,7 @@ void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
                                         {QStringLiteral("icons"), icons}});
   }
 
-  if (isCurrent())
+  if (isCurrentView())
     applyCompleter();
   else
     m_completerStale = true;
@@ -216,24 +216,12 @@ void ManageSnippetsViewHost::applyCompleter() {
     return;
   std::vector<CommandArgument> arguments;
   const auto *text = m_currentSnippet ? std::get_if<snippet::TextData>(&m_currentSnippet->data) : nullptr;
-  if (text) {
-    const PlaceholderString parsed = PlaceholderString::forSnippet(QString::fromStdString(text->text));
-    for (const PlaceholderArgument &argument : parsed.arguments())
-      arguments.push_back({.name = argument.name,
-                           .type = CommandArgument::Type::Text,
-                           .placeholder = argument.name,
-                           .required = argument.defaultValue.isEmpty(),
-                           .data = std::nullopt});
-  }
+  if (text)
+    arguments = completerArguments(PlaceholderString::forSnippet(QString::fromStdString(text->text)).arguments());
   if (arguments.empty())
     nav->destroyCompletion();
   else
     nav->createCompletion(arguments, ImageURL(BuiltinIcon::TextInput));
-}
-
-bool ManageSnippetsViewHost::isCurrent() const {
-  const NavigationController *nav = navigation();
-  return nav && nav->currentView() == this;
 }
 
 void ManageSnippetsViewHost::reactivated() {
@@ -251,7 +239,7 @@ void ManageSnippetsViewHost::updatePreview() {
   if (const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data)) {
     // Another view's completer is not this one's.
     const NavigationController *nav = navigation();
-    const ArgumentValues values = nav && isCurrent() ? nav->completionValues() : ArgumentValues();
+    const ArgumentValues values = nav && isCurrentView() ? nav->completionValues() : ArgumentValues();
     AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
     m_detailContent = joinExpansionParts(SnippetExpander(apps).expand(QString::fromStdString(text->text), values, false));
   }
@@ -266,7 +254,7 @@ void ManageSnippetsViewHost::clearDetail() {
   m_hasDetail = false;
   m_detailContent.clear();
   m_detailMetadata.clear();
-  if (isCurrent())
+  if (isCurrentView())
     navigation()->destroyCompletion();
   else
     m_completerStale = true;

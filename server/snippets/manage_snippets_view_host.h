@@ -82,7 +82,6 @@ private:
   void updatePreview();
   void clearDetail();
   void applyCompleter();
-  bool isCurrent() const;
 
   ManageSnippetsSection m_section{*this};
   SnippetService *m_snippetService = nullptr;

@@ -182,3 +182,15 @@ void PlaceholderString::registerPlaceholder(const Placeholder &placeholder, cons
   }
   m_placeholders.append(placeholder);
 }
+
+std::vector<CommandArgument> completerArguments(const QList<PlaceholderArgument> &arguments) {
+  std::vector<CommandArgument> fields;
+  fields.reserve(arguments.size());
+  for (const PlaceholderArgument &argument : arguments)
+    fields.push_back({.name = argument.name,
+                      .type = CommandArgument::Type::Text,
+                      .placeholder = argument.name,
+                      .required = argument.defaultValue.isEmpty(),
+                      .data = std::nullopt});
+  return fields;
+}

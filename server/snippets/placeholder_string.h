@@ -18,12 +18,15 @@
 // A plain value type; any thread.
 #pragma once
 
+#include "server/commands/abstract_cmd.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <map>
 #include <variant>
+#include <vector>
 
 struct Placeholder {
   QString name; // may be empty
@@ -43,6 +46,10 @@ struct PlaceholderArgument {
 // Literal text (possibly empty: the text before every brace and escape is emitted) or a
 // placeholder.
 using PlaceholderPart = std::variant<QString, Placeholder>;
+
+// The argument completer's fields for these arguments, in order: text fields named and labelled
+// by the argument, required unless it has a default.
+std::vector<CommandArgument> completerArguments(const QList<PlaceholderArgument> &arguments);
 
 class PlaceholderString {
 public:

@@ -152,16 +152,7 @@ ImageURL RootShortcutItem::iconUrl() const {
   return icon;
 }
 
-std::vector<CommandArgument> RootShortcutItem::arguments() const {
-  std::vector<CommandArgument> arguments;
-  for (const PlaceholderArgument &argument : m_shortcut->arguments())
-    arguments.push_back({.name = argument.name,
-                         .type = CommandArgument::Type::Text,
-                         .placeholder = argument.name,
-                         .required = argument.defaultValue.isEmpty(),
-                         .data = std::nullopt});
-  return arguments;
-}
+std::vector<CommandArgument> RootShortcutItem::arguments() const { return completerArguments(m_shortcut->arguments()); }
 
 std::vector<ListItemAccessory> RootShortcutItem::accessories() const {
   ListItemAccessory accessory;

@@ -48,6 +48,9 @@ constexpr auto kWait = std::chrono::seconds(30);
 class RuntimeChild : public testing::Test {
 protected:
   RuntimeChild() {
+    // A worker that starts slowly on a busy machine must not be unloaded for it: no test here is
+    // about the handshake's own limit.
+    qputenv("ORVANTA_HANDSHAKE_TIMEOUT_MS", "30000");
     registry.setExtensionManager(std::make_unique<ExtensionManager>());
     registry.setToastService(std::make_unique<ToastService>());
     registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&context}));
@@ -61,6 +64,7 @@ protected:
     testsupport::settle(std::chrono::milliseconds(20));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     manager().stop();
+    qunsetenv("ORVANTA_HANDSHAKE_TIMEOUT_MS");
   }
 
   ExtensionManager &manager() { return *registry.extensionManager(); }
