@@ -4,8 +4,8 @@
 #include "server/core/service_registry.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/root/manage_fallback_view_host.h"
 #include "server/root/root_item_manager.h"
-#include "server/root/root_logging.h"
 #include "server/root/root_search_action_generator.h"
 
 // --- CommandRootItem ---
@@ -93,8 +93,6 @@ ManageFallbackActions::ManageFallbackActions()
     : AbstractAction(tr("Manage Fallback Actions"), ImageURL(BuiltinIcon::ArrowCounterClockwise)) {}
 
 void ManageFallbackActions::execute(ApplicationContext *context) {
-  static_cast<void>(context);
-  // The fallback manager's view is not part of the program yet; until it is, there is nothing to
-  // open.
-  qCInfo(lcRoot) << "ManageFallbackActions: the fallback manager is not available";
+  if (context && context->navigation)
+    context->navigation->pushView(new ManageFallbackViewHost);
 }
