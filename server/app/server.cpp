@@ -573,6 +573,11 @@ private:
       state.open = navigation->isWindowVisible();
       if (const AbstractCmd *command = navigation->activeCommand())
         state.entrypoint = command->uniqueId().toString();
+      if (const NavigationController::ViewState *view = navigation->currentViewState()) {
+        state.navigationTitle = view->navigationTitle.toStdString();
+        state.searchPlaceholder = view->searchPlaceholderText.toStdString();
+        state.searchText = view->searchText.toStdString();
+      }
       return state;
     };
     // Browser links register through the endpoint, so the registry exists before it opens.
