@@ -167,6 +167,11 @@ TEST(LinkProgramTest, AProviderLinkOpensItsSearch) {
   EXPECT_EQ(described->navigationTitle, "Applications");
   EXPECT_EQ(described->searchPlaceholder, "Search Applications");
   EXPECT_EQ(described->searchText, "ex");
+
+  // Start-up registered the window commands; without a power manager there are no power commands.
+  const ProgramRun listed = s.orvanta({"cmd", "ls"});
+  EXPECT_TRUE(listed.standardOutput.contains("\nwm:switch-windows\n")) << listed.standardOutput.toStdString();
+  EXPECT_FALSE(listed.standardOutput.contains("power:"));
 }
 
 } // namespace
