@@ -9,6 +9,9 @@ endif()
 set(ORVANTA_SPONSOR_URL "https://orvanta.app/sponsor" CACHE STRING "The page of the tray's sponsor link")
 set(ORVANTA_COMMUNITY_URL "https://orvanta.app/community" CACHE STRING "The page of the tray's community link")
 set(ORVANTA_FOLLOW_URL "https://orvanta.app/follow" CACHE STRING "The page of the tray's follow link")
+# Where the store pages' "Report issue" leads.
+set(ORVANTA_EXTENSION_ISSUES_URL "https://orvanta.app/extensions/issues/new" CACHE STRING
+    "The new-issue page of the repository of the product's extensions")
 # The product's web site, sent to services that ask who calls them, and the public API addresses
 # of the cloud AI services, used when a provider entry names no URL of its own.
 set(ORVANTA_WEBSITE_URL "https://orvanta.app" CACHE STRING "The product's web site")

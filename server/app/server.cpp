@@ -24,12 +24,15 @@
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
+#include "server/extensions/api/extension.h"
+#include "server/extensions/api/extension_interval_scheduler.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/oauth/oauth_overlay_host.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
+#include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/images/image_qml.h"
@@ -88,6 +91,8 @@
 #include "server/scripts/window_management_extension.h"
 #include "server/snippets/abstract_snippet_server.h"
 #include "server/snippets/shell_approval_alert.h"
+#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/shortcut_service.h"
 #include "server/snippets/snippet_qml.h"
 #include "server/snippets/snippet_service.h"
 #include "server/themes/font_service.h"
@@ -188,6 +193,7 @@ void registerQmlSingletons() {
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
   registerOAuthQmlTypes();
+  registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();
   registerPlatformQmlType();
@@ -232,6 +238,7 @@ public:
     installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
     m_ipcServer.reset();
+    m_intervalScheduler.reset();
     // Its handles call into the navigation controller and the service.
     m_configShortcuts.reset();
     // The context's controllers, in the reverse of their creation.
@@ -262,6 +269,7 @@ public:
     openEndpoint();
     // Shortcuts typed on other keyboard layouts than US English match from here on.
     Keyboard::setLayoutResolver(std::make_unique<Keyboard::WindowsLayoutResolver>());
+    createIntervalScheduler();
     createTray();
     connectApplicationEvents();
     bindConfiguredShortcuts();
@@ -272,6 +280,8 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
+    // Its runs in progress end while the extension manager still hears their unload.
+    m_intervalScheduler.reset();
     // Before the windows and services go: no extension outlives the server.
     if (ClipboardService *clipboard = m_registry.clipboard())
       clipboard->server()->stop();
@@ -408,6 +418,9 @@ private:
     m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
         *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
     registerWindowSystemBackends();
+    // A new "shortcuts.json" takes the links of the main database's old table once.
+    m_registry.setShortcutService(
+        std::make_unique<ShortcutService>(core::dataDir() / "shortcuts" / "shortcuts.json", m_registry.mainDatabase()));
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerExtensionRegistry();
@@ -435,7 +448,9 @@ private:
 
   // The extensions' sign-ins and token sets over the main database (none without it), the store
   // clients, then the registry of installed extensions over the user's and the installation's
-  // extension folders. One scan now, so that bundles that do not load are logged.
+  // extension folders. Its first receiver, directly: every change rebuilds the installed
+  // extensions' root providers before anyone else (the interval scheduler, open views) hears of
+  // it. The first scan comes with the root providers.
   void registerExtensionRegistry() {
     if (const core::MainDatabase *mainDatabase = m_registry.mainDatabase(); mainDatabase && *mainDatabase)
       m_registry.setOauthTokenStore(std::make_unique<OAuthService>(mainDatabase->connection()));
@@ -443,7 +458,11 @@ private:
     m_registry.setOrvantaStore(std::make_unique<OrvantaStoreService>());
     m_registry.setExtensionRegistry(
         std::make_unique<ExtensionRegistry>(m_registry.localStorage(), core::dataDirs("extensions")));
-    m_registry.extensionRegistry()->scanAll();
+    ExtensionRegistry *extensions = m_registry.extensionRegistry();
+    RootItemManager *rootItems = m_registry.rootItemManager();
+    QObject::connect(
+        extensions, &ExtensionRegistry::extensionsChanged, rootItems,
+        [extensions, rootItems] { installed_extensions::reload(*extensions, *rootItems); }, Qt::DirectConnection);
   }
 
   // The provider classes of the configurable types; an entry of any other type is logged as of an
@@ -533,7 +552,10 @@ private:
     // Its commands follow what the window manager can do, asked once here.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));
+    // One scan of the installed bundles, which also logs those that do not load.
+    installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
+    manager->addProvider(std::make_unique<ShortcutRootProvider>(*m_registry.shortcutService()));
     // Full-output scripts push the output view: until its page is in the QML module, script
     // commands stay out of the root search, and nothing scans their folders.
     if (ScriptCommandService *scripts = m_registry.scriptCommands();
@@ -589,6 +611,14 @@ private:
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "
                            "this server");
+  }
+
+  // The background runs of installed commands that declare an interval, from now on; its
+  // receiver of the registry's changes comes after the start-up's own.
+  void createIntervalScheduler() {
+    m_intervalScheduler =
+        std::make_unique<ExtensionIntervalScheduler>(m_registry.extensionRegistry(), *m_registry.rootItemManager());
+    m_intervalScheduler->refresh();
   }
 
   // The notification-area icon, shown or hidden by the configuration. Its settings and update
@@ -673,6 +703,7 @@ private:
   ApplicationContext m_appContext;
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
+  std::unique_ptr<ExtensionIntervalScheduler> m_intervalScheduler;
   std::unique_ptr<LauncherWindow> m_launcherWindow;
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;
 };

@@ -7,20 +7,13 @@
 #pragma once
 
 #include "server/commands/abstract_cmd.h"
+#include "server/commands/extension_origin.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
-
-// Where an installed extension came from.
-enum class ExtensionOrigin : std::uint8_t {
-  Local = 0,        // developed or copied in by hand
-  OrvantaStore = 1, // the program's own store
-  RaycastStore = 2,
-};
 
 class AbstractExtensionCommand : public AbstractCmd {
 public:

@@ -258,9 +258,9 @@ std::optional<ExtensionManifest::Tool> convertTool(const PkgTool &from, const Ex
 
 ExtensionOrigin extensionOriginOf(const QString &id) {
   if (id.startsWith(QLatin1String("store.orvanta.")))
-    return ExtensionOrigin::Orvanta;
+    return ExtensionOrigin::OrvantaStore;
   if (id.startsWith(QLatin1String("store.raycast.")))
-    return ExtensionOrigin::Raycast;
+    return ExtensionOrigin::RaycastStore;
   return ExtensionOrigin::Local;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "server/commands/abstract_cmd.h"
+#include "server/commands/extension_origin.h"
 #include "server/commands/preference.h"
 
 #include <QString>
@@ -26,12 +27,6 @@
 #include <vector>
 
 // Decided by the bundle's folder name alone.
-enum class ExtensionOrigin : std::uint8_t {
-  Local = 0,   // copied or developed by the user
-  Orvanta = 1, // "store.orvanta." + name
-  Raycast = 2, // "store.raycast." + name
-};
-
 ExtensionOrigin extensionOriginOf(const QString &id);
 
 struct ManifestError {

@@ -8,8 +8,10 @@
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/oauth/oauth_service.h"
+#include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
@@ -156,6 +158,9 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (host == u"theme")
     if (std::optional<ipc::Result<void>> selected = theme(path, query))
       return *selected;
+  // A store page is there once its view is part of the program; until then the host is unknown.
+  if (host == u"extensions" && hasViewComponent(u"StoreDetailView"_s))
+    return extensionPage(url.scheme(), path);
   if (host == u"oauth") {
     // Not an error for the caller whatever it finds: an unknown state is only logged.
     const QString state = value(query, u"state"_s);
@@ -166,6 +171,22 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return {};
   }
   return refuse("invalid deeplink " + url.toString().toStdString());
+}
+
+ipc::Result<void> DeeplinkRouter::extensionPage(const QString &scheme, const QString &path) {
+  const QStringList pieces = path.mid(1).split(u'/', Qt::SkipEmptyParts);
+  if (pieces.size() != 2)
+    return refuse("Usage: orvanta://extensions/<author>/<extension-name>");
+  BaseView *page = nullptr;
+  if (scheme == u"raycast" || scheme == u"com.raycast")
+    page = new RaycastStoreDetailHost(pieces[0], pieces[1]);
+  else
+    page = new OrvantaStoreDetailHost(pieces[0], pieces[1]);
+  NavigationController *navigation = m_context.navigation;
+  navigation->popToRoot(false);
+  navigation->pushView(page);
+  navigation->showWindow();
+  return {};
 }
 
 ipc::Result<void> DeeplinkRouter::close(const QUrlQuery &query) {

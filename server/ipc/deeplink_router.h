@@ -18,12 +18,17 @@
 //   pop_current      pop the top view
 //   pop_to_root      ?clearSearch= (clears unless given a value other than "true" or "1")
 //   theme/set/<id>   select the theme; ?openWindow= shows the window
+//   extensions/<author>/<name>
+//                    the extension's store page: the Raycast store's for the schemes "raycast"
+//                    and "com.raycast", the own store's for "orvanta"; popped to the root view
+//                    (its search text kept), the page pushed, the window shown. Known once the
+//                    page's view is part of the program.
 //   oauth            ?code= &state=: completes the extension sign-in waiting under that state
 //                    with the code; a state nothing waits for is only logged
 // Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
 // toggle only for "true". Hosts of services this program does not have yet (settings,
-// dictation, extension store pages, extension development, a provider's own list) are unknown
-// until those services exist.
+// dictation, extension development, a provider's own list) are unknown until those services
+// exist.
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
@@ -67,6 +72,8 @@ private:
   ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
   // Nothing when the path is not a "set" path: the link then goes on down the routes.
   std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
+  // `path` decoded; two pieces, the author and the extension's name.
+  ipc::Result<void> extensionPage(const QString &scheme, const QString &path);
 
   ApplicationContext &m_context;
   Source m_source;

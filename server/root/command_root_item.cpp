@@ -1,10 +1,14 @@
 #include "server/root/command_root_item.h"
 
+#include "server/commands/abstract_extension_command.h"
 #include "server/core/application_context.h"
+#include "server/core/text_utils.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/manage_fallback_view_host.h"
+#include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 
@@ -35,8 +39,16 @@ std::unique_ptr<ActionPanelState> CommandRootItem::actionPanel(ApplicationContex
   if (RootItemManager *manager = context && context->services ? context->services->rootItemManager() : nullptr)
     for (std::shared_ptr<AbstractAction> &action : RootSearchActionGenerator::generateActionPanel(*this, *manager))
       shared->addAction(std::move(action));
-  // An installed extension's "Copy extension path" and "Uninstall Extension" come with the
-  // clipboard's copy action and the extension registry.
+  // Two more sections for a command of an installed extension; a built-in one leaves them empty,
+  // and the panel shows no empty section.
+  ActionPanelSectionState *folder = panel->addSection();
+  ActionPanelSectionState *removal = panel->addSection();
+  if (const auto *installed = dynamic_cast<const AbstractExtensionCommand *>(m_command.get())) {
+    folder->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(installed->extensionFolder())},
+                                                              tr("Copy extension path")));
+    removal->addAction(std::make_shared<UninstallExtensionAction>(installed->extensionId()))->style =
+        AbstractAction::Style::Danger;
+  }
   return panel;
 }
 

@@ -5,6 +5,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/extensions/extension_registry.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/copy_to_clipboard_action.h"
@@ -15,6 +16,9 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_logging.h"
 #include "server/themes/theme_service.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
 
 #include <functional>
 #include <utility>
@@ -170,6 +174,67 @@ void DisableItemAction::execute(ApplicationContext *context) {
             RootItemManager *manager = rootItems(context);
             report(context, manager && manager->disableItem(id), tr("Item disabled"), tr("Failed to disable"));
           });
+}
+
+// --- UninstallExtensionAction ---
+
+UninstallExtensionAction::UninstallExtensionAction(QString extensionId)
+    : AbstractAction(tr("Uninstall Extension"), ImageURL(BuiltinIcon::ComputerChip)),
+      m_extensionId(std::move(extensionId)) {}
+
+void UninstallExtensionAction::execute(ApplicationContext *context) {
+  confirm(context, tr("Are you sure?"),
+          tr("All this extension data will be permanently lost. If you just want the extension to not appear in the "
+             "root search anymore, consider disabling it instead."),
+          tr("Uninstall"), [context, id = m_extensionId] {
+            ExtensionRegistry *registry = context && context->services ? context->services->extensionRegistry() : nullptr;
+            report(context, registry && registry->uninstall(id), tr("Extension uninstalled"),
+                   tr("Failed to uninstall extension"));
+          });
+}
+
+// --- InstallExtensionAction ---
+
+InstallExtensionAction::InstallExtensionAction(QString extensionId, ImageURL icon, Download download)
+    : AbstractAction(tr("Install extension"), std::move(icon)), m_extensionId(std::move(extensionId)),
+      m_download(std::move(download)) {}
+
+void InstallExtensionAction::execute(ApplicationContext *context) {
+  ServiceRegistry *services = context ? context->services : nullptr;
+  if (!services || !m_download)
+    return;
+  const QPointer<ToastService> toasts = services->toastService();
+  const QPointer<ExtensionRegistry> registry = services->extensionRegistry();
+  using Bytes = std::expected<QByteArray, QString>;
+  // No parent: it outlives the panel and the view, and deletes itself once it has its answer.
+  auto *watcher = new QFutureWatcher<Bytes>;
+  if (toasts)
+    toasts->dynamic(tr("Downloading extension..."));
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, toasts, registry, id = m_extensionId] {
+    watcher->deleteLater();
+    const QFuture<Bytes> future = watcher->future();
+    const Bytes bytes = future.resultCount() > 0 ? future.result() : Bytes(std::unexpected(QStringLiteral("cancelled")));
+    if (!bytes) {
+      qCWarning(lcRoot).noquote() << "[InstallExtension] download failed:" << bytes.error();
+      if (toasts)
+        toasts->failure(tr("Failed to download extension"));
+      return;
+    }
+    if (!registry) {
+      if (toasts)
+        toasts->failure(tr("Failed to extract extension archive"));
+      return;
+    }
+    static_cast<void>(registry->installFromZip(id, *bytes, [toasts](bool installed) {
+      if (!toasts)
+        return;
+      if (installed)
+        toasts->success(tr("Extension installed"));
+      else
+        toasts->failure(tr("Failed to extract extension archive"));
+    }));
+  });
+  watcher->setFuture(m_download(context));
 }
 
 // --- SetThemeAction ---

@@ -1,6 +1,7 @@
 // The actions that act on one root item: copy its deep link, reset its ranking, make it a favourite or move it among
-// the favourites, set its alias, bind a global launch shortcut to it, disable it; and the theme and calculator
-// history actions that root sections use. Each carries only the identifiers it needs (so a
+// the favourites, set its alias, bind a global launch shortcut to it, disable it; the install and
+// uninstall of an extension, which the installed commands' panels and the store views offer; and
+// the theme and calculator history actions that root sections use. Each carries only the identifiers it needs (so a
 // confirmation still pending after its panel is gone stays valid), calls the root item manager or
 // another service when run, and reports the outcome with a toast or a HUD message.
 //
@@ -10,8 +11,13 @@
 #include "server/core/entrypoint_id.h"
 #include "server/launcher/actions.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFuture>
 #include <QString>
+
+#include <expected>
+#include <functional>
 
 class ActionPanelView;
 
@@ -127,6 +133,43 @@ private:
 class DisableApplication : public DisableItemAction {
 public:
   using DisableItemAction::DisableItemAction;
+};
+
+// Asks first; on confirmation removes every installed copy of the extension (its folder name is
+// the id) with its data.
+class UninstallExtensionAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(UninstallExtensionAction)
+
+public:
+  explicit UninstallExtensionAction(QString extensionId);
+
+  void execute(ApplicationContext *context) override;
+
+  const QString &extensionId() const { return m_extensionId; }
+
+private:
+  QString m_extensionId;
+};
+
+// Downloads an extension's archive and installs it under the id through the extension registry,
+// with a progress toast that the outcome's toast replaces. The download and the install hold only
+// the long-lived services, so they finish even when the view that started them is gone.
+class InstallExtensionAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(InstallExtensionAction)
+
+public:
+  // The archive's bytes, or why there are none.
+  using Download = std::function<QFuture<std::expected<QByteArray, QString>>(ApplicationContext *context)>;
+
+  InstallExtensionAction(QString extensionId, ImageURL icon, Download download);
+
+  void execute(ApplicationContext *context) override;
+
+  const QString &extensionId() const { return m_extensionId; }
+
+private:
+  QString m_extensionId;
+  Download m_download;
 };
 
 // Makes the theme the user's choice for the current colour scheme.

@@ -19,8 +19,6 @@ Q_LOGGING_CATEGORY(lcSnippetExpander, "orvanta.snippets.expander")
 
 namespace {
 
-const QString kDefaultDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
-
 struct ShellCommand {
   QString code;
   QString exec;
@@ -94,9 +92,7 @@ SnippetExpansion SnippetExpander::expand(const QString &text, const ArgumentValu
     } else if (name == u"uuid") {
       append(m_uuid);
     } else if (name == u"date") {
-      const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-      const auto format = placeholder.params.find(QStringLiteral("format"));
-      append(now.toString(format == placeholder.params.end() ? kDefaultDateFormat : format->second));
+      append(datePlaceholderText(placeholder, m_clock ? m_clock() : QDateTime::currentDateTime()));
     } else if (name == u"shell") {
       append(shellIndex < outputs.size() ? outputs.at(shellIndex)
                                          : QStringLiteral("$(%1)").arg(placeholder.param(QStringLiteral("code"))));
@@ -110,6 +106,11 @@ SnippetExpansion SnippetExpander::expand(const QString &text, const ArgumentValu
     }
   }
   return result;
+}
+
+QString datePlaceholderText(const Placeholder &placeholder, const QDateTime &now) {
+  const auto format = placeholder.params.find(QStringLiteral("format"));
+  return now.toString(format == placeholder.params.end() ? QStringLiteral("yyyy-MM-dd hh:mm") : format->second);
 }
 
 QStringList SnippetExpander::executeShellPlaceholdersSync(const PlaceholderString &text, int timeoutMs) const {

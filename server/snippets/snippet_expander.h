@@ -22,6 +22,7 @@
 
 class AppService;
 class PlaceholderString;
+struct Placeholder;
 
 // The finished text is the pieces joined in order.
 struct SnippetExpansion {
@@ -56,3 +57,6 @@ private:
 };
 
 QString joinExpansionParts(const SnippetExpansion &expansion);
+
+// What a "{date}" placeholder stands for at `now`: its "format" parameter, else "yyyy-MM-dd hh:mm".
+QString datePlaceholderText(const Placeholder &placeholder, const QDateTime &now);

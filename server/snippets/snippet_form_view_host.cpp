@@ -18,8 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxKeywordBytes = 32;
 
-QVariantMap completion(BuiltinIcon icon, const QString &title, const QString &value, const QString &templ = {},
-                       int cursorOffset = -1) {
+} // namespace
+
+QVariantMap placeholderCompletion(BuiltinIcon icon, const QString &title, const QString &value, const QString &templ,
+                                  int cursorOffset) {
   QVariantMap item{{QStringLiteral("iconSource"), ImageURL(icon).toString()},
                    {QStringLiteral("title"), title},
                    {QStringLiteral("value"), value}};
@@ -29,8 +31,6 @@ QVariantMap completion(BuiltinIcon icon, const QString &title, const QString &va
   }
   return item;
 }
-
-} // namespace
 
 std::optional<QString> validateSnippetKeyword(std::string_view keyword) {
   const auto tr = [](const char *text) { return QCoreApplication::translate("Expansion", text); };
@@ -51,14 +51,14 @@ SnippetFormViewHost::SnippetFormViewHost(snippet::SerializedSnippet snippet, Mod
 QVariantList SnippetFormViewHost::buildContentCompletions() {
   // Each cursor offset puts the caret before the template's closing quote.
   return {
-      completion(BuiltinIcon::TextCursor, tr("Cursor Position"), QStringLiteral("cursor")),
-      completion(BuiltinIcon::CopyClipboard, tr("Clipboard Text"), QStringLiteral("clipboard")),
-      completion(BuiltinIcon::Fingerprint, QStringLiteral("UUID"), QStringLiteral("uuid")),
-      completion(BuiltinIcon::Calendar, tr("Date"), QStringLiteral("date"),
+      placeholderCompletion(BuiltinIcon::TextCursor, tr("Cursor Position"), QStringLiteral("cursor")),
+      placeholderCompletion(BuiltinIcon::CopyClipboard, tr("Clipboard Text"), QStringLiteral("clipboard")),
+      placeholderCompletion(BuiltinIcon::Fingerprint, QStringLiteral("UUID"), QStringLiteral("uuid")),
+      placeholderCompletion(BuiltinIcon::Calendar, tr("Date"), QStringLiteral("date"),
                  QStringLiteral("{date format=\"yyyy-MM-dd hh:mm\"}"), 30),
-      completion(BuiltinIcon::TextCursor, tr("Argument"), QStringLiteral("argument"),
+      placeholderCompletion(BuiltinIcon::TextCursor, tr("Argument"), QStringLiteral("argument"),
                  QStringLiteral("{argument name=\"\"}"), 16),
-      completion(BuiltinIcon::Powershell, tr("PowerShell Command"), QStringLiteral("shell"),
+      placeholderCompletion(BuiltinIcon::Powershell, tr("PowerShell Command"), QStringLiteral("shell"),
                  QStringLiteral("{shell code=\"\"}"), 13),
   };
 }

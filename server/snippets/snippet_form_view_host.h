@@ -10,6 +10,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/images/builtin_icons.h"
 #include "server/launcher/form_view_base.h"
 #include "server/root/app_selector_model.h"
 #include "server/snippets/snippet_database.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <string_view>
@@ -26,6 +28,11 @@ class SnippetService;
 // Nothing when a typed keyword is acceptable: 1 to 32 bytes, each a printable ASCII character
 // other than the blank (33 to 126). Else the text to show.
 std::optional<QString> validateSnippetKeyword(std::string_view keyword);
+
+// A suggestion of a placeholder field's "{" menu: inserted as its template, the caret placed
+// `cursorOffset` units into it, or as "{value}" without one.
+QVariantMap placeholderCompletion(BuiltinIcon icon, const QString &title, const QString &value,
+                                  const QString &templ = {}, int cursorOffset = -1);
 
 class SnippetFormViewHost : public FormViewBase {
   Q_OBJECT

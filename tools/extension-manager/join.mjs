@@ -1,16 +1,18 @@
 // Joins the extension manager's CommonJS modules into the one script that Node.js runs as the
 // server's child (and that the server carries as a resource). No bundler: each module becomes a
-// function in a table, and a small require serves "./name" from the table and every other name
-// from Node's own require. All modules see the joined file as their __filename, which is what
+// function in a table, and a small require serves relative names from the table and every other
+// name from Node's own require. All modules see the joined file as their __filename, which is what
 // the manager starts its workers on.
 //
-//   node join.mjs --out FILE [--package NAME=FILE...] ENTRY.js [MODULE.js...]
+//   node join.mjs --out FILE [--package NAME=FILE...] [--module NAME=FILE...] ENTRY.js [MODULE.js...]
 //
-// Modules are named by their file name; a relative require must name a module of the list (the
-// join fails otherwise), and the output is checked to compile before it replaces FILE. A carried
-// package (React and its kin, vendored from the registry) is joined the same way and served under
-// its package name to every joined module, carried packages included, so that they find one
-// another without a node_modules folder.
+// A module is named by its path from the entry's folder without ".js" ("api/toast"), and its
+// relative requires ("./values", "../rpc") resolve from its own folder, as they do unjoined. A
+// module written by the build elsewhere is given its name with --module. A relative require must
+// name a module of the list (the join fails otherwise), and the output is checked to compile
+// before it replaces FILE. A carried package (React and its kin, vendored from the registry) is
+// joined the same way and served under its package name to every joined module, carried packages
+// included, so that they find one another without a node_modules folder.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,22 +23,28 @@ function fail(message) {
   process.exit(1);
 }
 
-const USAGE = 'usage: node join.mjs --out FILE [--package NAME=FILE...] ENTRY.js [MODULE.js...]';
+const USAGE = 'usage: node join.mjs --out FILE [--package NAME=FILE...] [--module NAME=FILE...] ENTRY.js [MODULE.js...]';
+const NAME = /^((?:@[a-z0-9._-]+\/)?[a-z0-9._-]+(?:\/[a-z0-9._-]+)*)=(.+)$/;
 const args = process.argv.slice(2);
 let out = null;
 const files = [];
 const packages = new Map(); // package name -> file
+const named = []; // [module name, file] of the modules given with --module
 for (let index = 0; index < args.length; ++index) {
   const arg = args[index];
-  if (arg === '--out' || arg === '--package') {
+  if (arg === '--out' || arg === '--package' || arg === '--module') {
     if (index + 1 >= args.length) fail(USAGE);
     const value = args[++index];
     if (arg === '--out') {
       out = path.resolve(value);
       continue;
     }
-    const match = /^((?:@[a-z0-9._-]+\/)?[a-z0-9._-]+(?:\/[a-z0-9._-]+)*)=(.+)$/.exec(value);
-    if (!match) fail(`--package wants NAME=FILE, not ${value}`);
+    const match = NAME.exec(value);
+    if (!match) fail(`${arg} wants NAME=FILE, not ${value}`);
+    if (arg === '--module') {
+      named.push([match[1], match[2]]);
+      continue;
+    }
     if (packages.has(match[1])) fail(`package ${match[1]} is given twice`);
     packages.set(match[1], match[2]);
   } else {
@@ -46,20 +54,30 @@ for (let index = 0; index < args.length; ++index) {
 if (out === null) fail(USAGE);
 if (files.length === 0) fail('no modules given');
 
-const moduleName = (file) => path.basename(file).replace(/\.js$/, '');
-const names = new Set(files.map(moduleName));
-if (names.size !== files.length) fail('two modules share a file name');
+const root = path.dirname(path.resolve(files[0]));
+function moduleName(file) {
+  const relative = path.relative(root, path.resolve(file));
+  if (relative.startsWith('..') || path.isAbsolute(relative))
+    fail(`${file} lies outside ${root}; name it with --module`);
+  return relative.split(path.sep).join('/').replace(/\.js$/, '');
+}
+const modules = [...files.map((file) => [moduleName(file), file]), ...named];
+const names = new Set(modules.map(([name]) => name));
+if (names.size !== modules.length) fail('two modules share a name');
 
-const RELATIVE_REQUIRE = /\brequire\(\s*(['"])\.\/([^'"]+)\1\s*\)/g;
+// The name a relative require of module `from` means.
+const resolveFrom = (from, specifier) =>
+  path.posix.normalize(path.posix.join(path.posix.dirname(from), specifier)).replace(/\.js$/, '');
+
+const RELATIVE_REQUIRE = /\brequire\(\s*(['"])(\.\.?\/[^'"]+)\1\s*\)/g;
 const wrap = (name, source) =>
   `${JSON.stringify(name)}: function (exports, require, module, __filename, __dirname) {\n${source}\n},`;
 const parts = [];
-for (const file of files) {
-  const name = moduleName(file);
+for (const [name, file] of modules) {
   const source = fs.readFileSync(file, 'utf8');
   for (const match of source.matchAll(RELATIVE_REQUIRE)) {
-    const wanted = match[2].replace(/\.js$/, '');
-    if (!names.has(wanted)) fail(`${file} requires "./${match[2]}", which is not among the joined modules`);
+    if (!names.has(resolveFrom(name, match[2])))
+      fail(`${file} requires "${match[2]}", which is not among the joined modules`);
   }
   parts.push(wrap(name, source));
 }
@@ -70,8 +88,8 @@ for (const [name, file] of packages) {
   packageParts.push(wrap(name, source));
 }
 
-const entry = moduleName(files[0]);
-const sources = [...files, ...packages.values()].map((file) => path.basename(file)).join(', ');
+const entry = modules[0][0];
+const sources = [...modules.map(([name]) => `${name}.js`), ...[...packages.values()].map((file) => path.basename(file))].join(', ');
 const text = `// Generated by tools/extension-manager/join.mjs from ${sources}; do not edit.
 'use strict';
 (function () {
@@ -88,15 +106,23 @@ ${packageParts.join('\n')}
     if (loaded.has(factory)) return loaded.get(factory).exports;
     const module = { exports: {} };
     loaded.set(factory, module);
-    factory.call(module.exports, module.exports, localRequire, module, __filename, __dirname);
+    factory.call(module.exports, module.exports, requireFrom(table === modules ? key : ''), module, __filename, __dirname);
     return module.exports;
   }
-  function localRequire(specifier) {
-    if (Object.hasOwn(packages, specifier)) return load(packages, specifier);
-    if (!specifier.startsWith('./')) return nodeRequire(specifier);
-    const name = specifier.slice(2).replace(/\\.js$/, '');
-    if (!Object.hasOwn(modules, name)) throw new Error(\`Cannot find module '\${specifier}'\`);
-    return load(modules, name);
+  // The require of module \`from\`: relative names from its folder, as unjoined.
+  function requireFrom(from) {
+    return function localRequire(specifier) {
+      if (Object.hasOwn(packages, specifier)) return load(packages, specifier);
+      if (!specifier.startsWith('./') && !specifier.startsWith('../')) return nodeRequire(specifier);
+      const parts = from.split('/').slice(0, -1);
+      for (const part of specifier.replace(/\\.js$/, '').split('/')) {
+        if (part === '..') parts.pop();
+        else if (part !== '.') parts.push(part);
+      }
+      const name = parts.join('/');
+      if (!Object.hasOwn(modules, name)) throw new Error(\`Cannot find module '\${specifier}'\`);
+      return load(modules, name);
+    };
   }
   load(modules, ${JSON.stringify(entry)});
 })();

@@ -269,7 +269,7 @@ TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) 
   EXPECT_EQ(scriptScans, 0);
 }
 
-TEST(ServerRun, ScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
+TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
   testsupport::TempProfile profile;
   setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ScriptExecutorView"); });
   qAddPreRoutine(recordProvidersOnceStarted);
@@ -277,8 +277,9 @@ TEST(ServerRun, ScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
   setViewComponentCheck({});
   const auto applications = std::ranges::find(providerIds, "applications");
   ASSERT_NE(applications, providerIds.end());
-  ASSERT_NE(applications + 1, providerIds.end());
-  EXPECT_EQ(*(applications + 1), "scripts");
+  ASSERT_GE(providerIds.end() - applications, 3);
+  EXPECT_EQ(*(applications + 1), "shortcuts");
+  EXPECT_EQ(*(applications + 2), "scripts");
   // The provider handed its folders over: the first scan ran.
   EXPECT_EQ(scriptScans, 1);
 }

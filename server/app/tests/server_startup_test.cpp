@@ -293,3 +293,33 @@ TEST(ServerStartup, LogsInstalledBundlesThatDoNotLoad) {
   const QByteArray expected = "Failed to load bundle at " + QByteArray::fromStdString(bundle.string());
   EXPECT_EQ(server.log().count(expected), 1) << server.log().toStdString();
 }
+
+// An installed extension's commands are root items. One without a view that declares an interval
+// is scheduled at start-up and, never having run, is due at once; without the extension runtime
+// its run is deferred and nothing is recorded.
+TEST(ServerStartup, SchedulesIntervalCommandsOfInstalledExtensions) {
+  TempProfile profile;
+  const std::filesystem::path orvanta = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta";
+  const std::filesystem::path bundle = orvanta / "data" / "extensions" / "ticker";
+  std::filesystem::create_directories(bundle);
+  QFile manifest(QString::fromStdString((bundle / "package.json").string()));
+  ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+  manifest.write(R"({"name":"ticker","title":"Ticker","author":"acme",
+                     "commands":[{"name":"refresh","title":"Refresh","mode":"no-view","interval":"10m"}]})");
+  manifest.close();
+
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  const QByteArray registered =
+      "[ExtensionIntervalScheduler] Registered ticker:refresh | interval: 600 s | initial delay: 0 ms";
+  const QByteArray deferred =
+      "[ExtensionIntervalScheduler] Deferring ticker:refresh - The extension runtime is not running.";
+  ASSERT_TRUE(server.waitForLog(deferred)) << server.log().toStdString();
+  const QByteArray log = server.log();
+  EXPECT_EQ(log.count(registered), 1) << log.toStdString();
+  EXPECT_LT(log.indexOf(registered), log.indexOf(deferred));
+  EXPECT_FALSE(std::filesystem::exists(orvanta / "state" / "extension-intervals.json"));
+
+  const auto listed = testsupport::runProgram(QStringLiteral("orvanta"), {"cmd", "ls"}, profile.environment());
+  EXPECT_EQ(listed.exitCode, 0) << listed.standardError.toStdString();
+  EXPECT_TRUE(listed.standardOutput.split('\n').contains("@acme/ticker:refresh")) << listed.standardOutput.toStdString();
+}

@@ -120,8 +120,8 @@ TEST_F(ManifestFiles, OriginComesFromTheExactFolderPrefix) {
     const char *id;
     ExtensionOrigin origin;
   } cases[] = {
-      {"store.raycast.foo", ExtensionOrigin::Raycast},
-      {"store.orvanta.foo", ExtensionOrigin::Orvanta},
+      {"store.raycast.foo", ExtensionOrigin::RaycastStore},
+      {"store.orvanta.foo", ExtensionOrigin::OrvantaStore},
       {"Store.Raycast.foo", ExtensionOrigin::Local},
       {"store.raycastfoo", ExtensionOrigin::Local},
       {"foo", ExtensionOrigin::Local},

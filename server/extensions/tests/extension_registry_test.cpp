@@ -162,7 +162,7 @@ TEST_F(ExtensionRegistryTest, AnInstallCallsBackThenAnnouncesAndIsLearntAtTheNex
   EXPECT_FALSE(fs::exists(user / ".staging-store.raycast.timer"));
   const auto manifests = registry->scanAll();
   ASSERT_EQ(manifests.size(), 1u);
-  EXPECT_EQ(manifests[0].origin, ExtensionOrigin::Raycast);
+  EXPECT_EQ(manifests[0].origin, ExtensionOrigin::RaycastStore);
   EXPECT_TRUE(registry->isInstalled("store.raycast.timer"));
 }
 

@@ -1,5 +1,7 @@
 #include "server/extensions/views/extension_action_panel_builder.h"
 
+#include "server/snippets/shortcut_actions.h"
+
 #include <QLoggingCategory>
 
 #include <string_view>
@@ -57,8 +59,8 @@ private:
   }
 
   std::shared_ptr<AbstractAction> create(const ActionModel &model) {
-    // The shortcut form comes with the saved links; until then such an entry would do nothing.
-    if (model.type == kCreateQuicklink)
+    // Without the form's page such an entry would open a blank view.
+    if (model.type == kCreateQuicklink && !shortcutFormAvailable())
       return {};
     std::shared_ptr<AbstractAction> action =
         ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);

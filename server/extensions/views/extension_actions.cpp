@@ -1,8 +1,11 @@
 #include "server/extensions/views/extension_actions.h"
 
+#include "server/core/application_context.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/snippets/shortcut_form_view_host.h"
 
 #include <utility>
 
@@ -18,6 +21,15 @@ std::optional<ImageURL> submenuIcon(const render::ActionPannelSubmenuModel &subm
 
 CreateShortcutAction::CreateShortcutAction(ShortcutPrefill prefill, QString title, ImageURL icon)
     : AbstractAction(std::move(title), std::move(icon)), m_prefill(std::move(prefill)) {}
+
+void CreateShortcutAction::execute(ApplicationContext *context) {
+  NavigationController *nav = context ? context->navigation : nullptr;
+  if (!nav)
+    return;
+  auto *form = new ShortcutFormViewHost;
+  form->setInitialValues(m_prefill.link, m_prefill.name, m_prefill.application, m_prefill.icon);
+  nav->pushView(form);
+}
 
 ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr submenu, HandlerSender send,
                                                FormValuesProvider formValues)

@@ -37,11 +37,13 @@ struct ShortcutPrefill {
   bool operator==(const ShortcutPrefill &) const = default;
 };
 
-// Opens the create-shortcut form, prefilled. The form comes with the saved links; until then the
-// panel builder leaves these actions out of every panel, and running one does nothing.
+// Opens the create-shortcut form, prefilled. The panel builder offers it only while the form's
+// page is in the QML module.
 class CreateShortcutAction : public AbstractAction {
 public:
   CreateShortcutAction(ShortcutPrefill prefill, QString title, ImageURL icon);
+
+  void execute(ApplicationContext *context) override;
 
   const ShortcutPrefill &prefill() const { return m_prefill; }
 

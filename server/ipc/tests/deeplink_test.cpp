@@ -12,11 +12,13 @@
 #include "server/commands/command_context.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
@@ -444,3 +446,46 @@ TEST(DeeplinkTest, ItemDeeplinksRouteBackToTheirItems) {
 }
 
 } // namespace
+
+// "extensions" links open the extension's store page over the root view, whose search text stays,
+// once that page's view is part of the program.
+TEST(DeeplinkTest, ExtensionLinksOpenTheirStorePage) {
+  const struct {
+    std::string url;
+    std::string reply;
+    bool raycast;
+  } cases[] = {
+      {"raycast://extensions/ann/weather", "<ok>", true},
+      {"com.raycast://extensions/ann/weather", "<ok>", true},
+      {"orvanta://extensions/ann/weather", "<ok>", false},
+      {"orvanta://extensions/ann/weather/", "<ok>", false},
+      {"orvanta://extensions/ann", "Usage: orvanta://extensions/<author>/<extension-name>", false},
+      {"orvanta://extensions/ann/weather/more", "Usage: orvanta://extensions/<author>/<extension-name>", false},
+      {"orvanta://extensions", "Usage: orvanta://extensions/<author>/<extension-name>", false},
+  };
+  setViewComponentCheck([](const QString &name) { return name == u"StoreDetailView"; });
+  for (const auto &row : cases) {
+    LinkWorld w;
+    notesOverTypedRoot(w);
+    EXPECT_EQ(w.link(row.url, IpcPeerKind::UrlHandler), row.reply) << row.url;
+    if (row.reply != "<ok>") {
+      EXPECT_EQ(w.nav().viewCount(), 2u) << row.url << ": nothing changed";
+      continue;
+    }
+    BaseView *page = w.nav().currentView();
+    EXPECT_EQ(w.nav().viewCount(), 2u) << row.url << ": the page right over the root";
+    if (row.raycast)
+      EXPECT_NE(dynamic_cast<RaycastStoreDetailHost *>(page), nullptr) << row.url;
+    else
+      EXPECT_NE(dynamic_cast<OrvantaStoreDetailHost *>(page), nullptr) << row.url;
+    EXPECT_TRUE(w.nav().isWindowVisible());
+    w.nav().popCurrentView();
+    EXPECT_EQ(w.searchText(), u"typed"_s) << row.url;
+  }
+
+  // Without the page's view the host is unknown.
+  setViewComponentCheck([](const QString &) { return false; });
+  LinkWorld w;
+  EXPECT_EQ(w.link("orvanta://extensions/ann/weather"), "invalid deeplink orvanta://extensions/ann/weather");
+  setViewComponentCheck({});
+}

@@ -1,7 +1,8 @@
 'use strict';
 // The packages this script carries (React, its JSX runtime, the reconciler), served to the
-// extension under their usual names so that an extension and the renderer share one React, and
-// the JSX globals of extensions compiled to call them. Every other name resolves as usual.
+// extension under their usual names so that an extension and the renderer share one React, the
+// API package and its Raycast compatibility layer, and the JSX globals of extensions compiled to
+// call them. Every other name resolves as usual.
 
 const Module = require('node:module');
 
@@ -33,13 +34,19 @@ function serveModules(served) {
   };
 }
 
+// Called once the launch data are in place: the Raycast layer takes the preferences then.
 function installModules(environment) {
   const carried = loadCarriedPackages(environment);
   const jsxRuntime = carried['react/jsx-runtime'];
+  // After React: the package renders with the carried copy.
+  const api = require('./api/index');
+  const { buildRaycastApi } = require('./api/raycast');
   serveModules({
     react: carried.react,
     'react/jsx-runtime': jsxRuntime,
     'react-reconciler': carried['react-reconciler'],
+    '@orvanta/api': api,
+    '@raycast/api': buildRaycastApi(),
   });
   globalThis._jsx = jsxRuntime.jsx;
   globalThis._jsxs = jsxRuntime.jsxs;

@@ -35,9 +35,15 @@ class Inbox {
   constructor() {
     this.items = [];
     this.waiters = [];
+    this.listeners = [];
+  }
+  // `listener(item)` sees every item that arrives from now on, before the waits do.
+  listen(listener) {
+    this.listeners.push(listener);
   }
   add(item) {
     this.items.push(item);
+    for (const listener of this.listeners) listener(item);
     this.waiters = this.waiters.filter(({ test, resolve }) => {
       if (!test(item)) return true;
       resolve(item);
@@ -243,4 +249,4 @@ async function withManager(fn, env = {}) {
   }
 }
 
-module.exports = { SCRIPT, LIMIT, frame, ManagerPeer, Sandbox, load, launch, workerExit, withManager };
+module.exports = { SCRIPT, LIMIT, frame, payloadOf, ManagerPeer, Sandbox, load, launch, workerExit, withManager };

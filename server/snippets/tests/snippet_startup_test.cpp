@@ -1,4 +1,5 @@
-// The snippet store as the built server makes it at start-up, in a private profile.
+// The snippet and saved-link stores as the built server makes them at start-up, in a private
+// profile.
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -18,11 +19,14 @@ fs::path snippetFile(const TempProfile &profile) {
   return fs::path(profile.localAppData().toStdString()) / "orvanta" / "data" / "snippets" / "snippets.json";
 }
 
-TEST(SnippetStartup, AFreshProfileGetsAnEmptyList) {
+TEST(SnippetStartup, AFreshProfileGetsEmptyLists) {
   TempProfile profile;
   ServerProcess server(profile, {});
   ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
   EXPECT_EQ(testsupport::readFile(snippetFile(profile)), "[]");
+  const fs::path shortcuts = snippetFile(profile).parent_path().parent_path() / "shortcuts" / "shortcuts.json";
+  EXPECT_EQ(testsupport::readFile(shortcuts), "[]");
+  EXPECT_FALSE(server.log().contains("Migrated")) << "a new database has no old links";
   EXPECT_FALSE(fs::exists(fs::path(snippetFile(profile)).concat(".invalid")));
 }
 

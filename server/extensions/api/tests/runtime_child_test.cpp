@@ -1,8 +1,8 @@
 // Runs of extension commands through the real extension-manager child: headless runs end once
 // with their outcome (output, error, time limit, missing preference), a launcher run's view is on
 // the stack before the extension starts, its crash shows the crash page, other sessions are left
-// alone, a child that goes ends every live run, and an extension reads the desktop's applications
-// and windows through its API.
+// alone, a child that goes ends every live run, an extension reads the desktop's applications
+// and windows through its API, and one written against the API package reaches the services.
 #include "server/extensions/api/extension_command_runtime.h"
 #include "server/extensions/api/ext_ui_service.h"
 #include "tests/support/extensions/test_extension_command.h"
@@ -33,6 +33,8 @@
 
 #include <csignal>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -298,6 +300,33 @@ TEST_F(RuntimeChild, AnExtensionListsTheApplicationsAndWindowsOfTheDesktop) {
       std::string("{}"));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(*outcome, Outcome(std::string("Notes,Zed | Todo@notes,Shell@-")));
+}
+
+// The API package end to end: its toast reaches the toast service and its application list comes
+// from the application service, for an extension that imports both packages.
+TEST_F(RuntimeChild, AnExtensionOfTheApiPackageShowsAToastAndListsApplications) {
+  auto database = std::make_unique<testsupport::FakeAppDatabase>();
+  database->applications = {testsupport::app(u"zed"_s, u"Zed"_s), testsupport::app(u"notes"_s, u"Notes"_s)};
+  registry.setAppService(std::make_unique<AppService>([&database] { return std::move(database); }));
+  std::vector<std::tuple<QString, QString, ToastStyle>> toasts;
+  QObject::connect(registry.toastService(), &ToastService::toastActivated, [&](const Toast *toast) {
+    toasts.emplace_back(toast->title(), toast->message(), toast->style());
+  });
+
+  const std::optional<Outcome> outcome = run(
+      command("package", "async () => {\n"
+                         "  const { showToast, Toast, getApplications } = require('@orvanta/api');\n"
+                         "  const raycast = require('@raycast/api');\n"
+                         "  await showToast({ style: Toast.Style.Failure, title: 'Failed to sync', message: 'offline' });\n"
+                         "  const names = (await getApplications()).map((app) => app.name);\n"
+                         "  const ids = (await raycast.getApplications()).map((app) => app.bundleId);\n"
+                         "  return names.join(',') + ' | ' + ids.join(',');\n"
+                         "}"),
+      std::string("{}"));
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(*outcome, Outcome(std::string("Notes,Zed | notes,zed")));
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0], std::make_tuple(u"Failed to sync"_s, u"offline"_s, ToastStyle::danger));
 }
 
 } // namespace

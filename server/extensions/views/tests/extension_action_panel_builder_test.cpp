@@ -3,6 +3,18 @@
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/extensions/views/tests/views_test_support.h"
 
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/extensions/views/extension_actions.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
+#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/shortcut_service.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace viewstest;
@@ -106,13 +118,42 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
 }
 
-TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesStayOutOfThePanelForNow) {
+TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesNeedTheShortcutFormsPage) {
   ActionModel quicklink = act("Save link");
   quicklink.type = "create-quicklink";
   const ActionPannelModel panel{"", {quicklink, act("a"), section("S", {quicklink, act("b")})}, {}};
-  const auto state = ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {});
   // Left out without being counted: the first action placed is still the primary one.
-  EXPECT_EQ(describe(*state), (std::vector<std::string>{": a*", "S: b"}));
+  setViewComponentCheck([](const QString &) { return false; });
+  EXPECT_EQ(describe(*ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {})),
+            (std::vector<std::string>{": a*", "S: b"}));
+  setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ShortcutFormView"); });
+  EXPECT_EQ(describe(*ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {})),
+            (std::vector<std::string>{": Save link* a", "S: Save link b"}));
+  setViewComponentCheck({});
+}
+
+TEST(ExtensionActionPanelBuilder, CreateShortcutPushesTheFormFilledWithThePrefill) {
+  QTemporaryDir dir;
+  ApplicationContext application;
+  ServiceRegistry services;
+  services.setShortcutService(
+      std::make_unique<ShortcutService>(std::filesystem::path(dir.path().toStdString()) / "shortcuts.json"));
+  application.services = &services;
+  auto nav = std::make_unique<NavigationController>(&application);
+  application.navigation = nav.get();
+
+  const QString icon = ImageURL(BuiltinIcon::Star).toString();
+  CreateShortcutAction create({QStringLiteral("https://x.test/{q}"), QStringLiteral("X"), QStringLiteral("browser"), icon},
+                              QStringLiteral("Save"), ImageURL(BuiltinIcon::Link));
+  create.execute(&application);
+  auto *form = qobject_cast<ShortcutFormViewHost *>(nav->currentView());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->mode(), ShortcutFormViewHost::Create);
+  EXPECT_EQ(form->link(), QStringLiteral("https://x.test/{q}"));
+  EXPECT_EQ(form->name(), QStringLiteral("X"));
+  EXPECT_EQ(form->selectedIcon().value(QStringLiteral("id")), icon);
+  // No application service knows "browser": nothing is chosen for it.
+  EXPECT_NE(form->selectedApp().value(QStringLiteral("id")).toString(), QStringLiteral("browser"));
 }
 
 TEST(ExtensionActionPanelBuilder, QuicklinkPrefillFromThePayload) {

@@ -1,0 +1,188 @@
+// The page of one store extension (QML component "StoreDetailView"): icon, title, author, download
+// count, platforms, screenshots, description, commands, README and source links, last update,
+// contributors, categories, whether it is installed, and the panel that installs or uninstalls it
+// and reports an issue. One host per store behind StoreDetailHost, which the page reads.
+//
+// The Raycast page shows a record it is given (from its listing) at once, or fetches the one an
+// author and a name ask for (a deep link). The own store's page always looks the extension up in
+// the store's listing by its author's handle and its name, exactly. A page that cannot be shown
+// gives its place to an empty page that says why. Once shown, the installed state follows the
+// registry's signals for as long as the page lives.
+//
+// Every image is handed to QML in its URL form. GUI thread only.
+#pragma once
+
+#include "server/extensions/orvanta_store_records.h"
+#include "server/extensions/raycast_store_records.h"
+#include "server/launcher/form_view_base.h"
+#include "server/net/http_client.h"
+
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class ExtensionRegistry;
+
+class StoreDetailHost : public FormViewBase {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title NOTIFY extensionChanged)
+  Q_PROPERTY(QString description READ description NOTIFY extensionChanged)
+  Q_PROPERTY(QString iconSource READ iconSource NOTIFY extensionChanged)
+  Q_PROPERTY(QString authorName READ authorName NOTIFY extensionChanged)
+  Q_PROPERTY(QString authorAvatar READ authorAvatar NOTIFY extensionChanged)
+  Q_PROPERTY(QString downloadCount READ downloadCount NOTIFY extensionChanged)
+  Q_PROPERTY(QStringList platforms READ platforms NOTIFY extensionChanged)
+  Q_PROPERTY(bool isReady READ isReady NOTIFY extensionChanged)
+  Q_PROPERTY(bool isInstalled READ isInstalled NOTIFY extensionChanged)
+  Q_PROPERTY(bool hasScreenshots READ hasScreenshots NOTIFY extensionChanged)
+  Q_PROPERTY(QStringList screenshots READ screenshots NOTIFY extensionChanged)
+  Q_PROPERTY(QVariantList commands READ commands NOTIFY extensionChanged)
+  Q_PROPERTY(QString readmeUrl READ readmeUrl NOTIFY extensionChanged)
+  Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY extensionChanged)
+  Q_PROPERTY(QString lastUpdate READ lastUpdate NOTIFY extensionChanged)
+  Q_PROPERTY(QVariantList contributors READ contributors NOTIFY extensionChanged)
+  Q_PROPERTY(QStringList categories READ categories NOTIFY extensionChanged)
+  Q_PROPERTY(QVariantMap alert READ alert NOTIFY extensionChanged)
+
+public:
+  using FormViewBase::FormViewBase;
+
+  // "StoreDetailView", with the host as "host".
+  QUrl qmlComponentUrl() const override;
+  QVariantMap qmlProperties() const override;
+  // "Extension Store".
+  QString initialNavigationTitle() const override;
+
+  virtual QString title() const = 0;
+  virtual QString description() const = 0;
+  virtual QString iconSource() const = 0;
+  virtual QString authorName() const = 0;
+  virtual QString authorAvatar() const = 0;
+  virtual QString downloadCount() const = 0;
+  virtual QStringList platforms() const = 0;
+  virtual bool isReady() const = 0;
+  virtual bool isInstalled() const = 0;
+  virtual bool hasScreenshots() const = 0;
+  virtual QStringList screenshots() const = 0;
+  // Maps with "title", "description" and "iconSource".
+  virtual QVariantList commands() const = 0;
+  virtual QString readmeUrl() const = 0;
+  virtual QString sourceUrl() const = 0;
+  virtual QString lastUpdate() const = 0;
+  // Maps with "name" and "avatar".
+  virtual QVariantList contributors() const = 0;
+  virtual QStringList categories() const = 0;
+  // Members "type", "message" and "notes"; both stores give none.
+  virtual QVariantMap alert() const { return {}; }
+
+  // Opens the address with its default application.
+  Q_INVOKABLE virtual void openUrl(const QString &url);
+
+signals:
+  void extensionChanged();
+
+protected:
+  ExtensionRegistry *registry() const;
+  // Follows the registry's signals for the extension of `id` (once per host): `changed` gets the
+  // new installed state.
+  void followInstalledState(const QString &id, std::function<void(bool installed)> changed);
+  // The panel: uninstall once installed, else install; then "Report issue".
+  void installActions(std::shared_ptr<AbstractAction> installOrUninstall);
+  // Gives the page's place to an empty page with a red icon.
+  void replaceByEmptyPage(const QString &title, const QString &description, BuiltinIcon icon);
+
+private:
+  bool m_following = false;
+};
+
+class RaycastStoreDetailHost : public StoreDetailHost {
+  Q_OBJECT
+
+public:
+  // Shows the record as it is; nothing is fetched.
+  explicit RaycastStoreDetailHost(Raycast::Extension extension, QObject *parent = nullptr);
+  // Fetches the extension when the page becomes current.
+  RaycastStoreDetailHost(QString author, QString name, QObject *parent = nullptr);
+
+  void initialize() override;
+
+  QString title() const override { return m_extension.title; }
+  QString description() const override { return m_extension.description; }
+  QString iconSource() const override;
+  QString authorName() const override { return m_extension.author.name; }
+  QString authorAvatar() const override;
+  QString downloadCount() const override;
+  QStringList platforms() const override;
+  bool isReady() const override { return m_ready; }
+  bool isInstalled() const override { return m_installed; }
+  // "metadata_count" above 0.
+  bool hasScreenshots() const override { return m_extension.metadata_count > 0; }
+  // "<readme_assets_path>metadata/<name>-<n>.png" for n from 1 to "metadata_count".
+  QStringList screenshots() const override;
+  QVariantList commands() const override;
+  QString readmeUrl() const override { return m_extension.readme_url; }
+  QString sourceUrl() const override { return m_extension.source_url; }
+  QString lastUpdate() const override;
+  QVariantList contributors() const override;
+  QStringList categories() const override { return {}; }
+
+  void setExtension(Raycast::Extension extension);
+
+  const Raycast::Extension &extension() const { return m_extension; }
+
+private:
+  void createActions();
+
+  Raycast::Extension m_extension;
+  QString m_author; // both empty when made with a record
+  QString m_name;
+  bool m_ready = false;
+  bool m_installed = false;
+  QFutureWatcher<http::Result<Raycast::Extension>> m_fetch;
+};
+
+class OrvantaStoreDetailHost : public StoreDetailHost {
+  Q_OBJECT
+
+public:
+  // The extension named `name` of the author whose handle is `handle`.
+  OrvantaStoreDetailHost(QString handle, QString name, QObject *parent = nullptr);
+
+  void initialize() override;
+
+  QString title() const override { return m_extension.title; }
+  QString description() const override { return m_extension.description; }
+  QString iconSource() const override;
+  QString authorName() const override { return m_extension.author.name; }
+  QString authorAvatar() const override;
+  QString downloadCount() const override;
+  QStringList platforms() const override;
+  bool isReady() const override { return m_ready; }
+  bool isInstalled() const override { return m_installed; }
+  bool hasScreenshots() const override { return false; }
+  QStringList screenshots() const override { return {}; }
+  QVariantList commands() const override;
+  QString readmeUrl() const override { return m_extension.readmeUrl; }
+  QString sourceUrl() const override { return m_extension.sourceUrl; }
+  QString lastUpdate() const override;
+  QVariantList contributors() const override { return {}; }
+  QStringList categories() const override;
+
+  void setExtension(OrvantaStore::Extension extension);
+
+  const OrvantaStore::Extension &extension() const { return m_extension; }
+
+private:
+  void createActions();
+
+  OrvantaStore::Extension m_extension;
+  QString m_handle;
+  QString m_name;
+  bool m_ready = false;
+  bool m_installed = false;
+  QFutureWatcher<http::Result<OrvantaStore::ListResponse>> m_fetch;
+};
+
+// The page's type for QML, which never makes one.
+void registerStoreQmlTypes();
