@@ -68,6 +68,10 @@ struct Ipc_describe_Params {};
 struct DescribeResponse {
   bool open = false;
   std::string entrypoint{};
+  // The top view as the launcher shows it; absent when the server has no launcher.
+  std::optional<std::string> navigationTitle{};
+  std::optional<std::string> searchPlaceholder{};
+  std::optional<std::string> searchText{};
 };
 
 // "Ipc/launchApp"

@@ -20,6 +20,7 @@
 #include "common/paths.h"
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
+#include "server/desktop/abstract_power_manager.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
@@ -84,8 +85,10 @@
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
+#include "server/scripts/power_management_extension.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_root_provider.h"
+#include "server/scripts/window_management_extension.h"
 #include "server/snippets/abstract_snippet_server.h"
 #include "server/snippets/shell_approval_alert.h"
 #include "server/snippets/shortcut_actions.h"
@@ -543,6 +546,12 @@ private:
     // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
+    // Without a power manager the power commands could only fail.
+    if (PowerManagerHolder *power = m_registry.powerManager(); power && power->manager)
+      manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));
+    // Its commands follow what the window manager can do, asked once here.
+    manager->addProvider(
+        std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));
     // One scan of the installed bundles, which also logs those that do not load.
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
@@ -586,6 +595,11 @@ private:
       state.open = navigation->isWindowVisible();
       if (const AbstractCmd *command = navigation->activeCommand())
         state.entrypoint = command->uniqueId().toString();
+      if (const NavigationController::ViewState *view = navigation->currentViewState()) {
+        state.navigationTitle = view->navigationTitle.toStdString();
+        state.searchPlaceholder = view->searchPlaceholderText.toStdString();
+        state.searchText = view->searchText.toStdString();
+      }
       return state;
     };
     // Browser links register through the endpoint, so the registry exists before it opens.

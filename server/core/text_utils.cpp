@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -276,6 +277,48 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
     --end;
   return text.substr(0, end);
+}
+
+namespace {
+
+qsizetype longestBacktickRun(const QString &text) {
+  qsizetype longest = 0;
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c == u'`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+} // namespace
+
+QString markdownEscaped(const QString &text) {
+  static const QString punctuation = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+  QString out;
+  out.reserve(text.size() * 2);
+  for (const QChar c : text) {
+    if (punctuation.contains(c))
+      out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+QString markdownCodeSpan(const QString &text) {
+  const QString ticks(longestBacktickRun(text) + 1, u'`');
+  // The padding blanks are stripped again when the text starts or ends with a backtick.
+  if (text.contains(u'`'))
+    return ticks + u' ' + text + u' ' + ticks;
+  return ticks + text + ticks;
+}
+
+QString markdownFence(const QString &text) { return QString(std::max<qsizetype>(3, longestBacktickRun(text) + 1), u'`'); }
+
+QString shellSingleQuoted(const QString &text) {
+  QString quoted = text;
+  quoted.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
+  return u'\'' + quoted + u'\'';
 }
 
 } // namespace core

@@ -66,4 +66,15 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 // empty when nothing is left. Used for archive entries whose first folder is dropped.
 std::filesystem::path stripPathComponents(const std::filesystem::path &path, int count);
 
+// Markdown that reads as `text` literally: every ASCII punctuation character backslash-escaped,
+// line breaks kept.
+QString markdownEscaped(const QString &text);
+// A code span showing `text` literally, whatever backticks it holds.
+QString markdownCodeSpan(const QString &text);
+// The backtick fence of a code block whose content holds `text`: one backtick longer than the
+// longest run in it, at least three.
+QString markdownFence(const QString &text);
+// `text` as one single-quoted POSIX shell word; a quote inside cannot end it.
+QString shellSingleQuoted(const QString &text);
+
 } // namespace core

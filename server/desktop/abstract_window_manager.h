@@ -68,6 +68,10 @@ public:
   using WindowPtr = std::shared_ptr<AbstractWindow>;
   using WorkspacePtr = std::shared_ptr<AbstractWorkspace>;
 
+  // Capability bits. The three toggles act on the active window or on the whole desktop.
+  static constexpr std::uint32_t kCanToggleFullscreen = 1;
+  static constexpr std::uint32_t kCanToggleFloating = 4;
+  static constexpr std::uint32_t kCanToggleOverview = 8;
   // Enables pinning a window to all workspaces.
   static constexpr std::uint32_t kCanPinWindows = 16;
 

@@ -13,6 +13,7 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/root/root_item_manager.h"
+#include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
 
 #include <QCoreApplication>
@@ -225,13 +226,21 @@ ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQ
   QString key = encodedPath.mid(1);
   if (key.endsWith(u'/'))
     key.chop(1);
-  // Only "provider/item": a provider's own list needs a view this program does not have yet.
+  const auto decoded = [](const QString &piece) { return QUrl::fromPercentEncoding(piece.toUtf8()).toStdString(); };
+  RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
+  // A provider's id alone: a search over that provider's items.
+  if (const RootProvider *provider = manager ? manager->findProvider(decoded(key)) : nullptr) {
+    navigation->popToRoot(false);
+    navigation->pushView(new ProviderSearchViewHost(*provider));
+    if (const QString text = value(query, u"fallbackText"_s); !text.isEmpty())
+      navigation->setSearchText(text);
+    navigation->showWindow();
+    return {};
+  }
   const qsizetype slash = key.lastIndexOf(u'/');
   if (slash < 0)
     return refuse("Invalid format for launch deeplink");
-  const auto decoded = [](const QString &piece) { return QUrl::fromPercentEncoding(piece.toUtf8()).toStdString(); };
   const EntrypointId id{decoded(key.left(slash)), decoded(key.mid(slash + 1))};
-  RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
   if (!item)
     return refuse(std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));

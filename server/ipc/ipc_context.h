@@ -24,6 +24,10 @@ struct IpcLauncherState {
   bool open = false;
   // The active command's entrypoint id in its text form; empty when there is none.
   std::string entrypoint;
+  // The top view's title, search placeholder and search text.
+  std::optional<std::string> navigationTitle;
+  std::optional<std::string> searchPlaceholder;
+  std::optional<std::string> searchText;
 };
 
 // One file the file index found for "Ipc/fsQuery".

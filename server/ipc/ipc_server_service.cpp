@@ -91,6 +91,9 @@ ipc_gen::IpcFuture<ipc_gen::DescribeResponse> IpcService::describe() {
   ipc_gen::DescribeResponse response;
   response.open = state.open;
   response.entrypoint = state.entrypoint;
+  response.navigationTitle = state.navigationTitle;
+  response.searchPlaceholder = state.searchPlaceholder;
+  response.searchText = state.searchText;
   return QtFuture::makeReadyValueFuture(std::expected<ipc_gen::DescribeResponse, std::string>(std::move(response)));
 }
 

@@ -109,6 +109,8 @@ public:
 protected:
   // After every filter run.
   virtual void filtered() {}
+  // From filtered(): the kept records in record order rather than by score.
+  void keepRecordOrder() { m_filter.sortRowsByIndex(); }
 
 private:
   FuzzyFilter<T> m_filter;

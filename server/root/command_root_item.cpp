@@ -7,9 +7,9 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/root/manage_fallback_view_host.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
-#include "server/root/root_logging.h"
 #include "server/root/root_search_action_generator.h"
 
 // --- CommandRootItem ---
@@ -105,8 +105,6 @@ ManageFallbackActions::ManageFallbackActions()
     : AbstractAction(tr("Manage Fallback Actions"), ImageURL(BuiltinIcon::ArrowCounterClockwise)) {}
 
 void ManageFallbackActions::execute(ApplicationContext *context) {
-  static_cast<void>(context);
-  // The fallback manager's view is not part of the program yet; until it is, there is nothing to
-  // open.
-  qCInfo(lcRoot) << "ManageFallbackActions: the fallback manager is not available";
+  if (context && context->navigation)
+    context->navigation->pushView(new ManageFallbackViewHost);
 }

@@ -70,6 +70,11 @@ public:
               [](const Row &a, const Row &b) { return a.score != b.score ? a.score > b.score : a.index < b.index; });
   }
 
+  // Puts the kept rows back in record order, for lists whose order is the user's own.
+  void sortRowsByIndex() {
+    std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.index < b.index; });
+  }
+
   std::span<const Row> rows() const { return m_rows; }
   int count() const { return static_cast<int>(m_rows.size()); }
   // `row` must be below count().

@@ -22,6 +22,7 @@
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
+#include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
@@ -257,7 +258,27 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
        [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open x/y z"}); }},
       {"launch written without slashes", false, "orvanta:launch/a/b/c", "<ok>",
        [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{"open c"}); }},
-      {"launch without slash", false, "orvanta://launch/test", "Invalid format for launch deeplink", nothingRan},
+      {"launch without slash", false, "orvanta://launch/nosuch", "Invalid format for launch deeplink", nothingRan},
+      // A provider's id alone: its items' search, over the root, with the text given.
+      {"launch of a provider", false, "orvanta://launch/test?fallbackText=no", "<ok>",
+       [](LinkWorld &w) {
+         auto *view = dynamic_cast<ProviderSearchViewHost *>(w.nav().currentView());
+         ASSERT_NE(view, nullptr);
+         EXPECT_EQ(view->providerId(), u"test"_s);
+         EXPECT_TRUE(w.nav().isWindowVisible());
+         EXPECT_EQ(w.nav().viewCount(), 2u);
+         EXPECT_EQ(w.nav().currentViewState()->navigationTitle, u"Test"_s);
+         EXPECT_EQ(w.nav().currentViewState()->searchPlaceholderText, u"Search Test"_s);
+         EXPECT_EQ(w.searchText(), u"no"_s);
+         EXPECT_EQ(w.journal, Journal{});
+       }},
+      {"launch of a provider pops to the root first", true, "orvanta://launch/test/", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_NE(dynamic_cast<ProviderSearchViewHost *>(w.nav().currentView()), nullptr);
+         EXPECT_EQ(w.nav().viewCount(), 2u);
+         EXPECT_EQ(w.searchText(), u""_s);
+       },
+       notesOverTypedRoot},
       {"launch of an unknown item", false, "orvanta://launch/p/q", "p:q does not refer to a valid entrypoint",
        nothingRan},
       {"launch without primary action", false, "orvanta://launch/test/inert", "No primary action for this root item"},

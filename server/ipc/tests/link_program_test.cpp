@@ -1,8 +1,11 @@
 // The built orvanta and orvanta-server in a temporary profile, the server's desktop seeded with a
 // simulated Start Menu: window links, application launches and the end of the server, and the
-// same links sent by a program named orvanta-url-handler, which may not end the server.
+// same links sent by a program named orvanta-url-handler, which may not end the server; a link
+// naming a root provider, read back through the endpoint.
+#include "common/ipc_codec.h"
 #include "common/paths.h"
 #include "server/desktop/abstract_app_database.h"
+#include "server/ipc/tests/ipc_test_client.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
 #include "tests/support/program_runner.h"
@@ -138,6 +141,37 @@ TEST(LinkProgramTest, TheUrlHandlerCannotEndTheServer) {
   const ProgramRun opened = testsupport::runCommand(handler, {"open"}, s.profile.environment());
   EXPECT_EQ(opened.exitCode, 0) << err(opened);
   EXPECT_EQ(err(s.orvanta({"open"})), "Failed to open: Already opened\n");
+}
+
+} // namespace
+
+namespace {
+
+// "orvanta deeplink" naming the applications provider opens the search over its items, read back
+// through "Ipc/describe".
+TEST(LinkProgramTest, AProviderLinkOpensItsSearch) {
+  SeededServer s;
+  ASSERT_TRUE(s.server->waitForLog("Orvanta server successfully started.")) << s.server->log().toStdString();
+  const ProgramRun linked = s.orvanta({"deeplink", "orvanta://launch/applications?fallbackText=ex"});
+  EXPECT_EQ(linked.exitCode, 0) << err(linked);
+
+  ipctest::RawClient client(QString::fromStdString(core::localEndpointAddress(core::serverPipeName())));
+  ASSERT_TRUE(client.isConnected());
+  const std::optional<std::string> reply = client.call("Ipc/describe", "{}", 1);
+  ASSERT_TRUE(reply.has_value());
+  const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(*reply);
+  ASSERT_TRUE(message.has_value()) << *reply;
+  const auto described = ipc_gen::fromJson<ipc_gen::DescribeResponse>(message->result);
+  ASSERT_TRUE(described.has_value()) << *reply;
+  EXPECT_TRUE(described->open);
+  EXPECT_EQ(described->navigationTitle, "Applications");
+  EXPECT_EQ(described->searchPlaceholder, "Search Applications");
+  EXPECT_EQ(described->searchText, "ex");
+
+  // Start-up registered the window commands; without a power manager there are no power commands.
+  const ProgramRun listed = s.orvanta({"cmd", "ls"});
+  EXPECT_TRUE(listed.standardOutput.contains("\nwm:switch-windows\n")) << listed.standardOutput.toStdString();
+  EXPECT_FALSE(listed.standardOutput.contains("power:"));
 }
 
 } // namespace

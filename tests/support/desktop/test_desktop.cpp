@@ -55,6 +55,25 @@ bool TestWindowManager::closeWindow(const AbstractWindow &window) {
   return true;
 }
 
+void TestWindowManager::focusWorkspace(const AbstractWorkspace &workspace) {
+  calls.push_back("focus workspace " + workspace.id().toStdString());
+}
+
+bool TestWindowManager::toggleFullscreen(const AbstractWindow &window) {
+  calls.push_back("fullscreen " + window.id().toStdString());
+  return togglesWindows;
+}
+
+bool TestWindowManager::toggleFloating(const AbstractWindow &window) {
+  calls.push_back("floating " + window.id().toStdString());
+  return togglesWindows;
+}
+
+bool TestWindowManager::toggleOverview() {
+  calls.push_back("overview");
+  return togglesWindows;
+}
+
 bool TestWindowManager::setPinned(const AbstractWindow &window, bool pinned) {
   calls.push_back("pin " + window.id().toStdString() + (pinned ? " on" : " off"));
   return supportsPinning();

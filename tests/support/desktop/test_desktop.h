@@ -79,12 +79,14 @@ public:
   bool tracksFocus = false;
   std::uint32_t capabilityBits = 0;
   bool placesWindows = true; // setWindowBounds's answer
+  bool togglesWindows = true; // the answer of the fullscreen, floating and overview toggles
   WindowPtr lastFocused;
   // Every call of listWindows and listWorkspaces counts; a test sees when a cache was refilled.
   mutable int listWindowsCalls = 0;
   mutable int listWorkspacesCalls = 0;
   // Operations asked for, in order: "start", "focus <id>", "close <id>", "pin <id> on|off",
-  // "bounds <id> x,y wxh", "move <id> <workspace>", "activate <workspace>", "refresh".
+  // "bounds <id> x,y wxh", "move <id> <workspace>", "activate <workspace>", "refresh",
+  // "fullscreen <id>", "floating <id>", "overview", "focus workspace <id>".
   std::vector<std::string> calls;
 
   // Replaces the window list without a signal, as before start.
@@ -119,6 +121,10 @@ public:
   bool moveWindowToWorkspace(const AbstractWindow &window, const QString &workspaceId) override;
   bool supportsWorkspaceActivation() const override { return hasWorkspaces(); }
   bool activateWorkspace(const QString &workspaceId) override;
+  void focusWorkspace(const AbstractWorkspace &workspace) override;
+  bool toggleFullscreen(const AbstractWindow &window) override;
+  bool toggleFloating(const AbstractWindow &window) override;
+  bool toggleOverview() override;
   bool isActivatable() const override { return activatable; }
   void start() override { calls.push_back("start"); }
 

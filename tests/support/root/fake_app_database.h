@@ -28,6 +28,8 @@ public:
   std::map<QString, std::vector<ApplicationPtr>> openers;
   std::map<QString, ApplicationPtr> defaultOpeners;
   std::map<QString, ApplicationPtr> byKey;
+  std::map<QString, std::vector<ApplicationPtr>> mimeOpeners;
+  ApplicationPtr location; // what shows an application's file, or none
   ApplicationPtr editor; // the default text editor, or none
   ApplicationPtr browser; // the default web browser, or none
   bool launches = true;
@@ -68,7 +70,10 @@ public:
     const auto found = defaultOpeners.find(target);
     return found == defaultOpeners.end() ? nullptr : found->second;
   }
-  std::vector<ApplicationPtr> findOpenersForMime(const QString &) override { return {}; }
+  std::vector<ApplicationPtr> findOpenersForMime(const QString &mimeType) override {
+    const auto found = mimeOpeners.find(mimeType);
+    return found == mimeOpeners.end() ? std::vector<ApplicationPtr>{} : found->second;
+  }
   ApplicationPtr findDefaultOpenerForMime(const QString &) override { return nullptr; }
   ApplicationPtr findById(const QString &id) const override {
     for (const ApplicationPtr &application : applications)
@@ -89,7 +94,7 @@ public:
     log("reveal", application);
     return reveals;
   }
-  ApplicationPtr locationOpener(const AbstractApplication &) override { return nullptr; }
+  ApplicationPtr locationOpener(const AbstractApplication &) override { return location; }
   bool canUninstall(const AbstractApplication &) const override { return uninstallable; }
   bool uninstall(const AbstractApplication &application) override {
     log("uninstall", application);

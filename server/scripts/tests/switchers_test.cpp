@@ -1,0 +1,124 @@
+// The window and desktop switchers over the test desktop: what they list at once and after the
+// window manager reports a change, what a row reads and offers.
+#include "server/scripts/switch_windows_view_host.h"
+#include "server/scripts/window_management_extension.h"
+
+#include "server/scripts/tests/system_bench.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace systemtest;
+using testsupport::makeWindow;
+
+class SwitcherBench : public SystemBench {
+public:
+  SwitcherBench() {
+    notepad = std::make_shared<testsupport::TestApplication>("notepad", "Notepad", QStringList{"notepad.exe"});
+    database->applications = {notepad};
+    database->byKey[QStringLiteral("notepad.exe")] = notepad;
+    windows().setWorkspaces({std::make_shared<testsupport::TestWorkspace>("1", "Work"),
+                             std::make_shared<testsupport::TestWorkspace>("2", "2")},
+                            "1");
+  }
+
+  template <typename View> View *open(const char *commandId) {
+    const WindowManagementExtension extension(registry.windowManager());
+    for (const std::shared_ptr<AbstractCmd> &command : extension.commands())
+      if (command->commandId() == QLatin1String(commandId))
+        navigation->launchCommand(command, {});
+    auto *view = dynamic_cast<View *>(navigation->currentView());
+    EXPECT_NE(view, nullptr);
+    if (view)
+      view->pushed();
+    return view;
+  }
+
+  std::shared_ptr<testsupport::TestApplication> notepad;
+};
+
+TEST(SwitchWindowsViewHost, ListsAtOnceAndAgainAfterAChange) {
+  SwitcherBench bench;
+  bench.windows().changeWindows({makeWindow({.id = "a", .title = "notes.txt", .wmClass = "notepad.exe", .workspaceId = "1"}),
+                                 makeWindow({.id = "b", .title = "Unknown tool", .wmClass = "c:\\tools\\tool.exe",
+                                             .workspaceId = "9"})});
+  bench.windows().calls.clear();
+  SwitchWindowsViewHost *view = bench.open<SwitchWindowsViewHost>("switch-windows");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(bench.navigation->currentViewState()->searchPlaceholderText, "Search open window...");
+  EXPECT_EQ(bench.windows().calls, std::vector<std::string>{"refresh"}) << "a fresh enumeration is asked for";
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"Open Windows", "  notes.txt | Notepad",
+                                                     "  Unknown tool | c:\\tools\\tool.exe"}));
+
+  SwitchWindowsSection &section = const_cast<SwitchWindowsSection &>(view->section());
+  // A desktop with a name of its own shows it; one the facade does not know shows its id.
+  EXPECT_EQ(section.itemAccessories(0).at(0).text, "Work");
+  EXPECT_EQ(section.itemAccessories(1).at(0).text, "WS 9");
+  // No application: the class as subtitle, the window icon, no quit actions.
+  EXPECT_EQ(section.itemIcon(1)->toString(), ImageURL(BuiltinIcon::AppWindow).toString());
+  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 1)),
+            (std::vector<std::string>{"Focus window", "Bring to current workspace", "Close window"}));
+  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 0)),
+            (std::vector<std::string>{"Focus window", "Bring to current workspace", "Close window", "Quit Application",
+                                      "Force Quit Application"}));
+  // Pinning only where the backend offers it.
+  bench.windows().capabilityBits = AbstractWindowManager::kCanPinWindows;
+  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 1)).at(1), "Pin to all workspaces");
+
+  bench.windows().changeWindows({makeWindow({.id = "c", .title = "Fresh", .wmClass = "x"})});
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"Open Windows", "  Fresh | x"}));
+}
+
+TEST(SwitchWindowsViewHost, AWindowClosingUnderATypedFilterLeavesTheFilterApplied) {
+  SwitcherBench bench;
+  const auto notes = makeWindow({.id = "a", .title = "notes.txt", .wmClass = "notepad.exe"});
+  const auto todo = makeWindow({.id = "b", .title = "notes-todo.txt", .wmClass = "notepad.exe"});
+  const auto mail = makeWindow({.id = "c", .title = "Mail", .wmClass = "mail.exe"});
+  bench.windows().changeWindows({notes, todo, mail});
+  ASSERT_TRUE(bench.open<SwitchWindowsViewHost>("switch-windows"));
+  bench.type("notes");
+  EXPECT_EQ(bench.rows().size(), 3u) << "header and the two notes";
+  bench.windows().changeWindows({todo, mail});
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"Open Windows", "  notes-todo.txt | Notepad"}));
+  EXPECT_EQ(bench.navigation->searchText(), "notes");
+}
+
+TEST(SwitchWindowsViewHost, FocusAndCloseReachTheBackend) {
+  SwitcherBench bench;
+  bench.windows().changeWindows({makeWindow({.id = "a", .title = "notes.txt", .wmClass = "notepad.exe"})});
+  SwitchWindowsViewHost *view = bench.open<SwitchWindowsViewHost>("switch-windows");
+  ASSERT_TRUE(view);
+  SwitchWindowsSection &section = const_cast<SwitchWindowsSection &>(view->section());
+  bench.windows().calls.clear();
+  const std::unique_ptr<ActionPanelState> panel = SystemBench::panel(section, 0);
+  bench.navigation->executeAction(panel->sections().front()->actions().front().get());
+  const Keyboard::Shortcut ctrlQ = Keyboard::Shortcut::fromString(u"ctrl+q");
+  AbstractAction *close = panel->findByShortcut(std::span(&ctrlQ, 1));
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->title(), "Close window");
+  bench.navigation->executeAction(close);
+  EXPECT_EQ(bench.windows().calls, (std::vector<std::string>{"focus a", "close a"}));
+}
+
+TEST(SwitchWorkspacesViewHost, DesktopsWithTheirWindowsAndApplications) {
+  SwitcherBench bench;
+  bench.windows().changeWindows({makeWindow({.id = "a", .title = "notes.txt", .wmClass = "notepad.exe", .workspaceId = "1"}),
+                                 makeWindow({.id = "b", .title = "todo.txt", .wmClass = "notepad.exe", .workspaceId = "1"})});
+  SwitchWorkspacesViewHost *view = bench.open<SwitchWorkspacesViewHost>("switch-workspaces");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(bench.navigation->currentViewState()->searchPlaceholderText, "Search desktops...");
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"Open Workspaces", "  Work | 2 window(s)", "  2 | empty"}));
+  SwitchWorkspacesSection &section = const_cast<SwitchWorkspacesSection &>(view->section());
+  const std::vector<ListItemAccessory> apps = section.itemAccessories(0);
+  ASSERT_EQ(apps.size(), 1u) << "each application once";
+  EXPECT_EQ(apps[0].tooltip, "Notepad");
+
+  bench.windows().calls.clear();
+  const std::unique_ptr<ActionPanelState> panel = SystemBench::panel(section, 1);
+  bench.navigation->executeAction(SystemBench::bound(*panel, 0));
+  EXPECT_EQ(bench.windows().calls, std::vector<std::string>{"focus workspace 2"});
+  EXPECT_FALSE(bench.navigation->isWindowVisible());
+}
+
+} // namespace
