@@ -21,6 +21,8 @@
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/global_shortcut_service.h"
+#include "server/desktop/media_control.h"
+#include "server/desktop/wallpaper_manager.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
 #include "server/extensions/api/extension.h"
@@ -56,6 +58,7 @@
 #include "server/ai/tool_registry.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/paste_service.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_sources.h"
@@ -84,6 +87,7 @@
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
+#include "server/scripts/media_extension.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_root_provider.h"
 #include "server/snippets/abstract_snippet_server.h"
@@ -252,6 +256,8 @@ public:
     preferenceSources().calculatorBackends = nullptr;
     preferenceSources().aiModels = nullptr;
     preferenceSources().aiProvider = nullptr;
+    preferenceSources().supportsPaste = nullptr;
+    preferenceSources().mediaBackends = nullptr;
     // The registry deletes the backends after this run; nothing reads them from here on.
     setShortcutInhibitorHolder(nullptr);
     setWindowMaterialHolder(nullptr);
@@ -374,6 +380,31 @@ private:
         m_registry.appRuntime(), m_registry.appService(), m_registry.clipboard()));
   }
 
+  // The wallpaper, the paste service and the audio and media controls. No Windows backend of any
+  // of them is written yet: the wallpaper manager has no candidate and says setting one is not
+  // supported, the controls hold their placeholders (which refuse every change), and without a
+  // paste backend there is no paste service, so callers offer copying instead.
+  void registerDesktopFacades() {
+    m_registry.setWallpaperManager(std::make_unique<WallpaperManager>());
+    m_registry.setAudioControl(std::make_unique<AudioControlHolder>());
+    m_registry.setMediaControl(std::make_unique<MediaControlHolder>());
+    ServiceRegistry *registry = &m_registry;
+    preferenceSources().supportsPaste = [registry] {
+      const PasteService *paste = registry->pasteService();
+      return paste && paste->supportsPaste();
+    };
+    preferenceSources().mediaBackends = [registry] {
+      MediaBackends backends;
+      if (const MediaControlHolder *media = registry->mediaControl()) {
+        backends.mediaControlId = media->control().id();
+        backends.mediaControlUsable = media->isUsable();
+      }
+      if (const AudioControlHolder *audio = registry->audioControl())
+        backends.audioControlId = audio->control().id();
+      return backends;
+    };
+  }
+
   // Made early, so that everything after it can tell whether extensions run.
   void startExtensionManager() {
     m_registry.setExtensionManager(std::make_unique<ExtensionManager>());
@@ -397,6 +428,7 @@ private:
           return std::make_unique<WindowsAppDatabase>();
         }));
     createClipboardService();
+    registerDesktopFacades();
     createSnippetService();
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
@@ -543,6 +575,8 @@ private:
     // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
+    // The catalogue's last built-in extension.
+    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<MediaExtension>()));
     // One scan of the installed bundles, which also logs those that do not load.
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
