@@ -22,6 +22,8 @@
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_power_manager.h"
 #include "server/desktop/global_shortcut_service.h"
+#include "server/desktop/media_control.h"
+#include "server/desktop/wallpaper_manager.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
 #include "server/extensions/api/extension.h"
@@ -57,6 +59,7 @@
 #include "server/ai/tool_registry.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/paste_service.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_sources.h"
@@ -86,6 +89,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
 #include "server/scripts/power_management_extension.h"
+#include "server/scripts/media_extension.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_root_provider.h"
 #include "server/scripts/window_management_extension.h"
@@ -255,6 +259,8 @@ public:
     preferenceSources().calculatorBackends = nullptr;
     preferenceSources().aiModels = nullptr;
     preferenceSources().aiProvider = nullptr;
+    preferenceSources().supportsPaste = nullptr;
+    preferenceSources().mediaBackends = nullptr;
     // The registry deletes the backends after this run; nothing reads them from here on.
     setShortcutInhibitorHolder(nullptr);
     setWindowMaterialHolder(nullptr);
@@ -377,6 +383,31 @@ private:
         m_registry.appRuntime(), m_registry.appService(), m_registry.clipboard()));
   }
 
+  // The wallpaper, the paste service and the audio and media controls. No Windows backend of any
+  // of them is written yet: the wallpaper manager has no candidate and says setting one is not
+  // supported, the controls hold their placeholders (which refuse every change), and without a
+  // paste backend there is no paste service, so callers offer copying instead.
+  void registerDesktopFacades() {
+    m_registry.setWallpaperManager(std::make_unique<WallpaperManager>());
+    m_registry.setAudioControl(std::make_unique<AudioControlHolder>());
+    m_registry.setMediaControl(std::make_unique<MediaControlHolder>());
+    ServiceRegistry *registry = &m_registry;
+    preferenceSources().supportsPaste = [registry] {
+      const PasteService *paste = registry->pasteService();
+      return paste && paste->supportsPaste();
+    };
+    preferenceSources().mediaBackends = [registry] {
+      MediaBackends backends;
+      if (const MediaControlHolder *media = registry->mediaControl()) {
+        backends.mediaControlId = media->control().id();
+        backends.mediaControlUsable = media->isUsable();
+      }
+      if (const AudioControlHolder *audio = registry->audioControl())
+        backends.audioControlId = audio->control().id();
+      return backends;
+    };
+  }
+
   // Made early, so that everything after it can tell whether extensions run.
   void startExtensionManager() {
     m_registry.setExtensionManager(std::make_unique<ExtensionManager>());
@@ -400,6 +431,7 @@ private:
           return std::make_unique<WindowsAppDatabase>();
         }));
     createClipboardService();
+    registerDesktopFacades();
     createSnippetService();
     m_registry.setToastService(std::make_unique<ToastService>());
     m_registry.setConfig(std::move(m_config));
@@ -552,6 +584,8 @@ private:
     // Its commands follow what the window manager can do, asked once here.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));
+    // The catalogue's last built-in extension.
+    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<MediaExtension>()));
     // One scan of the installed bundles, which also logs those that do not load.
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));

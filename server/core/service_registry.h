@@ -42,12 +42,12 @@ class TelemetryService;
 class ToastService;
 class TrayService;
 class UpdateService;
+class WallpaperManager;
 class WindowManager;
 struct AudioControlHolder;
 struct MediaControlHolder;
 struct PowerManagerHolder;
 struct ShortcutInhibitorHolder;
-struct WallpaperManager;
 struct WindowMaterialHolder;
 namespace AI {
 class ConversationStore;

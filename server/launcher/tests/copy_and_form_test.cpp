@@ -1,7 +1,8 @@
-// The copy entry of action panels against a real clipboard service over a loopback server, the
+// The copy and paste entries of action panels against a real clipboard service over a loopback server, the
 // base of form views with the keywords form and the empty page on a real navigation controller,
 // and the check whether a view's component is in the QML module.
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/paste_service.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -11,8 +12,12 @@
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/edit_keywords_view_host.h"
 #include "server/launcher/empty_view_host.h"
+#include "server/launcher/paste_to_focused_window_action.h"
+#include "server/launcher/set_wallpaper_action.h"
+#include "server/desktop/wallpaper_manager.h"
 #include "server/launcher/view_components.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
+#include "tests/support/desktop/test_desktop.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
@@ -20,10 +25,12 @@
 
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QFuture>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
@@ -75,6 +82,121 @@ public:
   testsupport::LoopbackClipboardServer *server = nullptr;
   std::vector<std::string> huds; // "<title> <icon>"
 };
+
+// Counts keystrokes; answers whether it can paste as told.
+class CountingPasteBackend final : public AbstractPasteService {
+public:
+  CountingPasteBackend(bool supports, int *pastes) : m_supports(supports), m_pastes(pastes) {}
+  bool supportsPaste() const override { return m_supports; }
+  bool paste(const AbstractWindowManager::AbstractWindow *, const AbstractApplication *) override {
+    ++*m_pastes;
+    return false;
+  }
+
+private:
+  bool m_supports;
+  int *m_pastes;
+};
+
+// The copy bench with the test desktop and a paste service over it.
+struct PasteBench : CopyBench {
+  explicit PasteBench(bool supports) {
+    testsupport::TestDesktopServices desktop;
+    runtime = desktop.runtime;
+    registry.setWindowManager(std::move(desktop.windowManager));
+    registry.setAppRuntime(std::move(desktop.appRuntime));
+    registry.setPasteService(std::make_unique<PasteService>(
+        clipboard(), *registry.windowManager(), [](const QString &) { return ApplicationPtr(); },
+        std::make_unique<CountingPasteBackend>(supports, &pastes)));
+  }
+  testsupport::TestAppRuntime *runtime = nullptr;
+  int pastes = 0;
+};
+
+TEST(PasteToFocusedWindowAction, NamedAfterTheApplicationInFront) {
+  PasteBench bench(true);
+  EXPECT_TRUE(canPasteToFocusedWindow(&bench.registry));
+  const PasteToFocusedWindowAction action(ClipboardText{u"x"_s});
+  EXPECT_EQ(action.title(), u"Paste to active window"_s);
+  ASSERT_TRUE(action.icon());
+  EXPECT_EQ(action.icon()->name(), u"copy-clipboard"_s);
+
+  bench.runtime->changeFrontmost(std::make_shared<testsupport::TestApplication>(
+      u"notepad"_s, u"Notepad"_s, QStringList{},
+      testsupport::TestApplicationTraits{.icon = ImageURL(BuiltinIcon::Text)}));
+  EXPECT_EQ(action.title(), u"Paste to Notepad"_s);
+  EXPECT_EQ(action.icon()->name(), u"text"_s);
+}
+
+TEST(PasteToFocusedWindowAction, ClosesTheWindowWhateverThePasteReports) {
+  for (bool supports : {true, false}) {
+    SCOPED_TRACE(supports);
+    PasteBench bench(supports);
+    EXPECT_EQ(canPasteToFocusedWindow(&bench.registry), supports);
+    PasteToFocusedWindowAction action(ClipboardText{u"pasted"_s});
+    bench.nav.executeAction(&action);
+    EXPECT_FALSE(bench.nav.isWindowVisible());
+    EXPECT_TRUE(bench.huds.empty());
+    ASSERT_EQ(bench.server->written.size(), supports ? 1u : 0u);
+    if (supports) {
+      EXPECT_EQ(bench.server->written[0].text, u"pasted"_s);
+      EXPECT_FALSE(bench.server->written[0].options.concealed);
+    }
+  }
+  EXPECT_FALSE(canPasteToFocusedWindow(nullptr));
+}
+
+// Takes every request and answers success.
+class AcceptingWallpaperBackend final : public AbstractWallpaperBackend {
+public:
+  explicit AcceptingWallpaperBackend(std::vector<std::string> *paths) : m_paths(paths) {}
+  std::string id() const override { return "test"; }
+  bool isAvailable() const override { return true; }
+  bool supportsPerScreen() const override { return false; }
+  QFuture<WallpaperResult> setWallpaper(const WallpaperRequest &request) override {
+    m_paths->push_back(request.path);
+    return QtFuture::makeReadyValueFuture(WallpaperResult());
+  }
+
+private:
+  std::vector<std::string> *m_paths;
+};
+
+TEST(SetWallpaperAction, AnImageBecomesTheWallpaperAndAFolderIsRefused) {
+  CopyBench bench;
+  EXPECT_FALSE(FileActions::canSetWallpaper(&bench.registry));
+  std::vector<std::string> paths;
+  bench.registry.setWallpaperManager(std::make_unique<WallpaperManager>([&paths] {
+    std::vector<std::unique_ptr<AbstractWallpaperBackend>> candidates;
+    candidates.push_back(std::make_unique<AcceptingWallpaperBackend>(&paths));
+    return candidates;
+  }));
+  EXPECT_TRUE(FileActions::canSetWallpaper(&bench.registry));
+
+  const fs::path folder = core::dataDir() / "pictures";
+  fs::create_directories(folder);
+  FileActions::SetWallpaperAction refused(folder);
+  EXPECT_EQ(refused.title(), u"Set as wallpaper"_s);
+  EXPECT_EQ(refused.icon()->name(), u"image"_s);
+  ASSERT_EQ(refused.shortcuts.size(), 1);
+  EXPECT_EQ(refused.shortcuts[0], Keyboard::Shortcut(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier));
+  refused.execute(&bench.application);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.toast().empty(); }));
+  EXPECT_EQ(bench.toast(), "Failed to set wallpaper danger");
+  EXPECT_EQ(bench.registry.toastService()->current()->message(),
+            u"No such file: "_s + QString::fromStdString(folder.string()));
+  EXPECT_TRUE(bench.nav.isWindowVisible());
+  EXPECT_TRUE(paths.empty());
+
+  const fs::path image = folder / "sky.png";
+  std::ofstream(image) << "png";
+  FileActions::SetWallpaperAction accepted(image);
+  accepted.execute(&bench.application);
+  // The change finishes off the GUI thread; the window stays until it has.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.huds.empty(); }));
+  EXPECT_EQ(bench.huds, std::vector<std::string>{"Wallpaper set image"});
+  EXPECT_EQ(paths, std::vector<std::string>{image.string()});
+}
 
 TEST(CopyToClipboardAction, TitleAndIconDefaults) {
   const CopyToClipboardAction plain(ClipboardText{u"x"_s});

@@ -8,10 +8,32 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/app_service.h"
+#include "server/scripts/now_playing_view_host.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"
 
 #include <QJsonDocument>
+
+namespace {
+
+// Two players, one playing, one paused; nothing changes them.
+class TwoPlayers final : public AbstractMediaControl {
+public:
+  QString id() const override { return QStringLiteral("test"); }
+  bool isUsable() const override { return true; }
+  std::vector<MediaPlayer> players() const override {
+    return {MediaPlayer{.id = "Tidal", .name = "Tidal", .appId = {}, .title = "So What", .artist = "Miles Davis",
+                        .status = MediaPlayer::kPlaying, .canGoNext = true, .canGoPrevious = true},
+            MediaPlayer{.id = "Radio", .name = "Radio", .appId = {}, .title = {}, .artist = {},
+                        .status = MediaPlayer::kPaused, .canGoNext = false, .canGoPrevious = false}};
+  }
+  std::optional<MediaPlayer> activePlayer() const override { return players().front(); }
+  bool playPause(const QString &) override { return true; }
+  bool next(const QString &) override { return true; }
+  bool previous(const QString &) override { return true; }
+};
+
+} // namespace
 
 ViewHostFixture::ViewHostFixture(LauncherFixture &launcher, QObject *parent) : QObject(parent), m_launcher(launcher) {}
 
@@ -68,4 +90,13 @@ QStringList ViewHostFixture::openedTargets() const {
   for (const std::string &call : m_apps->calls)
     targets.append(QString::fromStdString(call));
   return targets;
+}
+
+QObject *ViewHostFixture::pushNowPlayingHost() {
+  ServiceRegistry &services = m_launcher.launcher().services();
+  services.setMediaControl(std::make_unique<MediaControlHolder>(std::make_unique<TwoPlayers>()));
+  m_launcher.ensureRoot();
+  auto *host = new NowPlayingViewHost;
+  m_launcher.launcher().nav().pushView(host);
+  return host->listModel();
 }

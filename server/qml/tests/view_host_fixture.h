@@ -25,6 +25,9 @@ public:
   // one.
   Q_INVOKABLE QVariantMap emptyViewProperties(const QString &title, const QString &description, bool withIcon) const;
 
+  // A Now Playing view over two players (one playing, one paused) pushed on the launcher; its
+  // list model.
+  Q_INVOKABLE QObject *pushNowPlayingHost();
   // A new ExtensionViewHost pushed on the launcher (over its root view) and told it is shown.
   Q_INVOKABLE QObject *pushExtensionHost();
   // Renders the one-view payload whose root node is the JSON text `root` into `host`.

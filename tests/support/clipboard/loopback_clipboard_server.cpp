@@ -14,6 +14,8 @@ bool LoopbackClipboardServer::setMimeData(QMimeData *data, const ClipboardCopyOp
   lastData.clear();
   for (const QString &format : owned->formats())
     lastData.push_back({format, owned->data(format)});
+  if (!reportsWrites)
+    return true;
   if (std::optional<ClipboardSelection> selection = mimeDataToSelection(owned.get()))
     emit selectionAdded(*selection);
   return true;

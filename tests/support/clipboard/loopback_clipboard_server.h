@@ -1,6 +1,7 @@
 // A clipboard server for tests: it records every write with its options and reports it back as a
 // platform server would, except data the program marked (concealed or transient), which a real
-// platform keeps out of histories too. A test can make it refuse writes.
+// platform keeps out of histories too. A test can make it refuse writes, or keep quiet about them
+// (and confirm one later with selectionWritten).
 //
 // GUI thread only.
 #pragma once
@@ -32,6 +33,7 @@ public:
   std::vector<Write> written;
   QList<ClipboardDataOffer> lastData; // the formats of the last write with their bytes
   bool refuse = false;
+  bool reportsWrites = true;
 };
 
 // The factory a ClipboardService takes: it makes one loopback server and points `server` at it.
