@@ -30,7 +30,7 @@ struct Journal {
 };
 
 Screenshot shot(const char *path) {
-  return {.path = path, .time = QDateTime::fromSecsSinceEpoch(1'700'000'000), .size = QSize(10, 20)};
+  return {.path = path, .time = QDateTime::fromSecsSinceEpoch(1'700'000'000), .size = QSize(10, 20), .kind = 0, .duration = {}};
 }
 
 TEST(ScreenshotServiceTest, WithoutProviderRefreshDoesNothing) {
