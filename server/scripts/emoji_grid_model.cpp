@@ -246,10 +246,7 @@ void EmojiGridModel::updateNavigationTitle() {
 
 // --- view ---
 
-EmojiGridViewHost::EmojiGridViewHost(QObject *parent) : m_model(new EmojiGridModel(this)) {
-  if (parent)
-    setParent(parent);
-}
+EmojiGridViewHost::EmojiGridViewHost() : m_model(new EmojiGridModel(this)) {}
 
 void EmojiGridViewHost::initialize() {
   m_model->setContext(context(), this);

@@ -123,7 +123,7 @@ class EmojiGridViewHost : public ViewHostBase {
   Q_PROPERTY(int currentCategory READ currentCategory NOTIFY currentCategoryChanged)
 
 public:
-  explicit EmojiGridViewHost(QObject *parent = nullptr);
+  EmojiGridViewHost();
 
   void initialize() override;
   void textChanged(const QString &text) override;

@@ -267,12 +267,12 @@ std::unique_ptr<ActionPanelState> ScreenshotActions::panel(const Screenshot &sho
 
   ActionPanelSectionState *first = panel->addSection();
   if (supportsPaste(context)) {
-    auto paste = std::make_shared<StaticAction>(titled("Paste Screenshot", "Paste Recording"), copyIcon,
+    auto paste = std::make_shared<StaticAction>(titled(QT_TR_NOOP("Paste Screenshot"), QT_TR_NOOP("Paste Recording")), copyIcon,
                                                 [shot](ApplicationContext *ctx) { pasteOrCopy(shot, true, ctx); });
     paste->primary = true;
     first->addAction(std::move(paste));
   }
-  auto copy = std::make_shared<StaticAction>(titled("Copy Screenshot", "Copy Recording"), copyIcon,
+  auto copy = std::make_shared<StaticAction>(titled(QT_TR_NOOP("Copy Screenshot"), QT_TR_NOOP("Copy Recording")), copyIcon,
                                              [shot](ApplicationContext *ctx) { pasteOrCopy(shot, false, ctx); });
   copy->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   first->addAction(std::move(copy));
@@ -281,7 +281,7 @@ std::unique_ptr<ActionPanelState> ScreenshotActions::panel(const Screenshot &sho
   const QString text = pathText(path);
   ActionPanelSectionState *open = panel->addSection();
   open->addAction(std::make_shared<StaticAction>(
-      titled("Open Screenshot", "Open Recording"), ImageURL::builtin(recording ? BuiltinIcon::Video : BuiltinIcon::Image),
+      titled(QT_TR_NOOP("Open Screenshot"), QT_TR_NOOP("Open Recording")), ImageURL::builtin(recording ? BuiltinIcon::Video : BuiltinIcon::Image),
       [text](ApplicationContext *ctx) {
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(text)))
           closeWindow(ctx);

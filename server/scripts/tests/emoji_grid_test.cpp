@@ -4,7 +4,10 @@
 #include "server/scripts/emoji_actions.h"
 #include "server/scripts/emoji_grid_model.h"
 
+#include "server/commands/builtin_preferences.h"
+#include "server/commands/preference_store.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/view_command.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/edit_keywords_view_host.h"
 
@@ -197,6 +200,53 @@ TEST(EmojiGridModelTest, NavigationTitleFollowsSelection) {
   EXPECT_EQ(model.sources()[0]->count(), 0);
   EXPECT_EQ(model.sources()[0]->title(), QStringLiteral("Results (0)"));
   EXPECT_TRUE(bench.navigationTitle().isEmpty());
+}
+
+class SearchEmojisCommand : public TypedViewCommand<EmojiGridViewHost, EmojiPreferences, NoPreferences> {
+public:
+  QString id() const override { return QStringLiteral("search-emojis"); }
+  QString name() const override { return QStringLiteral("Search Emojis"); }
+  ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Text); }
+};
+
+// The picker command's stored values.
+class EmojiPreferenceStore : public AbstractPreferenceStore {
+public:
+  PreferenceValues preferenceValues(const EntrypointId &) const override {
+    PreferenceValues values;
+    values["skinTone"] = "light";
+    values["defaultAction"] = "copy";
+    return values;
+  }
+  bool setPreferenceValues(const EntrypointId &, const PreferenceValues &) override { return false; }
+};
+
+TEST(EmojiGridModelTest, PreferenceToneFromTheCommandAndStoredToneOverIt) {
+  EmojiBench bench;
+  installPreferenceStore(std::make_shared<EmojiPreferenceStore>());
+  bench.glyphs().registerVisit(kThumbsUp);
+  bench.glyphs().setSkinTone(kThumbsUp, SkinTone::Default);
+  auto command = std::make_shared<SearchEmojisCommand>();
+  command->stampRepository(QStringLiteral("emoji"), QStringLiteral("Emoji"));
+  bench.navigation->launchCommand(command, {});
+  auto *view = dynamic_cast<EmojiGridViewHost *>(bench.navigation->currentView());
+  ASSERT_NE(view, nullptr);
+  EmojiGridModel &model = *view->model();
+  EXPECT_EQ(model.defaultTone(), SkinTone::Light);
+  // "Recently used": the stored default tone wins over the preference.
+  EXPECT_EQ(EmojiBench::source(model, 1).cellIcon(0)->toUrl(), ImageURL::emoji(text(kThumbsUp)).toUrl());
+  // The same emoji in its group, where the catalogue cell finds the same record.
+  model.setCategoryFilter(EmojiGroup::PeopleBody);
+  const EmojiSourceBase &group = EmojiBench::source(model, 0);
+  const emoji::EmojiInfo *waving = item("\xF0\x9F\x91\x8B"); // waving hand: no record
+  for (int i = 0; i < group.count(); ++i)
+    if (group.itemAt(i) == waving)
+      EXPECT_EQ(group.cellIcon(i)->toUrl(),
+                ImageURL::emoji(QString::fromStdString(emoji::applySkinTone(waving->emoji, SkinTone::Light))).toUrl());
+  model.setCategoryFilter(std::nullopt);
+  model.setFilter(QStringLiteral("grinning face"));
+  EXPECT_EQ(bench.navigationTitle(), QStringLiteral("Search Emojis - grinning face"));
+  installPreferenceStore(nullptr);
 }
 
 // --- actions ---

@@ -186,6 +186,9 @@ TEST(IntroViewTest, CardRunsItsActionOnReturnAndPageLeadsWithIcon) {
   EXPECT_TRUE(card->introMarkdown().isEmpty());
   EXPECT_FALSE(card->searchInteractive());
   ASSERT_TRUE(card->actionPanelView() && card->actionPanelView()->primaryAction());
+  EXPECT_EQ(card->actionPanelView()->primaryAction()->title(), QStringLiteral("Open AI Settings"));
+  ASSERT_FALSE(card->actionPanelView()->primaryAction()->shortcuts.isEmpty());
+  EXPECT_EQ(card->actionPanelView()->primaryAction()->shortcuts.first(), Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier));
   bench.navigation->executePrimaryAction();
   testsupport::settle(std::chrono::milliseconds(10));
   EXPECT_EQ(runs, 1);
