@@ -97,6 +97,24 @@ TEST(EmojiGridModelTest, SectionsFollowPinsVisitsAndCategory) {
   EXPECT_EQ(model.selectedItem(), 0);
 }
 
+TEST(EmojiGridModelTest, ViewCategoryChoiceNarrowsTheGrid) {
+  EmojiBench bench;
+  EmojiGridModel &model = bench.open();
+  const QStringList names = bench.host->categoryNames();
+  ASSERT_EQ(names.size(), 19);
+  EXPECT_EQ(names[0], QStringLiteral("All"));
+  EXPECT_EQ(names[4], QStringLiteral("Food & Drink"));
+  bench.host->setCategory(4);
+  EXPECT_EQ(bench.host->currentCategory(), 4);
+  ASSERT_EQ(EmojiBench::shown(model).size(), 1u);
+  EXPECT_EQ(EmojiBench::shown(model)[0].rfind("Food & Drink ", 0), 0u);
+  // Typing goes to the model through the view.
+  bench.host->textChanged(QStringLiteral("apple"));
+  EXPECT_GT(model.sources()[0]->count(), 0);
+  bench.host->setCategory(99); // out of range: all groups
+  EXPECT_EQ(bench.host->currentCategory(), 0);
+}
+
 TEST(EmojiGridModelTest, SearchWithinCategoryAndCategoryChangeRefilters) {
   EmojiBench bench;
   EmojiGridModel &model = bench.open();
