@@ -90,6 +90,7 @@
 #include "server/root/root_qml.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/media_extension.h"
+#include "server/scripts/screenshot_service.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_root_provider.h"
 #include "server/scripts/window_management_extension.h"
@@ -422,6 +423,8 @@ private:
   // The registry's setters, in the order that fixes nothing but the log; the member order fixes
   // the teardown.
   void registerServices() {
+    // Windows offers no screenshot provider: the service stays empty and its browser unlisted.
+    m_registry.setScreenshotService(std::make_unique<ScreenshotService>());
     // No Windows backend is a candidate yet, so the facade runs on the dummy and reports windows
     // as unavailable. No application runtime exists until its Windows class does.
     m_registry.setWindowManager(std::make_unique<WindowManager>());
