@@ -12,6 +12,7 @@
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/edit_keywords_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/paste_to_focused_window_action.h"
 #include "server/root/glyph_service.h"
 
 namespace {
@@ -21,6 +22,15 @@ GlyphService *glyphs(ApplicationContext *context) {
 }
 
 ImageURL emojiImage(const std::string &text) { return ImageURL::emoji(QString::fromStdString(text)); }
+
+// The picker command's choice; copy when no command's view is on top.
+EmojiDefaultAction defaultEmojiAction(ApplicationContext *context) {
+  const NavigationController *nav = context ? context->navigation : nullptr;
+  const NavigationController::ViewState *state = nav ? nav->currentViewState() : nullptr;
+  if (!state || !state->view || !state->view->commandController())
+    return EmojiDefaultAction::Copy;
+  return readEmojiPreferences(*state->view->commandController()).defaultAction;
+}
 
 } // namespace
 
@@ -160,8 +170,17 @@ std::unique_ptr<ActionPanelState> buildEmojiActionPanel(const emoji::EmojiInfo *
   editKeywords->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
 
   ActionPanelSectionState *main = panel->addSection();
-  // Without a paste service the default action cannot paste: "Copy" leads whatever it says.
-  main->addAction(std::make_shared<VisitEmojiActionWrapper>(std::move(copyEmoji), item->emoji));
+  auto visitCopy = std::make_shared<VisitEmojiActionWrapper>(std::move(copyEmoji), item->emoji);
+  // Where nothing can be pasted "Copy" leads, whatever the command's default says.
+  if (canPasteToFocusedWindow(context ? context->services : nullptr)) {
+    auto visitPaste = std::make_shared<VisitEmojiActionWrapper>(
+        std::make_unique<PasteToFocusedWindowAction>(ClipboardText{QString::fromStdString(copyText)}), item->emoji);
+    const bool pasteFirst = defaultEmojiAction(context) == EmojiDefaultAction::Paste;
+    main->addAction(pasteFirst ? visitPaste : visitCopy);
+    main->addAction(pasteFirst ? visitCopy : visitPaste);
+  } else {
+    main->addAction(std::move(visitCopy));
+  }
   main->addAction(std::move(copyName));
   main->addAction(std::move(copyCodepoint));
   main->addAction(std::move(copyCategory));

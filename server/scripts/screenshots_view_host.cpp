@@ -2,6 +2,7 @@
 #include "server/scripts/screenshots_view_host.h"
 
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/paste_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
@@ -11,6 +12,7 @@
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/paste_to_focused_window_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/search/fuzzy_matcher.h"
@@ -45,8 +47,7 @@ void closeWindow(ApplicationContext *context) {
     context->navigation->closeWindow();
 }
 
-// No paste service exists yet: pasting into another application is not offered.
-bool supportsPaste(ApplicationContext *) { return false; }
+bool supportsPaste(ApplicationContext *context) { return canPasteToFocusedWindow(context ? context->services : nullptr); }
 
 bool isRecording(const Screenshot &shot) { return shot.kind == Screenshot::Recording; }
 
@@ -360,6 +361,14 @@ void ScreenshotActions::pasteOrCopy(const Screenshot &shot, bool paste, Applicat
           tr("The file may have been moved or deleted."));
     if (ScreenshotService *service = screenshots(context))
       service->refresh();
+    return;
+  }
+  if (paste) {
+    PasteService *service = context->services->pasteService();
+    if (service->pasteContent(ClipboardFilePath{path}, ClipboardCopyOptions{}, false))
+      closeWindow(context);
+    else
+      toast(context, recording ? tr("Could not paste recording") : tr("Could not paste screenshot"), ToastStyle::danger);
     return;
   }
   ClipboardService *clipboard = context && context->services ? context->services->clipboard() : nullptr;

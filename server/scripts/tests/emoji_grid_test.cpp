@@ -313,6 +313,26 @@ TEST(EmojiActionsTest, PanelCopiesAndCountsTheUse) {
   EXPECT_FALSE(bench.glyphs().findMetadata(kGrinning).pinnedAt);
 }
 
+TEST(EmojiActionsTest, PasteIsOfferedBesideCopyWhereThePlatformCanPaste) {
+  for (const bool supports : {false, true}) {
+    SCOPED_TRACE(supports);
+    EmojiBench bench;
+    bench.enablePaste(supports);
+    auto panel = buildEmojiActionPanel(item(kGrinning), std::nullopt, &bench.context);
+    const ActionPanelSectionState &main = *panel->sections()[0];
+    // No picker command's view on top: its default counts as copy, so copy leads.
+    EXPECT_EQ(titles(main)[0], QStringLiteral("Copy"));
+    EXPECT_EQ(titles(main)[1], supports ? QStringLiteral("Paste to active window") : QStringLiteral("Copy name"));
+    if (!supports)
+      continue;
+    main.actions()[1]->execute(&bench.context);
+    EXPECT_EQ(bench.glyphs().findMetadata(kGrinning).visitCount, 1u) << "a paste counts a use too";
+    EXPECT_EQ(bench.journal.back(), "closed");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.pastes == 1; }));
+    EXPECT_EQ(bench.clipboardServer->written.back().text, text(kGrinning));
+  }
+}
+
 TEST(EmojiActionsTest, CodepointsOfSymbolsFlagsAndTonedEmoji) {
   EmojiBench bench;
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "server/scripts/tests/script_bench.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 
@@ -130,6 +131,30 @@ TEST(ScreenshotsViewTest, Subtitles) {
     EXPECT_EQ(ScreenshotGridSource::subtitleOf(recording), QString::fromUtf8(expected));
   }
   EXPECT_EQ(ScreenshotGridSource::subtitleOf(shotOn("/p/a.png", kToday)), QStringLiteral("1920 × 1080"));
+}
+
+TEST(ScreenshotsViewTest, PasteLeadsWhereThePlatformCanPaste) {
+  for (const bool supports : {false, true}) {
+    SCOPED_TRACE(supports);
+    ShotBench bench;
+    bench.enablePaste(supports);
+    const fs::path file = bench.picture("shot.png");
+    bench.provider->finish({.screenshots = {shotOn(file, kToday)}, .error = {}});
+    const Screenshot listed = *bench.selected();
+    const auto panel = ScreenshotActions::panel(listed, &bench.context);
+    const auto &first = panel->sections()[0]->actions();
+    EXPECT_EQ(first[0]->title(), supports ? QStringLiteral("Paste Screenshot") : QStringLiteral("Copy Screenshot"));
+    if (!supports) {
+      ScreenshotActions::pasteOrCopy(listed, true, &bench.context);
+      EXPECT_EQ(bench.toast(), "Cannot paste danger");
+      continue;
+    }
+    EXPECT_TRUE(first[0]->primary);
+    first[0]->execute(&bench.context);
+    EXPECT_EQ(bench.journal.back(), "closed");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.pastes == 1; }));
+    EXPECT_THAT(bench.clipboardServer->written.back().formats, testing::Contains(QStringLiteral("text/uri-list")));
+  }
 }
 
 TEST(ScreenshotsViewTest, MoveToTrashAndVanishedFiles) {

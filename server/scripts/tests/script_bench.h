@@ -9,11 +9,13 @@
 #pragma once
 
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/paste_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/desktop/window_manager.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
@@ -143,6 +145,28 @@ public:
     return running;
   }
 
+  // A paste service whose platform can paste or not, counting its keystrokes in `pastes`.
+  void enablePaste(bool supports) {
+    class Backend final : public AbstractPasteService {
+    public:
+      Backend(bool supports, int *pastes) : m_supports(supports), m_pastes(pastes) {}
+      bool supportsPaste() const override { return m_supports; }
+      bool paste(const AbstractWindowManager::AbstractWindow *, const AbstractApplication *) override {
+        ++*m_pastes;
+        return true;
+      }
+
+    private:
+      bool m_supports;
+      int *m_pastes;
+    };
+    if (!registry.windowManager())
+      registry.setWindowManager(std::make_unique<WindowManager>());
+    registry.setPasteService(std::make_unique<PasteService>(*registry.clipboard(), *registry.windowManager(),
+                                                            [](const QString &) { return ApplicationPtr(); },
+                                                            std::make_unique<Backend>(supports, &pastes)));
+  }
+
   // "<title> <style>" of the toast shown, or empty.
   std::string toast() const {
     const Toast *shown = registry.toastService()->current();
@@ -161,6 +185,7 @@ public:
   testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
   std::vector<std::string> journal;
   std::unique_ptr<CallbackAlertWidget> alert;
+  int pastes = 0;
 };
 
 } // namespace scripttest
