@@ -92,7 +92,25 @@ TEST(IpcServerDescriptors, OutOfDescriptorsTheServerRefusesClientsAndKeepsItsEnd
   const qint64 pid = server.pid();
   ASSERT_GT(pid, 0);
 
-  const qsizetype open = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+  // The work start-up leaves running (threads, files, the extension manager) settles first: a
+  // thread made after the limit below could not get its wake-up descriptor.
+  const auto entries = [pid](const char *folder) {
+    return QDir(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(folder)))
+        .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Dirs)
+        .size();
+  };
+  qsizetype open = -1;
+  qsizetype threads = -1;
+  int steady = 0;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    const qsizetype nowOpen = entries("fd");
+    const qsizetype nowThreads = entries("task");
+    steady = nowOpen == open && nowThreads == threads ? steady + 1 : 0;
+    open = nowOpen;
+    threads = nowThreads;
+    testsupport::settle(std::chrono::milliseconds(50));
+    return steady >= 20;
+  }, std::chrono::seconds(30)));
   ASSERT_GT(open, 0);
   rlimit limit{};
   ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &limit), 0) << std::strerror(errno);

@@ -141,13 +141,16 @@ TEST_F(RuntimeChild, ARunThatNeverEndsTimesOutAndIsUnloaded) {
   std::optional<Outcome> outcome;
   const auto started = runBackgroundExtensionCommand(
       command("forever", "() => new Promise(() => {})"), [&](const Outcome &result) { outcome = result; },
-      std::nullopt, 400);
+      std::nullopt, 40000);
   ASSERT_TRUE(started);
   QPointer<ExtensionCommandRuntime> runtime = *started;
-  EXPECT_EQ(runtime->timeoutTimer().interval(), 400);
+  EXPECT_EQ(runtime->timeoutTimer().interval(), 40000);
   EXPECT_EQ(ExtensionCommandRuntime::kHeadlessTimeoutMs, 60000);
   ASSERT_TRUE(testsupport::waitUntil([&] { return runtime && !runtime->sessionId().empty(); }, kWait));
   const std::string session = runtime->sessionId();
+  // The run is under way: its time is up now, however long the worker took to start.
+  ASSERT_TRUE(runtime->timeoutTimer().isActive());
+  const_cast<QTimer &>(runtime->timeoutTimer()).setInterval(0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }, kWait));
   EXPECT_EQ(*outcome, Outcome(std::unexpected(std::string("The command timed out."))));
   ASSERT_TRUE(testsupport::waitUntil([&] { return runtime.isNull(); }, kWait));
