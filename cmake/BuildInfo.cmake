@@ -19,6 +19,16 @@ set(ORVANTA_OPENAI_API_URL "https://api.openai.com/v1" CACHE STRING "The OpenAI 
 set(ORVANTA_GROQ_API_URL "https://api.groq.com/openai/v1" CACHE STRING "The Groq API, ending in /openai/v1")
 set(ORVANTA_MISTRAL_API_URL "https://api.mistral.ai/v1" CACHE STRING "The Mistral API, ending in /v1")
 set(ORVANTA_OPENROUTER_API_URL "https://openrouter.ai/api/v1" CACHE STRING "The OpenRouter API, ending in /api/v1")
+# The bug-report link and the store intro's links: the product's source repository (the link adds
+# "/issues/new"), the repository of the store's extensions and the extension documentation.
+set(ORVANTA_REPOSITORY_URL "https://github.com/vevuderiv/orvanta" CACHE STRING
+    "The product's source repository page, base of the bug-report link")
+set(ORVANTA_EXTENSIONS_REPOSITORY_URL "https://github.com/vevuderiv/extensions" CACHE STRING
+    "The repository of the own store's extensions")
+set(ORVANTA_EXTENSION_DOCS_URL "https://orvanta.app/docs/extensions" CACHE STRING "The extension documentation")
+# Where a binary comes from, as bug reports name it ("inno" for the Windows installer's build).
+set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build")
+set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 add_library(orvanta_build_info INTERFACE)
 target_include_directories(orvanta_build_info INTERFACE ${CMAKE_BINARY_DIR}/generated)
