@@ -25,7 +25,7 @@ set(ORVANTA_REPOSITORY_URL "https://github.com/vevuderiv/orvanta" CACHE STRING
     "The product's source repository page, base of the bug-report link")
 set(ORVANTA_EXTENSIONS_REPOSITORY_URL "https://github.com/vevuderiv/extensions" CACHE STRING
     "The repository of the own store's extensions")
-set(ORVANTA_EXTENSION_DOCS_URL "https://orvanta.app/docs/extensions" CACHE STRING "The extension documentation")
+set(ORVANTA_EXTENSION_DOCS_URL "https://docs.orvanta.app/extensions" CACHE STRING "The extension documentation")
 # Where a binary comes from, as bug reports name it ("inno" for the Windows installer's build).
 set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build")
 set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")

@@ -8,12 +8,14 @@
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 
+#include "build_info.h"
+
 #include <QVariantMap>
 
 namespace {
 
 constexpr const char *kCreatedPageContext = "CreateExtensionSuccessViewHost";
-constexpr const char *kCreatedPageDocumentationUrl = "https://docs.orvanta.app/extensions";
+constexpr const char *kCreatedPageDocumentationUrl = build_info::extensionDocsUrl;
 
 } // namespace
 
