@@ -72,6 +72,7 @@
 #include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/notification_identity.h"
 #include "server/platform/windows/url_scheme_registration.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/platform/windows/windows_global_shortcut_backend.h"
@@ -766,6 +767,7 @@ int startServer(const ServerLaunchOptions &options) {
   configureApplication();
   std::filesystem::path configPath = chooseConfigPath(options);
   core::createUserDirectories();
+  notificationidentity::registerNotificationIdentity();
   // Declared after the application object, so it is destroyed before it.
   ServiceRegistry registry;
   return ServerRun(options, registry, std::move(configPath), quitSignals).run();

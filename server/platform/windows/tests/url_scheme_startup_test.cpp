@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,14 @@ TEST(UrlSchemeStartup, SchemesAreTakenUnlessAnotherProgramOpensThem) {
 
     expectRegistered(desktop, "orvanta", handler);
     expectRegistered(desktop, "com.raycast", handler);
+    // The notification identity, written by the same start.
+    const QString icon = profile.localAppData() + "/orvanta/data/app-icon.png";
+    const std::string identity = R"(Software\Classes\AppUserModelId\com.vevuderiv.Orvanta)";
+    EXPECT_EQ(desktop.value(identity, "DisplayName"), "Orvanta");
+    EXPECT_EQ(desktop.value(identity, "IconUri"), QDir::toNativeSeparators(icon).toStdString());
+    QImageReader reader(icon);
+    EXPECT_EQ(reader.format(), "png");
+    EXPECT_EQ(reader.size(), QSize(256, 256));
     if (c.raycastKept) {
       EXPECT_EQ(desktop.value(classesKey("raycast", R"(\shell\open\command)")), c.raycastCommand);
       EXPECT_EQ(desktop.value(classesKey("raycast")), std::nullopt);
