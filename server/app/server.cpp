@@ -74,6 +74,7 @@
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
 #include "server/platform/windows/url_scheme_registration.h"
+#include "server/platform/windows/windows_notification_client.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/platform/windows/windows_global_shortcut_backend.h"
 #include "server/platform/windows/windows_layout_resolver.h"
@@ -768,6 +769,8 @@ int startServer(const ServerLaunchOptions &options) {
   std::filesystem::path configPath = chooseConfigPath(options);
   core::createUserDirectories();
   notificationidentity::registerNotificationIdentity();
+  // Each extension UI service makes its own client through it.
+  setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
   // Declared after the application object, so it is destroyed before it.
   ServiceRegistry registry;
   return ServerRun(options, registry, std::move(configPath), quitSignals).run();

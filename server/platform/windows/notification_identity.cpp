@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QString>
 
 Q_LOGGING_CATEGORY(lcNotification, "orvanta.notification")

@@ -3,7 +3,10 @@
 // Written at every start, once the per-user folders exist; write failures are not detected.
 #pragma once
 
+#include <QLoggingCategory>
 #include <QStringView>
+
+Q_DECLARE_LOGGING_CATEGORY(lcNotification)
 
 namespace notificationidentity {
 
