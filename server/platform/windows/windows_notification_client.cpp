@@ -16,8 +16,6 @@ constexpr QStringView kImage = u"<image placement=\"appLogoOverride\" src=\"%1\"
 constexpr QStringView kSilentAudio = u"<audio silent=\"true\"/>";
 constexpr QStringView kLaunchUrl = u"orvanta://open";
 
-winrt::hstring toHstring(const QString &text) { return winrt::hstring(text.toStdU16String()); }
-
 } // namespace
 
 QString WindowsNotificationClient::toastXml(const DesktopNotification &notification) {
@@ -35,12 +33,12 @@ bool WindowsNotificationClient::notify(const DesktopNotification &notification) 
   namespace Notifications = winrt::Windows::UI::Notifications;
   try {
     Dom::XmlDocument document;
-    document.LoadXml(toHstring(toastXml(notification)));
+    document.LoadXml(qStringToHstring(toastXml(notification)));
     Notifications::ToastNotification toast(document);
     if (notification.urgency == 2)
       toast.Priority(Notifications::ToastNotificationPriority::High);
     Notifications::ToastNotificationManager::CreateToastNotifier(
-        toHstring(notificationidentity::kAppUserModelId.toString()))
+        qStringToHstring(notificationidentity::kAppUserModelId.toString()))
         .Show(toast);
     return true;
   } catch (const winrt::hresult_error &error) {
