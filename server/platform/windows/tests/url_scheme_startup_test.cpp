@@ -177,3 +177,24 @@ TEST(UrlSchemeStartup, ASecondInstanceWritesNothingAndTheRegisteredCommandReache
 }
 
 } // namespace
+
+namespace {
+
+// A folder in the icon file's place makes the export fail; the identity is registered anyway.
+TEST(UrlSchemeStartup, AnIconThatCannotBeExportedStillRegistersTheIdentity) {
+  TempProfile profile;
+  DesktopFile desktop(profile);
+  const QString icon = profile.localAppData() + "/orvanta/data/app-icon.png";
+  ASSERT_TRUE(QDir().mkpath(icon));
+  ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog(kStarted)) << server.log().toStdString();
+  EXPECT_EQ(server.log().count("notification: failed to export app icon to " + QDir::toNativeSeparators(icon).toUtf8()),
+            1)
+      << server.log().toStdString();
+  server.stop();
+  const std::string identity = R"(Software\Classes\AppUserModelId\com.vevuderiv.Orvanta)";
+  EXPECT_EQ(desktop.value(identity, "DisplayName"), "Orvanta");
+  EXPECT_EQ(desktop.value(identity, "IconUri"), QDir::toNativeSeparators(icon).toStdString());
+}
+
+} // namespace
