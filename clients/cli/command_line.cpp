@@ -102,12 +102,4 @@ int buildCommandList(int argc, char **argv) {
   return app.run(argc, argv);
 }
 
-bool isDeeplink(std::string_view text) {
-  for (std::string_view scheme : {"orvanta", "raycast", "com.raycast"}) {
-    if (text.starts_with(scheme) && text.substr(scheme.size()).starts_with(":/"))
-      return true;
-  }
-  return false;
-}
-
 } // namespace cli

@@ -73,7 +73,4 @@ template <typename Enum> CLI::Validator enumWords(std::vector<std::pair<std::str
       "{" + allowed + "}");
 }
 
-// True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/".
-bool isDeeplink(std::string_view text);
-
 } // namespace cli

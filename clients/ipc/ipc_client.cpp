@@ -209,6 +209,14 @@ std::string percentEncode(std::string_view text) {
   return out;
 }
 
+bool isDeeplink(std::string_view text) {
+  for (std::string_view scheme : {"orvanta", "raycast", "com.raycast"}) {
+    if (text.starts_with(scheme) && text.substr(scheme.size()).starts_with(":/"))
+      return true;
+  }
+  return false;
+}
+
 ipc::Result<ipc::DeeplinkResponse> sendDeeplink(std::string_view url,
                                                 const std::vector<std::pair<std::string, std::string>> &parameters) {
   std::string link(url);

@@ -101,6 +101,10 @@ private:
   std::optional<std::uint64_t> m_refusedFrameSize; // set once an oversized frame closed the pipe
 };
 
+// True when `text` begins with "orvanta", "raycast" or "com.raycast" directly followed by ":/",
+// byte for byte: the test orvanta and orvanta-url-handler make before they send a link.
+bool isDeeplink(std::string_view text);
+
 // Percent-encoding of deep-link keys and values: A-Z, a-z, 0-9, "-", ".", "_" and "~" stay, every
 // other byte becomes "%" and two uppercase hexadecimal digits.
 std::string percentEncode(std::string_view text);

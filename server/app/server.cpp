@@ -72,6 +72,9 @@
 #include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
+#include "server/platform/windows/notification_identity.h"
+#include "server/platform/windows/url_scheme_registration.h"
+#include "server/platform/windows/windows_notification_client.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/platform/windows/windows_global_shortcut_backend.h"
 #include "server/platform/windows/windows_layout_resolver.h"
@@ -757,12 +760,17 @@ int startServer(const ServerLaunchOptions &options) {
     qCWarning(lcServer) << "another orvanta instance is already running";
     return 0;
   }
+  // After the instance check: a second instance about to exit writes nothing.
+  urlschemes::registerUrlSchemes();
 
   QGuiApplication app(fixedArgumentCount(), fixedArguments());
   QuitSignals quitSignals;
   configureApplication();
   std::filesystem::path configPath = chooseConfigPath(options);
   core::createUserDirectories();
+  notificationidentity::registerNotificationIdentity();
+  // Each extension UI service makes its own client through it.
+  setDesktopNotificationClientMaker([] { return std::make_unique<WindowsNotificationClient>(); });
   // Declared after the application object, so it is destroyed before it.
   ServiceRegistry registry;
   return ServerRun(options, registry, std::move(configPath), quitSignals).run();

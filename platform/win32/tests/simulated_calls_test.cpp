@@ -7,6 +7,7 @@
 #include "win32/shell_launch.h"
 #include "win32/simulated_desktop.h"
 #include "win32/win32.h"
+#include "win32/toast.h"
 #include "win32/winrt.h"
 
 #include "tests/support/test_files.h"
@@ -365,6 +366,36 @@ TEST_F(SimulatedCalls, OpenedProcessesReportTheirImageAndEndWithTerminateRight) 
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(OpenProcess(PROCESS_TERMINATE, FALSE, 0x7fffffff), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimulatedToasts, DocumentsKeepWellFormedTextAndShownToastsAreRecorded) {
+  using namespace winrt::Windows::Data::Xml::Dom;
+  using namespace winrt::Windows::UI::Notifications;
+  win32sim::clearShownToasts();
+  XmlDocument broken;
+  EXPECT_THROW(broken.LoadXml(u"<toast><text>1 < 2</text></toast>"), winrt::hresult_error);
+  EXPECT_THROW(broken.LoadXml(u"<toast>"), winrt::hresult_error);
+
+  XmlDocument document;
+  document.LoadXml(u"<toast><text>1 &lt; 2</text></toast>");
+  EXPECT_EQ(document.GetXml(), winrt::hstring(u"<toast><text>1 &lt; 2</text></toast>"));
+  ToastNotification toast(document);
+  toast.Priority(ToastNotificationPriority::High);
+  ToastNotificationManager::CreateToastNotifier(u"app.id").Show(toast);
+  win32sim::setToastsFail(true);
+  EXPECT_THROW(ToastNotificationManager::CreateToastNotifier(u"app.id").Show(toast), winrt::hresult_error);
+  win32sim::setToastsFail(false);
+
+  const auto shown = win32sim::shownToasts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].applicationId, u"app.id");
+  EXPECT_EQ(shown[0].xml, u"<toast><text>1 &lt; 2</text></toast>");
+  EXPECT_EQ(shown[0].priority, 1);
+  win32sim::clearShownToasts();
 }
 
 } // namespace

@@ -93,6 +93,8 @@ win::ComPtr<IShellItemImageFactory> allTasksItem(const QString &name) {
   return factory;
 }
 
+} // namespace
+
 QImage imageFromIcon(HICON icon) {
 #ifdef _WIN32
   return QImage::fromHICON(icon);
@@ -107,8 +109,6 @@ QImage imageFromIcon(HICON icon) {
   return image;
 #endif
 }
-
-} // namespace
 
 QImage imageFromBitmap(HBITMAP bitmap) {
   BITMAP info{};

@@ -22,6 +22,8 @@ QImage loadStockIcon(int id, QSize size);
 // A 32-bit ARGB copy of the bitmap, rows top-down; a bitmap without any alpha becomes opaque.
 // The caller keeps and deletes the bitmap.
 QImage imageFromBitmap(HBITMAP bitmap);
+// A 32-bit ARGB copy of the icon; the caller keeps and destroys the icon.
+QImage imageFromIcon(HICON icon);
 
 class WindowsShellIcons : public AbstractShellIcons {
 public:
