@@ -135,13 +135,19 @@ TEST(SystemRunViewHost, ACommandLineRowOnlyForAProgramThatExists) {
       // Runs of blanks and tabs count as one; quotes are ordinary characters.
       {"  notepad.exe \t  readme.txt  ", {"Execute query", "  notepad.exe readme.txt"}},
       {"notepad.exe \"my file\"", {"Execute query", "  notepad.exe \"my file\""}},
-      {"sub", {"Programs (1)", "  sub | ~/bin/sub"}},
   };
   for (const auto &[text, rows] : cases) {
     SCOPED_TRACE(text);
     bench.type(QString::fromUtf8(text));
     EXPECT_EQ(bench.rows(), rows);
   }
+  // A folder of that name is no program: no command-line row, and it leads the programs. The
+  // others may match too, through the letters of the test's own temporary folder in their paths.
+  bench.type(QStringLiteral("sub"));
+  const std::vector<std::string> sub = bench.rows();
+  ASSERT_GE(sub.size(), 2u);
+  EXPECT_TRUE(sub[0].starts_with("Programs (")) << sub[0];
+  EXPECT_EQ(sub[1], "  sub | ~/bin/sub");
   bench.type("notepad.exe readme.txt \"a b\"");
   EXPECT_EQ(bench.view->commandLineSection().words(), (QStringList{"notepad.exe", "readme.txt", "\"a", "b\""}));
 }
