@@ -27,6 +27,7 @@
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
 #include "server/extensions/api/extension.h"
+#include "server/extensions/core/orvanta_extension.h"
 #include "server/extensions/api/extension_interval_scheduler.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
@@ -587,6 +588,7 @@ private:
     // Without a power manager the power commands could only fail.
     if (PowerManagerHolder *power = m_registry.powerManager(); power && power->manager)
       manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));
+    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<OrvantaExtension>()));
     // Its commands follow what the window manager can do, asked once here.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));

@@ -1,0 +1,249 @@
+#include "server/extensions/core/orvanta_extension.h"
+
+#include "build_info.h"
+#include "server/config/config_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/extensions/core/bug_report_url.h"
+#include "server/extensions/store/orvanta_store_view_host.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
+#include "server/root/app_service.h"
+#include "server/scripts/intro_view_host.h"
+#include "server/scripts/power_management_extension.h"
+#include "server/scripts/script_command_service.h"
+
+#include <QFile>
+#include <QJsonValue>
+
+#include <system_error>
+#include <utility>
+
+namespace {
+
+ImageURL accentIcon(BuiltinIcon icon) { return ImageURL(icon).setBackgroundTint(ThemeColorRole::CoreAccent); }
+
+ToastService *toastsOf(const ApplicationContext *context) {
+  return context && context->services ? context->services->toastService() : nullptr;
+}
+
+AppService *appsOf(const ApplicationContext *context) {
+  return context && context->services ? context->services->appService() : nullptr;
+}
+
+void dangerToast(const ApplicationContext *context, const QString &title) {
+  if (ToastService *toasts = toastsOf(context))
+    toasts->setToast(title, ToastStyle::danger);
+}
+
+// Closes the launcher with the configured pop-to-root and forgets the typed text.
+void closeAndClear(const ApplicationContext *context) {
+  if (NavigationController *navigation = context ? context->navigation : nullptr) {
+    navigation->closeWindow();
+    navigation->clearSearchText();
+  }
+}
+
+// The store's listing and welcome page both need their pages in the program.
+bool storeViewsAvailable() {
+  return hasViewComponent(QStringLiteral("StoreListingView")) && hasViewComponent(QStringLiteral("IntroView"));
+}
+
+} // namespace
+
+// --- OrvantaExtension ---
+
+OrvantaExtension::OrvantaExtension(std::vector<AI::ToolContribution> tools) {
+  addCommand(std::make_shared<RefreshAppsCommand>());
+  addCommand(std::make_shared<ManageFallbackCommand>());
+  addCommand(std::make_shared<SearchEmojiCommand>());
+  addCommand(std::make_shared<ReportOrvantaBugCommand>());
+  addCommand(std::make_shared<SponsorOrvantaCommand>());
+  // Until its pages are part of the program the store would open a blank page.
+  if (storeViewsAvailable())
+    addCommand(std::make_shared<OrvantaStoreCommand>());
+  addCommand(std::make_shared<OrvantaListInstalledExtensionsCommand>());
+  addCommand(std::make_shared<OpenOrvantaConfig>());
+  addCommand(std::make_shared<OpenDefaultOrvantaConfig>());
+  addCommand(std::make_shared<ReloadScriptDirectoriesCommand>());
+  addCommand(std::make_shared<ShowLogs>());
+  for (AI::ToolContribution &tool : tools)
+    addTool(std::move(tool));
+  addCommand(std::make_shared<IconBrowserCommand>());
+  addCommand(std::make_shared<OAuthTokenStoreCommand>());
+  addCommand(std::make_shared<InspectLocalStorage>());
+}
+
+ImageURL OrvantaExtension::iconUrl() const { return accentIcon(BuiltinIcon::Orvanta); }
+
+// --- view commands ---
+
+QString ManageFallbackCommand::description() const {
+  return tr("Configure what commands are to be presented as fallback options when nothing matches the search in the "
+            "root search.");
+}
+ImageURL ManageFallbackCommand::iconUrl() const { return accentIcon(BuiltinIcon::Undo); }
+
+ImageURL SearchEmojiCommand::iconUrl() const { return accentIcon(BuiltinIcon::Emoji); }
+
+QString OrvantaListInstalledExtensionsCommand::description() const {
+  return tr("Show all third-party extensions that have been installed. This includes local extensions as well as "
+            "extensions downloaded from the stores (orvanta and raycast).");
+}
+ImageURL OrvantaListInstalledExtensionsCommand::iconUrl() const { return accentIcon(BuiltinIcon::Plug); }
+
+ImageURL IconBrowserCommand::iconUrl() const { return accentIcon(BuiltinIcon::Box); }
+
+QString OAuthTokenStoreCommand::description() const {
+  return tr("Manage OAuth token sets that have been saved by extensions providing OAuth integrations.");
+}
+ImageURL OAuthTokenStoreCommand::iconUrl() const { return accentIcon(BuiltinIcon::Key); }
+
+QString InspectLocalStorage::description() const {
+  return tr("Browse data stored in Orvanta's local storage. This includes data stored for builtin extensions as well "
+            "as third-party extensions making use of the LocalStorage API.");
+}
+ImageURL InspectLocalStorage::iconUrl() const { return accentIcon(BuiltinIcon::Coin); }
+
+// --- link commands ---
+
+ReportOrvantaBugCommand::ReportOrvantaBugCommand(std::filesystem::path osReleaseFile)
+    : m_osReleaseFile(std::move(osReleaseFile)) {}
+
+QString ReportOrvantaBugCommand::description() const {
+  return tr("Navigate to Orvanta issue creation page with all relevant informations pre-filled.");
+}
+ImageURL ReportOrvantaBugCommand::iconUrl() const { return accentIcon(BuiltinIcon::Bug); }
+
+std::vector<CommandArgument> ReportOrvantaBugCommand::arguments() const {
+  return {CommandArgument{.name = QStringLiteral("title"),
+                          .type = CommandArgument::Type::Text,
+                          .placeholder = tr("Title"),
+                          .required = false,
+                          .data = std::nullopt}};
+}
+
+QUrl ReportOrvantaBugCommand::url(const ArgumentValues &arguments) const {
+  return makeBugReportUrl(arguments.empty() ? QString() : arguments.front().second, m_osReleaseFile);
+}
+
+ImageURL SponsorOrvantaCommand::iconUrl() const { return accentIcon(BuiltinIcon::Heart); }
+
+QUrl SponsorOrvantaCommand::url(const ArgumentValues &arguments) const {
+  static_cast<void>(arguments);
+  return QUrl(QString::fromUtf8(build_info::sponsorUrl));
+}
+
+// --- the store ---
+
+ImageURL OrvantaStoreCommand::iconUrl() const { return accentIcon(BuiltinIcon::Cart).setBadge(BuiltinIcon::ArrowDown); }
+
+const QString &OrvantaStoreCommand::introMarkdown() {
+  static const QString markdown =
+      tr("\n"
+         "# Welcome to the orvanta extension store\n"
+         "\n"
+         "The orvanta extension store features community-built extensions that have been approved by our core "
+         "contributors.\n"
+         "\n"
+         "Every extension listed here has its source code available in the [vevuderiv/extensions](%1) repository.\n"
+         "\n"
+         "If you're looking to build your own extension, take a look at the [documentation](%2). If you think your "
+         "extension would be a good fit for the store, feel free to submit it!\n")
+          .arg(QString::fromUtf8(build_info::extensionsRepositoryUrl), QString::fromUtf8(build_info::extensionDocsUrl));
+  return markdown;
+}
+
+void OrvantaStoreCommand::execute(const TypedCommandController<StoreIntroPreferences, NoPreferences> &controller) {
+  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
+  if (!navigation)
+    return;
+  const LocalStorageScope storage = controller.controller().storage();
+  const QString completedKey = QStringLiteral("introCompleted");
+  const QJsonValue completed = storage.getItem(completedKey);
+  if (!controller.preferences().alwaysShowIntro && completed.isBool() && completed.toBool()) {
+    navigation->pushView(new OrvantaStoreViewHost);
+    return;
+  }
+  // The intro lives on the navigation stack, which outlives it.
+  navigation->pushView(new IntroViewHost(introMarkdown(), accentIcon(BuiltinIcon::Cart), tr("Continue to store"),
+                                         [storage, completedKey, navigation] {
+                                           storage.setItem(completedKey, QJsonValue(true));
+                                           navigation->replaceView(new OrvantaStoreViewHost);
+                                         }));
+}
+
+// --- files ---
+
+ImageURL OpenOrvantaConfig::iconUrl() const { return accentIcon(BuiltinIcon::Pencil); }
+
+void OpenOrvantaConfig::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  const config::Manager *config = context && context->services ? context->services->config() : nullptr;
+  if (AppService *apps = appsOf(context); apps && config)
+    apps->openTarget(QString::fromStdString(config->userConfigPath().string()));
+  closeAndClear(context);
+}
+
+ImageURL OpenDefaultOrvantaConfig::iconUrl() const { return accentIcon(BuiltinIcon::Pencil); }
+
+std::filesystem::path OpenDefaultOrvantaConfig::copyPath() { return core::runtimeDir() / "default-config.jsonc"; }
+
+void OpenDefaultOrvantaConfig::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  const std::filesystem::path path = copyPath();
+  QFile target(QString::fromStdString(path.string()));
+  // The copy of an earlier use is read-only; it is replaced, not edited.
+  if (target.exists()) {
+    target.setPermissions(target.permissions() | QFileDevice::WriteOwner);
+    target.remove();
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    dangerToast(context, tr("Failed to open temporary file"));
+    return;
+  }
+  QFile defaults(QStringLiteral(":config.jsonc"));
+  if (!defaults.open(QIODevice::ReadOnly)) {
+    dangerToast(context, tr("Failed to open default config file"));
+    return;
+  }
+  target.write(defaults.readAll());
+  target.flush();
+  target.close();
+  target.setPermissions(QFileDevice::ReadOwner);
+  if (AppService *apps = appsOf(context))
+    apps->openTarget(target.fileName());
+  closeAndClear(context);
+}
+
+ImageURL ShowLogs::iconUrl() const { return accentIcon(BuiltinIcon::Paragraph); }
+
+QString ShowLogs::name() const { return QCoreApplication::translate("OpenOrvantaConfig", "Show Log File"); }
+
+QString ShowLogs::description() const {
+  return QCoreApplication::translate("OpenOrvantaConfig", "Open the Orvanta log file in your file browser");
+}
+
+void ShowLogs::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  if (AppService *apps = appsOf(context))
+    apps->showInFileBrowser(core::stateDir() / "orvanta.log", true);
+  if (NavigationController *navigation = context ? context->navigation : nullptr)
+    navigation->closeWindow();
+}
+
+// --- scripts ---
+
+ImageURL ReloadScriptDirectoriesCommand::iconUrl() const { return accentIcon(BuiltinIcon::Code); }
+
+void ReloadScriptDirectoriesCommand::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  if (ScriptCommandService *scripts = context && context->services ? context->services->scriptCommands() : nullptr)
+    scripts->rescan();
+  if (ToastService *toasts = toastsOf(context))
+    toasts->setToast(tr("New scan triggered, index will update shortly"), ToastStyle::success);
+}
