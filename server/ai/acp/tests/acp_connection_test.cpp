@@ -262,6 +262,26 @@ TEST_F(AcpConnectionTest, TheIdleStopWaitsForTurnsAndWaitersAndANewNeedStartsAFr
   })) << "a second child";
 }
 
+TEST_F(AcpConnectionTest, AWaiterThatAsksAgainWhileTheProviderGoesStartsNoNewAgent) {
+  scenario(R"({"initialize":{"ignore":true}})");
+  makeProvider();
+  std::optional<AI::ProviderStatus> first;
+  std::optional<AI::ProviderStatus> second;
+  AI::AcpProvider *raw = provider.get();
+  provider->ensureReady([&, raw](const std::expected<void, AI::ProviderStatus> &outcome) {
+    first = outcome.error();
+    raw->ensureReady([&second](const std::expected<void, AI::ProviderStatus> &again) { second = again.error(); });
+  });
+  ASSERT_TRUE(waitForSent("initialize"));
+  dropProvider();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->details, "The agent was removed.");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->message, "The agent was removed.");
+  testsupport::settle(std::chrono::milliseconds(200));
+  EXPECT_EQ(std::ranges::count(agentLog(), std::string(R"(ARGS [])")), 1) << "one child only";
+}
+
 TEST_F(AcpConnectionTest, TheIdleStopWaitsWhileSomeoneWaitsForTheHandshake) {
   scenario(R"({"initialize":{"ignore":true}})");
   makeProvider();
