@@ -69,18 +69,18 @@ std::optional<std::string> toolOutputText(const std::vector<ToolCallContent> &co
   std::string joined;
   bool any = false;
   for (const ToolCallContent &element : content) {
-    std::string piece;
+    std::string contribution;
     if (element.type == "content") {
       if (element.content && element.content->text)
-        piece = *element.content->text;
+        contribution = *element.content->text;
     } else if (element.type == "diff" && element.path) {
-      piece = *element.path + '\n' + element.newText.value_or(std::string());
+      contribution = *element.path + '\n' + element.newText.value_or(std::string());
     }
-    if (piece.empty())
+    if (contribution.empty())
       continue;
     if (any)
       joined += '\n';
-    joined += piece;
+    joined += contribution;
     any = true;
   }
   if (!any)
