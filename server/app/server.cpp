@@ -48,6 +48,8 @@
 #include "server/ai/ai_service.h"
 #include "server/ai/conversation_store.h"
 #include "server/ai/local_model_registry.h"
+#include "server/ai/provider_types.h"
+#include "server/ai/acp/acp_provider.h"
 #include "server/ai/providers/audiocpp_provider.h"
 #include "server/ai/providers/groq_provider.h"
 #include "server/ai/providers/lemonade_provider.h"
@@ -519,6 +521,12 @@ private:
     factory.add("lemonade", vendorProvider<AI::LemonadeProvider>());
     factory.add("audio-cpp", vendorProvider<AI::AudioCppProvider>());
     factory.add("openrouter", vendorProvider<AI::OpenRouterProvider>());
+    // Every agent type: the presets and the custom agent.
+    for (const AI::ProviderTypeInfo &row : AI::providerTypes())
+      if (row.category == AI::ProviderTypeInfo::Category::Agent)
+        factory.add(std::string(row.id), [](const std::string &id, std::string_view type) {
+          return std::make_unique<AI::AcpProvider>(id, std::string(type));
+        });
     return factory;
   }
 

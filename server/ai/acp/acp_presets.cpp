@@ -1,0 +1,105 @@
+#include "server/ai/acp/acp_presets.h"
+
+#include "server/ai/json_line_process.h"
+#include "server/ai/provider_types.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <array>
+
+namespace AI::acp {
+
+namespace {
+
+constexpr std::array<AgentPreset, 11> kPresets{{
+    {"claude-code", "claude-agent-acp", "", "@agentclientprotocol/claude-agent-acp@0.101.0", "claude",
+     "ANTHROPIC_API_KEY"},
+    {"codex", "codex-acp", "", "@agentclientprotocol/codex-acp@2.6.0", "codex login", ""},
+    {"antigravity", "agy", "acp", "", "agy", ""},
+    {"opencode", "opencode", "acp", "", "opencode auth login", ""},
+    {"qwen-code", "qwen", "--acp", "", "qwen", ""},
+    {"kilo", "kilo", "acp", "", "kilo auth login", ""},
+    {"mistral-vibe", "vibe-acp", "", "", "vibe --setup", ""},
+    {"github-copilot", "copilot", "--acp", "@github/copilot@1.0.108", "copilot", ""},
+    {"cursor", "cursor-agent", "acp", "", "cursor-agent login", ""},
+    {"grok-build", "grok", "agent stdio", "@xai-official/grok@1.0.79", "grok", ""},
+    {"goose", "goose", "acp", "", "goose configure", ""},
+}};
+
+QString presetText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QString presetTr(const char *text) { return QCoreApplication::translate("AI::AcpProvider", text); }
+
+} // namespace
+
+const AgentPreset *findAgentPreset(std::string_view kind) {
+  for (const AgentPreset &preset : kPresets)
+    if (preset.id == kind)
+      return &preset;
+  return nullptr;
+}
+
+QStringList presetArguments(const AgentPreset &preset) {
+  return presetText(preset.arguments).split(u' ', Qt::SkipEmptyParts);
+}
+
+std::optional<AgentCommand> presetCommand(const AgentPreset &preset) {
+  if (const std::optional<QString> program = findAgentExecutable({}, presetText(preset.executable)))
+    return AgentCommand{*program, presetArguments(preset)};
+  if (preset.npmPackage.empty())
+    return std::nullopt;
+  if (const std::optional<QString> npx = findAgentExecutable({}, QStringLiteral("npx")))
+    return AgentCommand{*npx, {QStringLiteral("-y"), presetText(preset.npmPackage)}};
+  return std::nullopt;
+}
+
+std::expected<AgentCommand, QString> resolveAgentCommand(std::string_view kind, const QString &command,
+                                                         const QString &displayName) {
+  if (!command.isEmpty()) {
+    QStringList words = QProcess::splitCommand(command);
+    if (words.isEmpty())
+      return std::unexpected(presetTr("No command is set."));
+    const QString typed = words.takeFirst();
+    // Only a slash makes an explicit path: a name written with backslashes is searched by name.
+    const std::optional<QString> found =
+        typed.contains(u'/') ? findAgentExecutable(typed, {}) : findAgentExecutable({}, typed);
+    if (!found)
+      return std::unexpected(presetTr("Could not find %1.").arg(typed));
+    return AgentCommand{*found, words};
+  }
+  const AgentPreset *preset = findAgentPreset(kind);
+  if (!preset)
+    return std::unexpected(presetTr("No command is set."));
+  if (std::optional<AgentCommand> found = presetCommand(*preset))
+    return *std::move(found);
+  if (!preset->npmPackage.empty())
+    return std::unexpected(presetTr("Requires Node.js to run %1, or %2 to be installed.")
+                               .arg(displayName, presetText(preset->executable)));
+  return std::unexpected(presetTr("%1 is not installed, or could not be found.").arg(displayName));
+}
+
+std::vector<Preference> acpAgentPresetSchema(std::string_view kind) {
+  std::vector<Preference> schema = declaredPreferences<AgentFields>();
+  const AgentPreset *preset = findAgentPreset(kind);
+  if (!preset)
+    return schema;
+  QStringList line;
+  if (const std::optional<AgentCommand> found = presetCommand(*preset))
+    line = QStringList{found->program} + found->arguments;
+  else
+    line = QStringList{presetText(preset->executable)} + presetArguments(*preset);
+  for (Preference &field : schema)
+    if (field.name == QLatin1String("command"))
+      field.placeholder = line.join(u' ');
+  return schema;
+}
+
+QString acpAgentPresetMissing(std::string_view kind) {
+  const AgentPreset *preset = findAgentPreset(kind);
+  if (!preset || presetCommand(*preset))
+    return {};
+  return preset->npmPackage.empty() ? presetTr("Not installed") : presetTr("Requires Node.js");
+}
+
+} // namespace AI::acp

@@ -1,0 +1,55 @@
+// The agent programs Orvanta knows by name, and how an agent's command line is found: a command
+// the user set (split like a shell would, the program searched like an agent program), else the
+// preset's own program, else the preset's npm package run through npx. Also the two things the
+// settings pages ask of a preset: its schema with the command line it would run, and whether its
+// program is missing.
+#pragma once
+
+#include "server/commands/preference.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace AI::acp {
+
+struct AgentPreset {
+  std::string_view id;
+  std::string_view executable;
+  std::string_view arguments; // split at spaces
+  std::string_view npmPackage; // empty: not run through npx
+  std::string_view signInCommand;
+  std::string_view apiKeyVariable; // removed from the agent's environment; may be empty
+};
+
+struct AgentCommand {
+  QString program; // absolute
+  QStringList arguments;
+  bool operator==(const AgentCommand &) const = default;
+};
+
+// Exact id; null for the custom agent "acp" and every other type.
+const AgentPreset *findAgentPreset(std::string_view kind);
+
+QStringList presetArguments(const AgentPreset &preset);
+// The preset's program with its arguments, else npx with "-y" and the package; none when neither
+// is found.
+std::optional<AgentCommand> presetCommand(const AgentPreset &preset);
+
+// The configured command, else the preset's, or the sentence that says why there is none.
+std::expected<AgentCommand, QString> resolveAgentCommand(std::string_view kind, const QString &command,
+                                                         const QString &displayName);
+
+// The settings of a preset: the one "command" field, its placeholder the command line the
+// preset would run now.
+std::vector<Preference> acpAgentPresetSchema(std::string_view kind);
+
+// "Requires Node.js" or "Not installed" for a preset whose program cannot be found; empty for any
+// other type and when it is found. A command the user set is not considered.
+QString acpAgentPresetMissing(std::string_view kind);
+
+} // namespace AI::acp

@@ -1,0 +1,128 @@
+// How an agent's command is found: a configured command line, the preset's program, or npx with
+// the preset's package; what is said when none is found; the presets' settings and install status;
+// and what the agent's environment lacks.
+#include "server/ai/acp/acp_presets.h"
+
+#include "acp_agent_fixture.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+using acptest::AcpAgentTest;
+
+class AcpCommandTest : public AcpAgentTest {
+protected:
+  AcpCommandTest() : node(QStandardPaths::findExecutable(QStringLiteral("node"))), path("PATH", bin()) {
+    QDir().mkpath(bin());
+  }
+
+  QString bin() const { return files.filePath(QStringLiteral("bin")); }
+
+  // An executable shell script that runs the scripted agent with its arguments.
+  QString install(const QString &folder, const QString &name) {
+    QDir().mkpath(folder);
+    const QString file = folder + u'/' + name;
+    QFile script(file);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    // PATH holds only the test's folders: node is named by its full path.
+    script.write("#!/bin/sh\nexec " + QFile::encodeName(node) + ' ' + QFile::encodeName(acptest::agentScript()) +
+                 " \"$@\"\n");
+    script.close();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return file;
+  }
+
+  static std::expected<AI::acp::AgentCommand, QString> resolve(std::string_view kind, const QString &command,
+                                                               const QString &name = QStringLiteral("Agent")) {
+    return AI::acp::resolveAgentCommand(kind, command, name);
+  }
+
+  QString node;
+  testsupport::ScopedVariable path;
+};
+
+using Resolved = std::expected<AI::acp::AgentCommand, QString>;
+
+TEST_F(AcpCommandTest, ConfiguredCommands) {
+  const QString onPath = install(bin(), QStringLiteral("my-agent"));
+  const QString inHome = install(profile.home() + QStringLiteral("/bin"), QStringLiteral("x"));
+  const QString userTool = install(profile.home() + QStringLiteral("/.local/bin"), QStringLiteral("tool-agent"));
+
+  EXPECT_EQ(resolve("acp", QString()), Resolved(std::unexpected(QStringLiteral("No command is set."))));
+  EXPECT_EQ(resolve("acp", QStringLiteral("   ")), Resolved(std::unexpected(QStringLiteral("No command is set."))));
+  EXPECT_EQ(resolve("acp", QStringLiteral("/no/such/agent --acp")),
+            Resolved(std::unexpected(QStringLiteral("Could not find /no/such/agent."))));
+  EXPECT_EQ(resolve("acp", QStringLiteral("missing-agent")),
+            Resolved(std::unexpected(QStringLiteral("Could not find missing-agent."))));
+  EXPECT_EQ(resolve("acp", QStringLiteral("~/bin/x --acp")),
+            Resolved(AI::acp::AgentCommand{inHome, {QStringLiteral("--acp")}}));
+  EXPECT_EQ(resolve("acp", QStringLiteral("my-agent \"two words\" --acp")),
+            Resolved(AI::acp::AgentCommand{onPath, {QStringLiteral("two words"), QStringLiteral("--acp")}}));
+  EXPECT_EQ(resolve("acp", onPath), Resolved(AI::acp::AgentCommand{onPath, {}})) << "an absolute path";
+  EXPECT_EQ(resolve("acp", QStringLiteral("tool-agent")), Resolved(AI::acp::AgentCommand{userTool, {}}))
+      << "a user tool folder off PATH";
+  EXPECT_EQ(resolve("acp", QStringLiteral(R"(tools\my-agent)")),
+            Resolved(std::unexpected(QStringLiteral(R"(Could not find tools\my-agent.)"))))
+      << "backslashes are no path here: searched by name";
+  // A configured command wins over the preset's.
+  EXPECT_EQ(resolve("goose", QStringLiteral("my-agent")), Resolved(AI::acp::AgentCommand{onPath, {}}));
+}
+
+TEST_F(AcpCommandTest, PresetCommands) {
+  EXPECT_EQ(resolve("acp", QString()), Resolved(std::unexpected(QStringLiteral("No command is set."))));
+  EXPECT_EQ(resolve("github-copilot", QString(), QStringLiteral("GitHub Copilot")),
+            Resolved(std::unexpected(QStringLiteral("Requires Node.js to run GitHub Copilot, or copilot to be installed."))));
+  EXPECT_EQ(resolve("goose", QString(), QStringLiteral("goose")),
+            Resolved(std::unexpected(QStringLiteral("goose is not installed, or could not be found."))));
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("github-copilot"), QStringLiteral("Requires Node.js"));
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("goose"), QStringLiteral("Not installed"));
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("acp"), QString());
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("ollama"), QString());
+
+  const std::vector<Preference> gooseSchema = AI::acp::acpAgentPresetSchema("goose");
+  ASSERT_EQ(gooseSchema.size(), 1U);
+  EXPECT_EQ(gooseSchema[0].name, QStringLiteral("command"));
+  EXPECT_EQ(gooseSchema[0].placeholder, QStringLiteral("goose acp")) << "the default program and arguments";
+  EXPECT_FALSE(gooseSchema[0].required);
+
+  const QString npx = install(bin(), QStringLiteral("npx"));
+  const AI::acp::AgentCommand viaNpx{npx, {QStringLiteral("-y"), QStringLiteral("@agentclientprotocol/claude-agent-acp@0.101.0")}};
+  EXPECT_EQ(resolve("claude-code", QString()), Resolved(viaNpx));
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("claude-code"), QString());
+  EXPECT_EQ(AI::acp::acpAgentPresetSchema("claude-code")[0].placeholder,
+            npx + QStringLiteral(" -y @agentclientprotocol/claude-agent-acp@0.101.0"));
+  EXPECT_EQ(AI::acp::acpAgentPresetMissing("goose"), QStringLiteral("Not installed")) << "no package for npx";
+
+  const QString grok = install(bin(), QStringLiteral("grok"));
+  EXPECT_EQ(resolve("grok-build", QString()),
+            Resolved(AI::acp::AgentCommand{grok, {QStringLiteral("agent"), QStringLiteral("stdio")}}))
+      << "the program before npx";
+  EXPECT_EQ(AI::acp::acpAgentPresetSchema("grok-build")[0].placeholder, grok + QStringLiteral(" agent stdio"));
+}
+
+TEST_F(AcpCommandTest, ClaudeCodeThroughNpxRunsWithoutTheApiKey) {
+  install(bin(), QStringLiteral("npx"));
+  scenario(R"({"reportEnv":["ANTHROPIC_API_KEY","ORVANTA_TEST_KEPT"]})");
+  testsupport::ScopedVariable key("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-secret"));
+  testsupport::ScopedVariable kept("ORVANTA_TEST_KEPT", QStringLiteral("yes"));
+  provider = std::make_unique<acptest::BridgedAcpProvider>("claude", "claude-code");
+  provider->configure(acptest::settingsOf(R"({"command":""})"));
+  ASSERT_TRUE(ready());
+  const std::vector<std::string> lines = agentLog();
+  EXPECT_NE(std::ranges::find(lines, R"(ARGS ["-y","@agentclientprotocol/claude-agent-acp@0.101.0"])"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "ENV ANTHROPIC_API_KEY=<unset>"), lines.end());
+  EXPECT_NE(std::ranges::find(lines, "ENV ORVANTA_TEST_KEPT=yes"), lines.end()) << "the rest of the environment";
+}
+
+TEST_F(AcpCommandTest, AnUnresolvableCommandFailsTheWaitersWithoutAChild) {
+  provider = std::make_unique<acptest::BridgedAcpProvider>("g", "goose");
+  provider->configure({});
+  const auto outcome = ready();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "goose is not installed, or could not be found."}));
+  EXPECT_FALSE(provider->isRunning());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#!/usr/bin/env node
+// Plays an agent program for the tests of the agent provider. It speaks one JSON text per line
+// and follows the scenario in the JSON file named by ORVANTA_TEST_ACP_SCENARIO; every line it
+// reads is appended to the file named by ORVANTA_TEST_ACP_LOG, and its arguments and the
+// environment variables named in the scenario's "reportEnv" go there first.
+//
+// Scenario keys:
+//   "onStart":  lines written at once (texts, written as they are, malformed ones too)
+//   "stderr":   text written to standard error at once
+//   "<method>": what a request of that method gets: one action, or a list used in turn (the last
+//               one repeats). An action may hold
+//                 "result" (any JSON) or "error" (an object): the reply
+//                 "ignore": true    no reply
+//                 "before", "after": lines written around the reply; "$ID" stands for the raw id
+//                 "replyId":         the raw id text the reply carries instead
+//                 "exit": code       leave after the reply (with "exitMessage" on stderr)
+//                 "hang": true       from now on read on, answer nothing and ignore a closed input
+// Without an action "initialize" and "session/new" get plain successful replies (sessions are
+// numbered "session-1", ...), every other request an empty result; notifications get nothing.
+'use strict';
+
+const fs = require('fs');
+const readline = require('readline');
+
+const scenario = process.env.ORVANTA_TEST_ACP_SCENARIO
+  ? JSON.parse(fs.readFileSync(process.env.ORVANTA_TEST_ACP_SCENARIO, 'utf8'))
+  : {};
+const logPath = process.env.ORVANTA_TEST_ACP_LOG;
+const seen = {};
+let sessions = 0;
+let hanging = false;
+
+function log(text) {
+  if (logPath) fs.appendFileSync(logPath, text + '\n');
+}
+
+function write(line) {
+  fs.writeSync(1, line + '\n');
+}
+
+log('ARGS ' + JSON.stringify(process.argv.slice(2)));
+for (const name of scenario.reportEnv || [])
+  log('ENV ' + name + '=' + (name in process.env ? process.env[name] : '<unset>'));
+log('CWD ' + process.cwd());
+if (scenario.stderr) fs.writeSync(2, scenario.stderr);
+for (const line of scenario.onStart || []) write(line);
+
+function actionFor(method) {
+  const count = seen[method] || 0;
+  seen[method] = count + 1;
+  const rule = scenario[method];
+  if (rule === undefined) return {};
+  if (Array.isArray(rule)) return rule[Math.min(count, rule.length - 1)];
+  return rule;
+}
+
+function defaultResult(method) {
+  if (method === 'initialize')
+    return { protocolVersion: 1, agentCapabilities: { promptCapabilities: { image: false } } };
+  return {};
+}
+
+function rawIdOf(line) {
+  // The id as it stands in the line, so that tests see it echoed byte for byte.
+  const match = /"id":("(?:[^"\\]|\\.)*"|[^,}]+)/.exec(line);
+  return match ? match[1] : 'null';
+}
+
+const input = readline.createInterface({ input: process.stdin });
+input.on('line', (line) => {
+  log(line);
+  if (hanging) return;
+  let message;
+  try {
+    message = JSON.parse(line);
+  } catch (e) {
+    return;
+  }
+  if (message.method === undefined || message.id === undefined) return;
+  const action = actionFor(message.method);
+  const id = action.replyId !== undefined ? action.replyId : rawIdOf(line);
+  for (const extra of action.before || []) write(extra.split('$ID').join(id));
+  if (action.hang) {
+    hanging = true;
+    setInterval(() => {}, 1000);
+    return;
+  }
+  if (!action.ignore) {
+    if (action.error !== undefined) {
+      write(`{"jsonrpc":"2.0","id":${id},"error":${JSON.stringify(action.error)}}`);
+    } else {
+      let result = action.result !== undefined ? action.result : defaultResult(message.method);
+      if (message.method === 'session/new' && typeof result === 'object' && result !== null && !('sessionId' in result))
+        result = Object.assign({ sessionId: 'session-' + ++sessions }, result);
+      write(`{"jsonrpc":"2.0","id":${id},"result":${JSON.stringify(result)}}`);
+    }
+  }
+  for (const extra of action.after || []) write(extra.split('$ID').join(id));
+  if (action.exit !== undefined) {
+    if (action.exitMessage) fs.writeSync(2, action.exitMessage);
+    process.exit(action.exit);
+  }
+});
+input.on('close', () => {
+  if (!hanging) process.exit(0);
+});
