@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace Audio {
 
 namespace {
@@ -20,8 +22,17 @@ void appendLittleEndian16(QByteArray &bytes, std::uint16_t value) {
 
 } // namespace
 
+std::vector<std::int16_t> Recording::toPcm16() const {
+  std::vector<std::int16_t> pcm(samples.size());
+  // Single precision, as the samples are: 0.5 gives 16383, not a rounded 16384.
+  std::ranges::transform(samples, pcm.begin(),
+                         [](float sample) { return std::int16_t(std::clamp(sample, -1.0f, 1.0f) * 32767.0f); });
+  return pcm;
+}
+
 QByteArray Recording::toWav() const {
   constexpr std::uint16_t kBytesPerSample = 2;
+  const std::vector<std::int16_t> pcm = toPcm16();
   const std::uint32_t dataSize = std::uint32_t(samples.size() * kBytesPerSample);
   QByteArray wav;
   wav.reserve(qsizetype(44 + dataSize));
@@ -40,7 +51,7 @@ QByteArray Recording::toWav() const {
   appendLittleEndian32(wav, dataSize);
   const qsizetype header = wav.size();
   wav.resize(header + qsizetype(dataSize));
-  qToLittleEndian<std::int16_t>(samples.data(), qsizetype(samples.size()), wav.data() + header);
+  qToLittleEndian<std::int16_t>(pcm.data(), qsizetype(pcm.size()), wav.data() + header);
   return wav;
 }
 

@@ -285,12 +285,14 @@ TEST_F(ProviderTest, ChatsAreStreamedFromTheServer) {
 
 // --- transcription ---
 
-Audio::Recording recordingOf(std::vector<std::int16_t> samples) {
+Audio::Recording recordingOf(std::vector<float> samples) {
   return {.channels = 1, .sampleRate = 16000, .samples = std::move(samples)};
 }
 
 TEST(AudioRecording, WavFilesHaveTheirHeaderAndLittleEndianSamples) {
-  const Audio::Recording stereo{.channels = 2, .sampleRate = 44100, .samples = {1, -2, 0x1234, -32768}};
+  // 0x1234 / 32767 lies just above 0x1234, so truncation gives it back.
+  const Audio::Recording stereo{
+      .channels = 2, .sampleRate = 44100, .samples = {1.5f / 32767, -2.5f / 32767, 4660.5f / 32767, -1.0f}};
   const QByteArray wav = stereo.toWav();
   ASSERT_EQ(wav.size(), 44 + 8);
   const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(wav.constData() + at); };
@@ -307,7 +309,7 @@ TEST(AudioRecording, WavFilesHaveTheirHeaderAndLittleEndianSamples) {
   EXPECT_EQ(u16(34), 16u);
   EXPECT_EQ(wav.mid(36, 4), "data");
   EXPECT_EQ(u32(40), 8u);
-  EXPECT_EQ(wav.mid(44), QByteArray("\x01\x00\xfe\xff\x34\x12\x00\x80", 8));
+  EXPECT_EQ(wav.mid(44), QByteArray("\x01\x00\xfe\xff\x34\x12\x01\x80", 8));
 }
 
 TEST(TranscriptionPrompt, KeepsTheNewestTermsThatFit) {
@@ -345,7 +347,7 @@ protected:
   }
 
   std::expected<AI::TranscriptionResponse, std::string> transcribed(const AI::TranscriptionOptions &options) {
-    auto future = speech.transcribe(recordingOf({1, 2, 3}), options);
+    auto future = speech.transcribe(recordingOf({0.25f, 0.5f, 1.0f}), options);
     EXPECT_TRUE(testsupport::waitUntil([&] { return future.isFinished(); }));
     return future.result();
   }
@@ -373,7 +375,7 @@ TEST_F(TranscriptionTest, TheUploadCarriesTheFieldsInOrder) {
   EXPECT_EQ(fields, (std::vector<std::pair<QByteArray, QByteArray>>{
                         {"model", "whisper-1"}, {"language", "de"}, {"prompt", prompt}, {"file", "audio.wav"}}));
   EXPECT_EQ(parts->back().contentType, "audio/wav");
-  EXPECT_EQ(parts->back().body, recordingOf({1, 2, 3}).toWav());
+  EXPECT_EQ(parts->back().body, recordingOf({0.25f, 0.5f, 1.0f}).toWav());
 }
 
 TEST_F(TranscriptionTest, ModelsAnswersAndFailures) {
@@ -398,7 +400,7 @@ TEST_F(TranscriptionTest, ModelsAnswersAndFailures) {
   provider.refreshModels();
   ASSERT_TRUE(fetched(0));
   const qsizetype before = server.received().size();
-  auto none = provider.transcribe(recordingOf({1}), {});
+  auto none = provider.transcribe(recordingOf({0.5f}), {});
   ASSERT_TRUE(none.isFinished());
   EXPECT_EQ(none.result(), std::unexpected(std::string("This provider has no transcription model")));
   testsupport::settle(std::chrono::milliseconds(30));

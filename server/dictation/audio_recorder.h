@@ -1,0 +1,105 @@
+// The microphone recorder of dictation: captures the default audio input into memory as float
+// mono at the device's own rate, keeps a smoothed input level for the HUD's waveform, and hands
+// the capture over as a 16000 Hz recording, the form every transcription takes. Used on the GUI
+// thread: Qt Multimedia delivers the audio through its event loop.
+#pragma once
+
+#include "server/ai/audio_recording.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QAudioSource;
+
+namespace Audio {
+
+// The input level shown on a 30 dB scale below a running peak, so that a quiet room and a loud
+// speaker both fill the meter. The peak follows louder blocks at once and falls by 6 dB per
+// second of audio, never below -30 dB.
+class LevelMeter {
+public:
+  static constexpr double kFloorDb = -30;
+  static constexpr double kRangeDb = 30;
+  static constexpr double kFallDbPerSecond = 6;
+
+  // Takes one block of samples (interleaved by channel); empty blocks change nothing.
+  void add(std::span<const float> block, int channels, int sampleRate);
+  void reset();
+
+  float level() const { return m_level; }
+  double peakDb() const { return m_peak; }
+
+private:
+  float m_level = 0;
+  double m_peak = kFloorDb;
+};
+
+// Appends the whole float samples of `bytes` (native byte order, as the audio source gives them)
+// to `samples`. A read may end inside a sample: its first bytes wait in `carry` for the rest, so
+// that no later sample is read shifted. Returns how many samples were appended.
+std::size_t appendFloatSamples(QByteArray &carry, QByteArrayView bytes, std::vector<float> &samples);
+
+class Recorder : public QObject {
+  Q_OBJECT
+
+public:
+  explicit Recorder(QObject *parent = nullptr);
+  ~Recorder() override;
+
+  // Starts capturing from the default input; false (logged) when already recording or when there
+  // is no input that captures float mono.
+  bool start();
+  // Ends the capture after reading what is still buffered; the samples stay for takeRecording().
+  void stop();
+  // Ends the capture and drops the samples, without a signal.
+  void reset();
+  // The capture at 16000 Hz mono, with 300 ms of silence after it unless it is empty; the buffer
+  // is emptied.
+  Recording takeRecording();
+
+  // Milliseconds since the start while recording, else 0.
+  std::int64_t elapsedMs() const;
+  // Samples captured since the start, at the capture rate, until takeRecording() or reset().
+  std::size_t capturedSampleCount() const { return m_samples.size(); }
+  float level() const { return m_meter.level(); }
+  bool isRecording() const { return m_state == State::Recording; }
+
+signals:
+  void levelChanged();
+  void stateChanged();
+  void errorOccurred();
+
+private:
+  enum class State { Idle, Recording };
+
+  void readAvailable();
+  void onSourceStateChanged();
+  // Stops and lets go of the source; it is deleted once control is back in the event loop, as
+  // this may run inside one of its own signals.
+  void releaseSource();
+
+  std::unique_ptr<QAudioSource> m_source;
+  // The source deletes it itself when it fails (the sound server gone): a plain pointer would then
+  // dangle until the owner stops the recorder.
+  QPointer<QIODevice> m_device;
+  QElapsedTimer m_clock;
+  std::vector<float> m_samples;
+  QAudioFormat m_wantedFormat;
+  QAudioFormat m_captureFormat;
+  LevelMeter m_meter;
+  State m_state = State::Idle;
+  // The first bytes of a sample cut in two by a read.
+  QByteArray m_partial;
+};
+
+} // namespace Audio
