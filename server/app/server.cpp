@@ -68,6 +68,7 @@
 #include "server/commands/preference_sources.h"
 #include "server/ipc/ipc_ai_service.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/ipc/ipc_file_search.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
@@ -89,11 +90,14 @@
 #include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
+#include "server/root/file_action_panel.h"
+#include "server/root/file_service.h"
 #include "server/root/glyph_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
+#include "server/scripts/file_actions.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/media_extension.h"
 #include "server/scripts/screenshot_service.h"
@@ -258,6 +262,7 @@ public:
     m_appContext.overlay = nullptr;
     delete m_appContext.navigation;
     m_appContext.navigation = nullptr;
+    setFileActionPanelBuilder({});
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
     installPreferenceStore(nullptr);
@@ -631,6 +636,8 @@ private:
     // Shell code from outside asks in the launcher window before it runs.
     if (SnippetService *snippets = m_registry.snippetService())
       snippets->setShellApproval(shellApprovalByAlert(m_appContext.navigation));
+    // The root search's file rows get the panel every file row offers.
+    setFileActionPanelBuilder(fileItemActionPanel);
   }
 
   // A server that cannot listen runs on; the client programs then cannot reach it. The endpoint
@@ -657,6 +664,10 @@ private:
     context.browserExtension = m_registry.browserExtension();
     if (AI::Service *ai = m_registry.ai())
       context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config());
+    // No file service is made until the platform's indexers exist; file queries then report
+    // file search as unavailable.
+    if (FileService *files = m_registry.fileService())
+      context.fileSearch = fileSearchThrough(*files);
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "

@@ -460,6 +460,9 @@ bool ClipboardService::removeAllSelections() {
     clipboard::deletePayloadFiles(m_payloadDir, removed->offerIds);
     for (const QString &id : removed->selectionIds)
       forgetOpenedFile(id);
+    // Previews are named by content, not by entry: all go, the kept ones are written again.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_editDir / "previews", ignored);
   } else {
     std::error_code ignored;
     std::filesystem::remove_all(m_payloadDir, ignored);

@@ -75,6 +75,8 @@ public:
   // False for the dummy server, which sees no change.
   bool isServerAvailable() const { return m_server->id() != QLatin1String("dummy"); }
   AbstractClipboardServer *server() const { return m_server.get(); }
+  // Scratch files of opened entries; emptied at start and when the whole history goes.
+  const std::filesystem::path &editDirectory() const { return m_editDir; }
   // Whether the history can record at all (payload folder and database usable).
   bool isRecording() const { return m_usable; }
 

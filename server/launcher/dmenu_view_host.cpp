@@ -5,19 +5,13 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/copy_to_clipboard_action.h"
+#include "server/launcher/file_detail.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <filesystem>
 
 namespace {
-
-// What the detail pane reads of a text file: its start, and only of a file small enough.
-constexpr qint64 kDetailTextBytes = 10240;
-constexpr qint64 kDetailTextFileLimit = 2 * 1024 * 1024;
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -122,17 +116,10 @@ void DMenuViewHost::showDetail(std::string_view path) {
   m_detailImageSource.clear();
   m_detailTextContent.clear();
   if (!m_request.noMetadata) {
-    const QMimeType mime = m_mimeDatabase.mimeTypeForFile(file);
-    m_detailMimeType = mime.name();
-    if (mime.name().startsWith(QLatin1String("image/"))) {
-      m_detailImageSource = ImageURL::local(file).toString();
-    } else if (core::isTextMime(mime)) {
-      QFile text(file);
-      if (QFileInfo(file).size() <= kDetailTextFileLimit && text.open(QIODevice::ReadOnly))
-        m_detailTextContent = QString::fromUtf8(text.read(kDetailTextBytes));
-    } else {
-      m_detailImageSource = ImageURL::fileIcon(std::filesystem::path(file.toStdU16String())).toString();
-    }
+    FileDetail detail = describeFile(std::filesystem::path(file.toStdU16String()), m_mimeDatabase);
+    m_detailMimeType = std::move(detail.mimeType);
+    m_detailImageSource = std::move(detail.imageSource);
+    m_detailTextContent = std::move(detail.textContent);
   }
   emit detailChanged();
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <vector>
@@ -25,3 +26,5 @@ struct ListItemAccessory {
 // (a URL; a built-in icon tinted with the accessory's colour) when it has one, and "tooltip" when
 // it is not empty.
 QVariantList accessoriesToVariant(const std::vector<ListItemAccessory> &accessories);
+// One accessory's map, as above.
+QVariantMap accessoryToVariant(const ListItemAccessory &accessory);

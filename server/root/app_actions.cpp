@@ -10,6 +10,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/root/file_service.h"
 #include "server/root/root_logging.h"
 #include "server/themes/theme_file.h"
 
@@ -36,6 +37,13 @@ void failureToast(ApplicationContext *context, const QString &title) {
   if (context && context->services)
     if (ToastService *toasts = context->services->toastService())
       toasts->failure(title);
+}
+
+// Whether or not the launch worked: the user asked for the file.
+void recordRecentFile(ApplicationContext *context, const std::filesystem::path &path) {
+  if (context && context->services)
+    if (FileService *files = context->services->fileService())
+      files->addRecentFile(path);
 }
 
 void closeWindow(ApplicationContext *context) {
@@ -79,8 +87,18 @@ OpenFileAction::OpenFileAction(std::filesystem::path path, ApplicationPtr applic
                     {core::pathText(path)}),
       m_path(std::move(path)) {}
 
+void OpenFileAction::execute(ApplicationContext *context) {
+  OpenAppAction::execute(context);
+  recordRecentFile(context, m_path);
+}
+
 OpenFileInAppAction::OpenFileInAppAction(std::filesystem::path path, ApplicationPtr application, QString title)
     : OpenAppAction(std::move(application), std::move(title), {core::pathText(path)}), m_path(std::move(path)) {}
+
+void OpenFileInAppAction::execute(ApplicationContext *context) {
+  OpenAppAction::execute(context);
+  recordRecentFile(context, m_path);
+}
 
 // --- OpenWithAction ---
 

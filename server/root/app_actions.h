@@ -49,13 +49,15 @@ private:
 // Opens a file or folder with a chosen application: the path is the one launch argument, as UTF-8
 // text. OpenFileAction is titled after the application ("Open with Notepad") and lets the panel
 // close once it has run; OpenFileInAppAction takes its caller's title and keeps the panel open (a
-// successful launch closes the window anyway). Recording the path among the recent files waits for
-// the file service.
+// successful launch closes the window anyway). Both record the path among the recent files,
+// whether the launch worked or not.
 class OpenFileAction : public OpenAppAction {
   Q_DECLARE_TR_FUNCTIONS(OpenFileAction)
 
 public:
   OpenFileAction(std::filesystem::path path, ApplicationPtr application);
+
+  void execute(ApplicationContext *context) override;
 
   const std::filesystem::path &path() const { return m_path; }
 
@@ -67,6 +69,7 @@ class OpenFileInAppAction : public OpenAppAction {
 public:
   OpenFileInAppAction(std::filesystem::path path, ApplicationPtr application, QString title);
 
+  void execute(ApplicationContext *context) override;
   bool keepsPanelOpen() const override { return true; }
   const std::filesystem::path &path() const { return m_path; }
 

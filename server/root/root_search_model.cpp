@@ -6,6 +6,7 @@
 #include "server/core/service_registry.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/root/file_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
@@ -68,6 +69,24 @@ std::optional<QString> guessWebUrl(const QString &text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The file service's hits as file rows, converted in whichever thread finishes the search.
+RootSearchModel::FileSearch searchThrough(FileService &files) {
+  return [&files](const std::string &query, int limit) {
+    return files.search(query, IndexerQueryParams{.limit = limit, .category = std::nullopt})
+        .then(QtFuture::Launch::Sync, [](const std::vector<IndexerFileResult> &hits) {
+          std::vector<RootFileEntry> entries;
+          entries.reserve(hits.size());
+          for (const IndexerFileResult &hit : hits)
+            entries.push_back({hit.path, hit.score});
+          return entries;
+        });
+  };
+}
+
+} // namespace
+
 RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningView, QObject *parent)
     : SectionListModel(parent), m_fileSearchTimer(new QTimer(this)),
       m_fileSearchWatcher(new QFutureWatcher<std::vector<RootFileEntry>>(this)) {
@@ -79,6 +98,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
     m_apps = services->appService();
     if (CalculatorService *calculator = services->calculator())
       m_calculatorBackend = std::make_shared<ServiceRootCalculator>(*calculator);
+    if (FileService *files = services->fileService())
+      m_fileSearch = searchThrough(*files);
   }
 
   m_update = std::make_unique<RootUpdateSection>();

@@ -11,6 +11,7 @@
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_actions.h"
+#include "server/root/file_action_panel.h"
 #include "server/root/root_item_actions.h"
 #include "server/themes/theme_service.h"
 
@@ -377,6 +378,12 @@ std::unique_ptr<QMimeData> RootFilesSection::createMimeData(int item) {
     return nullptr;
   const QString path = itemId(item);
   return urlAndText(QUrl::fromLocalFile(path), path);
+}
+
+std::unique_ptr<ActionPanelState> RootFilesSection::actionPanel(int item) {
+  if (!has(item))
+    return nullptr;
+  return buildFileActionPanel(m_files[std::size_t(item)].path, applicationContext());
 }
 
 QVariant RootFilesSection::data(int item, int role) const {

@@ -4,8 +4,8 @@
 // builds the action panel of a row on demand. All of them answer the same extra roles (306 to 315)
 // with the same defaults, because the QML list requires every role on every row.
 //
-// The update notice, the news and the file action panel have no service behind them yet: those
-// sections stay empty, and the files section offers no actions for its rows.
+// The update notice and the news have no service behind them yet: those sections stay empty. The
+// files section's rows get their panel from the builder the start-up installs.
 //
 // GUI thread only.
 #pragma once
@@ -237,8 +237,8 @@ public:
   bool isDraggable(int item) const override { return has(item); }
   std::unique_ptr<QMimeData> createMimeData(int item) override;
   QVariant data(int item, int role) const override;
-  // The file actions are not built yet; a file row has no panel.
-  std::unique_ptr<ActionPanelState> actionPanel(int) override { return nullptr; }
+  // The panel the start-up's file action builder makes; none without one.
+  std::unique_ptr<ActionPanelState> actionPanel(int item) override;
 
 private:
   bool has(int item) const { return item >= 0 && item < count(); }

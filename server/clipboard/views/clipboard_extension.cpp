@@ -5,6 +5,7 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr int kToastMs = 2000;
 } // namespace
 
 ClipboardExtension::ClipboardExtension(ClipboardService *service) : m_service(service) {
+  // No command opens a blank page while the view's QML is not in the module.
+  if (hasViewComponent(QStringLiteral("ClipboardHistoryView")))
+    addCommand(std::make_shared<ClipboardHistoryCommand>());
   addCommand(std::make_shared<ClipboardClearCommand>());
   addCommand(std::make_shared<ClearClipboardHistoryCommand>());
 }
@@ -47,6 +51,8 @@ void ClipboardExtension::preferencesChanged(const ClipboardPreferences &preferen
   m_service->setEviction(evictionThresholdSeconds(preferences.evictionThreshold), preferences.preserveTagged);
   m_service->setIgnorePasswords(preferences.ignorePasswords);
 }
+
+ImageURL ClipboardHistoryCommand::iconUrl() const { return clipboardIcon(); }
 
 ImageURL ClipboardClearCommand::iconUrl() const { return clearIcon(); }
 

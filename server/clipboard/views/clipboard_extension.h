@@ -1,13 +1,16 @@
 // The built-in "clipboard" extension: it declares the user's clipboard settings and applies them
 // to the clipboard service whenever they are delivered, erases the history at start-up when asked
-// to, and offers the commands that clear the clipboard and the history.
+// to, and offers the commands that browse the history (once its view's page is in the QML module),
+// clear the clipboard and clear the history.
 //
 // GUI thread only.
 #pragma once
 
+#include "server/clipboard/views/clipboard_history_view_host.h"
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/launcher/view_command.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +35,19 @@ public:
 
 private:
   ClipboardService *m_service;
+};
+
+class ClipboardHistoryCommand
+    : public TypedViewCommand<ClipboardHistoryViewHost, ClipboardHistoryPreferences, NoPreferences> {
+  Q_DECLARE_TR_FUNCTIONS(ClipboardHistoryCommand)
+
+public:
+  QString id() const override { return QStringLiteral("history"); }
+  QString name() const override { return tr("Clipboard History"); }
+  QString description() const override {
+    return tr("Browse your clipboard's history, pin, edit and remove entries.");
+  }
+  ImageURL iconUrl() const override;
 };
 
 class ClipboardClearCommand : public BuiltinCallbackCommand {

@@ -5,7 +5,10 @@
 
 #include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_command_server.h"
+#include "server/ipc/ipc_file_search.h"
 #include "server/ipc/ipc_mcp.h"
+#include "server/root/file_service.h"
+#include "tests/support/root/fake_file_indexer.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
@@ -231,6 +234,32 @@ TEST_F(IpcMethods, AFileQueryEndingWithoutAListIsAnswered) {
   index.endWithoutList = true;
   auto client = connectClient();
   EXPECT_EQ(text(client->call("Ipc/fsQuery", R"({"q":"ada","params":{}})", 4)), errorReply(4, "File search failed"));
+}
+
+// The start-up's own wiring: a file service over a scripted indexer behind the method.
+TEST(IpcFileService, AFileQueryIsAnsweredByTheFileService) {
+  auto owned = std::make_unique<testsupport::FakeFileIndexer>();
+  testsupport::FakeFileIndexer *indexer = owned.get();
+  FileService files(std::move(owned), std::make_unique<testsupport::FakeRecentFilesProvider>());
+  indexer->results["rep"] = {{"/home/ada/report.pdf", 12.6, FileCategory::Document, "application/pdf"},
+                             {"/home/ada/repo", -3, FileCategory::Directory, std::nullopt}};
+  IpcContext context;
+  context.fileSearch = fileSearchThrough(files);
+  IpcCommandServer server(std::move(context));
+  ASSERT_TRUE(server.listen(kName));
+  RawClient client(server.fullServerName());
+  ASSERT_TRUE(client.isConnected());
+
+  EXPECT_EQ(text(client.call("Ipc/fsQuery", R"({"q":"rep","params":{"limit":20,"category":"document"}})", 1)),
+            okReply(1, R"([{"path":"/home/ada/report.pdf","score":13,"category":"document","mimeType":"application/pdf"},)"
+                       R"({"path":"/home/ada/repo","score":0,"category":"directory"}])"));
+  ASSERT_EQ(indexer->queries.size(), 1u);
+  EXPECT_EQ(indexer->queries[0].text, "rep");
+  EXPECT_EQ(indexer->queries[0].params.limit, 20);
+  EXPECT_EQ(indexer->queries[0].params.category, FileCategory::Document);
+
+  EXPECT_EQ(text(client.call("Ipc/fsQuery", R"({"q":"none","params":{"limit":5}})", 2)), okReply(2, "[]"));
+  EXPECT_FALSE(indexer->queries[1].params.category);
 }
 
 // --- Ipc/mcpSend -------------------------------------------------------------------------------------

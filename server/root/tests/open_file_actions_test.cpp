@@ -11,6 +11,8 @@
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
+#include "server/root/file_service.h"
+#include "tests/support/root/fake_file_indexer.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -139,6 +141,22 @@ TEST(OpenFileActions, AFailedLaunchSaysSoAndThePanelClosesForOpenWithOnly) {
   EXPECT_EQ(bench.toast(), "Failed to start app");
   EXPECT_TRUE(bench.navigation->isWindowVisible());
   EXPECT_EQ(OpenFileBench::desktop().shellExecutions().size(), 2u);
+}
+
+TEST(OpenFileActions, BothRecordThePathAsRecentWhateverTheLaunchGave) {
+  OpenFileBench bench;
+  auto recent = std::make_unique<testsupport::FakeRecentFilesProvider>();
+  testsupport::FakeRecentFilesProvider *added = recent.get();
+  bench.registry.setFileService(
+      std::make_unique<FileService>(std::make_unique<testsupport::FakeFileIndexer>(), std::move(recent)));
+  const ApplicationPtr notepad = bench.editor();
+
+  OpenFileAction("/notes/caf\xc3\xa9.txt", notepad).execute(&bench.context);
+  OpenFileBench::desktop().setShellExecuteResult("/apps/notepad.exe", 2);
+  OpenFileAction("/notes/failed.txt", notepad).execute(&bench.context);
+  OpenFileInAppAction("/notes", notepad, "Open folder").execute(&bench.context);
+
+  EXPECT_EQ(added->added, (std::vector<fs::path>{"/notes/caf\xc3\xa9.txt", "/notes/failed.txt", "/notes"}));
 }
 
 } // namespace

@@ -29,12 +29,15 @@ public:
   std::map<QString, ApplicationPtr> defaultOpeners;
   std::map<QString, ApplicationPtr> byKey;
   std::map<QString, std::vector<ApplicationPtr>> mimeOpeners;
+  std::map<QString, ApplicationPtr> mimeDefaultOpeners;
   ApplicationPtr location; // what shows an application's file, or none
+  ApplicationPtr files;    // the file browser, or none
   ApplicationPtr editor; // the default text editor, or none
   ApplicationPtr browser; // the default web browser, or none
   bool launches = true;
   bool runsInTerminal = true;
   bool reveals = true;
+  bool showsFiles = true; // showInFileBrowser succeeds
   bool uninstallable = true;
   bool uninstalls = true;
   int scans = 0;
@@ -74,7 +77,10 @@ public:
     const auto found = mimeOpeners.find(mimeType);
     return found == mimeOpeners.end() ? std::vector<ApplicationPtr>{} : found->second;
   }
-  ApplicationPtr findDefaultOpenerForMime(const QString &) override { return nullptr; }
+  ApplicationPtr findDefaultOpenerForMime(const QString &mimeType) override {
+    const auto found = mimeDefaultOpeners.find(mimeType);
+    return found == mimeDefaultOpeners.end() ? nullptr : found->second;
+  }
   ApplicationPtr findById(const QString &id) const override {
     for (const ApplicationPtr &application : applications)
       if (application->id() == id)
@@ -86,7 +92,7 @@ public:
     const auto found = byKey.find(key);
     return found == byKey.end() ? nullptr : found->second;
   }
-  ApplicationPtr fileBrowser() override { return nullptr; }
+  ApplicationPtr fileBrowser() override { return files; }
   ApplicationPtr textEditor() override { return editor; }
   ApplicationPtr webBrowser() override { return browser; }
   ApplicationPtr terminalEmulator() override { return nullptr; }
@@ -102,7 +108,7 @@ public:
   }
   bool showInFileBrowser(const std::filesystem::path &path, bool select) override {
     calls.push_back("show " + path.string() + (select ? " selected" : ""));
-    return true;
+    return showsFiles;
   }
   std::expected<void, QString> moveToTrash(const std::vector<std::filesystem::path> &paths) override {
     for (const std::filesystem::path &path : paths)

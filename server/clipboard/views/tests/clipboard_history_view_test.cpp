@@ -1,0 +1,454 @@
+// The clipboard history view and its entries' panel over a real service and "clipboard.db", the
+// "clipboard" extension adopted by a real root item manager, a scripted application database and
+// a navigation controller with its window shown.
+#include "server/clipboard/views/clipboard_actions.h"
+#include "server/clipboard/views/clipboard_extension.h"
+#include "server/clipboard/views/clipboard_history_view_host.h"
+
+#include "server/clipboard/clipboard_service.h"
+#include "server/config/config_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/directories.h"
+#include "server/core/local_storage_service.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/alert_widget.h"
+#include "server/launcher/base_view.h"
+#include "server/launcher/completion_model.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/launcher/section_list_model.h"
+#include "server/launcher/view_components.h"
+#include "server/root/app_service.h"
+#include "server/root/command_root_item.h"
+#include "server/root/root_entrypoints.h"
+#include "server/root/root_item_manager.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
+#include "tests/support/core/profile_database.h"
+#include "tests/support/root/fake_app_database.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_images.h"
+#include "tests/support/wait_until.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <glaze/glaze.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kUtf8 = QStringLiteral("text/plain;charset=utf-8");
+
+class BottomHistoryView : public ViewHostBase {
+public:
+  QUrl qmlComponentUrl() const override { return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/TestView.qml")); }
+  QVariantMap qmlProperties() const override { return {}; }
+};
+
+db::Key historyKey(std::uint8_t seed) {
+  db::Key key;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    key[i] = std::uint8_t(seed + i * 7);
+  return key;
+}
+
+class HistoryBench {
+public:
+  explicit HistoryBench(bool loopback = true) : opened(testsupport::openProfileMainDatabase(false)) {
+    setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ClipboardHistoryView"); });
+    fs::create_directories(core::dataDir());
+    registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
+    registry.setToastService(std::make_unique<ToastService>());
+    registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
+    registry.setAppService(std::make_unique<AppService>([this]() -> std::unique_ptr<AbstractAppDatabase> {
+      auto made = std::make_unique<testsupport::FakeAppDatabase>();
+      apps = made.get();
+      return made;
+    }));
+    registry.setClipboard(std::make_unique<ClipboardService>(
+        ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db", .databaseKey = {},
+                                  .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+        loopback ? testsupport::loopbackClipboardFactory(server) : ClipboardServerFactory{}));
+    service()->setEviction(std::nullopt, false);
+    registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), nullptr));
+    extension = std::make_shared<ClipboardExtension>(service());
+    registry.rootItemManager()->addProvider(std::make_unique<ExtensionRootProvider>(extension));
+    registry.rootItemManager()->reloadProviders();
+    installPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
+
+    context.services = &registry;
+    navigation = std::make_unique<NavigationController>(&context);
+    context.navigation = navigation.get();
+    navigation->pushView(new BottomHistoryView);
+    navigation->showWindow();
+    QObject::connect(navigation.get(), &NavigationController::showHudRequested,
+                     [this](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
+    QObject::connect(navigation.get(), &NavigationController::confirmAlertRequested, [this](DialogContentWidget *widget) {
+      alert.reset(static_cast<CallbackAlertWidget *>(widget));
+    });
+  }
+  ~HistoryBench() {
+    navigation.reset();
+    installPreferenceStore(nullptr);
+    setViewComponentCheck({});
+    testsupport::settle(std::chrono::milliseconds(20));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  ClipboardService *service() const { return registry.clipboard(); }
+
+  // Stores a selection of one offer and waits until it is in.
+  QString store(const QString &mime, const QByteArray &bytes) {
+    QSignalSpy inserted(service(), &ClipboardService::itemInserted);
+    service()->saveSelection({{{mime, bytes}}, std::nullopt, false});
+    EXPECT_TRUE(inserted.wait());
+    return inserted.isEmpty() ? QString() : inserted.front().front().value<ClipboardHistoryEntry>().id;
+  }
+  ClipboardHistoryEntry entry(const QString &id) const {
+    const ClipboardHistoryPage page = service()->listAll(100, 0, {}).result();
+    for (const ClipboardHistoryEntry &each : page.data)
+      if (each.id == id)
+        return each;
+    ADD_FAILURE() << "no entry " << id.toStdString();
+    return {};
+  }
+
+  ClipboardHistoryViewHost &open() {
+    std::shared_ptr<AbstractCmd> history;
+    for (const auto &command : extension->commands())
+      if (command->uniqueId().toString() == "clipboard:history")
+        history = command;
+    EXPECT_TRUE(history);
+    navigation->launchCommand(history, {});
+    view = dynamic_cast<ClipboardHistoryViewHost *>(navigation->currentView());
+    EXPECT_NE(view, nullptr);
+    view->pushed();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view->itemCountText() != QStringLiteral("Loading..."); }));
+    return *view;
+  }
+  // Selects the entry's row and waits for its detail.
+  void select(const QString &id) {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      for (int i = 0; i < view->section().count(); ++i)
+        if (view->section().entries()[i].id == id)
+          return true;
+      return false;
+    }));
+    for (int i = 0; i < view->section().count(); ++i)
+      if (view->section().entries()[i].id == id) {
+        view->listModel()->setSelectedIndex(-1);
+        view->listModel()->setSelectedIndex(i);
+      }
+  }
+  std::vector<std::string> previews() const {
+    std::vector<std::string> out;
+    for (const ClipboardHistoryEntry &each : view->section().entries())
+      out.push_back(each.textPreview.toStdString());
+    return out;
+  }
+  std::string toast() const {
+    const Toast *shown = registry.toastService()->current();
+    return shown ? shown->title().toStdString() : std::string();
+  }
+  QJsonValue storedFilter() const {
+    return registry.localStorage()->getItem(QStringLiteral("clipboard"), QStringLiteral("filter"));
+  }
+
+  testsupport::TempProfile profile;
+  testsupport::ProfileMainDatabase opened;
+  ServiceRegistry registry;
+  testsupport::FakeAppDatabase *apps = nullptr;
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  std::shared_ptr<ClipboardExtension> extension;
+  ApplicationContext context;
+  std::unique_ptr<NavigationController> navigation;
+  ClipboardHistoryViewHost *view = nullptr;
+  std::vector<std::string> huds;
+  std::unique_ptr<CallbackAlertWidget> alert;
+};
+
+std::vector<std::string> panelTitles(const ActionPanelState &panel) {
+  std::vector<std::string> out;
+  for (const auto &section : panel.sections())
+    for (const auto &action : section->actions())
+      out.push_back(action->title().toStdString());
+  return out;
+}
+
+AbstractAction *titled(const ActionPanelState &panel, const QString &title) {
+  for (const auto &section : panel.sections())
+    for (const auto &action : section->actions())
+      if (action->title() == title)
+        return action.get();
+  return nullptr;
+}
+
+// --- the list, the filter and the status ---
+
+TEST(ClipboardHistoryView, TheStoredKindFilterIsRestoredOnlyWhenKnown) {
+  struct Case {
+    QJsonValue stored;
+    bool set;
+    int index;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"image", true, 2, {"Image (2x2)"}},
+      {"all", true, 0, {"Image (2x2)", "hello"}},
+      {QJsonValue(), false, 0, {"Image (2x2)", "hello"}},
+      {QJsonValue(QJsonValue::Null), true, 0, {"Image (2x2)", "hello"}},
+      {"x", true, 0, {"Image (2x2)", "hello"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.stored.toVariant().toString().toStdString());
+    HistoryBench bench;
+    bench.store(kUtf8, "hello");
+    bench.store(QStringLiteral("image/png"), testsupport::pngBytes(2));
+    if (c.set)
+      bench.registry.localStorage()->setItem(QStringLiteral("clipboard"), QStringLiteral("filter"), c.stored);
+    ClipboardHistoryViewHost &view = bench.open();
+    EXPECT_EQ(view.currentKindFilter(), c.index);
+    std::vector<std::string> listed = bench.previews();
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(view.itemCountText(), QStringLiteral("%1 Items").arg(c.listed.size()));
+  }
+}
+
+TEST(ClipboardHistoryView, KindChoicesStoreTheirNameAndClearTheSearch) {
+  HistoryBench bench;
+  bench.store(kUtf8, "hello there");
+  bench.store(kUtf8, "https://example.org/a");
+  ClipboardHistoryViewHost &view = bench.open();
+  EXPECT_EQ(view.kindFilterModel()->count(), 5);
+  QSignalSpy changed(&view, &ClipboardHistoryViewHost::currentKindFilterChanged);
+
+  view.setKindFilter(0);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_TRUE(bench.storedFilter().isUndefined() || bench.storedFilter().isNull()) << "nothing written";
+
+  bench.navigation->forwardSearchText(QStringLiteral("hello"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"hello there"}; }));
+  EXPECT_EQ(view.searchTerms(), QStringList{"hello"});
+
+  view.setKindFilter(3);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(bench.storedFilter(), QJsonValue("link"));
+  EXPECT_TRUE(view.searchText().isEmpty()) << "a kind change clears the search text";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"https://example.org/a"}; }));
+  EXPECT_EQ(view.itemCountText(), "1 Items");
+}
+
+TEST(ClipboardHistoryView, MonitoringIsToggledThroughTheExtensionsValues) {
+  {
+    HistoryBench bench;
+    ClipboardHistoryViewHost &view = bench.open();
+    ASSERT_TRUE(view.canToggleMonitoring());
+    EXPECT_TRUE(bench.service()->isMonitoring());
+    EXPECT_EQ(view.clipboardStatusText(), "Pause clipboard");
+    QSignalSpy status(&view, &ClipboardHistoryViewHost::clipboardStatusChanged);
+    view.toggleMonitoring();
+    EXPECT_FALSE(bench.service()->isMonitoring());
+    const std::string values =
+        glz::write_json(bench.registry.rootItemManager()->providerPreferenceValues(QStringLiteral("clipboard")))
+            .value_or("");
+    EXPECT_NE(values.find(R"("monitoring":false)"), std::string::npos) << values;
+    EXPECT_GE(status.count(), 1);
+    EXPECT_EQ(view.clipboardStatusText(), "Resume clipboard");
+  }
+  {
+    HistoryBench bench(false);
+    ClipboardHistoryViewHost &view = bench.open();
+    EXPECT_FALSE(view.canToggleMonitoring());
+    EXPECT_EQ(view.clipboardStatusText(), "Clipboard monitoring unavailable");
+    EXPECT_TRUE(view.clipboardStatusIcon().contains("warning"));
+  }
+}
+
+// --- the detail pane ---
+
+TEST(ClipboardHistoryView, AUriListOfOneFileShowsThatFileAndFollowsItsChanges) {
+  HistoryBench bench;
+  const fs::path file = fs::path(bench.profile.home().toStdString()) / "notes.txt";
+  testsupport::writeFile(file, "first");
+  const QByteArray one = QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded() + "\r\n";
+  const QString single = bench.store(QStringLiteral("text/uri-list"), one);
+  const QByteArray two = one + QUrl::fromLocalFile("/tmp/other.txt").toEncoded() + "\r\n";
+  const QString both = bench.store(QStringLiteral("text/uri-list"), two);
+  ClipboardHistoryViewHost &view = bench.open();
+
+  bench.select(single);
+  ASSERT_TRUE(view.hasDetail());
+  EXPECT_EQ(view.detailType(), "File");
+  EXPECT_EQ(view.detailTextContent(), "first");
+  EXPECT_EQ(view.watchedFile(), QString::fromStdString(file.string()));
+
+  // Rewritten with another time: noticed, then described again once the delay passed.
+  testsupport::writeFile(file, "second");
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.fileCheckTimer()->isActive(); }));
+  EXPECT_EQ(view.fileCheckTimer()->interval(), 300);
+  view.fileCheckTimer()->start(0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.detailTextContent() == "second"; }));
+
+  bench.select(both);
+  EXPECT_EQ(view.detailTextContent(), QString::fromUtf8(two));
+  EXPECT_TRUE(view.watchedFile().isEmpty());
+}
+
+TEST(ClipboardHistoryView, ImagePreviewsAreWrittenOnceIntoAnOwnerOnlyFolder) {
+  HistoryBench bench;
+  const QByteArray png = testsupport::pngBytes(3);
+  const QString id = bench.store(QStringLiteral("image/png"), png);
+  const fs::path folder = ClipboardHistoryViewHost::previewDirectory(*bench.service());
+  const fs::path preview = folder / ("clipboard-" + bench.entry(id).md5sum.toStdString());
+  fs::create_directories(folder);
+  testsupport::writeFile(preview, "kept"); // an existing preview is reused as it is
+
+  ClipboardHistoryViewHost &view = bench.open();
+  bench.select(id);
+  EXPECT_EQ(view.detailType(), "Image");
+  EXPECT_EQ(view.detailImageSource(), ImageURL::local(preview).toString());
+  EXPECT_EQ(testsupport::readFile(preview), "kept");
+
+  fs::remove(preview);
+  bench.select(id);
+  EXPECT_EQ(testsupport::readFile(preview), png.toStdString());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(preview).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(folder.string().starts_with(core::cacheDir().string())) << "never beside the lasting cache";
+
+  // Removing the whole history takes the previews with it, also when tagged entries stay.
+  bench.service()->setEviction(std::nullopt, true);
+  ASSERT_TRUE(bench.service()->removeAllSelections());
+  EXPECT_FALSE(fs::exists(preview));
+}
+
+TEST(ClipboardHistoryView, UnreadableDataSaysWhy) {
+  HistoryBench bench;
+  bench.service()->setEncryptionKey(historyKey(3));
+  const QString id = bench.store(kUtf8, "secret");
+  ClipboardHistoryViewHost &view = bench.open();
+
+  bench.select(id);
+  EXPECT_FALSE(view.hasDetailError());
+  EXPECT_TRUE(view.detailEncryptionIcon().contains("key"));
+  EXPECT_EQ(view.detailTextContent(), "secret");
+
+  struct Case {
+    const char *name;
+    std::function<void()> arrange;
+    const char *title;
+  };
+  const Case cases[] = {
+      {"keyless", [&] { bench.service()->setEncryptionKey(std::nullopt); }, "Data is encrypted"},
+      {"wrong key", [&] { bench.service()->setEncryptionKey(historyKey(99)); }, "Decryption failed"},
+      {"deleted",
+       [&] {
+         bench.service()->setEncryptionKey(historyKey(3));
+         fs::remove_all(core::dataDir() / "clipboard-data");
+       },
+       "Data unavailable"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    bench.select(id);
+    EXPECT_TRUE(view.hasDetailError());
+    EXPECT_EQ(view.detailErrorTitle(), c.title);
+    EXPECT_FALSE(view.detailErrorDescription().isEmpty());
+  }
+}
+
+// --- the panel ---
+
+TEST(ClipboardActions, EachKindGetsItsActions) {
+  HistoryBench bench;
+  const QString text = bench.store(kUtf8, "hello");
+  const QString link = bench.store(kUtf8, "https://example.org/");
+  const fs::path a = fs::path(bench.profile.home().toStdString()) / "a.txt";
+  testsupport::writeFile(a, "a");
+  const QByteArray aUrl = QUrl::fromLocalFile(QString::fromStdString(a.string())).toEncoded();
+  const QString twoFiles = bench.store(QStringLiteral("text/uri-list"), aUrl + "\r\n" + aUrl + "x\r\n");
+  const ApplicationPtr editor = testsupport::app("editor", "Editor");
+  const ApplicationPtr browser = testsupport::app("browser", "Browser");
+
+  // Text with a default application for its type, parameters left out.
+  bench.apps->mimeOpeners["text/plain"] = {editor};
+  bench.apps->mimeDefaultOpeners["text/plain"] = editor;
+  const ClipboardHistoryEntry textEntry = bench.entry(text);
+  EXPECT_EQ(suggestedClipboardFileName(textEntry),
+            "clipboard-" + QDateTime::fromSecsSinceEpoch(textEntry.updatedAt).toString("yyyyMMdd-HHmmss") + ".txt");
+  auto textPanel = clipboardEntryActionPanel(textEntry, ClipboardDefaultAction::Paste, &bench.context);
+  EXPECT_EQ(panelTitles(*textPanel), (std::vector<std::string>{"Copy to clipboard", "Open", "Open with...", "Save as…", "Pin",
+                                                                "Edit keywords", "Remove entry", "Remove all"}));
+  textPanel->prepare();
+  EXPECT_EQ(textPanel->primaryAction()->title(), "Copy to clipboard") << "a stored Paste reads as Copy";
+
+  // A link opens with the browser only when there is one.
+  auto linkPanel = clipboardEntryActionPanel(bench.entry(link), ClipboardDefaultAction::Copy, &bench.context);
+  EXPECT_FALSE(titled(*linkPanel, "Open"));
+  EXPECT_TRUE(titled(*linkPanel, "Open with..."));
+  bench.apps->defaultOpeners["https://example.org/"] = browser;
+  linkPanel = clipboardEntryActionPanel(bench.entry(link), ClipboardDefaultAction::Copy, &bench.context);
+  ASSERT_TRUE(titled(*linkPanel, "Open"));
+  EXPECT_EQ(panelTitles(*linkPanel)[1], "Open");
+
+  // Two files: neither open nor save.
+  auto filesPanel = clipboardEntryActionPanel(bench.entry(twoFiles), ClipboardDefaultAction::Copy, &bench.context);
+  EXPECT_EQ(panelTitles(*filesPanel),
+            (std::vector<std::string>{"Copy to clipboard", "Pin", "Edit keywords", "Remove entry", "Remove all"}));
+  EXPECT_EQ(titled(*filesPanel, "Remove all")->style, AbstractAction::Style::Danger);
+}
+
+TEST(ClipboardActions, CopyPinAndRemoveAll) {
+  HistoryBench bench;
+  const QString first = bench.store(kUtf8, "first");
+  const QString second = bench.store(kUtf8, "second");
+  bench.store(kUtf8, "third");
+  bench.open();
+  EXPECT_EQ(bench.previews().size(), 3u);
+
+  // Copying back: the HUD and a concealed write, so no new row.
+  CopyClipboardSelection(first).execute(&bench.context);
+  EXPECT_EQ(bench.huds, std::vector<std::string>{"Selection copied to clipboard"});
+  ASSERT_FALSE(bench.server->written.empty());
+  EXPECT_TRUE(bench.server->written.back().options.concealed);
+  testsupport::settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 3);
+
+  // Pinning puts the entry first.
+  PinClipboardAction(second, true).execute(&bench.context);
+  EXPECT_EQ(bench.toast(), "Selection pinned");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews().front() == "second"; }));
+  auto panel = clipboardEntryActionPanel(bench.entry(second), ClipboardDefaultAction::Copy, &bench.context);
+  EXPECT_TRUE(titled(*panel, "Unpin"));
+
+  // Remove all asks first: cancelled, nothing goes; confirmed, everything does.
+  RemoveAllSelectionsAction().execute(&bench.context);
+  ASSERT_TRUE(bench.alert);
+  bench.alert->cancel();
+  EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 3);
+  bench.alert.reset();
+  RemoveAllSelectionsAction().execute(&bench.context);
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
+  EXPECT_EQ(bench.toast(), "All selections were removed");
+  // The pinned entry stays: tagged entries are kept by default.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"second"}; }));
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#include "server/root/file_action_panel.h"
+
+#include "server/launcher/action_panel_state.h"
+
+#include <utility>
+
+namespace {
+
+FileActionPanelBuilder &installedBuilder() {
+  static FileActionPanelBuilder builder;
+  return builder;
+}
+
+} // namespace
+
+void setFileActionPanelBuilder(FileActionPanelBuilder builder) { installedBuilder() = std::move(builder); }
+
+std::unique_ptr<ActionPanelState> buildFileActionPanel(const std::filesystem::path &path, ApplicationContext *context) {
+  const FileActionPanelBuilder &builder = installedBuilder();
+  return builder ? builder(path, context) : nullptr;
+}
