@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -158,8 +159,19 @@ void AttachmentModel::appendPending(Item item, QFuture<ReadResult> future) {
   const int id = item.id;
   m_items.push_back(std::move(item));
   emit changed();
-  // With the model as context: a result for a destroyed model is dropped.
-  future.then(this, [this, id](const ReadResult &result) { finishPending(id, result); });
+  // A watcher, a child of the model, reports even a read that has already finished through the
+  // event loop, so an item is always listed as loading first; a destroyed model drops the result.
+  auto *watcher = new QFutureWatcher<ReadResult>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+    watcher->deleteLater();
+    const QFuture<ReadResult> done = watcher->future();
+    if (done.isCanceled() || done.resultCount() == 0) {
+      finishPending(id, std::unexpected(trModel("This file could not be read.")));
+      return;
+    }
+    finishPending(id, done.result());
+  });
+  watcher->setFuture(future);
 }
 
 void AttachmentModel::finishPending(int id, ReadResult result) {
