@@ -60,6 +60,8 @@
 #include "server/ai/providers/openai_provider.h"
 #include "server/ai/providers/openrouter_provider.h"
 #include "server/ai/tool_registry.h"
+#include "server/ai/chat/attachment_model.h"
+#include "server/ai/chat/file_attachment.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
@@ -139,6 +141,22 @@ Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
 namespace {
 
+// An attachment of an AI request over IPC, read as the chat's composer reads one. Runs on the
+// thread pool.
+ipc::Result<IpcAttachment> loadIpcAttachment(const std::string &path) {
+  std::expected<FileAttachment, QString> read = readFileAttachment(QString::fromStdString(path));
+  if (!read)
+    return std::unexpected(read.error().toStdString());
+  IpcAttachment attachment{.name = read->name.toStdString()};
+  if (const auto *image = std::get_if<AttachmentImage>(&read->content)) {
+    attachment.imageMimeType = image->mimeType.toStdString();
+    attachment.imageBytes = QByteArray::fromBase64(image->base64);
+  } else {
+    attachment.text = std::get<QByteArray>(read->content).toStdString();
+  }
+  return attachment;
+}
+
 // The application object never sees the real command line, so no toolkit switch reaches it.
 int &fixedArgumentCount() {
   static int count = 1;
@@ -207,6 +225,7 @@ void registerQmlSingletons() {
   registerLauncherQmlTypes();
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
+  registerChatQmlTypes();
   registerOAuthQmlTypes();
   registerStoreQmlTypes();
   registerRootQmlTypes();
@@ -663,7 +682,7 @@ private:
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
     context.browserExtension = m_registry.browserExtension();
     if (AI::Service *ai = m_registry.ai())
-      context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config());
+      context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config(), &loadIpcAttachment);
     // No file service is made until the platform's indexers exist; file queries then report
     // file search as unavailable.
     if (FileService *files = m_registry.fileService())

@@ -69,6 +69,7 @@ std::shared_ptr<AbstractIpcChatStream> IpcAiService::createChatCompletion(const 
 }
 
 ipc::Result<IpcAttachment> IpcAiService::loadAttachment(const std::string &path) const {
-  static_cast<void>(path);
-  return std::unexpected(std::string("Attachments are not available"));
+  if (!m_loader)
+    return std::unexpected(std::string("Attachments are not available"));
+  return m_loader(path);
 }

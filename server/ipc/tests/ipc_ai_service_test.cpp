@@ -99,6 +99,18 @@ TEST_F(IpcAiServiceTest, ModelsTheDefaultModelAndAttachments) {
   EXPECT_EQ(port.defaultModel(), (IpcModelRef{"p", "chat:1"}));
 
   EXPECT_EQ(port.loadAttachment("/tmp/a.txt").error(), "Attachments are not available");
+
+  // With a loader, its answer as it is, for every path asked.
+  std::vector<std::string> asked;
+  const IpcAiService loading(service, config, [&asked](const std::string &path) -> ipc::Result<IpcAttachment> {
+    asked.push_back(path);
+    if (path == "/tmp/missing.txt")
+      return std::unexpected(std::string("Choose an image or a text file."));
+    return IpcAttachment{.name = "a.txt", .text = "hello"};
+  });
+  EXPECT_EQ(loading.loadAttachment("/tmp/a.txt")->text, "hello");
+  EXPECT_EQ(loading.loadAttachment("/tmp/missing.txt").error(), "Choose an image or a text file.");
+  EXPECT_EQ(asked, (std::vector<std::string>{"/tmp/a.txt", "/tmp/missing.txt"}));
 }
 
 } // namespace
