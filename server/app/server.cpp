@@ -87,6 +87,11 @@
 #include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
+#include "server/platform/windows/win_control_panel_root_provider.h"
+#include "server/platform/windows/win_settings_root_provider.h"
+#include "server/platform/windows/win_window_manager.h"
+#include "server/platform/windows/windows_app_runtime.h"
+#include "server/desktop/app_runtime.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/root/app_root_provider.h"
@@ -397,8 +402,13 @@ private:
                 return app->id();
               return std::nullopt;
             },
-            // No application runtime yet, so no frontmost application to fall back on.
-            .frontmostApp = {},
+            // A copy whose owner is not known is credited to the application in front.
+            .frontmostApp = [registry = &m_registry]() -> std::optional<QString> {
+              if (AppRuntime *runtime = registry->appRuntime())
+                if (ApplicationPtr app = runtime->frontmostApp())
+                  return app->id();
+              return std::nullopt;
+            },
         },
         servers);
     service->setEncryptionKey(m_databaseKeys->clipboardKey);
@@ -455,14 +465,22 @@ private:
   void registerServices() {
     // Windows offers no screenshot provider: the service stays empty and its browser unlisted.
     m_registry.setScreenshotService(std::make_unique<ScreenshotService>());
-    // No Windows backend is a candidate yet, so the facade runs on the dummy and reports windows
-    // as unavailable. No application runtime exists until its Windows class does.
-    m_registry.setWindowManager(std::make_unique<WindowManager>());
+    // The Windows backend is the one candidate; the facade starts it, which lists the windows.
+    WindowManager::Candidates windowBackends;
+    windowBackends.push_back(std::make_unique<Win::WindowManager>());
+    m_registry.setWindowManager(std::make_unique<WindowManager>(std::move(windowBackends)));
     // The application index right after it; the database's first scan runs while it is made.
     m_registry.setAppService(
         std::make_unique<AppService>([]() -> std::unique_ptr<AbstractAppDatabase> {
           return std::make_unique<WindowsAppDatabase>();
         }));
+    // Running applications are those owning a listed window; the clipboard, snippets and the
+    // shortcut service made below ask it.
+    WindowManager *windows = m_registry.windowManager();
+    const AppService *apps = m_registry.appService();
+    m_registry.setAppRuntime(std::make_unique<AppRuntime>(*windows, [windows, apps] {
+      return std::make_unique<WindowsAppRuntime>(*windows, *apps);
+    }));
     createClipboardService();
     registerDesktopFacades();
     createSnippetService();
@@ -479,7 +497,7 @@ private:
     // Command controllers read and write their preference values through the manager.
     installPreferenceStore(std::make_shared<RootPreferenceStore>(*m_registry.rootItemManager()));
     // Its keyboard hook starts now; the configured shortcuts are bound once the navigation
-    // controller exists. Without an application runtime no application counts as in front.
+    // controller exists.
     m_registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(
         *m_registry.config(), m_registry.appRuntime(), createGlobalShortcutBackend()));
     registerWindowSystemBackends();
@@ -635,6 +653,8 @@ private:
     if (ScriptCommandService *scripts = m_registry.scriptCommands();
         scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
       manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+    manager->addProvider(std::make_unique<WinSettingsRootProvider>());
+    manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
     manager->reloadProviders();
   }
 

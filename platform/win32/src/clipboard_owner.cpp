@@ -1,6 +1,7 @@
 // The simulated answers of clipboard_owner.h.
 #include "win32/clipboard_owner.h"
 
+#include "platform/win32/src/last_error.h"
 #include "platform/win32/src/window_owners.h"
 
 #ifndef _WIN32
@@ -42,6 +43,8 @@ HWND GetForegroundWindow() {
 }
 
 BOOL SetForegroundWindow(HWND window) {
+  if (win32sim::foregroundRefused())
+    return win32sim::fail(ERROR_ACCESS_DENIED);
   win32sim::setForegroundWindow(window);
   return TRUE;
 }

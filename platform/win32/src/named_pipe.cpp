@@ -5,6 +5,7 @@
 // A handle points at a small object whose first member tells its kind, so that a value that did
 // not come from CreateFileA is refused instead of misread.
 #include "win32/named_pipe.h"
+#include "win32/registry.h"
 #include "win32/win32.h"
 #include "win32/process.h"
 
@@ -232,7 +233,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
 BOOL CloseHandle(HANDLE object) {
   Pipe *pipe = pipeFromHandle(object);
   if (!pipe) // the other handles the stand-in hands out
-    return win32sim::closeProcessObject(object) ? TRUE : fail(ERROR_INVALID_HANDLE);
+    return win32sim::closeProcessObject(object) || win32sim::closeEventObject(object) ? TRUE
+                                                                                       : fail(ERROR_INVALID_HANDLE);
   ::close(pipe->fd);
   pipe->kind = 0;
   delete pipe;

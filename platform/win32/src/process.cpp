@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include "win32/process.h"
+#include "win32/simulated_desktop.h"
 
 #include "platform/win32/src/desktop_text.h"
 #include "platform/win32/src/last_error.h"
@@ -230,11 +231,70 @@ BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {
   return TRUE;
 }
 
+namespace {
+
+constexpr std::uint32_t kSimulatedKind = 0x53494d50; // "SIMP"
+
+struct SimulatedProcess {
+  std::string imagePath;
+  std::optional<std::string> appUserModelId;
+};
+
+struct SimulatedProcesses {
+  std::mutex mutex;
+  unsigned generation = ~0u;
+  std::map<DWORD, SimulatedProcess> byId;
+  std::vector<DWORD> terminated;
+
+  // Called with the mutex held.
+  void followReset() {
+    const unsigned now = win32sim::SimulatedDesktop::instance().generation();
+    if (now != generation) {
+      byId.clear();
+      terminated.clear();
+      generation = now;
+    }
+  }
+};
+
+SimulatedProcesses &simulatedProcesses() {
+  static SimulatedProcesses instance;
+  return instance;
+}
+
+struct OpenedSimulated {
+  std::uint32_t kind = kSimulatedKind;
+  DWORD id = 0;
+  DWORD access = 0;
+};
+
+std::optional<SimulatedProcess> simulatedProcess(DWORD processId) {
+  SimulatedProcesses &processes = simulatedProcesses();
+  std::lock_guard lock(processes.mutex);
+  processes.followReset();
+  const auto found = processes.byId.find(processId);
+  return found == processes.byId.end() ? std::nullopt : std::optional(found->second);
+}
+
+BOOL copyImagePath(const std::string &path, LPWSTR exeName, PDWORD size) {
+  const std::u16string wide = win32sim::utf16(path);
+  if (wide.size() + 1 > *size)
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  std::copy(wide.begin(), wide.end(), exeName);
+  exeName[wide.size()] = 0;
+  *size = DWORD(wide.size());
+  return TRUE;
+}
+
+} // namespace
+
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
   if (inheritHandle) {
     fail(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
+  if (simulatedProcess(processId))
+    return new OpenedSimulated{kSimulatedKind, processId, desiredAccess};
   const int pidfd = processId == 0 ? -1 : int(::pidfd_open(pid_t(processId), 0));
   if (pidfd < 0) {
     fail(ERROR_INVALID_PARAMETER);
@@ -244,6 +304,15 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId) {
 }
 
 BOOL TerminateProcess(HANDLE handle, UINT) {
+  if (OpenedSimulated *opened = as<OpenedSimulated>(handle, kSimulatedKind)) {
+    if (!(opened->access & PROCESS_TERMINATE))
+      return fail(ERROR_ACCESS_DENIED);
+    SimulatedProcesses &processes = simulatedProcesses();
+    std::lock_guard lock(processes.mutex);
+    processes.followReset();
+    processes.terminated.push_back(opened->id);
+    return TRUE;
+  }
   if (OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind)) {
     if (!(opened->access & PROCESS_TERMINATE))
       return fail(ERROR_ACCESS_DENIED);
@@ -261,6 +330,14 @@ BOOL TerminateProcess(HANDLE handle, UINT) {
 }
 
 BOOL QueryFullProcessImageNameW(HANDLE handle, DWORD flags, LPWSTR exeName, PDWORD size) {
+  if (OpenedSimulated *simulated = as<OpenedSimulated>(handle, kSimulatedKind)) {
+    if (flags != 0 || !exeName || !size)
+      return fail(ERROR_INVALID_PARAMETER);
+    if (!(simulated->access & PROCESS_QUERY_LIMITED_INFORMATION))
+      return fail(ERROR_ACCESS_DENIED);
+    const std::optional<SimulatedProcess> process = simulatedProcess(simulated->id);
+    return process ? copyImagePath(process->imagePath, exeName, size) : fail(ERROR_GEN_FAILURE);
+  }
   OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind);
   if (!opened)
     return fail(ERROR_INVALID_HANDLE);
@@ -300,12 +377,18 @@ AppModelIds &appModelIds() {
 
 LONG GetApplicationUserModelId(HANDLE handle, UINT32 *length, PWSTR applicationUserModelId) {
   OpenedProcess *opened = as<OpenedProcess>(handle, kOpenedKind);
-  if (!opened)
+  OpenedSimulated *simulated = as<OpenedSimulated>(handle, kSimulatedKind);
+  if (!opened && !simulated)
     return LONG(ERROR_INVALID_HANDLE);
   if (!length)
     return LONG(ERROR_INVALID_PARAMETER);
   std::u16string wide;
-  {
+  if (simulated) {
+    const std::optional<SimulatedProcess> process = simulatedProcess(simulated->id);
+    if (!process || !process->appUserModelId)
+      return APPMODEL_ERROR_NO_APPLICATION;
+    wide = win32sim::utf16(*process->appUserModelId);
+  } else {
     AppModelIds &ids = appModelIds();
     std::lock_guard lock(ids.mutex);
     const auto found = ids.byProcess.find(DWORD(opened->pid));
@@ -335,7 +418,26 @@ void setProcessAppUserModelId(DWORD processId, std::optional<std::string> appUse
     ids.byProcess.erase(processId);
 }
 
+void addSimulatedProcess(DWORD processId, std::string imagePath, std::optional<std::string> appUserModelId) {
+  SimulatedProcesses &processes = simulatedProcesses();
+  std::lock_guard lock(processes.mutex);
+  processes.followReset();
+  processes.byId[processId] = {std::move(imagePath), std::move(appUserModelId)};
+}
+
+std::vector<DWORD> terminatedProcesses() {
+  SimulatedProcesses &processes = simulatedProcesses();
+  std::lock_guard lock(processes.mutex);
+  processes.followReset();
+  return processes.terminated;
+}
+
 bool closeProcessObject(HANDLE object) {
+  if (OpenedSimulated *simulated = as<OpenedSimulated>(object, kSimulatedKind)) {
+    simulated->kind = 0;
+    delete simulated;
+    return true;
+  }
   if (Job *job = as<Job>(object, kJobKind)) {
     if (job->killOnClose) {
       // Only children not reaped yet are ours to kill: a reaped pid may already name another process.

@@ -6,6 +6,11 @@
 #ifndef _WIN32
 
 #include "platform/win32/src/desktop_text.h"
+#include "platform/win32/src/last_error.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -160,7 +165,8 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
   DWORD valueType = REG_NONE;
   DWORD needed = 0;
   LSTATUS status = RegQueryValueExW(opened, valueName, nullptr, &valueType, nullptr, &needed);
-  if (status == ERROR_SUCCESS && (flags & RRF_RT_ANY) != RRF_RT_ANY && !(valueType == REG_SZ && (flags & RRF_RT_REG_SZ)))
+  if (status == ERROR_SUCCESS && (flags & RRF_RT_ANY) != RRF_RT_ANY &&
+      !(valueType == REG_SZ && (flags & RRF_RT_REG_SZ)) && !(valueType == REG_BINARY && (flags & RRF_RT_REG_BINARY)))
     status = LSTATUS(ERROR_UNSUPPORTED_TYPE);
   std::vector<BYTE> bytes(needed);
   if (status == ERROR_SUCCESS)
@@ -187,5 +193,75 @@ LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, L
   *dataSize = DWORD(bytes.size());
   return LSTATUS(ERROR_SUCCESS);
 }
+
+namespace {
+
+constexpr std::uint32_t kEventKind = 0x45564e54; // "EVNT"
+
+struct EventObject {
+  std::uint32_t kind = kEventKind;
+  int fd = -1;
+};
+
+EventObject *eventOf(HANDLE handle) {
+  auto *event = static_cast<EventObject *>(handle);
+  return event && event->kind == kEventKind ? event : nullptr;
+}
+
+} // namespace
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  if (attributes || manualReset || name) {
+    win32sim::setLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  const int fd = ::eventfd(initialState ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) {
+    win32sim::setLastError(ERROR_GEN_FAILURE);
+    return nullptr;
+  }
+  return new EventObject{kEventKind, fd};
+}
+
+BOOL SetEvent(HANDLE handle) {
+  EventObject *event = eventOf(handle);
+  if (!event)
+    return win32sim::fail(ERROR_INVALID_HANDLE);
+  const std::uint64_t one = 1;
+  return ::write(event->fd, &one, sizeof one) == ssize_t(sizeof one) ? TRUE : win32sim::fail(ERROR_GEN_FAILURE);
+}
+
+LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD, HANDLE handle, BOOL asynchronous) {
+  OpenKey *open = openKey(key);
+  EventObject *event = eventOf(handle);
+  if (!open)
+    return LSTATUS(ERROR_INVALID_HANDLE);
+  if (!event || !asynchronous)
+    return LSTATUS(ERROR_INVALID_PARAMETER);
+  const int watch = ::fcntl(event->fd, F_DUPFD_CLOEXEC, 0);
+  if (watch < 0)
+    return LSTATUS(ERROR_GEN_FAILURE);
+  win32sim::SimulatedDesktop::instance().watchRegistryKey(open->view, open->path, watchSubtree != FALSE, watch);
+  return LSTATUS(ERROR_SUCCESS);
+}
+
+namespace win32sim {
+
+int eventDescriptor(HANDLE handle) {
+  const EventObject *event = eventOf(handle);
+  return event ? event->fd : -1;
+}
+
+bool closeEventObject(HANDLE object) {
+  EventObject *event = eventOf(object);
+  if (!event)
+    return false;
+  ::close(event->fd);
+  event->kind = 0;
+  delete event;
+  return true;
+}
+
+} // namespace win32sim
 
 #endif

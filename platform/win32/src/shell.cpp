@@ -5,6 +5,7 @@
 // path, 0: an item outside the file system) and the item's name in UTF-16, then the terminating
 // zero-length SHITEMID; it lives in task memory like the real ones.
 #include "win32/shell.h"
+#include "win32/window_list.h"
 #include "win32/simulated_desktop.h"
 
 #ifndef _WIN32
@@ -279,6 +280,10 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
     return REGDB_E_CLASSNOTREG;
   if (classId == CLSID_ApplicationActivationManager)
     return win32sim::createActivationManager(iid, object);
+  if (classId == CLSID_VirtualDesktopManager)
+    return win32sim::createVirtualDesktopManager(iid, object);
+  if (classId == CLSID_Shell)
+    return win32sim::createShellDispatch(iid, object);
   if (!(classId == CLSID_ShellLink))
     return REGDB_E_CLASSNOTREG;
   auto *link = new ShellLink();

@@ -4,6 +4,7 @@
 // folder's identifier list is one SHITEMID of kind 2 naming the folder, a child's is one of
 // kind 3 naming the item.
 #include "win32/shell_image.h"
+#include "win32/shell_launch.h"
 #include "win32/simulated_desktop.h"
 
 #ifndef _WIN32
@@ -29,6 +30,7 @@ constexpr std::uint32_t kBitmapKind = 0x626d7021; // "bmp!"
 constexpr std::uint32_t kIconKind = 0x69636f21;   // "ico!"
 constexpr std::u16string_view kAllTasksName = u"::{ED7BA470-8E54-465E-825C-99712043E01C}";
 constexpr std::u16string_view kAllTasksParsing = u"shell:::{ED7BA470-8E54-465E-825C-99712043E01C}";
+constexpr std::u16string_view kControlPanelName = u"::{26EE0668-A00A-44D7-9371-BEB064C98683}\\0";
 constexpr BYTE kFolderIdKind = 2;
 constexpr BYTE kChildIdKind = 3;
 // Stock icons of the system span identifiers 0 to 180; their images sit in imageres.dll.
@@ -79,18 +81,46 @@ std::optional<std::pair<BYTE, std::u16string>> readId(const ITEMIDLIST *idList) 
 
 const IID kIIDEnumIDList = {0x000214F2, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
+// The two folders the shell stands in for, and the tag their children's identifiers carry.
+enum class Folder : char { AllTasks = 'T', ControlPanel = 'C' };
+
+// A child of either folder, as GetDisplayNameOf names it.
+struct FolderChild {
+  std::string parsingName; // in-folder for tasks, desktop-absolute for applets
+  std::string displayName;
+  bool nameFails = false;
+};
+
+std::optional<std::vector<FolderChild>> folderChildren(Folder folder) {
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  std::vector<FolderChild> children;
+  if (folder == Folder::AllTasks) {
+    const auto items = desktop.allTasksItems();
+    if (!items)
+      return std::nullopt;
+    for (const auto &item : *items)
+      children.push_back({item.parsingName, item.displayName, item.nameFails});
+  } else {
+    const auto items = desktop.controlPanelItems();
+    if (!items)
+      return std::nullopt;
+    for (const auto &item : *items)
+      children.push_back({item.parsingName, item.displayName, false});
+  }
+  return children;
+}
+
 class ItemEnumeration final : public Counted<IEnumIDList> {
 public:
-  explicit ItemEnumeration(std::vector<win32sim::AllTasksItem> items)
-      : Counted(kIIDEnumIDList), m_items(std::move(items)) {}
+  ItemEnumeration(Folder folder, std::size_t count) : Counted(kIIDEnumIDList), m_folder(folder), m_count(count) {}
   HRESULT Next(ULONG count, PITEMID_CHILD *items, ULONG *fetched) override {
     if (!items || count == 0)
       return E_INVALIDARG;
     if (fetched)
       *fetched = 0;
-    if (m_next >= m_items.size())
+    if (m_next >= m_count)
       return S_FALSE;
-    items[0] = makeId(kChildIdKind, win32sim::utf16(std::to_string(m_next) + '\n' + m_items[m_next].parsingName));
+    items[0] = makeId(kChildIdKind, win32sim::utf16(std::string(1, char(m_folder)) + '\n' + std::to_string(m_next)));
     ++m_next;
     if (fetched)
       *fetched = 1;
@@ -98,50 +128,73 @@ public:
   }
 
 private:
-  std::vector<win32sim::AllTasksItem> m_items;
+  Folder m_folder;
+  std::size_t m_count;
   std::size_t m_next = 0;
 };
 
-// A child's identifier names its position and its parsing name, so a failing name stays
-// failing after the enumeration.
-std::optional<win32sim::AllTasksItem> childItem(PCUITEMID_CHILD child) {
+// A child's identifier names its folder and position, so a failing name stays failing after the
+// enumeration.
+std::optional<std::pair<Folder, FolderChild>> childOf(PCUITEMID_CHILD child) {
   const auto id = readId(child);
   if (!id || id->first != kChildIdKind)
     return std::nullopt;
   const std::string text = win32sim::utf8(id->second);
-  const std::size_t newline = text.find('\n');
-  const auto items = win32sim::SimulatedDesktop::instance().allTasksItems();
-  if (newline == std::string::npos || !items)
+  if (text.size() < 3 || text[1] != '\n' || (text[0] != char(Folder::AllTasks) && text[0] != char(Folder::ControlPanel)))
     return std::nullopt;
-  const std::size_t index = std::stoul(text.substr(0, newline));
-  if (index >= items->size())
+  const Folder folder = Folder(text[0]);
+  const auto children = folderChildren(folder);
+  const std::size_t index = std::stoul(text.substr(2));
+  if (!children || index >= children->size())
     return std::nullopt;
-  return (*items)[index];
+  return std::pair{folder, (*children)[index]};
 }
 
-class AllTasksFolder final : public Counted<IShellFolder> {
+std::optional<win32sim::AllTasksItem> childItem(PCUITEMID_CHILD child) {
+  const auto found = childOf(child);
+  if (!found || found->first != Folder::AllTasks)
+    return std::nullopt;
+  return win32sim::AllTasksItem{found->second.parsingName, found->second.nameFails, found->second.displayName};
+}
+
+// The desktop-absolute parsing name of a child.
+std::string absoluteName(Folder folder, const FolderChild &child) {
+  return folder == Folder::AllTasks ? win32sim::utf8(kAllTasksName) + '\\' + child.parsingName : child.parsingName;
+}
+
+class SimulatedFolder final : public Counted<IShellFolder> {
 public:
-  AllTasksFolder() : Counted(IID_IShellFolder) {}
+  explicit SimulatedFolder(Folder folder) : Counted(IID_IShellFolder), m_folder(folder) {}
   HRESULT EnumObjects(HWND, SHCONTF flags, IEnumIDList **enumeration) override {
     if (!enumeration)
       return E_POINTER;
     *enumeration = nullptr;
-    auto &desktop = win32sim::SimulatedDesktop::instance();
-    desktop.countAllTasksEnumeration();
-    const auto items = desktop.allTasksItems();
-    if (!items)
+    if (m_folder == Folder::AllTasks)
+      win32sim::SimulatedDesktop::instance().countAllTasksEnumeration();
+    const auto children = folderChildren(m_folder);
+    if (!children)
       return E_FAIL;
     // Control Panel items are all non-folders.
-    *enumeration = new ItemEnumeration(flags & SHCONTF_NONFOLDERS ? *items : std::vector<win32sim::AllTasksItem>());
+    *enumeration = new ItemEnumeration(m_folder, flags & SHCONTF_NONFOLDERS ? children->size() : 0);
     return S_OK;
   }
   HRESULT GetDisplayNameOf(PCUITEMID_CHILD child, SHGDNF flags, STRRET *name) override {
     if (!name)
       return E_POINTER;
-    const auto item = childItem(child);
-    if (!item || item->nameFails || flags != (SHGDN_INFOLDER | SHGDN_FORPARSING))
+    const auto found = childOf(child);
+    if (!found || found->first != m_folder || found->second.nameFails)
       return E_FAIL;
-    const std::u16string wide = win32sim::utf16(item->parsingName);
+    const FolderChild &item = found->second;
+    std::string text;
+    if (flags == SHGDN_NORMAL)
+      text = item.displayName;
+    else if (m_folder == Folder::AllTasks && flags == (SHGDN_INFOLDER | SHGDN_FORPARSING))
+      text = item.parsingName;
+    else if (m_folder == Folder::ControlPanel && flags == SHGDN_FORPARSING)
+      text = item.parsingName;
+    if (text.empty())
+      return E_FAIL;
+    const std::u16string wide = win32sim::utf16(text);
     name->uType = STRRET_WSTR;
     name->pOleStr = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
     if (!name->pOleStr)
@@ -149,7 +202,23 @@ public:
     win32sim::copyWide(wide, name->pOleStr, wide.size() + 1);
     return S_OK;
   }
+
+private:
+  Folder m_folder;
 };
+
+// The bytes of an identifier list up to its terminator, which is not counted.
+std::size_t itemBytes(const ITEMIDLIST *idList) {
+  const auto *bytes = reinterpret_cast<const BYTE *>(idList);
+  std::size_t size = 0;
+  for (;;) {
+    USHORT cb = 0;
+    std::memcpy(&cb, bytes + size, 2);
+    if (cb == 0)
+      return size;
+    size += cb;
+  }
+}
 
 std::uint32_t colourOf(const std::string &seed) {
   const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(seed), QCryptographicHash::Sha256);
@@ -265,9 +334,14 @@ HRESULT SHParseDisplayName(PCWSTR name, IBindCtx *bindContext, PIDLIST_ABSOLUTE 
   *idList = nullptr;
   if (!name || bindContext || attributesIn || attributesOut)
     return E_INVALIDARG;
-  if (std::u16string_view(name) != kAllTasksParsing || !win32sim::SimulatedDesktop::instance().allTasksItems())
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  const std::u16string_view text(name);
+  if (text == kAllTasksParsing && desktop.allTasksItems())
+    *idList = makeId(kFolderIdKind, kAllTasksName);
+  else if (text == kControlPanelName && desktop.controlPanelItems())
+    *idList = makeId(kFolderIdKind, kControlPanelName);
+  else
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  *idList = makeId(kFolderIdKind, kAllTasksName);
   return *idList ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -279,7 +353,7 @@ HRESULT SHBindToObject(IShellFolder *parent, PCUIDLIST_RELATIVE idList, IBindCtx
   const auto id = readId(idList);
   if (parent || bindContext || !id || id->first != kFolderIdKind)
     return E_INVALIDARG;
-  auto *folder = new AllTasksFolder();
+  auto *folder = new SimulatedFolder(id->second == kControlPanelName ? Folder::ControlPanel : Folder::AllTasks);
   const HRESULT result = folder->QueryInterface(iid, object);
   folder->Release();
   return result;
@@ -301,10 +375,57 @@ HRESULT SHCreateItemWithParent(PCIDLIST_ABSOLUTE parentIdList, IShellFolder *par
   *object = nullptr;
   if (!parent && !parentIdList)
     return E_INVALIDARG;
-  const auto item = childItem(child);
-  if (!item)
+  const auto found = childOf(child);
+  if (!found)
     return E_INVALIDARG;
-  return win32sim::createShellItem(win32sim::utf8(kAllTasksName) + '\\' + item->parsingName, iid, object);
+  return win32sim::createShellItem(absoluteName(found->first, found->second), iid, object);
+}
+
+UINT ILGetSize(PCUIDLIST_RELATIVE idList) { return idList ? UINT(itemBytes(idList) + 2) : 0; }
+
+PIDLIST_ABSOLUTE ILCombine(PCIDLIST_ABSOLUTE first, PCUIDLIST_RELATIVE second) {
+  const std::size_t firstSize = first ? itemBytes(first) : 0;
+  const std::size_t secondSize = second ? itemBytes(second) : 0;
+  auto *bytes = static_cast<BYTE *>(CoTaskMemAlloc(firstSize + secondSize + 2));
+  if (!bytes)
+    return nullptr;
+  if (firstSize)
+    std::memcpy(bytes, first, firstSize);
+  if (secondSize)
+    std::memcpy(bytes + firstSize, second, secondSize);
+  bytes[firstSize + secondSize] = bytes[firstSize + secondSize + 1] = 0;
+  return reinterpret_cast<PIDLIST_ABSOLUTE>(bytes);
+}
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW *info) {
+  if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOW) || info->fMask != SEE_MASK_IDLIST || !info->lpIDList) {
+    win32sim::setLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // A folder's list followed by one child of it.
+  const auto *bytes = static_cast<const BYTE *>(info->lpIDList);
+  const auto folderId = readId(reinterpret_cast<const ITEMIDLIST *>(bytes));
+  USHORT cb = 0;
+  std::memcpy(&cb, bytes, 2);
+  std::optional<std::pair<Folder, FolderChild>> child;
+  if (folderId && folderId->first == kFolderIdKind && cb)
+    child = childOf(reinterpret_cast<const ITEMIDLIST *>(bytes + cb));
+  if (!child) {
+    win32sim::setLastError(ERROR_FILE_NOT_FOUND);
+    info->hInstApp = reinterpret_cast<HINSTANCE>(std::intptr_t(2));
+    return FALSE;
+  }
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  const std::string file = absoluteName(child->first, child->second);
+  desktop.recordShellExecution({info->lpVerb ? win32sim::utf8(win32sim::wideText(info->lpVerb)) : std::string(), file,
+                                std::nullopt, std::nullopt, info->nShow});
+  const std::intptr_t result = desktop.shellExecuteResult(file);
+  info->hInstApp = reinterpret_cast<HINSTANCE>(result);
+  if (result <= 32) {
+    win32sim::setLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 namespace win32sim {

@@ -52,6 +52,10 @@ std::vector<std::string> dataObjectNames(IDataObject *data);
 // The packaged-application activation manager (shell_launch.cpp).
 HRESULT createActivationManager(REFIID iid, void **object);
 
+// The virtual desktop manager and the shell's dispatch object (window_list.cpp).
+HRESULT createVirtualDesktopManager(REFIID iid, void **object);
+HRESULT createShellDispatch(REFIID iid, void **object);
+
 // A bitmap of one flat colour (0xAARRGGBB), as the image factory draws (shell_image.cpp).
 HBITMAP flatBitmap(int width, int height, std::uint32_t argb);
 

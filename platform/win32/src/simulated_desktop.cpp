@@ -7,6 +7,7 @@
 #include "platform/win32/src/desktop_text.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,7 @@ void SimulatedDesktop::reset() {
   ++m_generation;
   m_state = State();
   m_file.reset();
+  dropWatchesLocked();
 }
 
 unsigned SimulatedDesktop::generation() const {
@@ -151,6 +153,7 @@ void SimulatedDesktop::createRegistryKeyLocked(RegistryView view, const std::str
 void SimulatedDesktop::createRegistryKey(RegistryView view, const std::string &keyPath) {
   std::lock_guard lock(m_mutex);
   createRegistryKeyLocked(view, keyPath);
+  notifyWatchesLocked(view, asciiLower(registryPath(keyPath)));
   changedLocked();
 }
 
@@ -160,7 +163,34 @@ void SimulatedDesktop::setRegistryValue(RegistryView view, const std::string &ke
   createRegistryKeyLocked(view, keyPath);
   RegistryKey &key = m_state.registry[{view, asciiLower(registryPath(keyPath))}];
   key.values[asciiLower(valueName)] = {valueName, std::move(value)};
+  notifyWatchesLocked(view, asciiLower(registryPath(keyPath)));
   changedLocked();
+}
+
+void SimulatedDesktop::watchRegistryKey(RegistryView view, const std::string &keyPath, bool subtree,
+                                        int eventDescriptor) {
+  std::lock_guard lock(m_mutex);
+  m_watches.push_back({view, asciiLower(registryPath(keyPath)), subtree, eventDescriptor});
+}
+
+void SimulatedDesktop::notifyWatchesLocked(RegistryView view, const std::string &keyPath) {
+  std::erase_if(m_watches, [&](const RegistryWatch &watch) {
+    const bool inside = keyPath == watch.path ||
+                        (watch.subtree && keyPath.size() > watch.path.size() && keyPath.starts_with(watch.path) &&
+                         keyPath[watch.path.size()] == '\\');
+    if (watch.view != view || !inside)
+      return false;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(watch.descriptor, &one, sizeof one);
+    ::close(watch.descriptor);
+    return true;
+  });
+}
+
+void SimulatedDesktop::dropWatchesLocked() {
+  for (const RegistryWatch &watch : m_watches)
+    ::close(watch.descriptor);
+  m_watches.clear();
 }
 
 void SimulatedDesktop::setRegistryString(RegistryView view, const std::string &keyPath, const std::string &valueName,
@@ -412,6 +442,16 @@ void SimulatedDesktop::setAllTasksItems(std::optional<std::vector<AllTasksItem>>
 std::optional<std::vector<AllTasksItem>> SimulatedDesktop::allTasksItems() const {
   std::lock_guard lock(m_mutex);
   return m_state.allTasksItems;
+}
+
+void SimulatedDesktop::setControlPanelItems(std::optional<std::vector<ControlPanelItem>> items) {
+  const std::lock_guard lock(m_mutex);
+  m_state.controlPanelItems = std::move(items);
+}
+
+std::optional<std::vector<ControlPanelItem>> SimulatedDesktop::controlPanelItems() const {
+  const std::lock_guard lock(m_mutex);
+  return m_state.controlPanelItems;
 }
 
 unsigned SimulatedDesktop::allTasksEnumerationCount() const {

@@ -3,6 +3,7 @@
 #include "win32/simulated_windows.h"
 #include "win32/window_class.h"
 #include "win32/window_frame.h"
+#include "win32/window_list.h"
 
 #include "platform/win32/src/popup_menus.h"
 
@@ -25,8 +26,14 @@ void SimulatedWindows::followReset() {
   if (generation != m_generation) {
     m_windows.clear();
     m_made.clear();
+    m_topLevel.clear();
     m_generation = generation;
   }
+}
+
+std::vector<HWND> &SimulatedWindows::topLevel() {
+  followReset();
+  return m_topLevel;
 }
 
 SimulatedWindow &SimulatedWindows::window(HWND handle) {
@@ -118,9 +125,21 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   return 0;
 }
 
-BOOL SetWindowPos(HWND window, HWND, int, int, int, int, UINT flags) {
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
+  win32sim::SimulatedWindow &state = simulated(window);
   if (flags & SWP_FRAMECHANGED)
-    ++simulated(window).frameRefreshes;
+    ++state.frameRefreshes;
+  // The frame bounds keep their insets from the window rectangle.
+  const RECT before = state.rect;
+  if (!(flags & SWP_NOMOVE))
+    state.rect = RECT{x, y, x + (before.right - before.left), y + (before.bottom - before.top)};
+  if (!(flags & SWP_NOSIZE))
+    state.rect = RECT{state.rect.left, state.rect.top, state.rect.left + cx, state.rect.top + cy};
+  if (state.frameBounds) {
+    RECT &frame = *state.frameBounds;
+    frame = RECT{state.rect.left + (frame.left - before.left), state.rect.top + (frame.top - before.top),
+                 state.rect.right - (before.right - frame.right), state.rect.bottom - (before.bottom - frame.bottom)};
+  }
   return TRUE;
 }
 
@@ -216,11 +235,22 @@ HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, const void *value, D
 
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, void *value, DWORD size) {
   const win32sim::SimulatedWindow &state = simulated(window);
-  if (attribute != DWMWA_CAPTION_BUTTON_BOUNDS || size != sizeof(RECT) || !value)
+  if (!value)
     return E_INVALIDARG;
-  if (!state.captionButtonBounds)
+  if (attribute == DWMWA_CLOAKED) {
+    if (size != sizeof(DWORD))
+      return E_INVALIDARG;
+    std::memcpy(value, &state.cloaked, sizeof(DWORD));
+    return S_OK;
+  }
+  const std::optional<RECT> &rect = attribute == DWMWA_EXTENDED_FRAME_BOUNDS ? state.frameBounds
+                                    : attribute == DWMWA_CAPTION_BUTTON_BOUNDS ? state.captionButtonBounds
+                                                                                : std::optional<RECT>();
+  if ((attribute != DWMWA_EXTENDED_FRAME_BOUNDS && attribute != DWMWA_CAPTION_BUTTON_BOUNDS) || size != sizeof(RECT))
+    return E_INVALIDARG;
+  if (!rect)
     return E_FAIL;
-  std::memcpy(value, &*state.captionButtonBounds, sizeof(RECT));
+  std::memcpy(value, &*rect, sizeof(RECT));
   return S_OK;
 }
 

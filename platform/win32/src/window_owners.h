@@ -11,6 +11,8 @@ namespace win32sim {
 void setWindowOwner(HWND window, DWORD threadId, DWORD processId);
 // A destroyed window: it owns nothing, is in front of nothing and belongs to nobody.
 void forgetWindowOwner(HWND window);
+// Whether SetForegroundWindow is refused now (window_list.cpp).
+bool foregroundRefused();
 
 } // namespace win32sim
 

@@ -27,7 +27,14 @@
 #include "win32/input.h"
 #include "win32/keyboard.h"
 #include "win32/notify_icon.h"
+#include "win32/process.h"
+#include "win32/simulated_desktop.h"
 #include "win32/simulated_windows.h"
+#include "win32/window_list.h"
+#include "server/desktop/window_manager.h"
+#include "server/desktop/app_runtime.h"
+#include "server/root/app_actions.h"
+#include "tests/support/desktop/test_desktop.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -280,8 +287,53 @@ TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplicationsOnceTheirOutput
   ASSERT_GE(providerIds.end() - applications, 3);
   EXPECT_EQ(*(applications + 1), "shortcuts");
   EXPECT_EQ(*(applications + 2), "scripts");
+  ASSERT_GE(providerIds.end() - applications, 5);
+  EXPECT_EQ(*(applications + 3), "windows-settings");
+  EXPECT_EQ(*(applications + 4), "control-panel");
   // The provider handed its folders over: the first scan ran.
   EXPECT_EQ(scriptScans, 1);
+}
+
+// What the start-up made of the desktop's windows.
+struct WindowRun {
+  bool available = false;
+  std::vector<QString> titles;
+  bool runtimeMade = false;
+  std::size_t closeRequests = 0;
+};
+WindowRun windowRun;
+const HWND kNotesWindow = reinterpret_cast<HWND>(std::uintptr_t(0x4401));
+
+void quitApplicationOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    if (!registry || !registry->appContext())
+      return quitApplicationOnceStarted();
+    windowRun.available = registry->windowManager()->isAvailable();
+    for (const auto &window : registry->windowManager()->windows())
+      windowRun.titles.push_back(window->title());
+    windowRun.runtimeMade = registry->appRuntime() != nullptr;
+    auto notes = std::make_shared<testsupport::TestApplication>(
+        QStringLiteral("notes"), QStringLiteral("Notes"), QStringList{QStringLiteral(R"(c:\apps\notes.exe)")});
+    QuitAppAction quit(notes);
+    quit.execute(registry->appContext()->context);
+    for (const win32sim::SimulatedMessage &message : win32sim::SimulatedWindows::instance().window(kNotesWindow).posted)
+      windowRun.closeRequests += message.message == WM_CLOSE ? 1 : 0;
+    QCoreApplication::exit(0);
+  });
+}
+
+TEST(ServerRun, TheWindowManagerSeesTheDesktopAndQuitClosesAnApplicationsWindows) {
+  testsupport::TempProfile profile;
+  win32sim::SimulatedDesktop::instance().reset();
+  win32sim::addSimulatedProcess(4400, R"(C:\Apps\Notes.exe)");
+  win32sim::addTopLevelWindow(kNotesWindow, {.title = "Notes - todo.txt", .className = "Notepad", .processId = 4400});
+  qAddPreRoutine(quitApplicationOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  EXPECT_TRUE(windowRun.available);
+  EXPECT_EQ(windowRun.titles, std::vector<QString>{QStringLiteral("Notes - todo.txt")});
+  EXPECT_TRUE(windowRun.runtimeMade);
+  EXPECT_EQ(windowRun.closeRequests, 1u);
 }
 
 int main(int argc, char **argv) {

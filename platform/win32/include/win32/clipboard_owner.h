@@ -21,7 +21,7 @@
 HWND GetClipboardOwner();
 // The window the user works in; null when none.
 HWND GetForegroundWindow();
-// Puts the window in front. Always granted here.
+// Puts the window in front; granted unless a test refuses it (window_list.h).
 BOOL SetForegroundWindow(HWND window);
 // The id of the thread that made the window, and in `processId` (when given) its process's id;
 // 0 for a window the desktop does not know.

@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using SIZE_T = std::size_t;
 using LPSTARTUPINFOW = struct STARTUPINFOW *;
@@ -141,6 +142,13 @@ LONG GetApplicationUserModelId(HANDLE process, UINT32 *length, PWSTR application
 namespace win32sim {
 // Gives the process with this id an application user model id, or takes it away (in memory only).
 void setProcessAppUserModelId(DWORD processId, std::optional<std::string> appUserModelId);
+// A process of the simulated desktop, found by OpenProcess before the host's processes: its image
+// path (UTF-8) is what QueryFullProcessImageNameW reports, its application user model id what
+// GetApplicationUserModelId reports, and TerminateProcess records its id instead of ending
+// anything. The list starts over on SimulatedDesktop::reset.
+void addSimulatedProcess(DWORD processId, std::string imagePath, std::optional<std::string> appUserModelId = {});
+// The simulated processes TerminateProcess was called on, in call order.
+std::vector<DWORD> terminatedProcesses();
 // CloseHandle's part for the handles above: false when `object` is none of them.
 bool closeProcessObject(HANDLE object);
 } // namespace win32sim

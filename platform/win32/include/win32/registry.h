@@ -68,13 +68,37 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR classNa
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
 
 inline constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
+inline constexpr DWORD RRF_RT_REG_BINARY = 0x00000008;
 inline constexpr DWORD RRF_RT_ANY = 0x0000ffff;
 inline constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 
-// One value of `subKey` below `key`, restricted to the types `flags` allows (RRF_RT_REG_SZ or
-// RRF_RT_ANY): ERROR_UNSUPPORTED_TYPE for another type. A REG_SZ value is given with its
+// One value of `subKey` below `key`, restricted to the types `flags` allows (RRF_RT_REG_SZ,
+// RRF_RT_REG_BINARY or RRF_RT_ANY): ERROR_UNSUPPORTED_TYPE for another type. A REG_SZ value is given with its
 // terminating zero; the size rules are those of RegQueryValueExW.
 LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data,
                      LPDWORD dataSize);
+
+// --- Change notifications ----------------------------------------------------------------------
+
+inline constexpr REGSAM KEY_NOTIFY = 0x0010;
+inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x1;
+inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x4;
+
+// An unnamed event without security attributes; here an eventfd (eventDescriptor), signalled by
+// SetEvent and by armed registry notifications. Auto-reset: reading the descriptor resets it.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
+BOOL SetEvent(HANDLE event);
+
+// Only asynchronous notifications with an event: the next change below the key (a value set or a
+// key made; with `watchSubtree` also in its subkeys) signals the event once.
+LSTATUS RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
+
+namespace win32sim {
+// The descriptor behind an event of CreateEventW, readable when it is signalled; -1 for another
+// handle.
+int eventDescriptor(HANDLE event);
+// CloseHandle's part for events: false when `object` is none.
+bool closeEventObject(HANDLE object);
+} // namespace win32sim
 
 #endif

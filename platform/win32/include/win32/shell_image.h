@@ -140,6 +140,7 @@ inline constexpr SHCONTF SHCONTF_FOLDERS = 0x20;
 inline constexpr SHCONTF SHCONTF_NONFOLDERS = 0x40;
 
 using SHGDNF = DWORD;
+inline constexpr SHGDNF SHGDN_NORMAL = 0x0;
 inline constexpr SHGDNF SHGDN_INFOLDER = 0x1;
 inline constexpr SHGDNF SHGDN_FORPARSING = 0x8000;
 
@@ -165,16 +166,24 @@ struct IShellFolder : IUnknown {
 
 extern const IID IID_IShellFolder;
 
-// Only "shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", the All Tasks folder; `bindContext`
-// must be null and the attribute arguments 0 and null.
+// Only "shell:::{ED7BA470-8E54-465E-825C-99712043E01C}", the All Tasks folder, and
+// "::{26EE0668-A00A-44D7-9371-BEB064C98683}\0", the Control Panel items folder; `bindContext`
+// must be null and the attribute arguments 0 and null. A folder the desktop holds no items for
+// cannot be parsed.
 HRESULT SHParseDisplayName(PCWSTR name, IBindCtx *bindContext, PIDLIST_ABSOLUTE *idList, SFGAOF attributesIn,
                            SFGAOF *attributesOut);
-// Binds the All Tasks folder's identifier list as an IShellFolder; `parent` and `bindContext`
+// Binds a folder's identifier list as an IShellFolder. Task children name themselves with
+// SHGDN_NORMAL and SHGDN_INFOLDER | SHGDN_FORPARSING, applets with SHGDN_NORMAL and
+// SHGDN_FORPARSING (desktop-absolute); `parent` and `bindContext`
 // must be null.
 HRESULT SHBindToObject(IShellFolder *parent, PCUIDLIST_RELATIVE idList, IBindCtx *bindContext, REFIID iid,
                        void **object);
 // Frees the text a STRRET holds and copies it into the buffer.
 HRESULT StrRetToBufW(STRRET *value, PCUITEMID_CHILD item, LPWSTR buffer, UINT size);
+// The bytes of an identifier list with its terminator; 0 for null.
+UINT ILGetSize(PCUIDLIST_RELATIVE idList);
+// A new list (free it with ILFree) of `first`'s items followed by `second`'s.
+PIDLIST_ABSOLUTE ILCombine(PCIDLIST_ABSOLUTE first, PCUIDLIST_RELATIVE second);
 // A shell item for a child of the folder; `parentIdList` may be null when the folder is given.
 HRESULT SHCreateItemWithParent(PCIDLIST_ABSOLUTE parentIdList, IShellFolder *parent, PCUITEMID_CHILD item,
                                REFIID iid, void **object);

@@ -31,6 +31,31 @@ inline constexpr INT SW_SHOWNORMAL = 1;
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
                         INT showCommand);
 
+inline constexpr ULONG SEE_MASK_IDLIST = 0x00000004;
+
+struct SHELLEXECUTEINFOW {
+  DWORD cbSize;
+  ULONG fMask;
+  HWND hwnd;
+  LPCWSTR lpVerb;
+  LPCWSTR lpFile;
+  LPCWSTR lpParameters;
+  LPCWSTR lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+  void *lpIDList;
+  LPCWSTR lpClass;
+  HANDLE hkeyClass;
+  DWORD dwHotKey;
+  HANDLE hIcon;
+  HANDLE hProcess;
+};
+
+// Only SEE_MASK_IDLIST with the list of an item of a simulated shell folder (shell_image.h). The
+// call is recorded as a shell execution of the item's desktop-absolute parsing name, and its
+// result (hInstApp) is the one the desktop holds for that name.
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW *info);
+
 // --- File operations --------------------------------------------------------------------------
 
 using FILEOP_FLAGS = WORD;

@@ -167,13 +167,24 @@ struct PackagedActivation {
   bool operator==(const PackagedActivation &) const = default;
 };
 
-// An item of the Control Panel's All Tasks folder: its in-folder parsing name; a failing name
-// cannot be read (GetDisplayNameOf fails).
+// An item of the Control Panel's All Tasks folder: its in-folder parsing name and its display
+// name (SHGDN_NORMAL; empty cannot be read); a failing item has no name at all (GetDisplayNameOf
+// fails).
 struct AllTasksItem {
   std::string parsingName{};
   bool nameFails = false;
+  std::string displayName{};
 
   bool operator==(const AllTasksItem &) const = default;
+};
+
+// An applet of the Control Panel items folder: its display name (SHGDN_NORMAL) and its
+// desktop-absolute parsing name (SHGDN_FORPARSING); an empty name cannot be read.
+struct ControlPanelItem {
+  std::string displayName{};
+  std::string parsingName{};
+
+  bool operator==(const ControlPanelItem &) const = default;
 };
 
 class SimulatedDesktop {
@@ -232,6 +243,10 @@ public:
   std::vector<std::string> registrySubkeys(RegistryView view, const std::string &keyPath) const;
   std::optional<RegistryValue> registryValue(RegistryView view, const std::string &keyPath,
                                              const std::string &valueName) const;
+  // Signals the event descriptor (an eventfd, which the watch takes over) once, at the next
+  // change of the key's values or of its subkeys' values (with `subtree`), as
+  // RegNotifyChangeKeyValue arms it (registry.h). A reset drops the watches.
+  void watchRegistryKey(RegistryView view, const std::string &keyPath, bool subtree, int eventDescriptor);
 
   // Shell links: the data of the ".lnk" file at `path`; the file itself must exist on disk for
   // IPersistFile::Load to succeed. A file without data does not load.
@@ -311,6 +326,10 @@ public:
   // How many times the folder was enumerated since the last reset (EnumObjects counts itself).
   unsigned allTasksEnumerationCount() const;
   void countAllTasksEnumeration();
+  // The Control Panel items folder's applets, in enumeration order; none: the folder cannot be
+  // parsed. In memory only.
+  void setControlPanelItems(std::optional<std::vector<ControlPanelItem>> items);
+  std::optional<std::vector<ControlPanelItem>> controlPanelItems() const;
 
 private:
   SimulatedDesktop();
@@ -345,12 +364,16 @@ private:
     std::vector<std::string> searchPath;
     std::optional<std::vector<AllTasksItem>> allTasksItems;
     unsigned allTasksEnumerations = 0;
+    std::optional<std::vector<ControlPanelItem>> controlPanelItems;
     std::string recycleFolder;
     std::vector<RecycledItem> recycled;
   };
 
   // Called with the mutex held after every change: writes the desktop file when there is one.
   void changedLocked();
+  // Fires and drops the watches of a key that changed (the lower-cased path).
+  void notifyWatchesLocked(RegistryView view, const std::string &keyPath);
+  void dropWatchesLocked();
   void createRegistryKeyLocked(RegistryView view, const std::string &keyPath);
   // The JSON form of the state and back (desktop_file.cpp).
   static std::string toJson(const State &state);
@@ -360,6 +383,13 @@ private:
   unsigned m_generation = 0;
   State m_state;
   std::optional<std::string> m_file;
+  struct RegistryWatch {
+    RegistryView view;
+    std::string path; // lower-cased
+    bool subtree;
+    int descriptor;
+  };
+  std::vector<RegistryWatch> m_watches;
 };
 
 // The environment variable naming the desktop file.

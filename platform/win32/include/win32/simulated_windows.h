@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 
+#include "win32/shell.h"
 #include "win32/window_class.h"
 
 #include <map>
@@ -49,6 +50,18 @@ struct SimulatedWindow {
   std::vector<SimulatedMessage> defaultCalls; // what reached DefWindowProcW
   WNDPROC procedure = nullptr;                // a made window's class procedure
   LONG_PTR userData = 0;                      // GWLP_USERDATA
+  // What a window manager reads of a window placed by a test (window_list.h).
+  std::u16string title{};
+  std::u16string className{};
+  bool visible = false;
+  bool minimized = false;
+  HWND owner = nullptr;
+  HWND parent = nullptr;
+  std::vector<HWND> children{};
+  DWORD cloaked = 0;
+  std::optional<RECT> frameBounds{};
+  std::optional<GUID> desktop{};
+  std::optional<std::u16string> appUserModelId{};
 };
 
 class SimulatedWindows {
@@ -69,6 +82,9 @@ public:
   // Sends the message to every made window, as a broadcast to the top-level windows does.
   void broadcast(UINT message, WPARAM wParam, LPARAM lParam);
 
+  // The listed top-level windows, topmost first (EnumWindows).
+  std::vector<HWND> &topLevel();
+
   // The chain's walk, for DefSubclassProc.
   LRESULT callChain(HWND handle, std::size_t below, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT passOn(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
@@ -81,6 +97,7 @@ private:
 
   std::map<HWND, SimulatedWindow> m_windows;
   std::vector<HWND> m_made;
+  std::vector<HWND> m_topLevel;
   std::uintptr_t m_madeCount = 0;
   unsigned m_generation = 0;
   // The positions of the procedures running now, innermost last.

@@ -92,7 +92,8 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
 inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
 
-// Only the frame refresh is simulated: with SWP_FRAMECHANGED the window counts one refresh.
+// Moves and sizes the simulated window's rectangle (unless SWP_NOMOVE, SWP_NOSIZE), its frame
+// bounds following at the same insets; with SWP_FRAMECHANGED the window counts one refresh.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 
 // --- Window procedures ------------------------------------------------------------------------
@@ -172,8 +173,9 @@ struct MARGINS {
 
 // Attributes are written as 4-byte values (other sizes: E_INVALIDARG) and recorded per window.
 HRESULT DwmSetWindowAttribute(HWND window, DWORD attribute, const void *value, DWORD size);
-// Only DWMWA_CAPTION_BUTTON_BOUNDS (a RECT relative to the window rectangle) is read; E_FAIL
-// while the simulated window has none.
+// Reads DWMWA_CAPTION_BUTTON_BOUNDS (a RECT relative to the window rectangle),
+// DWMWA_EXTENDED_FRAME_BOUNDS (a RECT on the screen) and DWMWA_CLOAKED (a DWORD, window_list.h);
+// E_FAIL while the simulated window has no such rectangle.
 HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, void *value, DWORD size);
 HRESULT DwmExtendFrameIntoClientArea(HWND window, const MARGINS *margins);
 // Whether DWM handled the message itself (for its caption buttons); the simulated DWM never does.
