@@ -77,6 +77,8 @@
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
+#include "server/settings/onboarding_window.h"
+#include "server/settings/settings_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
 #include "server/platform/windows/url_scheme_registration.h"
@@ -236,6 +238,7 @@ void registerQmlSingletons() {
   registerRootQmlTypes();
   registerSnippetQmlTypes();
   registerPlatformQmlType();
+  registerSettingsQmlTypes();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   // QML uses the onboarding window's permissions object but never makes one.
   qmlRegisterAnonymousType<MacosPermissionService>("Orvanta", 1);
@@ -272,7 +275,9 @@ public:
             QuitSignals &quitSignals)
       : m_options(options), m_registry(registry), m_configPath(std::move(configPath)), m_quitSignals(quitSignals) {}
   ~ServerRun() {
-    // Its QML engine and windows go before the controllers and services they show.
+    // Its QML engine and windows go before the controllers and services they show; the onboarding
+    // window, made after the launcher window, goes first.
+    m_onboarding.reset();
     m_launcherWindow.reset();
     installWindowInput(nullptr);
     // Clients can no longer connect, so nothing asks the controllers any more.
@@ -318,6 +323,7 @@ public:
     applyInitialConfiguration();
     registerQmlSingletons();
     createLauncherWindow();
+    showOnboardingWhenDue();
     announceDatabaseOutages();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
@@ -779,6 +785,13 @@ private:
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
   }
 
+  // The first-run window, until its last step has been completed once.
+  void showOnboardingWhenDue() {
+    m_onboarding = std::make_unique<OnboardingWindow>(&m_appContext);
+    if (OnboardingWindow::isRequired())
+      m_onboarding->show();
+  }
+
   void announceStart() {
     if (m_options.open)
       m_appContext.navigation->showWindow();
@@ -805,6 +818,7 @@ private:
   std::unique_ptr<IpcCommandServer> m_ipcServer;
   std::unique_ptr<ExtensionIntervalScheduler> m_intervalScheduler;
   std::unique_ptr<LauncherWindow> m_launcherWindow;
+  std::unique_ptr<OnboardingWindow> m_onboarding;
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;
 };
 

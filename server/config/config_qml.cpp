@@ -52,28 +52,31 @@ const config::ConfigValue &ConfigBridge::value() const {
   return m_manager ? m_manager->value() : defaults;
 }
 
-QString ConfigBridge::windowMaterial() const {
-  const config::LauncherWindowConfig &window = value().launcher_window;
+QString resolvedWindowMaterial(const config::LauncherWindowConfig &window, WindowMaterialSupport support) {
   const QString material = QString::fromStdString(window.material);
   if (material != kMaterialAuto)
     return material;
   if (!window.blur.enabled)
     return kMaterialNone.toString();
-  if (m_support.liquidGlass)
+  if (support.liquidGlass)
     return kMaterialLiquidGlass.toString();
-  return (m_support.acrylic ? kMaterialBlur : kMaterialNone).toString();
+  return (support.acrylic ? kMaterialBlur : kMaterialNone).toString();
 }
 
-float ConfigBridge::resolvedWindowOpacity() const {
-  if (const std::optional<float> &opacity = value().launcher_window.opacity)
+float effectiveWindowOpacity(const config::LauncherWindowConfig &window, WindowMaterialSupport support) {
+  if (const std::optional<float> &opacity = window.opacity)
     return *opacity;
-  const QString material = windowMaterial();
+  const QString material = resolvedWindowMaterial(window, support);
   if (material == kMaterialLiquidGlass)
     return kLiquidGlassOpacity;
   if (material == kMaterialBlur)
     return kBlurOpacity;
   return 1.0f;
 }
+
+QString ConfigBridge::windowMaterial() const { return resolvedWindowMaterial(value().launcher_window, m_support); }
+
+float ConfigBridge::resolvedWindowOpacity() const { return effectiveWindowOpacity(value().launcher_window, m_support); }
 
 float ConfigBridge::resolvedPopupOpacity() const {
   return windowMaterial() == kMaterialLiquidGlass ? kLiquidGlassPopupOpacity : resolvedWindowOpacity();

@@ -14,6 +14,7 @@
 namespace config {
 class Manager;
 struct ConfigValue;
+struct LauncherWindowConfig;
 } // namespace config
 
 // What the system offers for the window materials.
@@ -25,6 +26,12 @@ struct WindowMaterialSupport {
   // glass never exists on Windows.
   static WindowMaterialSupport ofThisSystem();
 };
+
+// The material the launcher window gets: the configured one, or for "auto" the best the system
+// offers ("none" while blur is switched off).
+QString resolvedWindowMaterial(const config::LauncherWindowConfig &window, WindowMaterialSupport support);
+// The configured opacity, else the one that suits the resolved material (1 for an opaque one).
+float effectiveWindowOpacity(const config::LauncherWindowConfig &window, WindowMaterialSupport support);
 
 class ConfigBridge : public QObject {
   Q_OBJECT
