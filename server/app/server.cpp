@@ -57,6 +57,7 @@
 #include "server/ai/providers/openai_provider.h"
 #include "server/ai/providers/openrouter_provider.h"
 #include "server/ai/tool_registry.h"
+#include "server/ai/tools/builtin_tools.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
@@ -583,7 +584,8 @@ private:
     RootItemManager *manager = m_registry.rootItemManager();
     // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
     manager->addProvider(
-        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
+        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(
+            m_registry.clipboard(), AI::clipboardToolContributions())));
     // Without a power manager the power commands could only fail.
     if (PowerManagerHolder *power = m_registry.powerManager(); power && power->manager)
       manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));

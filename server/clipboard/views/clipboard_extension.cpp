@@ -24,9 +24,12 @@ constexpr int kToastMs = 2000;
 
 } // namespace
 
-ClipboardExtension::ClipboardExtension(ClipboardService *service) : m_service(service) {
+ClipboardExtension::ClipboardExtension(ClipboardService *service, std::vector<AI::ToolContribution> tools)
+    : m_service(service) {
   addCommand(std::make_shared<ClipboardClearCommand>());
   addCommand(std::make_shared<ClearClipboardHistoryCommand>());
+  for (AI::ToolContribution &tool : tools)
+    addTool(std::move(tool));
 }
 
 ImageURL ClipboardExtension::iconUrl() const { return clipboardIcon(); }
