@@ -62,6 +62,7 @@
 #include "server/ai/tool_registry.h"
 #include "server/ai/chat/attachment_model.h"
 #include "server/ai/chat/file_attachment.h"
+#include "server/ai/tools/builtin_tools.h"
 #include "server/calculator/calculator_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
@@ -640,11 +641,13 @@ private:
     RootItemManager *manager = m_registry.rootItemManager();
     // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
     manager->addProvider(
-        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(m_registry.clipboard())));
+        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(
+            m_registry.clipboard(), AI::clipboardToolContributions())));
     // Without a power manager the power commands could only fail.
     if (PowerManagerHolder *power = m_registry.powerManager(); power && power->manager)
       manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));
-    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<OrvantaExtension>()));
+    manager->addProvider(
+        std::make_unique<ExtensionRootProvider>(std::make_shared<OrvantaExtension>(AI::coreToolContributions())));
     // Its commands follow what the window manager can do, asked once here.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));

@@ -3,6 +3,8 @@
 #include "server/core/text_utils.h"
 #include "server/themes/theme_logging.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -353,6 +355,13 @@ std::unordered_map<ThemeColorRole, ThemeFile::ColorEntry> builtinColors(const Bu
 }
 
 } // namespace
+
+std::string themeFileTemplate() {
+  QFile file(QStringLiteral(":/themes/template.toml"));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return file.readAll().toStdString();
+}
 
 ThemeFile makeDarkTheme() {
   ThemeFile theme;

@@ -181,6 +181,10 @@ struct ThemeFile::ParseResult {
   }
 };
 
+// The commented template of the theme file format, documenting every key; empty should the
+// resource be missing.
+std::string themeFileTemplate();
+
 ThemeFile makeDarkTheme();  // "orvanta-dark"
 ThemeFile makeLightTheme(); // "orvanta-light"
 

@@ -25,12 +25,15 @@ constexpr int kToastMs = 2000;
 
 } // namespace
 
-ClipboardExtension::ClipboardExtension(ClipboardService *service) : m_service(service) {
+ClipboardExtension::ClipboardExtension(ClipboardService *service, std::vector<AI::ToolContribution> tools)
+    : m_service(service) {
   // No command opens a blank page while the view's QML is not in the module.
   if (hasViewComponent(QStringLiteral("ClipboardHistoryView")))
     addCommand(std::make_shared<ClipboardHistoryCommand>());
   addCommand(std::make_shared<ClipboardClearCommand>());
   addCommand(std::make_shared<ClearClipboardHistoryCommand>());
+  for (AI::ToolContribution &tool : tools)
+    addTool(std::move(tool));
 }
 
 ImageURL ClipboardExtension::iconUrl() const { return clipboardIcon(); }

@@ -20,8 +20,9 @@ class ClipboardExtension : public TypedCommandRepository<ClipboardPreferences> {
   Q_DECLARE_TR_FUNCTIONS(ClipboardExtension)
 
 public:
-  // `service` outlives the extension; null leaves the preferences without effect.
-  explicit ClipboardExtension(ClipboardService *service);
+  // `service` outlives the extension; null leaves the preferences without effect. `tools` are the
+  // AI tools it offers, after its commands (start-up hands it the clipboard history's).
+  explicit ClipboardExtension(ClipboardService *service, std::vector<AI::ToolContribution> tools = {});
 
   QString id() const override { return QStringLiteral("clipboard"); }
   QString displayName() const override { return tr("Clipboard"); }

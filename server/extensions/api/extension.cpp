@@ -1,6 +1,7 @@
 #include "server/extensions/api/extension.h"
 
 #include "server/extensions/api/extension_command_runtime.h"
+#include "server/extensions/api/extension_tool.h"
 #include "server/extensions/extension_registry.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
@@ -84,20 +85,88 @@ PreferenceValues ExtensionCommand::preferenceValues(const RootItemManager &rootI
   return rootItems.itemPreferenceValues(uniqueId());
 }
 
+// --- ExtensionToolCommand ---
+
+namespace {
+
+ExtensionManifest::Command toolAsCommand(const ExtensionManifest::Tool &tool, ExtensionOrigin origin) {
+  ExtensionManifest::Command command;
+  command.name = tool.name;
+  command.title = tool.title;
+  command.description = tool.description;
+  command.mode = CommandMode::NoView;
+  command.preferences = tool.preferences;
+  command.entrypoint = tool.entrypoint;
+  command.origin = origin;
+  return command;
+}
+
+} // namespace
+
+ExtensionToolCommand::ExtensionToolCommand(ExtensionFacts extension, const ExtensionManifest::Tool &tool)
+    : ExtensionCommand(extension, toolAsCommand(tool, extension.origin)) {}
+
+PreferenceValues ExtensionToolCommand::preferenceValues(const RootItemManager &rootItems) const {
+  PreferenceValues values = rootItems.providerPreferenceValues(QString::fromStdString(uniqueId().provider));
+  for (auto &[name, value] : rootItems.toolPreferenceValues(uniqueId(), preferences()))
+    values[name] = std::move(value);
+  return values;
+}
+
+bool ExtensionToolCommand::openPreferences(ApplicationContext *context) {
+  static_cast<void>(context);
+  return false;
+}
+
 // --- Extension ---
 
 Extension::Extension(ExtensionManifest manifest) : m_manifest(std::move(manifest)) {
   m_commands.reserve(m_manifest.commands.size());
-  const ExtensionCommand::ExtensionFacts facts{.id = m_manifest.id,
-                                               .name = m_manifest.name,
-                                               .title = m_manifest.title,
-                                               .icon = m_manifest.icon,
-                                               .preferences = m_manifest.preferences,
-                                               .path = m_manifest.path,
-                                               .author = m_manifest.author,
-                                               .origin = m_manifest.origin};
+  const ExtensionCommand::ExtensionFacts shared = facts();
   for (const ExtensionManifest::Command &command : m_manifest.commands)
-    m_commands.push_back(std::make_shared<ExtensionCommand>(facts, command));
+    m_commands.push_back(std::make_shared<ExtensionCommand>(shared, command));
+}
+
+ExtensionCommand::ExtensionFacts Extension::facts() const {
+  return {.id = m_manifest.id,
+          .name = m_manifest.name,
+          .title = m_manifest.title,
+          .icon = m_manifest.icon,
+          .preferences = m_manifest.preferences,
+          .path = m_manifest.path,
+          .author = m_manifest.author,
+          .origin = m_manifest.origin};
+}
+
+std::vector<AI::ToolContribution> Extension::tools() const {
+  std::vector<AI::ToolContribution> contributions;
+  contributions.reserve(m_manifest.tools.size());
+  const ExtensionCommand::ExtensionFacts shared = facts();
+  for (const ExtensionManifest::Tool &tool : m_manifest.tools) {
+    ImageURL icon = iconUrl();
+    if (tool.icon && !tool.icon->isEmpty())
+      icon = ImageURL::local(m_manifest.path / "assets" / tool.icon->toStdString()).setFallback(icon);
+    auto command = std::make_shared<ExtensionToolCommand>(shared, tool);
+
+    AI::ToolContribution contribution;
+    contribution.id = tool.name.toStdString();
+    contribution.title = tool.title;
+    contribution.description = tool.description;
+    contribution.icon = std::move(icon);
+    contribution.preferences = tool.preferences;
+    contribution.defaultPolicy = AI::ToolPolicy::Ask;
+    contribution.deferred = true;
+    contribution.mcpExposed = true;
+    if (tool.confirmation) {
+      contribution.readOnlyHint = false;
+      contribution.destructiveHint = true;
+    }
+    contribution.factory = [tool, command]() -> std::unique_ptr<AI::AbstractTool> {
+      return std::make_unique<ExtensionTool>(tool, command);
+    };
+    contributions.push_back(std::move(contribution));
+  }
+  return contributions;
 }
 
 QString Extension::id() const { return extensionIdOf(m_manifest.author, m_manifest.id); }

@@ -30,7 +30,7 @@ class RootItemManager;
 // own that can be used.
 ImageURL defaultExtensionIcon();
 
-class ExtensionCommand final : public AbstractExtensionCommand {
+class ExtensionCommand : public AbstractExtensionCommand {
 public:
   // What the command copies of its extension when the extension makes it.
   struct ExtensionFacts {
@@ -91,8 +91,8 @@ public:
   // The background interval in seconds: only for a command without a view whose manifest gives one.
   std::optional<std::int64_t> interval() const;
   // The root item manager's effective values of the command: the extension's and its own, with
-  // their defaults.
-  PreferenceValues preferenceValues(const RootItemManager &rootItems) const;
+  // their defaults. What a run of the command hands the extension.
+  virtual PreferenceValues preferenceValues(const RootItemManager &rootItems) const;
 
   const ExtensionManifest::Command &manifestCommand() const { return m_command; }
 
@@ -100,6 +100,17 @@ private:
   ExtensionFacts m_extension;
   ExtensionManifest::Command m_command;
   std::optional<QString> m_subtitle;
+};
+
+// One AI tool of the manifest in the form of a command without a view, run headless with the
+// model's arguments. Its preference values are the extension's, overridden by the tool's own.
+class ExtensionToolCommand final : public ExtensionCommand {
+public:
+  ExtensionToolCommand(ExtensionFacts extension, const ExtensionManifest::Tool &tool);
+
+  PreferenceValues preferenceValues(const RootItemManager &rootItems) const override;
+  // The tool's settings page does not exist yet: false.
+  bool openPreferences(ApplicationContext *context) override;
 };
 
 class Extension final : public AbstractCommandRepository {
@@ -113,6 +124,9 @@ public:
   QString description() const override { return m_manifest.description; }
   QString author() const override { return m_manifest.author; }
   std::vector<std::shared_ptr<AbstractCmd>> commands() const override;
+  // One contribution per manifest tool, in manifest order, each with a new tool command; the
+  // registry names them "<manifest name>_<tool name>".
+  std::vector<AI::ToolContribution> tools() const override;
   // The extension's preferences are stored under its manifest name.
   QString preferenceId() const override { return m_manifest.name; }
   // The icon file in "assets", unchecked, with defaultExtensionIcon() as its fallback; the
@@ -128,6 +142,8 @@ public:
   const std::vector<std::shared_ptr<ExtensionCommand>> &extensionCommands() const { return m_commands; }
 
 private:
+  ExtensionCommand::ExtensionFacts facts() const;
+
   std::vector<std::shared_ptr<ExtensionCommand>> m_commands;
   ExtensionManifest m_manifest;
 };

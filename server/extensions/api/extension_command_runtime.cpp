@@ -15,6 +15,7 @@
 #include "server/extensions/api/ext_event_core_service.h"
 #include "server/extensions/api/ext_ui_service.h"
 #include "server/extensions/api/ext_window_management_service.h"
+#include "server/extensions/api/extension.h"
 #include "server/extensions/api/extension_manager_bus.h"
 #include "server/extensions/api/server.h"
 #include "server/extensions/manager/extension_manager.h"
@@ -251,9 +252,13 @@ void ExtensionCommandRuntime::load(const LaunchProps &props) {
   const RootItemManager *rootItems = services ? services->rootItemManager() : nullptr;
   const std::vector<Preference> declarations = mergePreferenceDeclarations(
       m_extensionCommand->extensionPreferences(), m_extensionCommand->commandPreferences());
-  const PreferenceValues values = completeAppPickerValues(
-      declarations, rootItems ? rootItems->itemPreferenceValues(m_extensionCommand->uniqueId()) : PreferenceValues(),
-      services);
+  // An installed command knows its own values (a tool's lie over the extension's).
+  PreferenceValues stored;
+  if (rootItems) {
+    const auto *installed = dynamic_cast<const ExtensionCommand *>(m_extensionCommand.get());
+    stored = installed ? installed->preferenceValues(*rootItems) : rootItems->itemPreferenceValues(m_extensionCommand->uniqueId());
+  }
+  const PreferenceValues values = completeAppPickerValues(declarations, std::move(stored), services);
   if (const std::optional<QString> missing = findMissingRequiredPreference(declarations, values); missing && m_headless) {
     fail(translated("Set the \"%1\" preference in extension settings first.").arg(*missing).toStdString());
     return;

@@ -1,0 +1,90 @@
+// The built-in tools as the built-in extensions contribute them: their ids, policies, hints and
+// MCP exposure, the keys the tool registry gives them, and factories that make tools only while
+// the services they need exist.
+#include "server/ai/tools/builtin_tools.h"
+
+#include "server/ai/tool_registry.h"
+#include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/views/clipboard_extension.h"
+#include "server/commands/builtin_command_repository.h"
+#include "server/config/config_manager.h"
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/root/command_root_item.h"
+#include "server/root/root_item_manager.h"
+#include "tests/support/temp_profile.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the built-in "core" extension, which takes its tools the same way.
+class CoreToolsExtension : public BuiltinCommandRepository {
+public:
+  explicit CoreToolsExtension(std::vector<AI::ToolContribution> tools) {
+    for (AI::ToolContribution &tool : tools)
+      addTool(std::move(tool));
+  }
+  QString id() const override { return QStringLiteral("core"); }
+  QString displayName() const override { return QStringLiteral("Orvanta"); }
+  QString description() const override { return {}; }
+  ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Orvanta); }
+};
+
+struct Declared {
+  std::string key;
+  AI::ToolPolicy policy;
+  std::optional<bool> readOnly, destructive, idempotent, openWorld;
+};
+
+TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies) {
+  testsupport::TempProfile profile;
+  fs::create_directories(core::dataDir());
+  ServiceRegistry services;
+  services.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
+  services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
+  RootItemManager &rootItems = *services.rootItemManager();
+  rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
+      std::make_shared<ClipboardExtension>(nullptr, AI::clipboardToolContributions())));
+  rootItems.addProvider(
+      std::make_unique<ExtensionRootProvider>(std::make_shared<CoreToolsExtension>(AI::coreToolContributions())));
+  AI::ToolRegistry registry(*services.config(), rootItems);
+
+  const std::vector<Declared> expected = {
+      {"clipboard_search_history", AI::ToolPolicy::Ask, true, std::nullopt, std::nullopt, false},
+      {"clipboard_read_entry", AI::ToolPolicy::Ask, true, std::nullopt, std::nullopt, false},
+      {"core_read_config", AI::ToolPolicy::Allow, true, std::nullopt, std::nullopt, false},
+      {"core_write_config", AI::ToolPolicy::Ask, std::nullopt, true, std::nullopt, false},
+      {"core_read_themes", AI::ToolPolicy::Allow, true, std::nullopt, std::nullopt, false},
+      {"core_write_theme", AI::ToolPolicy::Allow, std::nullopt, true, std::nullopt, false},
+      {"core_set_theme", AI::ToolPolicy::Allow, std::nullopt, false, true, false},
+  };
+  ASSERT_EQ(registry.entries().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const AI::ToolRegistry::Entry &entry = registry.entries()[i];
+    const Declared &want = expected[i];
+    SCOPED_TRACE(want.key);
+    EXPECT_EQ(entry.key, want.key);
+    EXPECT_EQ(registry.policy(entry.providerId, entry.contribution.id), want.policy);
+    EXPECT_TRUE(entry.contribution.deferred);
+    EXPECT_TRUE(entry.contribution.mcpExposed);
+    EXPECT_TRUE(entry.contribution.preferences.empty());
+    EXPECT_FALSE(entry.contribution.title.isEmpty());
+    EXPECT_EQ(entry.contribution.readOnlyHint, want.readOnly);
+    EXPECT_EQ(entry.contribution.destructiveHint, want.destructive);
+    EXPECT_EQ(entry.contribution.idempotentHint, want.idempotent);
+    EXPECT_EQ(entry.contribution.openWorldHint, want.openWorld);
+  }
+
+  // The configuration and theme tools exist with the configuration; the clipboard's need the
+  // history, which this registry lacks.
+  EXPECT_EQ(registry.instantiate(*registry.find("core_write_config"))->name(), "core_write_config");
+  EXPECT_TRUE(registry.instantiate(*registry.find("core_write_theme")));
+  EXPECT_FALSE(registry.instantiate(*registry.find("clipboard_read_entry")));
+  ServiceRegistry bare; // the newest registry is the one factories ask
+  EXPECT_FALSE(AI::coreToolContributions().front().factory());
+}
+
+} // namespace
