@@ -51,7 +51,9 @@ QByteArray Recording::toWav() const {
   appendLittleEndian32(wav, dataSize);
   const qsizetype header = wav.size();
   wav.resize(header + qsizetype(dataSize));
-  qToLittleEndian<std::int16_t>(pcm.data(), qsizetype(pcm.size()), wav.data() + header);
+  // An empty recording has no sample buffer to hand over.
+  if (!pcm.empty())
+    qToLittleEndian<std::int16_t>(pcm.data(), qsizetype(pcm.size()), wav.data() + header);
   return wav;
 }
 

@@ -76,15 +76,18 @@ TEST_F(ClipboardToolsTest, TheLatestEntriesComePinnedFirstWithLinksNamingTheirHo
   ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0][QStringLiteral("preview")], QStringLiteral("first"));
   EXPECT_EQ(entries[0][QStringLiteral("pinned")], true);
-  EXPECT_EQ(entries[1][QStringLiteral("preview")], QStringLiteral("third"));
-  EXPECT_EQ(entries[1][QStringLiteral("pinned")], false);
-  const QJsonObject link = entries[2].toObject();
+  // The other two were copied within one second, where the history has no order of its own.
+  const bool thirdFirst = entries[1][QStringLiteral("preview")] == QStringLiteral("third");
+  const QJsonObject third = entries[thirdFirst ? 1 : 2].toObject();
+  EXPECT_EQ(third[QStringLiteral("preview")], QStringLiteral("third"));
+  EXPECT_EQ(third[QStringLiteral("pinned")], false);
+  const QJsonObject link = entries[thirdFirst ? 2 : 1].toObject();
   EXPECT_EQ(link.keys(), (QStringList{"copied_at", "id", "kind", "pinned", "preview", "url_host"}));
   EXPECT_EQ(link[QStringLiteral("kind")], QStringLiteral("link"));
   EXPECT_EQ(link[QStringLiteral("url_host")], QStringLiteral("example.com"));
-  EXPECT_FALSE(entries[1].toObject().contains(QStringLiteral("url_host")));
-  EXPECT_EQ(entries[1][QStringLiteral("kind")], QStringLiteral("text"));
-  EXPECT_TRUE(QDateTime::fromString(entries[1][QStringLiteral("copied_at")].toString(), Qt::ISODate).isValid());
+  EXPECT_FALSE(third.contains(QStringLiteral("url_host")));
+  EXPECT_EQ(third[QStringLiteral("kind")], QStringLiteral("text"));
+  EXPECT_TRUE(QDateTime::fromString(third[QStringLiteral("copied_at")].toString(), Qt::ISODate).isValid());
 
   EXPECT_EQ(search(R"({"query":"","kind":"link"})").size(), 1);
   EXPECT_EQ(search(R"({"query":"","kind":null})").size(), 3);
@@ -134,17 +137,25 @@ TEST_F(ClipboardToolsTest, ReadEntryGivesTextWholeUpToThirtyTwoKibibytesThenCuts
   AI::ReadClipboardEntryTool tool(*service);
   const QJsonArray entries = search(R"({"query":""})");
   ASSERT_EQ(entries.size(), 3);
-  const auto idAt = [&](int row) { return entries[row][QStringLiteral("id")].toString().toStdString(); };
+  // Copies within one second share their time, so the entries are found by what they hold.
+  const auto idOf = [&](const char *kind, const char *previewStart) {
+    for (const QJsonValue &entry : entries)
+      if (entry[QStringLiteral("kind")].toString() == QLatin1String(kind) &&
+          entry[QStringLiteral("preview")].toString().startsWith(QLatin1String(previewStart)))
+        return entry[QStringLiteral("id")].toString().toStdString();
+    ADD_FAILURE() << "no " << kind << " entry starting " << previewStart;
+    return std::string();
+  };
 
-  const auto image = run(tool, R"({"id":")" + idAt(0) + "\"}");
+  const auto image = run(tool, R"({"id":")" + idOf("image", "") + "\"}");
   ASSERT_FALSE(image);
   EXPECT_EQ(image.error(), "This entry is not text and cannot be read.");
 
-  const auto cut = run(tool, R"({"id":")" + idAt(1) + "\"}");
+  const auto cut = run(tool, R"({"id":")" + idOf("text", "y") + "\"}");
   ASSERT_TRUE(cut) << cut.error();
   EXPECT_EQ(cut->content, std::string(32767, 'y') + "\n\n[Truncated: the entry is 32869 bytes long.]");
 
-  const auto whole = run(tool, R"({"id":")" + idAt(2) + "\"}");
+  const auto whole = run(tool, R"({"id":")" + idOf("text", "x") + "\"}");
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(whole->content, exact.toStdString());
 
