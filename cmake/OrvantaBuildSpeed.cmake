@@ -18,6 +18,15 @@ if(ORVANTA_HAVE_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
+# Every test program carries the debug information of the static libraries it links, some three
+# hundred megabytes each uncompressed: two build folders came to about thirty gigabytes and filled
+# the disk. Compressed in the linked programs (not in the objects, so ccache keeps its entries)
+# they take a fraction of that; gdb and the sanitizers' symbolizer read them as they are.
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" ORVANTA_HAVE_COMPRESSED_DEBUG)
+if(ORVANTA_HAVE_COMPRESSED_DEBUG)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 option(ORVANTA_PRECOMPILE_HEADERS "Precompile the headers most files of a target include" OFF)
 
 # Below this many C++ files, building the header once costs about what it saves.
