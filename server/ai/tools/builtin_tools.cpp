@@ -2,6 +2,7 @@
 
 #include "server/ai/tools/clipboard_tools.h"
 #include "server/ai/tools/config_tools.h"
+#include "server/ai/tools/file_tools.h"
 #include "server/ai/tools/theme_tools.h"
 #include "server/core/service_registry.h"
 #include "server/themes/theme_service.h"
@@ -45,6 +46,11 @@ config::Manager *configManager() {
 ClipboardService *clipboardService() {
   ServiceRegistry *registry = ServiceRegistry::instance();
   return registry ? registry->clipboard() : nullptr;
+}
+
+FileService *fileService() {
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  return registry ? registry->fileService() : nullptr;
 }
 
 } // namespace
@@ -101,6 +107,22 @@ std::vector<ToolContribution> clipboardToolContributions() {
                                  ClipboardService *service = clipboardService();
                                  return service ? std::make_unique<ReadClipboardEntryTool>(*service) : nullptr;
                                }));
+  return tools;
+}
+
+std::vector<ToolContribution> fileToolContributions() {
+  std::vector<ToolContribution> tools;
+  tools.push_back(contribution("search", QCoreApplication::translate("FileExtension", "Search Files"),
+                               QCoreApplication::translate("FileExtension", "Find files on your computer by name."),
+                               BuiltinIcon::MagnifyingGlass, ToolPolicy::Allow, true, {.readOnly = true, .openWorld = false},
+                               []() -> std::unique_ptr<AbstractTool> {
+                                 FileService *service = fileService();
+                                 return service ? std::make_unique<SearchFilesTool>(*service) : nullptr;
+                               }));
+  tools.push_back(contribution("read", QCoreApplication::translate("FileExtension", "Read File"),
+                               QCoreApplication::translate("FileExtension", "Read the content of a text file."),
+                               BuiltinIcon::BlankDocument, ToolPolicy::Ask, false, {},
+                               []() -> std::unique_ptr<AbstractTool> { return std::make_unique<ReadFileTool>(); }));
   return tools;
 }
 

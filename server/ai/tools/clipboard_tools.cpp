@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QFuture>
-#include <QUtf8StringView>
 
 #include <algorithm>
 #include <format>
@@ -15,8 +14,6 @@ namespace AI {
 namespace {
 
 ToolTask<ToolOutput> clipboardFailed(std::string error) { return finishedToolTask(std::unexpected(std::move(error))); }
-
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 tools::ClipboardSearchResult resultOf(const ClipboardHistoryEntry &entry) {
   tools::ClipboardSearchResult result;
@@ -31,19 +28,6 @@ tools::ClipboardSearchResult resultOf(const ClipboardHistoryEntry &entry) {
 }
 
 } // namespace
-
-bool isPlainText(std::string_view bytes) {
-  return bytes.find('\0') == std::string_view::npos && QUtf8StringView(bytes.data(), qsizetype(bytes.size())).isValidUtf8();
-}
-
-std::size_t characterBoundary(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit)
-    return text.size();
-  std::size_t cut = limit;
-  while (cut > 0 && cut + 3 > limit && isContinuation(text[cut]))
-    --cut;
-  return cut;
-}
 
 // --- search_history ---
 

@@ -6,6 +6,7 @@
 // written in whichever thread finishes it.
 #pragma once
 
+#include "server/ai/tools/utf8_text.h"
 #include "server/commands/ai_tool.h"
 
 #include <cstddef>
@@ -46,11 +47,5 @@ public:
 private:
   ClipboardService &m_service;
 };
-
-// Valid UTF-8 without a zero byte.
-bool isPlainText(std::string_view bytes);
-// The length of the longest prefix of at most `limit` bytes that does not split a character:
-// `limit` moved back over at most three continuation bytes.
-std::size_t characterBoundary(std::string_view text, std::size_t limit);
 
 } // namespace AI

@@ -13,6 +13,28 @@ template <> struct glz::meta<ClipboardOfferKind> {
   static constexpr auto value = enumerate("unknown", Unknown, "text", Text, "link", Link, "image", Image, "file", File);
 };
 
+template <> struct glz::meta<FileCategory> {
+  using enum FileCategory;
+  static constexpr auto value = enumerate("other", Other, "directory", Directory, "image", Image, "video", Video,
+                                          "audio", Audio, "document", Document, "archive", Archive, "application",
+                                          Application);
+};
+
+template <> struct glz::meta<AI::tools::SearchFilesArgs> {
+  using T = AI::tools::SearchFilesArgs;
+  static constexpr auto value = object("query", &T::query, "category", &T::category, "limit", &T::limit);
+};
+
+template <> struct glz::meta<AI::tools::ReadFileArgs> {
+  using T = AI::tools::ReadFileArgs;
+  static constexpr auto value = object("path", &T::path, "offset", &T::offset);
+};
+
+template <> struct glz::meta<AI::tools::FileSearchResult> {
+  using T = AI::tools::FileSearchResult;
+  static constexpr auto value = object("path", &T::path, "category", &T::category, "mime_type", &T::mimeType);
+};
+
 template <> struct glz::meta<AI::tools::ThemeIdArgs> {
   using T = AI::tools::ThemeIdArgs;
   static constexpr auto value = object("id", &T::id);
@@ -125,10 +147,25 @@ std::expected<ReadEntryArgs, std::string> readReadEntryArgs(const std::string &t
   return readArguments<ReadEntryArgs>(text);
 }
 
+std::expected<SearchFilesArgs, std::string> readSearchFilesArgs(const std::string &text) {
+  return readArguments<SearchFilesArgs>(text);
+}
+
+std::expected<ReadFileArgs, std::string> readReadFileArgs(const std::string &text) {
+  return readArguments<ReadFileArgs>(text);
+}
+
 std::string_view offerKindName(ClipboardOfferKind kind) {
   static constexpr std::array<std::string_view, 5> kNames{"unknown", "text", "link", "image", "file"};
   const auto index = static_cast<std::size_t>(kind);
   return index < kNames.size() ? kNames[index] : kNames[0];
+}
+
+std::expected<std::string, std::string> writeFileResults(const std::vector<FileSearchResult> &results) {
+  std::string out;
+  if (const glz::error_ctx error = glz::write_json(results, out))
+    return std::unexpected(glz::format_error(error.ec));
+  return out;
 }
 
 std::expected<std::string, std::string> writeClipboardResults(const std::vector<ClipboardSearchResult> &results) {

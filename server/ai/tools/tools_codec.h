@@ -5,6 +5,7 @@
 #pragma once
 
 #include "server/clipboard/clipboard_selection.h"
+#include "server/root/file_category.h"
 
 #include <glaze/core/context.hpp>
 
@@ -36,6 +37,17 @@ struct ReadEntryArgs {
   std::string id;
 };
 
+struct SearchFilesArgs {
+  std::string query;
+  std::optional<FileCategory> category; // by name; null and missing alike: no filter
+  std::optional<std::int64_t> limit;
+};
+
+struct ReadFileArgs {
+  std::string path;
+  std::optional<std::uint64_t> offset; // a negative or fractional number does not read
+};
+
 // glaze's description of a read error in `text`: line and column, the error's name, the line
 // with a caret under the position.
 std::string formatReadError(const glz::error_ctx &error, const std::string &text);
@@ -46,6 +58,8 @@ std::expected<ThemeIdArgs, std::string> readThemeIdArgs(const std::string &text)
 std::expected<WriteThemeArgs, std::string> readWriteThemeArgs(const std::string &text);
 std::expected<SearchHistoryArgs, std::string> readSearchHistoryArgs(const std::string &text);
 std::expected<ReadEntryArgs, std::string> readReadEntryArgs(const std::string &text);
+std::expected<SearchFilesArgs, std::string> readSearchFilesArgs(const std::string &text);
+std::expected<ReadFileArgs, std::string> readReadFileArgs(const std::string &text);
 
 // "unknown", "text", "link", "image", "file".
 std::string_view offerKindName(ClipboardOfferKind kind);
@@ -61,6 +75,15 @@ struct ClipboardSearchResult {
 
 // One compact array, "[]" for none; the error is glaze's error name.
 std::expected<std::string, std::string> writeClipboardResults(const std::vector<ClipboardSearchResult> &results);
+
+struct FileSearchResult {
+  std::string path;
+  std::optional<FileCategory> category; // none for recently used files
+  std::optional<std::string> mimeType;
+};
+
+// One compact array, "[]" for none; the error is glaze's error name.
+std::expected<std::string, std::string> writeFileResults(const std::vector<FileSearchResult> &results);
 
 struct MergedConfig {
   std::string text; // compact JSON

@@ -20,23 +20,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the built-in "core" extension, which takes its tools the same way.
-class CoreToolsExtension : public BuiltinCommandRepository {
+// Stands in for a built-in extension, which takes its tools the same way.
+class ToolsExtension : public BuiltinCommandRepository {
 public:
-  explicit CoreToolsExtension(std::vector<AI::ToolContribution> tools) {
+  ToolsExtension(QString id, std::vector<AI::ToolContribution> tools) : m_id(std::move(id)) {
     for (AI::ToolContribution &tool : tools)
       addTool(std::move(tool));
   }
-  QString id() const override { return QStringLiteral("core"); }
-  QString displayName() const override { return QStringLiteral("Orvanta"); }
+  QString id() const override { return m_id; }
+  QString displayName() const override { return m_id; }
   QString description() const override { return {}; }
   ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Orvanta); }
+
+private:
+  QString m_id;
 };
 
 struct Declared {
   std::string key;
   AI::ToolPolicy policy;
   std::optional<bool> readOnly, destructive, idempotent, openWorld;
+  bool mcp = true;
 };
 
 TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies) {
@@ -49,7 +53,9 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
       std::make_shared<ClipboardExtension>(nullptr, AI::clipboardToolContributions())));
   rootItems.addProvider(
-      std::make_unique<ExtensionRootProvider>(std::make_shared<CoreToolsExtension>(AI::coreToolContributions())));
+      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions())));
+  rootItems.addProvider(
+      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("files"), AI::fileToolContributions())));
   AI::ToolRegistry registry(*services.config(), rootItems);
 
   const std::vector<Declared> expected = {
@@ -60,6 +66,9 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
       {"core_read_themes", AI::ToolPolicy::Allow, true, std::nullopt, std::nullopt, false},
       {"core_write_theme", AI::ToolPolicy::Allow, std::nullopt, true, std::nullopt, false},
       {"core_set_theme", AI::ToolPolicy::Allow, std::nullopt, false, true, false},
+      {"files_search", AI::ToolPolicy::Allow, true, std::nullopt, std::nullopt, false},
+      // Reading any file the user can read is never offered to an outside client.
+      {"files_read", AI::ToolPolicy::Ask, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
   };
   ASSERT_EQ(registry.entries().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -69,7 +78,7 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
     EXPECT_EQ(entry.key, want.key);
     EXPECT_EQ(registry.policy(entry.providerId, entry.contribution.id), want.policy);
     EXPECT_TRUE(entry.contribution.deferred);
-    EXPECT_TRUE(entry.contribution.mcpExposed);
+    EXPECT_EQ(entry.contribution.mcpExposed, want.mcp);
     EXPECT_TRUE(entry.contribution.preferences.empty());
     EXPECT_FALSE(entry.contribution.title.isEmpty());
     EXPECT_EQ(entry.contribution.readOnlyHint, want.readOnly);
@@ -79,10 +88,12 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   }
 
   // The configuration and theme tools exist with the configuration; the clipboard's need the
-  // history, which this registry lacks.
+  // history and the file search the file service, which this registry lacks.
   EXPECT_EQ(registry.instantiate(*registry.find("core_write_config"))->name(), "core_write_config");
   EXPECT_TRUE(registry.instantiate(*registry.find("core_write_theme")));
   EXPECT_FALSE(registry.instantiate(*registry.find("clipboard_read_entry")));
+  EXPECT_FALSE(registry.instantiate(*registry.find("files_search")));
+  EXPECT_EQ(registry.instantiate(*registry.find("files_read"))->name(), "files_read");
   ServiceRegistry bare; // the newest registry is the one factories ask
   EXPECT_FALSE(AI::coreToolContributions().front().factory());
 }
