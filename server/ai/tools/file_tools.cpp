@@ -2,9 +2,9 @@
 
 #include "server/ai/tools/tools_codec.h"
 #include "server/ai/tools/utf8_text.h"
+#include "server/core/text_utils.h"
 #include "server/root/file_service.h"
 
-#include <QDir>
 #include <QFuture>
 #include <QtConcurrentRun>
 
@@ -29,14 +29,6 @@ std::expected<ToolOutput, std::string> writtenResults(const std::vector<tools::F
 }
 
 } // namespace
-
-fs::path expandHomePath(const std::string &path) {
-  if (path == "~")
-    return fs::path(QDir::homePath().toStdString());
-  if (path.starts_with("~/"))
-    return fs::path(QDir::homePath().toStdString()) / path.substr(2);
-  return fs::path(path);
-}
 
 std::expected<std::string, std::string> readTextPage(const fs::path &path, std::uint64_t offset) {
   const std::string shown = path.string();
@@ -160,7 +152,8 @@ ToolTask<ToolOutput> ReadFileTool::runRaw(const std::string &arguments) {
   const auto args = tools::readReadFileArgs(arguments);
   if (!args)
     return filesFailed(args.error());
-  const fs::path path = expandHomePath(args->path);
+  // "~" and "~/…" only: a tilde before a backslash stays and fails as relative.
+  const fs::path path = core::expandPath(core::pathFromUtf8(args->path));
   const std::uint64_t offset = args->offset.value_or(0);
   QFuture<std::expected<ToolOutput, std::string>> future =
       QtConcurrent::run([path, offset]() -> std::expected<ToolOutput, std::string> {

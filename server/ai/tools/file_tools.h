@@ -46,8 +46,6 @@ public:
   std::string schema() const override;
 };
 
-// "~" and "~/…" under the home directory; anything else unchanged.
-std::filesystem::path expandHomePath(const std::string &path);
 // One page of the file at `path` from `offset`, or the error the model is told. Blocks on the
 // file; never call it on the GUI thread.
 std::expected<std::string, std::string> readTextPage(const std::filesystem::path &path, std::uint64_t offset);

@@ -9,6 +9,7 @@
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
+#include "server/core/file_chooser_service.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -449,6 +450,29 @@ TEST(ClipboardActions, CopyPinAndRemoveAll) {
   EXPECT_EQ(bench.toast(), "All selections were removed");
   // The pinned entry stays: tagged entries are kept by default.
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"second"}; }));
+}
+
+TEST(ClipboardActions, SaveAsWritesTheEntrysBytes) {
+  HistoryBench bench;
+  const QString id = bench.store(kUtf8, "caf\xc3\xa9 au lait");
+  bench.registry.setFileChooser(std::make_unique<FileChooserService>());
+  FileChooserService *chooser = bench.registry.fileChooser();
+  const fs::path target = fs::path(bench.profile.home().toStdString()) / "saved.txt";
+  QString suggested;
+  QObject::connect(chooser, &FileChooserService::fallbackSaveRequested, chooser, [&](const QUrl &file) {
+    suggested = file.fileName();
+    chooser->acceptFallbackSave(QUrl::fromLocalFile(QString::fromStdString(target.string())));
+  });
+
+  const ClipboardHistoryEntry entry = bench.entry(id);
+  auto panel = clipboardEntryActionPanel(entry, ClipboardDefaultAction::Copy, &bench.context);
+  AbstractAction *save = titled(*panel, "Save as…");
+  ASSERT_TRUE(save);
+  save->execute(&bench.context);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.huds.empty(); }));
+  EXPECT_EQ(bench.huds.back(), "Saved saved.txt");
+  EXPECT_EQ(suggested, suggestedClipboardFileName(entry));
+  EXPECT_EQ(testsupport::readFile(target), "caf\xc3\xa9 au lait");
 }
 
 } // namespace
