@@ -95,8 +95,6 @@ QString suggestedClipboardFileName(const ClipboardHistoryEntry &entry) {
 std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHistoryEntry &entry,
                                                             ClipboardDefaultAction defaultAction,
                                                             ApplicationContext *context) {
-  // Pasting a stored entry comes with the paste forms; until then Copy leads whatever is stored.
-  static_cast<void>(defaultAction);
   ClipboardService *service = entryClipboard(context);
   AppService *apps = entryApps(context);
   auto panel = std::make_unique<ActionPanelState>();
@@ -108,7 +106,19 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
   if (usable) {
     auto copy = std::make_shared<CopyClipboardSelection>(entry.id);
     copy->shortcuts = {entryKeybind(Keybind::CopyAction)};
-    main->addAction(std::move(copy));
+    // The first two take Return and Shift+Return, in the order of the view's default action.
+    if (canPasteToFocusedWindow(context ? context->services : nullptr)) {
+      auto paste = std::make_shared<PasteClipboardSelection>(entry.id);
+      if (defaultAction == ClipboardDefaultAction::Paste) {
+        main->addAction(std::move(paste));
+        main->addAction(std::move(copy));
+      } else {
+        main->addAction(std::move(copy));
+        main->addAction(std::move(paste));
+      }
+    } else {
+      main->addAction(std::move(copy));
+    }
   }
 
   if (entry.kind == ClipboardOfferKind::File) {
@@ -180,6 +190,13 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
   removeAll->shortcuts = {entryKeybind(Keybind::DangerousRemoveAction)};
   removals->addAction(std::move(removeAll));
   return panel;
+}
+
+// --- PasteClipboardSelection ---
+
+PasteClipboardSelection::PasteClipboardSelection(const QString &id)
+    : PasteToFocusedWindowAction(ClipboardSelectionId{id}) {
+  m_concealed = true;
 }
 
 // --- CopyClipboardSelection ---

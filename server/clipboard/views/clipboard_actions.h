@@ -11,6 +11,7 @@
 #include "server/desktop/abstract_application.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
+#include "server/launcher/paste_to_focused_window_action.h"
 
 #include <QCoreApplication>
 
@@ -38,6 +39,13 @@ public:
 
 private:
   QString m_id;
+};
+
+// Pastes the stored entry into the window the user came from; concealed, so the paste is not
+// recorded as a new entry.
+class PasteClipboardSelection : public PasteToFocusedWindowAction {
+public:
+  explicit PasteClipboardSelection(const QString &id);
 };
 
 // Exports the entry's data to a file of the given name and opens it with the application.

@@ -231,8 +231,14 @@ void ClipboardHistoryViewHost::initialize() {
   m_section.setSelectionCallback([this](const ClipboardHistoryEntry &entry) { loadDetail(entry); });
   listModel()->addSource(&m_section);
   setSearchPlaceholderText(tr("Browse clipboard history..."));
-  // Pasting a stored entry comes with the paste forms: Copy until then, a stored Paste included.
-  m_section.setDefaultAction(ClipboardDefaultAction::Copy);
+  // A stored Paste counts only where pasting is possible.
+  const CommandController *controller = commandController();
+  const ClipboardHistoryPreferences preferences =
+      controller ? parsePreferences<ClipboardHistoryPreferences>(controller->preferenceValues())
+                 : ClipboardHistoryPreferences{};
+  m_section.setDefaultAction(canPasteToFocusedWindow(application ? application->services : nullptr)
+                                 ? preferences.defaultAction
+                                 : ClipboardDefaultAction::Copy);
   if (!m_service)
     return;
   m_controller = new ClipboardHistoryController(m_service, this);

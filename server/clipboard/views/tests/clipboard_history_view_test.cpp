@@ -18,6 +18,7 @@
 #include "server/launcher/base_view.h"
 #include "server/launcher/completion_model.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/clipboard/paste_service.h"
 #include "server/launcher/section_list_model.h"
 #include "server/launcher/view_components.h"
 #include "server/root/app_service.h"
@@ -26,6 +27,7 @@
 #include "server/root/root_item_manager.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
+#include "tests/support/desktop/test_desktop.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -473,6 +475,54 @@ TEST(ClipboardActions, SaveAsWritesTheEntrysBytes) {
   EXPECT_EQ(bench.huds.back(), "Saved saved.txt");
   EXPECT_EQ(suggested, suggestedClipboardFileName(entry));
   EXPECT_EQ(testsupport::readFile(target), "caf\xc3\xa9 au lait");
+}
+
+// Records keystrokes and answers that it can paste.
+class RecordingPasteBackend final : public AbstractPasteService {
+public:
+  bool supportsPaste() const override { return true; }
+  bool paste(const AbstractWindowManager::AbstractWindow *, const AbstractApplication *) override { return true; }
+};
+
+TEST(ClipboardActions, PasteLeadsOrFollowsCopyAsTheViewsDefaultSays) {
+  HistoryBench bench;
+  const QString id = bench.store(kUtf8, "to paste");
+
+  // Without paste support a stored Paste reads as Copy, and there is no paste entry.
+  ASSERT_TRUE(bench.registry.rootItemManager()->mergePreferenceValues({"clipboard", "history"}, {{"defaultAction", "paste"}}));
+  EXPECT_EQ(bench.open().section().defaultAction(), ClipboardDefaultAction::Copy);
+  bench.navigation->popToRoot(true);
+
+  testsupport::TestDesktopServices desktop;
+  bench.registry.setWindowManager(std::move(desktop.windowManager));
+  bench.registry.setAppRuntime(std::move(desktop.appRuntime));
+  bench.registry.setPasteService(std::make_unique<PasteService>(
+      *bench.service(), *bench.registry.windowManager(), [](const QString &) { return ApplicationPtr(); },
+      std::make_unique<RecordingPasteBackend>()));
+  EXPECT_EQ(bench.open().section().defaultAction(), ClipboardDefaultAction::Paste);
+  bench.navigation->popToRoot(true);
+  ASSERT_TRUE(bench.registry.rootItemManager()->mergePreferenceValues({"clipboard", "history"}, {{"defaultAction", "copy"}}));
+  EXPECT_EQ(bench.open().section().defaultAction(), ClipboardDefaultAction::Copy);
+
+  const ClipboardHistoryEntry entry = bench.entry(id);
+  auto pasteFirst = clipboardEntryActionPanel(entry, ClipboardDefaultAction::Paste, &bench.context);
+  std::vector<std::string> titles = panelTitles(*pasteFirst);
+  ASSERT_GE(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Paste to active window");
+  EXPECT_EQ(titles[1], "Copy to clipboard");
+  auto copyFirst = clipboardEntryActionPanel(entry, ClipboardDefaultAction::Copy, &bench.context);
+  titles = panelTitles(*copyFirst);
+  EXPECT_EQ(titles[0], "Copy to clipboard");
+  EXPECT_EQ(titles[1], "Paste to active window");
+
+  // The stored selection goes on the clipboard concealed, so it is not recorded again, and the
+  // window the user came from gets the focus back.
+  pasteFirst->prepare();
+  pasteFirst->primaryAction()->execute(&bench.context);
+  ASSERT_FALSE(bench.server->written.empty());
+  EXPECT_TRUE(bench.server->written.back().options.concealed);
+  EXPECT_EQ(bench.server->written.back().text, QStringLiteral("to paste"));
+  EXPECT_FALSE(bench.navigation->isWindowVisible());
 }
 
 } // namespace
