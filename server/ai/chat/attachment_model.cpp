@@ -1,5 +1,8 @@
 #include "server/ai/chat/attachment_model.h"
 
+#include "server/ai/chat/chat_session.h"
+#include "server/ai/chat/conversation_list_model.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -236,4 +239,7 @@ void registerChatQmlTypes() {
   qmlRegisterType<AttachmentModel>("Orvanta", 1, 0, "AttachmentModel");
   qmlRegisterType<AttachmentPasteHandler>("Orvanta", 1, 0, "AttachmentPasteHandler");
   qmlRegisterTypesAndRevisions<AttachmentContent>("Orvanta", 1, nullptr);
+  qmlRegisterUncreatableType<ChatSession>("Orvanta", 1, 0, "ChatSession", QStringLiteral("Made by the chat views"));
+  qmlRegisterUncreatableType<ConversationListModel>("Orvanta", 1, 0, "ConversationListModel",
+                                                    QStringLiteral("Made by the chat window"));
 }

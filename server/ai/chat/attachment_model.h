@@ -109,6 +109,6 @@ private:
   bool m_enabled = true;
 };
 
-// The chat's QML types under "Orvanta": AttachmentModel, AttachmentPasteHandler and the value type
-// attachmentContent. Once per process.
+// The chat's QML types under "Orvanta": AttachmentModel, AttachmentPasteHandler, the value type
+// attachmentContent, and the uncreatable ChatSession and ConversationListModel. Once per process.
 void registerChatQmlTypes();

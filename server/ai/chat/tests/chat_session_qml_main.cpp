@@ -1,0 +1,35 @@
+// Runs the chat session's Qt Quick Test files offscreen: "chatSession" is a new session in a test
+// world (a provider whose streams nobody answers, a real conversation store), as the chat views
+// receive it.
+#include "server/ai/chat/attachment_model.h"
+#include "server/ai/chat/tests/chat_world.h"
+#include "server/images/image_qml.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class ChatSessionQmlSetup : public QObject {
+  Q_OBJECT
+
+public slots:
+  void qmlEngineAvailable(QQmlEngine *engine) {
+    registerImageQmlTypes();
+    registerChatQmlTypes();
+    m_world = std::make_unique<chattest::ChatWorld>();
+    m_session = m_world->session();
+    engine->rootContext()->setContextProperty(QStringLiteral("chatSession"), m_session.get());
+  }
+  void cleanupTestCase() {
+    m_session.reset();
+    m_world.reset();
+  }
+
+private:
+  std::unique_ptr<chattest::ChatWorld> m_world;
+  std::unique_ptr<ChatSession> m_session;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(ai_chat_session_qml, ChatSessionQmlSetup)
+
+#include "chat_session_qml_main.moc"
