@@ -1,7 +1,8 @@
 // Typing in a long form text: a FormTextArea holding 5,000 lines with the placeholder highlighting
 // and a list of completions, on a real window with the real singletons. One sample is one key
 // press (a letter typed at the end of a line in the middle of the text) to the next frame on
-// screen; a person feels the p50 and the p99.
+// screen; a person feels the p50 and the p99. A frame with nothing changed is measured beside it,
+// since on a loaded machine the software renderer's share can dominate.
 // Needs the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_form_text_area`.
 #include "bench/bench_frames.h"
@@ -122,6 +123,27 @@ void BM_FormTextAreaKeystrokeToFrame(benchmark::State &state) {
   state.counters["lines"] = double(scene.area->property("text").toString().count(u'\n') + 1);
 }
 BENCHMARK(BM_FormTextAreaKeystrokeToFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same window drawing a frame with nothing changed: what the display alone costs here, to
+// read the keystroke figures against.
+void BM_FormTextAreaFrameAlone(benchmark::State &state) {
+  AreaWindow scene;
+  if (!scene.area) {
+    state.SkipWithError("the text area window did not load");
+    return;
+  }
+  std::vector<double> samples;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    renderFrame(*scene.window);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    state.SetIterationTime(samples.back() / 1000.0);
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_FormTextAreaFrameAlone)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -203,7 +203,7 @@ Item {
             Text {
                 objectName: "placeholder"
                 width: edit.width
-                visible: edit.text === "" && edit.preeditText === ""
+                visible: edit.length === 0 && edit.preeditText === ""
                 text: root.placeholder
                 textFormat: Text.PlainText
                 font: edit.font

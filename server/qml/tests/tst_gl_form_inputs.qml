@@ -298,6 +298,38 @@ TestCase {
     }
 
     Component {
+        id: chainSheet
+        Column {
+            property var stops: [first, password, date, picker, area, checkbox, last]
+            width: 320
+            spacing: 8
+            FormTextInput { id: first; width: 320 }
+            FormPasswordInput { id: password; width: 320 }
+            FormDateInput { id: date; width: 320 }
+            FormFilePicker { id: picker; width: 320 }
+            FormTextArea { id: area; width: 320 }
+            FormCheckbox { id: checkbox; width: 320; label: "Check" }
+            FormTextInput { id: last; width: 320 }
+        }
+    }
+
+    // Each input hands its focus on to an inner item; Shift+Tab from that item must not land on
+    // its own input again, which would hand the focus straight back.
+    function test_tabChainBothWays() {
+        const sheet = createTemporaryObject(chainSheet, testCase);
+        const stops = sheet.stops;
+        stops[0].forceActiveFocus();
+        for (let i = 1; i < stops.length; ++i) {
+            keyClick(Qt.Key_Tab);
+            verify(stops[i].activeFocus, "Tab to stop " + i);
+        }
+        for (let i = stops.length - 2; i >= 0; --i) {
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier);
+            verify(stops[i].activeFocus, "Shift+Tab to stop " + i);
+        }
+    }
+
+    Component {
         id: areaComponent
         FormTextArea { width: 300 }
     }

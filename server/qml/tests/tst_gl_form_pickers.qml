@@ -47,6 +47,8 @@ TestCase {
         mouseClick(remove);
         compare(reported.count, 1);
         compare(reported.signalArguments[0][0], []);
+        // The button only removes; the frame's tap would open the chooser.
+        verify(!FileChooser.active);
         // Nothing is shown that the owner did not hand back.
         compare(p.selectedPaths, [""]);
         p.canChooseFiles = false;
