@@ -335,6 +335,7 @@ TestCase {
                 FormField {
                     stacked: true
                     label: "Folders"
+                    info: "The first folder comes with the program; see <a href=\"https://example.org/folders\">folders</a>."
                     FormFilePicker {
                         multiple: true
                         canChooseFiles: false
