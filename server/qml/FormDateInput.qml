@@ -5,7 +5,8 @@ import Orvanta
 // A date, or a date with a time of day, typed as text. Typing is free; when the input loses the
 // focus a text that parses as a date is rewritten into its canonical form and reported once more.
 // The calendar date the user typed is kept: a moment typed in local time is written back as its
-// local date, never as the UTC date (which east of UTC is the day before).
+// local date, never as the UTC date (which east of UTC is the day before), and a bare date given
+// a time is that day's local midnight (not UTC midnight, which west of UTC is the day before).
 FocusScope {
     id: root
 
@@ -33,14 +34,17 @@ FocusScope {
     function canonical(text) {
         if (text === "")
             return null;
-        const moment = new Date(text);
-        if (isNaN(moment.getTime()))
+        const typed = text.trim();
+        const isoDate = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typed);
+        const parsed = new Date(text);
+        if (isNaN(parsed.getTime()))
             return null;
+        // A bare ISO date parses as UTC midnight; as a local moment it is that day's midnight.
+        const moment = isoDate ? new Date(Number(isoDate[1]), Number(isoDate[2]) - 1, Number(isoDate[3])) : parsed;
         if (root.includeTime)
             return moment.getFullYear() + "-" + _two(moment.getMonth() + 1) + "-" + _two(moment.getDate()) + " "
                    + _two(moment.getHours()) + ":" + _two(moment.getMinutes());
-        const typed = text.trim();
-        if (/^\d{4}-\d{2}-\d{2}$/.test(typed))
+        if (isoDate)
             return typed;
         return String(moment.getFullYear()).padStart(4, "0") + "-" + _two(moment.getMonth() + 1) + "-"
                + _two(moment.getDate());

@@ -48,6 +48,8 @@ TestCase {
               edits: 1 },
             { tag: "with time: a date alone gets its local midnight", text: "2024-03-10T00:00", time: true,
               after: "2024-03-10 00:00", edits: 1 },
+            { tag: "with time: a bare date is its local midnight", text: "2024-03-10", time: true,
+              after: "2024-03-10 00:00", edits: 1 },
             { tag: "a local moment keeps its local day", text: "2024-03-10T00:30", time: false, after: "2024-03-10",
               edits: 1 },
             { tag: "late in the day too", text: "2024-03-10T23:30", time: false, after: "2024-03-10", edits: 1 },
