@@ -2,6 +2,7 @@
 
 #include "server/root/alias_form_view_host.h"
 #include "server/root/app_selector_model.h"
+#include "server/root/link_opener.h"
 
 #include <QQmlEngine>
 
@@ -10,4 +11,6 @@ void registerRootQmlTypes() {
                                                 QStringLiteral("made by the program"));
   // Reached only as the appSelectorModel property of a form.
   qmlRegisterAnonymousType<AppSelectorModel>("Orvanta", 1);
+  qmlRegisterSingletonType<LinkOpener>("Orvanta", 1, 0, "LinkOpener",
+                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new LinkOpener; });
 }

@@ -1,5 +1,5 @@
-// The root search's types that QML meets: the alias form, and the application selector that forms
-// hand out as a property.
+// The root search's types that QML meets: the alias form, the application selector that forms
+// hand out as a property, and the "LinkOpener" singleton.
 #pragma once
 
 void registerRootQmlTypes();

@@ -15,6 +15,7 @@
 #include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/markdown/markdown_qml.h"
+#include "server/root/root_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
@@ -23,6 +24,7 @@
 #include "server/qml/tests/form_model_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
+#include "server/qml/tests/link_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
@@ -161,6 +163,7 @@ public slots:
     registerListModelFixture();
     registerExtensionViewQmlTypes();
     registerFormModelFixture();
+    registerRootQmlTypes();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
@@ -187,6 +190,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
     engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("linkFixture"), new LinkFixture(engine));
   }
 
   // The launcher's windows and engine go while the application still exists.

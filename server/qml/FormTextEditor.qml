@@ -1,0 +1,249 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// The one text-editing core of the forms, the settings pages and the chat composer: plain text,
+// single- or multi-line, with "{placeholder}" completion in a popup under the caret. It draws no
+// frame and keeps no margins; its owner places it and sizes it from `contentHeight`.
+//
+// The popup never takes the focus: the editor keeps receiving the typed characters and forwards
+// the list keys to it. Completions are applied as one document edit with the text-change handling
+// suppressed, so one acceptance is one `textEdited`.
+Item {
+    id: root
+
+    property alias text: edit.text
+    property alias cursorPosition: edit.cursorPosition
+    property alias font: edit.font
+    readonly property alias textDocument: edit.textDocument
+    readonly property alias inputItem: edit
+    property string placeholder: ""
+    property alias readOnly: edit.readOnly
+    property bool multiline: false
+    property bool submitOnReturn: false
+    property string accessibleLabel: ""
+    property DocumentHighlighter highlighter: null
+    property var completions: []
+    property string triggerChar: "{"
+    readonly property bool editing: edit.activeFocus
+    readonly property real contentHeight: edit.contentHeight
+    readonly property bool _completing: completer.item !== null && completer.item.active
+    property bool _suppress: false
+
+    signal textEdited()
+    signal accepted()
+    signal escaped(var event)
+
+    function forceActiveFocus(reason) {
+        edit.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason);
+    }
+
+    function releaseFocus() {
+        edit.focus = false;
+    }
+
+    function selectAll() {
+        edit.selectAll();
+    }
+
+    // Tab leaves the editor whatever the popup shows. The owners that hand their focus on to the
+    // editor stand before it in the chain and are passed over, or Shift+Tab would come back here.
+    function _moveFocus(forward) {
+        let item = edit.nextItemInFocusChain(forward);
+        while (item && item !== edit && root._isOwner(item))
+            item = item.nextItemInFocusChain(forward);
+        if (item && item !== edit)
+            item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
+    function _isOwner(item) {
+        for (let p = edit.parent; p; p = p.parent) {
+            if (p === item)
+                return true;
+        }
+        return false;
+    }
+
+    function _insertLineBreak() {
+        edit.insert(edit.cursorPosition, "\n");
+    }
+
+    function _onTextChanged() {
+        if (root._suppress)
+            return;
+        if (!root.multiline && /[\r\n\u2028\u2029]/.test(edit.text)) {
+            // One edit, which runs this again on the folded text.
+            TextDocumentEdit.replace(edit.textDocument, 0, edit.text.length,
+                                     edit.text.replace(/\r\n|[\r\n\u2028\u2029]/g, " "));
+            return;
+        }
+        root.textEdited();
+        if (completer.item)
+            completer.item.update(edit.text, edit.cursorPosition);
+    }
+
+    function _applyCompletion(start, end, replacement, newCursorPos) {
+        root._suppress = true;
+        TextDocumentEdit.replace(edit.textDocument, start, end, replacement);
+        edit.cursorPosition = newCursorPos;
+        root._suppress = false;
+        root.textEdited();
+    }
+
+    function _follow() {
+        const r = edit.cursorRectangle;
+        if (r.x < flick.contentX)
+            flick.contentX = r.x;
+        else if (r.x + r.width > flick.contentX + flick.width)
+            flick.contentX = r.x + r.width - flick.width;
+        if (r.y < flick.contentY)
+            flick.contentY = r.y;
+        else if (r.y + r.height > flick.contentY + flick.height)
+            flick.contentY = r.y + r.height - flick.height;
+        Qt.callLater(root._reposition);
+    }
+
+    function _reposition() {
+        if (completer.item)
+            completer.item.reposition();
+    }
+
+    implicitHeight: contentHeight
+
+    Flickable {
+        id: flick
+        objectName: "editorFlickable"
+
+        anchors.fill: parent
+        contentWidth: edit.width
+        contentHeight: edit.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: root.multiline
+
+        TextEdit {
+            id: edit
+            objectName: "editorInput"
+
+            width: root.multiline ? flick.width : Math.max(contentWidth + 1, flick.width)
+            height: root.multiline ? Math.max(contentHeight, flick.height) : contentHeight
+            font.pointSize: Theme.regularFontSize
+            color: Theme.foreground
+            selectionColor: Theme.textSelectionBg
+            selectedTextColor: Theme.textSelectionFg
+            textFormat: TextEdit.PlainText
+            wrapMode: root.multiline ? TextEdit.Wrap : TextEdit.NoWrap
+            selectByMouse: true
+            activeFocusOnTab: false
+            cursorDelegate: VelmTextCursor {}
+
+            Accessible.name: root.accessibleLabel !== "" ? root.accessibleLabel : root.placeholder
+            Accessible.readOnly: root.readOnly
+
+            onTextChanged: root._onTextChanged()
+            onCursorRectangleChanged: root._follow()
+
+            Keys.onPressed: event => {
+                const popup = root._completing;
+                switch (event.key) {
+                case Qt.Key_Tab:
+                    root._moveFocus(true);
+                    event.accepted = true;
+                    return;
+                case Qt.Key_Backtab:
+                    root._moveFocus(false);
+                    event.accepted = true;
+                    return;
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    event.accepted = true;
+                    if (popup)
+                        completer.item.accept();
+                    else if (!root.multiline)
+                        root.accepted();
+                    else if (root.submitOnReturn && !(event.modifiers & Qt.ShiftModifier))
+                        root.accepted();
+                    else
+                        root._insertLineBreak();
+                    return;
+                case Qt.Key_Up:
+                case Qt.Key_Down:
+                    if (!popup) {
+                        event.accepted = false;
+                        return;
+                    }
+                    if (event.key === Qt.Key_Up)
+                        completer.item.moveUp();
+                    else
+                        completer.item.moveDown();
+                    event.accepted = true;
+                    return;
+                case Qt.Key_Escape:
+                    event.accepted = true;
+                    if (popup)
+                        completer.item.dismiss();
+                    else
+                        root.escaped(event);
+                    return;
+                default:
+                    event.accepted = false;
+                }
+            }
+
+            Item {
+                id: cursorAnchor
+                objectName: "cursorAnchor"
+                x: edit.cursorRectangle.x
+                y: edit.cursorRectangle.y
+                width: 1
+                height: edit.cursorRectangle.height
+            }
+
+            Text {
+                objectName: "placeholder"
+                width: edit.width
+                visible: edit.length === 0 && edit.preeditText === ""
+                text: root.placeholder
+                textFormat: Text.PlainText
+                font: edit.font
+                color: Theme.textPlaceholder
+                wrapMode: root.multiline ? Text.Wrap : Text.NoWrap
+                elide: root.multiline ? Text.ElideNone : Text.ElideRight
+            }
+        }
+
+        VelmWheelHandler {
+            target: root.multiline ? flick : null
+            blockTargetWheel: false
+        }
+
+        ScrollBar.vertical: VelmScrollBar {
+            policy: root.multiline && flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+    }
+
+    Binding {
+        target: root.highlighter
+        property: "textDocument"
+        value: edit.textDocument
+        when: root.highlighter !== null
+    }
+
+    // Only editors with completions carry a completer.
+    Loader {
+        id: completer
+        objectName: "completer"
+        anchors.fill: parent
+        active: (root.completions ?? []).length > 0
+        sourceComponent: PlaceholderCompleter {
+            completions: root.completions
+            triggerChar: root.triggerChar
+            text: edit.text
+            cursorPosition: edit.cursorPosition
+            anchorItem: cursorAnchor
+            onCompletionAccepted: (start, end, replacement, newCursorPos) =>
+                root._applyCompletion(start, end, replacement, newCursorPos)
+        }
+    }
+}
