@@ -88,6 +88,9 @@
 #include "server/platform/windows/windows_global_shortcut_backend.h"
 #include "server/platform/windows/windows_layout_resolver.h"
 #include "server/platform/windows/windows_clipboard_server.h"
+#include "server/platform/windows/windows_paste_service.h"
+#include "server/platform/windows/windows_selection_service.h"
+#include "server/platform/windows/windows_snippet_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/platform/windows/win_control_panel_root_provider.h"
@@ -422,21 +425,32 @@ private:
     m_registry.setClipboard(std::move(service));
   }
 
-  // The snippet server first, then the service over "snippets.json". Windows' keyboard watcher is
-  // not written yet, so keywords are registered and never trigger; the store serves the views.
+  // The snippet server first, with its keyboard hook, then the service over "snippets.json".
   void createSnippetService() {
-    m_registry.setSnippetServer(std::unique_ptr<AbstractSnippetServer>(std::make_unique<NullSnippetServer>()));
+    m_registry.setSnippetServer(std::unique_ptr<AbstractSnippetServer>(std::make_unique<WindowsSnippetServer>()));
     m_registry.setSnippetService(std::make_unique<SnippetService>(
         core::dataDir() / "snippets" / "snippets.json", m_registry.snippetServer(), m_registry.windowManager(),
         m_registry.appRuntime(), m_registry.appService(), m_registry.clipboard()));
   }
 
-  // The wallpaper, the paste service and the audio and media controls. No Windows backend of any
-  // of them is written yet: the wallpaper manager has no candidate and says setting one is not
-  // supported, the controls hold their placeholders (which refuse every change), and without a
-  // paste backend there is no paste service, so callers offer copying instead.
+  // The wallpaper, the paste and selection services and the audio and media controls. The
+  // wallpaper manager has no candidate yet and says setting one is not supported, and the controls
+  // hold their placeholders (which refuse every change). Pasting and reading the selection both go
+  // through the clipboard history: without it there is neither, and callers offer copying instead.
   void registerDesktopFacades() {
     m_registry.setWallpaperManager(std::make_unique<WallpaperManager>());
+    if (ClipboardService *clipboard = m_registry.clipboard()) {
+      AppService *apps = m_registry.appService();
+      WindowManager &windows = *m_registry.windowManager();
+      m_registry.setPasteService(std::make_unique<PasteService>(
+          *clipboard, windows, [apps](const QString &windowClass) { return apps->findByWindowClass(windowClass); },
+          std::make_unique<WindowsPasteService>()));
+      m_registry.setSelectionService(std::unique_ptr<AbstractSelectionService>(
+          std::make_unique<WindowsSelectionService>(*clipboard, windows, [apps](const QString &windowClass) {
+            const ApplicationPtr app = apps->findByWindowClass(windowClass);
+            return app && app->isTerminalEmulator();
+          })));
+    }
     m_registry.setAudioControl(std::make_unique<AudioControlHolder>());
     m_registry.setMediaControl(std::make_unique<MediaControlHolder>());
     ServiceRegistry *registry = &m_registry;

@@ -18,4 +18,7 @@ public:
   // The selected text, or the platform's error text ("Unable to get selected text", "A selection
   // capture is already in progress"). Completes on the GUI thread.
   virtual QFuture<std::expected<QString, QString>> getSelectedText() = 0;
+  // True for a short while after reading the selection moved the foreground to another window
+  // (or back), so that the launcher can tell that focus change from one the user made.
+  virtual bool isForegroundLent() const { return false; }
 };

@@ -9,6 +9,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/action_panel_controller.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/base_view.h"
@@ -274,7 +275,10 @@ bool LauncherWindow::canPositionWindow() const {
   return platform != QLatin1String("wayland") && platform != QLatin1String("wayland-egl");
 }
 
-bool LauncherWindow::foregroundLent() const { return false; }
+bool LauncherWindow::foregroundLent() const {
+  const AbstractSelectionService *selection = m_context.services ? m_context.services->selectionService() : nullptr;
+  return selection && selection->isForegroundLent();
+}
 
 // --- mirroring the navigation controller ---
 

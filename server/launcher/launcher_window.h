@@ -177,8 +177,8 @@ public:
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
 
   Q_INVOKABLE void expand();
-  // True during the second after the selection service synthesised a copy in another window; no
-  // selection service exists yet, so never.
+  // True during the second after the selection service moved the foreground to read another
+  // window's selection.
   Q_INVOKABLE bool foregroundLent() const;
   // Whether a loss of activation leaves the window up: behind the launcher's own file dialog,
   // while the foreground is lent, and for the late report of the previous hide's focus loss.

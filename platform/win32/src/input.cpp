@@ -16,6 +16,7 @@ struct InputState {
   std::mutex mutex;
   std::vector<INPUT> sent;
   std::bitset<256> down;
+  std::bitset<256> toggled;
 };
 
 InputState &state() {
@@ -45,7 +46,9 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
     if (inputs[i].type != INPUT_KEYBOARD)
       continue;
     const KEYBDINPUT &key = inputs[i].ki;
-    keys.push_back({key.wVk, key.wScan, !(key.dwFlags & KEYEVENTF_KEYUP), true, key.dwExtraInfo});
+    const bool unicode = key.dwFlags & KEYEVENTF_UNICODE;
+    keys.push_back({unicode ? DWORD(VK_PACKET) : key.wVk, key.wScan, !(key.dwFlags & KEYEVENTF_KEYUP), true,
+                    key.dwExtraInfo, unicode});
   }
   win32sim::deliverKeys(keys);
   return count;
@@ -67,6 +70,15 @@ SHORT GetAsyncKeyState(int virtualKey) {
   return isDown ? SHORT(0x8000) : SHORT(0);
 }
 
+SHORT GetKeyState(int virtualKey) {
+  if (!validKey(virtualKey))
+    return 0;
+  const bool isDown = GetAsyncKeyState(virtualKey) < 0;
+  InputState &input = state();
+  std::lock_guard lock(input.mutex);
+  return SHORT((isDown ? 0x8000 : 0) | (input.toggled.test(std::size_t(virtualKey)) ? 1 : 0));
+}
+
 ULONGLONG GetTickCount64() { return tickCount.load(); }
 
 namespace win32sim {
@@ -83,6 +95,7 @@ void resetInput() {
     std::lock_guard lock(input.mutex);
     input.sent.clear();
     input.down.reset();
+    input.toggled.reset();
   }
   resetKeyboard();
 }
@@ -95,6 +108,14 @@ void setKeyState(int virtualKey, bool down) {
   InputState &input = state();
   std::lock_guard lock(input.mutex);
   input.down.set(std::size_t(virtualKey), down);
+}
+
+void setKeyToggled(int virtualKey, bool on) {
+  if (!validKey(virtualKey))
+    return;
+  InputState &input = state();
+  std::lock_guard lock(input.mutex);
+  input.toggled.set(std::size_t(virtualKey), on);
 }
 
 void advanceTickCount(ULONGLONG milliseconds) { tickCount += milliseconds; }

@@ -16,6 +16,7 @@ struct KeyEvent {
   bool down = true;
   bool injected = false;
   ULONG_PTR extraInfo = 0;
+  bool unicode = false; // a code unit in scanCode, VK_PACKET as the key
 };
 
 // Hands the events, in order, to the hooks, on the calling thread, and returns whether the last

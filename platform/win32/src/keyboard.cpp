@@ -12,6 +12,7 @@
 
 #include "platform/win32/src/key_delivery.h"
 #include "platform/win32/src/last_error.h"
+#include "win32/clipboard_owner.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -62,6 +63,7 @@ struct Keyboard {
   std::vector<win32sim::HotKeyCall> hotKeyCalls;
   std::vector<win32sim::RegisteredHotKey> hotKeys;
   std::set<std::pair<UINT, UINT>> takenElsewhere;
+  std::map<HWND, std::shared_ptr<std::function<void(const win32sim::KeyArrival &)>>> reactions;
 
   // Every queue's messages and calls, and the waits on them.
   std::mutex callsMutex;
@@ -206,8 +208,17 @@ bool deliverKeys(const std::vector<KeyEvent> &events) {
       continue;
     setKeyState(int(event.virtualKey), event.down);
     Keyboard &state = keyboard();
-    std::lock_guard lock(state.mutex);
-    state.delivered.push_back({event.virtualKey, event.down, event.injected, event.extraInfo});
+    std::shared_ptr<std::function<void(const KeyArrival &)>> reaction;
+    {
+      std::lock_guard lock(state.mutex);
+      state.delivered.push_back({event.virtualKey, event.down, event.injected, event.extraInfo});
+      if (const auto found = state.reactions.find(GetForegroundWindow()); found != state.reactions.end())
+        reaction = found->second;
+    }
+    // Outside the lock: a program may type or inject in turn.
+    if (reaction)
+      (*reaction)(KeyArrival{event.virtualKey, event.scanCode, event.unicode, event.down, event.injected,
+                             event.extraInfo});
   }
   return passed;
 }
@@ -218,6 +229,16 @@ void resetKeyboard() {
   state.delivered.clear();
   state.hotKeyCalls.clear();
   state.takenElsewhere.clear();
+  state.reactions.clear();
+}
+
+void setKeyReaction(HWND window, std::function<void(const KeyArrival &)> reaction) {
+  Keyboard &state = keyboard();
+  std::lock_guard lock(state.mutex);
+  if (reaction)
+    state.reactions[window] = std::make_shared<std::function<void(const KeyArrival &)>>(std::move(reaction));
+  else
+    state.reactions.erase(window);
 }
 
 bool typeKey(DWORD virtualKey, bool down) { return deliverKeys({KeyEvent{virtualKey, 0, down, false, 0}}); }

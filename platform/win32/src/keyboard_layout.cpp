@@ -6,6 +6,7 @@
 #include "win32/input.h"
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -89,11 +90,49 @@ const KeyEntry *findByVirtualKey(UINT virtualKey) {
   return nullptr;
 }
 
+// Keys the two layouts share, as ToUnicodeEx reads them: virtual key, scan code, characters.
+struct LayoutSharedKey {
+  UINT virtualKey;
+  UINT scanCode;
+  char16_t unshifted;
+  char16_t shifted;
+};
+constexpr LayoutSharedKey kLayoutSharedKeys[] = {
+    {VK_SPACE, 0x39, u' ', u' '},      {VK_TAB, 0x0F, u'\t', u'\t'},     {VK_RETURN, 0x1C, u'\r', u'\r'},
+    {VK_BACK, 0x0E, u'\b', u'\b'},     {VK_ESCAPE, 0x01, 0x1B, 0x1B},    {VK_OEM_1, 0x27, u';', u':'},
+    {VK_OEM_PLUS, 0x0D, u'=', u'+'},   {VK_OEM_COMMA, 0x33, u',', u'<'}, {VK_OEM_MINUS, 0x0C, u'-', u'_'},
+    {VK_OEM_PERIOD, 0x34, u'.', u'>'}, {VK_OEM_2, 0x35, u'/', u'?'},     {VK_OEM_7, 0x28, u'\'', u'"'},
+};
+
+// Scan codes of keys that type nothing.
+struct FixedScanCode {
+  UINT virtualKey;
+  UINT scanCode;
+};
+constexpr FixedScanCode kFixedScanCodes[] = {
+    {VK_SHIFT, 0x2A},  {VK_LSHIFT, 0x2A}, {VK_RSHIFT, 0x36}, {VK_CONTROL, 0x1D}, {VK_LCONTROL, 0x1D},
+    {VK_RCONTROL, 0x1D}, {VK_MENU, 0x38},  {VK_LMENU, 0x38},  {VK_RMENU, 0x38},   {VK_LWIN, 0x5B},
+    {VK_RWIN, 0x5C},   {VK_PRIOR, 0x49},  {VK_NEXT, 0x51},   {VK_END, 0x4F},     {VK_HOME, 0x47},
+    {VK_LEFT, 0x4B},   {VK_UP, 0x48},     {VK_RIGHT, 0x4D},  {VK_DOWN, 0x50},    {VK_DELETE, 0x53},
+    {VK_CAPITAL, 0x3A},
+};
+
 char16_t lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 } // namespace
 
 UINT MapVirtualKeyW(UINT code, UINT mapType) {
+  if (mapType == MAPVK_VK_TO_VSC) {
+    if (const KeyEntry *key = findByVirtualKey(code))
+      return key->scanCode;
+    for (const LayoutSharedKey &key : kLayoutSharedKeys)
+      if (key.virtualKey == code)
+        return key.scanCode;
+    for (const FixedScanCode &key : kFixedScanCodes)
+      if (key.virtualKey == code)
+        return key.scanCode;
+    return 0;
+  }
   if (mapType == MAPVK_VSC_TO_VK_EX) {
     const KeyEntry *key = findByScanCode(code);
     return key ? key->virtualKey : 0;
@@ -117,6 +156,41 @@ int ToUnicode(UINT virtualKey, UINT, const BYTE *keyState, LPWSTR buffer, int bu
   const char16_t character = shift ? key->shifted : (letter ? lowered(key->unshifted) : key->unshifted);
   buffer[0] = WCHAR(character);
   return key->dead ? -1 : 1;
+}
+
+HKL GetKeyboardLayout(DWORD) {
+  // The language identifiers in the low word, as the system's handles carry them.
+  return reinterpret_cast<HKL>(
+      std::uintptr_t(activeLayout.load() == win32sim::KeyboardLayout::French ? 0x040C040C : 0x04090409));
+}
+
+int ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE *keyState, LPWSTR buffer, int bufferSize, UINT flags,
+                HKL) {
+  if (!buffer || bufferSize < 1)
+    return 0;
+  const auto bit = [&](int key, BYTE mask) { return keyState && (keyState[key] & mask); };
+  const bool shift = bit(VK_SHIFT, 0x80);
+  const bool control = bit(VK_CONTROL, 0x80);
+  const bool alt = bit(VK_MENU, 0x80);
+  const bool capsLock = bit(VK_CAPITAL, 0x01);
+  for (const LayoutSharedKey &key : kLayoutSharedKeys) {
+    if (key.virtualKey == virtualKey) {
+      buffer[0] = WCHAR(shift ? key.shifted : key.unshifted);
+      return 1;
+    }
+  }
+  const int count = ToUnicode(virtualKey, scanCode, keyState, buffer, bufferSize, flags);
+  if (count != 1)
+    return count;
+  const char16_t typed = buffer[0];
+  const bool upper = typed >= u'A' && typed <= u'Z';
+  const bool lower = typed >= u'a' && typed <= u'z';
+  if (control && !alt && (upper || lower)) {
+    buffer[0] = WCHAR(upper ? typed - u'A' + 1 : typed - u'a' + 1);
+  } else if (capsLock && (upper || lower)) {
+    buffer[0] = WCHAR(upper ? typed - u'A' + u'a' : typed - u'a' + u'A');
+  }
+  return 1;
 }
 
 namespace win32sim {

@@ -12,7 +12,9 @@
 
 #include "platform/win32/src/desktop_text.h"
 #include "platform/win32/src/shell_objects.h"
+#include "win32/data_object.h"
 #include "win32/shell_launch.h"
+#include "win32/ui_automation.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -136,6 +138,8 @@ public:
 class DataObject final : public SimpleObject<IDataObject, IID_IDataObject> {
 public:
   explicit DataObject(std::vector<std::string> names) : names(std::move(names)) {}
+  HRESULT GetData(FORMATETC *, STGMEDIUM *) override { return DV_E_FORMATETC; }
+  HRESULT QueryGetData(FORMATETC *) override { return DV_E_FORMATETC; }
   const std::vector<std::string> names;
 };
 
@@ -284,6 +288,8 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
     return win32sim::createVirtualDesktopManager(iid, object);
   if (classId == CLSID_Shell)
     return win32sim::createShellDispatch(iid, object);
+  if (classId == CLSID_CUIAutomation)
+    return win32sim::createUiAutomation(iid, object);
   if (!(classId == CLSID_ShellLink))
     return REGDB_E_CLASSNOTREG;
   auto *link = new ShellLink();

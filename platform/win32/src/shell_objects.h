@@ -56,6 +56,9 @@ HRESULT createActivationManager(REFIID iid, void **object);
 HRESULT createVirtualDesktopManager(REFIID iid, void **object);
 HRESULT createShellDispatch(REFIID iid, void **object);
 
+// UI Automation's root object (ui_automation.cpp).
+HRESULT createUiAutomation(REFIID iid, void **object);
+
 // A bitmap of one flat colour (0xAARRGGBB), as the image factory draws (shell_image.cpp).
 HBITMAP flatBitmap(int width, int height, std::uint32_t argb);
 

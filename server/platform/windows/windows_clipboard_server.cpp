@@ -1,6 +1,7 @@
 #include "server/platform/windows/windows_clipboard_server.h"
 
 #include "server/platform/windows/wide_text.h"
+#include "server/platform/windows/windows_image_mime.h"
 
 #include "win32/clipboard_owner.h"
 #include "win32/process.h"
@@ -20,6 +21,13 @@ Q_LOGGING_CATEGORY(lcWindowsClipboard, "orvanta.platform.clipboard")
 QString WindowsClipboardServer::formatMimeType(const QString &formatName) {
   return QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(formatName);
 }
+
+WindowsClipboardServer::WindowsClipboardServer(QObject *parent) : AbstractClipboardServer(parent) {
+  if (QGuiApplication::platformName() == QLatin1String("windows"))
+    m_imageMime = std::make_unique<WindowsImageMime>();
+}
+
+WindowsClipboardServer::~WindowsClipboardServer() = default;
 
 bool WindowsClipboardServer::isActivatable() const {
 #ifdef _WIN32

@@ -10,7 +10,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class WindowsImageMime;
 
 class WindowsClipboardServer : public AbstractClipboardServer {
   Q_OBJECT
@@ -25,7 +28,9 @@ public:
   // How long an unreadable clipboard gets before the one retry.
   static constexpr int kRetryMs = 100;
 
-  using AbstractClipboardServer::AbstractClipboardServer;
+  // Makes the PNG converter when Qt runs on its Windows platform, which alone has a use for it.
+  explicit WindowsClipboardServer(QObject *parent = nullptr);
+  ~WindowsClipboardServer() override;
 
   bool start() override;
   QString id() const override { return QStringLiteral("windows"); }
@@ -42,6 +47,11 @@ public:
   // can be told.
   static std::optional<QString> clipboardSourceApplication();
 
+  // Null off Qt's Windows platform.
+  const WindowsImageMime *imageMime() const { return m_imageMime.get(); }
+
 private:
   void captureClipboard(bool retry);
+
+  std::unique_ptr<WindowsImageMime> m_imageMime;
 };

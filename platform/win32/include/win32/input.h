@@ -22,6 +22,8 @@ inline constexpr DWORD INPUT_MOUSE = 0;
 inline constexpr DWORD INPUT_KEYBOARD = 1;
 
 inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+// The record carries a UTF-16 code unit in wScan; it reaches the hooks as VK_PACKET.
+inline constexpr DWORD KEYEVENTF_UNICODE = 0x0004;
 
 struct MOUSEINPUT {
   LONG dx;
@@ -32,8 +34,8 @@ struct MOUSEINPUT {
   ULONG_PTR dwExtraInfo;
 };
 
-// A key by its virtual-key code; a scan code, Unicode and extended-key records are not simulated
-// and reach the hooks with the code as given.
+// A key by its virtual-key code, or a UTF-16 code unit (KEYEVENTF_UNICODE); extended-key records
+// are not simulated and reach the hooks with the code as given.
 struct KEYBDINPUT {
   WORD wVk;
   WORD wScan;
@@ -62,6 +64,10 @@ UINT SendInput(UINT count, LPINPUT inputs, int size);
 // VK_SHIFT, VK_CONTROL and VK_MENU are down while either side is.
 SHORT GetAsyncKeyState(int virtualKey);
 
+// The most significant bit is set while the key is down, the least while it is toggled on (only
+// tests toggle keys, with setKeyToggled).
+SHORT GetKeyState(int virtualKey);
+
 // Milliseconds since the system started.
 ULONGLONG GetTickCount64();
 
@@ -73,6 +79,7 @@ inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_PRIOR = 0x21;
@@ -96,6 +103,7 @@ inline constexpr int VK_RCONTROL = 0xA3;
 inline constexpr int VK_LMENU = 0xA4;
 inline constexpr int VK_RMENU = 0xA5;
 inline constexpr int VK_OEM_1 = 0xBA;
+inline constexpr int VK_PACKET = 0xE7;
 inline constexpr int VK_OEM_PLUS = 0xBB;
 inline constexpr int VK_OEM_COMMA = 0xBC;
 inline constexpr int VK_OEM_MINUS = 0xBD;
@@ -116,6 +124,8 @@ std::vector<INPUT> sentInputs();
 void resetInput();
 // Holds a key down or lets it go, as GetAsyncKeyState then reports it.
 void setKeyDown(int virtualKey, bool down);
+// Toggles a key on or off (Caps Lock), as GetKeyState reports it; a reset turns every key off.
+void setKeyToggled(int virtualKey, bool on);
 // Moves GetTickCount64 on; it never goes back, not even at a reset.
 void advanceTickCount(ULONGLONG milliseconds);
 

@@ -22,6 +22,7 @@
 #include "win32/input.h"
 #include "win32/win32.h"
 
+#include <functional>
 #include <vector>
 
 using HHOOK = struct HHOOK__ *;
@@ -106,6 +107,21 @@ struct DeliveredKey {
 };
 // Oldest first, since the last resetInput.
 std::vector<DeliveredKey> deliveredKeys();
+
+// A key event as the program in front receives it: a Unicode record (KEYEVENTF_UNICODE) comes as
+// VK_PACKET with its code unit in `scanCode`.
+struct KeyArrival {
+  DWORD virtualKey = 0;
+  DWORD scanCode = 0;
+  bool unicode = false;
+  bool down = false;
+  bool injected = false;
+  ULONG_PTR extraInfo = 0;
+};
+// Runs for every key event that reaches the program while `window` is the foreground window, on
+// the delivering thread, after the key state follows the event; none removes it. A reset of the
+// input removes every reaction.
+void setKeyReaction(HWND window, std::function<void(const KeyArrival &)> reaction);
 
 struct HotKeyCall {
   bool registering = true; // else an UnregisterHotKey

@@ -129,15 +129,22 @@ HRESULT SHCreateItemFromParsingName(PCWSTR path, IBindCtx *bindContext, REFIID i
 // The item identifier list of a shell item (free it with ILFree).
 HRESULT SHGetIDListFromObject(IUnknown *object, PIDLIST_ABSOLUTE *idList);
 
-// The items of an array as one data object, which association handlers are invoked on.
-struct IDataObject : IUnknown {};
+// Clipboard data as COM serves it; the records are in data_object.h. The items of an array make
+// one too, which association handlers are invoked on; it serves no clipboard format.
+struct FORMATETC;
+struct STGMEDIUM;
+struct IDataObject : IUnknown {
+  virtual HRESULT GetData(FORMATETC *format, STGMEDIUM *medium) = 0;
+  virtual HRESULT QueryGetData(FORMATETC *format) = 0;
+};
+
+extern const IID IID_IDataObject;
 
 struct IShellItemArray : IUnknown {
   // Only BHID_DataObject with IID_IDataObject; `bindContext` must be null.
   virtual HRESULT BindToHandler(IBindCtx *bindContext, REFGUID handler, REFIID iid, void **object) = 0;
 };
 
-extern const IID IID_IDataObject;
 extern const IID IID_IShellItemArray;
 extern const GUID BHID_DataObject;
 
