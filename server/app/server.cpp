@@ -90,6 +90,8 @@
 #include "server/platform/windows/windows_clipboard_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
+#include "server/platform/windows/everything_file_indexer.h"
+#include "server/platform/windows/win_recent_files_provider.h"
 #include "server/platform/windows/win_control_panel_root_provider.h"
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/platform/windows/win_window_manager.h"
@@ -497,6 +499,7 @@ private:
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     registerCalculator();
+    createFileService();
     m_registry.setFontService(std::make_unique<FontService>());
     // It keeps password preferences in the local storage, when the main database gave one.
     m_registry.setRootItemManager(
@@ -519,6 +522,14 @@ private:
     registerAi();
     registerRootProviders();
     m_startConfig.reset();
+  }
+
+  // File search and the recent files. Until the file search preferences are applied the selector
+  // chooses automatically and talks to Everything's default instance.
+  void createFileService() {
+    auto indexer = std::make_unique<WinFileIndexerSelector>();
+    indexer->setPreferences(FilePreferences{});
+    m_registry.setFileService(std::make_unique<FileService>(std::move(indexer), std::make_unique<WinRecentFilesProvider>()));
   }
 
   // The calculator extension will apply its backend preference; until it exists the
@@ -712,8 +723,6 @@ private:
     context.browserExtension = m_registry.browserExtension();
     if (AI::Service *ai = m_registry.ai())
       context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config(), &loadIpcAttachment);
-    // No file service is made until the platform's indexers exist; file queries then report
-    // file search as unavailable.
     if (FileService *files = m_registry.fileService())
       context.fileSearch = fileSearchThrough(*files);
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
