@@ -2,6 +2,7 @@
 
 #include "server/app/app_config.h"
 #include "server/app/extension_launch_guard.h"
+#include "server/app/indexing_toast.h"
 #include "server/app/launch_options.h"
 #include "server/app/quit_signals.h"
 #include "server/app/translations.h"
@@ -93,6 +94,8 @@
 #include "server/platform/windows/windows_snippet_server.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
+#include "server/platform/windows/everything_file_indexer.h"
+#include "server/platform/windows/win_recent_files_provider.h"
 #include "server/platform/windows/win_control_panel_root_provider.h"
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/platform/windows/win_window_manager.h"
@@ -511,6 +514,7 @@ private:
     m_registry.setGlyphService(
         std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", m_registry.mainDatabase()));
     registerCalculator();
+    createFileService();
     m_registry.setFontService(std::make_unique<FontService>());
     // It keeps password preferences in the local storage, when the main database gave one.
     m_registry.setRootItemManager(
@@ -533,6 +537,15 @@ private:
     registerAi();
     registerRootProviders();
     m_startConfig.reset();
+  }
+
+  // File search and the recent files. Until the file search preferences are applied the selector
+  // chooses automatically and talks to Everything's default instance.
+  void createFileService() {
+    auto indexer = std::make_unique<WinFileIndexerSelector>();
+    indexer->setPreferences(FilePreferences{});
+    m_registry.setFileService(std::make_unique<FileService>(std::move(indexer), std::make_unique<WinRecentFilesProvider>()));
+    connectIndexingToast(*m_registry.fileService()->indexer(), *m_registry.toastService());
   }
 
   // The calculator extension will apply its backend preference; until it exists the
@@ -726,8 +739,6 @@ private:
     context.browserExtension = m_registry.browserExtension();
     if (AI::Service *ai = m_registry.ai())
       context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config(), &loadIpcAttachment);
-    // No file service is made until the platform's indexers exist; file queries then report
-    // file search as unavailable.
     if (FileService *files = m_registry.fileService())
       context.fileSearch = fileSearchThrough(*files);
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));

@@ -69,3 +69,10 @@ FileCategory fileCategory(const std::filesystem::path &path, bool isDirectory) {
       return category;
   return FileCategory::Other;
 }
+
+std::span<const std::string_view> fileCategoryExtensions(FileCategory category) {
+  for (const auto &[listed, extensions] : kExtensionTable)
+    if (listed == category)
+      return extensions;
+  return {};
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,7 @@ std::string fileCategoryExtension(const std::filesystem::path &path);
 
 // A folder is a directory whatever its name; a file goes by its extension.
 FileCategory fileCategory(const std::filesystem::path &path, bool isDirectory);
+
+// The extensions of a category in the table's order (image: jpg first, ico last); none for
+// directory, other and values outside the table.
+std::span<const std::string_view> fileCategoryExtensions(FileCategory category);

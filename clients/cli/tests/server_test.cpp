@@ -73,25 +73,17 @@ TEST(CliServerTest, PingAndLogsAgainstTheServer) {
   EXPECT_NE(log.indexOf(QByteArray::fromStdString(logs.out)), -1) << logs.out;
 }
 
-// The file index does not exist yet: its command says so, as the server answers, rather than
-// pretending to find nothing.
-TEST(CliServerTest, CommandsOfAbsentServicesSaySo) {
+// File search is there from the start: with neither Everything nor Windows Search running it
+// finds nothing, and says nothing went wrong.
+TEST(CliServerTest, FileQueriesAnswerWithoutARunningIndex) {
   testsupport::TempProfile profile;
   testsupport::ServerProcess server(profile, {});
   ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
 
-  const struct {
-    QStringList arguments;
-    std::string err;
-  } cases[] = {
-      {{"fs", "query", "xyz"}, "File search is not available\nRun with --help for more information.\n"},
-  };
-  for (const auto &c : cases) {
-    const auto run = runOrvanta(profile, c.arguments);
-    EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(run.out, "") << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(run.err, c.err) << c.arguments.join(' ').toStdString();
-  }
+  const auto run = runOrvanta(profile, {"fs", "query", "xyz"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
 }
 
 // The AI service runs from the start: a configured entry of a type it cannot make is logged (its

@@ -1,7 +1,8 @@
 // The simulated desktop as a JSON file, for programs that tests start. The form, all members
 // optional:
 //   {"userName": "...", "moduleFileName": "...", "windowsBuild": 22621, "userLocaleName": "en-US",
-//    "knownFolders": {"CommonPrograms": "/path", "Programs": ..., "Desktop": ..., "PublicDesktop": ...},
+//    "knownFolders": {"CommonPrograms": "/path", "Programs": ..., "Desktop": ..., "PublicDesktop": ...,
+//                     "Recent": ...},
 //    "registry": [{"view": "HKLM64" | "HKLM32" | "HKCU" | "HKCR", "key": "SOFTWARE\\...",
 //                  "values": {"": {"type": 1, "text": "..."}, "Size": {"type": 4, "hex": "2a000000"}}}],
 //    "shellLinks": {"/path/a.lnk": {"path": ..., "idListPath": ..., "idListItem": ..., "arguments": ...,
@@ -39,11 +40,12 @@ namespace {
 constexpr std::uint32_t kRegSz = 1;
 constexpr std::uint32_t kRegExpandSz = 2;
 
-constexpr std::array<std::pair<KnownFolder, const char *>, 4> kKnownFolderNames{{
+constexpr std::array<std::pair<KnownFolder, const char *>, 5> kKnownFolderNames{{
     {KnownFolder::CommonPrograms, "CommonPrograms"},
     {KnownFolder::Programs, "Programs"},
     {KnownFolder::Desktop, "Desktop"},
     {KnownFolder::PublicDesktop, "PublicDesktop"},
+    {KnownFolder::Recent, "Recent"},
 }};
 
 constexpr std::array<std::pair<RegistryView, const char *>, 4> kViewNames{{

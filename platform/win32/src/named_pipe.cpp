@@ -1,10 +1,13 @@
 // The client end of named pipes: CreateFileA on "\\.\pipe\NAME" connects a Unix stream socket to
 // win32sim::pipeSocketPath(NAME), ReadFile and WriteFile are recv and send on it, CloseHandle
-// closes it. Byte mode only, synchronous only, as our IPC client uses pipes.
+// closes it. Byte mode only. A pipe of CreateFileW with FILE_FLAG_OVERLAPPED takes OVERLAPPED
+// records: what cannot move at once is kept as a pending operation, which the waits of pipe_io.h
+// finish when the socket becomes ready.
 //
 // A handle points at a small object whose first member tells its kind, so that a value that did
 // not come from CreateFileA is refused instead of misread.
 #include "win32/named_pipe.h"
+#include "win32/pipe_io.h"
 #include "win32/registry.h"
 #include "win32/win32.h"
 #include "win32/process.h"
@@ -13,7 +16,10 @@
 
 #ifndef _WIN32
 
+#include "platform/win32/src/desktop_text.h"
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,8 +28,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <expected>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -33,6 +45,7 @@ constexpr std::uint32_t kPipeKind = 0x65706970; // "pipe"
 struct Pipe {
   std::uint32_t kind = kPipeKind;
   int fd = -1;
+  bool overlapped = false;
 };
 
 Pipe *pipeFromHandle(HANDLE handle) {
@@ -123,15 +136,14 @@ bool ensurePrivateFolder(const std::string &folder) {
 
 } // namespace win32sim
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-  if (!fileName) {
-    win32sim::setLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  const std::string_view path(fileName);
+namespace {
+
+HANDLE openPipe(std::string_view path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile, bool allowOverlapped) {
+  const bool overlapped = allowOverlapped && flagsAndAttributes == FILE_FLAG_OVERLAPPED;
   if (!path.starts_with(kPipePrefix) || desiredAccess != (GENERIC_READ | GENERIC_WRITE) || shareMode != 0 ||
-      securityAttributes || creationDisposition != OPEN_EXISTING || flagsAndAttributes != 0 || templateFile) {
+      securityAttributes || creationDisposition != OPEN_EXISTING || (flagsAndAttributes != 0 && !overlapped) ||
+      templateFile) {
     win32sim::setLastError(ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
@@ -179,8 +191,152 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     return INVALID_HANDLE_VALUE;
   }
   win32sim::setLastError(ERROR_SUCCESS);
-  return new Pipe{.fd = fd};
+  return new Pipe{.fd = fd, .overlapped = overlapped};
 }
+
+} // namespace
+
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+  if (!fileName) {
+    win32sim::setLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return openPipe(fileName, desiredAccess, shareMode, securityAttributes, creationDisposition, flagsAndAttributes,
+                  templateFile, false);
+}
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+  if (!fileName) {
+    win32sim::setLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Pipe names here are compared by their bytes; the platform ignores the case of the prefix.
+  std::string path = win32sim::utf8(std::u16string_view(fileName));
+  if (path.size() >= kPipePrefix.size()) {
+    for (std::size_t i = 0; i < kPipePrefix.size(); ++i)
+      if (path[i] >= 'A' && path[i] <= 'Z')
+        path[i] = char(path[i] - 'A' + 'a');
+  }
+  return openPipe(path, desiredAccess, shareMode, securityAttributes, creationDisposition, flagsAndAttributes,
+                  templateFile, true);
+}
+
+namespace {
+
+constexpr ULONG_PTR kStatusPending = 0x103;
+constexpr ULONG_PTR kStatusAborted = 0xC0000120; // what an aborted operation's record holds
+
+// An overlapped operation that could not move its bytes at once.
+struct PendingIo {
+  Pipe *pipe = nullptr;
+  bool isRead = false;
+  void *buffer = nullptr;
+  DWORD size = 0;
+};
+
+struct PendingTable {
+  std::mutex mutex;
+  std::map<OVERLAPPED *, PendingIo> operations;
+  // The error of each failed operation, until GetOverlappedResult reports it.
+  std::map<OVERLAPPED *, DWORD> failures;
+};
+
+PendingTable &pending() {
+  static PendingTable table;
+  return table;
+}
+
+// One attempt to move the bytes without blocking: the bytes moved, 0 when the socket is not
+// ready, or the error.
+std::expected<DWORD, DWORD> tryMove(const PendingIo &io) {
+  ssize_t moved;
+  do
+    moved = io.isRead ? ::recv(io.pipe->fd, io.buffer, io.size, MSG_DONTWAIT)
+                      : ::send(io.pipe->fd, io.buffer, io.size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  while (moved < 0 && errno == EINTR);
+  if (moved < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    return DWORD(0);
+  if (io.isRead && (moved == 0 || (moved < 0 && (errno == ECONNRESET || errno == EPIPE))))
+    return std::unexpected(DWORD(ERROR_BROKEN_PIPE));
+  if (moved < 0)
+    return std::unexpected(DWORD(errno == EPIPE || errno == ECONNRESET ? ERROR_NO_DATA : ERROR_GEN_FAILURE));
+  return DWORD(moved);
+}
+
+void finish(OVERLAPPED *overlapped, ULONG_PTR status, DWORD moved) {
+  overlapped->InternalHigh = moved;
+  overlapped->Internal = status;
+  if (overlapped->hEvent)
+    SetEvent(overlapped->hEvent);
+}
+
+// Finishes the pending operation when its socket is ready now. Called with the table's mutex held.
+bool advanceLocked(PendingTable &table, OVERLAPPED *overlapped) {
+  auto found = table.operations.find(overlapped);
+  if (found == table.operations.end())
+    return true;
+  const auto moved = tryMove(found->second);
+  if (moved && *moved == 0)
+    return false;
+  table.operations.erase(found);
+  if (!moved) {
+    table.failures[overlapped] = moved.error();
+    finish(overlapped, 0xC0000001, 0);
+  } else {
+    finish(overlapped, 0, *moved);
+  }
+  return true;
+}
+
+// Starts an overlapped operation: done at once, or kept pending.
+BOOL startOverlapped(Pipe *pipe, OVERLAPPED *overlapped, bool isRead, void *buffer, DWORD size, LPDWORD moved) {
+  if (overlapped->hEvent)
+    ResetEvent(overlapped->hEvent);
+  PendingTable &table = pending();
+  std::lock_guard lock(table.mutex);
+  if (table.operations.contains(overlapped))
+    return fail(ERROR_INVALID_PARAMETER);
+  table.failures.erase(overlapped);
+  const PendingIo io{pipe, isRead, buffer, size};
+  const auto done = size == 0 ? std::expected<DWORD, DWORD>(DWORD(0)) : tryMove(io);
+  if (!done) {
+    finish(overlapped, 0xC0000001, 0);
+    return fail(done.error());
+  }
+  if (*done > 0 || size == 0) {
+    finish(overlapped, 0, *done);
+    if (moved)
+      *moved = *done;
+    win32sim::setLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  overlapped->Internal = kStatusPending;
+  overlapped->InternalHigh = 0;
+  table.operations[overlapped] = io;
+  return fail(ERROR_IO_PENDING);
+}
+
+// Drops the pipe's pending operations as aborted (`signal`: and tells their waiters).
+void abortOperations(Pipe *pipe, bool signal) {
+  PendingTable &table = pending();
+  std::lock_guard lock(table.mutex);
+  for (auto it = table.operations.begin(); it != table.operations.end();) {
+    if (it->second.pipe != pipe) {
+      ++it;
+      continue;
+    }
+    OVERLAPPED *overlapped = it->first;
+    it = table.operations.erase(it);
+    table.failures[overlapped] = ERROR_OPERATION_ABORTED;
+    if (signal)
+      finish(overlapped, kStatusAborted, 0);
+  }
+}
+
+} // namespace
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
               LPOVERLAPPED overlapped) {
@@ -189,8 +345,13 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD num
   Pipe *pipe = pipeFromHandle(file);
   if (!pipe)
     return fail(ERROR_INVALID_HANDLE);
-  if (overlapped)
-    return fail(ERROR_NOT_SUPPORTED);
+  if (pipe->overlapped != (overlapped != nullptr))
+    return fail(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+  if (overlapped) {
+    if (!buffer && numberOfBytesToRead > 0)
+      return fail(ERROR_INVALID_PARAMETER);
+    return startOverlapped(pipe, overlapped, true, buffer, numberOfBytesToRead, numberOfBytesRead);
+  }
   if (!numberOfBytesRead || (!buffer && numberOfBytesToRead > 0))
     return fail(ERROR_INVALID_PARAMETER);
   if (numberOfBytesToRead == 0)
@@ -214,8 +375,14 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
   Pipe *pipe = pipeFromHandle(file);
   if (!pipe)
     return fail(ERROR_INVALID_HANDLE);
-  if (overlapped)
-    return fail(ERROR_NOT_SUPPORTED);
+  if (pipe->overlapped != (overlapped != nullptr))
+    return fail(overlapped ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+  if (overlapped) {
+    if (!buffer && numberOfBytesToWrite > 0)
+      return fail(ERROR_INVALID_PARAMETER);
+    return startOverlapped(pipe, overlapped, false, const_cast<void *>(buffer), numberOfBytesToWrite,
+                           numberOfBytesWritten);
+  }
   if (!numberOfBytesWritten || (!buffer && numberOfBytesToWrite > 0))
     return fail(ERROR_INVALID_PARAMETER);
   if (numberOfBytesToWrite == 0)
@@ -235,10 +402,126 @@ BOOL CloseHandle(HANDLE object) {
   if (!pipe) // the other handles the stand-in hands out
     return win32sim::closeProcessObject(object) || win32sim::closeEventObject(object) ? TRUE
                                                                                        : fail(ERROR_INVALID_HANDLE);
+  abortOperations(pipe, false);
   ::close(pipe->fd);
   pipe->kind = 0;
   delete pipe;
   return TRUE;
+}
+
+BOOL CancelIo(HANDLE file) {
+  Pipe *pipe = pipeFromHandle(file);
+  if (!pipe)
+    return fail(ERROR_INVALID_HANDLE);
+  abortOperations(pipe, true);
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE event) {
+  const int fd = win32sim::eventDescriptor(event);
+  if (fd < 0)
+    return fail(ERROR_INVALID_HANDLE);
+  std::uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) > 0) {
+  }
+  return TRUE;
+}
+
+BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait) {
+  if (transferred)
+    *transferred = 0;
+  if (!pipeFromHandle(file))
+    return fail(ERROR_INVALID_HANDLE);
+  if (!overlapped || !transferred)
+    return fail(ERROR_INVALID_PARAMETER);
+  PendingTable &table = pending();
+  for (;;) {
+    std::optional<int> fd;
+    bool isRead = false;
+    {
+      std::lock_guard lock(table.mutex);
+      if (advanceLocked(table, overlapped)) {
+        if (auto failure = table.failures.find(overlapped); failure != table.failures.end()) {
+          const DWORD code = failure->second;
+          table.failures.erase(failure);
+          return fail(code);
+        }
+        *transferred = DWORD(overlapped->InternalHigh);
+        win32sim::setLastError(ERROR_SUCCESS);
+        return TRUE;
+      }
+      if (!wait)
+        return fail(ERROR_IO_INCOMPLETE);
+      const PendingIo &io = table.operations.at(overlapped);
+      fd = io.pipe->fd;
+      isRead = io.isRead;
+    }
+    pollfd ready{*fd, short(isRead ? POLLIN : POLLOUT), 0};
+    // Short slices: a CancelIo of another thread ends the wait too.
+    (void)::poll(&ready, 1, 10);
+  }
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds) {
+  if (count == 0 || count > 64 || !handles || waitAll) {
+    win32sim::setLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<int> events(count);
+  for (DWORD i = 0; i < count; ++i) {
+    events[i] = win32sim::eventDescriptor(handles[i]);
+    if (events[i] < 0) {
+      win32sim::setLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  PendingTable &table = pending();
+  for (;;) {
+    // Operations whose events are waited for move on first, so that their events tell the truth.
+    std::vector<pollfd> polled;
+    {
+      std::lock_guard lock(table.mutex);
+      std::vector<OVERLAPPED *> watched;
+      for (const auto &[overlapped, io] : table.operations)
+        if (std::find(handles, handles + count, overlapped->hEvent) != handles + count)
+          watched.push_back(overlapped);
+      for (OVERLAPPED *overlapped : watched)
+        if (!advanceLocked(table, overlapped)) {
+          const PendingIo &io = table.operations.at(overlapped);
+          polled.push_back({io.pipe->fd, short(io.isRead ? POLLIN : POLLOUT), 0});
+        }
+    }
+    std::vector<pollfd> signalled;
+    for (int fd : events)
+      signalled.push_back({fd, POLLIN, 0});
+    if (::poll(signalled.data(), signalled.size(), 0) > 0) {
+      for (DWORD i = 0; i < count; ++i) {
+        if (!(signalled[i].revents & POLLIN))
+          continue;
+        if (!win32sim::eventIsManualReset(handles[i])) {
+          std::uint64_t value = 0;
+          (void)::read(events[i], &value, sizeof value);
+        }
+        return WAIT_OBJECT_0 + i;
+      }
+    }
+    int remaining = -1;
+    if (milliseconds != INFINITE) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0)
+        return WAIT_TIMEOUT;
+      remaining = int(std::min<std::int64_t>(left.count(), 10));
+    } else {
+      remaining = 10;
+    }
+    // Wait for an event or a socket; short slices, as another thread may start or cancel work.
+    std::vector<pollfd> all = signalled;
+    all.insert(all.end(), polled.begin(), polled.end());
+    for (pollfd &entry : all)
+      entry.revents = 0;
+    (void)::poll(all.data(), all.size(), remaining);
+  }
 }
 
 #endif

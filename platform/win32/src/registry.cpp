@@ -201,6 +201,7 @@ constexpr std::uint32_t kEventKind = 0x45564e54; // "EVNT"
 struct EventObject {
   std::uint32_t kind = kEventKind;
   int fd = -1;
+  bool manualReset = false;
 };
 
 EventObject *eventOf(HANDLE handle) {
@@ -211,7 +212,7 @@ EventObject *eventOf(HANDLE handle) {
 } // namespace
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  if (attributes || manualReset || name) {
+  if (attributes || name) {
     win32sim::setLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
@@ -220,7 +221,7 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
     win32sim::setLastError(ERROR_GEN_FAILURE);
     return nullptr;
   }
-  return new EventObject{kEventKind, fd};
+  return new EventObject{kEventKind, fd, manualReset != FALSE};
 }
 
 BOOL SetEvent(HANDLE handle) {
@@ -250,6 +251,11 @@ namespace win32sim {
 int eventDescriptor(HANDLE handle) {
   const EventObject *event = eventOf(handle);
   return event ? event->fd : -1;
+}
+
+bool eventIsManualReset(HANDLE handle) {
+  const EventObject *event = eventOf(handle);
+  return event && event->manualReset;
 }
 
 bool closeEventObject(HANDLE object) {

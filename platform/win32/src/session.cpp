@@ -39,6 +39,8 @@ void win32sim::setLastError(DWORD code) { lastError = code; }
 
 DWORD GetLastError() { return lastError; }
 
+void SetLastError(DWORD code) { lastError = code; }
+
 BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
   const std::string name = win32sim::SimulatedDesktop::instance().userName().value_or(hostUserName());
   const DWORD needed = DWORD(name.size() + 1);

@@ -15,6 +15,7 @@
 #include "win32/data_object.h"
 #include "win32/shell_launch.h"
 #include "win32/ui_automation.h"
+#include "win32/oledb.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -39,6 +40,7 @@ const KNOWNFOLDERID FOLDERID_CommonPrograms = {
     0x0139D44E, 0x6AFE, 0x49F2, {0x86, 0x90, 0x3D, 0xAF, 0xCA, 0xE6, 0xFF, 0xB8}};
 const KNOWNFOLDERID FOLDERID_Programs = {0xA77F5D77, 0x2E2B, 0x44C3, {0xA6, 0xA2, 0xAB, 0xA6, 0x01, 0x05, 0x4A, 0x51}};
 const KNOWNFOLDERID FOLDERID_Desktop = {0xB4BFCC3A, 0xDB2C, 0x424C, {0xB0, 0x29, 0x7F, 0xE9, 0x9A, 0x87, 0xC6, 0x41}};
+const KNOWNFOLDERID FOLDERID_Recent = {0xAE50C081, 0xEBD2, 0x438A, {0x86, 0x55, 0x8A, 0x09, 0x2E, 0x34, 0x98, 0x7A}};
 const KNOWNFOLDERID FOLDERID_PublicDesktop = {
     0xC4AA340D, 0xF20F, 0x4863, {0xAF, 0xEF, 0xF8, 0x7E, 0xF2, 0xE6, 0xBA, 0x25}};
 
@@ -290,12 +292,21 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
     return win32sim::createShellDispatch(iid, object);
   if (classId == CLSID_CUIAutomation)
     return win32sim::createUiAutomation(iid, object);
+  if (classId == CLSID_MSDAINITIALIZE)
+    return win32sim::createDataInitialize(iid, object);
   if (!(classId == CLSID_ShellLink))
     return REGDB_E_CLASSNOTREG;
   auto *link = new ShellLink();
   const HRESULT result = link->QueryInterface(iid, object);
   link->Release();
   return result;
+}
+
+void SHAddToRecentDocs(UINT flags, LPCVOID data) {
+  if (flags != SHARD_PATHW || !data)
+    return;
+  win32sim::SimulatedDesktop::instance().recordRecentDocument(
+      win32sim::utf8(std::u16string_view(static_cast<const WCHAR *>(data))));
 }
 
 LPVOID CoTaskMemAlloc(SIZE_T size) { return std::malloc(size ? size : 1); }
@@ -317,6 +328,8 @@ HRESULT SHGetKnownFolderPath(REFKNOWNFOLDERID folderId, DWORD, HANDLE token, PWS
     folder = win32sim::KnownFolder::Desktop;
   else if (folderId == FOLDERID_PublicDesktop)
     folder = win32sim::KnownFolder::PublicDesktop;
+  else if (folderId == FOLDERID_Recent)
+    folder = win32sim::KnownFolder::Recent;
   const auto found = folder ? win32sim::SimulatedDesktop::instance().knownFolder(*folder) : std::nullopt;
   if (!found)
     return E_FAIL;

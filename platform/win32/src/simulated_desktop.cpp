@@ -464,6 +464,68 @@ void SimulatedDesktop::countAllTasksEnumeration() {
   ++m_state.allTasksEnumerations;
 }
 
+std::vector<std::string> SimulatedDesktop::recentDocuments() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.recentDocuments;
+}
+
+void SimulatedDesktop::recordRecentDocument(std::string path) {
+  std::lock_guard lock(m_mutex);
+  m_state.recentDocuments.push_back(std::move(path));
+}
+
+void SimulatedDesktop::setServiceState(const std::string &name, std::optional<std::uint32_t> state) {
+  std::string key = name;
+  for (char &c : key)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  std::lock_guard lock(m_mutex);
+  if (state)
+    m_state.services[key] = *state;
+  else
+    m_state.services.erase(key);
+}
+
+std::optional<std::uint32_t> SimulatedDesktop::serviceState(const std::string &name) const {
+  std::string key = name;
+  for (char &c : key)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  std::lock_guard lock(m_mutex);
+  const auto found = m_state.services.find(key);
+  return found == m_state.services.end() ? std::nullopt : std::optional(found->second);
+}
+
+void SimulatedDesktop::setSearchIndexRows(std::vector<SearchIndexRow> rows) {
+  std::lock_guard lock(m_mutex);
+  m_state.searchIndexRows = std::move(rows);
+}
+
+std::vector<SearchIndexRow> SimulatedDesktop::searchIndexRows() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.searchIndexRows;
+}
+
+void SimulatedDesktop::setSearchIndexFailure(std::optional<SearchIndexStep> step) {
+  std::lock_guard lock(m_mutex);
+  m_state.searchIndexFailure = step;
+}
+
+std::optional<SearchIndexStep> SimulatedDesktop::searchIndexFailure() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.searchIndexFailure;
+}
+
+std::vector<std::string> SimulatedDesktop::searchIndexQueries() const {
+  std::lock_guard lock(m_mutex);
+  return m_state.searchIndexQueries;
+}
+
+void SimulatedDesktop::recordSearchIndexQuery(std::string sql) {
+  std::lock_guard lock(m_mutex);
+  m_state.searchIndexQueries.push_back(std::move(sql));
+}
+
 } // namespace win32sim
 
 #endif

@@ -3,6 +3,7 @@
 #include "win32/window_class.h"
 
 #include "win32/clipboard_owner.h"
+#include "win32/message_window.h"
 #include "win32/simulated_desktop.h"
 #include "win32/simulated_windows.h"
 
@@ -14,6 +15,7 @@
 #ifndef _WIN32
 
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -32,6 +34,12 @@ struct Shell {
   UINT_PTR choice = 0;
   POINT cursor{0, 0};
 };
+
+// Classes may be registered and looked up by threads that make message-only windows.
+std::recursive_mutex &shellMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 Shell &shell() {
   static Shell instance;
@@ -59,6 +67,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW *windowClass) {
     win32sim::setLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  std::lock_guard lock(shellMutex());
   Shell &state = shell();
   const auto [entry, added] =
       state.classes.try_emplace(foldedName(win32sim::wideText(windowClass->lpszClassName)), WindowClass{});
@@ -77,16 +86,23 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     win32sim::setLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  Shell &state = shell();
-  const auto found = state.classes.find(foldedName(win32sim::wideText(className)));
-  if (found == state.classes.end()) {
-    win32sim::setLastError(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
+  WNDPROC procedure = nullptr;
+  {
+    std::lock_guard lock(shellMutex());
+    Shell &state = shell();
+    const auto found = state.classes.find(foldedName(win32sim::wideText(className)));
+    if (found == state.classes.end()) {
+      win32sim::setLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    procedure = found->second.procedure;
   }
+  if (parent == HWND_MESSAGE)
+    return win32sim::makeMessageWindow(procedure, param);
   win32sim::SimulatedWindows &windows = win32sim::SimulatedWindows::instance();
   const HWND window = windows.makeWindow();
   win32sim::SimulatedWindow &made = windows.window(window);
-  made.procedure = found->second.procedure;
+  made.procedure = procedure;
   made.style = LONG_PTR(style);
   made.exStyle = LONG_PTR(exStyle);
   made.rect = RECT{x, y, x + width, y + height};
@@ -103,6 +119,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 }
 
 BOOL DestroyWindow(HWND window) {
+  if (win32sim::destroyMessageWindow(window))
+    return TRUE;
   win32sim::SimulatedWindows &windows = win32sim::SimulatedWindows::instance();
   const std::vector<HWND> made = windows.madeWindows();
   if (std::ranges::find(made, window) == made.end())
@@ -119,6 +137,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     win32sim::setLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  std::lock_guard lock(shellMutex());
   Shell &state = shell();
   const auto [entry, added] = state.messages.try_emplace(foldedName(win32sim::wideText(name)), 0);
   if (added)

@@ -4,6 +4,7 @@
 #include "win32/window_class.h"
 #include "win32/window_frame.h"
 #include "win32/window_list.h"
+#include "win32/message_window.h"
 
 #include "platform/win32/src/popup_menus.h"
 
@@ -100,6 +101,8 @@ win32sim::SimulatedWindow &simulated(HWND window) { return SimulatedWindows::ins
 } // namespace
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
+  if (win32sim::isMessageWindow(window))
+    return index == GWLP_USERDATA ? win32sim::messageWindowUserData(window) : 0;
   if (index == GWL_STYLE)
     return simulated(window).style;
   if (index == GWL_EXSTYLE)
@@ -110,6 +113,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
 }
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
+  if (win32sim::isMessageWindow(window))
+    return index == GWLP_USERDATA ? win32sim::setMessageWindowUserData(window, value) : 0;
   win32sim::SimulatedWindow &state = simulated(window);
   if (index == GWL_STYLE) {
     STYLESTRUCT change{DWORD(state.style), DWORD(value)};
@@ -171,6 +176,8 @@ LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (win32sim::isMessageWindow(window))
+    return message == WM_NCCREATE ? TRUE : 0;
   win32sim::SimulatedWindow &state = simulated(window);
   state.defaultCalls.push_back({message, wParam, lParam});
   if (message == WM_NCHITTEST)

@@ -85,7 +85,8 @@ inline constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x1;
 inline constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x4;
 
 // An unnamed event without security attributes; here an eventfd (eventDescriptor), signalled by
-// SetEvent and by armed registry notifications. Auto-reset: reading the descriptor resets it.
+// SetEvent and by armed registry notifications. Auto-reset: reading the descriptor resets it;
+// a manual-reset event stays signalled until ResetEvent (pipe_io.h).
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 
@@ -97,6 +98,7 @@ namespace win32sim {
 // The descriptor behind an event of CreateEventW, readable when it is signalled; -1 for another
 // handle.
 int eventDescriptor(HANDLE event);
+bool eventIsManualReset(HANDLE event);
 // CloseHandle's part for events: false when `object` is none.
 bool closeEventObject(HANDLE object);
 } // namespace win32sim

@@ -84,6 +84,7 @@ extern const KNOWNFOLDERID FOLDERID_CommonPrograms;
 extern const KNOWNFOLDERID FOLDERID_Programs;
 extern const KNOWNFOLDERID FOLDERID_Desktop;
 extern const KNOWNFOLDERID FOLDERID_PublicDesktop;
+extern const KNOWNFOLDERID FOLDERID_Recent;
 
 // The folder's path in task memory (CoTaskMemFree it, also on failure, when not null); E_FAIL
 // when the desktop has no such folder. `token` must be null.
@@ -154,6 +155,14 @@ HRESULT SHCreateShellItemArrayFromIDLists(UINT count, const PCIDLIST_ABSOLUTE *i
 // --- Shell links ----------------------------------------------------------------------------
 
 inline constexpr int MAX_PATH = 260;
+
+// GetPath: the stored path as written, environment variables not expanded (the only form here).
+inline constexpr DWORD SLGP_RAWPATH = 0x4;
+
+// Tells the shell that a document was used. Only SHARD_PATHW with a wide path; the simulated
+// desktop records the path (recentDocuments).
+inline constexpr UINT SHARD_PATHW = 0x3;
+void SHAddToRecentDocs(UINT flags, LPCVOID data);
 
 struct WIN32_FIND_DATAW;
 

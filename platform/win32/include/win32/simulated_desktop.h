@@ -30,7 +30,7 @@
 namespace win32sim {
 
 // The known folders that SHGetKnownFolderPath gives (shell.h).
-enum class KnownFolder { CommonPrograms, Programs, Desktop, PublicDesktop };
+enum class KnownFolder { CommonPrograms, Programs, Desktop, PublicDesktop, Recent };
 
 // The registry trees that RegOpenKeyExW reaches (registry.h): HKEY_LOCAL_MACHINE in its 64-bit
 // view (the default of a 64-bit program) and in its 32-bit view, HKEY_CURRENT_USER and
@@ -187,6 +187,30 @@ struct ControlPanelItem {
   bool operator==(const ControlPanelItem &) const = default;
 };
 
+// One row of the simulated Windows Search index (oledb.h): the three columns the file search
+// reads (item path, MIME type, file attributes), each with the status the provider reports.
+struct SearchIndexRow {
+  std::string path{};
+  std::uint32_t pathStatus = 0; // DBSTATUS_S_OK
+  std::string mimeType{};
+  std::uint32_t mimeStatus = 0;
+  std::uint32_t attributes = 0;
+  std::uint32_t attributesStatus = 0;
+};
+
+// The steps of an index query that a test can make fail.
+enum class SearchIndexStep {
+  CreateInitializer,
+  GetDataSource,
+  Initialize,
+  CreateSession,
+  CreateCommand,
+  SetCommandText,
+  Execute,
+  QueryAccessor,
+  CreateAccessor,
+};
+
 class SimulatedDesktop {
 public:
   // The one desktop of the process; loaded from ORVANTA_SIMULATED_DESKTOP when that is set.
@@ -331,6 +355,25 @@ public:
   void setControlPanelItems(std::optional<std::vector<ControlPanelItem>> items);
   std::optional<std::vector<ControlPanelItem>> controlPanelItems() const;
 
+  // The files SHAddToRecentDocs was given (shell.h), oldest first; in memory only. The shell's
+  // shortcut in the Recent folder is not made: tests place those themselves.
+  std::vector<std::string> recentDocuments() const;
+  void recordRecentDocument(std::string path);
+
+  // The state of the service `name` (compared ignoring ASCII case) as QueryServiceStatus reports
+  // it (service.h); none: the service is not installed. In memory only.
+  void setServiceState(const std::string &name, std::optional<std::uint32_t> state);
+  std::optional<std::uint32_t> serviceState(const std::string &name) const;
+
+  // The Windows Search index: the rows every query returns, the failing step (none: all work),
+  // and each command text executed, oldest first. In memory only.
+  void setSearchIndexRows(std::vector<SearchIndexRow> rows);
+  std::vector<SearchIndexRow> searchIndexRows() const;
+  void setSearchIndexFailure(std::optional<SearchIndexStep> step);
+  std::optional<SearchIndexStep> searchIndexFailure() const;
+  std::vector<std::string> searchIndexQueries() const;
+  void recordSearchIndexQuery(std::string sql);
+
 private:
   SimulatedDesktop();
 
@@ -367,6 +410,11 @@ private:
     std::optional<std::vector<ControlPanelItem>> controlPanelItems;
     std::string recycleFolder;
     std::vector<RecycledItem> recycled;
+    std::vector<std::string> recentDocuments;
+    std::map<std::string, std::uint32_t> services; // by lower-cased name
+    std::vector<SearchIndexRow> searchIndexRows;
+    std::optional<SearchIndexStep> searchIndexFailure;
+    std::vector<std::string> searchIndexQueries;
   };
 
   // Called with the mutex held after every change: writes the desktop file when there is one.

@@ -64,6 +64,8 @@ inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 
 // The calling thread's last error code, set by the calls below when they fail.
 DWORD GetLastError();
+// Sets it, as libraries of the program do to report their own codes.
+void SetLastError(DWORD code);
 
 // The logged-on user's name in `buffer` (UTF-8, NUL-terminated). On input `size` is the
 // buffer's size in bytes; on success it becomes the bytes written including the NUL. When

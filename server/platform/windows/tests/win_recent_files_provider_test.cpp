@@ -1,0 +1,123 @@
+// The recent files from the shortcuts of the shell's Recent folder, laid out in a temporary
+// folder of the simulated desktop.
+#include "server/platform/windows/win_recent_files_provider.h"
+
+#include "win32/simulated_desktop.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using win32sim::SimulatedDesktop;
+
+class RecentFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SimulatedDesktop::instance().reset();
+    recent = fs::path(m_dir.path().toStdString()) / "Recent";
+    files = fs::path(m_dir.path().toStdString()) / "files";
+    fs::create_directories(recent);
+    fs::create_directories(files);
+    SimulatedDesktop::instance().setKnownFolder(win32sim::KnownFolder::Recent, recent.string());
+  }
+  void TearDown() override { SimulatedDesktop::instance().reset(); }
+
+  static void touch(const fs::path &path) { std::ofstream(path) << "x"; }
+
+  fs::path file(const std::string &name) {
+    touch(files / name);
+    return files / name;
+  }
+  fs::path folder(const std::string &name) {
+    fs::create_directories(files / name);
+    return files / name;
+  }
+
+  // A shortcut named `name` to `target`, written `age` minutes ago.
+  void shortcut(const std::string &name, const fs::path &target, int age) {
+    const fs::path link = recent / name;
+    touch(link);
+    fs::last_write_time(link, fs::file_time_type::clock::now() - std::chrono::minutes(age));
+    SimulatedDesktop::instance().setShellLink(link.string(), win32sim::ShellLinkData{.path = target.string()});
+  }
+
+  std::vector<fs::path> list(std::int32_t limit, std::optional<FileCategory> category = std::nullopt) {
+    return WinRecentFilesProvider::list(RecentFilesParams{limit, category});
+  }
+
+  fs::path recent;
+  fs::path files;
+
+private:
+  QTemporaryDir m_dir;
+};
+
+TEST_F(RecentFiles, NewestFirstWithoutDeletedTargetsOrOtherFiles) {
+  const fs::path a = file("a.txt");
+  const fs::path b = file("b.txt");
+  const fs::path c = file("c.txt");
+  shortcut("a.txt.lnk", a, 1);
+  shortcut("gone.txt.lnk", files / "gone.txt", 2);
+  shortcut("b.txt.lnk", b, 3);
+  shortcut("c.txt.lnk", c, 4);
+  shortcut("note.LNK", file("note.txt"), 0); // not ".lnk"
+  touch(recent / "plain.txt");
+  EXPECT_EQ(list(10), (std::vector<fs::path>{a, b, c}));
+  // The deleted target's place goes to the next one.
+  EXPECT_EQ(list(2), (std::vector<fs::path>{a, b}));
+}
+
+TEST_F(RecentFiles, ZeroLimitReadsNothing) {
+  shortcut("a.txt.lnk", file("a.txt"), 1);
+  EXPECT_TRUE(list(0).empty());
+  // Not even a missing folder is looked at.
+  SimulatedDesktop::instance().setKnownFolder(win32sim::KnownFolder::Recent, std::nullopt);
+  EXPECT_TRUE(list(0).empty());
+  EXPECT_TRUE(list(5).empty());
+}
+
+TEST_F(RecentFiles, OneTargetWhateverItsCaseSpelledAsTheNewerShortcut) {
+  fs::create_directories(files / "Docs");
+  fs::create_directories(files / "docs");
+  const fs::path older = files / "Docs" / "a.txt";
+  const fs::path newer = files / "docs" / "A.TXT";
+  touch(older);
+  touch(newer);
+  shortcut("older.lnk", older, 5);
+  shortcut("newer.lnk", newer, 1);
+  EXPECT_EQ(list(10), std::vector<fs::path>{newer});
+}
+
+TEST_F(RecentFiles, ACategoryKeepsItsTargetsUpToTheLimit) {
+  const fs::path one = folder("one");
+  const fs::path two = folder("two");
+  shortcut("x.lnk", file("x.txt"), 1);
+  shortcut("one.lnk", one, 2);
+  shortcut("y.lnk", file("y.png"), 3);
+  shortcut("two.lnk", two, 4);
+  shortcut("three.lnk", folder("three"), 5);
+  EXPECT_EQ(list(2, FileCategory::Directory), (std::vector<fs::path>{one, two}));
+  EXPECT_EQ(list(5, FileCategory::Image), std::vector<fs::path>{files / "y.png"});
+}
+
+TEST_F(RecentFiles, ListsOnThePoolAndRecordsUsedFiles) {
+  const fs::path a = file("a.txt");
+  shortcut("a.lnk", a, 1);
+  WinRecentFilesProvider provider;
+  EXPECT_TRUE(provider.isAvailable());
+  auto future = provider.listAsync(RecentFilesParams{5, std::nullopt});
+  future.waitForFinished();
+  ASSERT_EQ(future.resultCount(), 1);
+  EXPECT_EQ(future.result(), std::vector<fs::path>{a});
+
+  provider.addRecentFile(a);
+  EXPECT_EQ(SimulatedDesktop::instance().recentDocuments(), std::vector<std::string>{a.string()});
+}
+
+} // namespace
