@@ -20,7 +20,10 @@ void TextDocumentEdit::replace(QQuickTextDocument *document, int start, int end,
 }
 
 void TextDocumentEdit::setLineHeight(QQuickTextDocument *document, double factor) {
-  QTextDocument *doc = document ? document->textDocument() : nullptr;
+  applyLineHeight(document ? document->textDocument() : nullptr, factor);
+}
+
+void TextDocumentEdit::applyLineHeight(QTextDocument *doc, double factor) {
   if (!doc || !std::isfinite(factor) || factor <= 0)
     return;
   const double wanted = factor * 100;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QQuickTextDocument;
+class QTextDocument;
 
 class TextDocumentEdit : public QObject {
   Q_OBJECT
@@ -19,4 +20,6 @@ public:
   // factor × 100 % on every paragraph. A document that already has it, or a factor of 1 on one
   // that never had a line height, is left untouched, so its undo stack and signals stay quiet.
   Q_INVOKABLE void setLineHeight(QQuickTextDocument *document, double factor);
+  // The same for a plain text document (one measured off screen).
+  static void applyLineHeight(QTextDocument *document, double factor);
 };

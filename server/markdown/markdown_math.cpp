@@ -205,8 +205,4 @@ QString nodeToHtml(cmark_node *node, const QString &colorName, ResourceList &res
   return toHtml(latex, content, display, colorName, resources);
 }
 
-QString toHtml(const QString &, const QString &source, bool, const QString &, ResourceList &) {
-  return source.toHtmlEscaped();
-}
-
 } // namespace math

@@ -6,20 +6,25 @@
 // which leaves code, inline HTML, links and images as written. Fenced blocks with the info string
 // "math" are the block model's own (it hands their code to toHtml in display mode).
 //
-// A formula's HTML is what a view shows in its rich text. Formulas are not laid out as images
-// here: every formula shows as its source text with its delimiters, HTML-escaped and without
-// centring, the form a formula takes when it cannot be rendered. The resource list is where a
-// rendered formula's image would be kept alive with the blocks that show it; nothing is added to
-// it while formulas are shown as text.
+// A formula's HTML is an image tag naming the rendered formula by an "orvanta-math:/" URL; a
+// formula that cannot be rendered shows as its source text with its delimiters, HTML-escaped and
+// without centring. Rendering (math_rendering.cpp) lays the formula out with MathJax into an SVG
+// kept in a shared, immutable Resource; the resource list passed to toHtml keeps it alive with
+// the blocks that show it. A text view sizes and rasterises the image by its URL (imageSize,
+// rasterize), on the GUI thread, through the registry of live resources and two caches.
 //
 // All functions may be called from any thread; the extension is made once per process.
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct cmark_node;
@@ -28,10 +33,13 @@ struct cmark_syntax_extension;
 namespace math {
 
 // One rendered formula, immutable and shared: "orvanta-math:/" URL, size in ems, SVG document.
+// Its end removes its URL from the registry (unless a newer resource took the URL meanwhile).
 struct Resource {
   QString url;
   QSizeF size;
   QByteArray svg;
+
+  ~Resource();
 };
 using ResourceList = std::vector<std::shared_ptr<const Resource>>;
 
@@ -50,5 +58,28 @@ QString nodeToHtml(cmark_node *node, const QString &colorName, ResourceList &res
 // The HTML of one formula: `latex` without delimiters, `source` as written.
 QString toHtml(const QString &latex, const QString &source, bool display, const QString &colorName,
                ResourceList &resources);
+
+// The formula rendered (or found rendered) for this colour and mode; null when it cannot be.
+// Blocks while the math thread lays it out: call it off the GUI thread.
+std::shared_ptr<const Resource> render(const QString &latex, bool display, const QColor &color);
+// The live resource registered under the URL, or null.
+std::shared_ptr<const Resource> findResource(const QUrl &url);
+// The size at which a math image is laid out in text of this pixel size (1.2 times the text's
+// em); none for another scheme or a dead resource.
+std::optional<QSizeF> imageSize(const QUrl &url, double fontPixelSize);
+// The image at this logical size and device pixel ratio; null when the size is empty or too
+// large or the resource is gone (a cached image outlives its resource).
+QImage rasterize(const QUrl &url, const QSizeF &size, double devicePixelRatio);
+
+// For tests: the caches' contents and limits.
+struct CacheState {
+  int svgEntries = 0;
+  qsizetype svgCost = 0;
+  int rasterEntries = 0;
+  qsizetype rasterCost = 0;
+};
+CacheState cacheState();
+void setCacheLimitsForTesting(qsizetype svgMaxCost, qsizetype rasterMaxCost);
+void clearCachesForTesting();
 
 } // namespace math

@@ -2,7 +2,10 @@
 
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
+#include "server/clipboard/clipboard_service.h"
 #include "server/core/toast_service.h"
+#include "server/images/image_stream.h"
+#include "server/images/image_url.h"
 #include "server/markdown/markdown_block_parts.h"
 #include "server/markdown/markdown_inline.h"
 #include "server/root/app_service.h"
@@ -13,7 +16,9 @@
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -495,4 +500,48 @@ QString MarkdownModel::copyCodeBlock(int blockIndex) {
   const QString code = m_blocks[std::size_t(blockIndex)].data.value(QStringLiteral("code")).toString();
   QGuiApplication::clipboard()->setText(code, QClipboard::Clipboard);
   return code;
+}
+
+void MarkdownModel::copyImage(const QString &source) {
+  const ImageURL url = ImageURL::fromUrlString(source);
+  if (!url.isValid())
+    return;
+  if (m_copyStream)
+    m_copyStream->deleteLater();
+  auto *stream = new ImageStream(url, QSize(), {.safetyMargins = false, .cache = true, .fallbackEnabled = false}, this);
+  m_copyStream = stream;
+  connect(stream, &ImageStream::failed, this, [this, stream] {
+    stream->deleteLater();
+    showCopyImageFailure();
+  });
+  connect(stream, &ImageStream::frameReady, this, [this, stream](const QImage &image) {
+    disconnect(stream, nullptr, this, nullptr);
+    stream->deleteLater();
+    QtConcurrent::run(QThreadPool::globalInstance(), [image]() -> std::optional<QByteArray> {
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+      return bytes;
+    }).then(this, [this](const std::optional<QByteArray> &png) {
+      ServiceRegistry *registry = ServiceRegistry::instance();
+      ClipboardService *clipboard = registry ? registry->clipboard() : nullptr;
+      if (!png || !clipboard) {
+        showCopyImageFailure();
+        return;
+      }
+      auto *data = new QMimeData;
+      data->setData(QStringLiteral("image/png"), *png);
+      if (!clipboard->copyMimeData(data))
+        showCopyImageFailure();
+    });
+  });
+  stream->start();
+}
+
+void MarkdownModel::showCopyImageFailure() {
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  if (ToastService *toasts = registry ? registry->toastService() : nullptr)
+    toasts->setToast(tr("Could not copy the image."), ToastStyle::danger, {}, ToastService::kDefaultDurationMs);
 }

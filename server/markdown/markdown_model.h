@@ -38,6 +38,7 @@
 #include "server/markdown/markdown_math.h"
 #include "server/markdown/markdown_types.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -46,6 +47,7 @@
 #include <optional>
 #include <vector>
 
+class ImageStream;
 class ThemeFile;
 
 class MarkdownModel : public DocumentModel {
@@ -84,6 +86,10 @@ public:
   Q_INVOKABLE void openLink(const QString &url);
   // Puts a code block's code on the clipboard and returns it; "" for any other row.
   Q_INVOKABLE QString copyCodeBlock(int blockIndex);
+  // Copies the image of an image reference text (an image block's "src") to the clipboard as
+  // PNG, through the clipboard service; a failure shows the toast "Could not copy the image.".
+  // An invalid reference does nothing.
+  Q_INVOKABLE void copyImage(const QString &source);
 
   // Always parses on the worker, as the chat transcript does for answers.
   void setMarkdownAsync(const QString &markdown);
@@ -109,6 +115,7 @@ private:
   static std::vector<Block> buildBlocks(const QString &markdown, const RenderContext &context);
   void applyBlocks(const QString &text, std::vector<Block> newBlocks);
   void setLoading(bool loading);
+  void showCopyImageFailure();
 
   std::vector<Block> m_blocks;
   QString m_markdown;    // the latest text given
@@ -119,4 +126,5 @@ private:
   bool m_parseInFlight = false;
   bool m_loading = false;
   bool m_asyncMode = false;
+  QPointer<ImageStream> m_copyStream; // of the last image copy
 };

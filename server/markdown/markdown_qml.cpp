@@ -1,6 +1,9 @@
 #include "server/markdown/markdown_qml.h"
 
+#include "server/markdown/document_images.h"
 #include "server/markdown/document_model.h"
+#include "server/markdown/document_search.h"
+#include "server/markdown/document_table_model.h"
 #include "server/markdown/markdown_model.h"
 #include "server/markdown/markdown_types.h"
 
@@ -17,4 +20,9 @@ void registerMarkdownQmlTypes() {
   qmlRegisterType<MarkdownModel>("Orvanta", 1, 0, "MarkdownModel");
   qmlRegisterUncreatableMetaObject(Markdown::staticMetaObject, "Orvanta", 1, 0, "Markdown",
                                    QStringLiteral("Markdown is an enumeration of block types"));
+  qmlRegisterType<DocumentTextImages>("Orvanta", 1, 0, "DocumentTextImages");
+  qmlRegisterType<DocumentTableModel>("Orvanta", 1, 0, "DocumentTableModel");
+  qmlRegisterType<DocumentSearchHighlighter>("Orvanta", 1, 0, "DocumentSearchHighlighter");
+  qmlRegisterUncreatableType<DocumentSearch>("Orvanta", 1, 0, "DocumentSearch",
+                                             QStringLiteral("Use the document controller's search"));
 }

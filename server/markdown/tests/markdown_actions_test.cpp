@@ -1,16 +1,22 @@
-// The model's actions: links reach the shell only as web, mail and deep links; code blocks copy.
+// The model's actions: links reach the shell only as web, mail and deep links; code blocks copy;
+// images are copied as PNG through the clipboard service.
+#include "server/clipboard/clipboard_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/markdown/markdown_model.h"
 #include "server/markdown/tests/markdown_test_support.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
+#include "server/images/image_url.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "win32/simulated_desktop.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +110,71 @@ TEST(CopyCodeBlockTest, OnlyACodeBlockIsCopied) {
   }
   EXPECT_EQ(tested.model.copyCodeBlock(1), "echo hi");
   EXPECT_EQ(clipboard->text(), "echo hi");
+}
+
+// The clipboard service over a loopback server, and the toast service.
+class CopyImageTest : public ::testing::Test {
+protected:
+  CopyImageTest() {
+    registry.setToastService(std::make_unique<ToastService>());
+    registry.setClipboard(std::make_unique<ClipboardService>(
+        ClipboardService::Options{.databasePath = fs::path(profile.root().toStdString()) / "clipboard.db",
+                                  .databaseKey = std::nullopt,
+                                  .editDirectory = fs::path(profile.root().toStdString()) / "open",
+                                  .findApp = {},
+                                  .frontmostApp = {}},
+        testsupport::loopbackClipboardFactory(server)));
+  }
+
+  static QString pngSource(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return ImageURL::dataUri(bytes, QStringLiteral("image/png")).toString();
+  }
+
+  QString toastTitle() const {
+    Toast *toast = registry.toastService()->current();
+    return toast ? toast->title() : QString();
+  }
+
+  testsupport::TempProfile profile;
+  ServiceRegistry registry;
+  testsupport::LoopbackClipboardServer *server = nullptr;
+  MarkdownModel model;
+};
+
+TEST_F(CopyImageTest, ADataUriPngReachesTheClipboardAsPng) {
+  model.copyImage(pngSource({7, 5}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !server->written.empty(); }));
+  ASSERT_EQ(server->written.size(), 1u);
+  EXPECT_EQ(server->written[0].formats, QStringList{QStringLiteral("image/png")});
+  ASSERT_EQ(server->lastData.size(), 1);
+  QImage copied;
+  ASSERT_TRUE(copied.loadFromData(server->lastData[0].data, "PNG"));
+  EXPECT_EQ(copied.size(), QSize(7, 5)) << "at its natural size";
+  EXPECT_EQ(toastTitle(), QString());
+}
+
+TEST_F(CopyImageTest, FailuresShowTheToastAndInvalidReferencesNothing) {
+  model.copyImage(ImageURL::local(profile.root() + QStringLiteral("/missing.png")).toString());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !toastTitle().isEmpty(); }));
+  EXPECT_EQ(toastTitle(), "Could not copy the image.");
+  EXPECT_EQ(registry.toastService()->current()->style(), ToastStyle::danger);
+
+  registry.toastService()->clear();
+  server->refuse = true;
+  model.copyImage(pngSource({3, 3}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !toastTitle().isEmpty(); }));
+  EXPECT_EQ(toastTitle(), "Could not copy the image.") << "the clipboard refused";
+
+  registry.toastService()->clear();
+  model.copyImage(QString());
+  testsupport::settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(toastTitle(), QString()) << "an invalid reference does nothing";
 }
 
 } // namespace

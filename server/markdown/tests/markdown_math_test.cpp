@@ -91,13 +91,4 @@ TEST(MathExtensionTest, AFormulaLongerThanTheScanLimitStaysText) {
   EXPECT_EQ(inlineNodes(shortFormula.c_str()), "[math:" + shortFormula + "]");
 }
 
-TEST(MathHtmlTest, FormulasShowTheirEscapedSourceWithoutCentring) {
-  math::ResourceList resources;
-  EXPECT_EQ(math::toHtml(QStringLiteral("a<b"), QStringLiteral("$a<b$"), false, QStringLiteral("#ffffff"), resources),
-            QStringLiteral("$a&lt;b$"));
-  EXPECT_EQ(math::toHtml(QStringLiteral("x"), QStringLiteral("$$\nx\n$$"), true, QStringLiteral("#ffffff"), resources),
-            QStringLiteral("$$\nx\n$$"));
-  EXPECT_TRUE(resources.empty());
-}
-
 } // namespace

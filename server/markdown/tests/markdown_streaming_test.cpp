@@ -86,7 +86,7 @@ TEST(MarkdownStreamingTest, AMathFenceTurnsIntoMathWhenItCloses) {
   EXPECT_EQ(log.take(), (Log{"appended", "removed 1-1", "inserted 1-2"}))
       << "the type changed: that row and every later one go and come again";
   EXPECT_EQ(tested.rows(), (std::vector<Row>{{Paragraph, map({{"html", "intro"}})},
-                                             {Math, map({{"html", "$$\nx^2\n$$"}})},
+                                             {Math, map({{"html", mathImage("x^2", "$$\nx^2\n$$", true)}})},
                                              {Paragraph, map({{"html", "after"}})}}));
 }
 

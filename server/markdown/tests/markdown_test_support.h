@@ -2,9 +2,11 @@
 #pragma once
 
 #include "server/markdown/markdown_model.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/wait_until.h"
 
 #include <QAbstractItemModelTester>
+#include <QCryptographicHash>
 #include <QDebug>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,17 @@ inline QVariantMap map(std::initializer_list<std::pair<QString, QVariant>> entri
   for (const auto &[key, value] : entries)
     result.insert(key, value);
   return result;
+}
+
+// The HTML of a rendered formula in the theme's foreground colour, URL derived from its cache key.
+inline QString mathImage(const QString &latex, const QString &source, bool display) {
+  const QColor color(ThemeService::instance()->theme()->color(ThemeColorRole::CoreForeground).name());
+  const QString key = color.name(QColor::HexArgb) + (display ? u'D' : u'I') + latex;
+  const QString url = QStringLiteral("orvanta-math:/") +
+                      QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+  const QString image =
+      QStringLiteral("<img src=\"%1\" alt=\"%2\" align=\"middle\"/>").arg(url, source.toHtmlEscaped());
+  return display ? QStringLiteral("<p align=\"center\">%1</p>").arg(image) : image;
 }
 
 } // namespace markdowntest
