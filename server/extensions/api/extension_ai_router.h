@@ -1,6 +1,6 @@
 // The AI namespace of one command run: the models an extension may ask, one prompt at a time, and
 // the answer as events. "AI/ask" starts a completion and answers with its id ("completion-0",
-// "completion-1", ... for the run); the answer follows as "AI/dataReceived" pieces in arrival
+// "completion-1", ... for the run); the answer follows as "AI/dataReceived" chunks in arrival
 // order, closed by one with "done" true, or ends with one "AI/completionFailed". An aborted
 // completion sends nothing more. Ids are never reused within a run.
 //

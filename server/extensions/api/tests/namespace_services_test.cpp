@@ -193,7 +193,7 @@ TEST_F(AiApi, AModelThatCannotAnswerIsRefusedWithItsText) {
   EXPECT_TRUE(wire->events().empty());
 }
 
-TEST_F(AiApi, AnAnswerArrivesInPiecesClosedByOneDoneEvent) {
+TEST_F(AiApi, AnAnswerArrivesInChunksClosedByOneDoneEvent) {
   ASSERT_TRUE(AI::setDefaultModel(launcher.config(), {.provider = "p", .model = "m2"}));
   EXPECT_EQ(wire->call("AI/ask", R"({"prompt":"Why?"})"), R"("completion-0")");
   ASSERT_EQ(provider->requestedModels, std::vector<std::string>{"m2"});
