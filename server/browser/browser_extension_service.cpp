@@ -30,6 +30,33 @@ bool BrowserExtensionService::hasPermission(const Browser &browser, std::string_
   return browser.peer && browser.permissions && contains(*browser.permissions, permission);
 }
 
+std::vector<BrowserExtensionService::BrowserTab> BrowserExtensionService::tabs() const {
+  std::vector<BrowserTab> all;
+  for (const Browser &browser : m_browsers)
+    all.insert(all.end(), browser.tabs.begin(), browser.tabs.end());
+  return all;
+}
+
+QFuture<ipc::Result<void>> BrowserExtensionService::closeTab(std::string_view browserId, std::int32_t tabId) {
+  const auto refuse = [](const char *error) {
+    return QtFuture::makeReadyValueFuture(ipc::Result<void>(std::unexpected(std::string(error))));
+  };
+  Browser *browser = find(browserId);
+  if (!browser)
+    return refuse("No such browser");
+  if (!browser->peer)
+    return refuse("The browser extension needs to be updated");
+  const auto tab = std::find_if(browser->tabs.begin(), browser->tabs.end(),
+                                [tabId](const BrowserTab &known) { return known.id == tabId; });
+  if (tab == browser->tabs.end())
+    return refuse("No such tab");
+  // The peer is held across the signal: a receiver may change the registry.
+  const std::shared_ptr<AbstractBrowserPeer> peer = browser->peer;
+  browser->tabs.erase(tab);
+  emit tabsChanged();
+  return peer->closeTab(tabId);
+}
+
 void BrowserExtensionService::registerBrowser(Browser browser) {
   // A new registration starts clean, whatever the caller left in these.
   browser.tabs.clear();

@@ -15,6 +15,9 @@
 #pragma once
 
 #include "common/ipc_browser_records.h"
+#include "common/result.h"
+
+#include <QFuture>
 
 #include <QObject>
 
@@ -88,6 +91,13 @@ public:
   const std::vector<Browser> &browsers() const { return m_browsers; }
   // The entry with that id, or null. Valid until the registry next changes.
   const Browser *browser(std::string_view id) const;
+
+  // The open tabs of every browser, browser after browser, each in the order it reported them.
+  std::vector<BrowserTab> tabs() const;
+  // Closes a known tab through its browser's peer: the tab leaves the list at once (tabsChanged),
+  // and the future is the peer's answer. "No such browser", "The browser extension needs to be
+  // updated" (no peer) and "No such tab" answer at once and change nothing.
+  QFuture<ipc::Result<void>> closeTab(std::string_view browserId, std::int32_t tabId);
 
   // A browser has permission P when it has a peer and its granted list holds P exactly.
   static bool hasPermission(const Browser &browser, std::string_view permission);

@@ -6,6 +6,8 @@
 
 #include "common/ipc_codec_glaze.h"
 
+#include <cmath>
+
 template <> struct glz::meta<tsapi::ToastStyle> {
   using enum tsapi::ToastStyle;
   static constexpr auto value =
@@ -50,13 +52,54 @@ template <> struct glz::meta<tsapi::LaunchType> {
   static constexpr auto value = enumerate("User", User, "Background", Background, "CommandLine", CommandLine);
 };
 
+namespace {
+
+// A member that is required but has no default: held as an optional that only a value of the
+// member's own type fills, so null is a read error and absence stays visible to the server.
+template <class T, auto Member, class V>
+inline constexpr auto readRequired = [](T &self, const V &value) { self.*Member = value; };
+template <class T, auto Member> inline constexpr auto writeRequired = [](const T &self) { return self.*Member; };
+template <class T, auto Member, class V>
+inline constexpr auto required = glz::custom<readRequired<T, Member, V>, writeRequired<T, Member>>;
+
+// A double that is not a finite number is written as null.
+inline constexpr auto readLastAccessed = [](tsapi::BrowserTab &self, double value) { self.lastAccessed = value; };
+inline constexpr auto writeLastAccessed = [](const tsapi::BrowserTab &self) {
+  glz::raw_json text;
+  if (std::isfinite(self.lastAccessed))
+    (void)glz::write<glz::opts{}>(self.lastAccessed, text.str);
+  else
+    text.str = "null";
+  return text;
+};
+
+} // namespace
+
 // "arguments" and "context" may be any JSON value: kept as their text.
 template <> struct glz::meta<tsapi::LaunchCommandOptions> {
   using T = tsapi::LaunchCommandOptions;
   static constexpr auto value =
       object("extensionName", &T::extensionName, "name", &T::name, "ownerOrAuthorName", &T::ownerOrAuthorName, "type",
-             &T::type, "arguments", ipc_gen::detail::rawJson<T, &T::arguments>, "context",
-             ipc_gen::detail::rawJson<T, &T::context>, "fallbackText", &T::fallbackText);
+             required<T, &T::type, tsapi::LaunchType>, "arguments", ipc_gen::detail::rawJson<T, &T::arguments>,
+             "context", ipc_gen::detail::rawJson<T, &T::context>, "fallbackText", &T::fallbackText);
+};
+
+template <> struct glz::meta<tsapi::BrowserExtension_tab_Params> {
+  using T = tsapi::BrowserExtension_tab_Params;
+  static constexpr auto value = object("browserId", &T::browserId, "tabId", required<T, &T::tabId, std::int32_t>);
+};
+
+template <> struct glz::meta<tsapi::Storage_set_Params> {
+  using T = tsapi::Storage_set_Params;
+  static constexpr auto value = object("key", &T::key, "value", ipc_gen::detail::rawJson<T, &T::value>);
+};
+
+template <> struct glz::meta<tsapi::BrowserTab> {
+  using T = tsapi::BrowserTab;
+  static constexpr auto value =
+      object("id", &T::id, "title", &T::title, "url", &T::url, "active", &T::active, "browserId", &T::browserId,
+             "lastAccessed", glz::custom<readLastAccessed, writeLastAccessed>, "pinned", &T::pinned, "audible",
+             &T::audible);
 };
 
 // Any object at all: its members are skipped.
@@ -108,6 +151,16 @@ ORVANTA_TSAPI_READ(FileSearch_search_Params)
 ORVANTA_TSAPI_READ(Wallpaper_set_Params)
 ORVANTA_TSAPI_READ(Command_launchCommand_Params)
 ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params)
+ORVANTA_TSAPI_READ(Clipboard_copy_Params)
+ORVANTA_TSAPI_READ(Clipboard_paste_Params)
+ORVANTA_TSAPI_READ(Storage_key_Params)
+ORVANTA_TSAPI_READ(Storage_set_Params)
+ORVANTA_TSAPI_READ(OAuth_authorize_Params)
+ORVANTA_TSAPI_READ(OAuth_provider_Params)
+ORVANTA_TSAPI_READ(OAuth_setTokens_Params)
+ORVANTA_TSAPI_READ(BrowserExtension_tab_Params)
+ORVANTA_TSAPI_READ(AI_ask_Params)
+ORVANTA_TSAPI_READ(AI_abort_Params)
 
 glz::error_ctx read(IgnoredParams &record, std::string_view text) {
   return ipc_gen::detail::readWith<ipc_gen::detail::kLenient>(record, text);
@@ -124,9 +177,20 @@ ORVANTA_TSAPI_WRITE(Screen)
 ORVANTA_TSAPI_WRITE(std::vector<Screen>)
 ORVANTA_TSAPI_WRITE(FileInfo)
 ORVANTA_TSAPI_WRITE(std::vector<FileInfo>)
+ORVANTA_TSAPI_WRITE(ClipboardContent)
+ORVANTA_TSAPI_WRITE(AuthorizeResponse)
+ORVANTA_TSAPI_WRITE(TokenSetResponse)
+ORVANTA_TSAPI_WRITE(std::vector<BrowserTab>)
+ORVANTA_TSAPI_WRITE(std::vector<Model>)
 ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params)
 ORVANTA_TSAPI_WRITE(AI_dataReceived_Params)
 ORVANTA_TSAPI_WRITE(AI_completionFailed_Params)
+
+// Already JSON: passed through, null when empty.
+glz::error_ctx write(const JsonText &record, std::string &out) {
+  out = record.json.empty() ? std::string("null") : record.json;
+  return {};
+}
 
 #undef ORVANTA_TSAPI_READ
 #undef ORVANTA_TSAPI_WRITE

@@ -1,8 +1,8 @@
-// The records of the extension API's messages that exist so far: the user-interface namespace
-// (its enumerations, the image, colour, alert and notification records, the params of its
-// thirteen methods), the application, window, file search, wallpaper and command records with
-// their methods' params, and the params of the events the server sends. The records of the other
-// namespaces arrive with their services.
+// The records of the extension API's messages: the user-interface namespace (its enumerations,
+// the image, colour, alert and notification records, the params of its thirteen methods), the
+// application, window, file search, wallpaper and command records, the clipboard, storage, OAuth,
+// browser tab and AI records, each with their methods' params, and the params of the events the
+// server sends.
 //
 // Params are read strictly, on the shared codec's options: keys in any order and compared
 // exactly, an unknown key or a malformed value is an error that stops the read, an absent key
@@ -172,7 +172,9 @@ struct LaunchCommandOptions {
   std::string extensionName;
   std::string name;
   std::string ownerOrAuthorName;
-  LaunchType type = LaunchType::User; // read, not used: a launched command starts as the user's
+  // Required: a request without it is refused. Read, not used: a launched command starts as the
+  // user's.
+  std::optional<LaunchType> type;
   std::string arguments;              // raw JSON; empty when absent
   std::string context;                // raw JSON; empty when absent
   std::optional<std::string> fallbackText;
@@ -252,6 +254,131 @@ struct Command_launchCommand_Params {
 
 struct Command_updateCommandMetadata_Params {
   CommandMetadataPayload payload;
+};
+
+// --- Clipboard, storage, OAuth, browser tabs and AI ----------------------------------------
+
+struct ClipboardContent {
+  std::optional<std::string> text;
+  std::optional<std::string> html;
+  std::optional<std::vector<std::string>> urls; // a file travels as its "file:" URL
+};
+
+struct ClipboardCopyOptions {
+  bool concealed = false;
+};
+
+// Any JSON value, kept as its text: stored values and the list of a storage namespace.
+struct JsonText {
+  std::string json; // written as null when empty
+};
+
+struct OAuthClient {
+  std::string name;
+  std::optional<std::string> id;
+  std::string description;
+  std::optional<Image> icon;
+};
+
+struct AuthorizePayload {
+  OAuthClient client;
+  std::string url;
+};
+
+struct AuthorizeResponse {
+  std::string code;
+};
+
+struct TokenSetPayload {
+  std::optional<std::string> providerId;
+  std::string accessToken;
+  std::optional<std::string> refreshToken;
+  std::optional<std::string> idToken;
+  std::optional<std::uint32_t> expiresIn;
+  std::optional<std::string> scope;
+};
+
+struct TokenSet {
+  std::string accessToken;
+  std::optional<std::string> refreshToken;
+  std::optional<std::string> idToken;
+  std::optional<std::uint32_t> expiresIn;
+  std::optional<std::string> scope;
+  std::uint32_t updatedAt = 0; // seconds since the Unix epoch
+};
+
+struct TokenSetResponse {
+  std::optional<TokenSet> set;
+};
+
+struct BrowserTab {
+  std::int32_t id = 0;
+  std::optional<std::string> title;
+  std::string url;
+  bool active = false;
+  std::string browserId;
+  double lastAccessed = 0; // written as null when not finite
+  bool pinned = false;
+  bool audible = false;
+};
+
+struct AskOptions {
+  std::optional<std::string> model; // "<provider>:<model>"; absent: the default model
+};
+
+struct Model {
+  std::string id; // "<provider>:<model>"
+  std::string name;
+  std::vector<std::string> capabilities;
+};
+
+// --- Params of the "Clipboard/", "Storage/", "OAuth/", "BrowserExtension/" and "AI/" methods --
+
+struct Clipboard_copy_Params {
+  ClipboardContent content;
+  ClipboardCopyOptions options;
+};
+
+struct Clipboard_paste_Params {
+  ClipboardContent content;
+};
+
+struct Storage_key_Params {
+  std::string key;
+};
+
+struct Storage_set_Params {
+  std::string key;
+  std::string value; // raw JSON; empty (null) when absent
+};
+
+struct OAuth_authorize_Params {
+  AuthorizePayload payload;
+};
+
+// The params of getTokens and removeTokens: the provider id.
+struct OAuth_provider_Params {
+  std::optional<std::string> id;
+};
+
+struct OAuth_setTokens_Params {
+  TokenSetPayload payload;
+};
+
+// The params of focusTab and closeTab. "tabId" is required; null is a read error like any other
+// wrong type, absence is caught by the server.
+struct BrowserExtension_tab_Params {
+  std::string browserId;
+  std::optional<std::int32_t> tabId;
+};
+
+struct AI_ask_Params {
+  std::string prompt;
+  AskOptions options;
+};
+
+struct AI_abort_Params {
+  std::string completionId;
 };
 
 // --- Params of the "UI/" methods ------------------------------------------------------------
@@ -363,6 +490,16 @@ ORVANTA_TSAPI_READ(FileSearch_search_Params);
 ORVANTA_TSAPI_READ(Wallpaper_set_Params);
 ORVANTA_TSAPI_READ(Command_launchCommand_Params);
 ORVANTA_TSAPI_READ(Command_updateCommandMetadata_Params);
+ORVANTA_TSAPI_READ(Clipboard_copy_Params);
+ORVANTA_TSAPI_READ(Clipboard_paste_Params);
+ORVANTA_TSAPI_READ(Storage_key_Params);
+ORVANTA_TSAPI_READ(Storage_set_Params);
+ORVANTA_TSAPI_READ(OAuth_authorize_Params);
+ORVANTA_TSAPI_READ(OAuth_provider_Params);
+ORVANTA_TSAPI_READ(OAuth_setTokens_Params);
+ORVANTA_TSAPI_READ(BrowserExtension_tab_Params);
+ORVANTA_TSAPI_READ(AI_ask_Params);
+ORVANTA_TSAPI_READ(AI_abort_Params);
 
 ORVANTA_TSAPI_WRITE(TextResult);
 ORVANTA_TSAPI_WRITE(Application);
@@ -375,6 +512,12 @@ ORVANTA_TSAPI_WRITE(Screen);
 ORVANTA_TSAPI_WRITE(std::vector<Screen>);
 ORVANTA_TSAPI_WRITE(FileInfo);
 ORVANTA_TSAPI_WRITE(std::vector<FileInfo>);
+ORVANTA_TSAPI_WRITE(ClipboardContent);
+ORVANTA_TSAPI_WRITE(JsonText);
+ORVANTA_TSAPI_WRITE(AuthorizeResponse);
+ORVANTA_TSAPI_WRITE(TokenSetResponse);
+ORVANTA_TSAPI_WRITE(std::vector<BrowserTab>);
+ORVANTA_TSAPI_WRITE(std::vector<Model>);
 ORVANTA_TSAPI_WRITE(EventCore_handlerActivated_Params);
 ORVANTA_TSAPI_WRITE(AI_dataReceived_Params);
 ORVANTA_TSAPI_WRITE(AI_completionFailed_Params);

@@ -39,7 +39,6 @@ CloseWindowOptions closeOptions(tsapi::PopToRootType popToRoot, bool clearRoot) 
   return options;
 }
 
-// The API's image record as the JSON object the image resolver reads.
 QJsonObject sourceObject(const tsapi::ImageSource &source) {
   QJsonObject object;
   if (source.raw)
@@ -51,7 +50,11 @@ QJsonObject sourceObject(const tsapi::ImageSource &source) {
   return object;
 }
 
-QJsonObject imageObject(const tsapi::Image &image) {
+} // namespace
+
+namespace tsapi {
+
+QJsonObject imageObject(const Image &image) {
   if (image.fileIcon)
     return {{QStringLiteral("fileIcon"), QString::fromStdString(*image.fileIcon)}};
   QJsonObject object;
@@ -79,7 +82,7 @@ QJsonObject imageObject(const tsapi::Image &image) {
   return object;
 }
 
-} // namespace
+} // namespace tsapi
 
 ExtUIService::ExtUIService(tsapi::RpcTransport *channel, NavigationController *navigation,
                            std::shared_ptr<AbstractCmd> command, ExtEventCoreService *eventCore, ToastService *toasts,
@@ -255,7 +258,7 @@ tsapi::Future<bool> ExtUIService::confirmAlert(tsapi::ConfirmAlertPayload payloa
   alert->setConfirmText(QString::fromStdString(payload.primaryAction.title), alert->confirmColor());
   alert->setCancelText(QString::fromStdString(payload.dismissAction.title), alert->cancelColor());
   if (payload.icon) {
-    ImageURL icon = resolveExtensionImage(imageObject(*payload.icon));
+    ImageURL icon = resolveExtensionImage(tsapi::imageObject(*payload.icon));
     if (icon.type() == ImageURL::Type::Builtin)
       icon.setFill(alert->confirmColor());
     alert->setIcon(icon);
@@ -290,7 +293,7 @@ tsapi::Future<void> ExtUIService::sendDesktopNotification(tsapi::DesktopNotifica
     notify(notification);
     return done();
   }
-  const ImageURL icon = resolveExtensionImage(imageObject(*data.icon));
+  const ImageURL icon = resolveExtensionImage(tsapi::imageObject(*data.icon));
   auto promise = std::make_shared<QPromise<tsapi::Result<void>>>();
   promise->start();
   auto *watcher = new QFutureWatcher<QImage>(this);

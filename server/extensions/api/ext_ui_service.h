@@ -19,6 +19,7 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 
@@ -37,6 +38,12 @@ class ExtensionViewHost;
 class NavigationController;
 class Toast;
 class ToastService;
+
+namespace tsapi {
+// The API's image record as the JSON object the image resolver reads (alert, notification and
+// OAuth client icons).
+QJsonObject imageObject(const Image &image);
+} // namespace tsapi
 
 class ExtUIService final : public tsapi::AbstractUI {
   Q_OBJECT

@@ -9,8 +9,15 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
+#include "server/desktop/wallpaper_manager.h"
 #include "server/desktop/window_manager.h"
 #include "server/extensions/api/ext_application_service.h"
+#include "server/extensions/api/ext_browser_extension_service.h"
+#include "server/extensions/api/ext_clipboard_service.h"
+#include "server/extensions/api/ext_file_search_service.h"
+#include "server/extensions/api/ext_oauth_service.h"
+#include "server/extensions/api/ext_storage_service.h"
+#include "server/extensions/api/extension_ai_router.h"
 #include "server/extensions/api/ext_command_service.h"
 #include "server/extensions/api/ext_event_core_service.h"
 #include "server/extensions/api/ext_ui_service.h"
@@ -24,6 +31,7 @@
 #include "server/images/builtin_icons.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/root/file_service.h"
 #include "server/root/root_item_manager.h"
 
 #include <QCoreApplication>
@@ -38,6 +46,8 @@
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcExtensionRun, "orvanta.extensions.runtime")
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -202,7 +212,10 @@ manager::Capabilities ExtensionCommandRuntime::capabilities() const {
     capabilities.browserExtension = !browsers->browsers().empty();
   if (const WindowManager *windows = services->windowManager())
     capabilities.windowManagement = windows->isAvailable();
-  // Wallpapers and file search have no service yet.
+  if (WallpaperManager *wallpapers = services->wallpaperManager())
+    capabilities.wallpaper = wallpapers->isSupported();
+  if (const FileService *files = services->fileService())
+    capabilities.fileSearch = files->isIndexerAvailable();
   return capabilities;
 }
 
@@ -231,18 +244,38 @@ void ExtensionCommandRuntime::setupServices() {
   auto *application = new ExtApplicationService(m_channel.get(), apps);
   auto *windowManagement = new ExtWindowManagementService(m_channel.get(), services ? services->windowManager() : nullptr,
                                                           apps, services ? services->appRuntime() : nullptr, nav);
+  auto *clipboard = new ExtClipboardService(m_channel.get(), services ? services->clipboard() : nullptr,
+                                            services ? services->pasteService() : nullptr);
+  // Every command of the extension shares it, and it goes with the extension's provider.
+  const QString storageScope = QString::fromStdString(m_extensionCommand->uniqueId().provider) + u":data"_s;
+  auto *storage = new ExtStorageService(m_channel.get(), services ? services->localStorage() : nullptr, storageScope);
+  auto *fileSearch = new ExtFileSearchService(m_channel.get(), services ? services->fileService() : nullptr);
   auto *commands = new ExtCommandService(m_channel.get(), m_extensionCommand,
                                          services ? services->rootItemManager() : nullptr, context());
+  auto *oauth = new ExtOAuthService(m_channel.get(), m_extensionCommand->extensionId().toStdString(), context(),
+                                    services ? services->oauthTokenStore() : nullptr);
+  auto *wallpaper = new ExtWallpaperService(m_channel.get(), services ? services->wallpaperManager() : nullptr);
+  auto *browsers = new ExtBrowserExtensionService(m_channel.get(), services ? services->browserExtension() : nullptr);
+  auto *ai = new ExtensionAIRouter(m_channel.get(), services ? services->ai() : nullptr,
+                                   services ? services->config() : nullptr);
   m_server = new tsapi::Server(m_channel.get(),
                                tsapi::Services{.application = application,
                                                .ui = m_uiService,
                                                .windowManagement = windowManagement,
+                                               .clipboard = clipboard,
+                                               .storage = storage,
+                                               .fileSearch = fileSearch,
                                                .command = commands,
-                                               .eventCore = eventCore},
+                                               .oauth = oauth,
+                                               .wallpaper = wallpaper,
+                                               .browserExtension = browsers,
+                                               .eventCore = eventCore,
+                                               .ai = ai},
                                this);
   m_server->setLogger(m_logger.get());
   for (tsapi::EventEmitter *service : std::initializer_list<tsapi::EventEmitter *>{
-           application, m_uiService, windowManagement, commands, eventCore})
+           application, m_uiService, windowManagement, clipboard, storage, fileSearch, commands, oauth, wallpaper,
+           browsers, eventCore, ai})
     service->setLogger(m_logger.get());
 }
 

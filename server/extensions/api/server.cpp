@@ -151,7 +151,9 @@ bool Server::bindOperation(const MethodInfo &method) {
         method, [](AbstractUI &ui, UI_sendDesktopNotification_Params &&p) {
           return ui.sendDesktopNotification(std::move(p.data));
         });
-  return bindApplication(method) || bindWindowManagement(method) || bindCommand(method);
+  return bindApplication(method) || bindWindowManagement(method) || bindCommand(method) || bindClipboard(method) ||
+         bindStorage(method) || bindOAuth(method) || bindBrowserExtension(method) || bindAI(method) ||
+         bindFilesAndWallpaper(method);
 }
 
 bool Server::bindApplication(const MethodInfo &method) {
@@ -215,8 +217,12 @@ bool Server::bindCommand(const MethodInfo &method) {
   using C = AbstractCommand;
   const std::string_view name = method.name;
   if (name == "Command/launchCommand")
-    return serve<C, Command_launchCommand_Params>(
-        method, [](C &commands, Command_launchCommand_Params &&p) { return commands.launchCommand(std::move(p.options)); });
+    return serve<C, Command_launchCommand_Params>(method, [](C &commands, Command_launchCommand_Params &&p) {
+      // How a command is launched is not guessed.
+      if (!p.options.type)
+        return failed<void>("missing_key: options.type");
+      return commands.launchCommand(std::move(p.options));
+    });
   if (name == "Command/updateCommandMetadata")
     return serve<C, Command_updateCommandMetadata_Params>(method, [](C &commands, Command_updateCommandMetadata_Params &&p) {
       return commands.updateCommandMetadata(std::move(p.payload));
@@ -225,6 +231,107 @@ bool Server::bindCommand(const MethodInfo &method) {
     return serve<C, NoParams>(method, [](C &commands, NoParams &&) { return commands.openExtensionPreferences(); });
   if (name == "Command/openCommandPreferences")
     return serve<C, NoParams>(method, [](C &commands, NoParams &&) { return commands.openCommandPreferences(); });
+  return false;
+}
+
+bool Server::bindClipboard(const MethodInfo &method) {
+  using C = AbstractClipboard;
+  const std::string_view name = method.name;
+  if (name == "Clipboard/copy")
+    return serve<C, Clipboard_copy_Params>(method, [](C &clipboard, Clipboard_copy_Params &&p) {
+      return clipboard.copy(std::move(p.content), p.options.concealed);
+    });
+  if (name == "Clipboard/paste")
+    return serve<C, Clipboard_paste_Params>(
+        method, [](C &clipboard, Clipboard_paste_Params &&p) { return clipboard.paste(std::move(p.content)); });
+  if (name == "Clipboard/clear")
+    return serve<C, IgnoredParams>(method, [](C &clipboard, IgnoredParams &&) { return clipboard.clear(); });
+  if (name == "Clipboard/readContent")
+    return serve<C, IgnoredParams>(method, [](C &clipboard, IgnoredParams &&) { return clipboard.readContent(); });
+  return false;
+}
+
+bool Server::bindStorage(const MethodInfo &method) {
+  using S = AbstractStorage;
+  const std::string_view name = method.name;
+  if (name == "Storage/get")
+    return serve<S, Storage_key_Params>(method, [](S &storage, Storage_key_Params &&p) { return storage.get(std::move(p.key)); });
+  if (name == "Storage/set")
+    return serve<S, Storage_set_Params>(
+        method, [](S &storage, Storage_set_Params &&p) { return storage.set(std::move(p.key), std::move(p.value)); });
+  if (name == "Storage/remove")
+    return serve<S, Storage_key_Params>(
+        method, [](S &storage, Storage_key_Params &&p) { return storage.remove(std::move(p.key)); });
+  if (name == "Storage/clear")
+    return serve<S, IgnoredParams>(method, [](S &storage, IgnoredParams &&) { return storage.clear(); });
+  if (name == "Storage/list")
+    return serve<S, IgnoredParams>(method, [](S &storage, IgnoredParams &&) { return storage.list(); });
+  return false;
+}
+
+bool Server::bindOAuth(const MethodInfo &method) {
+  using O = AbstractOAuth;
+  const std::string_view name = method.name;
+  if (name == "OAuth/authorize")
+    return serve<O, OAuth_authorize_Params>(
+        method, [](O &oauth, OAuth_authorize_Params &&p) { return oauth.authorize(std::move(p.payload)); });
+  if (name == "OAuth/getTokens")
+    return serve<O, OAuth_provider_Params>(
+        method, [](O &oauth, OAuth_provider_Params &&p) { return oauth.getTokens(std::move(p.id)); });
+  if (name == "OAuth/setTokens")
+    return serve<O, OAuth_setTokens_Params>(
+        method, [](O &oauth, OAuth_setTokens_Params &&p) { return oauth.setTokens(std::move(p.payload)); });
+  if (name == "OAuth/removeTokens")
+    return serve<O, OAuth_provider_Params>(
+        method, [](O &oauth, OAuth_provider_Params &&p) { return oauth.removeTokens(std::move(p.id)); });
+  return false;
+}
+
+bool Server::bindBrowserExtension(const MethodInfo &method) {
+  using B = AbstractBrowserExtension;
+  const std::string_view name = method.name;
+  if (name == "BrowserExtension/getTabs")
+    return serve<B, IgnoredParams>(method, [](B &browsers, IgnoredParams &&) { return browsers.getTabs(); });
+  // No tab is acted on by a guess at its id.
+  if (name == "BrowserExtension/focusTab")
+    return serve<B, BrowserExtension_tab_Params>(method, [](B &browsers, BrowserExtension_tab_Params &&p) {
+      if (!p.tabId)
+        return failed<void>("missing_key: tabId");
+      return browsers.focusTab(std::move(p.browserId), *p.tabId);
+    });
+  if (name == "BrowserExtension/closeTab")
+    return serve<B, BrowserExtension_tab_Params>(method, [](B &browsers, BrowserExtension_tab_Params &&p) {
+      if (!p.tabId)
+        return failed<void>("missing_key: tabId");
+      return browsers.closeTab(std::move(p.browserId), *p.tabId);
+    });
+  return false;
+}
+
+bool Server::bindAI(const MethodInfo &method) {
+  using A = AbstractAI;
+  const std::string_view name = method.name;
+  if (name == "AI/listModels")
+    return serve<A, IgnoredParams>(method, [](A &ai, IgnoredParams &&) { return ai.listModels(); });
+  if (name == "AI/ask")
+    return serve<A, AI_ask_Params>(
+        method, [](A &ai, AI_ask_Params &&p) { return ai.ask(std::move(p.prompt), std::move(p.options)); });
+  if (name == "AI/abort")
+    return serve<A, AI_abort_Params>(method, [](A &ai, AI_abort_Params &&p) { return ai.abort(std::move(p.completionId)); });
+  return false;
+}
+
+bool Server::bindFilesAndWallpaper(const MethodInfo &method) {
+  const std::string_view name = method.name;
+  if (name == "FileSearch/search")
+    return serve<AbstractFileSearch, FileSearch_search_Params>(
+        method, [](AbstractFileSearch &files, FileSearch_search_Params &&p) {
+          return files.search(std::move(p.q), std::move(p.opts));
+        });
+  if (name == "Wallpaper/set")
+    return serve<AbstractWallpaper, Wallpaper_set_Params>(method, [](AbstractWallpaper &wallpaper, Wallpaper_set_Params &&p) {
+      return wallpaper.set(std::move(p.path), std::move(p.options));
+    });
   return false;
 }
 

@@ -69,6 +69,12 @@ private:
   bool bindApplication(const MethodInfo &method);
   bool bindWindowManagement(const MethodInfo &method);
   bool bindCommand(const MethodInfo &method);
+  bool bindClipboard(const MethodInfo &method);
+  bool bindStorage(const MethodInfo &method);
+  bool bindOAuth(const MethodInfo &method);
+  bool bindBrowserExtension(const MethodInfo &method);
+  bool bindAI(const MethodInfo &method);
+  bool bindFilesAndWallpaper(const MethodInfo &method);
   template <class Service, class Params, class Call> bool serve(const MethodInfo &method, Call call);
   template <class T> auto finish(std::string_view method, Clock::time_point start, Future<T> future);
 

@@ -4,9 +4,7 @@
 // complete on any thread. The emit operations send the namespace's events and run on the GUI
 // thread.
 //
-// Operations exist so far for the UI, Application, WindowManagement and Command namespaces. The
-// other namespaces' operations arrive with their records and services; until then their methods
-// are answered "<Namespace> is not available", as for a service that is absent.
+// A method whose service is absent is answered "<Namespace> is not available".
 #pragma once
 
 #include "server/extensions/api/api_records.h"
@@ -14,6 +12,7 @@
 
 #include <QJsonArray>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -83,18 +82,34 @@ class AbstractClipboard : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<void> copy(ClipboardContent content, bool concealed) = 0;
+  virtual Future<void> paste(ClipboardContent content) = 0;
+  virtual Future<void> clear() = 0;
+  virtual Future<ClipboardContent> readContent() = 0;
 };
 
 class AbstractStorage : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  // The stored value; null for a key without one.
+  virtual Future<JsonText> get(std::string key) = 0;
+  // `value` is the JSON text of any value.
+  virtual Future<void> set(std::string key, std::string value) = 0;
+  virtual Future<void> remove(std::string key) = 0;
+  virtual Future<void> clear() = 0;
+  // Every item of the namespace as one object.
+  virtual Future<JsonText> list() = 0;
 };
 
 class AbstractFileSearch : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<std::vector<FileInfo>> search(std::string q, FileSearchOptions opts) = 0;
 };
 
 class AbstractCommand : public EventEmitter {
@@ -112,18 +127,30 @@ class AbstractOAuth : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  // Completes when the provider's redirect brings the code.
+  virtual Future<AuthorizeResponse> authorize(AuthorizePayload payload) = 0;
+  virtual Future<TokenSetResponse> getTokens(std::optional<std::string> providerId) = 0;
+  virtual Future<void> setTokens(TokenSetPayload payload) = 0;
+  virtual Future<void> removeTokens(std::optional<std::string> providerId) = 0;
 };
 
 class AbstractWallpaper : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<void> set(std::string path, WallpaperOptions options) = 0;
 };
 
 class AbstractBrowserExtension : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<std::vector<BrowserTab>> getTabs() = 0;
+  virtual Future<void> focusTab(std::string browserId, std::int32_t tabId) = 0;
+  virtual Future<void> closeTab(std::string browserId, std::int32_t tabId) = 0;
 };
 
 // No requests: it sends the views' callbacks to the extension on behalf of the UI service.
@@ -141,6 +168,12 @@ class AbstractAI : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+
+  virtual Future<std::vector<Model>> listModels() = 0;
+  // The id of the completion whose answer follows as events.
+  virtual Future<std::string> ask(std::string prompt, AskOptions options) = 0;
+  // True when the id named a running completion.
+  virtual Future<bool> abort(std::string completionId) = 0;
 
   void dataReceived(const std::string &completionId, const std::string &data, bool done);
   void completionFailed(const std::string &completionId, const std::string &error);

@@ -470,15 +470,15 @@ TEST_F(CommandsTest, LaunchesTheCommandByExactExtensionNameAuthorAndCommandName)
     std::string launched; // "<extension>:<command>" of the last launch, or "" for none
   };
   const Row rows[] = {
-      {R"({"extensionName":"clock","ownerOrAuthorName":"orvanta","name":"timer"})", "null", "clock:timer"},
+      {R"({"type":"User","extensionName":"clock","ownerOrAuthorName":"orvanta","name":"timer"})", "null", "clock:timer"},
       {R"({"extensionName":"weather","ownerOrAuthorName":"alice","name":"forecast","type":"Background"})", "null",
        "store.weather:forecast"},
-      {R"({"extensionName":"weather","ownerOrAuthorName":"alice","name":"radar"})", "null", "store.weather-old:radar"},
-      {R"({"extensionName":"Weather","ownerOrAuthorName":"alice","name":"forecast"})", "error: No such command", ""},
-      {R"({"extensionName":"weather","ownerOrAuthorName":"Alice","name":"forecast"})", "error: No such command", ""},
-      {R"({"extensionName":"weather","ownerOrAuthorName":"alice","name":"Forecast"})", "error: No such command", ""},
-      {R"({"extensionName":"clock","ownerOrAuthorName":"orvanta","name":"Title of timer"})", "error: No such command", ""},
-      {R"({})", "error: No such command", ""},
+      {R"({"type":"User","extensionName":"weather","ownerOrAuthorName":"alice","name":"radar"})", "null", "store.weather-old:radar"},
+      {R"({"type":"User","extensionName":"Weather","ownerOrAuthorName":"alice","name":"forecast"})", "error: No such command", ""},
+      {R"({"type":"User","extensionName":"weather","ownerOrAuthorName":"Alice","name":"forecast"})", "error: No such command", ""},
+      {R"({"type":"User","extensionName":"weather","ownerOrAuthorName":"alice","name":"Forecast"})", "error: No such command", ""},
+      {R"({"type":"User","extensionName":"clock","ownerOrAuthorName":"orvanta","name":"Title of timer"})", "error: No such command", ""},
+      {R"({"type":"User"})", "error: No such command", ""},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.options);
@@ -495,7 +495,7 @@ TEST_F(CommandsTest, TheLaunchGetsStringArgumentsTheContextAndTheFallbackText) {
   const auto launch = [&](const char *extra) {
     launches.clear();
     EXPECT_EQ(wire.call("Command/launchCommand",
-                        std::format(R"({{"options":{{"extensionName":"clock","ownerOrAuthorName":"orvanta",)"
+                        std::format(R"({{"options":{{"type":"User","extensionName":"clock","ownerOrAuthorName":"orvanta",)"
                                     R"("name":"timer"{}}}}})",
                                     extra)),
               "null");

@@ -3,6 +3,7 @@
 #include "server/extensions/api/tests/fake_ui.h"
 
 #include "server/extensions/api/ext_event_core_service.h"
+#include "server/extensions/api/extension_ai_router.h"
 #include "server/extensions/api/extension_manager_bus.h"
 #include "server/extensions/api/server.h"
 #include "server/extensions/manager/manager_service.h"
@@ -28,7 +29,7 @@ TEST(ApiEvents, EventsAreNotificationsWithTheirParamsInOrder) {
   tsapi::RpcTransport channel(&transport);
   auto *ui = new FakeUI(&channel);
   auto *eventCore = new ExtEventCoreService(&channel);
-  auto *ai = new tsapi::AbstractAI(&channel);
+  auto *ai = new ExtensionAIRouter(&channel, nullptr, nullptr);
   tsapi::Server server(&channel, tsapi::Services{.ui = ui, .eventCore = eventCore, .ai = ai});
 
   ui->viewPushed();

@@ -8,6 +8,7 @@
 #include "tests/support/extensions/test_extension_command.h"
 
 #include "server/core/application_context.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/pid_file.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -19,6 +20,7 @@
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "tests/support/core/profile_database.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"
@@ -334,6 +336,40 @@ TEST_F(RuntimeChild, AnExtensionOfTheApiPackageShowsAToastAndListsApplications) 
   EXPECT_EQ(*outcome, Outcome(std::string("Notes,Zed | notes,zed")));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_tuple(u"Failed to sync"_s, u"offline"_s, ToastStyle::danger));
+}
+
+// Local storage end to end: what one run of an extension keeps, its next run reads back, with the
+// types it stored, in the extension's own namespace.
+TEST_F(RuntimeChild, AnExtensionReadsInItsNextRunWhatItStored) {
+  testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase(false);
+  ASSERT_TRUE(opened.database) << opened.database.error();
+  registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
+
+  const std::optional<Outcome> stored =
+      run(command("keep", "async () => {\n"
+                          "  const { LocalStorage } = require('@orvanta/api');\n"
+                          "  await LocalStorage.setItem('since', 1700000000000);\n"
+                          "  await LocalStorage.setItem('seen', true);\n"
+                          "  return 'stored';\n"
+                          "}"),
+          std::string("{}"));
+  const std::optional<Outcome> read =
+      run(command("read", "async () => {\n"
+                          "  const { LocalStorage } = require('@orvanta/api');\n"
+                          "  const since = await LocalStorage.getItem('since');\n"
+                          "  const seen = await LocalStorage.getItem('seen');\n"
+                          "  const missing = await LocalStorage.getItem('missing');\n"
+                          "  return [typeof since, since, typeof seen, seen, String(missing)].join(' ');\n"
+                          "}"),
+          std::string("{}"));
+  const QJsonObject items = registry.localStorage()->listNamespaceItems(u"sample:data"_s);
+  // The service goes before the database it uses.
+  registry.setLocalStorage(std::unique_ptr<LocalStorageService>());
+
+  ASSERT_TRUE(stored && read);
+  EXPECT_EQ(*stored, Outcome(std::string("stored")));
+  EXPECT_EQ(*read, Outcome(std::string("number 1700000000000 boolean true undefined")));
+  EXPECT_EQ(items, (QJsonObject{{"since", 1700000000000.0}, {"seen", true}}));
 }
 
 } // namespace
