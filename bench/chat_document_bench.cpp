@@ -1,8 +1,8 @@
 // The chat transcript document under a long conversation. Restore: 200 stored exchanges (a
 // question, an answer of about 1.5 KB with paragraphs, a list and a code block, every fifth with
-// a pair of tool calls and a second text) are fed into the conversation model as the session's
-// replay does, with the document model attached, until the last worker parse has landed; p50 and
-// p99 are per whole rebuild. Streaming: over the restored 200 exchanges, a new answer arrives in
+// a pair of tool calls and a second text) are fed into the conversation model with the calls the
+// session's replay makes (back to back here, without its event-loop passes), the document model
+// attached, until the last worker parse has landed; p50 and p99 are per whole rebuild. Streaming: over the restored 200 exchanges, a new answer arrives in
 // 20-byte chunks on a stepped clock; each 16 ms step (the chunks of that step and the reveal with
 // its markdown parse and the rows it moves) is one sample.
 #include "bench/bench_stats.h"
