@@ -107,7 +107,7 @@ ChatDocumentModel::ChatDocumentModel(ChatConversationModel *source, QObject *par
   });
   connect(source, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-            // Every revealed piece of answer text comes this way; its rows follow the text item.
+            // Each step of the reveal comes this way; the text item's own rows follow it.
             if (roles.size() == 1 && roles.front() == ChatConversationModel::ResponseRole)
               return;
             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
