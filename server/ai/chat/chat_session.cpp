@@ -76,7 +76,8 @@ ChatSession::ChatSession(ServiceRegistry *registry, QObject *parent) : ChatSessi
 
 ChatSession::ChatSession(ServiceRegistry *registry, Environment environment, QObject *parent)
     : QObject(parent), m_registry(registry), m_store(registry->conversationStore()),
-      m_environment(withDefaults(std::move(environment))), m_attachments(this), m_conversationModel(this) {
+      m_environment(withDefaults(std::move(environment))), m_attachments(this), m_conversationModel(this),
+      m_documentModel(&m_conversationModel, this) {
   if (config::Manager *config = m_registry->config())
     m_selectedModel = AI::defaultModel(*config);
 
@@ -104,6 +105,7 @@ ChatSession::ChatSession(ServiceRegistry *registry, Environment environment, QOb
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::attachmentStateChanged);
   connect(&m_attachments, &AttachmentModel::changed, this, &ChatSession::attachmentStateChanged);
   connect(this, &ChatSession::modelSelectorCurrentItemChanged, this, &ChatSession::refreshReasoning);
+  connect(&m_documentModel, &ChatDocumentModel::loadingChanged, this, &ChatSession::finishLoad);
 
   initialize();
 }
@@ -651,8 +653,9 @@ void ChatSession::replayNextTurn() {
   QTimer::singleShot(0, this, &ChatSession::replayNextTurn);
 }
 
+// Views get conversationLoaded once the whole transcript is laid out, so they can scroll to its end.
 void ChatSession::finishLoad() {
-  if (!m_loading || m_pendingConversation)
+  if (!m_loading || m_pendingConversation || m_documentModel.isLoading())
     return;
   m_agent->setHistory(std::exchange(m_history, {}), std::exchange(m_historyTools, {}));
   refreshModelSelector();

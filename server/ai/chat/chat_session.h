@@ -1,10 +1,11 @@
 // One AI conversation as the user works with it: the object behind the chat window's transcript
 // and composer and behind Quick AI. It runs each turn the user sends through its own agent, feeds
-// what the agent produces into the conversation model, stores every turn at fixed save points
-// (after the send, after each image, resource and tool-call change, and at the finish; streamed
-// text rides along with the next one), names a new conversation by a one-step background request
-// after its first answer, replays a stored conversation one turn per event-loop pass, answers the
-// agent's tool approvals, and keeps the model and reasoning pickers.
+// what the agent produces into the conversation model, over which the document model builds the
+// transcript, stores every turn at fixed save points (after the send, after each image, resource
+// and tool-call change, and at the finish; streamed text rides along with the next one), names a
+// new conversation by a one-step background request after its first answer, replays a stored
+// conversation one turn per event-loop pass (announced as loaded once its answers are parsed),
+// answers the agent's tool approvals, and keeps the model and reasoning pickers.
 //
 // One session serves one conversation for its whole life: a new chat is a new session, and a
 // stored conversation is opened by a fresh session's load.
@@ -20,6 +21,7 @@
 #include "server/ai/agent.h"
 #include "server/ai/chat/attachment_model.h"
 #include "server/ai/chat/chat_conversation_model.h"
+#include "server/ai/chat/chat_document_model.h"
 #include "server/ai/conversation_store.h"
 #include "server/images/image_url_qml.h"
 
@@ -51,6 +53,7 @@ class ChatSession : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY conversationChanged FINAL)
   Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged FINAL)
   Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged FINAL)
+  Q_PROPERTY(DocumentModel *documentModel READ documentModel CONSTANT FINAL)
   Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged FINAL)
   Q_PROPERTY(bool awaitingResponse READ awaitingResponse NOTIFY activityChanged FINAL)
   Q_PROPERTY(bool thinking READ thinking NOTIFY activityChanged FINAL)
@@ -115,6 +118,7 @@ public:
 
   // For the views and tests.
   ChatConversationModel *conversationModel() { return &m_conversationModel; }
+  ChatDocumentModel *documentModel() { return &m_documentModel; }
   const AI::Agent *agent() const { return m_agent; }
   const std::optional<AI::ConversationInfo> &conversation() const { return m_conversation; }
   const std::optional<AI::ModelRef> &selectedModel() const { return m_selectedModel; }
@@ -181,6 +185,7 @@ private:
   AI::Agent *m_agent = nullptr;
   AttachmentModel m_attachments;
   ChatConversationModel m_conversationModel;
+  ChatDocumentModel m_documentModel;
   QString m_draft;
   QString m_modelLabel;
   ImageURL m_modelIcon;

@@ -9,7 +9,9 @@
 #include "tests/support/test_images.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <glaze/json/generic.hpp>
 
@@ -626,6 +628,60 @@ TEST(ChatSessionLoad, FailuresAndDeletion) {
   EXPECT_GE(state.count(), 1);
   EXPECT_FALSE(shown->canSend());
   EXPECT_EQ(shown->attachmentMessage(), "This conversation was deleted.");
+}
+
+// Restored answers parse on the worker pool; the conversation counts as loaded only once they
+// have landed, so the view can scroll to the end of a laid-out transcript.
+TEST(ChatSessionLoad, TheConversationIsLoadedOnlyOnceItsAnswersAreParsed) {
+  ChatWorld world;
+  auto writer = world.session();
+  ASSERT_TRUE(writer->send(QStringLiteral("Area of a circle?")));
+  answer(world, *writer, 0, {"It is $\\pi r^2$."});
+  const std::string id = writer->conversationId().toStdString();
+
+  auto session = world.session();
+  ChatDocumentModel *document = session->documentModel();
+  EXPECT_EQ(session->property("documentModel").value<DocumentModel *>(), document);
+  QSignalSpy replayed(session.get(), &ChatSession::modelChanged);
+  QSignalSpy loaded(session.get(), &ChatSession::conversationLoaded);
+  std::vector<QString> kindsWhenLoaded;
+  bool parsingWhenLoaded = true;
+  QObject::connect(session.get(), &ChatSession::conversationLoaded, session.get(), [&] {
+    parsingWhenLoaded = document->isLoading();
+    for (int row = 0; row < document->rowCount(); ++row)
+      kindsWhenLoaded.push_back(document->data(document->index(row), ChatDocumentModel::KindRole).toString());
+  });
+
+  // Every worker of the pool is held, so the parse cannot land before the replay ends.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  QSemaphore release;
+  QSemaphore started;
+  const int workers = pool->maxThreadCount();
+  for (int i = 0; i < workers; ++i)
+    pool->start([&] {
+      started.release();
+      release.acquire();
+    });
+  started.acquire(workers);
+
+  session->load(id);
+  const bool ended = replayed.wait();
+  const bool parsingAtEnd = document->isLoading();
+  const int loadedAtEnd = int(loaded.count());
+  const bool loadingAtEnd = session->loading();
+  release.release(workers);
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(parsingAtEnd);
+  EXPECT_EQ(loadedAtEnd, 0);
+  EXPECT_TRUE(loadingAtEnd);
+
+  ASSERT_TRUE(loaded.count() == 1 || loaded.wait());
+  EXPECT_FALSE(parsingWhenLoaded);
+  EXPECT_EQ(kindsWhenLoaded, (std::vector<QString>{"query", "markdown", "tail"}));
+  EXPECT_FALSE(session->loading());
+  EXPECT_TRUE(session->canSend());
+  testsupport::settle();
+  EXPECT_EQ(loaded.count(), 1);
 }
 
 // --- pickers ---
