@@ -28,6 +28,10 @@ set(ORVANTA_EXTENSIONS_REPOSITORY_URL "https://github.com/vevuderiv/extensions" 
 set(ORVANTA_EXTENSION_DOCS_URL "https://docs.orvanta.app/extensions" CACHE STRING "The extension documentation")
 # Where a binary comes from, as bug reports name it ("inno" for the Windows installer's build).
 set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build")
+# The GUID (in braces) under which the Windows setup registers its uninstall entry; the setup
+# script uses the same value.
+set(ORVANTA_INSTALLER_APP_ID "{6F1C2A3E-9B47-4D85-A2E0-5C7B1D3F8E64}" CACHE STRING
+    "The application identifier of the Windows setup")
 set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 add_library(orvanta_build_info INTERFACE)

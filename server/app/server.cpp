@@ -100,6 +100,10 @@
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/platform/windows/win_window_manager.h"
 #include "server/platform/windows/windows_app_runtime.h"
+#include "server/platform/windows/wasapi_audio_control.h"
+#include "server/platform/windows/windows_media_control.h"
+#include "server/platform/windows/windows_power_manager.h"
+#include "server/platform/windows/windows_wallpaper_backend.h"
 #include "server/desktop/app_runtime.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/platform/windows/windows_shell_icons.h"
@@ -436,12 +440,15 @@ private:
         m_registry.appRuntime(), m_registry.appService(), m_registry.clipboard()));
   }
 
-  // The wallpaper, the paste and selection services and the audio and media controls. The
-  // wallpaper manager has no candidate yet and says setting one is not supported, and the controls
-  // hold their placeholders (which refuse every change). Pasting and reading the selection both go
-  // through the clipboard history: without it there is neither, and callers offer copying instead.
+  // The wallpaper, the paste and selection services and the audio and media controls, each over
+  // its Windows backend. Pasting and reading the selection both go through the clipboard history:
+  // without it there is neither, and callers offer copying instead.
   void registerDesktopFacades() {
-    m_registry.setWallpaperManager(std::make_unique<WallpaperManager>());
+    m_registry.setWallpaperManager(std::make_unique<WallpaperManager>([] {
+      std::vector<std::unique_ptr<AbstractWallpaperBackend>> backends;
+      backends.push_back(std::make_unique<WindowsWallpaperBackend>());
+      return backends;
+    }));
     if (ClipboardService *clipboard = m_registry.clipboard()) {
       AppService *apps = m_registry.appService();
       WindowManager &windows = *m_registry.windowManager();
@@ -454,8 +461,9 @@ private:
             return app && app->isTerminalEmulator();
           })));
     }
-    m_registry.setAudioControl(std::make_unique<AudioControlHolder>());
-    m_registry.setMediaControl(std::make_unique<MediaControlHolder>());
+    m_registry.setAudioControl(std::make_unique<AudioControlHolder>(std::make_unique<WasapiAudioControl>()));
+    // Its session manager is requested on a thread of its own; the list fills in when it answers.
+    m_registry.setMediaControl(std::make_unique<MediaControlHolder>(std::make_unique<WindowsMediaControl>()));
     ServiceRegistry *registry = &m_registry;
     preferenceSources().supportsPaste = [registry] {
       const PasteService *paste = registry->pasteService();
@@ -489,6 +497,10 @@ private:
   void registerServices() {
     // Windows offers no screenshot provider: the service stays empty and its browser unlisted.
     m_registry.setScreenshotService(std::make_unique<ScreenshotService>());
+    // Before the root providers: the power commands are listed only when it exists.
+    auto power = std::make_unique<PowerManagerHolder>();
+    power->manager = std::make_unique<WindowsPowerManager>();
+    m_registry.setPowerManager(std::move(power));
     // The Windows backend is the one candidate; the facade starts it, which lists the windows.
     WindowManager::Candidates windowBackends;
     windowBackends.push_back(std::make_unique<Win::WindowManager>());

@@ -57,7 +57,7 @@ public:
   virtual bool isUsable() const = 0;
   virtual std::vector<MediaPlayer> players() const = 0;
   // The player last controlled here while it runs, else the first playing one, else the first.
-  virtual std::optional<MediaPlayer> activePlayer() const = 0;
+  virtual std::optional<MediaPlayer> activePlayer() const;
   // Each true when the request for the player with `playerId` was issued.
   virtual bool playPause(const QString &playerId) = 0;
   virtual bool next(const QString &playerId) = 0;
@@ -65,6 +65,13 @@ public:
 
 signals:
   void playersChanged();
+
+protected:
+  // Backends call it after each command they issued.
+  void rememberPlayer(const QString &playerId) { m_rememberedPlayerId = playerId; }
+
+private:
+  std::optional<QString> m_rememberedPlayerId;
 };
 
 class DummyAudioControl final : public AbstractAudioControl {

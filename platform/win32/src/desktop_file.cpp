@@ -146,7 +146,11 @@ std::string SimulatedDesktop::toJson(const State &state) {
                                  {"codePage", entry.codePage},
                                  {"key", q(entry.key)},
                                  {"value", q(entry.value)}});
-    versions[q(path)] = QJsonObject{{"translations", translations}, {"strings", strings}};
+    QJsonObject entry{{"translations", translations}, {"strings", strings}};
+    if (info.fileVersion)
+      entry["fileVersion"] = QJsonArray{(*info.fileVersion)[0], (*info.fileVersion)[1], (*info.fileVersion)[2],
+                                        (*info.fileVersion)[3]};
+    versions[q(path)] = entry;
   }
   root["versionInfo"] = versions;
 
@@ -271,6 +275,9 @@ std::expected<SimulatedDesktop::State, std::string> SimulatedDesktop::fromJson(c
                               std::uint16_t(entry.value("codePage").toInt()), s(entry.value("key")),
                               s(entry.value("value"))});
     }
+    if (const QJsonArray fixed = object.value("fileVersion").toArray(); fixed.size() == 4)
+      info.fileVersion = std::array<std::uint16_t, 4>{std::uint16_t(fixed[0].toInt()), std::uint16_t(fixed[1].toInt()),
+                                                      std::uint16_t(fixed[2].toInt()), std::uint16_t(fixed[3].toInt())};
     state.versionInfo[normalPath(it.key().toStdString())] = std::move(info);
   }
 

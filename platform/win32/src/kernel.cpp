@@ -2,7 +2,7 @@
 //
 // Environment variables and INI files are the host's own. Version resources come from the
 // simulated desktop; the block that GetFileVersionInfoW copies is laid out here as:
-//   "VRSN", u32 translation count, that many (u16 language, u16 code page),
+//   "VRSN", u32 1 and a VS_FIXEDFILEINFO or u32 0, u32 translation count, that many (u16 language, u16 code page),
 //   u32 string count, that many (u16 language, u16 code page, u32 key units, key,
 //                                u32 value units with the zero, value and zero).
 #include "win32/simulated_desktop.h"
@@ -110,6 +110,18 @@ std::optional<std::vector<BYTE>> versionBlock(LPCWSTR fileName) {
   if (!info)
     return std::nullopt;
   std::vector<BYTE> block(kVersionMagic, kVersionMagic + 4);
+  // The fixed part first, where the block's start keeps it aligned for callers that read it.
+  append(block, std::uint32_t(info->fileVersion ? 1 : 0));
+  if (const auto &version = info->fileVersion) {
+    VS_FIXEDFILEINFO fixed{};
+    fixed.dwSignature = 0xFEEF04BDu;
+    fixed.dwStrucVersion = 0x00010000u;
+    fixed.dwFileVersionMS = DWORD((*version)[0]) << 16 | (*version)[1];
+    fixed.dwFileVersionLS = DWORD((*version)[2]) << 16 | (*version)[3];
+    fixed.dwProductVersionMS = fixed.dwFileVersionMS;
+    fixed.dwProductVersionLS = fixed.dwFileVersionLS;
+    append(block, fixed);
+  }
   append(block, std::uint32_t(info->translations.size()));
   for (const auto &[language, codePage] : info->translations) {
     append(block, language);
@@ -229,6 +241,17 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID *buffer, PUINT lengt
     return FALSE;
   const std::u16string_view query(subBlock);
   const BYTE *at = static_cast<const BYTE *>(block) + 4;
+  const bool hasFixed = read<std::uint32_t>(at) != 0;
+  const BYTE *fixed = at;
+  if (hasFixed)
+    at += sizeof(VS_FIXEDFILEINFO);
+  if (query == u"\\") {
+    if (!hasFixed)
+      return FALSE;
+    *buffer = const_cast<BYTE *>(fixed);
+    *length = UINT(sizeof(VS_FIXEDFILEINFO));
+    return TRUE;
+  }
   const auto translations = read<std::uint32_t>(at);
   const BYTE *translationData = at;
   at += translations * 4;

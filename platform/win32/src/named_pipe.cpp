@@ -11,6 +11,7 @@
 #include "win32/registry.h"
 #include "win32/win32.h"
 #include "win32/process.h"
+#include "win32/system_services.h"
 
 #include "platform/win32/src/last_error.h"
 
@@ -400,8 +401,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
 BOOL CloseHandle(HANDLE object) {
   Pipe *pipe = pipeFromHandle(object);
   if (!pipe) // the other handles the stand-in hands out
-    return win32sim::closeProcessObject(object) || win32sim::closeEventObject(object) ? TRUE
-                                                                                       : fail(ERROR_INVALID_HANDLE);
+    return win32sim::closeProcessObject(object) || win32sim::closeEventObject(object) ||
+                   win32sim::closeTokenObject(object)
+               ? TRUE
+               : fail(ERROR_INVALID_HANDLE);
   abortOperations(pipe, false);
   ::close(pipe->fd);
   pipe->kind = 0;

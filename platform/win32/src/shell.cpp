@@ -16,6 +16,7 @@
 #include "win32/shell_launch.h"
 #include "win32/ui_automation.h"
 #include "win32/oledb.h"
+#include "win32/system_services.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -292,6 +293,10 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
     return win32sim::createShellDispatch(iid, object);
   if (classId == CLSID_CUIAutomation)
     return win32sim::createUiAutomation(iid, object);
+  if (classId == CLSID_DesktopWallpaper)
+    return win32sim::createDesktopWallpaper(iid, object);
+  if (classId == CLSID_MMDeviceEnumerator)
+    return win32sim::createDeviceEnumerator(iid, object);
   if (classId == CLSID_MSDAINITIALIZE)
     return win32sim::createDataInitialize(iid, object);
   if (!(classId == CLSID_ShellLink))

@@ -5,6 +5,8 @@
 #ifndef _WIN32
 
 #include "platform/win32/src/desktop_text.h"
+#include "win32/media_sessions.h"
+#include "win32/system_services.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -33,6 +35,8 @@ void SimulatedDesktop::reset() {
   m_state = State();
   m_file.reset();
   dropWatchesLocked();
+  SimulatedMachine::instance().reset();
+  SimulatedMediaSessions::instance().reset();
 }
 
 unsigned SimulatedDesktop::generation() const {

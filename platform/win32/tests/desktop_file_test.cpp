@@ -45,7 +45,7 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
   desktop().setShellLink("/start/Explorer.lnk", {"", "", "::{52205FD8-5DFB-447D-801A-D0B52F2E83E1}", "", "", {}});
   desktop().setShellDisplayName("/start/Editor.lnk", "Éditeur");
   desktop().setVersionInfo("/apps/editor.exe",
-                           win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}});
+                           win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}, {{{3, 1, 4, 1}}}});
   desktop().setPackages({{"Vendor.App_1.0", false, false, "/Program Files/WindowsApps/Vendor.App",
                           {{"Vendor.App!Main", "App"}, {"Vendor.App!Broken", "", true, true}}, false, true, false},
                          {"Vendor.Framework", true, false, std::nullopt, {}, true, false, true}});
@@ -88,7 +88,7 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
             (win32sim::ShellLinkData{"", "", "::{52205FD8-5DFB-447D-801A-D0B52F2E83E1}", "", "", {}}));
   EXPECT_EQ(desktop().shellDisplayName("/start/Editor.lnk"), "Éditeur");
   EXPECT_EQ(desktop().versionInfo("/apps/editor.exe"),
-            (win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}}));
+            (win32sim::VersionInfo{{{0x0407, 0x04B0}}, {{0x0407, 0x04B0, "FileDescription", "Editor"}}, {{{3, 1, 4, 1}}}}));
   EXPECT_EQ(desktop().packages(), packages);
   EXPECT_EQ(desktop().packageQueryFailure(), (win32sim::WinrtFailure{-2147024891, "Access is denied."}));
   EXPECT_EQ(desktop().packageCatalogFailure(), (win32sim::WinrtFailure{-2147467259, ""}));

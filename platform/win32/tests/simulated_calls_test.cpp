@@ -1,11 +1,12 @@
 // The simulated calls behave as the code that uses them expects of Windows: the registry's views,
-// sizes and errors, COM's per-thread state, environment expansion, INI reads, version resources
-// and the package catalog's events.
+// sizes and errors, COM's per-thread state, environment expansion, INI reads, version resources,
+// the package catalog's events, signer queries and the shutdown privilege.
 #include "win32/process.h"
 #include "win32/registry.h"
 #include "win32/shell.h"
 #include "win32/shell_launch.h"
 #include "win32/simulated_desktop.h"
+#include "win32/system_services.h"
 #include "win32/win32.h"
 #include "win32/toast.h"
 #include "win32/winrt.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -297,6 +299,19 @@ TEST_F(SimulatedCalls, VersionResourcesNeedTheFileAndItsInfo) {
   EXPECT_EQ(std::u16string(static_cast<const char16_t *>(value)), u"Werkzeug");
   EXPECT_EQ(length, 9u) << "units with the zero";
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040704b0\\FileDescription", &value, &length));
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\", &value, &length)) << "no fixed part";
+
+  // With a fixed file version the strings are still found after it.
+  desktop().setVersionInfo(exe, win32sim::VersionInfo{{}, {{0x0409, 0x04E4, "FileDescription", "Tool"}}, {{{2, 1, 7, 65535}}}});
+  block.assign(GetFileVersionInfoSizeW(u16(exe.c_str()).c_str(), &handle), 0);
+  ASSERT_TRUE(GetFileVersionInfoW(u16(exe.c_str()).c_str(), 0, DWORD(block.size()), block.data()));
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+  const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00020001u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x0007FFFFu);
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904e4\\FileDescription", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t *>(value)), u"Tool");
 }
 
 TEST_F(SimulatedCalls, PackageEventsRunOnAnotherThreadUntilRevoked) {
@@ -396,6 +411,81 @@ TEST(SimulatedToasts, DocumentsKeepWellFormedTextAndShownToastsAreRecorded) {
   EXPECT_EQ(shown[0].xml, u"<toast><text>1 &lt; 2</text></toast>");
   EXPECT_EQ(shown[0].priority, 1);
   win32sim::clearShownToasts();
+}
+
+} // namespace
+
+namespace {
+
+// The handles of the signature calls are the stand-in's own: each is released exactly once.
+TEST_F(SimulatedCalls, SignerCallsHandOutTheFilesSignerAndReleaseTheirHandles) {
+  QTemporaryDir dir;
+  const std::string signedFile = dir.filePath("signed.exe").toStdString();
+  testsupport::writeFile(signedFile, "MZ");
+  win32sim::SimulatedMachine::instance().signers[signedFile] = {.subject = "CN=Signer",
+                                                                .thumbprint = {1, 2, 3}};
+  const std::u16string path = u16(signedFile.c_str());
+  DWORD encoding = 0;
+  HCERTSTORE store = nullptr;
+  HCRYPTMSG message = nullptr;
+  ASSERT_TRUE(CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+                               CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, nullptr, nullptr, &store, &message,
+                               nullptr));
+  DWORD size = 0;
+  ASSERT_TRUE(CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size));
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, info.data(), &size));
+  const auto *signer = reinterpret_cast<const CMSG_SIGNER_INFO *>(info.data());
+  CERT_INFO wanted{};
+  wanted.Issuer = signer->Issuer;
+  wanted.SerialNumber = signer->SerialNumber;
+  PCCERT_CONTEXT certificate = CertFindCertificateInStore(store, encoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
+  ASSERT_NE(certificate, nullptr);
+  const DWORD units = CertNameToStrW(X509_ASN_ENCODING, &certificate->pCertInfo->Subject, CERT_X500_NAME_STR, nullptr, 0);
+  ASSERT_EQ(units, 10u);
+  std::u16string subject(units, u'\0');
+  EXPECT_EQ(CertNameToStrW(X509_ASN_ENCODING, &certificate->pCertInfo->Subject, CERT_X500_NAME_STR, subject.data(),
+                           units),
+            units);
+  EXPECT_EQ(subject, std::u16string(u"CN=Signer\0", 10));
+  std::array<BYTE, 3> hash{};
+  DWORD hashSize = DWORD(hash.size());
+  ASSERT_TRUE(CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash.data(), &hashSize));
+  EXPECT_EQ(hash, (std::array<BYTE, 3>{1, 2, 3}));
+
+  EXPECT_TRUE(CertFreeCertificateContext(certificate));
+  EXPECT_FALSE(CertFreeCertificateContext(certificate));
+  EXPECT_TRUE(CryptMsgClose(message));
+  EXPECT_TRUE(CertCloseStore(store, 0));
+  EXPECT_FALSE(CertCloseStore(store, 0));
+
+  // An unsigned file has no signature to query.
+  const std::string plain = dir.filePath("plain.exe").toStdString();
+  testsupport::writeFile(plain, "MZ");
+  EXPECT_FALSE(CryptQueryObject(CERT_QUERY_OBJECT_FILE, u16(plain.c_str()).c_str(),
+                                CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED, CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding,
+                                nullptr, nullptr, &store, &message, nullptr));
+}
+
+TEST_F(SimulatedCalls, TheShutdownPrivilegeMustBeAssignedAndEnabled) {
+  win32sim::SimulatedMachine &machine = win32sim::SimulatedMachine::instance();
+  EXPECT_FALSE(ExitWindowsEx(EWX_POWEROFF, 0)) << "not enabled yet";
+  EXPECT_TRUE(ExitWindowsEx(EWX_LOGOFF, 0));
+
+  for (const bool assigned : {false, true}) {
+    machine.shutdownPrivilegeAssigned = assigned;
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    TOKEN_PRIVILEGES privileges{1, {{{}, SE_PRIVILEGE_ENABLED}}};
+    ASSERT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
+    // Succeeds either way; only the last error tells.
+    EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), assigned ? ERROR_SUCCESS : ERROR_NOT_ALL_ASSIGNED);
+    EXPECT_TRUE(CloseHandle(token));
+    EXPECT_FALSE(CloseHandle(token));
+    EXPECT_EQ(ExitWindowsEx(EWX_REBOOT, 0) != FALSE, assigned);
+  }
+  EXPECT_EQ(machine.exitWindowsCalls.size(), 2u);
 }
 
 } // namespace

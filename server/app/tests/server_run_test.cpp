@@ -21,6 +21,10 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/platform/windows/tray_service_windows.h"
+#include "server/platform/windows/windows_power_manager.h"
+#include "server/desktop/abstract_power_manager.h"
+#include "server/desktop/media_control.h"
+#include "server/desktop/wallpaper_manager.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
 #include "tests/support/wait_until.h"
@@ -334,6 +338,44 @@ TEST(ServerRun, TheWindowManagerSeesTheDesktopAndQuitClosesAnApplicationsWindows
   EXPECT_EQ(windowRun.titles, std::vector<QString>{QStringLiteral("Notes - todo.txt")});
   EXPECT_TRUE(windowRun.runtimeMade);
   EXPECT_EQ(windowRun.closeRequests, 1u);
+}
+
+// Which backends the start-up gave the machine's services.
+struct SystemServicesRun {
+  bool windowsPower = false;
+  QString audioId;
+  QString mediaId;
+  bool wallpaperSupported = false;
+  bool powerProvider = false;
+};
+SystemServicesRun systemRun;
+
+void recordSystemServicesOnceStarted() {
+  QTimer::singleShot(10, [] {
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    if (!registry || !registry->appContext())
+      return recordSystemServicesOnceStarted();
+    if (PowerManagerHolder *power = registry->powerManager())
+      systemRun.windowsPower = dynamic_cast<WindowsPowerManager *>(power->manager.get()) != nullptr;
+    systemRun.audioId = registry->audioControl()->control().id();
+    systemRun.mediaId = registry->mediaControl()->control().id();
+    systemRun.wallpaperSupported = registry->wallpaperManager()->isSupported();
+    for (const RootProvider *provider : registry->rootItemManager()->providers())
+      systemRun.powerProvider = systemRun.powerProvider || provider->uniqueId() == QStringLiteral("power");
+    QCoreApplication::exit(0);
+  });
+}
+
+TEST(ServerRun, TheMachinesServicesRunOnTheirWindowsBackends) {
+  testsupport::TempProfile profile;
+  win32sim::SimulatedDesktop::instance().reset();
+  qAddPreRoutine(recordSystemServicesOnceStarted);
+  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  EXPECT_TRUE(systemRun.windowsPower);
+  EXPECT_EQ(systemRun.audioId, QStringLiteral("wasapi"));
+  EXPECT_EQ(systemRun.mediaId, QStringLiteral("smtc"));
+  EXPECT_TRUE(systemRun.wallpaperSupported);
+  EXPECT_TRUE(systemRun.powerProvider);
 }
 
 int main(int argc, char **argv) {

@@ -168,10 +168,11 @@ TEST(LinkProgramTest, AProviderLinkOpensItsSearch) {
   EXPECT_EQ(described->searchPlaceholder, "Search Applications");
   EXPECT_EQ(described->searchText, "ex");
 
-  // Start-up registered the window commands; without a power manager there are no power commands.
+  // Start-up registered the window commands, and the power commands over the Windows power manager.
   const ProgramRun listed = s.orvanta({"cmd", "ls"});
   EXPECT_TRUE(listed.standardOutput.contains("\nwm:switch-windows\n")) << listed.standardOutput.toStdString();
-  EXPECT_FALSE(listed.standardOutput.contains("power:"));
+  EXPECT_TRUE(listed.standardOutput.contains("\npower:power-off\n")) << listed.standardOutput.toStdString();
+  EXPECT_TRUE(listed.standardOutput.contains("\npower:lock\n")) << listed.standardOutput.toStdString();
 }
 
 } // namespace

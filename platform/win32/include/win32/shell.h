@@ -54,6 +54,7 @@ using REFKNOWNFOLDERID = const KNOWNFOLDERID &;
 inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
 inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+inline constexpr DWORD CLSCTX_ALL = 0x17;
 inline constexpr DWORD STGM_READ = 0x0;
 
 struct IUnknown {

@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -73,6 +74,8 @@ struct VersionString {
 struct VersionInfo {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> translations{};
   std::vector<VersionString> strings{};
+  // The fixed file version (major, minor, build, revision) that "\\" gives; none: no fixed part.
+  std::optional<std::array<std::uint16_t, 4>> fileVersion{};
 
   bool operator==(const VersionInfo &) const = default;
 };

@@ -312,7 +312,18 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
 // Copies the resource into `data` (`length` bytes, at least what GetFileVersionInfoSizeW gave).
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD length, LPVOID data);
-// A value of a copied resource: "\VarFileInfo\Translation" gives the translations as pairs of
+// The fixed part of a version resource; only the fields our code reads.
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+};
+
+// A value of a copied resource: "\" gives its VS_FIXEDFILEINFO (FALSE without one);
+// "\VarFileInfo\Translation" gives the translations as pairs of
 // WORDs (language, code page) and `length` in bytes; "\StringFileInfo\LLLLCCCC\Key" (language
 // and code page as hexadecimal digits, any case) a zero-terminated wide text and `length` in
 // units including the zero. `buffer` points into `block`. FALSE when there is no such value.

@@ -100,7 +100,6 @@ BOOL UnhookWinEvent(HWINEVENTHOOK hook);
 
 // --- Virtual desktops -------------------------------------------------------------------------
 
-inline constexpr DWORD CLSCTX_ALL = 0x17;
 inline const GUID GUID_NULL{};
 
 struct IVirtualDesktopManager : IUnknown {

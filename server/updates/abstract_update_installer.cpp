@@ -1,0 +1,1 @@
+#include "server/updates/abstract_update_installer.h"
