@@ -61,7 +61,10 @@
 #include "server/ai/providers/openai_provider.h"
 #include "server/ai/providers/openrouter_provider.h"
 #include "server/ai/tool_registry.h"
+#include "server/ai/chat/ai_extension.h"
 #include "server/ai/chat/attachment_model.h"
+#include "server/ai/chat/chat_window.h"
+#include "server/ai/chat/quick_ai_availability.h"
 #include "server/ai/chat/file_attachment.h"
 #include "server/ai/tools/builtin_tools.h"
 #include "server/calculator/calculator_service.h"
@@ -244,6 +247,7 @@ void registerQmlSingletons() {
   registerExtensionViewQmlTypes();
   registerMarkdownQmlTypes();
   registerChatQmlTypes();
+  registerChatWindowQmlTypes();
   registerOAuthQmlTypes();
   registerStoreQmlTypes();
   registerRootQmlTypes();
@@ -298,6 +302,9 @@ public:
     m_configShortcuts.reset();
     // The context's controllers, in the reverse of their creation.
     m_registry.setAppContext(std::unique_ptr<AppContextBox>());
+    // An open chat window stops its answer and goes with its sessions.
+    delete m_appContext.chat;
+    m_appContext.chat = nullptr;
     delete m_appContext.overlay;
     m_appContext.overlay = nullptr;
     delete m_appContext.navigation;
@@ -642,18 +649,13 @@ private:
   }
 
   // The AI service, the local model registry, the conversation store, then the tool registry last.
-  // The provider entries follow the configuration until the AI extension's preferences hook takes
-  // them over. The tool registry collects the root providers' tools once they are registered and
-  // reloaded.
+  // The provider entries come from the AI extension's preferences hook, from the registration of
+  // its root provider on. The tool registry collects the root providers' tools once they are
+  // registered and reloaded.
   void registerAi() {
     m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), aiProviderFactory()));
     AI::Service *ai = m_registry.ai();
     config::Manager *config = m_registry.config();
-    ai->setProviderEntries(AI::configuredProviders(config->value()));
-    QObject::connect(config, &config::Manager::configChanged, ai,
-                     [ai](const config::ConfigValue &next, const config::ConfigValue &) {
-                       ai->setProviderEntries(AI::configuredProviders(next));
-                     });
     preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };
     preferenceSources().aiProvider = [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); };
     // The built-in local provider will stand on it; the catalogue and its downloads work already.
@@ -690,6 +692,8 @@ private:
     // Its commands follow what the window manager can do, asked once here.
     manager->addProvider(
         std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));
+    // Adopting it hands the AI service its configured providers, and every later change too.
+    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<AiExtension>()));
     // The catalogue's last built-in extension.
     manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<MediaExtension>()));
     // One scan of the installed bundles, which also logs those that do not load.
@@ -718,6 +722,7 @@ private:
     m_appContext.navigation->setLaunchGuard(std::make_shared<ExtensionLaunchGuard>(m_registry.extensionManager()));
     m_appContext.overlay = new OverlayController(&m_appContext);
     m_appContext.services = &m_registry;
+    m_appContext.chat = new ChatWindowController(&m_appContext);
     // Background work (headless extension runs) finds the controllers here.
     m_registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&m_appContext}));
     // Shell code from outside asks in the launcher window before it runs.
@@ -822,7 +827,23 @@ private:
     installWindowInput(
         std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+    installAskAIAvailability();
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
+  }
+
+  // Ask AI follows the default model, the providers' models and the Quick AI item's state.
+  void installAskAIAvailability() {
+    AI::Service *ai = m_registry.ai();
+    config::Manager *config = m_registry.config();
+    RootItemManager *rootItems = m_registry.rootItemManager();
+    if (!ai || !config || !rootItems)
+      return;
+    LauncherWindow *launcher = m_launcherWindow.get();
+    launcher->setAskAIAvailability(std::make_shared<QuickAIAvailability>(*config, *rootItems, *ai));
+    const auto update = [launcher] { launcher->updateAskAIAvailability(); };
+    QObject::connect(ai, &AI::Service::modelsChanged, launcher, update);
+    QObject::connect(config, &config::Manager::configChanged, launcher, update);
+    QObject::connect(rootItems, &RootItemManager::itemsChanged, launcher, update);
   }
 
   // The first-run window, until its last step has been completed once.

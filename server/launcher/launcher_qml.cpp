@@ -9,6 +9,7 @@
 #include "server/launcher/completion_model.h"
 #include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/edit_keywords_view_host.h"
+#include "server/launcher/hud_bridge.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/list_view_host.h"
 #include "server/launcher/navigation_controller.h"
@@ -41,5 +42,12 @@ void registerLauncherQmlTypes() {
     if (launcher)
       QJSEngine::setObjectOwnership(launcher, QJSEngine::CppOwnership);
     return launcher;
+  });
+  // The launcher window's engine gets its bridge unless ORVANTA_DISABLE_HUD was set.
+  qmlRegisterSingletonType<HudBridge>("Orvanta", 1, 0, "Hud", [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+    HudBridge *hud = qmlSingletonInstances().find<HudBridge>(engine);
+    if (hud)
+      QJSEngine::setObjectOwnership(hud, QJSEngine::CppOwnership);
+    return hud;
   });
 }

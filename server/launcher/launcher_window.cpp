@@ -12,13 +12,16 @@
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/action_panel_controller.h"
 #include "server/launcher/alert_model.h"
+#include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/base_view.h"
+#include "server/launcher/hud_bridge.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_position.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -95,8 +98,9 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
       cancelCommandHold();
   });
 
-  // No HUD bridge exists yet: HUD requests reach nobody here, whatever ORVANTA_DISABLE_HUD says.
   loadWindows(sources);
+  if (!qEnvironmentVariableIsSet("ORVANTA_DISABLE_HUD"))
+    createHud(sources.hudWindow);
 
   connectNavigation();
   connectServices();
@@ -110,6 +114,23 @@ LauncherWindow::~LauncherWindow() {
     m_window->disconnect(this);
   }
   m_engine.reset();
+}
+
+void LauncherWindow::createHud(const QUrl &source) {
+  m_hud = new HudBridge(this);
+  qmlSingletonInstances().insert(m_engine.get(), m_hud);
+  NavigationController *navigation = m_context.navigation;
+  connect(navigation, &NavigationController::showHudRequested, m_hud, &HudBridge::show);
+  connect(navigation, &NavigationController::dictationHudRequested, m_hud, &HudBridge::showDictation);
+  // Without its window the bridge still follows every request; nothing is drawn.
+  const QString file = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
+  if (source.isEmpty())
+    return;
+  if (!QFileInfo::exists(file)) {
+    qCInfo(lcLauncherWindow).noquote() << "Launcher: no HUD window component at" << source.toString();
+    return;
+  }
+  m_engine->load(source);
 }
 
 void LauncherWindow::connectAskAIInputs() {
@@ -359,10 +380,13 @@ void LauncherWindow::setCompacted(bool compacted) {
 
 void LauncherWindow::expand() { setCompacted(false); }
 
+void LauncherWindow::setAskAIAvailability(std::shared_ptr<const AbstractAskAIAvailability> availability) {
+  m_askAIAvailability = std::move(availability);
+  updateAskAIAvailability();
+}
+
 void LauncherWindow::updateAskAIAvailability() {
-  // Asking AI needs a default model that the AI service reports able to complete; no AI service
-  // exists yet, so it is never available.
-  m_askAIAvailable = false;
+  m_askAIAvailable = m_askAIAvailability && m_askAIAvailability->available();
   updateCanAskAI();
 }
 
@@ -604,8 +628,7 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
 }
 
 void LauncherWindow::handleTab() {
-  // Tab at the root opens Quick AI with the query while canAskAI holds. Asking AI needs the AI
-  // service, which does not exist yet, so canAskAI never holds until it does.
+  // Tab at the root opens Quick AI with the query while canAskAI holds.
   NavigationController *navigation = m_context.navigation;
   if (!m_canAskAI || !navigation->isAtRoot())
     return;

@@ -2,8 +2,10 @@
 // "Launcher". It owns that engine and the launcher window loaded into it, the two action panel
 // controllers and the alert model the window shows, and turns the navigation controller's state,
 // the toast, the overlay, the file chooser and the argument completer into flat QML properties and
-// signals. It shows, hides, activates and titles the platform window as the navigation controller
-// asks, and reports back when the window is shown, hidden or (de)activated by other means.
+// signals. Unless ORVANTA_DISABLE_HUD is set it also holds the HUD's bridge, the engine's
+// singleton "Hud", and loads the HUD window beside the launcher window. It shows, hides, activates
+// and titles the platform window as the navigation controller asks, and reports back when the
+// window is shown, hidden or (de)activated by other means.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
@@ -30,10 +32,12 @@
 
 #include <memory>
 
+class AbstractAskAIAvailability;
 class ActionPanelController;
 class AlertModel;
 class ApplicationContext;
 class ConfigBridge;
+class HudBridge;
 class NavigationController;
 class QQmlApplicationEngine;
 class QKeyEvent;
@@ -173,6 +177,8 @@ public:
   QQuickWindow *window() const;
   QString baseTitle() const { return m_baseTitle; }
   ConfigBridge *configBridge() const { return m_configBridge; }
+  // Null when ORVANTA_DISABLE_HUD was set at construction.
+  HudBridge *hud() const { return m_hud; }
   // Runs while Control alone is held, until the hold shows.
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
 
@@ -205,6 +211,11 @@ public:
   Q_INVOKABLE void updateWindowDrag();
   Q_INVOKABLE void endWindowDrag();
   Q_INVOKABLE void registerDragOverlay(QQuickWindow *window);
+
+  // Installed by the start-up; without one Ask AI is never offered.
+  void setAskAIAvailability(std::shared_ptr<const AbstractAskAIAvailability> availability);
+  // Re-reads the answer; the start-up runs it when models, configuration or root items change.
+  void updateAskAIAvailability();
 
   // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
   Q_INVOKABLE void handleTab();
@@ -257,12 +268,12 @@ protected:
 private:
   void connectAskAIInputs();
   void loadWindows(const WindowSources &sources);
+  void createHud(const QUrl &source);
   void connectNavigation();
   void connectServices();
 
   void syncCurrentView();
   void updateCompacted();
-  void updateAskAIAvailability();
   void updateCanAskAI();
   void setCompacted(bool compacted);
   void setCanAskAI(bool value);
@@ -298,6 +309,8 @@ private:
   ActionPanelController *m_footerPanel = nullptr;
   AlertModel *m_alertModel = nullptr;
   ConfigBridge *m_configBridge = nullptr;
+  HudBridge *m_hud = nullptr;
+  std::shared_ptr<const AbstractAskAIAvailability> m_askAIAvailability;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   QPointer<QQuickWindow> m_window;

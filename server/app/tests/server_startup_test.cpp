@@ -323,3 +323,19 @@ TEST(ServerStartup, SchedulesIntervalCommandsOfInstalledExtensions) {
   EXPECT_EQ(listed.exitCode, 0) << listed.standardError.toStdString();
   EXPECT_TRUE(listed.standardOutput.split('\n').contains("@acme/ticker:refresh")) << listed.standardOutput.toStdString();
 }
+
+namespace {
+
+// The built-in "ai" extension is registered at start-up with its four commands.
+TEST(ServerStartup, ListsTheAiExtensionsCommands) {
+  TempProfile profile;
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  const auto listed = testsupport::runProgram(QStringLiteral("orvanta"), {"cmd", "ls"}, profile.environment());
+  EXPECT_EQ(listed.exitCode, 0) << listed.standardError.toStdString();
+  const QList<QByteArray> lines = listed.standardOutput.split('\n');
+  for (const char *id : {"ai:quick", "ai:chat", "ai:last-chat", "ai:conversations"})
+    EXPECT_TRUE(lines.contains(id)) << id << "\n" << listed.standardOutput.toStdString();
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "server/launcher/actions.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
+#include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/section_list_model.h"
@@ -326,6 +327,23 @@ void LauncherFixture::setSearchRedacted(bool redacted) { m_launcher->nav().setSe
 void LauncherFixture::setSearchInteractive(bool interactive) { m_launcher->nav().setSearchInteractive(interactive); }
 
 void LauncherFixture::setSearchText(const QString &text) { m_launcher->nav().setSearchText(text); }
+
+namespace {
+
+class FixedAskAIAvailability : public AbstractAskAIAvailability {
+public:
+  explicit FixedAskAIAvailability(bool available) : m_available(available) {}
+  bool available() const override { return m_available; }
+
+private:
+  bool m_available;
+};
+
+} // namespace
+
+void LauncherFixture::setAskAIAvailable(bool available) {
+  m_launcher->launcher().setAskAIAvailability(std::make_shared<FixedAskAIAvailability>(available));
+}
 
 QString LauncherFixture::searchText() const { return m_launcher->nav().searchText(); }
 

@@ -65,6 +65,8 @@ public:
   Q_INVOKABLE void setSearchRedacted(bool redacted);
   Q_INVOKABLE void setSearchInteractive(bool interactive);
   Q_INVOKABLE void setSearchText(const QString &text);
+  // Whether the launcher may offer Ask AI, as a model and the Quick AI item would allow it.
+  Q_INVOKABLE void setAskAIAvailable(bool available);
   Q_INVOKABLE QString searchText() const;
   // `args` holds maps with "name", "type", "placeholder", "required" and "data" (maps with
   // "title" and "value").

@@ -112,6 +112,26 @@ TestCase {
         picture(b, "arguments");
     }
 
+    function test_askAIHint() {
+        launcherFixture.setAskAIAvailable(true);
+        const b = band();
+        launcherFixture.setSearchText("what is a pangram");
+        tryCompare(Launcher, "canAskAI", true);
+        const hint = findChild(b, "tabHint");
+        verify(hint.visible);
+        picture(b, "ask_ai");
+        // The hint is drawn right of the text, apart from the background.
+        const origin = hint.mapToItem(b, 0, 0);
+        let found = false;
+        for (let x = origin.x; x < origin.x + hint.width && !found; ++x)
+            for (let y = origin.y; y < origin.y + hint.height && !found; ++y)
+                found = !Qt.colorEqual(pixels.pixel("header_ask_ai", x, y), Theme.background);
+        verify(found);
+        launcherFixture.setSearchText("");
+        launcherFixture.setAskAIAvailable(false);
+        compare(Launcher.canAskAI, false);
+    }
+
     function test_accessoryDropdown() {
         launcherFixture.pushView({ placeholder: "Search files...", accessory: Qt.resolvedUrl("data/DropdownAccessory.qml") });
         const b = band();
