@@ -16,14 +16,21 @@ public:
   bool powerOff() override;
   bool canReboot() const override { return true; }
   bool reboot() override;
+  // Windows has no restart of the session alone.
+  bool canSoftReboot() const override { return false; }
+  bool softReboot() override { return false; }
   bool canSleep() const override;
   bool sleep() override;
+  // Suspending is sleeping here.
+  bool canSuspend() const override { return canSleep(); }
+  bool suspend() override { return sleep(); }
   bool canHibernate() const override;
   bool hibernate() override;
   bool canLock() const override { return true; }
   bool lock() override;
   bool canLogOut() const override { return true; }
   bool logOut() override;
+  QString backendId() const override { return QStringLiteral("windows"); }
 };
 
 // What kind of machine this is, for the usage report: "desktop", "laptop", "other" or

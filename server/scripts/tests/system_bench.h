@@ -65,14 +65,19 @@ public:
   bool powerOff() override { return act("power-off"); }
   bool canReboot() const override { return can; }
   bool reboot() override { return act("reboot"); }
+  bool canSoftReboot() const override { return can; }
+  bool softReboot() override { return act("soft-reboot"); }
   bool canSleep() const override { return can; }
   bool sleep() override { return act("sleep"); }
+  bool canSuspend() const override { return can; }
+  bool suspend() override { return act("suspend"); }
   bool canHibernate() const override { return can && hibernates; }
   bool hibernate() override { return act("hibernate"); }
   bool canLock() const override { return can; }
   bool lock() override { return act("lock"); }
   bool canLogOut() const override { return can; }
   bool logOut() override { return act("logout"); }
+  QString backendId() const override { return QStringLiteral("fake"); }
 
 private:
   bool act(const char *name) {

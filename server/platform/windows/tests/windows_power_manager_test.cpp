@@ -88,6 +88,22 @@ TEST_F(WindowsPowerManagerTest, SleepHibernateAndLockCallThePlatform) {
   EXPECT_FALSE(m_power.hibernate());
 }
 
+TEST_F(WindowsPowerManagerTest, TheSessionRestartIsRefusedAndSuspendSleeps) {
+  machine().powerCapabilities = SYSTEM_POWER_CAPABILITIES{};
+  EXPECT_FALSE(m_power.canSuspend());
+  machine().powerCapabilities.SystemS3 = 1;
+  EXPECT_TRUE(m_power.canSuspend());
+  EXPECT_FALSE(m_power.canSoftReboot());
+
+  EXPECT_FALSE(m_power.softReboot());
+  EXPECT_TRUE(machine().exitWindowsCalls.empty());
+  EXPECT_TRUE(machine().suspendCalls.empty());
+
+  EXPECT_TRUE(m_power.suspend());
+  EXPECT_EQ(machine().suspendCalls, (std::vector<SuspendCall>{{false, false, false}}));
+  EXPECT_EQ(m_power.backendId(), QStringLiteral("windows"));
+}
+
 TEST(WindowsChassisTypeTest, PlatformRolesNameTheChassis) {
   const std::vector<std::pair<POWER_PLATFORM_ROLE, QString>> cases = {
       {PlatformRoleUnspecified, QStringLiteral("unknown")}, {PlatformRoleDesktop, QStringLiteral("desktop")},
