@@ -5,7 +5,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -181,10 +183,18 @@ TEST(DocumentSearchTest, AResultMadeStaleWhileItsJobRanIsDropped) {
   TestedSearch tested({{"old match"}});
   tested.search.setQuery(QStringLiteral("match"));
   QSignalSpy results(&tested.search, &DocumentSearch::resultsChanged);
-  tested.search.expireTimerForTesting(); // the job is on its way
+  // Every pool thread held, so the job waits in the queue until the change has come.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  QSemaphore gate;
+  const int threads = pool->maxThreadCount();
+  for (int i = 0; i < threads; ++i)
+    pool->start([&gate] { gate.acquire(); });
+  tested.search.expireTimerForTesting();
   tested.model.change(0, {"no longer"});
-  QThreadPool::globalInstance()->waitForDone();
-  testsupport::settle(std::chrono::milliseconds(50));
+  gate.release(threads);
+  pool->waitForDone();
+  // Only the job's answer, never the restarted timer: timers are left to the next settle.
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(results.count(), 0) << "the stale result was not shown";
   EXPECT_TRUE(tested.search.busy());
   tested.settle();
