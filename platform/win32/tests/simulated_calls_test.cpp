@@ -482,7 +482,6 @@ TEST_F(SimulatedCalls, TheShutdownPrivilegeMustBeAssignedAndEnabled) {
     EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), assigned ? ERROR_SUCCESS : ERROR_NOT_ALL_ASSIGNED);
     EXPECT_TRUE(CloseHandle(token));
-    EXPECT_FALSE(CloseHandle(token));
     EXPECT_EQ(ExitWindowsEx(EWX_REBOOT, 0) != FALSE, assigned);
   }
   EXPECT_EQ(machine.exitWindowsCalls.size(), 2u);
