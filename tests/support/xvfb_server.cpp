@@ -27,9 +27,11 @@ XvfbServer::XvfbServer(QSize screenSize) : m_size(screenSize) {
 
 bool XvfbServer::start() {
   m_process.setStandardErrorFile(m_framebuffer.filePath(QStringLiteral("xvfb.log")), QIODevice::Append);
-  // The display number comes on standard output once the server accepts clients.
+  // The display number comes on standard output once the server accepts clients. -noreset: by
+  // default the server resets when its last client leaves, and a program started again at that
+  // moment (a restart test) finds no display to connect to.
   m_process.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  {QStringLiteral("-noreset"), QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                    QStringLiteral("%1x%2x24").arg(m_size.width()).arg(m_size.height()),
                    QStringLiteral("-fbdir"), m_framebuffer.path(), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                    QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("+extension"),
