@@ -1,7 +1,8 @@
 // Formula rendering: the math thread's start (MathJax loaded into a fresh script engine), the
 // first formula of a fresh engine (its code still cold), and a warm inline formula through the
 // whole render path (MathJax layout, canvas, SVG painting, registry) with a formula not seen
-// before in every sample, and MathJax's share of it alone. p50 and p99 per sample.
+// before in every sample, and MathJax's share of it alone. p50 and p99 per sample. Last, the
+// longest formula allowed.
 #include "bench/bench_stats.h"
 #include "server/markdown/markdown_math.h"
 #include "server/markdown/mathjax_engine.h"
@@ -78,6 +79,27 @@ void BM_WarmMathJaxLayout(benchmark::State &state) {
   state.counters["p99_ms"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_WarmMathJaxLayout)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The longest formula the renderer takes (8,192 characters): the math thread is held this long,
+// and every other formula waits behind it.
+void BM_LongestFormulaLayout(benchmark::State &state) {
+  math::MathJaxEngine &engine = math::MathJaxEngine::instance();
+  engine.warmUp();
+  QString latex;
+  for (int i = 0; latex.size() < 8192 - 32; ++i)
+    latex += QStringLiteral("x_{%1}^{2} + \\frac{a}{b} + ").arg(i % 10);
+  latex += QStringLiteral("y");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!engine.texToSvg(latex, false))
+      throw std::runtime_error("the longest formula failed");
+    samples.push_back(elapsedMs(timer));
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+}
+BENCHMARK(BM_LongestFormulaLayout)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
