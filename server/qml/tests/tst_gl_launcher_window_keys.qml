@@ -47,6 +47,13 @@ TestCase {
         return findChild(w, name);
     }
 
+    // Open and holding the keyboard: a key sent any earlier can reach the window under it (the
+    // pop-up's own window takes the focus a moment after it opens, more so on a busy machine).
+    function popoverReady(w, name) {
+        const p = popover(w, name);
+        return p.opened && p.activeFocus;
+    }
+
     function searchInput(w) {
         return find(w, "searchInput");
     }
@@ -107,12 +114,12 @@ TestCase {
         const w = activeWindow();
         if (data.panel) {
             Launcher.actionPanel.toggle();
-            tryVerify(() => popover(w, "actionPanelPopover").opened);
+            tryVerify(() => popoverReady(w, "actionPanelPopover"));
         }
         if (data.footer) {
             launcherFixture.setFooterActions(actionTitles(2));
             Launcher.footerPanel.toggle();
-            tryVerify(() => popover(w, "footerMenuPopover").opened);
+            tryVerify(() => popoverReady(w, "footerMenuPopover"));
         }
         if (data.overlay)
             launcherFixture.setOverlayShown(true, overlayView);
@@ -132,7 +139,7 @@ TestCase {
         launcherFixture.setActions(actionTitles(3));
         const w = activeWindow();
         Launcher.actionPanel.toggle();
-        tryVerify(() => popover(w, "actionPanelPopover").opened);
+        tryVerify(() => popoverReady(w, "actionPanelPopover"));
         keyClick(Qt.Key_Escape, Qt.ShiftModifier);
         compare(navigatedBack.count, 1);
         verify(Launcher.atRoot);
