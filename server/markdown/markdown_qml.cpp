@@ -1,7 +1,10 @@
 #include "server/markdown/markdown_qml.h"
 
+#include "server/markdown/document_controller.h"
 #include "server/markdown/document_images.h"
+#include "server/markdown/document_layout.h"
 #include "server/markdown/document_model.h"
+#include "server/markdown/document_scope.h"
 #include "server/markdown/document_search.h"
 #include "server/markdown/document_table_model.h"
 #include "server/markdown/markdown_model.h"
@@ -25,4 +28,10 @@ void registerMarkdownQmlTypes() {
   qmlRegisterType<DocumentSearchHighlighter>("Orvanta", 1, 0, "DocumentSearchHighlighter");
   qmlRegisterUncreatableType<DocumentSearch>("Orvanta", 1, 0, "DocumentSearch",
                                              QStringLiteral("Use the document controller's search"));
+  qmlRegisterType<DocumentLayout>("Orvanta", 1, 0, "DocumentLayout");
+  qmlRegisterType<DocumentController>("Orvanta", 1, 0, "DocumentController");
+  qmlRegisterType<DocumentSelection>("Orvanta", 1, 0, "DocumentSelection");
+  qmlRegisterType<DocumentTextSelection>("Orvanta", 1, 0, "DocumentTextSelection");
+  qmlRegisterUncreatableType<DocumentScope>("Orvanta", 1, 0, "DocumentScope",
+                                            QStringLiteral("DocumentScope is an attached property"));
 }

@@ -21,6 +21,7 @@
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
+#include "server/qml/tests/document_fixture.h"
 #include "server/qml/tests/form_model_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -191,6 +192,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());
     engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("linkFixture"), new LinkFixture(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
   }
 
   // The launcher's windows and engine go while the application still exists.
