@@ -1,6 +1,15 @@
 #include "clients/bridges/local_socket_transport.h"
 
+#include "common/paths.h"
+
+#include <QDeadlineTimer>
 #include <QIODevice>
+#include <QLocalSocket>
+
+#include <algorithm>
+#include <filesystem>
+#include <format>
+#include <system_error>
 
 namespace bridges {
 
@@ -26,6 +35,23 @@ ipc::Result<void> feedFrames(ipc::FrameReader &frames, std::string_view bytes,
     if (!(*next)->empty())
       onFrame(**next);
   }
+}
+
+std::optional<std::string> endpointRefusal(const std::string &name, const std::string &address) {
+  if (core::localEndpointIsPrivate(name))
+    return std::nullopt;
+  std::error_code error;
+  if (std::filesystem::symlink_status(std::filesystem::path(address).parent_path(), error).type() ==
+      std::filesystem::file_type::not_found)
+    return std::nullopt; // no server has made it: the connect reports that
+  return std::format("{}: the endpoint's folder is not private to the current user", address);
+}
+
+void flushPendingWrites(QLocalSocket &socket, std::chrono::milliseconds limit) {
+  const QDeadlineTimer deadline(limit);
+  while (socket.state() == QLocalSocket::ConnectedState && socket.bytesToWrite() > 0 && !deadline.hasExpired())
+    if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
+      break;
 }
 
 } // namespace bridges

@@ -8,10 +8,14 @@
 #include "common/ipc_rpc_transport.h"
 #include "common/result.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class QIODevice;
+class QLocalSocket;
 
 namespace bridges {
 
@@ -33,5 +37,14 @@ private:
 // connection.
 ipc::Result<void> feedFrames(ipc::FrameReader &frames, std::string_view bytes,
                              const std::function<void(std::string_view frame)> &onFrame);
+
+// Why the endpoint `name` at `address` may not be used although it exists; nothing when it may be
+// tried. A socket in a folder that is not the user's own and closed to others may be anyone's,
+// posing as our server.
+std::optional<std::string> endpointRefusal(const std::string &name, const std::string &address);
+
+// Sends what the socket still holds, for at most `limit`: a program that ends at once after its
+// loop would otherwise lose the last frames it wrote.
+void flushPendingWrites(QLocalSocket &socket, std::chrono::milliseconds limit);
 
 } // namespace bridges

@@ -20,17 +20,13 @@
 #include "win32/console.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocalSocket>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <format>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -48,28 +44,6 @@ constexpr int kConnectTimeoutMs = 3000;
 constexpr std::chrono::milliseconds kFinalFlushLimit{1000};
 
 void writeToExtension(std::string_view body) { bridges::writeNativeMessage(stdout, body); }
-
-// Why the endpoint may not be used although it exists; nothing when it may be tried. A socket in a
-// folder that is not the user's own and closed to others may be anyone's, posing as our server: it
-// would be told every tab the browser has open.
-std::optional<std::string> endpointRefusal(const std::string &name, const std::string &address) {
-  if (core::localEndpointIsPrivate(name))
-    return std::nullopt;
-  std::error_code error;
-  if (std::filesystem::symlink_status(std::filesystem::path(address).parent_path(), error).type() ==
-      std::filesystem::file_type::not_found)
-    return std::nullopt; // no server has made it: the connect reports that
-  return std::format("{}: the endpoint's folder is not private to the current user", address);
-}
-
-// Sends what the socket still holds, within the limit, so that an answer written just before the
-// end reaches the server.
-void flushBeforeExit(QLocalSocket &socket) {
-  const QDeadlineTimer deadline(kFinalFlushLimit);
-  while (socket.state() == QLocalSocket::ConnectedState && socket.bytesToWrite() > 0 && !deadline.hasExpired())
-    if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
-      break;
-}
 
 } // namespace
 
@@ -90,7 +64,7 @@ int main(int argc, char **argv) {
 
   const std::string name = core::serverPipeName();
   const std::string address = core::localEndpointAddress(name);
-  if (const auto refusal = endpointRefusal(name, address)) {
+  if (const auto refusal = bridges::endpointRefusal(name, address)) {
     bridges::printDiagnostic(std::format("Failed to connect to orvanta server: {}", *refusal));
     return 1;
   }
@@ -154,7 +128,7 @@ int main(int argc, char **argv) {
   bridges::printDiagnostic("Listening for messages...");
   const int status = application.exec();
   bridges::printDiagnostic("Native host is exiting.");
-  flushBeforeExit(socket);
+  bridges::flushPendingWrites(socket, kFinalFlushLimit);
   std::fflush(stdout);
   std::_Exit(status);
 }

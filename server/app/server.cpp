@@ -51,6 +51,7 @@
 #include "server/ai/local_model_registry.h"
 #include "server/ai/provider_types.h"
 #include "server/ai/acp/acp_provider.h"
+#include "server/ai/mcp/mcp_server.h"
 #include "server/ai/providers/audiocpp_provider.h"
 #include "server/ai/providers/groq_provider.h"
 #include "server/ai/providers/lemonade_provider.h"
@@ -758,6 +759,11 @@ private:
       context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config(), &loadIpcAttachment);
     if (FileService *files = m_registry.fileService())
       context.fileSearch = fileSearchThrough(*files);
+    // Each orvanta-mcp bridge gets an MCP server of its own over the registered tools.
+    if (AI::ToolRegistry *tools = m_registry.toolRegistry())
+      context.createMcpServer = [tools](QObject *parent) -> AbstractIpcMcpServer * {
+        return new AI::McpServer(*tools, parent);
+      };
     m_ipcServer = std::make_unique<IpcCommandServer>(std::move(context));
     if (!m_ipcServer->listen(core::serverPipeName()))
       qCCritical(lcServer, "Failed to open the IPC endpoint: orvanta and the other client programs cannot reach "

@@ -124,6 +124,7 @@ template std::expected<std::string, std::string> decode<std::string>(std::string
 
 template std::expected<std::string, std::string> encode<NewSessionRequest>(const NewSessionRequest &);
 template std::expected<std::string, std::string> encode<PromptRequest>(const PromptRequest &);
+template std::expected<std::string, std::string> encode<std::string>(const std::string &);
 template std::expected<std::string, std::string> encode<SessionIdRequest>(const SessionIdRequest &);
 template std::expected<std::string, std::string> encode<SetConfigOptionRequest>(const SetConfigOptionRequest &);
 

@@ -19,7 +19,8 @@ namespace AI::acp {
 // std::string (one JSON string, as its text).
 template <class T> std::expected<T, std::string> decode(std::string_view json);
 
-// Compact JSON of NewSessionRequest or PromptRequest, or the encoding error.
+// Compact JSON of NewSessionRequest, PromptRequest or std::string (one JSON string), or the
+// encoding error.
 template <class T> std::expected<std::string, std::string> encode(const T &record);
 // SessionIdRequest and SetConfigOptionRequest: "{}" should the encoding ever fail.
 std::string encodeOrEmpty(const SessionIdRequest &record);

@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 #include "common/paths.h"
+#include "server/ai/acp/acp_chat_stream.h"
 #include "server/ai/acp/acp_codec.h"
 #include "server/ai/ai_logging.h"
 #include "server/ai/json_line_process.h"
@@ -155,6 +156,11 @@ void AcpProvider::sendResult(std::string_view rawId, std::string_view result) {
     m_process->writeLine(std::format(R"({{"jsonrpc":"2.0","id":{},"result":{}}})", rawId, result));
 }
 
+void AcpProvider::notify(std::string_view method, std::string_view params) {
+  if (m_process)
+    m_process->writeLine(std::format(R"({{"jsonrpc":"2.0","method":"{}","params":{}}})", method, params));
+}
+
 void AcpProvider::handleLine(const std::string &line) {
   std::expected<acp::Message, std::string> message = acp::decode<acp::Message>(line);
   if (!message) {
@@ -165,7 +171,8 @@ void AcpProvider::handleLine(const std::string &line) {
     const std::string params = message->params.value_or(std::string("{}"));
     if (message->id)
       handleAgentRequest(*message->method, *message->id, params);
-    // Session updates belong to the turns; other notifications are not ours to read.
+    else if (*message->method == "session/update")
+      handleSessionUpdate(params);
     return;
   }
   if (!message->id)
@@ -185,12 +192,41 @@ void AcpProvider::handleLine(const std::string &line) {
 }
 
 void AcpProvider::handleAgentRequest(const std::string &method, const std::string &rawId, const std::string &params) {
-  static_cast<void>(method);
-  static_cast<void>(params);
-  // No file system, no terminal: the agent does its own work and asks nothing of the program.
+  if (method == "session/request_permission") {
+    handlePermissionRequest(rawId, params);
+    return;
+  }
+  // No file system, no terminal: the agent does its own work and asks nothing else of the program.
   if (m_process)
     m_process->writeLine(std::format(
         R"({{"jsonrpc":"2.0","id":{},"error":{{"code":-32601,"message":"Not supported by Orvanta"}}}})", rawId));
+}
+
+// The stream of the update's session, if it still exists, gets it; others go nowhere.
+void AcpProvider::handleSessionUpdate(const std::string &params) {
+  const std::expected<acp::SessionNotification, std::string> notification = acp::decode<acp::SessionNotification>(params);
+  if (!notification)
+    return;
+  if (notification->update.sessionUpdate == "config_option_update" && notification->update.configOptions)
+    applyOptions(notification->sessionId, *notification->update.configOptions);
+  const Session *session = findSession(notification->sessionId);
+  if (!session)
+    return;
+  if (AcpChatStream *stream = qobject_cast<AcpChatStream *>(session->stream.data()))
+    stream->handleUpdate(notification->update);
+}
+
+// Only a turn that still runs can put the question to the user; every other request is cancelled.
+void AcpProvider::handlePermissionRequest(const std::string &rawId, const std::string &params) {
+  const std::expected<acp::RequestPermissionRequest, std::string> request =
+      acp::decode<acp::RequestPermissionRequest>(params);
+  if (request)
+    if (const Session *session = findSession(request->sessionId))
+      if (AcpChatStream *stream = qobject_cast<AcpChatStream *>(session->stream.data())) {
+        stream->handlePermissionRequest(rawId, *request);
+        return;
+      }
+  sendResult(rawId, R"({"outcome":{"outcome":"cancelled"}})");
 }
 
 void AcpProvider::handleExit(const std::string &reason) {
@@ -614,14 +650,60 @@ void AcpProvider::discover() {
   });
 }
 
-// --- what agents do not do here ---
+// --- chat turns ---
 
 std::shared_ptr<AbstractChatCompletionStream> AcpProvider::createChatCompletion(const std::string &modelId,
                                                                                const ChatCompletionPayload &payload) {
-  static_cast<void>(modelId);
-  static_cast<void>(payload);
-  // Prompt turns are not wired up yet: no stream rather than one that never answers.
-  return nullptr;
+  if (!m_discovered)
+    return nullptr;
+  const auto model = std::ranges::find(m_models, modelId, &Model::id);
+  if (model == m_models.end())
+    return nullptr;
+  std::string instructions;
+  std::vector<ChatMessage> history;
+  bool firstSystem = true;
+  for (const ChatMessage &message : payload.messages) {
+    if (message.role != ChatRole::System) {
+      history.push_back(message);
+      continue;
+    }
+    if (!std::exchange(firstSystem, false))
+      instructions += "\n\n";
+    for (const ChatPart &part : message.parts)
+      if (const auto *text = std::get_if<std::string>(&part))
+        instructions += *text;
+  }
+  if (history.empty() || history.back().role != ChatRole::User)
+    return nullptr;
+  AcpChatStream::Turn turn;
+  turn.userMessage = std::move(history.back());
+  history.pop_back();
+  turn.historyFingerprint = AcpChatStream::historyFingerprint(history);
+
+  const Session *reused = nullptr;
+  if (!payload.ephemeral) {
+    for (const Session &session : m_sessions) {
+      if (session.busy || !session.fingerprint || *session.fingerprint != turn.historyFingerprint)
+        continue;
+      if (session.model == modelId) {
+        reused = &session;
+        break;
+      }
+      if (!reused)
+        reused = &session;
+    }
+  }
+  const std::vector<ChatMessage> replay = reused ? std::vector<ChatMessage>() : compactHistory(history);
+  const bool sendInstructions = !reused || reused->fresh;
+  turn.prompt = AcpChatStream::buildPrompt(sendInstructions ? instructions : std::string(), replay, turn.userMessage,
+                                           m_imagePrompts);
+  if (reused)
+    turn.sessionId = reused->id;
+  turn.modelId = modelId;
+  turn.reasoningEffort = payload.reasoningEffort;
+  turn.thinkingLevel = payload.thinking;
+  turn.oneOff = payload.ephemeral;
+  return shareStream(new AcpChatStream(*this, *model, std::move(turn)));
 }
 
 QFuture<std::expected<TranscriptionResponse, std::string>> AcpProvider::transcribe(Audio::Recording recording,

@@ -104,6 +104,8 @@ public:
                std::optional<int> timeoutMs = std::nullopt);
   // Answers a request of the agent, by its raw id; nothing without a child.
   void sendResult(std::string_view rawId, std::string_view result);
+  // Sends a notification; nothing without a child.
+  void notify(std::string_view method, std::string_view params);
   // Ready at once when the handshake is done; else queued, and the child started when there is
   // none.
   void ensureReady(ReadyCallback callback);
@@ -146,6 +148,8 @@ private:
   void discover();
   void handleLine(const std::string &line);
   void handleAgentRequest(const std::string &method, const std::string &rawId, const std::string &params);
+  void handleSessionUpdate(const std::string &params);
+  void handlePermissionRequest(const std::string &rawId, const std::string &params);
   void handleExit(const std::string &reason);
   void rebuildModels(const std::string &configOptions);
   void applyOptions(const std::string &sessionId, const std::string &configOptions);

@@ -12,7 +12,13 @@
 //                 "result" (any JSON) or "error" (an object): the reply
 //                 "ignore": true    no reply
 //                 "before", "after": lines written around the reply; "$ID" stands for the raw id
+//                                    and "$SESSION" for the request's "sessionId"
 //                 "replyId":         the raw id text the reply carries instead
+//                 "awaitAnswers": n  the reply (and "after") waits until n more answers to the
+//                                    agent's own requests (say, from "before") have come in
+//                 "mcpTools": true   before the reply, starts the session's MCP server "orvanta"
+//                                    with the MCP SDK's client (tests/support/mcp), lists its tools
+//                                    and says their names, space-separated, as a message chunk
 //                 "exit": code       leave after the reply (with "exitMessage" on stderr)
 //                 "hang": true       from now on read on, answer nothing and ignore a closed input
 // Without an action "initialize" and "session/new" get plain successful replies (sessions are
@@ -20,6 +26,7 @@
 'use strict';
 
 const fs = require('fs');
+const path = require('path');
 const readline = require('readline');
 
 const scenario = process.env.ORVANTA_TEST_ACP_SCENARIO
@@ -29,6 +36,11 @@ const logPath = process.env.ORVANTA_TEST_ACP_LOG;
 const seen = {};
 let sessions = 0;
 let hanging = false;
+// The MCP servers each session was given.
+const mcpServersOf = {};
+// Answers to the agent's own requests so far, and the replies waiting for them.
+let answers = 0;
+const waiting = [];
 
 function log(text) {
   if (logPath) fs.appendFileSync(logPath, text + '\n');
@@ -66,6 +78,30 @@ function rawIdOf(line) {
   return match ? match[1] : 'null';
 }
 
+// The names of the tools of the session's MCP server "orvanta", as its SDK client lists them.
+async function listMcpTools(session) {
+  const sdk = require(path.join(__dirname, '..', 'mcp', 'mcp-sdk-client.js'));
+  const server = (mcpServersOf[session] || []).find((entry) => entry.name === 'orvanta');
+  if (!server) return 'no MCP server "orvanta"';
+  const env = Object.assign({}, process.env);
+  for (const variable of server.env || []) env[variable.name] = variable.value;
+  const transport = new sdk.StdioClientTransport({ command: server.command, args: server.args, env, stderr: 'inherit' });
+  const client = new sdk.Client({ name: 'test-agent', version: '1.0.0' });
+  try {
+    await client.connect(transport);
+    const { tools } = await client.listTools();
+    return tools.map((tool) => tool.name).join(' ');
+  } catch (error) {
+    return 'MCP failed: ' + (error.message || error);
+  } finally {
+    await client.close().catch(() => {});
+  }
+}
+
+function flushWaiting() {
+  while (waiting.length && waiting[0].needed <= answers) waiting.shift().reply();
+}
+
 const input = readline.createInterface({ input: process.stdin });
 input.on('line', (line) => {
   log(line);
@@ -76,30 +112,55 @@ input.on('line', (line) => {
   } catch (e) {
     return;
   }
+  if (message.method === undefined && message.id !== undefined) {
+    ++answers;
+    flushWaiting();
+    return;
+  }
   if (message.method === undefined || message.id === undefined) return;
   const action = actionFor(message.method);
   const id = action.replyId !== undefined ? action.replyId : rawIdOf(line);
-  for (const extra of action.before || []) write(extra.split('$ID').join(id));
+  const session = message.params && typeof message.params.sessionId === 'string' ? message.params.sessionId : '';
+  const fill = (text) => text.split('$ID').join(id).split('$SESSION').join(session);
+  for (const extra of action.before || []) write(fill(extra));
   if (action.hang) {
     hanging = true;
     setInterval(() => {}, 1000);
     return;
   }
-  if (!action.ignore) {
-    if (action.error !== undefined) {
-      write(`{"jsonrpc":"2.0","id":${id},"error":${JSON.stringify(action.error)}}`);
-    } else {
-      let result = action.result !== undefined ? action.result : defaultResult(message.method);
-      if (message.method === 'session/new' && typeof result === 'object' && result !== null && !('sessionId' in result))
-        result = Object.assign({ sessionId: 'session-' + ++sessions }, result);
-      write(`{"jsonrpc":"2.0","id":${id},"result":${JSON.stringify(result)}}`);
+  const reply = () => {
+    if (!action.ignore) {
+      if (action.error !== undefined) {
+        write(`{"jsonrpc":"2.0","id":${id},"error":${JSON.stringify(action.error)}}`);
+      } else {
+        let result = action.result !== undefined ? action.result : defaultResult(message.method);
+        if (message.method === 'session/new' && typeof result === 'object' && result !== null && !('sessionId' in result)) {
+          result = Object.assign({ sessionId: 'session-' + ++sessions }, result);
+          mcpServersOf[result.sessionId] = (message.params && message.params.mcpServers) || [];
+        }
+        write(`{"jsonrpc":"2.0","id":${id},"result":${JSON.stringify(result)}}`);
+      }
     }
+    for (const extra of action.after || []) write(fill(extra));
+    if (action.exit !== undefined) {
+      if (action.exitMessage) fs.writeSync(2, action.exitMessage);
+      process.exit(action.exit);
+    }
+  };
+  if (action.mcpTools) {
+    listMcpTools(session).then((names) => {
+      write(JSON.stringify({ jsonrpc: '2.0', method: 'session/update',
+        params: { sessionId: session, update: { sessionUpdate: 'agent_message_chunk', content: { type: 'text', text: names } } } }));
+      reply();
+    });
+    return;
   }
-  for (const extra of action.after || []) write(extra.split('$ID').join(id));
-  if (action.exit !== undefined) {
-    if (action.exitMessage) fs.writeSync(2, action.exitMessage);
-    process.exit(action.exit);
+  if (action.awaitAnswers) {
+    waiting.push({ needed: answers + action.awaitAnswers, reply });
+    flushWaiting();
+    return;
   }
+  reply();
 });
 input.on('close', () => {
   if (!hanging) process.exit(0);

@@ -1,0 +1,160 @@
+// The built orvanta-mcp between lines on its standard input and output and a scripted server
+// endpoint: the lines it relays and the ids they get, what it writes of the server's messages,
+// the server requests it leaves to the defaults, and every way it ends.
+#include "clients/bridges/tests/link_harness.h"
+
+#include "tests/support/temp_profile.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using linktest::FakeEndpoint;
+
+std::string text(const QByteArray &bytes) { return bytes.toStdString(); }
+
+class BridgeProcess {
+public:
+  BridgeProcess(const QProcessEnvironment &environment, const QStringList &arguments = {}) {
+    m_process.setProcessEnvironment(environment);
+    m_process.start(testsupport::programPath(QStringLiteral("orvanta-mcp")), arguments);
+    m_started = m_process.waitForStarted();
+  }
+  ~BridgeProcess() {
+    if (m_process.state() != QProcess::NotRunning) {
+      m_process.kill();
+      m_process.waitForFinished();
+    }
+  }
+
+  bool started() const { return m_started; }
+  void write(const QByteArray &bytes) { m_process.write(bytes); }
+  void closeInput() { m_process.closeWriteChannel(); }
+  const QByteArray &output() {
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
+  }
+  const QByteArray &errors() {
+    m_errors += m_process.readAllStandardError();
+    return m_errors;
+  }
+  bool waitForOutput(const QByteArray &bytes) {
+    return testsupport::waitUntil([&] { return output().contains(bytes); }, std::chrono::seconds(30));
+  }
+  // The exit status; -1 when it had not ended after 30 s or a signal ended it.
+  int waitForExit() {
+    if (!testsupport::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, std::chrono::seconds(30)))
+      return -1;
+    output();
+    errors();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+  }
+
+private:
+  QProcess m_process;
+  bool m_started = false;
+  QByteArray m_output;
+  QByteArray m_errors;
+};
+
+// Answers every request with an empty result, as the server answers "Ipc/mcpSend".
+std::vector<std::string> answerAll(const ipc::RpcMessage &envelope, std::string_view) {
+  if (envelope.method && envelope.id)
+    return {FakeEndpoint::result(*envelope.id)};
+  return {};
+}
+
+TEST(McpBridgeProgram, WithoutAServerItFailsToConnectAndReadsNothing) {
+  testsupport::TempProfile profile;
+  for (const QStringList &arguments : {QStringList{}, QStringList{QStringLiteral("--socket"), QString()},
+                                       QStringList{QStringLiteral("--socket"), QStringLiteral("orvanta-nobody")}}) {
+    SCOPED_TRACE(arguments.join(u' ').toStdString());
+    BridgeProcess bridge(profile.environment(), arguments);
+    ASSERT_TRUE(bridge.started());
+    bridge.write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+    EXPECT_EQ(bridge.waitForExit(), 1);
+    EXPECT_TRUE(bridge.errors().startsWith("Failed to connect to Orvanta, is it running? ")) << text(bridge.errors());
+    EXPECT_EQ(bridge.errors().count('\n'), 1) << text(bridge.errors());
+    EXPECT_TRUE(bridge.output().isEmpty());
+  }
+}
+
+TEST(McpBridgeProgram, LinesAreRelayedInOrderAndTheLastOnesArriveAfterTheInputEnds) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint(answerAll);
+  ASSERT_TRUE(endpoint.listening());
+  BridgeProcess bridge(profile.environment(),
+                       {QStringLiteral("--socket"), QString::fromStdString(core::serverPipeName())});
+  // One carriage return goes with the line feed, empty lines are skipped, and the last line needs
+  // no line feed; the input ends at once after it, without waiting for any answer.
+  bridge.write("abc\r\n\r\n\nxyz");
+  bridge.closeInput();
+  EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
+  ASSERT_TRUE(endpoint.waitForMessages(2));
+  EXPECT_EQ(endpoint.received(),
+            (std::vector<std::string>{R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"abc"}})",
+                                      R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":2,"params":{"message":"xyz"}})"}));
+  EXPECT_TRUE(bridge.errors().isEmpty()) << text(bridge.errors());
+  EXPECT_TRUE(bridge.output().isEmpty());
+}
+
+TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint([](const ipc::RpcMessage &envelope, std::string_view raw) -> std::vector<std::string> {
+    if (envelope.method == "Ipc/mcpSend" && envelope.id) {
+      if (raw.find("refuse me") != std::string_view::npos)
+        return {R"({"jsonrpc":"2.0","id":)" + std::to_string(*envelope.id) + R"(,"error":"MCP is not available"})"};
+      return {FakeEndpoint::result(*envelope.id)};
+    }
+    return {};
+  });
+  BridgeProcess bridge(profile.environment());
+  bridge.write("first\n");
+  ASSERT_TRUE(endpoint.waitForMessages(1));
+
+  endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}"}})");
+  endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"second\r"}})");
+  endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"other":1}})");
+  ASSERT_TRUE(bridge.waitForOutput("second"));
+  // A line feed is the single byte 0x0A, and a message is written unchanged.
+  EXPECT_EQ(text(bridge.output()), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\nsecond\r\n");
+
+  // Nothing here answers the browser's requests.
+  endpoint.send(FakeEndpoint::request("Ipc/browserClearHistory", 40, "{}"));
+  ASSERT_TRUE(endpoint.waitForMessages(2));
+  EXPECT_NE(endpoint.received()[1].find(R"("id":40)"), std::string::npos) << endpoint.received()[1];
+  EXPECT_NE(endpoint.received()[1].find(R"("error":"Method not implemented: Ipc/browserClearHistory")"),
+            std::string::npos)
+      << endpoint.received()[1];
+
+  endpoint.send("not json");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bridge.errors().contains("Failed to route Orvanta message: "); }));
+  bridge.write("refuse me\n");
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return bridge.errors().contains("Failed to relay MCP message: MCP is not available\n"); }));
+  bridge.write("after\n");
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    return std::ranges::any_of(endpoint.received(),
+                               [](const std::string &m) { return m.find(R"({"message":"after"})") != std::string::npos; });
+  })) << "relaying goes on";
+  EXPECT_EQ(text(bridge.output()), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\nsecond\r\n");
+}
+
+TEST(McpBridgeProgram, ALostServerEndsTheBridgeWithAFailure) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint(answerAll);
+  BridgeProcess bridge(profile.environment());
+  bridge.write("one\n");
+  ASSERT_TRUE(endpoint.waitForMessages(1));
+  endpoint.closeClient();
+  EXPECT_EQ(bridge.waitForExit(), 1);
+  EXPECT_EQ(text(bridge.errors()), "The connection to Orvanta was lost\n");
+  EXPECT_TRUE(bridge.output().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// The built server with an agent provider whose agent, the scripted test agent, reaches the
+// program's tools the way real agents do: it starts orvanta-mcp from the MCP servers its session
+// was given and lists the tools with the MCP SDK's client. And `orvanta mcp` against the same
+// server.
+#include "clients/cli/tests/cli_runner.h"
+#include "tests/support/server_process.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Escapes a path for a JSON string.
+QByteArray jsonText(const QString &text) {
+  QString escaped = text;
+  escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+  return '"' + escaped.toUtf8() + '"';
+}
+
+// The ids `orvanta mcp` lists, in order; it ends once its input does.
+QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
+  QProcess process;
+  process.setProcessEnvironment(profile.environment());
+  process.start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("mcp")});
+  if (!process.waitForStarted())
+    return {QStringLiteral("<not started>")};
+  process.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})" "\n"
+                R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
+                R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n");
+  QByteArray output;
+  testsupport::waitUntil(
+      [&] {
+        output += process.readAllStandardOutput();
+        return output.count('\n') >= 2;
+      },
+      std::chrono::seconds(30));
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(20000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  const QList<QByteArray> lines = output.split('\n');
+  EXPECT_TRUE(lines[0].contains(R"("protocolVersion":"2025-06-18")")) << lines[0].toStdString();
+  QStringList names;
+  for (const QJsonValue &tool : QJsonDocument::fromJson(lines.value(1)).object()[QStringLiteral("result")][QStringLiteral("tools")].toArray())
+    names.append(tool[QStringLiteral("name")].toString());
+  return names;
+}
+
+TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
+  testsupport::TempProfile profile;
+  const QString scenario = profile.root() + "/scenario.json";
+  QFile scenarioFile(scenario);
+  ASSERT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
+  scenarioFile.write(R"({"session/prompt":{"mcpTools":true,"result":{"stopReason":"end_turn"}}})");
+  scenarioFile.close();
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
+             jsonText(QStringLiteral(ORVANTA_TEST_ACP_AGENT)) + "}}}}}}}");
+  file.close();
+  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+  environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenario);
+  environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), profile.root() + "/agent.log");
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
+  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+
+  clitest::CliRun models;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        models = clitest::runOrvantaServing(profile, {"ai", "models"});
+        return models.exitCode != 0 || models.out.find("agent:default") != std::string::npos;
+      },
+      std::chrono::seconds(60)))
+      << server.log().toStdString();
+
+  const QStringList tools = toolsThroughOrvantaMcp(profile);
+  ASSERT_FALSE(tools.isEmpty()) << "the built-in tools are offered";
+
+  const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "agent:default", "hi"});
+  EXPECT_EQ(asked.exitCode, 0) << asked.err << server.log().toStdString();
+  EXPECT_EQ(asked.out, tools.join(u' ').toStdString() + "\n");
+  EXPECT_EQ(asked.err, "");
+}
+
+} // namespace
