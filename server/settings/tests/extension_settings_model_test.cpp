@@ -76,6 +76,36 @@ TEST_F(ExtensionTable, WithoutFilterEveryProviderIsListedCollapsedTheTransientOn
   EXPECT_EQ(column(model(), Role::IndentRole), (Strings{"0", "0", "1", "1", "0"}));
 }
 
+TEST_F(ExtensionTable, KeyboardStepsActivationAndSelectingByProviderId) {
+  world.load();
+  model().moveUp();
+  EXPECT_EQ(model().selectedRow(), -1);
+  model().moveDown();
+  EXPECT_EQ(model().selectedRow(), 0) << "from no selection to the first row";
+  model().activate();
+  EXPECT_EQ(names(), (Strings{"Applications", "Firefox", "Gimp", "Notes", "Empty"}));
+  model().moveDown();
+  EXPECT_EQ(model().selectedTitle(), "Firefox");
+  EXPECT_FALSE(model().selectedIsProvider());
+  EXPECT_EQ(model().preferenceModel()->ownerKind(), PreferenceFormModel::OwnerKind::Command);
+  model().activate();
+  EXPECT_EQ(model().rowCount(), 5) << "an item row has nothing to expand";
+
+  model().selectProviderById("notes");
+  EXPECT_EQ(model().selectedTitle(), "Notes");
+  EXPECT_EQ(names(), (Strings{"Applications", "Firefox", "Gimp", "Notes", "Create Note", "Search Notes", "Empty"}));
+  model().selectProviderById("tabs");
+  model().selectProviderById("unknown");
+  EXPECT_EQ(model().selectedTitle(), "Notes") << "ids of no listed provider change nothing";
+
+  model().select(rowNamed("Empty"));
+  model().moveDown();
+  EXPECT_EQ(model().selectedTitle(), "Empty") << "the last row stays";
+  model().select(99);
+  EXPECT_FALSE(model().hasSelection());
+  EXPECT_EQ(model().selectedTitle(), "");
+}
+
 TEST_F(ExtensionTable, ProvenanceOfInstalledExtensions) {
   const auto manifest = [](const QString &name, const QString &author, ExtensionOrigin origin) {
     ExtensionManifest made;
