@@ -32,6 +32,9 @@ set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build
 # script uses the same value.
 set(ORVANTA_INSTALLER_APP_ID "{6F1C2A3E-9B47-4D85-A2E0-5C7B1D3F8E64}" CACHE STRING
     "The application identifier of the Windows setup")
+# The release feed of the update check, in the form of GitHub's latest-release answer.
+set(ORVANTA_UPDATE_FEED_URL "https://api.github.com/repos/vevuderiv/orvanta/releases/latest" CACHE STRING
+    "The release feed the update check reads")
 set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 add_library(orvanta_build_info INTERFACE)

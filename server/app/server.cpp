@@ -45,6 +45,7 @@
 #include "server/images/window_material.h"
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
+#include "server/browser/browser_tab_provider.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
 #include "server/ai/conversation_store.h"
@@ -107,6 +108,7 @@
 #include "server/platform/windows/wasapi_audio_control.h"
 #include "server/platform/windows/windows_media_control.h"
 #include "server/platform/windows/windows_power_manager.h"
+#include "server/platform/windows/windows_update_installer.h"
 #include "server/platform/windows/windows_wallpaper_backend.h"
 #include "server/desktop/app_runtime.h"
 #include "server/platform/windows/windows_window_input.h"
@@ -138,6 +140,12 @@
 #include "server/themes/theme_qml.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/window_manager.h"
+#include "server/launcher/launcher_notices.h"
+#include "server/root/root_notices.h"
+#include "server/updates/news_service.h"
+#include "server/updates/service_notices.h"
+#include "server/updates/telemetry_service.h"
+#include "server/updates/update_service.h"
 
 #include "build_info.h"
 
@@ -311,6 +319,7 @@ public:
     delete m_appContext.navigation;
     m_appContext.navigation = nullptr;
     setFileActionPanelBuilder({});
+    setRootNotices(nullptr);
     FaviconService::setInstance(nullptr);
     ImageRendering::setShellIcons(nullptr);
     installPreferenceStore(nullptr);
@@ -550,13 +559,40 @@ private:
     m_registry.setShortcutService(
         std::make_unique<ShortcutService>(core::dataDir() / "shortcuts" / "shortcuts.json", m_registry.mainDatabase()));
     m_registry.setFileChooser(std::make_unique<FileChooserService>());
+    registerNewsAndUpdates();
     ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
     registerExtensionRegistry();
     // Scans nothing until the scripts' root provider hands over its folders.
     m_registry.setScriptCommands(std::make_unique<ScriptCommandService>());
+    // Browser links register through the endpoint, so the registry exists before it opens; its tabs
+    // are root items.
+    m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
     registerAi();
     registerRootProviders();
     m_startConfig.reset();
+  }
+
+  // The news, the usage report and the update check, in that order. Without an installer that may
+  // update this installation there is no update service: no checks, no update row, no tray entry.
+  void registerNewsAndUpdates() {
+    m_registry.setNewsService(std::make_unique<NewsService>(*m_registry.config()));
+    TelemetryService::Environment telemetry{
+        .chassisType = [] { return chassisType(); },
+        .statePath = core::stateDir() / "telemetry.json",
+        .localAppDataDir = core::localAppDataDir(),
+        .now = {},
+    };
+    m_registry.setTelemetryService(std::make_unique<TelemetryService>(std::move(telemetry)));
+    auto installer = std::make_unique<WindowsUpdateInstaller>(WindowsUpdateInstaller::Options{
+        .applicationId = QString::fromUtf8(build_info::installerAppId),
+        .executable = QCoreApplication::applicationFilePath().toStdString(),
+        .downloadFolder = updatesDownloadDir(),
+        .logFile = core::stateDir() / "update-install.log",
+    });
+    if (installer->canSelfUpdate())
+      m_registry.setUpdateService(std::make_unique<UpdateService>(m_registry.toastService(), std::move(installer)));
+    // The root search and the launcher window read both through their own small interfaces.
+    setRootNotices(std::make_shared<ServiceRootNotices>(m_registry.newsService(), m_registry.updateService()));
   }
 
   // File search and the recent files. Until the file search preferences are applied the selector
@@ -706,6 +742,8 @@ private:
     if (ScriptCommandService *scripts = m_registry.scriptCommands();
         scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
       manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+    if (BrowserExtensionService *browsers = m_registry.browserExtension())
+      manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers));
     manager->addProvider(std::make_unique<WinSettingsRootProvider>());
     manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
     manager->reloadProviders();
@@ -752,8 +790,6 @@ private:
       }
       return state;
     };
-    // Browser links register through the endpoint, so the registry exists before it opens.
-    m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
     context.browserExtension = m_registry.browserExtension();
     if (AI::Service *ai = m_registry.ai())
       context.ai = std::make_shared<IpcAiService>(*ai, *m_registry.config(), &loadIpcAttachment);
@@ -778,15 +814,30 @@ private:
     m_intervalScheduler->refresh();
   }
 
-  // The notification-area icon, shown or hidden by the configuration. Its settings and update
-  // entries have no receiver until the settings window and the update service exist; until the
-  // update service, the menu has no update entry.
+  // The notification-area icon, shown or hidden by the configuration. Its settings entry has no
+  // receiver until the settings window exists; without an update service the menu has no update
+  // entry.
   void createTray() {
     m_registry.setTrayHost(createTrayService());
     TrayService *tray = m_registry.trayHost();
     tray->setVersion(trayVersionText());
-    tray->setUpdatesEnabled(false);
     NavigationController *navigation = m_appContext.navigation;
+    UpdateService *updates = m_registry.updateService();
+    tray->setUpdatesEnabled(updates && updates->isEnabled());
+    if (updates) {
+      // A known update is shown in the root search; otherwise the entry asks for a check.
+      QObject::connect(tray, &TrayService::checkForUpdatesRequested, updates, [updates, navigation] {
+        if (!updates->availableUpdate()) {
+          updates->checkForUpdates();
+          return;
+        }
+        navigation->popToRoot(true);
+        navigation->showWindow();
+      });
+      QObject::connect(updates, &UpdateService::updateChanged, tray, [updates, tray] {
+        tray->setAvailableUpdate(updates->availableUpdate() ? updates->availableUpdate()->tag : QString());
+      });
+    }
     QObject::connect(tray, &TrayService::toggleRequested, navigation, [navigation] { navigation->toggleWindow(); });
     QObject::connect(tray, &TrayService::quitRequested, tray, [] { QCoreApplication::quit(); });
     AppService *apps = m_registry.appService();
@@ -807,6 +858,8 @@ private:
         manager, &config::Manager::configChanged, manager,
         [navigation, registry](const config::ConfigValue &next, const config::ConfigValue &prev) {
           applyConfig(next, prev, navigation, registry->trayHost());
+          if (TelemetryService *telemetry = registry->telemetryService())
+            telemetry->setSystemInfoEnabled(next.telemetry.system_info);
         },
         Qt::DirectConnection);
   }
@@ -824,6 +877,8 @@ private:
     const config::ConfigValue &current = m_registry.config()->value();
     QGuiApplication::setFont(appFontFromConfig(current.font.normal));
     applyConfig(current, config::ConfigValue{}, m_appContext.navigation, m_registry.trayHost());
+    if (TelemetryService *telemetry = m_registry.telemetryService())
+      telemetry->setSystemInfoEnabled(current.telemetry.system_info);
   }
 
   // The window loads its QML and follows the navigation controller from here on, so the root
@@ -834,6 +889,7 @@ private:
         std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
     installAskAIAvailability();
+    installLauncherNotices();
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
   }
 
@@ -850,6 +906,15 @@ private:
     QObject::connect(ai, &AI::Service::modelsChanged, launcher, update);
     QObject::connect(config, &config::Manager::configChanged, launcher, update);
     QObject::connect(rootItems, &RootItemManager::itemsChanged, launcher, update);
+  }
+
+  // News and a shown update keep the window from its compact form; an update's change decides anew.
+  void installLauncherNotices() {
+    LauncherWindow *launcher = m_launcherWindow.get();
+    UpdateService *updates = m_registry.updateService();
+    launcher->setNotices(std::make_shared<ServiceLauncherNotices>(m_registry.newsService(), updates));
+    if (updates)
+      QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->updateCompacted(); });
   }
 
   // The first-run window, until its last step has been completed once.

@@ -1,6 +1,8 @@
 // The launcher window's controller; see the header.
 #include "server/launcher/launcher_window.h"
 
+#include "server/launcher/launcher_notices.h"
+
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_shortcut.h"
@@ -364,11 +366,17 @@ void LauncherWindow::readSearchAccessory() {
 
 void LauncherWindow::updateCompacted() {
   const NavigationController *navigation = m_context.navigation;
-  // No news or update service exists yet, so neither keeps the window expanded.
-  const bool compact = m_context.services->config()->value().launcher_window.compact_mode.enabled &&
-                       !m_actionPanel->isOpen() && navigation->searchText().isEmpty() &&
+  const config::ConfigValue &config = m_context.services->config()->value();
+  const bool noticeShown =
+      m_notices && (m_notices->hasNews() || (config.updates.show_notice && m_notices->hasUpdate()));
+  const bool compact = config.launcher_window.compact_mode.enabled && !noticeShown && !m_actionPanel->isOpen() && navigation->searchText().isEmpty() &&
                        navigation->viewCount() == 1 && !m_toastActive;
   setCompacted(compact);
+}
+
+void LauncherWindow::setNotices(std::shared_ptr<const AbstractLauncherNotices> notices) {
+  m_notices = std::move(notices);
+  updateCompacted();
 }
 
 void LauncherWindow::setCompacted(bool compacted) {

@@ -33,6 +33,7 @@
 #include <memory>
 
 class AbstractAskAIAvailability;
+class AbstractLauncherNotices;
 class ActionPanelController;
 class AlertModel;
 class ApplicationContext;
@@ -216,6 +217,10 @@ public:
   void setAskAIAvailability(std::shared_ptr<const AbstractAskAIAvailability> availability);
   // Re-reads the answer; the start-up runs it when models, configuration or root items change.
   void updateAskAIAvailability();
+  // What keeps the window expanded besides its own state; none: nothing does.
+  void setNotices(std::shared_ptr<const AbstractLauncherNotices> notices);
+  // Decides again whether the window takes its compact form.
+  void updateCompacted();
 
   // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
   Q_INVOKABLE void handleTab();
@@ -273,7 +278,6 @@ private:
   void connectServices();
 
   void syncCurrentView();
-  void updateCompacted();
   void updateCanAskAI();
   void setCompacted(bool compacted);
   void setCanAskAI(bool value);
@@ -311,6 +315,7 @@ private:
   ConfigBridge *m_configBridge = nullptr;
   HudBridge *m_hud = nullptr;
   std::shared_ptr<const AbstractAskAIAvailability> m_askAIAvailability;
+  std::shared_ptr<const AbstractLauncherNotices> m_notices;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   QPointer<QQuickWindow> m_window;

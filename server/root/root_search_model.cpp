@@ -117,6 +117,13 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
   // The answer's copy actions record into the calculator the model holds, however it came.
   m_calculator->setCalculator(m_calculatorBackend);
 
+  m_notices = rootNotices();
+  m_config = config;
+  if (m_notices) {
+    connect(m_notices.get(), &AbstractRootNotices::newsChanged, this, &RootSearchModel::refreshKeepingSelection);
+    connect(m_notices.get(), &AbstractRootNotices::updateChanged, this, &RootSearchModel::refreshKeepingSelection);
+  }
+
   m_fileSearchTimer->setSingleShot(true);
   m_fileSearchTimer->setInterval(kFileSearchDelay);
   connect(m_fileSearchTimer, &QTimer::timeout, this, &RootSearchModel::startFileSearch);
@@ -180,6 +187,8 @@ bool RootSearchModel::showExistingPath(const QString &text) {
   if (!std::filesystem::exists(path, error))
     return false;
 
+  m_update->setUpdate(std::nullopt, m_notices);
+  m_news->setItems({}, m_notices);
   m_link->setLink(std::nullopt);
   m_calculator->setAnswer(std::nullopt);
   m_favorites->setItems({});
@@ -237,6 +246,7 @@ void RootSearchModel::rebuild() {
     }
   }
   m_link->setLink(std::move(link));
+  updateNotices(emptyQuery);
 
   std::vector<RootResultEntry> results;
   results.reserve(m_scratch.size());
@@ -251,6 +261,18 @@ void RootSearchModel::rebuild() {
   if (!emptyQuery)
     m_fileSearchTimer->start();
   reload();
+}
+
+void RootSearchModel::updateNotices(bool emptyQuery) {
+  std::optional<RootUpdateEntry> update;
+  std::vector<RootNewsEntry> news;
+  if (emptyQuery && m_notices) {
+    if (!m_config || m_config->value().updates.show_notice)
+      update = m_notices->availableUpdate();
+    news = m_notices->newsItems();
+  }
+  m_update->setUpdate(std::move(update), m_notices);
+  m_news->setItems(std::move(news), m_notices);
 }
 
 void RootSearchModel::updateCalculator() {

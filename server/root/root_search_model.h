@@ -32,6 +32,7 @@
 class AppService;
 class RootItemManager;
 namespace config {
+class Manager;
 struct ConfigValue;
 }
 
@@ -67,6 +68,8 @@ public:
   std::shared_ptr<RootItem> selectedRootItem() const;
 
   const std::string &query() const { return m_query; }
+  RootUpdateSection &updateSection() const { return *m_update; }
+  RootNewsSection &newsSection() const { return *m_news; }
   RootLinkSection &linkSection() const { return *m_link; }
   RootCalculatorSection &calculatorSection() const { return *m_calculator; }
   RootFavoritesSection &favoritesSection() const { return *m_favorites; }
@@ -83,6 +86,8 @@ public slots:
 private:
   void rebuild();
   void updateCalculator();
+  // The update notice and the news, shown for the empty query only.
+  void updateNotices(bool emptyQuery);
   void startFileSearch();
   void onFileSearchFinished();
   void refreshKeepingSelection();
@@ -98,6 +103,8 @@ private:
   AppService *m_apps = nullptr;
   std::shared_ptr<AbstractRootCalculator> m_calculatorBackend;
   FileSearch m_fileSearch;
+  config::Manager *m_config = nullptr;
+  std::shared_ptr<AbstractRootNotices> m_notices;
 
   std::unique_ptr<RootUpdateSection> m_update;
   std::unique_ptr<RootLinkSection> m_link;

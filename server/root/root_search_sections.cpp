@@ -128,6 +128,74 @@ QHash<int, QByteArray> RootSearchSectionBase::roleNames() const { return rootRol
 
 QHash<int, QVariant> RootSearchSectionBase::defaultRoleValues() const { return rootRoleDefaults(); }
 
+// --- update ---
+
+QString RootUpdateSection::itemId(int item) const { return has(item) ? QStringLiteral("update:") + m_update->tag : QString(); }
+
+QString RootUpdateSection::itemTitle(int item) const {
+  return has(item) ? tr("Orvanta %1 is available").arg(m_update->tag) : QString();
+}
+
+QString RootUpdateSection::itemSubtitle(int item) const {
+  const std::shared_ptr<AbstractRootNotices> notices = m_notices.lock();
+  return has(item) && notices ? tr("You are running %1").arg(notices->currentVersion()) : QString();
+}
+
+std::optional<ImageURL> RootUpdateSection::itemIcon(int item) const {
+  if (!has(item))
+    return std::nullopt;
+  return ImageURL(BuiltinIcon::Download).setBackgroundTint(ThemeColorRole::AccentBlue);
+}
+
+QVariant RootUpdateSection::data(int item, int role) const {
+  if (!has(item) || role != AccessoryTextRole)
+    return {};
+  return tr("Update");
+}
+
+std::unique_ptr<ActionPanelState> RootUpdateSection::actionPanel(int item) {
+  const std::shared_ptr<AbstractRootNotices> notices = m_notices.lock();
+  if (!has(item) || !notices)
+    return nullptr;
+  auto panel = listPanel();
+  ActionPanelSectionState *section = panel->addSection();
+  section->addAction(notices->createInstallAction())->primary = true;
+  section->addAction(std::make_shared<OpenInBrowserAction>(QUrl(m_update->releaseUrl), tr("View Release Notes")));
+  section->addAction(notices->createSkipAction())->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};
+  return panel;
+}
+
+// --- news ---
+
+QString RootNewsSection::itemId(int item) const {
+  return has(item) ? QStringLiteral("news:") + QString::fromStdString(m_items[std::size_t(item)].id) : QString();
+}
+
+QString RootNewsSection::itemTitle(int item) const { return has(item) ? m_items[std::size_t(item)].title : QString(); }
+
+QString RootNewsSection::itemSubtitle(int item) const {
+  return has(item) ? m_items[std::size_t(item)].subtitle : QString();
+}
+
+std::optional<ImageURL> RootNewsSection::itemIcon(int item) const {
+  if (!has(item))
+    return std::nullopt;
+  return m_items[std::size_t(item)].icon;
+}
+
+std::unique_ptr<ActionPanelState> RootNewsSection::actionPanel(int item) {
+  if (!has(item) || !m_items[std::size_t(item)].actionPanel)
+    return nullptr;
+  const RootNewsEntry &entry = m_items[std::size_t(item)];
+  std::unique_ptr<ActionPanelState> panel = entry.actionPanel(applicationContext());
+  if (!panel)
+    return nullptr;
+  if (const std::shared_ptr<AbstractRootNotices> notices = m_notices.lock())
+    panel->addSection()->addAction(notices->createDismissAction(entry.id))->shortcuts = {
+        Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};
+  return panel;
+}
+
 // --- link ---
 
 QString RootLinkSection::itemTitle(int item) const { return has(item) ? m_link->url : QString(); }

@@ -4,8 +4,9 @@
 // builds the action panel of a row on demand. All of them answer the same extra roles (306 to 315)
 // with the same defaults, because the QML list requires every role on every row.
 //
-// The update notice and the news have no service behind them yet: those sections stay empty. The
-// files section's rows get their panel from the builder the start-up installs.
+// The update notice and the news come from the notices the start-up installs (root_notices.h);
+// without them those sections stay empty. The files section's rows get their panel from the
+// builder the start-up installs.
 //
 // GUI thread only.
 #pragma once
@@ -14,6 +15,7 @@
 #include "server/launcher/actions.h"
 #include "server/launcher/section_source.h"
 #include "server/root/root_item_manager.h"
+#include "server/root/root_notices.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -88,12 +90,27 @@ class RootUpdateSection : public RootSearchSectionBase {
   Q_DECLARE_TR_FUNCTIONS(RootUpdateSection)
 
 public:
+  // The notices make the actions of the row; without them the row has no panel.
+  void setUpdate(std::optional<RootUpdateEntry> update, std::weak_ptr<AbstractRootNotices> notices) {
+    m_update = std::move(update);
+    m_notices = std::move(notices);
+  }
+  const std::optional<RootUpdateEntry> &update() const { return m_update; }
+
   QString title() const override { return tr("Update"); }
-  // No update service exists yet, so there is never an update to show.
-  int count() const override { return 0; }
-  QString itemTitle(int) const override { return {}; }
-  std::optional<ImageURL> itemIcon(int) const override { return std::nullopt; }
-  std::unique_ptr<ActionPanelState> actionPanel(int) override { return nullptr; }
+  int count() const override { return m_update ? 1 : 0; }
+  QString itemId(int item) const override;
+  QString itemTitle(int item) const override;
+  QString itemSubtitle(int item) const override;
+  std::optional<ImageURL> itemIcon(int item) const override;
+  QVariant data(int item, int role) const override;
+  std::unique_ptr<ActionPanelState> actionPanel(int item) override;
+
+private:
+  bool has(int item) const { return m_update && item == 0; }
+
+  std::optional<RootUpdateEntry> m_update;
+  std::weak_ptr<AbstractRootNotices> m_notices;
 };
 
 class RootLinkSection : public RootSearchSectionBase {
@@ -146,12 +163,26 @@ class RootNewsSection : public RootSearchSectionBase {
   Q_DECLARE_TR_FUNCTIONS(RootNewsSection)
 
 public:
+  void setItems(std::vector<RootNewsEntry> items, std::weak_ptr<AbstractRootNotices> notices) {
+    m_items = std::move(items);
+    m_notices = std::move(notices);
+  }
+  const std::vector<RootNewsEntry> &items() const { return m_items; }
+
   QString title() const override { return tr("What's New"); }
-  // No news service exists yet, so there is never an item to show.
-  int count() const override { return 0; }
-  QString itemTitle(int) const override { return {}; }
-  std::optional<ImageURL> itemIcon(int) const override { return std::nullopt; }
-  std::unique_ptr<ActionPanelState> actionPanel(int) override { return nullptr; }
+  int count() const override { return int(m_items.size()); }
+  QString itemId(int item) const override;
+  QString itemTitle(int item) const override;
+  QString itemSubtitle(int item) const override;
+  std::optional<ImageURL> itemIcon(int item) const override;
+  // The item's own panel, then a section with its dismissal; none for an item without a panel.
+  std::unique_ptr<ActionPanelState> actionPanel(int item) override;
+
+private:
+  bool has(int item) const { return item >= 0 && item < count(); }
+
+  std::vector<RootNewsEntry> m_items;
+  std::weak_ptr<AbstractRootNotices> m_notices;
 };
 
 // The sections whose rows are root items.

@@ -304,7 +304,8 @@ TEST_F(LauncherEndToEnd, CtrlDragNearTheCentreSnapsThereAndARestartKeepsThePlace
 
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString config = profile.root() + "/compact.json";
-  writeFile(config, R"({"launcher_window": {"compact_mode": {"enabled": true}}})");
+  // Without the usage report its news item is gone too, which would keep the window expanded.
+  writeFile(config, R"({"launcher_window": {"compact_mode": {"enabled": true}}, "telemetry": {"system_info": false}})");
   const QString window = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
   ASSERT_FALSE(window.isEmpty());
   EXPECT_EQ(geometry(window).size(), kCompactSize);

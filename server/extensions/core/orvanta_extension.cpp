@@ -14,6 +14,7 @@
 #include "server/scripts/intro_view_host.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/script_command_service.h"
+#include "server/updates/telemetry_service.h"
 
 #include <QFile>
 #include <QJsonValue>
@@ -71,6 +72,7 @@ OrvantaExtension::OrvantaExtension(std::vector<AI::ToolContribution> tools) {
   addCommand(std::make_shared<ShowLogs>());
   for (AI::ToolContribution &tool : tools)
     addTool(std::move(tool));
+  addCommand(std::make_shared<ForgetTelemetryCommand>());
   addCommand(std::make_shared<IconBrowserCommand>());
   addCommand(std::make_shared<OAuthTokenStoreCommand>());
   addCommand(std::make_shared<InspectLocalStorage>());
@@ -234,6 +236,48 @@ void ShowLogs::execute(const CommandController &controller) {
     apps->showInFileBrowser(core::stateDir() / "orvanta.log", true);
   if (NavigationController *navigation = context ? context->navigation : nullptr)
     navigation->closeWindow();
+}
+
+// --- telemetry ---
+
+QString ForgetTelemetryCommand::description() const {
+  return tr("Asks the orvanta server to anonymize telemetry data that was sent with your orvanta instance ID "
+            "attached. The ID is only linked to your orvanta install, which has no direct relationship with your "
+            "system.");
+}
+
+ImageURL ForgetTelemetryCommand::iconUrl() const { return accentIcon(BuiltinIcon::XMarkCircle); }
+
+void ForgetTelemetryCommand::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  if (!context || !context->services)
+    return;
+  if (NavigationController *navigation = context->navigation) {
+    navigation->showWindow();
+    navigation->setSearchText(QStringLiteral(">"));
+  }
+  ServiceRegistry *services = context->services;
+  ToastService *toasts = services->toastService();
+  if (toasts)
+    toasts->dynamic(tr("Processing..."));
+  TelemetryService *telemetry = services->telemetryService();
+  QFuture<bool> forgotten = telemetry ? telemetry->forget() : QtFuture::makeReadyValueFuture(false);
+  // The reply is handled on the GUI thread, so is this.
+  forgotten.then(QtFuture::Launch::Sync, [services](bool done) {
+    ToastService *toasts = services->toastService();
+    if (!done) {
+      if (toasts)
+        toasts->setToast(tr("Failed to forget past telemetry data"), ToastStyle::danger);
+      return;
+    }
+    if (config::Manager *config = services->config()) {
+      config::PartialConfig change;
+      change.telemetry = config::Partial<config::TelemetryConfig>{.system_info = false};
+      config->mergeWithUser(change);
+    }
+    if (toasts)
+      toasts->setToast(tr("Past telemetry was successfully detached from your orvanta user ID."), ToastStyle::success);
+  });
 }
 
 // --- scripts ---

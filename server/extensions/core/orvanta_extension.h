@@ -164,6 +164,20 @@ public:
   void execute(const CommandController &controller) override;
 };
 
+// Asks the web API to detach the usage reports sent so far from this installation's id; on
+// success the report is switched off in the user configuration.
+class ForgetTelemetryCommand : public BuiltinCallbackCommand {
+  Q_DECLARE_TR_FUNCTIONS(ForgetTelemetryCommand)
+
+public:
+  QString id() const override { return QStringLiteral("forget-telemetry"); }
+  QString name() const override { return tr("Forget Past Orvanta Telemetry"); }
+  QString description() const override;
+  ImageURL iconUrl() const override;
+  bool isDefaultDisabled() const override { return true; }
+  void execute(const CommandController &controller) override;
+};
+
 class IconBrowserCommand : public BuiltinViewCommand<BuiltinIconsViewHost> {
   Q_DECLARE_TR_FUNCTIONS(IconBrowserCommand)
 

@@ -5,6 +5,7 @@
 #include "server/core/toast_service.h"
 #include "server/launcher/action_panel_controller.h"
 #include "server/launcher/launcher_window.h"
+#include "server/launcher/launcher_notices.h"
 #include "server/launcher/overlay_controller.h"
 #include "server/launcher/tests/action_fixtures.h"
 #include "server/launcher/tests/navigation_fixtures.h"
@@ -251,6 +252,36 @@ TEST(LauncherWindowMirror, CompactModeFollowsTheRootTextAndToasts) {
   EXPECT_TRUE(bench.launcher.compacted());
   ASSERT_TRUE(bench.fixture.writeUserConfig(u"{}"_s));
   EXPECT_FALSE(bench.launcher.compacted());
+}
+
+// What the test says is shown above the root list.
+struct ShownNotices : AbstractLauncherNotices {
+  bool hasNews() const override { return news; }
+  bool hasUpdate() const override { return update; }
+  bool news = false;
+  bool update = false;
+};
+
+TEST(LauncherWindowMirror, ShownNewsOrAShownUpdateKeepTheWindowExpanded) {
+  LauncherBench bench(uR"({"launcher_window": {"compact_mode": {"enabled": true}}})"_s);
+  bench.push(u"root"_s);
+  auto notices = std::make_shared<ShownNotices>();
+  notices->news = true;
+  bench.launcher.setNotices(notices);
+  EXPECT_FALSE(bench.launcher.compacted());
+
+  notices->news = false;
+  notices->update = true;
+  bench.launcher.updateCompacted();
+  EXPECT_FALSE(bench.launcher.compacted());
+
+  // An update that is not shown does not count.
+  ASSERT_TRUE(bench.fixture.writeUserConfig(
+      uR"({"launcher_window": {"compact_mode": {"enabled": true}}, "updates": {"show_notice": false}})"_s));
+  EXPECT_TRUE(bench.launcher.compacted());
+  notices->update = false;
+  bench.launcher.updateCompacted();
+  EXPECT_TRUE(bench.launcher.compacted());
 }
 
 TEST(LauncherWindowMirror, OpeningOnePanelClosesTheOtherAndExpands) {

@@ -22,6 +22,9 @@
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/updates/telemetry_service.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
@@ -184,6 +187,7 @@ TEST(OrvantaExtension, CatalogueInOrder) {
       {"open-default-config", "Open Default Config File", BuiltinIcon::Pencil, CommandMode::NoView, {}, false},
       {"reload-scripts", "Reload Script Directories", BuiltinIcon::Code, CommandMode::NoView, {}, false},
       {"show-logs", "Show Log File", BuiltinIcon::Paragraph, CommandMode::NoView, {}, false},
+      {"forget-telemetry", "Forget Past Orvanta Telemetry", BuiltinIcon::XMarkCircle, CommandMode::NoView, {}, true},
       {"search-builtin-icons", "Search Builtin Icons", BuiltinIcon::Box, CommandMode::View, {}, true},
       {"oauth-token-store", "Manage OAuth Token Sets", BuiltinIcon::Key, CommandMode::View, {}, true},
       {"inspect-local-storage", "Inspect Local Storage", BuiltinIcon::Coin, CommandMode::View, {}, true},
@@ -229,7 +233,7 @@ TEST(OrvantaExtension, TheStoreWaitsForItsPages) {
   for (const auto &command : extension.commands())
     ids.push_back(command->commandId().toStdString());
   EXPECT_EQ(std::ranges::count(ids, "store"), 0);
-  EXPECT_EQ(ids.size(), 13u);
+  EXPECT_EQ(ids.size(), 14u);
   EXPECT_EQ(ids[4], "sponsor");
   EXPECT_EQ(ids[5], "list-extensions");
 }
@@ -322,6 +326,34 @@ TEST(OrvantaFileCommands, ConfigAndLogFiles) {
     w.launch("reload-scripts");
     EXPECT_EQ(w.toast(), "New scan triggered, index will update shortly success");
     EXPECT_TRUE(w.nav().isWindowVisible());
+  }
+}
+
+TEST(ForgetTelemetryCommand, SwitchesTheReportOffOnlyWhenTheApiConfirms) {
+  for (const bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed);
+    testsupport::LocalHttpServer api;
+    api.setResponse(u"/v1/telemetry/forget"_s,
+                    confirmed ? testsupport::CannedResponse{.status = 200, .body = R"({"message":"ok"})"}
+                              : testsupport::CannedResponse{.status = 500, .body = "no", .contentType = "text/plain"});
+    const testsupport::ScopedVariable base("ORVANTA_API_URL", api.baseUrl().toString() + u"/v1"_s);
+    CoreWorld w;
+    w.launcher.services().setTelemetryService(std::make_unique<TelemetryService>(TelemetryService::Environment{
+        .chassisType = {}, .statePath = core::stateDir() / "telemetry.json", .localAppDataDir = {}, .now = {}}));
+    w.nav().closeWindow();
+    w.launch("forget-telemetry");
+    EXPECT_TRUE(w.nav().isWindowVisible());
+    EXPECT_EQ(w.nav().searchText(), u">"_s);
+    EXPECT_EQ(w.toast(), "Processing... dynamic");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.toast() != "Processing... dynamic"; }));
+    EXPECT_EQ(api.requestCount(u"/v1/telemetry/forget"_s), 1);
+    if (confirmed) {
+      EXPECT_EQ(w.toast(), "Past telemetry was successfully detached from your orvanta user ID. success");
+      EXPECT_FALSE(w.launcher.config().value().telemetry.system_info);
+    } else {
+      EXPECT_EQ(w.toast(), "Failed to forget past telemetry data danger");
+      EXPECT_TRUE(w.launcher.config().value().telemetry.system_info);
+    }
   }
 }
 
