@@ -11,6 +11,8 @@ const char *const kVariables[] = {"LOCALAPPDATA", "HOME", "TMPDIR"};
 // Unset for the profile: the endpoint then lives in the profile's temporary folder, never in a
 // runtime folder that a developer's own server shares.
 const char *const kUnsetVariables[] = {"XDG_RUNTIME_DIR"};
+// Nothing listens on the discard port, so a fetch fails at once.
+constexpr char kDiscardApiUrl[] = "http://127.0.0.1:9/v1";
 } // namespace
 
 TempProfile::TempProfile() {
@@ -27,6 +29,12 @@ TempProfile::TempProfile() {
   for (const char *name : kUnsetVariables) {
     save(name);
     qunsetenv(name);
+  }
+  // Services made in this process (start-up's usage report among them) never reach the product's
+  // web API either; see environment().
+  if (!qEnvironmentVariableIsSet("ORVANTA_API_URL")) {
+    save("ORVANTA_API_URL");
+    qputenv("ORVANTA_API_URL", kDiscardApiUrl);
   }
 }
 
@@ -49,9 +57,9 @@ QProcessEnvironment TempProfile::environment() const {
   env.insert(QStringLiteral("HOME"), home());
   env.insert(QStringLiteral("TMPDIR"), tmp());
   // Programs under test never reach the product's web API; a test that wants replies names its
-  // own local server. Nothing listens on the discard port, so a fetch fails at once.
+  // own local server.
   if (!env.contains(QStringLiteral("ORVANTA_API_URL")))
-    env.insert(QStringLiteral("ORVANTA_API_URL"), QStringLiteral("http://127.0.0.1:9/v1"));
+    env.insert(QStringLiteral("ORVANTA_API_URL"), QString::fromLatin1(kDiscardApiUrl));
   // Nor do they download a Node.js runtime: extensions run on the build root's.
   if (!env.contains(QStringLiteral("ORVANTA_NODE_BIN")))
     env.insert(QStringLiteral("ORVANTA_NODE_BIN"), QStandardPaths::findExecutable(QStringLiteral("node")));
