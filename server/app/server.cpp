@@ -1,6 +1,7 @@
 #include "server/app/server.h"
 
 #include "server/app/app_config.h"
+#include "server/app/builtin_extensions.h"
 #include "server/app/extension_launch_guard.h"
 #include "server/app/indexing_toast.h"
 #include "server/app/launch_options.h"
@@ -604,8 +605,7 @@ private:
     connectIndexingToast(*m_registry.fileService()->indexer(), *m_registry.toastService());
   }
 
-  // The calculator extension will apply its backend preference; until it exists the
-  // preference's default is applied here, so a backend computes from the start.
+  // The calculator extension's root provider chooses the backend from its stored preference.
   void registerCalculator() {
     m_registry.setCalculator(std::make_unique<CalculatorService>(m_registry.mainDatabase()));
     CalculatorService *calculator = m_registry.calculator();
@@ -615,8 +615,6 @@ private:
         backends.push_back({backend->id(), backend->displayName()});
       return backends;
     };
-    if (!calculator->setBackend(CalculatorPreferences{}.backend) && !calculator->currentBackend())
-      calculator->startFirstAvailableBackend();
   }
 
   // The extensions' sign-ins and token sets over the main database (none without it), the store
@@ -717,22 +715,10 @@ private:
   // as each comes to exist, then one reload indexes them all.
   void registerRootProviders() {
     RootItemManager *manager = m_registry.rootItemManager();
-    // Adopting it applies its values (monitoring starts here) and runs its erase at start-up.
-    manager->addProvider(
-        std::make_unique<ExtensionRootProvider>(std::make_shared<ClipboardExtension>(
-            m_registry.clipboard(), AI::clipboardToolContributions())));
-    // Without a power manager the power commands could only fail.
-    if (PowerManagerHolder *power = m_registry.powerManager(); power && power->manager)
-      manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));
-    manager->addProvider(
-        std::make_unique<ExtensionRootProvider>(std::make_shared<OrvantaExtension>(AI::coreToolContributions())));
-    // Its commands follow what the window manager can do, asked once here.
-    manager->addProvider(
-        std::make_unique<ExtensionRootProvider>(std::make_shared<WindowManagementExtension>(m_registry.windowManager())));
-    // Adopting it hands the AI service its configured providers, and every later change too.
-    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<AiExtension>()));
-    // The catalogue's last built-in extension.
-    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<MediaExtension>()));
+    // Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
+    // the file search's backends are chosen, the AI service gets its configured providers.
+    for (std::shared_ptr<AbstractCommandRepository> &extension : makeBuiltinExtensions(m_registry))
+      manager->addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
     // One scan of the installed bundles, which also logs those that do not load.
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));

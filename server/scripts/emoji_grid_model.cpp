@@ -7,8 +7,12 @@
 #include "server/core/service_registry.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/completion_model.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/commands/command_controller.h"
 #include "server/scripts/emoji_actions.h"
+
+#include <QJsonValue>
 
 namespace {
 
@@ -246,14 +250,42 @@ void EmojiGridModel::updateNavigationTitle() {
 
 // --- view ---
 
-EmojiGridViewHost::EmojiGridViewHost() : m_model(new EmojiGridModel(this)) {}
+EmojiGridViewHost::EmojiGridViewHost() : m_model(new EmojiGridModel(this)), m_categoryModel(new CompletionModel(this)) {}
+
+namespace {
+
+const QString kEmojiCategoryKey = QStringLiteral("categoryFilter");
+const QString kEmojiAllCategories = QStringLiteral("all");
+
+} // namespace
 
 void EmojiGridViewHost::initialize() {
   m_model->setContext(context(), this);
   m_model->initialize();
+  setSearchPlaceholderText(QCoreApplication::translate("EmojiGridModel", "Search for emojis and symbols..."));
+  QStringList entries{tr("All")};
+  for (const emoji::EmojiGroupInfo &group : emoji::emojiGroups())
+    entries << QCoreApplication::translate("emoji-categories", std::string(group.name).c_str());
+  m_categoryModel->setItemsFromStrings(entries);
+
+  const CommandController *controller = commandController();
+  if (!controller)
+    return;
+  const QJsonValue stored = controller->storage().getItem(kEmojiCategoryKey);
+  if (stored.isUndefined() || stored.isNull())
+    return;
+  const QString name = stored.toVariant().toString();
+  const auto groups = emoji::emojiGroups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (QString::fromUtf8(groups[g].name.data(), qsizetype(groups[g].name.size())) == name) {
+      setCategoryFilter(int(g) + 1);
+      return;
+    }
 }
 
 void EmojiGridViewHost::textChanged(const QString &text) { m_model->setFilter(text); }
+
+void EmojiGridViewHost::pushed() { m_model->setFilter(searchText()); }
 
 QUrl EmojiGridViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("EmojiGridView")); }
 
@@ -261,20 +293,19 @@ QVariantMap EmojiGridViewHost::qmlProperties() const {
   return {{QStringLiteral("cmdModel"), QVariant::fromValue(static_cast<SectionGridModel *>(m_model))}};
 }
 
-void EmojiGridViewHost::setCategory(int index) {
-  const int groups = int(emoji::emojiGroups().size());
-  if (index < 0 || index > groups)
-    index = 0;
+void EmojiGridViewHost::setCategoryFilter(int index) {
   if (index == m_category)
     return;
   m_category = index;
-  emit currentCategoryChanged();
-  m_model->setCategoryFilter(index == 0 ? std::nullopt : std::optional(emoji::EmojiGroup(index - 1)));
-}
-
-QStringList EmojiGridViewHost::categoryNames() const {
-  QStringList names{tr("All")};
-  for (const emoji::EmojiGroupInfo &group : emoji::emojiGroups())
-    names << QCoreApplication::translate("emoji-categories", std::string(group.name).c_str());
-  return names;
+  emit currentCategoryFilterChanged();
+  const auto groups = emoji::emojiGroups();
+  const bool inGroups = index >= 1 && std::size_t(index) <= groups.size();
+  m_model->setCategoryFilter(inGroups ? std::optional(emoji::EmojiGroup(index - 1)) : std::nullopt);
+  if (const CommandController *controller = commandController()) {
+    const std::string_view name = inGroups ? groups[std::size_t(index - 1)].name : std::string_view();
+    controller->storage().setItem(kEmojiCategoryKey, inGroups ? QString::fromUtf8(name.data(), qsizetype(name.size()))
+                                                              : kEmojiAllCategories);
+  }
+  if (!searchText().isEmpty())
+    setSearchText(QString());
 }

@@ -27,6 +27,8 @@ struct EmojiItemHash {
 };
 using EmojiMetadataMap = std::unordered_map<const emoji::EmojiInfo *, EmojiWithMetadata, EmojiItemHash>;
 
+class CompletionModel;
+
 class EmojiSourceBase : public GridSource {
 public:
   EmojiSourceBase() = default;
@@ -117,32 +119,42 @@ private:
   std::vector<GlyphService::Entry> m_results;
 };
 
-// The search-emojis view: the model above, the search text and a category choice over it.
+// The search-emojis view: the model above, the search text and a category choice over it. The
+// choice is kept under "categoryFilter" in the command's storage ("all", or the group's English
+// name), so the picker reopens on the category last chosen.
 class EmojiGridViewHost : public ViewHostBase {
   Q_OBJECT
-  Q_PROPERTY(int currentCategory READ currentCategory NOTIFY currentCategoryChanged)
+  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
+  Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
 
 public:
   EmojiGridViewHost();
 
+  // Restores the stored category; a name that matches no group exactly leaves "All".
   void initialize() override;
   void textChanged(const QString &text) override;
+  // A view opened with text already typed starts filtered.
+  void pushed() override;
   // "EmojiGridView", with the model as "cmdModel".
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;
 
+  // "All" and the eighteen translated group names.
+  CompletionModel *categoryFilterModel() const { return m_categoryModel; }
   // 0 for all groups, else a group id + 1.
-  int currentCategory() const { return m_category; }
-  Q_INVOKABLE void setCategory(int index);
-  // "All" and the eighteen group names.
-  Q_INVOKABLE QStringList categoryNames() const;
-
+  int currentCategoryFilter() const { return m_category; }
   EmojiGridModel *model() const { return m_model; }
 
+public slots:
+  // Stores the choice; a change clears the search text, which then shows the chosen groups.
+  void setCategoryFilter(int index);
+
 signals:
-  void currentCategoryChanged();
+  void currentCategoryFilterChanged();
 
 private:
   EmojiGridModel *m_model;
+  CompletionModel *m_categoryModel;
   int m_category = 0;
 };

@@ -339,3 +339,24 @@ TEST(ServerStartup, ListsTheAiExtensionsCommands) {
 }
 
 } // namespace
+
+namespace {
+
+// The catalogue's commands whose pages the program carries are all listed; a command whose page
+// is missing, or whose service Windows lacks, is not.
+TEST(ServerStartup, ListsTheBuiltinCatalogue) {
+  TempProfile profile;
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  const auto listed = testsupport::runProgram(QStringLiteral("orvanta"), {"cmd", "ls"}, profile.environment());
+  EXPECT_EQ(listed.exitCode, 0) << listed.standardError.toStdString();
+  const QList<QByteArray> lines = listed.standardOutput.split('\n');
+  for (const char *id : {"clipboard:clear", "clipboard:clear-history", "power:lock", "core:refresh-apps",
+                         "calculator:refresh-rates", "wm:switch-windows", "theme:set", "media:play-pause",
+                         "media:volume-50", "ai:quick"})
+    EXPECT_TRUE(lines.contains(id)) << id << "\n" << listed.standardOutput.toStdString();
+  for (const char *id : {"screenshots:paste-last", "screenshots:browse"})
+    EXPECT_FALSE(lines.contains(id)) << id;
+}
+
+} // namespace

@@ -8,16 +8,15 @@
 #include "server/core/toast_service.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
+#include "server/extensions/store/store_intro.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/root/app_service.h"
-#include "server/scripts/intro_view_host.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/script_command_service.h"
 #include "server/updates/telemetry_service.h"
 
 #include <QFile>
-#include <QJsonValue>
 
 #include <system_error>
 #include <utility>
@@ -159,22 +158,10 @@ const QString &OrvantaStoreCommand::introMarkdown() {
 }
 
 void OrvantaStoreCommand::execute(const TypedCommandController<StoreIntroPreferences, NoPreferences> &controller) {
-  NavigationController *navigation = controller.context() ? controller.context()->navigation : nullptr;
-  if (!navigation)
-    return;
-  const LocalStorageScope storage = controller.controller().storage();
-  const QString completedKey = QStringLiteral("introCompleted");
-  const QJsonValue completed = storage.getItem(completedKey);
-  if (!controller.preferences().alwaysShowIntro && completed.isBool() && completed.toBool()) {
-    navigation->pushView(new OrvantaStoreViewHost);
-    return;
-  }
-  // The intro lives on the navigation stack, which outlives it.
-  navigation->pushView(new IntroViewHost(introMarkdown(), accentIcon(BuiltinIcon::Cart), tr("Continue to store"),
-                                         [storage, completedKey, navigation] {
-                                           storage.setItem(completedKey, QJsonValue(true));
-                                           navigation->replaceView(new OrvantaStoreViewHost);
-                                         }));
+  openStoreBehindIntro(controller, StoreIntro{.markdown = introMarkdown(),
+                                              .icon = accentIcon(BuiltinIcon::Cart),
+                                              .continueTitle = tr("Continue to store"),
+                                              .makeListing = [] { return new OrvantaStoreViewHost; }});
 }
 
 // --- files ---

@@ -39,6 +39,17 @@ struct TestedTable {
   QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
+TEST(DocumentTableModelTest, StartsEmptyWithItsMeasures) {
+  const DocumentTableModel model;
+  EXPECT_TRUE(model.headers().isEmpty());
+  EXPECT_TRUE(model.rows().isEmpty());
+  EXPECT_EQ(model.font(), QFont());
+  EXPECT_EQ(model.cellWidth(), 40.0);
+  EXPECT_EQ(model.cellPadding(), 8.0);
+  EXPECT_EQ(model.lineHeight(), 1.0);
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST(DocumentTableModelTest, RowsAreMeasuredWithSeparatorsAndNumbered) {
   TestedTable table;
   table.model.setHeaders(tableRow({"a", "b", "c"}));

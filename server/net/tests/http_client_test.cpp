@@ -65,6 +65,17 @@ template <> struct glz::to<glz::JSON, Unwritable> {
 
 namespace {
 
+TEST(HttpClient, ApiBaseIsTheEnvironmentsOrTheBuiltInVersionOne) {
+  {
+    const testsupport::ScopedVariable unset("ORVANTA_API_URL", std::nullopt);
+    const QString base = http::apiBaseUrl();
+    EXPECT_TRUE(base.startsWith(QStringLiteral("https://"))) << base.toStdString();
+    EXPECT_TRUE(base.endsWith(QStringLiteral("/v1"))) << base.toStdString();
+  }
+  const testsupport::ScopedVariable set("ORVANTA_API_URL", QStringLiteral("http://127.0.0.1:9/v1"));
+  EXPECT_EQ(http::apiBaseUrl(), QStringLiteral("http://127.0.0.1:9/v1")) << "read anew on every call";
+}
+
 TEST(HttpClient, RequestUrlsJoinBaseAndPathAsWritten) {
   struct Row {
     std::optional<QString> base;

@@ -6,14 +6,19 @@
 
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_store.h"
+#include "server/core/local_storage_service.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/view_command.h"
+#include "server/launcher/completion_model.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/edit_keywords_view_host.h"
 
 #include "server/scripts/tests/script_bench.h"
+#include "tests/support/core/profile_database.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonValue>
 
 #include <set>
 #include <string>
@@ -100,19 +105,20 @@ TEST(EmojiGridModelTest, SectionsFollowPinsVisitsAndCategory) {
 TEST(EmojiGridModelTest, ViewCategoryChoiceNarrowsTheGrid) {
   EmojiBench bench;
   EmojiGridModel &model = bench.open();
-  const QStringList names = bench.host->categoryNames();
-  ASSERT_EQ(names.size(), 19);
-  EXPECT_EQ(names[0], QStringLiteral("All"));
-  EXPECT_EQ(names[4], QStringLiteral("Food & Drink"));
-  bench.host->setCategory(4);
-  EXPECT_EQ(bench.host->currentCategory(), 4);
+  const CompletionModel &names = *bench.host->categoryFilterModel();
+  ASSERT_EQ(names.count(), 19);
+  EXPECT_EQ(names.data(names.index(0), CompletionModel::TitleRole).toString(), QStringLiteral("All"));
+  EXPECT_EQ(names.data(names.index(4), CompletionModel::TitleRole).toString(), QStringLiteral("Food & Drink"));
+  bench.host->setCategoryFilter(4);
+  EXPECT_EQ(bench.host->currentCategoryFilter(), 4);
   ASSERT_EQ(EmojiBench::shown(model).size(), 1u);
   EXPECT_EQ(EmojiBench::shown(model)[0].rfind("Food & Drink ", 0), 0u);
   // Typing goes to the model through the view.
   bench.host->textChanged(QStringLiteral("apple"));
   EXPECT_GT(model.sources()[0]->count(), 0);
-  bench.host->setCategory(99); // out of range: all groups
-  EXPECT_EQ(bench.host->currentCategory(), 0);
+  bench.host->setCategoryFilter(99); // outside the list: no group
+  bench.host->textChanged(QString());
+  EXPECT_GT(EmojiBench::shown(model).size(), 1u);
 }
 
 TEST(EmojiGridModelTest, SearchWithinCategoryAndCategoryChangeRefilters) {
@@ -384,6 +390,102 @@ TEST(EmojiActionsTest, EditKeywordPushesFormOverStoredKeywords) {
   form->setKeywords(QStringLiteral("puppy hound"));
   form->submit();
   EXPECT_EQ(bench.glyphs().findMetadata(kDog).customKeywords, "puppy hound");
+}
+
+} // namespace
+
+namespace {
+
+class EmojiPickerCommand : public TypedViewCommand<EmojiGridViewHost, NoPreferences, NoPreferences> {
+public:
+  QString id() const override { return QStringLiteral("search-emojis"); }
+  QString name() const override { return QStringLiteral("Search Emojis"); }
+  ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Emoji); }
+};
+
+// The picker opened through its command, so that its choice is kept in the command's storage.
+class EmojiPickerBench : public EmojiBench {
+public:
+  EmojiPickerBench() : opened(testsupport::openProfileMainDatabase()) {
+    EXPECT_TRUE(opened.database) << opened.database.error();
+    registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
+    command->stampRepository(QStringLiteral("core"), QStringLiteral("Orvanta"));
+  }
+
+  EmojiGridViewHost &launch() {
+    navigation->launchCommand(command, {});
+    auto *view = dynamic_cast<EmojiGridViewHost *>(navigation->currentView());
+    EXPECT_NE(view, nullptr);
+    return *view;
+  }
+  QJsonValue stored() const {
+    return registry.localStorage()->getItem(QStringLiteral("core"), QStringLiteral("categoryFilter"));
+  }
+  void store(const QJsonValue &value) {
+    ASSERT_TRUE(registry.localStorage()->setItem(QStringLiteral("core"), QStringLiteral("categoryFilter"), value));
+  }
+
+  testsupport::ProfileMainDatabase opened;
+  std::shared_ptr<EmojiPickerCommand> command = std::make_shared<EmojiPickerCommand>();
+};
+
+int flagsIndex() {
+  const auto groups = emoji::emojiGroups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].name == "Flags")
+      return int(g) + 1;
+  ADD_FAILURE() << "no Flags group";
+  return 0;
+}
+
+TEST(EmojiGridViewHostTest, CategoryKeptInTheCommandsStorage) {
+  EmojiPickerBench bench;
+  EmojiGridViewHost &view = bench.launch();
+  EXPECT_EQ(bench.navigation->currentViewState()->searchPlaceholderText,
+            QStringLiteral("Search for emojis and symbols..."));
+  int changes = 0;
+  QObject::connect(&view, &EmojiGridViewHost::currentCategoryFilterChanged, [&changes] { ++changes; });
+  view.setCategoryFilter(flagsIndex());
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(bench.stored(), QJsonValue(QStringLiteral("Flags")));
+
+  bench.store(QJsonValue(QStringLiteral("kept")));
+  view.setCategoryFilter(flagsIndex());
+  EXPECT_EQ(changes, 1) << "choosing the current one emits nothing";
+  EXPECT_EQ(bench.stored(), QJsonValue(QStringLiteral("kept"))) << "and stores nothing";
+  bench.store(QJsonValue(QStringLiteral("Flags")));
+
+  bench.navigation->popToRoot(false);
+  EmojiGridViewHost &reopened = bench.launch();
+  EXPECT_EQ(reopened.currentCategoryFilter(), flagsIndex());
+  ASSERT_EQ(EmojiBench::shown(*reopened.model()).size(), 1u);
+  EXPECT_EQ(EmojiBench::shown(*reopened.model())[0].rfind("Flags ", 0), 0u);
+
+  reopened.setCategoryFilter(0);
+  EXPECT_EQ(bench.stored(), QJsonValue(QStringLiteral("all")));
+  reopened.setCategoryFilter(99);
+  EXPECT_EQ(bench.stored(), QJsonValue(QStringLiteral("all"))) << "outside the list";
+}
+
+TEST(EmojiGridViewHostTest, StoredNamesMatchExactly) {
+  for (const QJsonValue &stale : {QJsonValue(QStringLiteral("flags")), QJsonValue(QStringLiteral("Removed Group")),
+                                  QJsonValue(QStringLiteral("all")), QJsonValue(QStringLiteral("All")), QJsonValue(4)}) {
+    SCOPED_TRACE(stale.toVariant().toString().toStdString());
+    EmojiPickerBench bench;
+    bench.store(stale);
+    EXPECT_EQ(bench.launch().currentCategoryFilter(), 0);
+  }
+}
+
+TEST(EmojiGridViewHostTest, ACategoryChangeClearsTheSearch) {
+  EmojiPickerBench bench;
+  EmojiGridViewHost &view = bench.launch();
+  bench.navigation->setSearchText(QStringLiteral("heart"));
+  ASSERT_EQ(EmojiBench::shown(*view.model()).size(), 1u) << "the results";
+  view.setCategoryFilter(flagsIndex());
+  EXPECT_TRUE(bench.navigation->searchText().isEmpty());
+  ASSERT_EQ(EmojiBench::shown(*view.model()).size(), 1u);
+  EXPECT_EQ(EmojiBench::shown(*view.model())[0].rfind("Flags ", 0), 0u) << "the groups again, not results";
 }
 
 } // namespace

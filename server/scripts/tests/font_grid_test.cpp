@@ -1,6 +1,6 @@
 // The font browser over the build root's installed families (Noto and DejaVu): the category list,
 // the category kept in the command's storage, search and the cell actions; and the intro view's
-// two forms.
+// two forms and the markdown showcase.
 #include "server/scripts/font_grid_model.h"
 #include "server/scripts/intro_view_host.h"
 
@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -199,6 +201,18 @@ TEST(IntroViewTest, CardRunsItsActionOnReturnAndPageLeadsWithIcon) {
   EXPECT_TRUE(page.title().isEmpty());
   EXPECT_EQ(page.introMarkdown(),
             QStringLiteral("![](%1&raycast-width=50&raycast-height=50)\n\n").arg(icon.toUrl().toString()));
+}
+
+TEST(IntroViewTest, MarkdownShowcaseClosesItself) {
+  ScriptBench bench;
+  const std::size_t depth = bench.navigation->viewCount();
+  auto *showcase = new MarkdownShowcaseView;
+  bench.navigation->pushView(showcase);
+  EXPECT_TRUE(showcase->introMarkdown().contains(QStringLiteral("# Heading 1\n")));
+  ASSERT_TRUE(showcase->actionPanelView() && showcase->actionPanelView()->primaryAction());
+  EXPECT_EQ(showcase->actionPanelView()->primaryAction()->title(), QStringLiteral("Close"));
+  bench.navigation->executePrimaryAction();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.navigation->viewCount() == depth; })) << "it pops itself";
 }
 
 } // namespace

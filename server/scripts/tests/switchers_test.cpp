@@ -5,6 +5,9 @@
 
 #include "server/scripts/tests/system_bench.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +122,35 @@ TEST(SwitchWorkspacesViewHost, DesktopsWithTheirWindowsAndApplications) {
   bench.navigation->executeAction(SystemBench::bound(*panel, 0));
   EXPECT_EQ(bench.windows().calls, std::vector<std::string>{"focus workspace 2"});
   EXPECT_FALSE(bench.navigation->isWindowVisible());
+}
+
+// Answers the plural forms of the workspace rows as an English catalogue would.
+class WindowCountTranslator final : public QTranslator {
+public:
+  QString translate(const char *context, const char *sourceText, const char *, int n) const override {
+    if (QLatin1String(context) != QLatin1String("SwitchWorkspacesSection") ||
+        QLatin1String(sourceText) != QLatin1String("%n window(s)"))
+      return {};
+    return n == 1 ? QStringLiteral("%n window") : QStringLiteral("%n windows");
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST(SwitchWorkspacesViewHost, RowsCountWindowsInThePluralForm) {
+  SwitcherBench bench;
+  WindowCountTranslator translator;
+  QCoreApplication::installTranslator(&translator);
+  bench.windows().changeWindows({makeWindow({.id = "a", .title = "notes.txt", .wmClass = "notepad.exe", .workspaceId = "1"})});
+  SwitchWorkspacesViewHost *view = bench.open<SwitchWorkspacesViewHost>("switch-workspaces");
+  ASSERT_TRUE(view);
+  const std::vector<std::string> rows = bench.rows();
+  QCoreApplication::removeTranslator(&translator);
+  // Desktops that name no screen never read " - <screen>".
+  EXPECT_EQ(rows, (std::vector<std::string>{"Open Workspaces", "  Work | 1 window", "  2 | empty"}));
+  const std::unique_ptr<ActionPanelState> panel =
+      SystemBench::panel(const_cast<SwitchWorkspacesSection &>(view->section()), 0);
+  ASSERT_NE(SystemBench::bound(*panel, 0), nullptr);
+  EXPECT_EQ(SystemBench::bound(*panel, 0)->title(), QStringLiteral("Switch to desktop")) << "Return runs it";
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#include "server/scripts/file_extension.h"
+
+#include "server/images/builtin_icons.h"
+#include "server/launcher/view_components.h"
+#include "server/root/file_service.h"
+
+#include <utility>
+
+namespace {
+
+ImageURL filesIcon() { return ImageURL(BuiltinIcon::MagnifyingGlass).setBackgroundTint(ThemeColorRole::AccentYellow); }
+
+} // namespace
+
+FileExtension::FileExtension(FileService *service, std::vector<AI::ToolContribution> tools) : m_service(service) {
+  // Until its page is part of the program the search would open a blank page.
+  if (hasViewComponent(QStringLiteral("SearchFilesView")))
+    addCommand(std::make_shared<SearchFilesCommand>());
+  for (AI::ToolContribution &tool : tools)
+    addTool(std::move(tool));
+}
+
+ImageURL FileExtension::iconUrl() const { return filesIcon(); }
+
+void FileExtension::preferencesInitialized(const FilePreferences &preferences) {
+  if (m_service)
+    m_service->setPreferences(preferences);
+}
+
+void FileExtension::preferencesChanged(const FilePreferences &preferences) {
+  if (m_service)
+    m_service->setPreferences(preferences);
+}
+
+ImageURL SearchFilesCommand::iconUrl() const { return filesIcon(); }

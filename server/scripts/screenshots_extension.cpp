@@ -1,0 +1,31 @@
+#include "server/scripts/screenshots_extension.h"
+
+#include "server/images/builtin_icons.h"
+#include "server/launcher/view_components.h"
+
+namespace {
+
+ImageURL screenshotIcon() { return ImageURL(BuiltinIcon::Screenshot).setBackgroundTint(ThemeColorRole::AccentBlue); }
+
+} // namespace
+
+ScreenshotsExtension::ScreenshotsExtension() {
+  // Until its page is part of the program the browser would open a blank page.
+  if (hasViewComponent(QStringLiteral("ScreenshotsView")))
+    addCommand(std::make_shared<SearchScreenshotsCommand>());
+  addCommand(std::make_shared<PasteLastScreenshotCommand>());
+}
+
+ImageURL ScreenshotsExtension::iconUrl() const { return screenshotIcon(); }
+
+ImageURL SearchScreenshotsCommand::iconUrl() const { return screenshotIcon(); }
+
+QStringList SearchScreenshotsCommand::keywords() const {
+  return {QStringLiteral("browse screenshots"), QStringLiteral("screen recordings"), QStringLiteral("video captures")};
+}
+
+ImageURL PasteLastScreenshotCommand::iconUrl() const { return screenshotIcon().setBadge(BuiltinIcon::CopyClipboard); }
+
+void PasteLastScreenshotCommand::execute(const CommandController &controller) {
+  ScreenshotActions::pasteLatestScreenshot(controller.context());
+}

@@ -1,0 +1,25 @@
+#include "server/snippets/shortcut_extension.h"
+
+#include "server/images/builtin_icons.h"
+#include "server/launcher/view_components.h"
+#include "server/snippets/shortcut_actions.h"
+
+namespace {
+
+ImageURL shortcutIcon() { return ImageURL(BuiltinIcon::Bolt).setBackgroundTint(ThemeColorRole::AccentPurple); }
+
+} // namespace
+
+ShortcutExtension::ShortcutExtension() {
+  // Until their pages are part of the program each would open a blank page.
+  if (shortcutFormAvailable())
+    addCommand(std::make_shared<CreateShortcutCommand>());
+  if (hasViewComponent(QStringLiteral("DetailListView")))
+    addCommand(std::make_shared<ManageShortcutsCommand>());
+}
+
+ImageURL ShortcutExtension::iconUrl() const { return shortcutIcon(); }
+
+ImageURL CreateShortcutCommand::iconUrl() const { return shortcutIcon().setBadge(BuiltinIcon::Plus); }
+
+ImageURL ManageShortcutsCommand::iconUrl() const { return shortcutIcon(); }
