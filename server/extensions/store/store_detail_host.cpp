@@ -3,6 +3,7 @@
 #include "build_info.h"
 
 #include "server/core/application_context.h"
+#include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/extensions/extension_registry.h"
@@ -16,8 +17,11 @@
 #include "server/root/app_service.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcStoreDetail, "orvanta.extensions.store.detail")
 
 namespace {
 
@@ -38,9 +42,16 @@ QVariantMap StoreDetailHost::qmlProperties() const {
 QString StoreDetailHost::initialNavigationTitle() const { return tr("Extension Store"); }
 
 void StoreDetailHost::openUrl(const QString &url) {
+  // The addresses come from the store's record, and the shell would start a file: URL, a UNC
+  // path or another program's scheme as readily as a web page.
+  const std::optional<QString> link = core::openableLink(url);
+  if (!link) {
+    qCWarning(lcStoreDetail).noquote() << "StoreDetailHost: refusing to open link of scheme" << QUrl(url).scheme();
+    return;
+  }
   const ApplicationContext *app = context();
   if (AppService *apps = app && app->services ? app->services->appService() : nullptr)
-    apps->openTarget(url);
+    apps->openTarget(*link);
 }
 
 ExtensionRegistry *StoreDetailHost::registry() const {

@@ -76,7 +76,8 @@ public:
   // Members "type", "message" and "notes"; both stores give none.
   virtual QVariantMap alert() const { return {}; }
 
-  // Opens the address with its default application.
+  // Opens a web, mail or deep link with its default application; any other address the store
+  // names is logged and dropped.
   Q_INVOKABLE virtual void openUrl(const QString &url);
 
 signals:

@@ -10,6 +10,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
+#include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/drag_utils.h"
@@ -28,6 +29,7 @@
 #include "server/qml/tests/link_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
 #include "server/qml/tests/view_host_fixture.h"
 #include "server/qml/tests/window_frame_fixture.h"
@@ -163,6 +165,7 @@ public slots:
     registerGridModelFixture();
     registerListModelFixture();
     registerExtensionViewQmlTypes();
+    registerStoreQmlTypes();
     registerFormModelFixture();
     registerRootQmlTypes();
     if (!m_launcher)
@@ -193,6 +196,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("viewHosts"), new ViewHostFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("linkFixture"), new LinkFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
   }
 
   // The launcher's windows and engine go while the application still exists.

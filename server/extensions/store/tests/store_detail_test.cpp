@@ -7,7 +7,9 @@
 #include "server/core/text_utils.h"
 #include "server/images/image_url_qml.h"
 #include "server/launcher/empty_view_host.h"
+#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
+#include "tests/support/root/fake_app_database.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -197,6 +199,46 @@ TEST(StoreDetail, InstallingFromTheOwnStoresPageFlipsItInPlace) {
   const int before = int(changed.count());
   emit w.registry().extensionAdded(u"store.orvanta.other"_s);
   EXPECT_EQ(changed.count(), before);
+}
+
+// The addresses are the store's: only web, mail and deep links reach the opener, even when the
+// system would open the rest.
+TEST(StoreDetail, OnlyWebAndMailLinksOfARecordAreOpened) {
+  PageWorld w;
+  testsupport::FakeAppDatabase *apps = nullptr;
+  w.launcher.services().setAppService(std::make_unique<AppService>([&apps]() -> std::unique_ptr<AbstractAppDatabase> {
+    auto database = std::make_unique<testsupport::FakeAppDatabase>();
+    apps = database.get();
+    return database;
+  }));
+  auto *page = w.push(new RaycastStoreDetailHost(raycastRecord()));
+  ASSERT_NE(apps, nullptr);
+
+  struct Case {
+    QString url;
+    bool opened;
+  };
+  const Case cases[] = {
+      {u"https://example.com/readme"_s, true},
+      {u"http://example.com/src"_s, true},
+      {u"mailto:ann@example.com"_s, true},
+      {u"file:///C:/x.exe"_s, false},
+      {u"\\\\server\\share\\run.exe"_s, false},
+      {u"C:/Windows/notepad.exe"_s, false},
+      {u"ms-settings:privacy"_s, false},
+      {u"javascript:alert(1)"_s, false},
+      {u""_s, false},
+  };
+  for (const Case &c : cases) {
+    apps->defaultOpeners[c.url] = testsupport::app(u"browser"_s, u"Browser"_s);
+    apps->calls.clear();
+    page->openUrl(c.url);
+    EXPECT_EQ(!apps->calls.empty(), c.opened) << c.url.toStdString();
+  }
+  bool logged = false;
+  for (const std::string &line : w.log.texts(QtWarningMsg))
+    logged = logged || line.starts_with("StoreDetailHost: refusing to open link of scheme");
+  EXPECT_TRUE(logged);
 }
 
 } // namespace
