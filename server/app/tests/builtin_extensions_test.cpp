@@ -144,6 +144,7 @@ const std::vector<std::string> kCatalogue = {
     R"(  core:open-default-config | Open Default Config File | Open the default orvanta configuration file | pencil on accent | no-view)",
     R"(  core:reload-scripts | Reload Script Directories | Reload script directories | code on accent | no-view)",
     R"(  core:show-logs | Show Log File | Open the Orvanta log file in your file browser | paragraph on accent | no-view)",
+    R"(  core:forget-telemetry | Forget Past Orvanta Telemetry | Asks the orvanta server to anonymize telemetry data that was sent with your orvanta instance ID attached. The ID is only linked to your orvanta install, which has no direct relationship with your system. | x-mark-circle on accent | no-view | disabled)",
     R"(  core:search-builtin-icons | Search Builtin Icons | Search Orvanta builtin set of icons | box on accent | view | disabled)",
     R"(  core:oauth-token-store | Manage OAuth Token Sets | Manage OAuth token sets that have been saved by extensions providing OAuth integrations. | key on accent | view | disabled)",
     R"(  core:inspect-local-storage | Inspect Local Storage | Browse data stored in Orvanta's local storage. This includes data stored for builtin extensions as well as third-party extensions making use of the LocalStorage API. | coin on accent | view | disabled)",

@@ -1,5 +1,6 @@
 // The built server's launcher window on an X display of the test's own, driven by real keys and
 // pointer events (xdotool), over a simulated Windows desktop with two applications.
+#include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -10,9 +11,11 @@
 
 #include "clients/ipc/ipc_client.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -438,6 +441,64 @@ TEST_F(LauncherEndToEnd, OversizedWindowsAreKeptToTheScreen) {
       << geometry(window).width() << "x" << geometry(window).height();
   EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("oversized-config.png"))));
   EXPECT_TRUE(pings()) << log();
+}
+
+// A store page opened by a deep link draws what the store serves: the own store's list, asked of
+// the address the environment names, and the extension's icon at the header's place.
+TEST_F(LauncherEndToEnd, AStoreDeepLinkDrawsTheServedPage) {
+  testsupport::LocalHttpServer store;
+  ASSERT_TRUE(store.listening());
+  const QString base = store.baseUrl().toString();
+  QImage magenta(64, 64, QImage::Format_ARGB32);
+  magenta.fill(QColor(255, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && magenta.save(&buffer, "PNG"));
+  store.setResponse(QStringLiteral("/icon.png"), {.status = 200, .body = png, .contentType = "image/png"});
+  const QJsonObject record{{"id", "raw-weather"},
+                           {"name", "weather"},
+                           {"title", "Weather"},
+                           {"description", "Skies over the desktop"},
+                           {"downloadCount", 1200},
+                           {"icons", QJsonObject{{"light", base + "/icon.png"}, {"dark", base + "/icon.png"}}},
+                           {"author", QJsonObject{{"handle", "acme"}, {"name", "Acme"}, {"avatarUrl", ""}}},
+                           {"platforms", QJsonArray{"Windows"}}};
+  store.setResponse(QStringLiteral("/v1/store/list?page=1&limit=500"),
+                    {.status = 200,
+                     .body = QJsonDocument(QJsonObject{{"extensions", QJsonArray{record}}}).toJson(QJsonDocument::Compact),
+                     .contentType = "application/json"});
+  environment.insert(QStringLiteral("ORVANTA_API_URL"), base + "/v1");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  const QRect frame = geometry(window);
+
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://extensions/acme/weather")},
+                                           testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+
+  // The icon is 64 square at the header's 25-pixel margin, below the search bar: the window's
+  // top-left part, away from the search bar's own icon.
+  const QRect header(frame.x(), frame.y() + 40, 160, 200);
+  const auto magentaPixels = [&header](const QImage &screen) {
+    int count = 0;
+    for (int y = header.top(); y <= header.bottom(); ++y)
+      for (int x = header.left(); x <= header.right(); ++x) {
+        const QColor pixel = screen.pixelColor(x, y);
+        count += pixel.red() > 230 && pixel.green() < 30 && pixel.blue() > 230;
+      }
+    return count;
+  };
+  QImage shown;
+  const bool drawn = testsupport::waitUntil([&] {
+    shown = xvfb.screen();
+    return !shown.isNull() && magentaPixels(shown) >= 60 * 60;
+  }, std::chrono::seconds(60));
+  if (!shown.isNull())
+    EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("store-page-deeplink.png"))));
+  EXPECT_TRUE(drawn) << "magenta pixels at the header: " << (shown.isNull() ? -1 : magentaPixels(shown)) << "\n"
+                     << log();
+  EXPECT_GE(store.requests().count(QStringLiteral("/v1/store/list?page=1&limit=500")), 1);
 }
 
 } // namespace

@@ -291,9 +291,10 @@ TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplicationsOnceTheirOutput
   ASSERT_GE(providerIds.end() - applications, 3);
   EXPECT_EQ(*(applications + 1), "shortcuts");
   EXPECT_EQ(*(applications + 2), "scripts");
-  ASSERT_GE(providerIds.end() - applications, 5);
-  EXPECT_EQ(*(applications + 3), "windows-settings");
-  EXPECT_EQ(*(applications + 4), "control-panel");
+  ASSERT_GE(providerIds.end() - applications, 6);
+  EXPECT_EQ(*(applications + 3), "browser-tabs");
+  EXPECT_EQ(*(applications + 4), "windows-settings");
+  EXPECT_EQ(*(applications + 5), "control-panel");
   // The provider handed its folders over: the first scan ran.
   EXPECT_EQ(scriptScans, 1);
 }
