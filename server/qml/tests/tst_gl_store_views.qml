@@ -261,20 +261,40 @@ TestCase {
             tryCompare(trailing(row), "opacity", 1, 2000, "row " + row);
     }
 
+    // The search bar of the page, holding the keyboard, as the launcher window places it.
+    function searchBarOver(p) {
+        const b = createTemporaryObject(barComponent, testCase, { commandView: p.view });
+        // An earlier case's launcher window may hold the activation.
+        const w = testCase.Window.window;
+        w.requestActivate();
+        tryVerify(() => w.active);
+        b.focusInput();
+        tryVerify(() => findChild(b, "searchInput").activeFocus);
+        return b;
+    }
+
     function test_keysMoveOverRowsOnly() {
         const p = openListing();
         const list = listOf(p);
         tryCompare(list, "count", 51, 10000);
         tryCompare(list, "currentIndex", 1);
-        verify(p.view.moveUp());
+        const b = searchBarOver(p);
+        keyClick(Qt.Key_Up);
         compare(list.currentIndex, 1, "the header is never selected");
-        verify(p.view.moveDown());
-        verify(p.view.moveDown());
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
         compare(list.currentIndex, 3);
-        verify(p.view.moveUp());
+        keyClick(Qt.Key_Up);
         compare(list.currentIndex, 2);
-        // The page offers no Left or Right, so the search bar lets them move its cursor.
+        // The page offers no Left or Right, so they move the search text's cursor.
         verify(typeof p.view.moveLeft === "undefined" && typeof p.view.moveRight === "undefined");
+        const input = findChild(b, "searchInput");
+        keyClick("a");
+        keyClick("b");
+        compare(input.cursorPosition, 2);
+        keyClick(Qt.Key_Left);
+        compare(input.cursorPosition, 1);
+        compare(list.currentIndex, 2);
     }
 
     function test_searchAnswersGoUnderResults() {
@@ -306,10 +326,11 @@ TestCase {
         const p = openListing();
         const list = listOf(p);
         tryCompare(list, "count", 51, 10000);
-        verify(p.view.moveDown());
-        verify(p.view.moveDown());
+        searchBarOver(p);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
         compare(list.currentIndex, 3);
-        list.itemActivated(list.currentIndex);
+        keyClick(Qt.Key_Return);
         tryVerify(() => stores.currentHost().title === "T".repeat(300));
         verify(stores.currentHost() instanceof StoreDetailHost);
     }
