@@ -144,7 +144,11 @@ Item {
                             opacity: listing.quickAccessActive ? 0 : 1
 
                             Behavior on opacity {
-                                NumberAnimation { duration: 120; easing.type: Easing.OutCubic }
+                                NumberAnimation {
+                                    objectName: "trailingFade"
+                                    duration: 120
+                                    easing.type: Easing.OutCubic
+                                }
                             }
 
                             VelmImage {

@@ -253,6 +253,11 @@ TestCase {
         for (let row = 1; row <= 10; ++row)
             tryCompare(trailing(row), "opacity", 0, 2000, "row " + row);
         compare(trailing(11).opacity, 1);
+        // The fade's length is read, not timed.
+        const fade = findChild(rowAt(p, 1), "trailingFade");
+        verify(fade);
+        compare(fade.duration, 120);
+        compare(fade.easing.type, Easing.OutCubic);
         list.listView.positionViewAtBeginning();
         wait(50);
         verify(pixels.grab(p, "listing-raycast-fade", "store-views"));
