@@ -360,3 +360,22 @@ TEST(ServerStartup, ListsTheBuiltinCatalogue) {
 }
 
 } // namespace
+
+namespace {
+
+// A built-in extension's stored preference of the wrong type is skipped with a warning when the
+// server adopts the extension at start; one of the right type is taken silently.
+TEST(ServerStartup, AWrongTypedBuiltinPreferenceIsIgnoredWithAWarning) {
+  for (const auto &[stored, warned] : {std::pair{R"(5)", true}, std::pair{R"("tallix")", false}}) {
+    SCOPED_TRACE(stored);
+    TempProfile profile;
+    const QString settings = profile.root() + "/settings.json";
+    writeFile(settings, QStringLiteral(R"({"providers":{"calculator":{"preferences":{"backend":%1}}}})").arg(stored).toUtf8());
+    ServerProcess server(profile, {QStringLiteral(R"({"config":"%1","noExtensionRuntime":true})").arg(settings)});
+    ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+    const QByteArray log = server.log();
+    EXPECT_EQ(log.contains("Ignoring preference \"backend\""), warned) << log.toStdString();
+  }
+}
+
+} // namespace
