@@ -2,6 +2,8 @@
 // others name their keys so that a raw member can keep its value's source text.
 #include "server/ai/acp/acp_codec.h"
 
+#include "common/glaze_raw_member.h"
+
 #include <glaze/glaze.hpp>
 
 namespace acp = AI::acp;
@@ -12,17 +14,7 @@ namespace {
 inline constexpr glz::opts kRead{.null_terminated = false, .error_on_unknown_keys = false};
 inline constexpr glz::opts kWrite{};
 
-template <class T, auto Member> inline constexpr auto readRaw = [](T &self, const glz::raw_json_view &value) {
-  if (value.str == "null")
-    (self.*Member).reset();
-  else
-    self.*Member = std::string(value.str);
-};
-template <class T, auto Member> inline constexpr auto writeRaw = [](const T &self) {
-  const acp::Raw &text = self.*Member;
-  return glz::raw_json_view{text ? std::string_view{*text} : std::string_view{"null"}};
-};
-template <class T, auto Member> inline constexpr auto rawMember = glz::custom<readRaw<T, Member>, writeRaw<T, Member>>;
+template <class T, auto Member> inline constexpr auto rawMember = glaze_raw::optionalRaw<T, Member>;
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // raw member keeps (or writes) its value's source text; the rest are reflected.
 #include "server/ai/mcp/mcp_codec.h"
 
+#include "common/glaze_raw_member.h"
+
 #include <glaze/glaze.hpp>
 
 namespace mcp = AI::mcp;
@@ -12,17 +14,7 @@ namespace {
 inline constexpr glz::opts kRead{.null_terminated = false, .error_on_unknown_keys = false};
 inline constexpr glz::opts kWrite{};
 
-template <class T, auto Member> inline constexpr auto readRaw = [](T &self, const glz::raw_json_view &value) {
-  if (value.str == "null")
-    (self.*Member).reset();
-  else
-    self.*Member = std::string(value.str);
-};
-template <class T, auto Member> inline constexpr auto writeRaw = [](const T &self) {
-  const mcp::Raw &text = self.*Member;
-  return glz::raw_json_view{text ? std::string_view{*text} : std::string_view{"null"}};
-};
-template <class T, auto Member> inline constexpr auto rawMember = glz::custom<readRaw<T, Member>, writeRaw<T, Member>>;
+template <class T, auto Member> inline constexpr auto rawMember = glaze_raw::optionalRaw<T, Member>;
 
 // A text member written as the JSON it holds.
 template <class T, auto Member> inline constexpr auto writeText = [](const T &self) {
