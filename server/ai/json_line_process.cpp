@@ -3,6 +3,7 @@
 #include "server/core/directories.h"
 #include "server/core/text_utils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -109,7 +110,9 @@ void JsonLineProcess::shutdown() {
   if (m_stopping)
     return;
   m_stopping = true;
-  setParent(nullptr);
+  // From here on the object is the application's: it outlives its owner until the child ends, but
+  // never the application, whose teardown would otherwise leave it and its child behind.
+  setParent(QCoreApplication::instance());
   if (m_process.state() == QProcess::NotRunning) {
     deleteLater();
     return;

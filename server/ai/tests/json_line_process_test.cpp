@@ -119,7 +119,7 @@ TEST_F(JsonLineProcessTest, ShutdownKillsAChildThatIgnoresItsClosedInputAfterThe
   run.process->start();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
   run.process->shutdown();
-  EXPECT_EQ(run.process->parent(), nullptr) << "the object is its own from here on";
+  EXPECT_EQ(run.process->parent(), QCoreApplication::instance()) << "the application's from here on";
   auto *killTimer = run.process->findChild<QTimer *>(QStringLiteral("killTimer"));
   ASSERT_NE(killTimer, nullptr);
   EXPECT_TRUE(killTimer->isActive());
