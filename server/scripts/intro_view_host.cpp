@@ -4,43 +4,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
-
-namespace {
-
-const char kShowcase[] = R"(# Heading 1
-## Heading 2
-### Heading 3
-#### Heading 4
-##### Heading 5
-###### Heading 6
-
-Text in *emphasis*, **strong**, ***both***, ~~struck~~ and `inline code`, with a [link](https://example.com).
-
-> A quotation
-> over two lines.
-
-- An item
-- Another item
-  - A nested item
-
-1. First
-2. Second
-
-- [x] Done
-- [ ] To do
-
-```cpp
-int main() { return 0; }
-```
-
-| Left | Centre | Right |
-|:-----|:------:|------:|
-| a    |   b    |     c |
-
----
-)";
-
-} // namespace
+#include "server/markdown/markdown_showcase.h"
 
 IntroViewHost::IntroViewHost(QString title, QString description, ImageURL icon, QString actionTitle, Callback callback)
     : m_centered(true), m_title(std::move(title)), m_description(std::move(description)), m_icon(std::move(icon)),
@@ -68,5 +32,5 @@ QVariantMap IntroViewHost::qmlProperties() const {
 }
 
 MarkdownShowcaseView::MarkdownShowcaseView()
-    : IntroViewHost(QString::fromUtf8(kShowcase), ImageURL::builtin(BuiltinIcon::Text),
+    : IntroViewHost(markdownShowcase(), ImageURL::builtin(BuiltinIcon::Text),
                     QCoreApplication::translate("MarkdownShowcaseView", "Close"), [this] { popSelf(); }) {}
