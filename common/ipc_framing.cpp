@@ -44,13 +44,13 @@ std::uint32_t decodeFrameLength(const char *header, ByteOrder order) {
   return byte(3) | byte(2) << 8 | byte(1) << 16 | byte(0) << 24;
 }
 
-std::string frameTooLargeError(std::uint64_t length) {
-  return std::format("Message of {} bytes exceeds the limit of {} bytes", length, kMaxFrameSize);
+std::string frameTooLargeError(std::uint64_t length, std::uint64_t limit) {
+  return std::format("Message of {} bytes exceeds the limit of {} bytes", length, limit);
 }
 
-Result<std::array<char, kFrameHeaderSize>> frameHeaderFor(std::size_t length, ByteOrder order) {
-  if (length > kMaxFrameSize)
-    return std::unexpected(frameTooLargeError(length));
+Result<std::array<char, kFrameHeaderSize>> frameHeaderFor(std::size_t length, ByteOrder order, std::uint32_t limit) {
+  if (length > limit)
+    return std::unexpected(frameTooLargeError(length, limit));
   return encodeFrameLength(std::uint32_t(length), order);
 }
 
@@ -75,7 +75,7 @@ std::size_t FrameReader::reservedBytesAfter(std::size_t incoming) const {
   if (!taken && m_buffer.size() - start >= kFrameHeaderSize) {
     const std::uint32_t length = decodeFrameLength(m_buffer.data() + start, m_order);
     const std::size_t end = start + kFrameHeaderSize + length;
-    if (length <= kMaxFrameSize) {
+    if (length <= m_limit) {
       // Complete with these bytes: what follows it is taken out before the buffer grows again.
       if (needed >= end)
         return needed;
@@ -118,7 +118,7 @@ void FrameReader::reset() {
 
 Result<std::optional<std::string_view>> FrameReader::next() {
   if (m_refused)
-    return std::unexpected(frameTooLargeError(*m_refused));
+    return std::unexpected(frameTooLargeError(*m_refused, m_limit));
   const std::size_t available = pendingBytes();
   if (available == 0) {
     // Everything taken: an idle reader holds no memory.
@@ -129,11 +129,11 @@ Result<std::optional<std::string_view>> FrameReader::next() {
   if (available < kFrameHeaderSize)
     return std::nullopt;
   const std::uint32_t length = decodeFrameLength(m_buffer.data() + m_start, m_order);
-  if (length > kMaxFrameSize) {
+  if (length > m_limit) {
     m_refused = length;
     dropBuffer(m_buffer);
     m_start = 0;
-    return std::unexpected(frameTooLargeError(length));
+    return std::unexpected(frameTooLargeError(length, m_limit));
   }
   if (available - kFrameHeaderSize < length) {
     // Waiting for the rest of this frame: move it to the front, so that the bytes already taken

@@ -3,8 +3,8 @@
 // channel's: little-endian on the local IPC endpoint and the speech service's stdio channel,
 // big-endian on the extension manager's pipe.
 //
-// Every channel refuses frames above kMaxFrameSize, when writing and as soon as a header
-// announces one when reading, so a length field from a broken or hostile peer never becomes an
+// Every channel refuses frames above its limit (kMaxFrameSize unless the channel sets its own),
+// when writing and as soon as a header announces one when reading, so a length field from a broken or hostile peer never becomes an
 // allocation of gigabytes. A refused header ends the stream: what follows it cannot be cut into
 // frames any more.
 #pragma once
@@ -34,11 +34,12 @@ std::array<char, kFrameHeaderSize> encodeFrameLength(std::uint32_t length,
 std::uint32_t decodeFrameLength(const char *header, ByteOrder order = ByteOrder::LittleEndian);
 
 // "Message of N bytes exceeds the limit of 16777216 bytes".
-std::string frameTooLargeError(std::uint64_t length);
+std::string frameTooLargeError(std::uint64_t length, std::uint64_t limit = kMaxFrameSize);
 
 // The header of a message about to be written, or the size error when it is above the limit.
 Result<std::array<char, kFrameHeaderSize>> frameHeaderFor(std::size_t length,
-                                                          ByteOrder order = ByteOrder::LittleEndian);
+                                                          ByteOrder order = ByteOrder::LittleEndian,
+                                                          std::uint32_t limit = kMaxFrameSize);
 
 // Header and body in one string (for writers that write once, and tests). The message must be
 // within the limit; a longer one is the caller's fault and gets its length cut to 32 bits.
@@ -55,7 +56,8 @@ std::string encodeFrame(std::string_view message, ByteOrder order = ByteOrder::L
 // nothing.
 class FrameReader {
 public:
-  explicit FrameReader(ByteOrder order = ByteOrder::LittleEndian) : m_order(order) {}
+  explicit FrameReader(ByteOrder order = ByteOrder::LittleEndian, std::uint32_t limit = kMaxFrameSize)
+      : m_order(order), m_limit(limit) {}
 
   void append(std::string_view bytes);
 
@@ -75,9 +77,11 @@ public:
   // its caps before the room is taken.
   std::size_t reservedBytesAfter(std::size_t incoming) const;
   bool refused() const { return m_refused.has_value(); }
+  std::uint32_t limit() const { return m_limit; }
 
 private:
   ByteOrder m_order;
+  std::uint32_t m_limit;
   // A vector, as its reserve() allocates what is asked and no more.
   std::vector<char> m_buffer;
   std::size_t m_start = 0; // bytes at the front already taken as messages

@@ -203,6 +203,15 @@ void RpcTransport::close() {
   }
 }
 
+void RpcTransport::failPending(std::string_view error) {
+  auto pending = std::exchange(m_pending, {});
+  for (auto &[id, entry] : pending) {
+    if (entry.timeout)
+      timeouts().cancel(*entry.timeout);
+    entry.completion(std::unexpected(std::string(error)));
+  }
+}
+
 Result<std::int32_t> RpcTransport::startRequest(std::string_view method, std::string paramsJson, Timeout timeout,
                                                 RawCallback &completion) {
   if (m_closed)
@@ -266,7 +275,7 @@ bool RpcTransport::sendMessage(const std::string &json) {
   if (m_closed)
     return false;
   // The other end would refuse the frame and drop the connection.
-  if (json.size() > kMaxFrameSize) {
+  if (json.size() > m_sendLimit) {
     qCWarning(lcIpcRpc, "RpcTransport: not sending a message of %zu bytes, more than the frame limit", json.size());
     return false;
   }
@@ -281,8 +290,8 @@ Result<void> RpcTransport::sendRequest(const RpcRequest &request) {
   if (const auto error = write(request, m_sendBuffer))
     return std::unexpected(errorText(error));
   // Refused here, where the caller still learns why, rather than by the other end.
-  if (m_sendBuffer.size() > kMaxFrameSize)
-    return std::unexpected(frameTooLargeError(m_sendBuffer.size()));
+  if (m_sendBuffer.size() > m_sendLimit)
+    return std::unexpected(frameTooLargeError(m_sendBuffer.size(), m_sendLimit));
   sendMessage(m_sendBuffer);
   return {};
 }
@@ -297,8 +306,8 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
   const std::string reply = toJson(RpcResponse{.id = id, .result = std::move(resultJson)});
   // A result too large for a frame is answered with the size error, so that the request ends
   // now and not at a time-out.
-  if (reply.size() > kMaxFrameSize) {
-    respondError(id, frameTooLargeError(reply.size()));
+  if (reply.size() > m_sendLimit) {
+    respondError(id, frameTooLargeError(reply.size(), m_sendLimit));
     return;
   }
   sendMessage(reply);
@@ -307,8 +316,8 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
 void RpcTransport::respondError(std::int32_t id, std::string_view message) {
   std::string reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message)});
   // An error text too large for a frame still ends the request now, with the size error.
-  if (reply.size() > kMaxFrameSize)
-    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(reply.size())});
+  if (reply.size() > m_sendLimit)
+    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(reply.size(), m_sendLimit)});
   sendMessage(reply);
 }
 

@@ -142,6 +142,14 @@ public:
   void close();
   bool isClosed() const { return m_closed; }
 
+  // The other end went away but the connection is taken up again later (a child that is started
+  // anew): every waiting request completes with `error` and its time-out is cancelled; numbering
+  // goes on and requests may be sent again.
+  void failPending(std::string_view error);
+
+  // The largest message this end writes; kMaxFrameSize unless the other end takes more.
+  void setSendLimit(std::uint32_t limit) { m_sendLimit = limit; }
+
   std::size_t pendingCount() const { return m_pending.size(); }
 
   // --- Writers, one message each ---------------------------------------------------------------
@@ -194,6 +202,7 @@ private:
   // Seen by replies that outlive the transport: expired once it is gone.
   std::shared_ptr<RpcTransport *> m_self;
   std::int32_t m_nextId = 1;
+  std::uint32_t m_sendLimit = kMaxFrameSize;
   bool m_closed = false;
   // Callbacks are held through shared pointers so that one may add or replace registrations
   // while it runs without destroying itself.

@@ -199,4 +199,31 @@ TEST(FrameReader, RefusesAFrameAboveTheLimitForGood) {
   }
 }
 
+// A channel with a limit of its own: the speech service takes recordings far above the default,
+// its client takes replies only up to a small one.
+TEST(FrameReader, AChannelsOwnLimitHoldsForReadingAndWriting) {
+  constexpr std::uint32_t kLarge = 320u * 1024u * 1024u;
+  ipc::FrameReader large(ByteOrder::LittleEndian, kLarge);
+  large.append(header(ipc::kMaxFrameSize + 1, ByteOrder::LittleEndian) + "x");
+  EXPECT_TRUE(large.next()) << "above the default, within its own limit: waits for the rest";
+  EXPECT_FALSE(large.refused());
+  ipc::FrameReader refusing(ByteOrder::LittleEndian, kLarge);
+  refusing.append(header(kLarge + 1, ByteOrder::LittleEndian));
+  const auto refused = refusing.next();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Message of 335544321 bytes exceeds the limit of 335544320 bytes");
+
+  ipc::FrameReader small(ByteOrder::LittleEndian, 8);
+  small.append(ipc::encodeFrame("12345678") + ipc::encodeFrame("123456789"));
+  const auto fits = small.next();
+  ASSERT_TRUE(fits && *fits);
+  EXPECT_EQ(**fits, "12345678");
+  EXPECT_FALSE(small.next());
+
+  EXPECT_TRUE(ipc::frameHeaderFor(kLarge, ByteOrder::LittleEndian, kLarge));
+  const auto above = ipc::frameHeaderFor(std::size_t(kLarge) + 1, ByteOrder::LittleEndian, kLarge);
+  ASSERT_FALSE(above);
+  EXPECT_EQ(above.error(), "Message of 335544321 bytes exceeds the limit of 335544320 bytes");
+}
+
 } // namespace

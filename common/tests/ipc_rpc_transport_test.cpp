@@ -336,6 +336,38 @@ TEST(RpcTransport, DestroyingThePeerEndsWaitingRequests) {
   EXPECT_EQ(callback.error(), "Connection closed");
 }
 
+// A child started anew after its end: what waited fails, the numbering goes on, and requests may
+// be sent again.
+TEST(RpcTransport, FailingWhatWaitsKeepsThePeerOpen) {
+  RecordingTransport wire;
+  ipc::RpcTransport rpc(&wire);
+  auto first = rpc.call<void>(ipc::method::browserFocusTab, ipc::Ipc_browserFocusTab_Params{.tabId = 1});
+  auto second = rpc.call<void>(ipc::method::browserFocusTab, ipc::Ipc_browserFocusTab_Params{.tabId = 2});
+  rpc.failPending("Local inference stopped unexpectedly");
+  EXPECT_EQ(outcome(first), "Local inference stopped unexpectedly");
+  EXPECT_EQ(outcome(second), "Local inference stopped unexpectedly");
+  EXPECT_EQ(rpc.pendingCount(), 0u);
+  EXPECT_FALSE(rpc.isClosed());
+  auto third = rpc.call<void>(ipc::method::browserFocusTab, ipc::Ipc_browserFocusTab_Params{.tabId = 3});
+  ASSERT_EQ(wire.sent.size(), 3u);
+  EXPECT_TRUE(wire.sent[2].find(R"("id":3)") != std::string::npos) << wire.sent[2];
+  ASSERT_TRUE(rpc.handleMessage(R"({"id":3,"jsonrpc":"2.0","result":null})"));
+  EXPECT_EQ(outcome(third), "<ok>");
+}
+
+TEST(RpcTransport, ASendLimitOfItsOwnReplacesTheFrameLimit) {
+  RecordingTransport wire;
+  ipc::RpcTransport rpc(&wire);
+  const std::string large(ipc::kMaxFrameSize, 'x');
+  auto refused = rpc.call<void>(ipc::method::mcpSend, ipc::Ipc_mcpSend_Params{.message = large});
+  EXPECT_TRUE(outcome(refused).starts_with("Message of ")) << outcome(refused).substr(0, 80);
+  EXPECT_TRUE(wire.sent.empty());
+  rpc.setSendLimit(2 * ipc::kMaxFrameSize);
+  auto sent = rpc.call<void>(ipc::method::mcpSend, ipc::Ipc_mcpSend_Params{.message = large});
+  EXPECT_EQ(wire.sent.size(), 1u);
+  EXPECT_EQ(rpc.pendingCount(), 1u);
+}
+
 // --- What the other end sends -----------------------------------------------------------------
 
 TEST_F(RpcTransportTest, HandlersReplyWithTheirResultOrError) {

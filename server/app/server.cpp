@@ -50,6 +50,7 @@
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
 #include "server/ai/conversation_store.h"
+#include "server/ai/local/local_provider.h"
 #include "server/ai/local_model_registry.h"
 #include "server/ai/provider_types.h"
 #include "server/ai/acp/acp_provider.h"
@@ -693,8 +694,10 @@ private:
     config::Manager *config = m_registry.config();
     preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };
     preferenceSources().aiProvider = [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); };
-    // The built-in local provider will stand on it; the catalogue and its downloads work already.
+    // The built-in local provider stands on the catalogue and its downloads; it lives in the AI
+    // service, which goes before the registry.
     m_registry.setLocalModelRegistry(std::make_unique<LocalModelRegistry>());
+    ai->addProvider(std::make_unique<AI::LocalProvider>(*m_registry.localModelRegistry()));
     createConversationStore();
     m_registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *m_registry.rootItemManager()));
   }
