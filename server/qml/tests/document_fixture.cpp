@@ -2,6 +2,7 @@
 
 #include "server/markdown/document_controller.h"
 #include "server/markdown/document_layout.h"
+#include "server/themes/theme_service.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -10,7 +11,10 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -142,4 +146,25 @@ QObject *DocumentFixture::heightModel(const QVariantList &heights) {
     model->appendRow(item);
   }
   return model;
+}
+
+QVariantList DocumentFixture::lineHeights(QQuickTextDocument *document) const {
+  QVariantList heights;
+  QTextDocument *doc = document ? document->textDocument() : nullptr;
+  if (!doc)
+    return heights;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const QTextBlockFormat format = block.blockFormat();
+    const bool proportional = format.hasProperty(QTextFormat::LineHeightType) &&
+                              format.lineHeightType() == QTextBlockFormat::ProportionalHeight;
+    heights.append(proportional ? format.lineHeight() : -1.0);
+  }
+  return heights;
+}
+
+double DocumentFixture::basePointSize() const { return ThemeService::instance()->basePointSize(); }
+
+void DocumentFixture::setBasePointSize(double size) const {
+  ThemeService::instance()->setBasePointSize(size);
+  ThemeService::instance()->reloadCurrentTheme();
 }

@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 class QQuickItem;
+class QQuickTextDocument;
 
 // A document of plain text rows, one part per row, with the role "text"; rows are inserted,
 // removed and changed from QML.
@@ -65,4 +66,12 @@ public:
   // A list model with the roles "h" and "label", one row per value of `heights` (any value,
   // numbers, strings or anything else), the label "row <n>".
   Q_INVOKABLE QObject *heightModel(const QVariantList &heights);
+
+  // The line height of every paragraph of a QML text document: its percentage where the
+  // paragraph carries a proportional one, -1 where it carries none.
+  Q_INVOKABLE QVariantList lineHeights(QQuickTextDocument *document) const;
+  // The theme's base point size (Theme.regularFontSize), set as a font configuration change
+  // sets it.
+  Q_INVOKABLE double basePointSize() const;
+  Q_INVOKABLE void setBasePointSize(double size) const;
 };
