@@ -147,6 +147,16 @@ TestCase {
         keyClick(Qt.Key_Return);
         compare(sent.count, 1);
         compare(sent.signalArguments[0][0], "Look at this");
+
+        // The last card's remove button hides the list; the composer shrinks by it and a spacing.
+        const list = part(c, "attachmentList");
+        const withList = c.height;
+        const listHeight = list.implicitHeight;
+        const card = part(list, "textColumn").parent;
+        mouseClick(part(card, "removeButton"));
+        compare(model.count, 0);
+        verify(!list.visible);
+        compare(c.height, withList - listHeight - 6);
     }
 
     function test_withoutAModelNothingIsAttached() {
@@ -205,6 +215,9 @@ TestCase {
         compare(sent.count, 0);
         verify(!part(c, "attachButton").enabled);
         verify(!part(c, "composerDropArea").enabled);
+        chatFixture.setClipboardImage();
+        keySequence(StandardKey.Paste);
+        compare(model.count, 0, "no paste of attachments while busy");
 
         const reasoning = part(c, "reasoningPicker");
         verify(reasoning.readOnly);
@@ -388,6 +401,18 @@ TestCase {
         picker.popup.close();
         tryVerify(() => !picker.popup.visible);
         tryVerify(() => part(c, "composerEditor").editing, 2000, "closing gives the editor the focus again");
+    }
+
+    function test_aPressOnTheFloatingCardFocusesTheEditor() {
+        const c = composer({ compact: false, floating: true, modelItems: models });
+        const editor = part(c, "composerEditor");
+        const send = part(c, "sendButton");
+        send.forceActiveFocus();
+        verify(!editor.editing);
+        // Between the controls and the editor: nothing of the card's own lies there.
+        mouseClick(c, c.width / 2, editor.y + editor.height + 5);
+        verify(editor.editing);
+        compare(part(c, "focusArea").acceptedButtons, Qt.LeftButton | Qt.RightButton);
     }
 
     function test_theModelPickerShowsThePlaceholderWithoutAMatch() {
