@@ -137,25 +137,17 @@ ColumnLayout {
                     }
                 }
 
-                Text {
+                VelmButton {
                     id: argumentsToggle
                     objectName: "argumentsToggle"
                     visible: root._showsArguments && root._argumentsFoldable
+                    implicitHeight: 22
+                    horizontalPadding: 6
                     text: root._argumentsUnfolded ? qsTr("Show Fewer Arguments") : qsTr("Show All Arguments")
-                    textFormat: Text.PlainText
-                    color: Theme.accent
-                    font.family: Theme.fontFamily
-                    font.pointSize: Theme.smallerFontSize
-
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: root._argumentsUnfolded = !root._argumentsUnfolded
-
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root._argumentsUnfolded = !root._argumentsUnfolded
-                    }
+                    variant: "ghost"
+                    foreground: Theme.accent
+                    activeFocusOnTab: true
+                    onClicked: root._argumentsUnfolded = !root._argumentsUnfolded
                 }
             }
 

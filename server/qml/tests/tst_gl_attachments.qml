@@ -129,6 +129,10 @@ TestCase {
         mouseClick(toggle);
         compare(fold.height, text.implicitHeight);
         compare(toggle.text, "Show Fewer Arguments");
+        toggle.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        verify(fold.height < text.implicitHeight, "the keyboard folds them too");
+        keyClick(Qt.Key_Space);
         p.approval = { name: "Shell", summary: "Another", arguments: "{\n" + lines.join("\n") + "\n}" };
         verify(fold.height < text.implicitHeight, "the next call starts folded");
         p.approval = { name: "Shell", summary: "Short", arguments: "{}" };
