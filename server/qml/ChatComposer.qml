@@ -339,6 +339,7 @@ FocusScope {
 
     FilePickerDialog {
         id: filePicker
+        objectName: "filePicker"
         multiple: true
         onAccepted: paths => {
             if (root.attachments !== null)

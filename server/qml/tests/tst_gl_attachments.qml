@@ -268,6 +268,25 @@ TestCase {
         compare(empty.implicitHeight, 0, "no cards, no height");
     }
 
+    function test_aSentMessagesCard_data() {
+        return [
+            { tag: "with detail", record: { name: "notes.txt", detail: "2.00 KiB", preview: "icon:document" }, status: "2.00 KiB" },
+            { tag: "without detail", record: { name: "notes.txt", preview: "icon:document" }, status: "" },
+        ];
+    }
+
+    function test_aSentMessagesCard(data) {
+        const card = createTemporaryObject(cardComponent, testCase, { attachment: data.record });
+        const thumbnail = part(card, "thumbnail");
+        verify(thumbnail.visible);
+        compare(String(thumbnail.source), "icon:document");
+        verify(!part(card, "spinner").visible);
+        compare(part(card, "nameLabel").text, "notes.txt");
+        compare(part(card, "statusLabel").text, data.status);
+        verify(!part(card, "removeButton").visible);
+        verify(Qt.colorEqual(card.border.color, Theme.divider));
+    }
+
     function test_aPreparingCard() {
         const card = createTemporaryObject(cardComponent, testCase, {
             attachment: { id: 1, name: "big.png", loading: true, error: "", preview: "icon:photo" } });

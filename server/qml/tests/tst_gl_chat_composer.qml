@@ -99,6 +99,11 @@ TestCase {
         linkFixture.reset();
     }
 
+    function cleanup() {
+        if (FileChooser.active)
+            FileChooser.notifyFallbackDone();
+    }
+
     // --- when it may send ---
 
     function test_spacesAndLineBreaksAloneDoNotSend() {
@@ -159,6 +164,24 @@ TestCase {
         compare(c.height, withList - listHeight - 6);
     }
 
+    function test_theAttachButtonAddsThePickedFiles() {
+        const model = attachmentModel();
+        const c = composer({ attachments: model });
+        const button = part(c, "attachButton");
+        compare(button.accessibleName, "Attach images or text files");
+        const picker = part(c, "filePicker");
+        verify(picker.multiple);
+        mouseClick(button);
+        verify(FileChooser.active);
+        const first = chatFixture.writeText("picked-1.txt", "one");
+        const second = chatFixture.writeImage("picked-2.png", 20);
+        picker.acceptUrls([chatFixture.url(first), chatFixture.url(second)]);
+        prepared(model);
+        compare(model.items.map(item => item.name), ["picked-1.txt", "picked-2.png"]);
+        verify(!FileChooser.active);
+        tryVerify(() => part(c, "composerEditor").editing, 2000, "closing the picker gives the editor the focus");
+    }
+
     function test_withoutAModelNothingIsAttached() {
         const c = composer({ text: "Hello" });
         verify(!part(c, "attachButton").visible);
@@ -186,6 +209,13 @@ TestCase {
         keySequence(StandardKey.Paste);
         compare(c.text, "plain words");
         compare(model.count, 2);
+
+        // The pasted image's card asks the composer's user for a preview.
+        prepared(model);
+        const previews = spy(c, "previewRequested");
+        mouseClick(part(part(c, "attachmentList"), "textColumn").parent);
+        compare(previews.count, 1);
+        verify(previews.signalArguments[0][0].image);
     }
 
     function test_withoutPermissionTheSendButtonStaysDisabled() {
