@@ -4,6 +4,7 @@
 // unless ORVANTA_TEST_WINDOWS_BUILD names another) over a configuration
 // manager on a private user file, which tests change through "configFixture"; and "Launcher", the
 // real launcher window controller of "launcherFixture", whose configuration that file is.
+#include "server/ai/chat/attachment_model.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/config/keyboard_qml.h"
@@ -20,6 +21,7 @@
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/chat_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/document_fixture.h"
@@ -160,6 +162,7 @@ public slots:
     registerFileChooserQmlType();
     registerLauncherQmlTypes();
     registerMarkdownQmlTypes();
+    registerChatQmlTypes();
     registerActionPanelFixture();
     registerActionControllerFixture();
     registerGridModelFixture();
@@ -197,10 +200,14 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("linkFixture"), new LinkFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
+    m_chat = new ChatFixture(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
   }
 
   // The launcher's windows and engine go while the application still exists.
   void cleanupTestCase() {
+    if (m_chat)
+      m_chat->releaseSessions();
     m_launcher.reset();
     DragUtils::installDragInput(nullptr);
   }
@@ -208,6 +215,7 @@ public slots:
 private:
   ServiceRegistry m_registry;
   std::unique_ptr<LauncherFixture> m_launcher;
+  QPointer<ChatFixture> m_chat;
   std::shared_ptr<DragFixture> m_drags = std::make_shared<DragFixture>();
 };
 

@@ -1,0 +1,79 @@
+// "chatFixture" in the QML tests: real chat sessions over the launcher fixture's service registry
+// (a provider whose streams the test drives, with reasoning levels for one model; the tool
+// "notes_write" that asks before it runs; a conversation store in a private folder), files of
+// every kind a person attaches, the clipboard, and drags that carry URLs or text onto a window.
+#pragma once
+
+#include "tests/support/ai/fake_ai.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class ChatSession;
+class QMimeData;
+class QQuickItem;
+namespace chatfixture {
+class Provider;
+}
+
+class ChatFixture : public QObject {
+  Q_OBJECT
+
+public:
+  explicit ChatFixture(QObject *parent = nullptr);
+  ~ChatFixture() override;
+
+  // A new session owned by the fixture, on the default model "test:m1" (which takes images and
+  // tools and has the efforts "low" and "high", "high" by default).
+  Q_INVOKABLE QObject *createSession();
+  // A new session that opens the conversation of `session`; it is loading when returned.
+  Q_INVOKABLE QObject *openStored(QObject *session);
+  // Ends the answer of the latest stream the provider made, after `streams` streams exist.
+  Q_INVOKABLE bool finishAnswer(int streams, const QString &text);
+  Q_INVOKABLE int streamCount() const;
+  // Makes the latest stream, once `streams` exist, ask for "notes_write" with `arguments`, and
+  // waits until the session shows the approval.
+  Q_INVOKABLE bool requestTool(QObject *session, int streams, const QString &arguments);
+  // How many times the tool ran, and what "Always Allow" stored for it.
+  Q_INVOKABLE int toolRuns() const;
+  Q_INVOKABLE QString toolPolicy() const;
+  // Back to asking before every call, as a person would set it in the settings.
+  Q_INVOKABLE bool askBeforeTool();
+
+  // Files in the fixture's folder; each returns the absolute path.
+  Q_INVOKABLE QString writeImage(const QString &name, int side = 64, const QString &color = QStringLiteral("red"));
+  Q_INVOKABLE QString writeText(const QString &name, const QString &text);
+  Q_INVOKABLE QString writeBytes(const QString &name, int size);
+  Q_INVOKABLE QString makeFolder(const QString &name);
+  Q_INVOKABLE QString url(const QString &path) const;
+
+  Q_INVOKABLE void setClipboardImage(int side = 32);
+  Q_INVOKABLE void setClipboardFiles(const QStringList &paths);
+  Q_INVOKABLE void setClipboardText(const QString &text);
+
+  // A drag over the centre of `item`: `what` holds "files" (paths), "links" (URLs), "text".
+  // Whether the scene accepted it.
+  Q_INVOKABLE bool enterDrag(QQuickItem *item, const QVariantMap &what);
+  Q_INVOKABLE void leaveDrag(QQuickItem *item);
+  Q_INVOKABLE bool drop(QQuickItem *item);
+
+  // The sessions go before the registry whose services they use.
+  void releaseSessions();
+
+private:
+  void ensureWorld();
+
+  QTemporaryDir m_folder;
+  QTemporaryDir m_store;
+  chatfixture::Provider *m_provider = nullptr;
+  std::vector<std::unique_ptr<ChatSession>> m_sessions;
+  std::unique_ptr<QMimeData> m_drag;
+  std::shared_ptr<testsupport::FakeTool::Log> m_toolLog = std::make_shared<testsupport::FakeTool::Log>();
+  bool m_ready = false;
+};
