@@ -247,10 +247,12 @@ TEST(BrowserHistoryView, TypingIsThrottledAndTheLastTextIsSearched) {
   drain();
   EXPECT_EQ(view->section().count(), 1);
 
-  // Five characters while the timer runs: no search until it fires, then the full text.
+  // Five characters within the interval: the first at once, the full text when the timer fires.
+  view->searchTimer().stop();
   for (const char *text : {"g", "gi", "git", "gith", "githu"})
     view->textChanged(QString::fromLatin1(text));
-  EXPECT_TRUE(peer->takeRequests().empty());
+  EXPECT_EQ(peer->takeRequests(), std::vector<std::string>{"search g 200"});
+  EXPECT_TRUE(view->searchTimer().isActive());
   QMetaObject::invokeMethod(&view->searchTimer(), "timeout");
   EXPECT_EQ(peer->takeRequests(), std::vector<std::string>{"search githu 200"});
   QMetaObject::invokeMethod(&view->searchTimer(), "timeout");
@@ -261,7 +263,8 @@ TEST(BrowserHistoryView, TypingIsThrottledAndTheLastTextIsSearched) {
   view->textChanged(QStringLiteral("githu"));
   EXPECT_EQ(peer->takeRequests(), std::vector<std::string>{"search githu 200"});
 
-  // Two answers are waiting: the older one is dropped and the rows stay as they were.
+  // Three answers are waiting: the older ones are dropped and the rows stay as they were.
+  ASSERT_EQ(peer->waitingHistory(), 3u);
   EXPECT_EQ(view->section().count(), 1);
   peer->answerHistory(std::vector{historyInfo("9", "Stale", "https://github.com/stale")});
   drain();
@@ -270,7 +273,7 @@ TEST(BrowserHistoryView, TypingIsThrottledAndTheLastTextIsSearched) {
   for (int i = 0; i < 200; ++i)
     many.push_back(historyInfo(std::to_string(i), "GitHub " + std::to_string(i), "https://github.com/" + std::to_string(i),
                                double(i)));
-  peer->answerHistory(many);
+  peer->answerHistory(many, 1);
   drain();
   EXPECT_FALSE(view->isLoading());
   EXPECT_EQ(view->section().title(), "History ({count}+)");
