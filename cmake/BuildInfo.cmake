@@ -26,6 +26,9 @@ set(ORVANTA_REPOSITORY_URL "https://github.com/vevuderiv/orvanta" CACHE STRING
 set(ORVANTA_EXTENSIONS_REPOSITORY_URL "https://github.com/vevuderiv/extensions" CACHE STRING
     "The repository of the own store's extensions")
 set(ORVANTA_EXTENSION_DOCS_URL "https://docs.orvanta.app/extensions" CACHE STRING "The extension documentation")
+# Where the browser commands send a user who has no browser connected.
+set(ORVANTA_BROWSER_EXTENSION_DOCS_URL "https://docs.orvanta.app/browser-extension" CACHE STRING
+    "The documentation page of the browser extension")
 # Where a binary comes from, as bug reports name it ("inno" for the Windows installer's build).
 set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build")
 # The GUID (in braces) under which the Windows setup registers its uninstall entry; the setup

@@ -2,6 +2,7 @@
 
 #include "server/ai/chat/ai_extension.h"
 #include "server/ai/tools/builtin_tools.h"
+#include "server/browser/views/browser_extension.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_power_manager.h"
@@ -26,6 +27,7 @@ std::vector<std::shared_ptr<AbstractCommandRepository>> makeBuiltinExtensions(Se
   extensions.push_back(std::make_shared<FileExtension>(registry.fileService(), AI::fileToolContributions()));
   if (PowerManagerHolder *power = registry.powerManager(); power && power->manager)
     extensions.push_back(std::make_shared<PowerManagementExtension>());
+  extensions.push_back(std::make_shared<BrowserExtension>());
   extensions.push_back(std::make_shared<RaycastCompatExtension>());
   extensions.push_back(std::make_shared<OrvantaExtension>(AI::coreToolContributions()));
   extensions.push_back(std::make_shared<CalculatorExtension>(registry.calculator()));

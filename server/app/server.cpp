@@ -47,6 +47,7 @@
 #include "server/images/image_rendering.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tabs_section.h"
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
 #include "server/ai/conversation_store.h"
@@ -732,7 +733,7 @@ private:
         scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
       manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
     if (BrowserExtensionService *browsers = m_registry.browserExtension())
-      manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers));
+      manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
     manager->addProvider(std::make_unique<WinSettingsRootProvider>());
     manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
     manager->reloadProviders();

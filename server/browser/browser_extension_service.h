@@ -7,11 +7,19 @@
 // updates replace its lists, and the closing of the link's connection withdraws it. Everything
 // the launcher shows about browsers reads this service and listens to its four signals.
 //
+// Requests go through the browser's peer and complete later. Bookmarks are cached per browser for
+// up to a minute after the first load; history holds the answer to the latest search. Edits
+// (closing a tab, removing a bookmark or history entries, clearing history) change the cached
+// lists before the browser answers; a refused bookmark or history edit loads that data again, a
+// refused tab close waits for the browser's next push.
+//
 // Invariants: at most one entry per id (ids compared byte for byte); entries keep the order of
 // their first registration. Signals are emitted synchronously, after the registry has changed; a
 // peer leaving the registry is released only after the signals, so a receiver may still use it.
+// An answer is applied only while it is the browser's latest request of its kind: every other
+// answer is dropped, unseen.
 //
-// GUI thread only; no locks.
+// GUI thread only; no locks. Continuations run with the service as context.
 #pragma once
 
 #include "common/ipc_browser_records.h"
@@ -20,7 +28,9 @@
 #include <QFuture>
 
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,6 +94,12 @@ public:
     std::optional<std::int32_t> pendingHistoryRequest;
   };
 
+  template <class T> using Future = QFuture<ipc::Result<T>>;
+
+  // Items asked of each browser per history search; an answer this long may have more.
+  static constexpr std::int32_t kHistoryLimit = 200;
+  static constexpr std::chrono::milliseconds kBookmarkCacheLifetime{60000};
+
   explicit BrowserExtensionService(QObject *parent = nullptr);
   ~BrowserExtensionService() override;
 
@@ -92,12 +108,42 @@ public:
   // The entry with that id, or null. Valid until the registry next changes.
   const Browser *browser(std::string_view id) const;
 
-  // The open tabs of every browser, browser after browser, each in the order it reported them.
+  // The open tabs of every browser, most recently accessed first; equal times keep browser order,
+  // then each browser's own order.
   std::vector<BrowserTab> tabs() const;
+  // The peer's answer; "No such browser" and "The browser extension needs to be updated" at once.
+  Future<void> focusTab(std::string_view browserId, std::int32_t tabId);
   // Closes a known tab through its browser's peer: the tab leaves the list at once (tabsChanged),
   // and the future is the peer's answer. "No such browser", "The browser extension needs to be
   // updated" (no peer) and "No such tab" answer at once and change nothing.
   QFuture<ipc::Result<void>> closeTab(std::string_view browserId, std::int32_t tabId);
+
+  // Loads the bookmarks of every browser with "bookmarks" whose cache is absent and that has no
+  // load in flight; bookmarksChanged follows each answer. Emits nothing itself.
+  void fetchBookmarks();
+  // Drops the bookmark from its browser's cache (bookmarksChanged) and asks the browser to remove
+  // it; a refusal loads that browser's bookmarks again before the future reports it.
+  Future<void> removeBookmark(const BrowserBookmark &bookmark);
+  // The peer's answer; the permission list changes only with the browser's next report.
+  Future<void> requestPermission(std::string_view browserId, std::string_view permission);
+
+  // Asks every browser with "history" for at most kHistoryLimit matches; each answer replaces that
+  // browser's history and emits historyChanged, unless a newer search went to it meanwhile.
+  void searchHistory(const std::string &query);
+  // Empties the browser's history (historyChanged), forgets a search in flight so that its late
+  // answer cannot bring the cleared entries back, and asks the browser to clear. A refusal
+  // searches again with the last query.
+  Future<void> clearHistory(std::string_view browserId);
+  // Drops every entry of the item's browser with exactly the item's URL (historyChanged) and asks
+  // the browser to remove them; a refusal searches again with the last query.
+  Future<void> removeHistoryUrl(const BrowserHistoryItem &item);
+  // When the history view goes: no last query, every browser's history empty and nothing in
+  // flight, so late answers are dropped. Emits nothing.
+  void resetHistory();
+  const std::optional<std::string> &lastHistoryQuery() const { return m_lastHistoryQuery; }
+
+  // Drops every bookmark cache when it fires; started by the first load while idle.
+  QTimer &bookmarkCacheTimer() { return m_bookmarkCacheTimer; }
 
   // A browser has permission P when it has a peer and its granted list holds P exactly.
   static bool hasPermission(const Browser &browser, std::string_view permission);
@@ -124,6 +170,16 @@ signals:
 
 private:
   Browser *find(std::string_view id);
+  // The loads of fetchBookmarks.
+  void loadBookmarks();
+  void reloadBookmarks(const std::string &browserId);
+  void expireBookmarks();
+  // Searches again after a refused history edit.
+  void repeatHistorySearch();
+  std::int32_t takeRequestId() { return m_nextRequestId++; }
 
   std::vector<Browser> m_browsers;
+  QTimer m_bookmarkCacheTimer;
+  std::optional<std::string> m_lastHistoryQuery;
+  std::int32_t m_nextRequestId = 0;
 };

@@ -15,7 +15,8 @@ QString browserTabDisplayName(const std::string &url) {
   return host;
 }
 
-BrowserTabRootItem::BrowserTabRootItem(BrowserExtensionService::BrowserTab tab) : m_tab(std::move(tab)) {}
+BrowserTabRootItem::BrowserTabRootItem(BrowserExtensionService::BrowserTab tab, BrowserTabPanelFactory panels)
+    : m_tab(std::move(tab)), m_panels(std::move(panels)) {}
 
 EntrypointId BrowserTabRootItem::uniqueId() const {
   return EntrypointId{"browser-tabs", m_tab.browserId + '-' + std::to_string(m_tab.id)};
@@ -40,9 +41,12 @@ std::vector<ListItemAccessory> BrowserTabRootItem::accessories() const {
   return {tabAccessory};
 }
 
-std::unique_ptr<ActionPanelState> BrowserTabRootItem::actionPanel(ApplicationContext *) const { return nullptr; }
+std::unique_ptr<ActionPanelState> BrowserTabRootItem::actionPanel(ApplicationContext *context) const {
+  return m_panels ? m_panels(context, m_tab) : nullptr;
+}
 
-BrowserTabProvider::BrowserTabProvider(BrowserExtensionService &service) : m_service(service) {
+BrowserTabProvider::BrowserTabProvider(BrowserExtensionService &service, BrowserTabPanelFactory panels)
+    : m_service(service), m_panels(std::move(panels)) {
   connect(&m_service, &BrowserExtensionService::tabsChanged, this, &RootProvider::itemsChanged);
 }
 
@@ -51,11 +55,11 @@ QString BrowserTabProvider::displayName() const {
 }
 
 std::vector<std::shared_ptr<RootItem>> BrowserTabProvider::loadItems() {
+  // Already newest first.
   std::vector<BrowserExtensionService::BrowserTab> tabs = m_service.tabs();
-  std::ranges::stable_sort(tabs, std::ranges::greater{}, &BrowserExtensionService::BrowserTab::lastAccessed);
   std::vector<std::shared_ptr<RootItem>> items;
   items.reserve(tabs.size());
   for (BrowserExtensionService::BrowserTab &tab : tabs)
-    items.push_back(std::make_shared<BrowserTabRootItem>(std::move(tab)));
+    items.push_back(std::make_shared<BrowserTabRootItem>(std::move(tab), m_panels));
   return items;
 }

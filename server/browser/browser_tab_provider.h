@@ -10,11 +10,17 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
+// Builds the action panel of one tab; the browser views supply it at start-up.
+using BrowserTabPanelFactory =
+    std::function<std::unique_ptr<ActionPanelState>(ApplicationContext *, const BrowserExtensionService::BrowserTab &)>;
+
 class BrowserTabRootItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(BrowserTabRootItem)
 
 public:
-  explicit BrowserTabRootItem(BrowserExtensionService::BrowserTab tab);
+  explicit BrowserTabRootItem(BrowserExtensionService::BrowserTab tab, BrowserTabPanelFactory panels = {});
 
   // "browser-tabs" and "<browser id>-<tab id>".
   EntrypointId uniqueId() const override;
@@ -24,7 +30,7 @@ public:
   QString typeDisplayName() const override { return tr("Browser Tab"); }
   QString subtitle() const override { return QString::fromStdString(m_tab.title); }
   std::vector<ListItemAccessory> accessories() const override;
-  // The tab's actions come with the browser views; until then a tab has none.
+  // The factory's panel; none without a factory.
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *context) const override;
   QStringList keywords() const override { return {QString::fromStdString(m_tab.url)}; }
   bool isActive() const override { return m_tab.active; }
@@ -33,6 +39,7 @@ public:
 
 private:
   BrowserExtensionService::BrowserTab m_tab;
+  BrowserTabPanelFactory m_panels;
 };
 
 class BrowserTabProvider : public RootProvider {
@@ -40,7 +47,7 @@ class BrowserTabProvider : public RootProvider {
 
 public:
   // The service must outlive the provider.
-  explicit BrowserTabProvider(BrowserExtensionService &service);
+  explicit BrowserTabProvider(BrowserExtensionService &service, BrowserTabPanelFactory panels = {});
 
   bool isTransient() const override { return true; }
   QString uniqueId() const override { return QStringLiteral("browser-tabs"); }
@@ -51,6 +58,7 @@ public:
 
 private:
   BrowserExtensionService &m_service;
+  BrowserTabPanelFactory m_panels;
 };
 
 // The root item's title for an address: its lower-case host without a leading "www.", empty for

@@ -130,6 +130,12 @@ const std::vector<std::string> kCatalogue = {
     R"(  power:lock | Lock Session | Lock the current user session | lock on accent | no-view | keywords lock)",
     R"(  power:logout | Log Out | Terminate the current user session. If you simply want to lock your session you should use 'Lock Session' instead. | logout on red | no-view | keywords logout)",
     R"(  power:hibernate | Hibernate System | Suspend the system to disk. This turns off the system completely and saves its state on disk, to be restored on next boot. | hard-drive on accent | no-view | keywords disk, suspend)",
+    R"(browser-extension | Browser Extension | Browser extension related commands. | globe-01 on red)",
+    R"(  browser-extension:browse-tabs | Search Browser Tabs | Search tabs from all connected browsers | app-window-sidebar-left on red | view)",
+    R"(  browser-extension:browse-bookmarks | Search Browser Bookmarks | Search bookmarks from all connected browsers | bookmark on red | view)",
+    R"(  browser-extension:browse-history | Search Browser History | Search browsing history from all connected browsers | clock on red | view)",
+    R"(  browser-extension:clear-history | Clear Browser History | Clear the browsing history of all connected browsers that allowed history access | clock on red badge xmark | no-view)",
+    R"(  browser-extension:shortcut-active-tab | Create Shortcut from Active Tab | Create a orvanta shortcut from the currently active browser tab. May yield unexpected results if many browsers are connected at once. | link on red badge plus | view)",
     R"(raycast-compat | Raycast Compat | Raycast compatibility features | raycast on red)",
     R"(  raycast-compat:store | Raycast Store | Install compatible extensions from the Raycast store | raycast on red badge arrow-down | no-view)",
     R"(core | Orvanta | General orvanta-related commands. | orvanta on accent | tools read_config write_config read_themes write_theme set_theme)",
@@ -205,7 +211,7 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
     SCOPED_TRACE("without a screenshot provider");
     CatalogueWorld world;
     EXPECT_EQ(ids(makeBuiltinExtensions(world.registry)),
-              (std::vector<std::string>{"clipboard", "files", "power", "raycast-compat", "core", "calculator",
+              (std::vector<std::string>{"clipboard", "files", "power", "browser-extension", "raycast-compat", "core", "calculator",
                                         "manage-shortcuts", "wm", "theme", "font", "developer", "snippets", "ai",
                                         "media"}));
   }
@@ -237,7 +243,7 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
     ServiceRegistry registry;
     const std::vector<std::string> listed = ids(makeBuiltinExtensions(registry));
     EXPECT_EQ(std::ranges::count(listed, "power"), 0);
-    EXPECT_EQ(listed.size(), 13u);
+    EXPECT_EQ(listed.size(), 14u);
   }
 }
 
@@ -262,7 +268,7 @@ TEST(BuiltinExtensions, OnlyThePairIsUnique) {
   EXPECT_EQ(shortIds.count("create"), 3u);
   EXPECT_EQ(shortIds.count("browse"), 2u);
   EXPECT_EQ(shortIds.count("store"), 2u);
-  EXPECT_EQ(shortIds.count("clear-history"), 1u);
+  EXPECT_EQ(shortIds.count("clear-history"), 2u);
 }
 
 // Without their pages in the program the view commands stay out; nothing else changes.
@@ -276,7 +282,9 @@ TEST(BuiltinExtensions, ViewCommandsWaitForTheirPages) {
         if (command->mode() == CommandMode::View)
           listed.push_back(command->uniqueId().toString());
   setViewComponentCheck({});
-  EXPECT_EQ(listed, (std::vector<std::string>{"wm:switch-windows", "theme:set", "media:now-playing"}));
+  // The tabs keep the generic list; the bookmarks, the history and the shortcut form wait.
+  EXPECT_EQ(listed, (std::vector<std::string>{"browser-extension:browse-tabs", "wm:switch-windows", "theme:set",
+                                              "media:now-playing"}));
 }
 
 class NamedBackend : public AbstractCalculatorBackend {

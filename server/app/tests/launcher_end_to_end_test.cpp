@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -499,6 +500,106 @@ TEST_F(LauncherEndToEnd, AStoreDeepLinkDrawsTheServedPage) {
   EXPECT_TRUE(drawn) << "magenta pixels at the header: " << (shown.isNull() ? -1 : magentaPixels(shown)) << "\n"
                      << log();
   EXPECT_GE(store.requests().count(QStringLiteral("/v1/store/list?page=1&limit=500")), 1);
+}
+
+// A real Chromium, headless, with the test extension loaded: its link announces the browser and
+// its tabs, the tabs command lists the served pages, and Return on the first row reaches the
+// extension as a focus request for that tab.
+TEST_F(LauncherEndToEnd, BrowserTabsOfARealChromiumAreListedAndFocused) {
+  const QString chromium = QStringLiteral("/usr/bin/chromium");
+  if (!QFileInfo::exists(chromium))
+    GTEST_SKIP() << "no chromium";
+  testsupport::LocalHttpServer pages;
+  ASSERT_TRUE(pages.listening());
+  for (const auto &[path, title] : {std::pair{"/page/alpha", "Orvanta Alpha Page"}, std::pair{"/page/beta", "Orvanta Beta Page"}})
+    pages.setResponse(QString::fromLatin1(path),
+                      {.status = 200,
+                       .body = QByteArray("<html><head><title>") + title + "</title></head><body>" + title + "</body></html>",
+                       .contentType = "text/html"});
+  for (const char *report : {"/report/tabs", "/report/focus", "/report/disconnected"})
+    pages.setResponse(QString::fromLatin1(report), {.status = 200, .body = "ok", .contentType = "text/plain"});
+
+  // The extension with the test's address beside it; its key fixes its id.
+  const QString extension = profile.root() + "/browser-extension";
+  for (const char *name : {"manifest.json", "background.js"}) {
+    QFile source(QStringLiteral(ORVANTA_TEST_BROWSER_EXTENSION_DIR "/") + name);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    writeFile(extension + "/" + name, source.readAll());
+  }
+  writeFile(extension + "/config.js", "self.testBase = '" + pages.baseUrl().toString().toUtf8() + "';\n");
+  const QString userData = profile.root() + "/chromium";
+  writeFile(userData + "/NativeMessagingHosts/com.orvanta.orvanta.json",
+            QJsonDocument(QJsonObject{{"name", "com.orvanta.orvanta"},
+                                      {"description", "Orvanta Native Messaging Host"},
+                                      {"path", testsupport::programPath(QStringLiteral("orvanta-browser-link"))},
+                                      {"type", "stdio"},
+                                      {"allowed_origins", QJsonArray{"chrome-extension://ghoonnoahhcianchbbjmmfbjoboobnpo/"}}})
+                .toJson());
+
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+
+  QProcess browser;
+  browser.setProcessEnvironment(environment);
+  browser.setProcessChannelMode(QProcess::MergedChannels);
+  browser.start(chromium, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+                           QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                           QStringLiteral("--user-data-dir=") + userData,
+                           QStringLiteral("--disable-features=DisableLoadExtensionCommandLineSwitch"),
+                           QStringLiteral("--disable-extensions-except=") + extension,
+                           QStringLiteral("--load-extension=") + extension, QStringLiteral("about:blank")});
+  ASSERT_TRUE(browser.waitForStarted());
+  const auto stopBrowser = qScopeGuard([&browser] {
+    browser.kill();
+    browser.waitForFinished(10000);
+  });
+
+  // The tab list the extension last pushed, once both pages have their titles.
+  const auto lastTabs = [&pages]() -> QJsonArray {
+    for (qsizetype i = pages.received().size() - 1; i >= 0; --i)
+      if (pages.received()[i].target == u"/report/tabs")
+        return QJsonDocument::fromJson(pages.received()[i].body).array();
+    return {};
+  };
+  const auto titled = [](const QJsonArray &tabs) {
+    int count = 0;
+    for (const QJsonValue &tab : tabs)
+      count += tab.toObject().value("title").toString().startsWith(u"Orvanta ");
+    return count;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return titled(lastTabs()) == 2; }, std::chrono::seconds(60)))
+      << browser.readAll().toStdString() << log();
+
+  const QImage before = xvfb.screen();
+  const auto run = testsupport::runProgram(
+      QStringLiteral("orvanta"),
+      {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/browser-extension/browse-tabs")},
+      testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  const QImage shown = waitForRedraw(before);
+  EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("browser-tabs.png"))));
+
+  // The first row is the tab used last.
+  const QJsonArray tabs = lastTabs();
+  int expected = -1;
+  double newest = -1;
+  for (const QJsonValue &tab : tabs)
+    if (const QJsonObject record = tab.toObject(); record.value("lastAccessed").toDouble() > newest) {
+      newest = record.value("lastAccessed").toDouble();
+      expected = record.value("id").toInt();
+    }
+  ASSERT_GE(expected, 0);
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  const auto focused = [&pages]() -> std::optional<int> {
+    for (const testsupport::ReceivedRequest &request : pages.received())
+      if (request.target == u"/report/focus")
+        return QJsonDocument::fromJson(request.body).object().value("tabId").toInt(-1);
+    return std::nullopt;
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return focused().has_value(); }, std::chrono::seconds(30)))
+      << browser.readAll().toStdString() << log();
+  EXPECT_EQ(*focused(), expected);
+  EXPECT_TRUE(pings()) << log();
 }
 
 } // namespace

@@ -311,7 +311,8 @@ protected:
   ApiWire wire;
 };
 
-TEST_F(BrowserApi, TabsOfEveryBrowserInTheirOrder) {
+// The service's one tab list: every browser's tabs, the most recently used first.
+TEST_F(BrowserApi, TabsOfEveryBrowserNewestFirst) {
   EXPECT_EQ(wire.call("BrowserExtension/getTabs", "{}"), "[]");
   connect("firefox", std::make_shared<ScriptedPeer>());
   connect("old", nullptr);
@@ -320,10 +321,10 @@ TEST_F(BrowserApi, TabsOfEveryBrowserInTheirOrder) {
   EXPECT_EQ(wire.call("BrowserExtension/getTabs", "{}"),
             R"([{"id":4,"title":"Docs","url":"https://docs","active":false,"browserId":"firefox",)"
             R"("lastAccessed":1700000000123,"pinned":false,"audible":false},)"
-            R"({"id":-1,"url":"about:blank","active":false,"browserId":"firefox","lastAccessed":2,"pinned":false,)"
-            R"("audible":false},)"
             R"({"id":7,"title":"News","url":"https://news","active":false,"browserId":"old","lastAccessed":3,)"
-            R"("pinned":false,"audible":false}])");
+            R"("pinned":false,"audible":false},)"
+            R"({"id":-1,"url":"about:blank","active":false,"browserId":"firefox","lastAccessed":2,"pinned":false,)"
+            R"("audible":false}])");
 }
 
 TEST_F(BrowserApi, FocusGoesToTheBrowserWhoseAnswerIsTheReply) {

@@ -1,0 +1,138 @@
+#include "server/browser/views/browser_history_section.h"
+
+#include "server/browser/views/browser_rows.h"
+#include "server/clipboard/clipboard_selection.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/extensions/views/extension_actions.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
+#include "server/launcher/copy_to_clipboard_action.h"
+#include "server/launcher/navigation_controller.h"
+#include "server/root/app_actions.h"
+#include "server/snippets/shortcut_actions.h"
+
+#include <QUrl>
+
+namespace {
+
+BrowserExtensionService *historyBrowsers(ApplicationContext *context) {
+  return context && context->services ? context->services->browserExtension() : nullptr;
+}
+
+ToastService *historyToasts(ApplicationContext *context) {
+  return context && context->services ? context->services->toastService() : nullptr;
+}
+
+// Success and failure toasts of a history edit.
+void reportHistoryEdit(ApplicationContext *context, QFuture<ipc::Result<void>> future, QString success,
+                       QString failure) {
+  ToastService *toasts = historyToasts(context);
+  if (!toasts)
+    return;
+  future.then(toasts, [toasts, success, failure](const ipc::Result<void> &result) {
+    if (result)
+      toasts->setToast(success, ToastStyle::success, {}, 2000);
+    else
+      toasts->setToast(failure.arg(QString::fromStdString(result.error())), ToastStyle::danger, {}, 2000);
+  });
+}
+
+} // namespace
+
+BrowserHistorySection::BrowserHistorySection() {
+  setSelectionCallback([this](const Entry *entry) {
+    if (selectionHandler)
+      selectionHandler(entry ? std::optional<Entry>(*entry) : std::nullopt);
+  });
+}
+
+QString BrowserHistorySection::title(const Entry &entry) const {
+  return entry.title.empty() ? displayHost(entry.url) : QString::fromStdString(entry.title);
+}
+
+QString BrowserHistorySection::subtitle(const Entry &entry) const { return displayHost(entry.url); }
+
+ImageURL BrowserHistorySection::icon(const Entry &entry) const { return browserPageIcon(entry.url, BuiltinIcon::Clock); }
+
+QString BrowserHistorySection::id(const Entry &entry) const { return browserRowId(entry.browserId, entry.id); }
+
+fuzzy::Match BrowserHistorySection::match(const Entry &entry, const fzf::Query &query, fzf::Matcher &matcher) const {
+  return matcher.matchWeighted({{entry.title, 1.0}, {entry.url, 0.6}}, query);
+}
+
+std::unique_ptr<ActionPanelState> BrowserHistorySection::buildActionPanel(const Entry &entry) {
+  const QString url = QString::fromStdString(entry.url);
+  const QString title = QString::fromStdString(entry.title);
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+
+  ActionPanelSectionState *main = panel->addSection();
+  main->addAction(std::make_shared<OpenInBrowserAction>(QUrl(url, QUrl::TolerantMode),
+                                                        OpenInBrowserAction::tr("Open in browser")));
+  AbstractAction *detail = main->addAction(std::make_shared<StaticAction>(
+      detailShown ? tr("Hide Details") : tr("Show Details"), ImageURL::builtin(BuiltinIcon::AppWindowSidebarRight),
+      std::function<void()>([toggle = detailToggleHandler] {
+        if (toggle)
+          toggle();
+      })));
+  detail->shortcuts = {Keyboard::Shortcut(Qt::Key_I, Qt::ControlModifier)};
+  AbstractAction *copyUrl = main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{url}, tr("Copy URL")));
+  copyUrl->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
+  main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{title}, tr("Copy Title")));
+  // Offered only while the form's page is in the QML module.
+  if (shortcutFormAvailable()) {
+    ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
+    shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
+    main->addAction(
+        std::make_shared<CreateShortcutAction>(ShortcutPrefill{url, title, {}, {}}, tr("Convert to shortcut"), shortcutIcon));
+  }
+
+  ActionPanelSectionState *danger = panel->addSection();
+  AbstractAction *remove = danger->addAction(std::make_shared<StaticAction>(
+      tr("Delete from History"), ImageURL::builtin(BuiltinIcon::Trash),
+      StaticAction::Callback([entry](ApplicationContext *context) { confirmDelete(context, entry); })));
+  remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DangerousRemoveAction)};
+  danger->addAction(std::make_shared<StaticAction>(
+      tr("Clear Browser History"), ImageURL::builtin(BuiltinIcon::Trash),
+      StaticAction::Callback([id = entry.browserId](ApplicationContext *context) { confirmClear(context, id); })));
+  return panel;
+}
+
+void BrowserHistorySection::confirmDelete(ApplicationContext *context, const Entry &entry) {
+  NavigationController *navigation = context ? context->navigation : nullptr;
+  if (!navigation)
+    return;
+  navigation->confirmAlert(
+      tr("Delete from history?"),
+      tr("Every visit to %1 will be removed from your browser history. This cannot be undone.")
+          .arg(QString::fromStdString(entry.url)),
+      [context, entry] {
+        if (BrowserExtensionService *browsers = historyBrowsers(context))
+          reportHistoryEdit(context, browsers->removeHistoryUrl(entry), tr("Deleted from history"),
+                            tr("Failed to delete from history: %1"));
+      });
+}
+
+void BrowserHistorySection::confirmClear(ApplicationContext *context, const std::string &browserId) {
+  BrowserExtensionService *browsers = historyBrowsers(context);
+  const BrowserExtensionService::Browser *browser = browsers ? browsers->browser(browserId) : nullptr;
+  if (!browser) {
+    if (ToastService *toasts = historyToasts(context))
+      toasts->setToast(tr("Browser is no longer connected"), ToastStyle::danger, {}, 2000);
+    return;
+  }
+  NavigationController *navigation = context ? context->navigation : nullptr;
+  if (!navigation)
+    return;
+  const QString name = QString::fromStdString(browser->name);
+  navigation->confirmAlert(
+      tr("Clear all %1 history?").arg(name),
+      tr("Your entire browsing history in %1 will be deleted. This cannot be undone.").arg(name),
+      [context, browserId] {
+        if (BrowserExtensionService *current = historyBrowsers(context))
+          reportHistoryEdit(context, current->clearHistory(browserId), tr("History cleared"),
+                            tr("Failed to clear history: %1"));
+      });
+}
