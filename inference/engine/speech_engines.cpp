@@ -13,14 +13,20 @@
 namespace inference {
 namespace {
 
+// Both libraries open the path as it is: a FIFO would block the worker in its open, a device
+// would be read without end. Only regular files are model files.
+bool isRegularFile(const std::string &path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
 // whisper.cpp trusts the sizes in a file's header: a ggml file of another kind (a Parakeet model,
 // say) has it reserve a billion vocabulary entries instead of failing. So the header is checked
-// first, against bounds far above any released model, and only regular files are opened, so a
-// FIFO cannot stall the worker.
+// first, against bounds far above any released model.
 bool isWhisperModelFile(const std::string &path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
+  if (!isRegularFile(path))
     return false;
+  std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
   auto read = [&in](auto &value) { return static_cast<bool>(in.read(reinterpret_cast<char *>(&value), sizeof value)); };
@@ -70,6 +76,10 @@ WhisperContext loadWhisperModel(const std::string &path, bool useGpu) {
 }
 
 std::unique_ptr<ParakeetModel> loadParakeetModel(const std::string &path, bool useGpu) {
+  if (!isRegularFile(path)) {
+    std::fprintf(stderr, "Parakeet model check: '%s' is no regular file\n", path.c_str());
+    return nullptr;
+  }
   auto model = std::make_unique<ParakeetModel>();
   model->context.reset(parakeet_init_from_file_with_params_no_state(path.c_str(), parakeetContextParams(useGpu)));
   if (!model->context)

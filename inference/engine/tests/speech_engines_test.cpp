@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace inference {
 namespace {
 
@@ -76,7 +78,11 @@ TEST(SpeechEngineLoadTest, FilesThatAreNoModelGiveNoContext) {
   std::ofstream(text) << "these are no model weights\n";
   const std::string empty = (dir / "empty.bin").string();
   std::ofstream(empty).flush();
-  for (const std::string &path : {text, empty, (dir / "missing.bin").string(), dir.string()}) {
+  // A FIFO without a writer would block an open for good.
+  const std::string fifo = (dir / "model.fifo").string();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {text, empty, (dir / "missing.bin").string(), dir.string(), fifo}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadWhisperModel(path, false), nullptr) << path;
     EXPECT_EQ(loadParakeetModel(path, false), nullptr) << path;
