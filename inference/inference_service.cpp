@@ -71,7 +71,7 @@ void InferenceService::workerLoop() {
   }
 }
 
-Result<void> InferenceService::ensureModel(std::optional<inference_gen::Engine> engine, const std::string &path) {
+Outcome<void> InferenceService::ensureModel(std::optional<inference_gen::Engine> engine, const std::string &path) {
   if (engine == inference_gen::Engine::Whisper)
     return ensureWhisperModel(path);
   if (engine == inference_gen::Engine::Parakeet)
@@ -79,7 +79,7 @@ Result<void> InferenceService::ensureModel(std::optional<inference_gen::Engine> 
   return std::unexpected(std::string(inference_gen::kUnknownEngine));
 }
 
-Result<void> InferenceService::ensureWhisperModel(const std::string &path) {
+Outcome<void> InferenceService::ensureWhisperModel(const std::string &path) {
   if (m_whisper && m_whisperPath == path)
     return {};
   m_whisper.reset();
@@ -95,7 +95,7 @@ Result<void> InferenceService::ensureWhisperModel(const std::string &path) {
   return {};
 }
 
-Result<void> InferenceService::ensureParakeetModel(const std::string &path) {
+Outcome<void> InferenceService::ensureParakeetModel(const std::string &path) {
   if (m_parakeet && m_parakeetPath == path)
     return {};
   m_parakeet.reset();
@@ -111,7 +111,7 @@ Result<void> InferenceService::ensureParakeetModel(const std::string &path) {
   return {};
 }
 
-Result<inference_gen::TranscribeResponse> InferenceService::runTranscription(const inference_gen::TranscribeRequest &request,
+Outcome<inference_gen::TranscribeResponse> InferenceService::runTranscription(const inference_gen::TranscribeRequest &request,
                                                                              Clock::time_point queuedAt) {
   const Clock::time_point t0 = Clock::now();
   const std::int64_t queued = std::chrono::duration_cast<std::chrono::milliseconds>(t0 - queuedAt).count();
@@ -137,7 +137,7 @@ Result<inference_gen::TranscribeResponse> InferenceService::runTranscription(con
     logLine("transcribe: no speech detected ({})", summary);
     return inference_gen::TranscribeResponse{};
   }
-  if (Result<void> loaded = ensureModel(request.engine, request.path); !loaded)
+  if (Outcome<void> loaded = ensureModel(request.engine, request.path); !loaded)
     return std::unexpected(std::move(loaded.error()));
   const Clock::time_point t2 = Clock::now();
   const std::int64_t load = std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count();
@@ -150,7 +150,7 @@ Result<inference_gen::TranscribeResponse> InferenceService::runTranscription(con
   logLine("transcribe: {:.2f} s -> {:.2f} s, queued {} ms, vad {} ms, load {} ms, inference {} ms, {}",
           double(received) / 16000.0, double(samples.size()) / 16000.0, queued, vad, load, inference, summary);
   if (!transcript)
-    return std::unexpected(std::move(transcript.error()));
+    return std::unexpected(transcript.error().toStdString());
   return inference_gen::TranscribeResponse{std::move(transcript->text), std::move(transcript->language)};
 }
 

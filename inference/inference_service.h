@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,10 +22,13 @@
 
 namespace inference {
 
+// What the protocol carries back: a value or the error text of the reply.
+template <typename T> using Outcome = std::expected<T, std::string>;
+
 class InferenceService {
 public:
-  using LoadDone = std::function<void(Result<void>)>;
-  using TranscribeDone = std::function<void(Result<inference_gen::TranscribeResponse>)>;
+  using LoadDone = std::function<void(Outcome<void>)>;
+  using TranscribeDone = std::function<void(Outcome<inference_gen::TranscribeResponse>)>;
 
   // Starts the worker.
   explicit InferenceService(bool useGpu);
@@ -42,10 +46,10 @@ private:
   using Clock = std::chrono::steady_clock;
 
   void workerLoop();
-  Result<void> ensureModel(std::optional<inference_gen::Engine> engine, const std::string &path);
-  Result<void> ensureWhisperModel(const std::string &path);
-  Result<void> ensureParakeetModel(const std::string &path);
-  Result<inference_gen::TranscribeResponse> runTranscription(const inference_gen::TranscribeRequest &request,
+  Outcome<void> ensureModel(std::optional<inference_gen::Engine> engine, const std::string &path);
+  Outcome<void> ensureWhisperModel(const std::string &path);
+  Outcome<void> ensureParakeetModel(const std::string &path);
+  Outcome<inference_gen::TranscribeResponse> runTranscription(const inference_gen::TranscribeRequest &request,
                                                              Clock::time_point queuedAt);
 
   // Touched by the worker only (and by the destructor once it has ended).

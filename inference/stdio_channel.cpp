@@ -14,7 +14,7 @@ namespace {
 
 using inference_gen::Engine;
 
-void reply(StdoutTransport &transport, std::int32_t id, const Result<std::string> &result) {
+void reply(StdoutTransport &transport, std::int32_t id, const Outcome<std::string> &result) {
   if (result)
     transport.send(ipc_gen::toJson(ipc_gen::RpcResponse{.id = id, .result = *result}));
   else
@@ -26,7 +26,7 @@ std::string paramsError(const std::string &decoderError) {
   return decoderError.starts_with("unexpected_enum") ? std::string(inference_gen::kUnknownEngine) : decoderError;
 }
 
-template <class Params> Result<Params> readParams(std::string_view text) {
+template <class Params> Outcome<Params> readParams(std::string_view text) {
   auto params = inference_gen::fromJson<Params>(text);
   if (!params)
     return std::unexpected(paramsError(params.error()));
@@ -57,8 +57,8 @@ void dispatch(std::string_view frame, InferenceService &service, StdoutTransport
       service.enqueue([&transport, id, error = params.error()] { reply(transport, id, std::unexpected(error)); });
       return;
     }
-    service.load(std::move(params->req), [&transport, id](Result<void> outcome) {
-      reply(transport, id, outcome ? Result<std::string>("null") : std::unexpected(outcome.error()));
+    service.load(std::move(params->req), [&transport, id](Outcome<void> outcome) {
+      reply(transport, id, outcome ? Outcome<std::string>("null") : std::unexpected(outcome.error()));
     });
   } else if (method == inference_gen::method::transcribe) {
     auto params = readParams<inference_gen::Inference_transcribe_Params>(envelope.params);
@@ -66,8 +66,8 @@ void dispatch(std::string_view frame, InferenceService &service, StdoutTransport
       service.enqueue([&transport, id, error = params.error()] { reply(transport, id, std::unexpected(error)); });
       return;
     }
-    service.transcribe(std::move(params->req), [&transport, id](Result<inference_gen::TranscribeResponse> outcome) {
-      reply(transport, id, outcome ? Result<std::string>(inference_gen::toJson(*outcome)) : std::unexpected(outcome.error()));
+    service.transcribe(std::move(params->req), [&transport, id](Outcome<inference_gen::TranscribeResponse> outcome) {
+      reply(transport, id, outcome ? Outcome<std::string>(inference_gen::toJson(*outcome)) : std::unexpected(outcome.error()));
     });
   }
 }

@@ -46,7 +46,7 @@ std::string clipSamples(double seconds) {
   return list + "]";
 }
 
-struct Run {
+struct ServiceRun {
   int exitCode = -1;
   std::vector<std::string> replies;
   std::string errors;
@@ -55,13 +55,13 @@ struct Run {
 // Writes the whole input and keeps stdin open until `expected` replies are in (the end of input
 // drops jobs still queued), or, when `closeOn` is given, until standard error shows it; then
 // closes stdin and reads until the program ends.
-Run serve(const std::string &input, std::size_t expected = 0, const QStringList &arguments = {},
+ServiceRun serve(const std::string &input, std::size_t expected = 0, const QStringList &arguments = {},
           const std::string &closeOn = {}) {
   QProcess process;
   process.start(testsupport::programPath(QStringLiteral("orvanta-inference")), arguments);
   EXPECT_TRUE(process.waitForStarted());
   process.write(input.data(), qint64(input.size()));
-  Run run;
+  ServiceRun run;
   ipc::FrameReader reader;
   const auto take = [&] {
     const QByteArray out = process.readAllStandardOutput();
@@ -114,24 +114,22 @@ TEST(InferenceService, FramesAreAnsweredInOrderWithTheExactTexts) {
       {"a negative id", transcription(-2, "Parakeet", missing, 0), {R"({"id":-2,"jsonrpc":"2.0","result":{"text":""}})"}},
   };
   for (const Case &c : cases) {
-    const Run run = serve(c.input, c.replies.size());
+    const ServiceRun run = serve(c.input, c.replies.size());
     EXPECT_EQ(run.exitCode, 0) << c.what;
     EXPECT_EQ(run.replies, c.replies) << c.what << "\n" << run.errors;
   }
 }
 
 TEST(InferenceService, SilenceIsNoSpeechAndSaysSo) {
-  const Run run = serve(transcription(3, "Whisper", "/m", 0), 1);
+  const ServiceRun run = serve(transcription(3, "Whisper", "/m", 0), 1);
   EXPECT_NE(run.errors.find("transcribe: no speech detected (vad 0/0 speech frames, max prob 0.000)"), std::string::npos)
       << run.errors;
 }
 
-TEST(InferenceService, AWhisperModelTranscribesAndStaysLoaded) {
-  // Whole-audio transcription when the detector finds no speech is not what happens: 3 s of a
-  // constant are silence to it, so the tiny model gets speech-like noise from the clip instead.
+TEST(InferenceService, ALoadedModelStaysLoadedAndRepliesKeepTheirOrder) {
   const std::string load = request(inference_gen::method::load, 1, R"({"req":{"engine":"Whisper","path":")" + tinyWhisper() + R"("}})");
   const std::string again = request(inference_gen::method::load, 2, R"({"req":{"engine":"Whisper","path":")" + tinyWhisper() + R"("}})");
-  const Run run = serve(load + again + transcription(3, "Foo", "x", 0), 3);
+  const ServiceRun run = serve(load + again + transcription(3, "Foo", "x", 0), 3);
   ASSERT_EQ(run.replies.size(), 3u) << run.errors;
   EXPECT_EQ(run.replies[0], R"({"id":1,"jsonrpc":"2.0","result":null})");
   EXPECT_EQ(run.replies[1], R"({"id":2,"jsonrpc":"2.0","result":null})");
@@ -146,7 +144,7 @@ TEST(InferenceService, AWhisperModelTranscribesAndStaysLoaded) {
 TEST(InferenceService, SpeechReachesWhisperAndTheTimingLineShowsWhereTheTimeWent) {
   const std::string params = R"({"req":{"engine":"Whisper","path":")" + tinyWhisper() + R"(","samples":)" +
                              clipSamples(3) + R"(,"language":"de"}})";
-  const Run run = serve(request(inference_gen::method::transcribe, 1, params) +
+  const ServiceRun run = serve(request(inference_gen::method::transcribe, 1, params) +
                             request(inference_gen::method::transcribe, 2, params),
                         2);
   ASSERT_EQ(run.replies.size(), 2u) << run.errors;
@@ -163,7 +161,7 @@ TEST(InferenceService, SpeechReachesWhisperAndTheTimingLineShowsWhereTheTimeWent
 TEST(InferenceService, TheJobRunningWhenInputEndsStillAnswers) {
   const std::string params = R"({"req":{"engine":"Whisper","path":")" + tinyWhisper() + R"(","samples":)" +
                              clipSamples(3) + "}}";
-  const Run run = serve(request(inference_gen::method::transcribe, 4, params), 0, {}, "loading whisper model");
+  const ServiceRun run = serve(request(inference_gen::method::transcribe, 4, params), 0, {}, "loading whisper model");
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.replies.size(), 1u) << run.errors;
   EXPECT_TRUE(run.replies[0].starts_with(R"({"id":4,"jsonrpc":"2.0","result":{"text":)")) << run.replies[0];
@@ -171,14 +169,14 @@ TEST(InferenceService, TheJobRunningWhenInputEndsStillAnswers) {
 
 TEST(InferenceService, AHeaderAboveTheLimitEndsTheServiceWithAnError) {
   const auto header = ipc::encodeFrameLength(1u << 30);
-  const Run run = serve(std::string(header.data(), header.size()) + "{}");
+  const ServiceRun run = serve(std::string(header.data(), header.size()) + "{}");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_TRUE(run.replies.empty());
 }
 
 TEST(InferenceService, InputEndingInsideAFrameEndsQuietly) {
   const std::string frame = request(inference_gen::method::load, 1, R"({"req":{"engine":"Whisper","path":"x"}})");
-  const Run run = serve(frame.substr(0, frame.size() - 3), 0, {"--cpu", "--CPU", "x"});
+  const ServiceRun run = serve(frame.substr(0, frame.size() - 3), 0, {"--cpu", "--CPU", "x"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.replies.empty());
 }

@@ -8,6 +8,7 @@
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -155,6 +156,27 @@ TEST_F(LocalProviderTest, DownloadProgressIsPassedOnOncePerInterval) {
   emit registry.modelsChanged();
   EXPECT_EQ(updated.count(), 1);
   EXPECT_EQ(changed.count(), 2);
+}
+
+// The real service: a file of the catalogue's size counts as installed, but holds no model.
+TEST_F(LocalProviderTest, ASparseModelFileReachesTheServiceWhichCannotLoadIt) {
+  AI::LocalProvider real{registry, [] {
+    return std::optional(fs::path(testsupport::programPath("orvanta-inference").toStdString()));
+  }};
+  const LocalModelSpec &whisper = first(LocalEngine::Whisper);
+  install(whisper.id);
+  // Speech, so that the voice detection keeps it and the model is asked for.
+  QFile clip(QStringLiteral(ORVANTA_ENGINE_TEST_DATA "/speech-clip.wav"));
+  ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+  const QByteArray wav = clip.readAll();
+  Audio::Recording recording;
+  const auto *pcm = reinterpret_cast<const std::int16_t *>(wav.constData() + 44);
+  for (std::size_t i = 0; i < 3 * 16000; ++i)
+    recording.samples.push_back(float(pcm[i]) / 32768.0f);
+  auto future = real.transcribe(recording, optionsFor(std::string(whisper.id)));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return future.isFinished(); }, std::chrono::seconds(60)));
+  ASSERT_FALSE(future.result());
+  EXPECT_EQ(future.result().error(), "Failed to load whisper model " + registry.modelPath(whisper).string());
 }
 
 TEST_F(LocalProviderTest, APreloadStartsTheServiceOnlyForAnInstalledModel) {
