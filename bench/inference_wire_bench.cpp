@@ -27,26 +27,28 @@ inference_gen::Inference_transcribe_Params minuteOfAudio() {
   return params;
 }
 
-std::string framedRequest(const inference_gen::Inference_transcribe_Params &params) {
-  const std::string envelope = ipc_gen::toJson(
+// As the client sends it: the envelope around the params, and its header written apart.
+std::string envelopeOf(const inference_gen::Inference_transcribe_Params &params) {
+  return ipc_gen::toJson(
       ipc_gen::RpcRequest{.method = std::string(inference_gen::method::transcribe), .id = 1, .params = inference_gen::toJson(params)});
-  return ipc::encodeFrame(envelope);
 }
 
 void BM_SerialiseAndFrameAMinute(benchmark::State &state) {
   const auto params = minuteOfAudio();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string frame = framedRequest(params);
-    bytes = frame.size();
-    benchmark::DoNotOptimize(frame.data());
+    const std::string envelope = envelopeOf(params);
+    const auto header = ipc::frameHeaderFor(envelope.size(), ipc::ByteOrder::LittleEndian, 320u * 1024u * 1024u);
+    bytes = envelope.size();
+    benchmark::DoNotOptimize(header);
+    benchmark::DoNotOptimize(envelope.data());
   }
   state.counters["frame_MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_SerialiseAndFrameAMinute)->Unit(benchmark::kMillisecond);
 
 void BM_ServiceReadsAMinute(benchmark::State &state) {
-  const std::string frame = framedRequest(minuteOfAudio());
+  const std::string frame = ipc::encodeFrame(envelopeOf(minuteOfAudio()));
   for (auto _ : state) {
     ipc::FrameReader reader(ipc::ByteOrder::LittleEndian, 320u * 1024u * 1024u);
     std::optional<inference_gen::Inference_transcribe_Params> read;
