@@ -36,12 +36,6 @@ bool startsWith(const BookmarkFolderPath &path, const BookmarkFolderPath &prefix
   return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
-ImageURL filledIcon(BuiltinIcon icon, ThemeColorRole fill) {
-  ImageURL image = ImageURL::builtin(icon);
-  image.setFill(ColorLike(fill));
-  return image;
-}
-
 } // namespace
 
 QString folderFilterId(const BookmarkFolderPath &path) {
@@ -138,11 +132,11 @@ QString BrowserBookmarksViewHost::emptyDescription() const {
 ImageURL BrowserBookmarksViewHost::emptyIcon() const {
   switch (m_access) {
   case BrowserAccess::AccessNeeded:
-    return filledIcon(BuiltinIcon::Lock, ThemeColorRole::AccentOrange);
+    return ImageURL::builtin(BuiltinIcon::Lock).setFill(ColorLike(ThemeColorRole::AccentOrange));
   case BrowserAccess::UpdateNeeded:
-    return filledIcon(BuiltinIcon::Bookmark, ThemeColorRole::AccentOrange);
+    return ImageURL::builtin(BuiltinIcon::Bookmark).setFill(ColorLike(ThemeColorRole::AccentOrange));
   case BrowserAccess::NoBrowser:
-    return filledIcon(BuiltinIcon::Link, ThemeColorRole::AccentRed);
+    return ImageURL::builtin(BuiltinIcon::Link).setFill(ColorLike(ThemeColorRole::AccentRed));
   default:
     return {};
   }

@@ -21,12 +21,6 @@ namespace {
 
 const QString kHistoryDetailKey = QStringLiteral("showDetail");
 
-ImageURL historyEmptyIcon(BuiltinIcon icon, ThemeColorRole fill) {
-  ImageURL image = ImageURL::builtin(icon);
-  image.setFill(ColorLike(fill));
-  return image;
-}
-
 } // namespace
 
 BrowserHistoryViewHost::BrowserHistoryViewHost() {
@@ -117,11 +111,11 @@ QString BrowserHistoryViewHost::emptyDescription() const {
 ImageURL BrowserHistoryViewHost::emptyIcon() const {
   switch (m_access) {
   case BrowserAccess::AccessNeeded:
-    return historyEmptyIcon(BuiltinIcon::Lock, ThemeColorRole::AccentOrange);
+    return ImageURL::builtin(BuiltinIcon::Lock).setFill(ColorLike(ThemeColorRole::AccentOrange));
   case BrowserAccess::UpdateNeeded:
-    return historyEmptyIcon(BuiltinIcon::Clock, ThemeColorRole::AccentOrange);
+    return ImageURL::builtin(BuiltinIcon::Clock).setFill(ColorLike(ThemeColorRole::AccentOrange));
   case BrowserAccess::NoBrowser:
-    return historyEmptyIcon(BuiltinIcon::Link, ThemeColorRole::AccentRed);
+    return ImageURL::builtin(BuiltinIcon::Link).setFill(ColorLike(ThemeColorRole::AccentRed));
   default:
     return {};
   }
