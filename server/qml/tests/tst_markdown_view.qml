@@ -229,6 +229,11 @@ TestCase {
         compare(text.view.documentView.count, 2);
         verify(text.contentHeight > 0);
         compare(text.implicitHeight, text.contentHeight);
+        // A long one opens at its top: handing it over once more would read as an append and
+        // follow the end.
+        const longText = shown(paragraphs(60));
+        wait(50);
+        compare(longText.view.documentView.contentY, longText.view.documentView.minimumY);
     }
 
     function test_changingThePaddingRemeasures() {
