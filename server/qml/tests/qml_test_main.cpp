@@ -39,7 +39,10 @@
 #include "server/themes/theme_qml.h"
 #include "tests/support/local_http_server.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QDrag>
 #include <QFile>
 #include <QGuiApplication>
@@ -89,8 +92,9 @@ private:
   ConfigBridge &m_bridge;
 };
 
-// "http" in the QML tests: a local HTTP server that answers nothing useful and counts what it
-// is asked, so a test can show that a text never fetched anything.
+// "http" in the QML tests: a local HTTP server that counts what it is asked, so a test can show
+// that a text never fetched anything. Unknown paths get 404; pictures and a never-answered path
+// can be set up, each returning its full URL.
 class HttpFixture : public QObject {
   Q_OBJECT
 
@@ -99,6 +103,39 @@ public:
 
   Q_INVOKABLE QString baseUrl() const { return m_server.baseUrl().toString(); }
   Q_INVOKABLE int requestCount() const { return int(m_server.requests().size()); }
+  Q_INVOKABLE int requestCountFor(const QString &path) const {
+    int count = 0;
+    for (const auto &request : m_server.requests())
+      count += request == path ? 1 : 0;
+    return count;
+  }
+  // A w × h PNG of one colour.
+  Q_INVOKABLE QString servePicture(const QString &path, int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(70, 130, 180));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    m_server.setResponse(path, testsupport::CannedResponse{200, bytes, "image/png"});
+    return m_server.url(path).toString();
+  }
+  Q_INVOKABLE QString serveSvg(const QString &path, int w, int h) {
+    const QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                                          "viewBox=\"0 0 %1 %2\"><rect width=\"%1\" height=\"%2\" fill=\"teal\"/></svg>")
+                               .arg(w)
+                               .arg(h)
+                               .toUtf8();
+    m_server.setResponse(path, testsupport::CannedResponse{200, svg, "image/svg+xml"});
+    return m_server.url(path).toString();
+  }
+  // Taken and never answered, so whatever asks stays loading.
+  Q_INVOKABLE QString serveNothing(const QString &path) {
+    testsupport::CannedResponse response;
+    response.hang = true;
+    m_server.setResponse(path, response);
+    return m_server.url(path).toString();
+  }
 
 private:
   testsupport::LocalHttpServer m_server;

@@ -1,0 +1,172 @@
+// A markdown text as a reader meets it: a 1,000-block document (paragraphs with a heading, a
+// list, a code block, a table and a quote every so often) in a MarkdownText on a real window
+// with the real singletons.
+//  - A new document (`markdown` set to text that does not extend the old one) to the first frame.
+//  - One view height of scrolling to the next frame; the walk turns back at the ends.
+// Needs the OpenGL scene graph:
+// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_markdown_view`.
+#include "bench/bench_frames.h"
+#include "bench/bench_stats.h"
+#include "server/config/config_manager.h"
+#include "server/config/config_qml.h"
+#include "server/core/qml_singleton_instances.h"
+#include "server/images/image_qml.h"
+#include "server/launcher/launcher_qml.h"
+#include "server/markdown/markdown_qml.h"
+#include "server/themes/theme_qml.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
+
+namespace {
+
+constexpr int kBlocks = 1000;
+
+QString documentText(int variant) {
+  QString text;
+  for (int i = 0; i < kBlocks; ++i) {
+    switch (i % 20) {
+    case 0:
+      text += QStringLiteral("## Section %1.%2\n\n").arg(variant).arg(i);
+      break;
+    case 5:
+      text += QStringLiteral("- item one of block %1\n- item two\n  1. nested\n\n").arg(i);
+      break;
+    case 10:
+      text += QStringLiteral("```cpp\nint block = %1;\nreturn block * 2;\n```\n\n").arg(i);
+      break;
+    case 15:
+      text += QStringLiteral("| a | b | c |\n|---|:-:|--:|\n| %1 | two | three |\n| four | five | six |\n\n").arg(i);
+      break;
+    case 18:
+      text += QStringLiteral("> A quoted line of block %1.\n\n").arg(i);
+      break;
+    default:
+      text += QStringLiteral("Paragraph %1 holds a sentence or two of ordinary text, long enough to wrap onto a "
+                             "second line in a window of this width, with *emphasis* and `code`.\n\n")
+                  .arg(i);
+    }
+  }
+  return text;
+}
+
+struct MarkdownWindow {
+  QTemporaryDir profile;
+  config::Manager config{QDir(profile.path()).filePath("settings.json").toStdString()};
+  QQmlEngine engine;
+  std::unique_ptr<QObject> object;
+  QQuickWindow *window = nullptr;
+  QQuickItem *text = nullptr;
+  QQuickItem *flickable = nullptr;
+
+  MarkdownWindow() {
+    qmlSingletonInstances().insert(&engine, new ConfigBridge(config, false, &engine));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+      import QtQuick
+      import Orvanta
+      Window {
+        property alias text: text
+        readonly property Item flickable: text.view.documentView
+        width: 700; height: 600; visible: true
+        MarkdownText { id: text; anchors.fill: parent }
+      })",
+                      QUrl());
+    object.reset(component.create());
+    window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+      qWarning("%s", qPrintable(component.errorString()));
+      return;
+    }
+    text = window->property("text").value<QQuickItem *>();
+    flickable = window->property("flickable").value<QQuickItem *>();
+    renderFrame(*window);
+  }
+};
+
+void BM_MarkdownSetToFirstFrame(benchmark::State &state) {
+  MarkdownWindow scene;
+  if (!scene.text) {
+    state.SkipWithError("the markdown window did not load");
+    return;
+  }
+  const QString documents[] = {documentText(1), documentText(2)};
+  std::vector<double> samples;
+  int next = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    scene.text->setProperty("markdown", documents[next]);
+    renderFrame(*scene.window);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    state.SetIterationTime(samples.back() / 1000.0);
+    next = 1 - next;
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_MarkdownSetToFirstFrame)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
+  MarkdownWindow scene;
+  if (!scene.text) {
+    state.SkipWithError("the markdown window did not load");
+    return;
+  }
+  scene.text->setProperty("markdown", documentText(1));
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  double direction = 1;
+  for (auto _ : state) {
+    const double step = scene.flickable->height();
+    const double minY = scene.flickable->property("minimumY").toDouble();
+    const double maxY = scene.flickable->property("maximumY").toDouble();
+    double y = scene.flickable->property("contentY").toDouble() + direction * step;
+    if (y > maxY || y < minY) {
+      direction = -direction;
+      y = std::clamp(y, minY, maxY);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    scene.flickable->setProperty("contentY", y);
+    renderFrame(*scene.window);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    state.SetIterationTime(samples.back() / 1000.0);
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_MarkdownScrollStepToFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  drawUnpacedFrames();
+  QGuiApplication app(argc, argv);
+  registerThemeQmlTypes();
+  registerConfigQmlTypes();
+  registerPlatformQmlType();
+  registerImageQmlTypes();
+  registerLauncherQmlTypes();
+  registerMarkdownQmlTypes();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

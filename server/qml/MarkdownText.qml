@@ -1,0 +1,54 @@
+import QtQuick
+import Orvanta
+
+// A markdown string shown as a scrollable document, with a parse state of its own.
+Item {
+    id: root
+
+    property string markdown: ""
+    property int contentPadding: 12
+    property int topPadding: contentPadding
+    property string fontFamily: ""
+    readonly property real contentHeight: view.contentHeight
+    readonly property alias view: view
+    readonly property alias markdownModel: markdownModel
+
+    function scrollUp() {
+        view.scrollUp();
+    }
+
+    function scrollDown() {
+        view.scrollDown();
+    }
+
+    // The string last handed to the model. Handing the same one again would count as an
+    // append of nothing and arm the view's follow-the-end, which then jumps to the bottom as
+    // the rows are measured.
+    property string _passed: ""
+
+    function _pass() {
+        if (root.markdown === root._passed)
+            return;
+        root._passed = root.markdown;
+        markdownModel.setMarkdown(root.markdown);
+    }
+
+    implicitHeight: contentHeight
+    onMarkdownChanged: _pass()
+    // A value given at creation may signal no change.
+    Component.onCompleted: _pass()
+
+    MarkdownModel {
+        id: markdownModel
+    }
+
+    MarkdownView {
+        id: view
+
+        anchors.fill: parent
+        model: markdownModel
+        contentPadding: root.contentPadding
+        topPadding: root.topPadding
+        fontFamily: root.fontFamily
+    }
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta
+
+// A fenced code block: a framed box with the language and a copy action above the highlighted
+// code, which never wraps and moves sideways only through its scroll bar, so a wheel over the
+// block still scrolls the document.
+Rectangle {
+    id: root
+
+    property var blockData: ({})
+    property var mdModel: null
+    property int blockIndex: -1
+    property real fontSize: Theme.smallerFontSize
+    property real lineHeight: 1.0
+    readonly property string language: root.blockData?.language ?? ""
+    readonly property string highlightedHtml: root.blockData?.highlightedHtml ?? ""
+    readonly property alias copied: copyTimer.running
+    readonly property alias copyTimer: copyTimer
+    readonly property alias codeArea: codeArea
+    readonly property alias codeText: codeText
+    readonly property alias header: header
+    readonly property alias languageLabel: languageLabel
+    readonly property alias copyLabel: copyLabel
+    readonly property alias copyArea: copyArea
+
+    function copy() {
+        if (!root.mdModel)
+            return;
+        // Only what was really copied earns the feedback; a stale index copies nothing.
+        const text = root.mdModel.copyCodeBlock(root.blockIndex);
+        if (text !== undefined && text !== null && text !== "")
+            copyTimer.restart();
+    }
+
+    width: parent ? parent.width : 0
+    implicitHeight: column.implicitHeight
+    color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g, Theme.secondaryBackground.b,
+                   Theme.surfaceOpacity)
+    radius: 6
+    border.width: 1
+    border.color: Config.withAlpha(Theme.divider, Config.windowOpacity)
+
+    Timer {
+        id: copyTimer
+
+        interval: 2000
+    }
+
+    Column {
+        id: column
+
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: header
+
+            width: parent.width
+            height: headerRow.implicitHeight + 16
+
+            RowLayout {
+                id: headerRow
+
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                spacing: 5
+
+                Text {
+                    id: languageLabel
+
+                    text: root.language
+                    visible: root.language !== ""
+                    color: Theme.textMuted
+                    font.pointSize: Theme.smallerFontSize * 0.9
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Text {
+                    id: copyLabel
+
+                    text: copyTimer.running ? qsTr("Copied!") : qsTr("Copy")
+                    color: copyArea.containsMouse ? Theme.foreground : Theme.textMuted
+                    font.pointSize: Theme.smallerFontSize * 0.9
+
+                    MouseArea {
+                        id: copyArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.copy()
+                    }
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.divider
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: codeArea.implicitHeight + 20
+
+            Flickable {
+                id: codeArea
+
+                x: 10
+                y: 10
+                width: parent.width - 20
+                height: implicitHeight
+                implicitHeight: codeText.contentHeight
+                contentHeight: codeText.contentHeight
+                contentWidth: Math.max(width, codeText.contentWidth)
+                clip: true
+                interactive: false
+                boundsBehavior: Flickable.StopAtBounds
+
+                ScrollBar.horizontal: VelmScrollBar {
+                    policy: codeArea.contentWidth > codeArea.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                }
+
+                DocumentText {
+                    id: codeText
+
+                    width: Math.max(codeArea.width, contentWidth)
+                    textFormat: TextEdit.RichText
+                    wrapMode: TextEdit.NoWrap
+                    color: Theme.foreground
+                    font.family: Theme.monoFontFamily
+                    fontSize: root.fontSize
+                    lineHeight: root.lineHeight
+                    text: root.highlightedHtml
+                }
+            }
+        }
+    }
+}
