@@ -132,7 +132,9 @@ TEST(ConversationListModel, ABurstOfChangesListsTwice) {
   QSignalSpy reset(&w.model, &QAbstractItemModel::modelReset);
   for (int i = 0; i < 3; ++i)
     emit w.store.changed();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return data.count() + reset.count() == 2; }));
+  // A loaded machine may deliver both listings in one turn of the loop, and take its time.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return data.count() + reset.count() >= 2; }, std::chrono::seconds(60)))
+      << data.count() << " changes, " << reset.count() << " resets";
   w.drain();
   w.drain();
   EXPECT_EQ(data.count() + reset.count(), 2) << "the running listing and one more";

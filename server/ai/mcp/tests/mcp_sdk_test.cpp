@@ -236,6 +236,9 @@ TEST_F(McpSdkTest, ACancelledCallGetsNoReplyAndItsToolStopsOnce) {
 
 TEST_F(McpSdkTest, TheListChangeFollowsTheOfferedIdsOnly) {
   client->run(R"({"op":"connect"})");
+  // The client's "initialized" gets no answer; the answer to a ping sent after it shows that the
+  // server has it, and only from then on are changes announced.
+  client->run(R"({"op":"request","method":"ping"})");
   const QString changed = QStringLiteral("notifications/tools/list_changed");
   ASSERT_TRUE(setPolicy("echo", ToolPolicy::Disabled));
   ASSERT_TRUE(testsupport::waitUntil([&] { return client->countMethod(changed) == 1; }, std::chrono::seconds(30)));
