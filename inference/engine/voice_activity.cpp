@@ -24,7 +24,9 @@ struct MemoryReader {
 size_t readFromMemory(void *context, void *output, size_t wanted) {
   auto *reader = static_cast<MemoryReader *>(context);
   const std::size_t count = std::min(wanted, reader->bytes.size() - reader->position);
-  std::memcpy(output, reader->bytes.data() + reader->position, count);
+  // An empty span has no data pointer, which memcpy may not be given even for no bytes.
+  if (count > 0)
+    std::memcpy(output, reader->bytes.data() + reader->position, count);
   // whisper.cpp does not check the count of its fixed-size reads: past the end they read zeros,
   // which fail its checks, instead of whatever the variable held.
   std::memset(static_cast<char *>(output) + count, 0, wanted - count);

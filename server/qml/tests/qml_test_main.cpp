@@ -245,6 +245,10 @@ public slots:
   void cleanupTestCase() {
     if (m_chat)
       m_chat->releaseSessions();
+    // Sessions hand their streams to deferred deletions (two rounds: a release, then the stream),
+    // and no event loop runs after the last test.
+    for (int round = 0; round < 2; ++round)
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_launcher.reset();
     DragUtils::installDragInput(nullptr);
   }

@@ -572,7 +572,8 @@ TestCase {
         verify(stores.runAction("Install extension"));
         tryCompare(host, "isInstalled", true, 10000);
         verify(badge.visible);
-        compare(badge.height, 30);
+        // Its row is laid out on the next polish.
+        tryCompare(badge, "height", 30);
         compare([within(title, column).y, within(part(p, "body"), column).y, part(p, "body").height,
                  within(part(p, "metaRow"), column).y], before);
         for (const theme of ["light", "dark"]) {
