@@ -245,9 +245,10 @@ public slots:
   void cleanupTestCase() {
     if (m_chat)
       m_chat->releaseSessions();
-    // Sessions hand their streams to deferred deletions (two rounds: a release, then the stream),
+    // Sessions hand their title agents, the agents their streams, to deferred deletions, each a
+    // round later than the last,
     // and no event loop runs after the last test.
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 4; ++round)
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_launcher.reset();
     DragUtils::installDragInput(nullptr);
