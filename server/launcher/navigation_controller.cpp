@@ -107,7 +107,11 @@ std::unique_ptr<NavigationController::ViewState> NavigationController::buildStat
   return state;
 }
 
-void NavigationController::activate(ViewState &state) {
+bool NavigationController::activate(ViewState &state) {
+  // A view may leave the stack while it is being shown (one that finds its work done elsewhere
+  // pops itself as it starts): its state is gone then, and the view now current was announced.
+  const std::uint64_t removals = m_stackRemovals;
+  const auto left = [&] { return m_stackRemovals != removals; };
   emit headerVisiblityChanged(state.headerVisible);
   emit searchVisibilityChanged(state.searchVisible);
   emit searchInteractiveChanged(state.searchInteractive);
@@ -119,9 +123,16 @@ void NavigationController::activate(ViewState &state) {
   emit searchPlaceholderTextChanged(state.searchPlaceholderText);
   destroyCompletion();
   state.view->initialize();
+  if (left())
+    return false;
   emit currentViewChanged(state);
+  if (left())
+    return false;
   emit searchTextTampered(state.searchText);
+  if (left())
+    return false;
   emit navigationStatusChanged(state.navigationTitle, state.navigationIcon);
+  return !left();
 }
 
 void NavigationController::pushView(BaseView *view) {
@@ -131,8 +142,8 @@ void NavigationController::pushView(BaseView *view) {
   if (!m_frames.empty())
     ++m_frames.back()->viewCount;
   m_views.push_back(buildState(view));
-  activate(*m_views.back());
-  emit viewPushed(view);
+  if (activate(*m_views.back()))
+    emit viewPushed(view);
 }
 
 void NavigationController::replaceView(BaseView *view) {
@@ -158,6 +169,7 @@ void NavigationController::replaceView(BaseView *view) {
       next->deleteLater();
       return;
     }
+    ++m_stackRemovals;
     m_views.back() = buildState(next);
     emit viewReplaced();
     activate(*m_views.back());
@@ -170,6 +182,7 @@ void NavigationController::popCurrentView() {
   BaseView *leaving = m_views.back()->view;
   leaving->deactivate();
   emit viewPoped(leaving);
+  ++m_stackRemovals;
   m_views.pop_back();
   if (m_views.size() == 1)
     m_directLaunch = false;

@@ -298,7 +298,8 @@ private:
   const ViewState *stateOf(const BaseView *view) const;
   bool isCurrent(const ViewState *state) const { return state && !m_views.empty() && state == m_views.back().get(); }
   std::unique_ptr<ViewState> buildState(BaseView *view);
-  void activate(ViewState &state);
+  // False when the view left the stack while it was being shown.
+  bool activate(ViewState &state);
   void runAction(AbstractAction *action);
   bool completerBlocks(const AbstractAction &action) const;
   // The current view's completer has a required argument without a value.
@@ -321,6 +322,7 @@ private:
   bool m_directLaunch = false;
   bool m_closeOnFocusLoss = false;
   std::vector<std::unique_ptr<ViewState>> m_views; // root first; states keep their address
+  std::uint64_t m_stackRemovals = 0;                // views popped or replaced so far
   std::optional<CloseWindowOptions> m_pendingClose;
 };
 

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <glaze/json.hpp>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,32 @@ TEST(NavigationStack, PushActivatesTheViewThenAnnouncesIt) {
   EXPECT_EQ(bench.nav.currentView(), view);
   EXPECT_EQ(bench.nav.viewCount(), 2u);
   EXPECT_EQ(view->contextInInitialize, &bench.application);
+}
+
+// A view that finds its work done elsewhere as it starts pops itself from initialize: the push
+// ends there, announcing nothing of the view that left, and the view below is current.
+TEST(NavigationStack, AViewPoppingItselfAsItStartsEndsThePush) {
+  NavigationBench bench;
+  bench.push("root");
+  bench.nav.setNavigationTitle("Root");
+  bench.journal.clear();
+
+  auto *view = new TestView("leaving", &bench.journal);
+  view->onInitialize = [&](TestView &self) {
+    self.setNavigationTitle(QString(200, QLatin1Char('x'))); // a state of its own to free
+    bench.nav.popCurrentView();
+  };
+  QPointer<TestView> leaving = view;
+  bench.nav.pushView(view);
+
+  const auto initialized = std::ranges::find(bench.journal, "leaving: initialize");
+  ASSERT_NE(initialized, bench.journal.end());
+  const Journal after(initialized + 1, bench.journal.end());
+  EXPECT_EQ(std::ranges::count(after, "viewPushed"), 0);
+  EXPECT_EQ(std::ranges::count(after, "navigationStatusChanged(Root)"), 1);
+  EXPECT_EQ(after.back(), "searchTextSelected") << "the pop's announcements come last";
+  EXPECT_EQ(bench.nav.viewCount(), 1u);
+  EXPECT_TRUE(deletedSoon(leaving));
 }
 
 TEST(NavigationStack, ReplaceWaitsForTheNextTurn) {

@@ -164,12 +164,16 @@ TEST(OpenLastChatCommand, LoadsTheNewestOrRaisesTheWindowThatShowsIt) {
   world.nav().popToRoot(false);
 
   world.chat->open();
-  ASSERT_TRUE(waitUntil([&] { return world.chat->currentSession()->conversationId() == "new"; }));
+  // The window may show before its session is chosen.
+  ASSERT_TRUE(waitUntil([&] {
+    ChatSession *current = world.chat->currentSession();
+    return current && current->conversationId() == "new";
+  }));
   ChatSession *shown = world.chat->currentSession();
   world.chat->window()->window()->hide();
   world.nav().showWindow();
   ASSERT_TRUE(world.launch("last-chat"));
-  ASSERT_TRUE(waitUntil([&] { return world.chat->window()->window()->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return world.chat->window() && world.chat->window()->window()->isVisible(); }));
   EXPECT_EQ(world.chat->currentSession(), shown) << "nothing was loaded twice";
   EXPECT_FALSE(world.nav().isWindowVisible());
   EXPECT_EQ(world.current<QuickAIViewHost>(), nullptr);
