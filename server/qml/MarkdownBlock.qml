@@ -15,6 +15,8 @@ Loader {
     property real fontSize: Theme.regularFontSize
     property real lineHeight: 1.0
     property real maxImageHeight: 200
+    // Off for text from elsewhere: web pictures then load only when clicked.
+    property bool fetchRemoteImages: true
 
     signal imagePreviewRequested(string source, string link)
 
@@ -104,6 +106,7 @@ Loader {
             fontSize: root.fontSize * 0.9
             maxImageHeight: root.maxImageHeight
             actions: root.mdModel
+            fetchRemote: root.fetchRemoteImages
             onPreviewRequested: (source, link) => root.imagePreviewRequested(source, link)
         }
     }

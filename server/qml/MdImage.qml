@@ -5,7 +5,9 @@ import Orvanta
 // A markdown image: the picture fitted to the row, the size hints and the height limit,
 // keeping its proportions; a placeholder while it loads, a message when it cannot be shown, the
 // alt text as caption. The whole block is one unit of the document's selection. Blocks made
-// only to be measured load nothing.
+// only to be measured load nothing. With `fetchRemote` off a web picture waits for a click and
+// shows its address meanwhile: text from elsewhere (an AI answer) must not make the program
+// fetch an address on its own, which could carry the conversation away.
 Item {
     id: root
 
@@ -13,6 +15,11 @@ Item {
     property var actions: null
     property real maxImageHeight: 200
     property real fontSize: Theme.smallerFontSize
+    property bool fetchRemote: true
+    property bool _remoteAllowed: false
+    readonly property bool remote: /^icon:\/\/https?\//i.test(root.source)
+    readonly property bool held: remote && !fetchRemote && !_remoteAllowed
+    readonly property string address: remote ? root._address(root.source) : ""
     readonly property real requestedWidth: Number(root.blockData?.width ?? 0) || 0
     readonly property real requestedHeight: Number(root.blockData?.height ?? 0) || 0
     readonly property string source: root.blockData?.src ?? ""
@@ -41,12 +48,27 @@ Item {
     readonly property alias badge: badge
     readonly property alias menu: menu
     readonly property alias selection: selection
+    readonly property alias heldNotice: heldNotice
 
     signal previewRequested(string source, string link)
 
     function openPreview() {
         if (root.ready)
             root.previewRequested(root.source, root.link);
+    }
+
+    function loadHeld() {
+        if (root.held)
+            root._remoteAllowed = true;
+    }
+
+    function _address(reference) {
+        const rest = reference.replace(/^icon:\/\/https?\//i, "").replace(/\?.*$/, "");
+        try {
+            return decodeURIComponent(rest);
+        } catch (error) {
+            return rest;
+        }
     }
 
     function _frameWidth() {
@@ -81,18 +103,21 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root._frameWidth()
         height: width / root.aspectRatio
-        activeFocusOnTab: root.ready && !root._measuring
+        activeFocusOnTab: (root.ready || root.held) && !root._measuring
 
-        Accessible.role: root.ready ? Accessible.Button : Accessible.StaticText
+        Accessible.role: root.ready || root.held ? Accessible.Button : Accessible.StaticText
         Accessible.name: root._name
-        Accessible.description: root.ready ? qsTr("Preview image") : ""
+        Accessible.description: root.ready ? qsTr("Preview image") : root.held ? qsTr("Load image from %1").arg(root.address) : ""
         Accessible.ignored: root._measuring
-        Accessible.onPressAction: root.openPreview()
+        Accessible.onPressAction: root.held ? root.loadHeld() : root.openPreview()
 
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
                 event.accepted = true;
-                root.openPreview();
+                if (root.held)
+                    root.loadHeld();
+                else
+                    root.openPreview();
             } else if (event.key === Qt.Key_Menu) {
                 event.accepted = true;
                 root._openMenu();
@@ -114,7 +139,7 @@ Item {
             fallbackEnabled: false
             sourceSize: Qt.size(Math.max(1, root.width),
                                 Math.max(1, root.maxImageHeight > 0 ? root.maxImageHeight : root.width))
-            source: root._complete && !root._measuring && !root._measured ? root.source : ""
+            source: root._complete && !root._measuring && !root._measured && !root.held ? root.source : ""
         }
 
         VelmSpinner {
@@ -122,6 +147,38 @@ Item {
             width: 20
             height: 20
             visible: picture.status === VelmImage.Loading
+        }
+
+        Column {
+            id: heldNotice
+
+            anchors.centerIn: parent
+            width: Math.max(0, parent.width - 24)
+            spacing: 4
+            visible: root.held
+
+            Text {
+                width: parent.width
+                text: root.address
+                textFormat: Text.PlainText
+                color: Theme.foreground
+                font.family: Theme.fontFamily
+                font.pointSize: root.fontSize
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+            }
+
+            Text {
+                width: parent.width
+                text: qsTr("Click to load the image")
+                textFormat: Text.PlainText
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pointSize: root.fontSize
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
         }
 
         Text {
@@ -159,7 +216,7 @@ Item {
         HoverHandler {
             id: hover
 
-            enabled: root.ready
+            enabled: root.ready || root.held
             cursorShape: Qt.PointingHandCursor
         }
 
@@ -171,6 +228,13 @@ Item {
             acceptedModifiers: Qt.NoModifier
             gesturePolicy: TapHandler.DragThreshold
             onTapped: root.openPreview()
+        }
+
+        TapHandler {
+            enabled: root.held && !root._measuring
+            acceptedButtons: Qt.LeftButton
+            gesturePolicy: TapHandler.DragThreshold
+            onTapped: root.loadHeld()
         }
 
         // Qt 6.8 has no attached context menu: a right tap and the Menu key open it.

@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace chatfixture {
 
@@ -61,6 +62,16 @@ private:
   std::vector<AI::ToolContribution> m_tools;
 };
 
+std::vector<AI::Model> fixtureModels(const QStringList &ids) {
+  constexpr std::uint32_t all = AI::kCompletion | AI::kVision | AI::kTools;
+  std::vector<AI::Model> models;
+  if (ids.contains(QStringLiteral("m1")))
+    models.push_back({.id = "m1", .name = "Model one", .capabilities = all});
+  if (ids.contains(QStringLiteral("text")))
+    models.push_back({.id = "text", .name = "Text only", .capabilities = AI::kCompletion});
+  return models;
+}
+
 } // namespace
 } // namespace chatfixture
 
@@ -90,9 +101,7 @@ void ChatFixture::ensureWorld() {
   registry->setAi(std::make_unique<AI::Service>(nullptr, AI::ProviderFactory{}));
   auto provider = std::make_unique<chatfixture::Provider>("test", "test");
   m_provider = provider.get();
-  constexpr std::uint32_t all = AI::kCompletion | AI::kVision | AI::kTools;
-  m_provider->setModels({{.id = "m1", .name = "Model one", .capabilities = all},
-                         {.id = "text", .name = "Text only", .capabilities = AI::kCompletion}});
+  m_provider->setModels(chatfixture::fixtureModels({QStringLiteral("m1"), QStringLiteral("text")}));
   registry->ai()->addProvider(std::move(provider));
   registry->setToolRegistry(std::make_unique<AI::ToolRegistry>(*registry->config(), *registry->rootItemManager()));
   registry->setConversationStore(std::make_unique<AI::ConversationStore>(m_store.path().toStdString()));
@@ -118,6 +127,11 @@ QObject *ChatFixture::openStored(QObject *session) {
   return opened;
 }
 
+void ChatFixture::keepModels(const QStringList &ids) {
+  ensureWorld();
+  m_provider->setModels(chatfixture::fixtureModels(ids));
+}
+
 int ChatFixture::streamCount() const { return m_provider ? int(m_provider->streams.size()) : 0; }
 
 bool ChatFixture::finishAnswer(int streams, const QString &text) {
@@ -126,6 +140,73 @@ bool ChatFixture::finishAnswer(int streams, const QString &text) {
     return false;
   found->answer({text.toStdString()});
   return true;
+}
+
+bool ChatFixture::streamText(int streams, const QString &text) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found)
+    return false;
+  emit found->dataAdded(text.toStdString());
+  return true;
+}
+
+bool ChatFixture::setActivity(int streams, int activity) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found || activity < 0 || activity > int(AI::ResponseActivity::RunningTools))
+    return false;
+  emit found->activityChanged(AI::ResponseActivity(activity));
+  return true;
+}
+
+bool ChatFixture::failAnswer(int streams, const QString &reason) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found)
+    return false;
+  emit found->errorOccurred(reason.toStdString());
+  emit found->finished();
+  return true;
+}
+
+bool ChatFixture::reportTool(int streams, const QVariantMap &call) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found)
+    return false;
+  AI::ToolActivity activity;
+  activity.callId = call.value(QStringLiteral("callId")).toString().toStdString();
+  activity.name = call.value(QStringLiteral("name")).toString().toStdString();
+  activity.arguments = call.value(QStringLiteral("arguments")).toString().toStdString();
+  if (call.contains(QStringLiteral("title")))
+    activity.title = call.value(QStringLiteral("title")).toString().toStdString();
+  const QString status = call.value(QStringLiteral("status"), QStringLiteral("running")).toString();
+  activity.status = status == u"completed" ? AI::ToolActivity::Status::Completed
+                    : status == u"failed"  ? AI::ToolActivity::Status::Failed
+                                           : AI::ToolActivity::Status::Running;
+  if (call.contains(QStringLiteral("output")))
+    activity.output = call.value(QStringLiteral("output")).toString().toStdString();
+  emit found->toolActivityChanged(activity);
+  return true;
+}
+
+bool ChatFixture::addImage(int streams, int side, const QString &color) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found)
+    return false;
+  emit found->imageAdded(
+      AI::ImagePart{.mimeType = "image/png", .data = testsupport::pngBytes(side, QColor(color)).toBase64().toStdString()});
+  return true;
+}
+
+bool ChatFixture::endAnswer(int streams) {
+  std::shared_ptr<testsupport::FakeChatStream> found = m_provider ? m_provider->stream(streams - 1) : nullptr;
+  if (!found)
+    return false;
+  emit found->finished();
+  return true;
+}
+
+bool ChatFixture::revealed(QObject *session) const {
+  auto *chat = qobject_cast<ChatSession *>(session);
+  return chat && chat->conversationModel()->unrevealedLength() == 0;
 }
 
 bool ChatFixture::requestTool(QObject *session, int streams, const QString &arguments) {
@@ -239,6 +320,16 @@ bool ChatFixture::enterDrag(QQuickItem *item, const QVariantMap &what) {
   QDragMoveEvent move(at, Qt::CopyAction, m_drag.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(item->window(), &move);
   return move.isAccepted();
+}
+
+bool ChatFixture::wheel(QQuickItem *item, QPointF angleDelta, QPointF pixelDelta, int modifiers) {
+  if (!item || !item->window())
+    return false;
+  const QPointF at = centreInWindow(item);
+  QWheelEvent event(at, item->window()->mapToGlobal(at), pixelDelta.toPoint(), angleDelta.toPoint(), Qt::NoButton,
+                    Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(item->window(), &event);
+  return event.isAccepted();
 }
 
 void ChatFixture::leaveDrag(QQuickItem *item) {

@@ -7,6 +7,7 @@
 #include "tests/support/ai/fake_ai.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +38,18 @@ public:
   // Ends the answer of the latest stream the provider made, after `streams` streams exist.
   Q_INVOKABLE bool finishAnswer(int streams, const QString &text);
   Q_INVOKABLE int streamCount() const;
+  // The latest stream, once `streams` exist, as a reply goes on: a piece of text, a change of
+  // activity (an AI::ResponseActivity value), the end of a failed answer, a tool call that the
+  // backend runs itself ("callId", "name", "arguments", "title", "status": "running",
+  // "completed" or "failed", "output"), a picture of `side` pixels, the plain end.
+  Q_INVOKABLE bool streamText(int streams, const QString &text);
+  Q_INVOKABLE bool setActivity(int streams, int activity);
+  Q_INVOKABLE bool failAnswer(int streams, const QString &reason);
+  Q_INVOKABLE bool reportTool(int streams, const QVariantMap &call);
+  Q_INVOKABLE bool addImage(int streams, int side = 48, const QString &color = QStringLiteral("teal"));
+  Q_INVOKABLE bool endAnswer(int streams);
+  // Whether the session's conversation shows every character it has received.
+  Q_INVOKABLE bool revealed(QObject *session) const;
   // Makes the latest stream, once `streams` exist, ask for "notes_write" with `arguments`, and
   // waits until the session shows the approval.
   Q_INVOKABLE bool requestTool(QObject *session, int streams, const QString &arguments);
@@ -45,6 +58,11 @@ public:
   Q_INVOKABLE QString toolPolicy() const;
   // Back to asking before every call, as a person would set it in the settings.
   Q_INVOKABLE bool askBeforeTool();
+
+  // The provider's models by id ("m1", "text"); an empty list leaves no model. restoreModels()
+  // brings back both.
+  Q_INVOKABLE void keepModels(const QStringList &ids);
+  Q_INVOKABLE void restoreModels() { keepModels({QStringLiteral("m1"), QStringLiteral("text")}); }
 
   // Files in the fixture's folder; each returns the absolute path.
   Q_INVOKABLE QString writeImage(const QString &name, int side = 64, const QString &color = QStringLiteral("red"));
@@ -61,6 +79,9 @@ public:
   // Whether the scene accepted it.
   Q_INVOKABLE bool enterDrag(QQuickItem *item, const QVariantMap &what);
   Q_INVOKABLE void leaveDrag(QQuickItem *item);
+  // A wheel event over the centre of `item` with both deltas, as a mouse (angle) or a touchpad
+  // (pixels) sends them; whether the scene accepted it.
+  Q_INVOKABLE bool wheel(QQuickItem *item, QPointF angleDelta, QPointF pixelDelta, int modifiers = 0);
   Q_INVOKABLE bool drop(QQuickItem *item);
 
   // The sessions go before the registry whose services they use.
