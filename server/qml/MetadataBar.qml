@@ -341,6 +341,7 @@ Item {
                                             }
 
                                             VelmToolTip {
+                                                objectName: "iconToolTip"
                                                 visible: iconHover.hovered && iconCell.tooltip !== ""
                                                 text: iconCell.tooltip
                                             }

@@ -238,6 +238,29 @@ TestCase {
         compare(icon.height, 16);
     }
 
+    function test_hoveringAnIconShowsItsTooltip() {
+        const panel = createTemporaryObject(plainPanel, testCase);
+        panel.metadata = [{ type: "icons", label: "Apps", icons: [
+            { icon: Img.icon(BuiltinIcon.AppWindow).toString(), tooltip: "Notepad" },
+            { icon: "", tooltip: "com.example.missing" },
+        ] }];
+        waitForRendering(panel);
+        const line = row(panel, 0);
+        const first = findChild(line, "icon_0");
+        const second = findChild(line, "icon_1");
+        const tip = findChild(first, "iconToolTip");
+        verify(tip);
+        compare(tip.text, "Notepad");
+        compare(tip.visible, false);
+        mouseMove(first, 8, 8);
+        tryCompare(tip, "visible", true);
+        mouseMove(second, 8, 8);
+        tryCompare(tip, "visible", false);
+        // An application the index does not hold still keeps its place and its name.
+        compare(findChild(second, "iconToolTip").text, "com.example.missing");
+        compare(second.x, first.x + 16 + 4);
+    }
+
     function test_kindsAreMatchedAsWritten_data() {
         return [
             { tag: "Link with a capital L", entry: { type: "Link", label: "Site", value: "example.org", url: "https://example.org" } },
