@@ -22,6 +22,7 @@
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/chat_fixture.h"
+#include "server/qml/tests/detail_list_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/document_fixture.h"
@@ -237,6 +238,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("linkFixture"), new LinkFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("detailLists"), new DetailListFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
   }

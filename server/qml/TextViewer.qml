@@ -1,0 +1,94 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// A read-only plain text that wraps, scrolls vertically and can be selected with the mouse. Every
+// occurrence of `highlightTerms` gets a highlight background, accents and case folded; when the
+// text or the first match moves, the viewer scrolls the first match to about a third of the
+// uncovered height, or back to the top when nothing matches.
+ScrollViewport {
+    id: root
+
+    required property string text
+    property bool monospace: false
+    property var highlightTerms: []
+    property color highlightColor: Theme.textSelectionBg
+    readonly property alias textItem: edit
+    readonly property alias highlighter: highlighter
+
+    flickable: flick
+    verticalScrollBar: scrollBar
+
+    function scrollToFirstMatch() {
+        const position = highlighter.firstMatchPosition;
+        if (position < 0) {
+            root.resetPosition();
+            return;
+        }
+        const rect = edit.positionToRectangle(position);
+        root.scrollTo(rect.y - root.topInset - (root.usableHeight - rect.height) / 3);
+    }
+
+    onInitialized: root.scrollToFirstMatch()
+    onTextChanged: Qt.callLater(root.scrollToFirstMatch)
+
+    Flickable {
+        id: flick
+        objectName: "textFlickable"
+
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        contentWidth: width
+        contentHeight: edit.implicitHeight
+
+        TextEdit {
+            id: edit
+            objectName: "textEdit"
+
+            width: flick.width
+            text: root.text
+            textFormat: TextEdit.PlainText
+            color: Theme.foreground
+            font.pointSize: Theme.smallerFontSize
+            font.family: root.monospace ? Theme.monoFontFamily : Theme.fontFamily
+            // At word boundaries; a word longer than the line breaks anywhere.
+            wrapMode: TextEdit.Wrap
+            padding: 12
+            readOnly: true
+            selectByMouse: true
+            selectionColor: Theme.textSelectionBg
+            selectedTextColor: Theme.textSelectionFg
+        }
+
+        VelmWheelHandler {
+            target: flick
+        }
+
+        // On the viewport's surface, so that it reaches up behind the header like the text; the
+        // viewport keeps its handle below the header, the bar itself above the status bar.
+        ScrollBar.vertical: VelmScrollBar {
+            id: scrollBar
+            objectName: "textScrollBar"
+
+            parent: flick.parent
+            x: root._mirrored ? 0 : flick.width - width
+            y: 0
+            height: flick.height
+            policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+    }
+
+    MatchHighlighter {
+        id: highlighter
+
+        textDocument: edit.textDocument
+        terms: root.highlightTerms
+        color: root.highlightColor
+        onFirstMatchPositionChanged: Qt.callLater(root.scrollToFirstMatch)
+    }
+
+    readonly property bool _mirrored: LayoutMirroring.enabled
+}
