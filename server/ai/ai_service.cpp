@@ -8,6 +8,7 @@
 
 #include <glaze/json/generic.hpp>
 
+#include <format>
 #include <utility>
 
 namespace AI {
@@ -158,6 +159,17 @@ std::shared_ptr<AbstractChatCompletionStream> Service::createChatCompletion(cons
   if (stream)
     qCInfo(lcAi) << "created chat completion for model" << QString::fromStdString(stream->model().id);
   return stream;
+}
+
+QFuture<std::expected<TranscriptionResponse, std::string>> Service::transcribe(const ModelRef &ref,
+                                                                              Audio::Recording recording,
+                                                                              TranscriptionOptions options) {
+  AbstractProvider *provider = findProvider(ref.provider);
+  if (!provider)
+    return QtFuture::makeReadyValueFuture(std::expected<TranscriptionResponse, std::string>(
+        std::unexpected(std::format("Unknown AI provider '{}'", ref.provider))));
+  options.model = ref.model;
+  return provider->transcribe(std::move(recording), options);
 }
 
 PreferenceValues Service::providerSettings(const AbstractProvider &provider) const {

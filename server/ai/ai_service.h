@@ -88,6 +88,10 @@ public:
   // A stream not yet started; empty without a reference or without a provider of its id.
   std::shared_ptr<AbstractChatCompletionStream> createChatCompletion(const std::optional<ModelRef> &ref,
                                                                     const ChatCompletionPayload &payload);
+  // Sends the recording to the reference's provider with the options' model set to its model id;
+  // an unknown provider gives a finished future holding "Unknown AI provider '<id>'".
+  QFuture<std::expected<TranscriptionResponse, std::string>> transcribe(const ModelRef &ref, Audio::Recording recording,
+                                                                        TranscriptionOptions options);
 
   // The settings the provider receives: its entry's fields, stored secrets over them, then every
   // schema field still missing with its default (or null). Empty for a type the table lacks.

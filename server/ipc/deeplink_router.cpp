@@ -7,6 +7,7 @@
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
+#include "server/dictation/dictation_service.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_widget.h"
@@ -93,7 +94,77 @@ CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId
   return alert;
 }
 
+// The alert a dictation started from the URL handler waits behind: the link would switch the
+// microphone on.
+CallbackAlertWidget *dictationConfirmation() {
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(tr("Start dictation?"));
+  alert->setMessage(tr("A link from another program asks to start recording from the microphone."));
+  alert->setConfirmText(tr("Start"), ThemeColorRole::CoreAccent);
+  alert->setCancelText(tr("Cancel"), ThemeColorRole::CoreForeground);
+  return alert;
+}
+
+DictationService *dictationOf(const ApplicationContext &context) {
+  return context.services ? context.services->dictation() : nullptr;
+}
+
+ipc::Result<void> startDictationIn(ApplicationContext &context) {
+  DictationService *dictation = dictationOf(context);
+  if (dictation && dictation->isBusy())
+    return {};
+  ActivationOptions options;
+  options.props.launchType = LaunchType::External;
+  options.toggle = true;
+  if (!context.navigation || !context.navigation->activateEntrypoint(EntrypointId{"dictation", "dictate"}, options))
+    return refuse("Could not start dictation");
+  return {};
+}
+
 } // namespace
+
+ipc::Result<void> DeeplinkRouter::startDictation() { return startDictationIn(m_context); }
+
+ipc::Result<void> DeeplinkRouter::startDictationFromLink() {
+  if (m_source != Source::UrlHandler)
+    return startDictation();
+  DictationService *dictation = dictationOf(m_context);
+  if (dictation && dictation->isBusy())
+    return {};
+  CallbackAlertWidget *alert = dictationConfirmation();
+  // The answer may come after the launcher's teardown began.
+  alert->setConfirmCallback([context = &m_context, navigation = QPointer(m_context.navigation)] {
+    if (!navigation)
+      return;
+    if (ipc::Result<void> started = startDictationIn(*context); !started)
+      qCWarning(lcDeeplink).noquote() << "DeeplinkRouter:" << QString::fromStdString(started.error());
+  });
+  m_context.navigation->showAlert(alert);
+  return {};
+}
+
+ipc::Result<void> DeeplinkRouter::dictation(const QString &path) {
+  const QString verb = path.mid(1);
+  DictationService *dictation = dictationOf(m_context);
+  if (verb == u"start")
+    return startDictationFromLink();
+  if (verb == u"toggle") {
+    if (dictation && dictation->acceptActive())
+      return {};
+    return startDictationFromLink();
+  }
+  if (verb == u"stop") {
+    if (dictation && dictation->acceptActive())
+      return {};
+    return refuse("Not recording");
+  }
+  if (verb == u"cancel") {
+    if (dictation && dictation->cancelActive())
+      return {};
+    return refuse("No active dictation");
+  }
+  return refuse("Usage: orvanta://dictation/<start|stop|cancel|toggle>");
+}
 
 ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (!core::isDeeplinkScheme(url.scheme()))
@@ -146,6 +217,8 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return open(query);
   if (host == u"launch")
     return launch(encodedPath, query);
+  if (host == u"dictation")
+    return dictation(path);
   if (host == u"pop_current") {
     navigation->popCurrentView();
     return {};

@@ -25,16 +25,21 @@
 //                    page's view is part of the program.
 //   oauth            ?code= &state=: completes the extension sign-in waiting under that state
 //                    with the code; a state nothing waits for is only logged
+//   dictation/start  runs the transcribe command ("dictation:dictate") unless a dictation is busy
+//   dictation/toggle stops a recording to transcribe it, else as start
+//   dictation/stop   stops a recording to transcribe it ("Not recording")
+//   dictation/cancel ends a busy dictation ("No active dictation")
 // Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
 // toggle only for "true". Hosts of services this program does not have yet (settings,
-// dictation, extension development, a provider's own list) are unknown until those services
-// exist.
+// extension development, a provider's own list) are unknown until those services exist.
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
 // runs something (an item that opens no view, or any launch carrying argument values) only asks:
 // the launcher shows an alert naming the item and its arguments, and the item runs when the user
-// answers "Open". Opening the launcher or a view without arguments stays direct, and so does an
+// answers "Open". A dictation that would start (start, or toggle with nothing recording) asks
+// too, as it switches the microphone on; stop and cancel stay direct. Opening the launcher or a
+// view without arguments stays direct, and so does an
 // "oauth" link: the provider's redirect arrives that way, and it can only answer a sign-in that
 // an extension started and whose state it carries.
 //
@@ -65,6 +70,10 @@ public:
   // has been asked for) when it returns.
   ipc::Result<void> route(const QUrl &url);
 
+  // The start step of the dictation links: nothing while a dictation is busy, else the transcribe
+  // command; "Could not start dictation" when it does not run.
+  ipc::Result<void> startDictation();
+
 private:
   ipc::Result<void> close(const QUrlQuery &query);
   ipc::Result<void> open(const QUrlQuery &query);
@@ -74,6 +83,10 @@ private:
   std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
   // `path` decoded; two pieces, the author and the extension's name.
   ipc::Result<void> extensionPage(const QString &scheme, const QString &path);
+  // `path` decoded: "/" and the verb.
+  ipc::Result<void> dictation(const QString &path);
+  // From the URL handler the start waits for the user's yes; otherwise it is startDictation().
+  ipc::Result<void> startDictationFromLink();
 
   ApplicationContext &m_context;
   Source m_source;

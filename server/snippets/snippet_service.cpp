@@ -121,6 +121,20 @@ void SnippetService::requestShellApproval(const std::string &id, const ApprovedC
                   });
 }
 
+std::optional<SnippetService::VoicePhraseMatch> SnippetService::expandVoicePhrase(
+    const QString &text, const std::optional<QString> &appId) const {
+  const SerializedSnippet *record = m_database.findByVoicePhrase(text.toStdString());
+  if (!record || !std::holds_alternative<snippet::TextData>(record->data))
+    return std::nullopt;
+  if (!record->apps.empty() &&
+      (!appId || std::ranges::find(record->apps, appId->toStdString()) == record->apps.end()))
+    return std::nullopt;
+  const SnippetExpansion expansion = SnippetExpander(m_appService)
+                                         .expand(QString::fromStdString(snippet::contentText(record->data)), {},
+                                                 !record->shellNeedsApproval);
+  return VoicePhraseMatch{.name = record->name, .text = joinExpansionParts(expansion)};
+}
+
 void SnippetService::onServerReady() {
   // Also while expansion is off: switching it on needs no new registration.
   for (const SerializedSnippet &record : m_database.records())

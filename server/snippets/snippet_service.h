@@ -68,6 +68,15 @@ public:
   std::expected<void, QString> updateSnippet(const std::string &id, const snippet::SnippetPayload &payload);
   std::expected<snippet::SerializedSnippet, QString> removeSnippet(const std::string &id);
 
+  struct VoicePhraseMatch {
+    std::string name; // the snippet's
+    QString text;     // its expansion, placeholders resolved
+  };
+  // The text snippet whose voice phrase the dictated text matches (as the store compares them),
+  // when it is limited to no applications or lists `appId`; none otherwise. Shell code that still
+  // waits for the user's yes does not run here: nobody is there to be asked.
+  std::optional<VoicePhraseMatch> expandVoicePhrase(const QString &text, const std::optional<QString> &appId) const;
+
   // The snippet extension's "Expansion" and "Undo" preferences; both on at first.
   bool expansionEnabled() const { return m_expansionEnabled; }
   void setExpansionEnabled(bool enabled) { m_expansionEnabled = enabled; }

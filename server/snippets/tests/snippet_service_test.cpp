@@ -376,3 +376,66 @@ TEST(SnippetService, AnAnswerForCommandsThatChangedMeanwhileRunsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+SnippetPayload voicePayload(const std::string &name, SnippetData data, std::string phrase,
+                            std::vector<std::string> apps = {}) {
+  return {.name = name, .data = std::move(data), .expansion = std::nullopt, .apps = std::move(apps),
+          .voicePhrase = std::move(phrase)};
+}
+
+// A dictated text that matches a voice phrase becomes the snippet's expansion, where the snippet
+// may be used.
+TEST(SnippetService, AVoicePhraseGivesTheExpansionOfATextSnippetForItsApplications) {
+  ServiceBench bench;
+  ASSERT_TRUE(bench.service->addSnippet(voicePayload("Sign-off", TextData{"Kind regards,\nAda"}, "Sign off, please!"),
+                                        Origin::User));
+  ASSERT_TRUE(bench.service->addSnippet(voicePayload("Logo", FileData{"/tmp/logo.png"}, "the logo"), Origin::User));
+  ASSERT_TRUE(bench.service->addSnippet(voicePayload("Ticket", TextData{"JIRA-1"}, "ticket number", {"tracker"}),
+                                        Origin::User));
+  const struct {
+    const char *text;
+    std::optional<QString> app;
+    std::optional<std::string> name;
+    const char *expanded;
+  } rows[] = {
+      {"sign off please", std::nullopt, "Sign-off", "Kind regards,\nAda"},
+      {"  SIGN-OFF, PLEASE.  ", QStringLiteral("editor"), "Sign-off", "Kind regards,\nAda"},
+      {"sign off", std::nullopt, std::nullopt, ""},
+      {"...", std::nullopt, std::nullopt, ""},
+      {"the logo", std::nullopt, std::nullopt, ""},
+      {"Ticket number.", QStringLiteral("tracker"), "Ticket", "JIRA-1"},
+      {"Ticket number.", QStringLiteral("editor"), std::nullopt, ""},
+      {"Ticket number.", std::nullopt, std::nullopt, ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto match = bench.service->expandVoicePhrase(QString::fromUtf8(row.text), row.app);
+    ASSERT_EQ(match.has_value(), row.name.has_value());
+    if (match) {
+      EXPECT_EQ(match->name, *row.name);
+      EXPECT_EQ(match->text, QString::fromUtf8(row.expanded));
+    }
+  }
+}
+
+// Nobody is asked about shell code during a dictation: code from outside that the user has not
+// agreed to shows as its preview, code written here runs.
+TEST(SnippetService, AVoicePhraseRunsOnlyShellCodeTheUserAgreedTo) {
+  ServiceBench bench;
+  int questions = 0;
+  bench.service->setShellApproval([&](const QString &, const QStringList &, std::function<void(bool)>) { ++questions; });
+  const std::string text = R"(Now: {shell code="echo ran" exec="bash"})";
+  ASSERT_TRUE(bench.service->addSnippet(voicePayload("Imported", TextData{text}, "imported time"), Origin::Outside));
+  ASSERT_TRUE(bench.service->addSnippet(voicePayload("Own", TextData{text}, "own time"), Origin::User));
+  const auto imported = bench.service->expandVoicePhrase(QStringLiteral("imported time"), std::nullopt);
+  ASSERT_TRUE(imported);
+  EXPECT_EQ(imported->text, QStringLiteral("Now: $(echo ran)"));
+  const auto own = bench.service->expandVoicePhrase(QStringLiteral("own time"), std::nullopt);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->text, QStringLiteral("Now: ran"));
+  EXPECT_EQ(questions, 0);
+}
+
+} // namespace

@@ -167,4 +167,42 @@ void RecordingProvider::setModels(std::vector<AI::Model> models) {
   emit modelsUpdated();
 }
 
+FakeSpeechProvider::FakeSpeechProvider(std::string id, std::vector<AI::Model> models)
+    : RecordingProvider(std::move(id), "fake-speech") {
+  setModels(std::move(models));
+}
+
+std::shared_ptr<AI::AbstractChatCompletionStream>
+FakeSpeechProvider::createChatCompletion(const std::string &modelId, const AI::ChatCompletionPayload &payload) {
+  std::shared_ptr<AI::AbstractChatCompletionStream> stream = RecordingProvider::createChatCompletion(modelId, payload);
+  if (stream && onStream)
+    onStream(static_cast<FakeChatStream &>(*stream));
+  return stream;
+}
+
+QFuture<FakeSpeechProvider::Answer> FakeSpeechProvider::transcribe(Audio::Recording recording,
+                                                                   const AI::TranscriptionOptions &options) {
+  Request request{.recording = std::move(recording), .model = options.model, .language = options.language,
+                  .vocabulary = {}};
+  for (std::string_view word : options.vocabulary)
+    request.vocabulary.emplace_back(word);
+  requests.push_back(std::move(request));
+  auto promise = std::make_shared<QPromise<Answer>>();
+  QFuture<Answer> future = promise->future();
+  promise->start();
+  m_pending.push_back(promise);
+  if (autoAnswer)
+    answer(m_pending.size() - 1, *autoAnswer);
+  return future;
+}
+
+bool FakeSpeechProvider::answer(std::size_t index, Answer answer) {
+  if (index >= m_pending.size() || !m_pending[index])
+    return false;
+  std::shared_ptr<QPromise<Answer>> promise = std::exchange(m_pending[index], nullptr);
+  promise->addResult(std::move(answer));
+  promise->finish();
+  return true;
+}
+
 } // namespace testsupport

@@ -166,4 +166,38 @@ private:
   std::vector<AI::Model> m_models;
 };
 
+// A recording provider that also transcribes: it counts preloads and releases, keeps what each
+// transcription was sent, and answers it when the test says so (or at once, with `autoAnswer`).
+// Chat streams are those of the recording provider; `onStream` scripts each new one.
+class FakeSpeechProvider : public RecordingProvider {
+public:
+  using Answer = std::expected<AI::TranscriptionResponse, std::string>;
+  struct Request {
+    Audio::Recording recording;
+    std::optional<std::string> model;
+    std::optional<std::string> language;
+    std::vector<std::string> vocabulary;
+  };
+
+  explicit FakeSpeechProvider(std::string id = "p", std::vector<AI::Model> models = {});
+
+  void preload(const std::string &modelId) override { preloads.push_back(modelId); }
+  void release() override { ++releases; }
+  std::shared_ptr<AI::AbstractChatCompletionStream> createChatCompletion(const std::string &modelId,
+                                                                        const AI::ChatCompletionPayload &payload) override;
+  QFuture<Answer> transcribe(Audio::Recording recording, const AI::TranscriptionOptions &options) override;
+
+  // Finishes the transcription with this index; false when there is none or it was answered.
+  bool answer(std::size_t index, Answer answer);
+
+  std::optional<Answer> autoAnswer;
+  std::function<void(FakeChatStream &)> onStream;
+  std::vector<std::string> preloads;
+  int releases = 0;
+  std::vector<Request> requests;
+
+private:
+  std::vector<std::shared_ptr<QPromise<Answer>>> m_pending;
+};
+
 } // namespace testsupport
