@@ -5,6 +5,7 @@
 
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
+#include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
@@ -12,13 +13,18 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
+#include "server/images/builtin_icons.h"
 #include "server/launcher/action_panel_controller.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/base_view.h"
+#include "server/launcher/footer_menu_links.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_position.h"
 
@@ -75,6 +81,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
+  buildFooterMenu();
 
   // The bridge follows the manager's configChanged itself.
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -116,6 +123,72 @@ LauncherWindow::~LauncherWindow() {
     m_window->disconnect(this);
   }
   m_engine.reset();
+}
+
+void LauncherWindow::buildFooterMenu() {
+  auto state = std::make_unique<ActionPanelState>();
+  state->title = QStringLiteral("Orvanta");
+  state->id = QStringLiteral("footer-menu");
+  state->firstActionIsPrimary = false;
+  state->setShortcutPreset(ActionPanelState::NoShortcutPreset);
+  const auto hideThen = [](std::function<void(SettingsController &)> open) {
+    return [open = std::move(open)](ApplicationContext *context) {
+      context->navigation->closeWindow();
+      if (context->settings)
+        open(*context->settings);
+    };
+  };
+
+  ActionPanelSectionState *places = state->addSection();
+  places->addAction(std::make_shared<StaticAction>(
+      tr("Open Settings"), ImageURL(BuiltinIcon::Cog),
+      hideThen([](SettingsController &settings) { settings.ensureWindow(); })));
+  places->addAction(std::make_shared<StaticAction>(
+      tr("Keyboard Shortcuts"), ImageURL(BuiltinIcon::Keyboard),
+      hideThen([](SettingsController &settings) { settings.openPage(QStringLiteral("shortcuts")); })));
+  places->addAction(std::make_shared<StaticAction>(
+      tr("Extension Store"), ImageURL(BuiltinIcon::Cart), [this](ApplicationContext *context) {
+        NavigationController *navigation = context->navigation;
+        navigation->popToRoot(true);
+        navigation->clearSearchText();
+        if (BaseView *listing = m_footerLinks ? m_footerLinks->createStoreListing() : nullptr)
+          navigation->pushView(listing);
+      }));
+
+  ActionPanelSectionState *links = state->addSection();
+  links->addAction(std::make_shared<StaticAction>(tr("Documentation"), ImageURL(BuiltinIcon::Book), [this] {
+    reportPageOpened(m_footerLinks && m_footerLinks->openTarget(QString::fromLatin1(kDocumentationUrl)));
+  }));
+  links->addAction(std::make_shared<StaticAction>(tr("Report a Bug"), ImageURL(BuiltinIcon::Bug), [this] {
+    reportPageOpened(m_footerLinks && m_footerLinks->openUrl(m_footerLinks->bugReportUrl()));
+  }));
+  links->addAction(std::make_shared<StaticAction>(
+      tr("About Orvanta"), ImageURL(BuiltinIcon::Info01),
+      hideThen([](SettingsController &settings) { settings.openPage(QStringLiteral("about")); })));
+
+  m_footerPanel->setActionState(std::move(state));
+}
+
+void LauncherWindow::openFooterMenu() { m_footerPanel->toggle(true); }
+
+void LauncherWindow::reportPageOpened(bool started) {
+  if (started) {
+    m_context.navigation->showHud(tr("Opened in browser"));
+    return;
+  }
+  // The launcher stays up: the toast shows in its footer.
+  if (ToastService *toasts = m_context.services ? m_context.services->toastService() : nullptr)
+    toasts->setToast(tr("Failed to open the page"), ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
+}
+
+bool LauncherWindow::openSettingsFromKey(const Keyboard::ShortcutCandidates &candidates) {
+  SettingsController *settings = m_context.settings;
+  const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind::OpenSettings);
+  if (!settings || !bound.valid || !Keyboard::containsShortcut(candidates, bound))
+    return false;
+  m_context.navigation->closeWindow();
+  settings->ensureWindow();
+  return true;
 }
 
 void LauncherWindow::createHud(const QUrl &source) {
@@ -588,8 +661,9 @@ bool LauncherWindow::dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, 
   if (held == Qt::ControlModifier &&
       (shortcut.key == Qt::Key_A || shortcut.key == Qt::Key_C || shortcut.key == Qt::Key_V || shortcut.key == Qt::Key_Z))
     return false;
-  // The settings keybind joins once the settings window exists.
-  return m_actionPanel->runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count)));
+  if (m_actionPanel->runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count))))
+    return true;
+  return openSettingsFromKey(candidates);
 }
 
 bool LauncherWindow::forwardKey(int key, int modifiers, int scanCode) {

@@ -5,7 +5,8 @@
 // signals. Unless ORVANTA_DISABLE_HUD is set it also holds the HUD's bridge, the engine's
 // singleton "Hud", and loads the HUD window beside the launcher window. It shows, hides, activates
 // and titles the platform window as the navigation controller asks, and reports back when the
-// window is shown, hidden or (de)activated by other means.
+// window is shown, hidden or (de)activated by other means. Its second action panel holds the
+// launcher's own menu behind the product icon of the footer, built once with the window.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
@@ -33,6 +34,7 @@
 #include <memory>
 
 class AbstractAskAIAvailability;
+class AbstractFooterMenuLinks;
 class AbstractLauncherNotices;
 class ActionPanelController;
 class AlertModel;
@@ -46,6 +48,9 @@ class QQuickWindow;
 class QScreen;
 class Toast;
 struct CompleterState;
+namespace Keyboard {
+struct ShortcutCandidates;
+}
 
 class LauncherWindow : public QObject {
   Q_OBJECT
@@ -113,6 +118,8 @@ public:
 
   // "qrc:/qt/qml/Orvanta/<name>.qml".
   static QUrl componentUrl(const QString &name);
+  // The product's documentation, which the footer menu opens.
+  static constexpr char kDocumentationUrl[] = "https://docs.orvanta.app";
 
   LauncherWindow(ApplicationContext &context, QObject *parent = nullptr);
   LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources);
@@ -219,6 +226,11 @@ public:
   void updateAskAIAvailability();
   // What keeps the window expanded besides its own state; none: nothing does.
   void setNotices(std::shared_ptr<const AbstractLauncherNotices> notices);
+  // What the footer menu's store and web entries reach; installed by the start-up.
+  void setFooterMenuLinks(std::shared_ptr<AbstractFooterMenuLinks> links) { m_footerLinks = std::move(links); }
+  // The footer button's click: the menu opens, or closes when open; a click just after the menu
+  // closed by losing the focus (to that very click) leaves it closed.
+  Q_INVOKABLE void openFooterMenu();
   // Decides again whether the window takes its compact form.
   void updateCompacted();
 
@@ -272,6 +284,12 @@ protected:
 
 private:
   void connectAskAIInputs();
+  void buildFooterMenu();
+  // The launcher hides and the HUD says so when the page's opening started; else the launcher
+  // stays and a toast says it failed.
+  void reportPageOpened(bool started);
+  // The "open-settings" keybind: the launcher hides and the settings window opens.
+  bool openSettingsFromKey(const Keyboard::ShortcutCandidates &candidates);
   void loadWindows(const WindowSources &sources);
   void createHud(const QUrl &source);
   void connectNavigation();
@@ -316,6 +334,7 @@ private:
   HudBridge *m_hud = nullptr;
   std::shared_ptr<const AbstractAskAIAvailability> m_askAIAvailability;
   std::shared_ptr<const AbstractLauncherNotices> m_notices;
+  std::shared_ptr<AbstractFooterMenuLinks> m_footerLinks;
   // Goes before the children: its windows and QML still point at them.
   std::unique_ptr<QQmlApplicationEngine> m_engine;
   QPointer<QQuickWindow> m_window;
