@@ -204,8 +204,10 @@ void ModelDownload::onReadyRead() {
   if (!bodyWanted())
     return;
   append(bytes);
-  // The network layer reports progress at most every so often; what is in the file counts now.
+  // The network layer reports progress at most every so often, and may never report the last
+  // bytes before a stall; what is in the file counts now.
   m_received += bytes.size();
+  emit progress(m_received, m_total > 0 ? m_total : -1);
 }
 
 void ModelDownload::onProgress(qint64 bytesReceived, qint64 bytesTotal) {

@@ -1,0 +1,4 @@
+import QtQuick
+
+// A component whose root is no window.
+Item {}
