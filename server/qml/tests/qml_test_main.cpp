@@ -4,6 +4,8 @@
 // unless ORVANTA_TEST_WINDOWS_BUILD names another) over a configuration
 // manager on a private user file, which tests change through "configFixture"; and "Launcher", the
 // real launcher window controller of "launcherFixture", whose configuration that file is.
+#include "server/ai/agent.h"
+#include "server/ai/ai_service.h"
 #include "server/ai/chat/attachment_model.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
@@ -247,6 +249,10 @@ public slots:
   void cleanupTestCase() {
     if (m_chat)
       m_chat->releaseSessions();
+    // Title agents belong to the AI service, which goes with the registry after the last turn of
+    // the event loop: they go now, while the rounds below still carry out what they hand over.
+    if (AI::Service *ai = m_registry.ai())
+      qDeleteAll(ai->findChildren<AI::Agent *>(Qt::FindDirectChildrenOnly));
     // Sessions hand their title agents, the agents their streams, to deferred deletions, each a
     // round later than the last,
     // and no event loop runs after the last test.
