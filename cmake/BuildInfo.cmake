@@ -1,4 +1,5 @@
-# The version and the commit a binary was built from, as a small generated header.
+# The version and the commit a binary was built from, as a small generated header; the commit
+# itself is one generated source file.
 execute_process(
     COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --short=12 HEAD
     OUTPUT_VARIABLE ORVANTA_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -42,5 +43,6 @@ set(ORVANTA_UPDATE_FEED_URL "https://api.github.com/repos/vevuderiv/orvanta/rele
 set(ORVANTA_HEADLINE "Everything on your desktop, one keystroke away." CACHE STRING "The product's tagline")
 set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
-add_library(orvanta_build_info INTERFACE)
-target_include_directories(orvanta_build_info INTERFACE ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_commit.cpp.in ${CMAKE_BINARY_DIR}/generated/build_commit.cpp @ONLY)
+add_library(orvanta_build_info STATIC ${CMAKE_BINARY_DIR}/generated/build_commit.cpp)
+target_include_directories(orvanta_build_info PUBLIC ${CMAKE_BINARY_DIR}/generated)
