@@ -1,6 +1,7 @@
 #include "server/app/server.h"
 
 #include "server/app/app_config.h"
+#include "server/app/app_footer_links.h"
 #include "server/app/builtin_extensions.h"
 #include "server/app/extension_launch_guard.h"
 #include "server/app/indexing_toast.h"
@@ -86,9 +87,11 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/overlay_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/settings/onboarding_window.h"
+#include "server/settings/settings_window_adapter.h"
 #include "server/settings/settings_qml.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
@@ -318,6 +321,9 @@ public:
     // An open chat window stops its answer and goes with its sessions.
     delete m_appContext.chat;
     m_appContext.chat = nullptr;
+    // With its window, if one is left.
+    delete m_appContext.settings;
+    m_appContext.settings = nullptr;
     delete m_appContext.overlay;
     m_appContext.overlay = nullptr;
     delete m_appContext.navigation;
@@ -771,6 +777,16 @@ private:
     m_appContext.navigation->setLaunchGuard(std::make_shared<ExtensionLaunchGuard>(m_registry.extensionManager()));
     m_appContext.overlay = new OverlayController(&m_appContext);
     m_appContext.services = &m_registry;
+    m_appContext.settings = new SettingsController(&m_appContext);
+    m_appContext.settings->setWindowFactory(SettingsWindowAdapter::factory());
+    ServiceRegistry *registry = &m_registry;
+    m_appContext.settings->setToolLookup(
+        [registry](const QString &providerId, const QString &toolName) -> std::optional<QString> {
+          const AI::ToolRegistry *tools = registry->toolRegistry();
+          const AI::ToolRegistry::Entry *entry =
+              tools ? tools->findByKey(providerId.toStdString(), toolName.toStdString()) : nullptr;
+          return entry ? std::optional(QString::fromStdString(entry->key)) : std::nullopt;
+        });
     m_appContext.chat = new ChatWindowController(&m_appContext);
     // Background work (headless extension runs) finds the controllers here.
     m_registry.setAppContext(std::make_unique<AppContextBox>(AppContextBox{&m_appContext}));
@@ -824,9 +840,8 @@ private:
     m_intervalScheduler->refresh();
   }
 
-  // The notification-area icon, shown or hidden by the configuration. Its settings entry has no
-  // receiver until the settings window exists; without an update service the menu has no update
-  // entry.
+  // The notification-area icon, shown or hidden by the configuration. Without an update service
+  // the menu has no update entry.
   void createTray() {
     m_registry.setTrayHost(createTrayService());
     TrayService *tray = m_registry.trayHost();
@@ -849,6 +864,13 @@ private:
       });
     }
     QObject::connect(tray, &TrayService::toggleRequested, navigation, [navigation] { navigation->toggleWindow(); });
+    SettingsController *settings = m_appContext.settings;
+    QObject::connect(tray, &TrayService::openSettingsRequested, settings, [settings](const QString &tab) {
+      if (tab.isEmpty())
+        settings->ensureWindow();
+      else
+        settings->openPage(tab);
+    });
     QObject::connect(tray, &TrayService::quitRequested, tray, [] { QCoreApplication::quit(); });
     AppService *apps = m_registry.appService();
     QObject::connect(tray, &TrayService::openLinkRequested, tray,
@@ -898,6 +920,7 @@ private:
     installWindowInput(
         std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
+    m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
     installAskAIAvailability();
     installLauncherNotices();
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());

@@ -12,6 +12,7 @@
 #include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/provider_search_view_host.h"
@@ -211,6 +212,9 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
       navigation->setSearchText(value(query, u"fallbackText"_s));
     return {};
   }
+  if (host == u"settings")
+    if (std::optional<ipc::Result<void>> handled = settings(path, query))
+      return *handled;
   if (host == u"close")
     return close(query);
   if (host == u"open")
@@ -244,6 +248,25 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
     return {};
   }
   return refuse("invalid deeplink " + url.toString().toStdString());
+}
+
+std::optional<ipc::Result<void>> DeeplinkRouter::settings(const QString &path, const QUrlQuery &query) {
+  SettingsController *settings = m_context.settings;
+  if (path == u"/open") {
+    // Opening a page brings the window up itself.
+    if (const QString tab = value(query, u"tab"_s); settings && tab.isEmpty())
+      settings->ensureWindow();
+    else if (settings)
+      settings->openPage(tab);
+    return ipc::Result<void>{};
+  }
+  if (path == u"/close") {
+    // Whether or not a window is open: closed is what the link asks for.
+    if (settings)
+      settings->closeWindow(true);
+    return ipc::Result<void>{};
+  }
+  return std::nullopt;
 }
 
 ipc::Result<void> DeeplinkRouter::extensionPage(const QString &scheme, const QString &path) {

@@ -9,6 +9,9 @@
 //   kill             log, then leave the event loop with exit code 1
 //   ping             nothing
 //   toggle           toggle the window; ?fallbackText= sets the search text
+//   settings/open    open the settings window; ?tab= selects that page when not empty
+//   settings/close   close the settings window and let it go, whether or not one is open
+//                    (another path under "settings" goes on down the routes)
 //   close            ?popToRootType=immediate|suspended &clearRootSearch=  ("Already closed")
 //   open             ?popToRoot= &fallbackText=                            ("Already opened")
 //   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two; a "/"
@@ -30,8 +33,8 @@
 //   dictation/stop   stops a recording to transcribe it ("Not recording")
 //   dictation/cancel ends a busy dictation ("No active dictation")
 // Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
-// toggle only for "true". Hosts of services this program does not have yet (settings,
-// extension development, a provider's own list) are unknown until those services exist.
+// toggle only for "true". Hosts of services this program does not have yet
+// (extension development, a provider's own list) are unknown until those services exist.
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
@@ -79,6 +82,8 @@ private:
   ipc::Result<void> open(const QUrlQuery &query);
   // `encodedPath` as the link writes it: percent-encoded.
   ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
+  // Nothing for a path other than "/open" and "/close": the link then goes on down the routes.
+  std::optional<ipc::Result<void>> settings(const QString &path, const QUrlQuery &query);
   // Nothing when the path is not a "set" path: the link then goes on down the routes.
   std::optional<ipc::Result<void>> theme(const QString &path, const QUrlQuery &query);
   // `path` decoded; two pieces, the author and the extension's name.

@@ -31,12 +31,7 @@ Item {
                 visible: !Launcher.toastActive
                 clickable: Launcher.atRoot
                 availableWidth: statusSlot.width
-                // The launcher's own menu comes with the settings controller; until then the
-                // button draws but opens nothing.
-                onClicked: {
-                    if (typeof Launcher.openFooterMenu === "function")
-                        Launcher.openFooterMenu();
-                }
+                onClicked: Launcher.openFooterMenu()
             }
 
             FooterToast {

@@ -10,6 +10,7 @@
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/launcher/shortcut_recorder_panel.h"
 #include "server/root/alias_form_view_host.h"
 #include "server/root/root_item_deeplink.h"
@@ -142,6 +143,20 @@ SetRootItemAliasAction::SetRootItemAliasAction(EntrypointId id)
 void SetRootItemAliasAction::execute(ApplicationContext *context) {
   if (NavigationController *nav = context ? context->navigation : nullptr)
     nav->pushView(new AliasFormViewHost(m_id));
+}
+
+// --- OpenItemPreferencesAction ---
+
+OpenItemPreferencesAction::OpenItemPreferencesAction(EntrypointId id)
+    : AbstractAction(tr("Open Preferences"), ImageURL(BuiltinIcon::Cog)), m_id(std::move(id)) {}
+
+void OpenItemPreferencesAction::execute(ApplicationContext *context) {
+  if (!context)
+    return;
+  if (context->navigation)
+    context->navigation->closeWindow();
+  if (context->settings)
+    context->settings->openEntrypointSettings(m_id);
 }
 
 // --- SetRootItemShortcutAction ---

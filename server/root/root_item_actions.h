@@ -116,6 +116,19 @@ private:
   QString m_currentShortcut;
 };
 
+// Hides the launcher and opens the settings window at the item.
+class OpenItemPreferencesAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(OpenItemPreferencesAction)
+
+public:
+  explicit OpenItemPreferencesAction(EntrypointId id);
+
+  void execute(ApplicationContext *context) override;
+
+private:
+  EntrypointId m_id;
+};
+
 // Asks first; on confirmation writes the item's enabled flag off.
 class DisableItemAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(DisableItemAction)

@@ -17,8 +17,7 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   const bool favorite = metadata.favoriteIndex.has_value();
   const std::size_t favorites = manager.favoriteCount();
 
-  // "Open Preferences" is not offered until the settings window exists, "Set alias" while the
-  // module has no component for its form.
+  // "Set alias" is not offered while the module has no component for its form.
   std::vector<std::shared_ptr<AbstractAction>> actions;
   actions.push_back(std::make_shared<CopyItemDeeplink>(id));
   actions.push_back(std::make_shared<ResetItemRanking>(id));
@@ -32,6 +31,7 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   if (isPlatformFeatureSupported(PlatformFeature::GlobalShortcuts))
     actions.push_back(std::make_shared<SetRootItemShortcutAction>(
         id, item.displayName(), item.iconUrl(), QString::fromStdString(metadata.shortcut.value_or(std::string()))));
+  actions.push_back(std::make_shared<OpenItemPreferencesAction>(id));
 
   actions.push_back(std::make_shared<CopyToClipboardAction>(
       ClipboardText{QString::fromStdString(id.toString())},

@@ -9,6 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/scripts/intro_view_host.h"
 
 namespace {
@@ -48,11 +49,10 @@ void QuickAICommand::execute(const CommandController &controller) {
     navigation->pushView(new IntroViewHost(
         tr("Set up an AI provider"),
         tr("Quick AI needs a language model before it can answer. Add an AI provider in the settings."), iconUrl(),
-        tr("Open AI Settings"), [navigation] {
-          // The settings window is not part of this build yet; its AI providers page opens here
-          // once it is.
-          qCInfo(lcChat) << "Chat: no settings window to open";
+        tr("Open AI Settings"), [navigation, context = controller.context()] {
           navigation->closeWindow();
+          if (SettingsController *settings = context->settings)
+            settings->openSubpage(QStringLiteral("ai"), QStringLiteral("providers"));
         }));
     return;
   }

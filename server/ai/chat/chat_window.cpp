@@ -9,6 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -172,8 +173,8 @@ void ChatWindow::deleteConversation(const QString &id) {
 }
 
 void ChatWindow::openSettings() {
-  // The settings window is not part of this build yet; its AI page opens from here once it is.
-  qCInfo(lcChat) << "Chat: no settings window to open";
+  if (SettingsController *settings = m_context.settings)
+    settings->openPage(QStringLiteral("ai"));
 }
 
 void ChatWindow::searchConversations(QQuickItem *toggleAnchor) {

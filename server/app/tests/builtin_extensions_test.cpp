@@ -143,6 +143,7 @@ const std::vector<std::string> kCatalogue = {
     R"(  core:manage-fallback | Configure Fallback Commands | Configure what commands are to be presented as fallback options when nothing matches the search in the root search. | undo on accent | view)",
     R"(  core:search-emojis | Search Emojis & Symbols | Search for any emoji or symbol | emoji on accent | view)",
     R"(  core:report-bug | Report a Orvanta Bug | Navigate to Orvanta issue creation page with all relevant informations pre-filled. | bug on accent | no-view | keywords create issue)",
+    R"(  core:settings | Open Orvanta Settings | Open the orvanta settings window, which is an independent floating window. | cog on accent | no-view | keywords preferences)",
     R"(  core:sponsor | Donate to Orvanta | Open link to Orvanta's GitHub sponsor page | heart on accent | no-view | keywords sponsor, donate)",
     R"(  core:store | Extension Store | Install extensions from the Orvanta store | cart on accent badge arrow-down | no-view)",
     R"(  core:list-extensions | Show Installed Extensions | Show all third-party extensions that have been installed. This includes local extensions as well as extensions downloaded from the stores (orvanta and raycast). | plug on accent | view)",

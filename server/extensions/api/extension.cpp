@@ -1,8 +1,10 @@
 #include "server/extensions/api/extension.h"
 
+#include "server/core/application_context.h"
 #include "server/extensions/api/extension_command_runtime.h"
 #include "server/extensions/api/extension_tool.h"
 #include "server/extensions/extension_registry.h"
+#include "server/launcher/settings_controller.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 
@@ -71,8 +73,10 @@ void ExtensionCommand::setSubtitleOverride(std::optional<QString> subtitle) {
 }
 
 bool ExtensionCommand::openPreferences(ApplicationContext *context) {
-  static_cast<void>(context);
-  return false;
+  if (!context || !context->settings)
+    return false;
+  context->settings->openEntrypointSettings(uniqueId());
+  return true;
 }
 
 std::optional<std::int64_t> ExtensionCommand::interval() const {
@@ -114,8 +118,10 @@ PreferenceValues ExtensionToolCommand::preferenceValues(const RootItemManager &r
 }
 
 bool ExtensionToolCommand::openPreferences(ApplicationContext *context) {
-  static_cast<void>(context);
-  return false;
+  if (!context || !context->settings)
+    return false;
+  const EntrypointId id = uniqueId();
+  return context->settings->openToolSettings(QString::fromStdString(id.provider), QString::fromStdString(id.entrypoint));
 }
 
 // --- Extension ---

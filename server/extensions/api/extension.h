@@ -85,7 +85,7 @@ public:
   std::vector<Preference> commandPreferences() const override { return m_command.preferences; }
   // An empty text clears the override as none does.
   void setSubtitleOverride(std::optional<QString> subtitle) override;
-  // Nothing can open the command's settings yet: false.
+  // The settings window at the command's entry; false without a settings controller.
   bool openPreferences(ApplicationContext *context) override;
 
   // The background interval in seconds: only for a command without a view whose manifest gives one.
@@ -109,7 +109,8 @@ public:
   ExtensionToolCommand(ExtensionFacts extension, const ExtensionManifest::Tool &tool);
 
   PreferenceValues preferenceValues(const RootItemManager &rootItems) const override;
-  // The tool's settings page does not exist yet: false.
+  // The settings window at the AI tool, not at the command; false when the tool registry does not
+  // know the tool (nothing opens then) or without a settings controller.
   bool openPreferences(ApplicationContext *context) override;
 };
 

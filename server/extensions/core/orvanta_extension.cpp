@@ -10,6 +10,7 @@
 #include "server/extensions/store/orvanta_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/launcher/view_components.h"
 #include "server/root/app_service.h"
 #include "server/scripts/power_management_extension.h"
@@ -60,6 +61,7 @@ OrvantaExtension::OrvantaExtension(std::vector<AI::ToolContribution> tools) {
   addCommand(std::make_shared<ManageFallbackCommand>());
   addCommand(std::make_shared<SearchEmojiCommand>());
   addCommand(std::make_shared<ReportOrvantaBugCommand>());
+  addCommand(std::make_shared<OpenSettingsCommand>());
   addCommand(std::make_shared<SponsorOrvantaCommand>());
   // Until its pages are part of the program the store would open a blank page.
   if (storeViewsAvailable())
@@ -128,6 +130,18 @@ std::vector<CommandArgument> ReportOrvantaBugCommand::arguments() const {
 
 QUrl ReportOrvantaBugCommand::url(const ArgumentValues &arguments) const {
   return makeBugReportUrl(arguments.empty() ? QString() : arguments.front().second, m_osReleaseFile);
+}
+
+// --- settings ---
+
+ImageURL OpenSettingsCommand::iconUrl() const { return accentIcon(BuiltinIcon::Cog); }
+
+void OpenSettingsCommand::execute(const CommandController &controller) {
+  const ApplicationContext *context = controller.context();
+  if (NavigationController *navigation = context ? context->navigation : nullptr)
+    navigation->closeWindow();
+  if (SettingsController *settings = context ? context->settings : nullptr)
+    settings->ensureWindow();
 }
 
 ImageURL SponsorOrvantaCommand::iconUrl() const { return accentIcon(BuiltinIcon::Heart); }

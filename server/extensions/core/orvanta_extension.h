@@ -77,6 +77,21 @@ private:
   std::filesystem::path m_osReleaseFile;
 };
 
+// Hides the launcher and brings up the settings window.
+class OpenSettingsCommand : public BuiltinCallbackCommand {
+  Q_DECLARE_TR_FUNCTIONS(OpenSettingsCommand)
+
+public:
+  QString id() const override { return QStringLiteral("settings"); }
+  QString name() const override { return tr("Open Orvanta Settings"); }
+  QString description() const override {
+    return tr("Open the orvanta settings window, which is an independent floating window.");
+  }
+  ImageURL iconUrl() const override;
+  QStringList keywords() const override { return {QStringLiteral("preferences")}; }
+  void execute(const CommandController &controller) override;
+};
+
 class SponsorOrvantaCommand : public BuiltinUrlCommand {
   Q_DECLARE_TR_FUNCTIONS(SponsorOrvantaCommand)
 

@@ -25,6 +25,7 @@
 #include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/wait_until.h"
@@ -185,7 +186,7 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       {"com.raycast", true, "com.raycast://toggle", "<ok>", hidden},
       {"other scheme", false, "gopher://x", "Unsupported url scheme gopher", hidden},
       {"unknown host", false, "orvanta://bogus", "invalid deeplink orvanta://bogus", hidden},
-      {"settings not built", false, "orvanta://settings/open", "invalid deeplink orvanta://settings/open", hidden},
+      {"settings, another path", false, "orvanta://settings/bogus", "invalid deeplink orvanta://settings/bogus", hidden},
       {"ping", false, "orvanta://ping", "<ok>", hidden},
       // Window routes.
       {"toggle with text", false, "orvanta://toggle?fallbackText=hello%20world", "<ok>",
@@ -345,6 +346,43 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
     if (row.check)
       row.check(w);
   }
+}
+
+// The settings links bring the window up, on a page when one is named, and let it go.
+TEST(DeeplinkTest, SettingsLinksOpenAPageAndCloseTheWindow) {
+  LinkWorld w;
+  testsupport::RecordingSettings settings(&w.launcher.context());
+  w.launcher.context().settings = &settings.controller;
+  struct SettingsRow {
+    const char *name;
+    std::string url;
+    Journal atOnce;
+    Journal nextTurn;
+  };
+  const SettingsRow rows[] = {
+      {"open", "orvanta://settings/open", {"show"}, {}},
+      {"open on a tab", "orvanta://settings/open?tab=ai", {"hide", "show"}, {"page ai"}},
+      {"open with an empty tab", "orvanta://settings/open?tab=", {"hide", "show"}, {}},
+      {"written with one slash", "orvanta:/settings/open?tab=about", {"hide", "show"}, {"page about"}},
+      {"close", "orvanta://settings/close", {"hide"}, {}},
+      {"close again, without a window", "orvanta://settings/close", {}, {}},
+      {"open after the close", "raycast://settings/open", {"show"}, {}},
+  };
+  for (const SettingsRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(w.link(row.url), "<ok>");
+    EXPECT_EQ(settings.take(), row.atOnce);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.take(), row.nextTurn);
+  }
+  EXPECT_EQ(settings.made, 2) << "the close let the first window go";
+  EXPECT_FALSE(w.nav().isWindowVisible()) << "the launcher stays as it was";
+
+  // From the URL handler the window opens the same way.
+  EXPECT_EQ(w.link("orvanta://settings/open?tab=general", IpcPeerKind::UrlHandler), "<ok>");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (Journal{"hide", "show", "page general"}));
+  w.launcher.context().settings = nullptr;
 }
 
 // From the URL handler a launch that runs something waits for the user; the same link from the

@@ -254,7 +254,7 @@ TEST_F(AliasFormTest, TheSharedPanelOffersSetAliasOnceTheFormHasItsComponent) {
   EXPECT_THAT(titles(), testing::Not(testing::Contains("Set alias")));
 
   setViewComponentCheck([](const QString &name) { return name == u"AliasFormView"_s; });
-  EXPECT_THAT(titles(), ElementsAre("Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Copy ID",
+  EXPECT_THAT(titles(), ElementsAre("Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Open Preferences", "Copy ID",
                                     "Disable item"));
   std::shared_ptr<AbstractAction> setAlias;
   for (const auto &action :

@@ -22,6 +22,7 @@
 #include "server/themes/theme_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
+#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -122,7 +123,7 @@ protected:
   std::unique_ptr<CallbackAlertWidget> alert;
 };
 
-const Titles kTail{"Copy ID", "Disable item"};
+const Titles kTail{"Open Preferences", "Copy ID", "Disable item"};
 
 TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAndStyles) {
   struct Row {
@@ -137,6 +138,7 @@ TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAn
       {"Reset ranking", BuiltinIcon::ArrowCounterClockwise, {}, AbstractAction::Style::Regular},
       {"Add to favorites", BuiltinIcon::Star, Keyboard::Shortcut(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier),
        AbstractAction::Style::Regular},
+      {"Open Preferences", BuiltinIcon::Cog, {}, AbstractAction::Style::Regular},
       {"Copy ID", BuiltinIcon::CopyClipboard, {}, AbstractAction::Style::Regular},
       {"Disable item", BuiltinIcon::Trash, Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction),
        AbstractAction::Style::Danger},
@@ -157,6 +159,24 @@ TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAn
   }
 }
 
+TEST_F(RootItemActionsTest, OpenPreferencesHidesTheLauncherAndSelectsTheItemInTheSettings) {
+  testsupport::RecordingSettings settings(&context);
+  context.settings = &settings.controller;
+  const auto open = action("b", u"Open Preferences"_s);
+  ASSERT_TRUE(open);
+  open->execute(&context);
+  EXPECT_FALSE(nav->isWindowVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (Titles{"show", "extension test:b"}));
+  context.settings = nullptr;
+  // Without a controller it only hides.
+  nav->showWindow();
+  open->execute(&context);
+  EXPECT_FALSE(nav->isWindowVisible());
+  testsupport::settle(std::chrono::milliseconds(20));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
   for (const char *id : {"c", "b", "a"})
     ASSERT_TRUE(manager().setFavorite(testId(id), true));
@@ -172,7 +192,7 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
   EXPECT_EQ(titles("a"), with({"Move down in favorites"}));
   EXPECT_EQ(titles("b"), with({"Move down in favorites", "Move up in favorites"}));
   EXPECT_EQ(titles("c"), with({"Move up in favorites"}));
-  EXPECT_EQ(titles("d"), (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Copy ID", "Disable item"}));
+  EXPECT_EQ(titles("d"), (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Open Preferences", "Copy ID", "Disable item"}));
 
   const auto down = action("a", u"Move down in favorites"_s);
   ASSERT_TRUE(down);
@@ -198,14 +218,14 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
 }
 
 TEST_F(RootItemActionsTest, GlobalShortcutNeedsABackendThatCanBindKeys) {
-  const Titles without{"Copy Deeplink", "Reset ranking", "Add to favorites", "Copy ID", "Disable item"};
+  const Titles without{"Copy Deeplink", "Reset ranking", "Add to favorites", "Open Preferences", "Copy ID", "Disable item"};
   EXPECT_EQ(titles("d"), without);
 
   auto made = std::make_unique<testsupport::TestGlobalShortcutBackend>();
   testsupport::TestGlobalShortcutBackend *backend = made.get();
   registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(config(), nullptr, std::move(made)));
   EXPECT_EQ(titles("d"),
-            (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set Global Shortcut", "Copy ID", "Disable item"}));
+            (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set Global Shortcut", "Open Preferences", "Copy ID", "Disable item"}));
   backend->available = false;
   EXPECT_EQ(titles("d"), without);
   backend->available = true;

@@ -3,12 +3,16 @@
 // reading the singletons of the object's own engine.
 #include "server/settings/settings_window.h"
 
+#include "server/settings/settings_window_adapter.h"
+
 #include "server/core/qml_singleton_instances.h"
 #include "server/settings/tests/ai_settings_fixtures.h"
 #include "server/settings/tests/settings_fixtures.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 
@@ -238,6 +242,65 @@ TEST(SettingsWindow, TheWindowReadsItsOwnSingletons) {
   const QObject *engine = &window->engine();
   window.reset();
   EXPECT_FALSE(qmlSingletonInstances().contains(engine));
+}
+
+// The controller over the real window object: presenting, pointing one turn later, the window's
+// own close letting everything go, and a fresh object at the next opening.
+TEST(SettingsWindowAdapter, TheControllerPresentsPointsAndLetsTheWindowGo) {
+  SettingsWindowBench bench;
+  SettingsController controller(&bench.fixture.context());
+  int made = 0;
+  controller.setWindowFactory([&made](ApplicationContext *context) -> AbstractSettingsWindow * {
+    ++made;
+    return new SettingsWindowAdapter(context, minimalSettingsWindowUrl());
+  });
+
+  controller.openPage(u"about"_s);
+  QPointer<SettingsWindowAdapter> first = qobject_cast<SettingsWindowAdapter *>(controller.window());
+  ASSERT_TRUE(first);
+  QPointer<QQuickWindow> qml = first->settings()->window();
+  ASSERT_TRUE(qml);
+  EXPECT_TRUE(qml->isVisible());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return first->settings()->currentPage() == u"about"_s; }));
+  EXPECT_EQ(qml->property("page"), u"about"_s);
+
+  controller.openSubpage(u"ai"_s, u"providers"_s);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return first->settings()->currentSubpage() == u"providers"_s; }));
+  EXPECT_EQ(first->settings()->currentPage(), u"ai"_s);
+  EXPECT_EQ(made, 1) << "the open window is pointed, not replaced";
+
+  // The window's own close button: the controller forgets it and the object goes on the next turn.
+  qml->close();
+  EXPECT_EQ(controller.window(), nullptr);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return first.isNull() && qml.isNull(); }));
+
+  controller.ensureWindow();
+  auto *second = qobject_cast<SettingsWindowAdapter *>(controller.window());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(second->settings()->currentPage(), u"general"_s);
+  EXPECT_FALSE(second->settings()->canGoBack());
+  EXPECT_TRUE(controller.closeWindow(true));
+}
+
+// A component without a window shows nothing, lets its object go and is tried again next time.
+TEST(SettingsWindowAdapter, AComponentWithoutAWindowIsDroppedAndTriedAgain) {
+  SettingsWindowBench bench;
+  SettingsController controller(&bench.fixture.context());
+  int made = 0;
+  controller.setWindowFactory([&made](ApplicationContext *context) -> AbstractSettingsWindow * {
+    ++made;
+    return new SettingsWindowAdapter(context, QUrl(u"qrc:/settings-window-tests/NoWindow.qml"_s));
+  });
+  testsupport::LogCapture log;
+  controller.ensureWindow();
+  QPointer<AbstractSettingsWindow> first = controller.window();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
+  EXPECT_EQ(controller.window(), nullptr);
+  controller.openPage(u"about"_s);
+  EXPECT_EQ(made, 2);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return controller.window() == nullptr; }));
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/section_list_model.h"
+#include "server/launcher/action_panel_view.h"
+#include "server/launcher/actions.h"
 #include "server/scripts/intro_view_host.h"
+#include "tests/support/launcher/recording_settings_window.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -61,6 +64,26 @@ TEST(QuickAICommand, WithoutACompletionModelShowsTheSetUpIntro) {
               "Quick AI needs a language model before it can answer. Add an AI provider in the settings.");
     EXPECT_TRUE(world.provider->streams.empty());
   }
+}
+
+TEST(QuickAICommand, TheSetUpIntrosActionOpensTheAIProvidersSettings) {
+  FrontWorld world;
+  testsupport::RecordingSettings settings(&world.launcher.context());
+  world.launcher.context().settings = &settings.controller;
+  world.provider->setModels({});
+  world.launcher.nav().showWindow();
+  ASSERT_TRUE(world.launch("quick", QStringLiteral("hi")));
+  auto *intro = world.current<IntroViewHost>();
+  ASSERT_NE(intro, nullptr);
+  ASSERT_NE(intro->actionPanelView(), nullptr);
+  AbstractAction *open = intro->actionPanelView()->primaryAction();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->title(), "Open AI Settings");
+  open->execute(&world.launcher.context());
+  EXPECT_FALSE(world.launcher.nav().isWindowVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show", "subpage ai/providers"}));
+  world.launcher.context().settings = nullptr;
 }
 
 TEST(QuickAICommand, SendsTheFallbackTextOrKeepsItAsDraftWhenRefused) {

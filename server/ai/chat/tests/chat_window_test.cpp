@@ -4,6 +4,7 @@
 #include "server/ai/chat/tests/chat_front_world.h"
 
 #include "server/config/config_qml.h"
+#include "tests/support/launcher/recording_settings_window.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -133,6 +134,19 @@ TEST(ChatWindow, ADraftKeepsTheNewChatWhenTheListArrives) {
   world.chat->currentSession()->setDraft("typing");
   world.drain();
   EXPECT_TRUE(world.chat->currentSession()->conversationId().isEmpty());
+}
+
+TEST(ChatWindow, ItsSettingsButtonOpensTheAIPage) {
+  FrontWorld world;
+  ChatWindow *window = openWindow(world);
+  ASSERT_NE(window, nullptr);
+  window->openSettings(); // no settings controller: nothing happens
+  testsupport::RecordingSettings settings(&world.launcher.context());
+  world.launcher.context().settings = &settings.controller;
+  window->openSettings();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show", "page ai"}));
+  world.launcher.context().settings = nullptr;
 }
 
 TEST(ChatWindowController, ClosingAndReopeningMakesAFreshWindow) {

@@ -16,6 +16,7 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
@@ -149,9 +150,42 @@ TEST_F(ExtensionToolTest, ContributionsAndToolsDeclareWhatTheManifestSays) {
   EXPECT_EQ(command->uniqueId(), (EntrypointId{"@acme/weather", "search"}));
   EXPECT_EQ(command->mode(), CommandMode::NoView);
   EXPECT_EQ(command->entrypoint(), bundles / "weather" / "tools" / "search.js");
-  EXPECT_FALSE(command->openPreferences(&context));
+  EXPECT_FALSE(command->openPreferences(&context)) << "no settings controller";
   // Each call builds new tool commands.
   EXPECT_NE(dynamic_cast<ExtensionTool &>(*extension->tools()[0].factory()).command(), command);
+}
+
+TEST_F(ExtensionToolTest, AToolCommandsPreferencesAreTheToolsSettingsWhileTheRegistryKnowsIt) {
+  writeBundle("weather", kWeatherManifest);
+  AI::ToolRegistry &tools = registry();
+  testsupport::RecordingSettings settings(&context);
+  settings.controller.setToolLookup([&tools](const QString &provider, const QString &tool) -> std::optional<QString> {
+    const AI::ToolRegistry::Entry *entry = tools.findByKey(provider.toStdString(), tool.toStdString());
+    return entry ? std::optional(QString::fromStdString(entry->key)) : std::nullopt;
+  });
+  context.settings = &settings.controller;
+  const std::shared_ptr<Extension> extension = load("weather");
+  ASSERT_TRUE(extension);
+  const std::unique_ptr<AI::AbstractTool> search = extension->tools()[0].factory();
+  const auto &command = dynamic_cast<ExtensionTool &>(*search).command();
+
+  EXPECT_TRUE(command->openPreferences(&context));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show", "tool @acme/weather weather_search"}));
+
+  // A tool of a bundle the registry has not seen: nothing opens.
+  writeBundle("later", R"({"name":"later","title":"Later","author":"acme",
+    "tools":[{"name":"ping","title":"Ping","description":"Pings."}]})");
+  const std::shared_ptr<Extension> later = load("later");
+  ASSERT_TRUE(later);
+  const std::unique_ptr<AI::AbstractTool> ping = later->tools()[0].factory();
+  settings.controller.closeWindow(true);
+  settings.take();
+  EXPECT_FALSE(dynamic_cast<ExtensionTool &>(*ping).command()->openPreferences(&context));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(settings.journal.empty());
+  EXPECT_EQ(settings.controller.window(), nullptr);
+  context.settings = nullptr;
 }
 
 TEST_F(ExtensionToolTest, TheRegistryNamesToolsAfterTheManifestNameAndRefusesNamesItCannotUse) {

@@ -6,10 +6,14 @@
 #include "server/extensions/api/tests/installed_world.h"
 
 #include "server/clipboard/clipboard_selection.h"
+#include "server/core/application_context.h"
 #include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/root_item_actions.h"
+#include "tests/support/launcher/recording_settings_window.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +136,22 @@ TEST(InstalledExtensions, ARunningCommandsSubtitleShowsOnItsItemUntilCleared) {
   inbox->setSubtitleOverride(QString());
   EXPECT_EQ(item.subtitle(), u"Mail"_s);
   EXPECT_EQ(inbox->subtitleOverride(), QString());
-  EXPECT_FALSE(inbox->openPreferences(nullptr)) << "nothing opens the settings yet";
+}
+
+TEST(InstalledExtensions, ACommandsPreferencesOpenTheSettingsAtItsEntry) {
+  InstalledWorld w;
+  InstalledWorld::writeBundle(w.user / "mail", R"({"name":"mail","title":"Mail","author":"acme",
+    "commands":[{"name":"inbox","mode":"view"}]})");
+  const auto extensions = extensionsByFolder(w.registry->scanAll());
+  const std::shared_ptr<ExtensionCommand> inbox = extensions.at(u"mail"_s)->extensionCommands()[0];
+  ApplicationContext context;
+  EXPECT_FALSE(inbox->openPreferences(nullptr));
+  EXPECT_FALSE(inbox->openPreferences(&context)) << "no settings controller";
+  testsupport::RecordingSettings settings(&context);
+  context.settings = &settings.controller;
+  EXPECT_TRUE(inbox->openPreferences(&context));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show", "extension @acme/mail:inbox"}));
 }
 
 // "section: action, action" per section of the panel, the danger style marked "!".

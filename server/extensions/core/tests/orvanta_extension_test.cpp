@@ -27,6 +27,7 @@
 #include "tests/support/scoped_state.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -180,6 +181,7 @@ TEST(OrvantaExtension, CatalogueInOrder) {
       {"manage-fallback", "Configure Fallback Commands", BuiltinIcon::Undo, CommandMode::View, {}, false},
       {"search-emojis", "Search Emojis & Symbols", BuiltinIcon::Emoji, CommandMode::View, {}, false},
       {"report-bug", "Report a Orvanta Bug", BuiltinIcon::Bug, CommandMode::NoView, {u"create issue"_s}, false},
+      {"settings", "Open Orvanta Settings", BuiltinIcon::Cog, CommandMode::NoView, {u"preferences"_s}, false},
       {"sponsor", "Donate to Orvanta", BuiltinIcon::Heart, CommandMode::NoView, {u"sponsor"_s, u"donate"_s}, false},
       {"store", "Extension Store", BuiltinIcon::Cart, CommandMode::NoView, {}, false},
       {"list-extensions", "Show Installed Extensions", BuiltinIcon::Plug, CommandMode::View, {}, false},
@@ -222,7 +224,7 @@ TEST(OrvantaExtension, CatalogueInOrder) {
   EXPECT_EQ(arguments[0].type, CommandArgument::Type::Text);
   EXPECT_EQ(arguments[0].placeholder, u"Title"_s);
   EXPECT_FALSE(arguments[0].required);
-  EXPECT_EQ(commands[5]->preferences().size(), 1u) << "Always show intro";
+  EXPECT_EQ(commands[6]->preferences().size(), 1u) << "Always show intro";
   EXPECT_EQ(commands[2]->preferences().size(), 2u) << "the emoji preferences";
 }
 
@@ -233,9 +235,24 @@ TEST(OrvantaExtension, TheStoreWaitsForItsPages) {
   for (const auto &command : extension.commands())
     ids.push_back(command->commandId().toStdString());
   EXPECT_EQ(std::ranges::count(ids, "store"), 0);
-  EXPECT_EQ(ids.size(), 14u);
-  EXPECT_EQ(ids[4], "sponsor");
-  EXPECT_EQ(ids[5], "list-extensions");
+  EXPECT_EQ(ids.size(), 15u);
+  EXPECT_EQ(ids[5], "sponsor");
+  EXPECT_EQ(ids[6], "list-extensions");
+}
+
+TEST(OrvantaSettingsCommand, HidesTheLauncherAndBringsUpTheSettingsWindow) {
+  CoreWorld w;
+  testsupport::RecordingSettings settings(&w.launcher.context());
+  w.launcher.context().settings = &settings.controller;
+  w.launch("settings");
+  EXPECT_FALSE(w.nav().isWindowVisible());
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show"}));
+  // Again while the window is up: it comes to the front once more, the same window.
+  w.nav().showWindow();
+  w.launch("settings");
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"hide", "show"}));
+  EXPECT_EQ(settings.made, 1);
+  w.launcher.context().settings = nullptr;
 }
 
 TEST(OrvantaLinkCommands, WithoutABrowserSayWhyAndKeepTheWindow) {
