@@ -143,6 +143,8 @@ void DMenuSection::setHighlightCallback(HighlightCallback callback) {
   setSelectionCallback([this, callback = std::move(callback)](const DMenuEntry *entry) {
     if (entry && isExistingPath(*entry))
       callback(entry->text);
+    else if (entry)
+      callback({});
   });
 }
 

@@ -46,7 +46,8 @@ public:
   void setNoMetadata(bool value) { m_noMetadata = value; }
   void setTitleTemplate(QString text) { m_titleTemplate = std::move(text); }
   void setAnswerCallback(AnswerCallback callback) { m_onAnswer = std::move(callback); }
-  // Called when a highlighted line names an existing file; unset, nothing is called.
+  // Called with a highlighted line that names an existing file, and with the empty text for any
+  // other highlighted line (its pane must close); unset, nothing is called.
   void setHighlightCallback(HighlightCallback callback);
 
   // "{count}" in the template reads as the number of lines shown; empty with no section header.

@@ -3,6 +3,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
+#include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/file_detail.h"
@@ -60,6 +61,16 @@ void DMenuViewHost::textChanged(const QString &text) {
   ListViewHost::textChanged(text);
 }
 
+QUrl DMenuViewHost::qmlComponentUrl() const {
+  return m_request.noQuickLook ? ListViewHost::qmlComponentUrl() : orvantaComponentUrl(QStringLiteral("DMenuView"));
+}
+
+QVariantMap DMenuViewHost::qmlProperties() const {
+  if (m_request.noQuickLook)
+    return ListViewHost::qmlProperties();
+  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(const_cast<DMenuViewHost *>(this)))}};
+}
+
 void DMenuViewHost::deactivate() {
   if (!m_answered)
     answer(QString());
@@ -107,6 +118,12 @@ void DMenuViewHost::answer(const QString &text) {
 }
 
 void DMenuViewHost::showDetail(std::string_view path) {
+  // A line that names no file: the pane of the line before must not stay.
+  if (path.empty()) {
+    if (m_hasDetail)
+      clearDetail();
+    return;
+  }
   const QString file = fromUtf8(path);
   m_hasDetail = true;
   m_detailName = QString::fromStdString(
@@ -115,12 +132,10 @@ void DMenuViewHost::showDetail(std::string_view path) {
   m_detailMimeType.clear();
   m_detailImageSource.clear();
   m_detailTextContent.clear();
-  if (!m_request.noMetadata) {
-    FileDetail detail = describeFile(std::filesystem::path(file.toStdU16String()), m_mimeDatabase);
-    m_detailMimeType = std::move(detail.mimeType);
-    m_detailImageSource = std::move(detail.imageSource);
-    m_detailTextContent = std::move(detail.textContent);
-  }
+  FileDetail detail = describeFile(std::filesystem::path(file.toStdU16String()), m_mimeDatabase);
+  m_detailMimeType = std::move(detail.mimeType);
+  m_detailImageSource = std::move(detail.imageSource);
+  m_detailTextContent = std::move(detail.textContent);
   emit detailChanged();
 }
 

@@ -4,8 +4,9 @@
 // a host popped, or hidden with the window, without an answer answers with the empty text. A
 // hidden picker never shows again (the next show pops it), so nobody is left waiting for it.
 //
-// Until the picker has its own view with a detail pane the list shows in the common list view;
-// the detail of a highlighted file is kept here for it all the same.
+// With quick look the picker shows in its own view, with a pane describing a highlighted line
+// that names an existing file; without it (asked for, or a window too narrow) in the common list
+// view. A request without metadata keeps the pane's preview and drops its rows.
 //
 // GUI thread only.
 #pragma once
@@ -25,6 +26,7 @@ class DMenuViewHost : public ListViewHost {
   Q_PROPERTY(QString detailMimeType READ detailMimeType NOTIFY detailChanged)
   Q_PROPERTY(QString detailImageSource READ detailImageSource NOTIFY detailChanged)
   Q_PROPERTY(QString detailTextContent READ detailTextContent NOTIFY detailChanged)
+  Q_PROPERTY(bool showMetadata READ showMetadata CONSTANT)
 
 public:
   explicit DMenuViewHost(ipc_gen::DMenuRequest request, QObject *parent = nullptr);
@@ -36,6 +38,9 @@ public:
   // Runs the initial query, or fills the list.
   void pushed() override;
   std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  // "DMenuView" with this host as "host" while quick look is on, else the common list view.
+  QUrl qmlComponentUrl() const override;
+  QVariantMap qmlProperties() const override;
   // The client that asked is gone: the picker ends unanswered-to, and closes when it is shown.
   void abandon();
 
@@ -49,6 +54,7 @@ public:
   QString detailMimeType() const { return m_detailMimeType; }
   QString detailImageSource() const { return m_detailImageSource; }
   QString detailTextContent() const { return m_detailTextContent; }
+  bool showMetadata() const { return !m_request.noMetadata; }
 
 signals:
   void selected(const QString &answer);

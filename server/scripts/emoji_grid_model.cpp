@@ -293,6 +293,10 @@ QVariantMap EmojiGridViewHost::qmlProperties() const {
   return {{QStringLiteral("cmdModel"), QVariant::fromValue(static_cast<SectionGridModel *>(m_model))}};
 }
 
+QUrl EmojiGridViewHost::searchAccessoryUrl() const {
+  return orvantaComponentUrl(QStringLiteral("EmojiCategoryFilterAccessory"));
+}
+
 void EmojiGridViewHost::setCategoryFilter(int index) {
   if (index == m_category)
     return;

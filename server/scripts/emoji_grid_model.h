@@ -139,6 +139,8 @@ public:
   // "EmojiGridView", with the model as "cmdModel".
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;
+  // "EmojiCategoryFilterAccessory".
+  QUrl searchAccessoryUrl() const override;
 
   // "All" and the eighteen translated group names.
   CompletionModel *categoryFilterModel() const { return m_categoryModel; }

@@ -354,10 +354,10 @@ TEST(ServerStartup, ListsTheBuiltinCatalogue) {
   for (const char *id : {"clipboard:clear", "clipboard:clear-history", "power:lock", "core:refresh-apps",
                          "calculator:refresh-rates", "wm:switch-windows", "theme:set", "media:play-pause",
                          "media:volume-50", "ai:quick", "browser-extension:browse-tabs",
-                         "browser-extension:clear-history"})
+                         "browser-extension:clear-history", "browser-extension:browse-bookmarks",
+                         "browser-extension:browse-history", "clipboard:history"})
     EXPECT_TRUE(lines.contains(id)) << id << "\n" << listed.standardOutput.toStdString();
-  for (const char *id : {"screenshots:paste-last", "screenshots:browse", "browser-extension:browse-bookmarks",
-                         "browser-extension:browse-history", "browser-extension:shortcut-active-tab"})
+  for (const char *id : {"screenshots:paste-last", "screenshots:browse", "browser-extension:shortcut-active-tab"})
     EXPECT_FALSE(lines.contains(id)) << id;
 }
 

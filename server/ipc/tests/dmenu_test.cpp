@@ -365,6 +365,9 @@ TEST_F(DMenuTest, NarrowWidthDropsDetailAndFooter) {
                                    "dmenu: disabling quicklook and footer because width is too low") == 1;
     EXPECT_EQ(logged, c.narrow) << c.width.value_or(-1);
     EXPECT_EQ(host()->request().noQuickLook, c.narrow);
+    // Quick look has its own view with the host; without it the common list with the model.
+    EXPECT_EQ(host()->qmlComponentUrl().fileName(), c.narrow ? u"CommandListView.qml"_s : u"DMenuView.qml"_s);
+    EXPECT_TRUE(host()->qmlProperties().contains(c.narrow ? u"cmdModel"_s : u"host"_s));
     EXPECT_EQ(nav().currentViewState()->statusBarVisible, !c.narrow);
     ASSERT_EQ(sizes.count(), c.size ? 1 : 0);
     if (c.size) {
@@ -409,11 +412,15 @@ TEST_F(DMenuTest, HighlightedFileFillsTheDetail) {
   EXPECT_EQ(host()->detailPath(), QString::fromStdString(file.string()));
   EXPECT_EQ(host()->detailMimeType(), u"text/plain"_s);
   EXPECT_EQ(host()->detailTextContent(), u"first line\n"_s);
+  // A line that names no file closes the pane; typing does too.
   selectItem(1);
+  EXPECT_FALSE(host()->hasDetail());
+  EXPECT_TRUE(host()->detailPath().isEmpty());
+  selectItem(0);
   EXPECT_TRUE(host()->hasDetail());
   type(u"pl"_s);
   EXPECT_FALSE(host()->hasDetail());
-  EXPECT_EQ(changed.count(), 2);
+  EXPECT_EQ(changed.count(), 4);
 }
 
 // Every way the window goes with the picker in it ends the request, once: a hidden picker is

@@ -1,0 +1,20 @@
+// The English catalogue the program loads: the plural texts whose source is written in the plural.
+#include "server/app/translations.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Translations, TheEnglishCatalogueHasTheSingulars) {
+  ASSERT_TRUE(loadTranslations(std::string("en")));
+  const auto items = [](int n) {
+    return QCoreApplication::translate("ClipboardHistoryViewHost", "%n Items", nullptr, n).toStdString();
+  };
+  EXPECT_EQ(items(1), "1 Item");
+  EXPECT_EQ(items(2), "2 Items");
+  EXPECT_EQ(items(0), "0 Items");
+}
+
+} // namespace

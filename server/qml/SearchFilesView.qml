@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvanta
+
+// The file search: the host's results on the left and, once a file has been selected, its preview
+// above its name, path, type and modification time. The category filter is the search bar's.
+Item {
+    id: root
+
+    required property var host
+    readonly property alias listView: list
+
+    function moveUp() {
+        return list.moveUp();
+    }
+
+    function moveDown() {
+        return list.moveDown();
+    }
+
+    function moveSectionUp() {
+        return list.moveSectionUp();
+    }
+
+    function moveSectionDown() {
+        return list.moveSectionDown();
+    }
+
+    CommandListView {
+        id: list
+        objectName: "searchFilesList"
+
+        anchors.fill: parent
+        cmdModel: root.host.listModel
+        detailComponent: detailPane
+        detailVisible: root.host.hasDetail
+    }
+
+    Component {
+        id: detailPane
+
+        DetailPanel {
+            objectName: "detailPanel"
+
+            metadata: [
+                { label: qsTr("Name"), value: root.host.detailName },
+                { label: qsTr("Path"), value: root.host.detailPath },
+                { label: qsTr("Type"), value: root.host.detailMimeType },
+                { label: qsTr("Last modified"), value: root.host.detailLastModified },
+            ]
+
+            FilePreview {
+                objectName: "filePreview"
+                anchors.fill: parent
+                imageSource: root.host.detailImageSource
+                textContent: root.host.detailTextContent
+                mimeType: root.host.detailMimeType
+            }
+        }
+    }
+}
