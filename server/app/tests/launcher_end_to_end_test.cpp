@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -355,6 +356,68 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("banana\n"))) << log();
   EXPECT_TRUE(waitForHidden()) << "a pick closes the launcher\n" << log();
+}
+
+// Whether the picture shows the quick-look pane's vertical divider: a thin line in the band where
+// the list meets the pane (35 % of the window), below the rows, where the picture is otherwise of
+// one colour.
+bool showsPaneDivider(const QImage &screen, const QRect &window) {
+  const int y = window.top() + window.height() * 3 / 4;
+  for (int x = window.left() + window.width() / 4; x < window.left() + window.width() * 9 / 20; ++x) {
+    const QColor left = screen.pixelColor(x - 3, y);
+    const QColor here = screen.pixelColor(x, y);
+    const QColor right = screen.pixelColor(x + 3, y);
+    const auto differs = [](const QColor &a, const QColor &b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 12;
+    };
+    if (!differs(left, right) && differs(here, left))
+      return true;
+  }
+  return false;
+}
+
+// A line that names an existing file opens the quick-look pane beside the list, and Return prints
+// that line; a window narrower than 500 pixels has no quick look.
+TEST_F(LauncherEndToEnd, DMenuQuickLookShowsAFilesPaneAndReturnPrintsItsPath) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QString file = profile.root() + QStringLiteral("/notes.txt");
+  {
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Notes for the quick look.\n");
+  }
+  struct Case {
+    QStringList options;
+    bool pane;
+    const char *picture;
+  };
+  for (const Case &c : {Case{{}, true, "dmenu-quick-look.png"},
+                        Case{{QStringLiteral("-W"), QStringLiteral("500")}, true, "dmenu-quick-look-500.png"},
+                        Case{{QStringLiteral("-W"), QStringLiteral("499")}, false, "dmenu-quick-look-499.png"}}) {
+    SCOPED_TRACE(c.picture);
+    const auto picker = showPicker((file + QStringLiteral("\nhello\n")).toUtf8(), c.options);
+    const QRect window = geometry(waitForPickerWindow());
+    ASSERT_FALSE(window.isEmpty());
+    // The picker drawn at its own size: its window's middle is no longer the empty screen's black
+    // and the picture holds still.
+    QImage shown;
+    QElapsedTimer still;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      const QImage read = xvfb.screen();
+      if (read != shown) {
+        shown = read;
+        still.start();
+      }
+      return shown.pixelColor(window.center()) != QColor(Qt::black) && still.elapsed() >= 300;
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(shown.save(artefactPath(QString::fromLatin1(c.picture))));
+    EXPECT_EQ(showsPaneDivider(shown, window), c.pane)
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, file.toStdString() + "\n")) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
 }
 
 // However a picker ends, its own client hears once, with the empty text when nothing was picked,
