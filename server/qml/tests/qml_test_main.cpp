@@ -34,6 +34,7 @@
 #include "server/qml/tests/link_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/qml/tests/settings_fixture.h"
 #include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
 #include "server/qml/tests/view_host_fixture.h"
@@ -241,6 +242,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("detailLists"), new DetailListFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), new SettingsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
   }
