@@ -38,7 +38,11 @@ QString SettingsWindow::commitHash() { return QString::fromUtf8(build_info::comm
 
 QString SettingsWindow::buildInfo() { return QString::fromUtf8(build_info::buildDescription); }
 
-QString SettingsWindow::headline() { return QString::fromUtf8(build_info::headline); }
+QString SettingsWindow::headline() { return u"V idereda didurave zid edur ovevora — zezoro, davu, vudovezade"_s; }
+
+QString SettingsWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
+
+QString SettingsWindow::documentationUrl() { return QString::fromUtf8(build_info::documentationUrl); }
 
 void SettingsWindow::ensureLoaded() {
   if (m_loaded)

@@ -51,6 +51,9 @@ class SettingsWindow : public QObject {
   Q_PROPERTY(QString commitHash READ commitHash CONSTANT)
   Q_PROPERTY(QString buildInfo READ buildInfo CONSTANT)
   Q_PROPERTY(QString headline READ headline CONSTANT)
+  // What the About page's links open, settings of the build.
+  Q_PROPERTY(QString repositoryUrl READ repositoryUrl CONSTANT)
+  Q_PROPERTY(QString documentationUrl READ documentationUrl CONSTANT)
   Q_PROPERTY(GeneralSettingsModel *generalModel READ generalModel CONSTANT)
   Q_PROPERTY(KeybindSettingsModel *keybindModel READ keybindModel CONSTANT)
   Q_PROPERTY(ExtensionSettingsModel *extensionModel READ extensionModel CONSTANT)
@@ -97,6 +100,8 @@ public:
   static QString commitHash();
   static QString buildInfo();
   static QString headline();
+  static QString repositoryUrl();
+  static QString documentationUrl();
 
   // Null before the first load.
   SettingsSidebarModel *sidebarModel() const { return m_sidebarModel; }

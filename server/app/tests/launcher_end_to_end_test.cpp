@@ -316,6 +316,69 @@ TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   EXPECT_EQ(geometry(window).size(), kCompactSize);
 }
 
+// Ctrl+comma in the launcher opens the settings window; the sidebar's search takes the first
+// Escape and the window the second. Reopened, Advanced's "Update notice" is switched off from
+// the keyboard and the user file says so. Pictures go to artefacts/e2e/settings_*.png.
+TEST_F(LauncherEndToEnd, CtrlCommaOpensTheSettingsWindowWhoseChangesReachTheUserFile) {
+  const QString config = profile.root() + "/settings-e2e.json";
+  writeFile(config, "{}");
+  const QString launcher = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
+  ASSERT_FALSE(launcher.isEmpty());
+  const QString title = QStringLiteral("Orvanta Settings");
+  const auto openSettings = [&] {
+    QStringList windows;
+    EXPECT_TRUE(xdo.key({QStringLiteral("ctrl+comma")}));
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(title)).size() == 1; },
+                           std::chrono::seconds(60));
+    return windows.size() == 1 ? windows.front() : QString();
+  };
+
+  QString settings = openSettings();
+  ASSERT_FALSE(settings.isEmpty()) << log();
+  EXPECT_EQ(geometry(settings).size(), QSize(980, 680));
+  ASSERT_TRUE(waitForFocus(settings));
+  const QImage before = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("adv")));
+  waitForRedraw(before).save(artefactPath(QStringLiteral("settings_search.png")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  EXPECT_FALSE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(2)))
+      << "the first Escape only clears the search";
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(30)))
+      << log();
+
+  // The launcher may have hidden while the settings had the keyboard.
+  if (xdo.visibleWindows(kTitle).isEmpty())
+    ASSERT_FALSE(openWithClient().isEmpty());
+  ASSERT_TRUE(waitForFocus(waitForWindow()));
+  settings = openSettings();
+  ASSERT_FALSE(settings.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(settings));
+  QImage shown = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("adv")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  shown = waitForRedraw(shown);
+  // From the search field, the Tab chain runs through the page's controls in order: four
+  // switches, the scheme, a switch, the favicon service, "Tray icon" and, as "Input server" is
+  // not there on Windows, "Update notice" ninth.
+  for (int i = 0; i < 9; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("space")}));
+  const auto storedNotice = [&]() -> QJsonValue {
+    QFile file(config);
+    if (!file.open(QIODevice::ReadOnly))
+      return {};
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf('{');
+    if (start < 0)
+      return {};
+    return QJsonDocument::fromJson(text.mid(start)).object().value("updates").toObject().value("show_notice");
+  };
+  EXPECT_TRUE(testsupport::waitUntil([&] { return storedNotice() == QJsonValue(false); }, std::chrono::seconds(30)))
+      << log();
+  waitForRedraw(shown).save(artefactPath(QStringLiteral("settings_advanced.png")));
+}
+
 // The sample desktop that `tools/dev run --sample-desktop` lays out: its programs are found by
 // typing part of a name, and a launch is recorded in its file.
 TEST_F(LauncherEndToEnd, TheSampleDesktopsProgramsAreFoundAndLaunched) {

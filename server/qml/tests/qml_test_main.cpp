@@ -35,6 +35,7 @@
 #include "server/qml/tests/list_detail_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/qml/tests/settings_fixture.h"
 #include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
 #include "server/qml/tests/view_host_fixture.h"
@@ -243,6 +244,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("detailLists"), new DetailListFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("listDetail"), new ListDetailFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), new SettingsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
   }

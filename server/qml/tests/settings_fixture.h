@@ -1,0 +1,57 @@
+// "settingsFixture" in the QML tests: real settings objects over the launcher fixture's profile.
+// prepare() fills the root search with a few providers (built-in groups, one with a command and
+// an AI tool, an extension imported from the Raycast store) and enters one settings object as
+// the test engine's "Settings" singleton; open() makes and shows a settings window of its own,
+// in its own engine, as the settings controller does, and lets it go when it closes.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class LauncherFixture;
+class QQmlEngine;
+class QQuickWindow;
+class SettingsWindow;
+namespace testsupport {
+class FakeAppDatabase;
+}
+
+class SettingsFixture : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject *opened READ opened NOTIFY openedChanged)
+  Q_PROPERTY(int closes READ closes NOTIFY openedChanged)
+
+public:
+  SettingsFixture(LauncherFixture &launcher, QQmlEngine *engine);
+  ~SettingsFixture() override;
+
+  // Once per test file, before anything reads "Settings".
+  Q_INVOKABLE QObject *prepare();
+  // The window of the opened settings object: the open one brought to the front, else a new one.
+  Q_INVOKABLE QObject *open();
+  QObject *opened() const;
+  int closes() const { return m_closes; }
+
+  // The value at a dotted key of the user's settings.json; undefined when absent.
+  Q_INVOKABLE QVariant storedValue(const QString &dottedKey) const;
+  // The addresses the settings asked the system to open, in order.
+  Q_INVOKABLE QStringList openedTargets() const;
+  Q_INVOKABLE QString bugReportUrl() const;
+
+signals:
+  void openedChanged();
+
+private:
+  void prepareWorld();
+
+  LauncherFixture &m_launcher;
+  QPointer<QQmlEngine> m_engine;
+  std::unique_ptr<SettingsWindow> m_settings;
+  QPointer<SettingsWindow> m_opened;
+  testsupport::FakeAppDatabase *m_apps = nullptr;
+  int m_closes = 0;
+};
