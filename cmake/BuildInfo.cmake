@@ -39,8 +39,6 @@ set(ORVANTA_INSTALLER_APP_ID "{6F1C2A3E-9B47-4D85-A2E0-5C7B1D3F8E64}" CACHE STRI
 # The release feed of the update check, in the form of GitHub's latest-release answer.
 set(ORVANTA_UPDATE_FEED_URL "https://api.github.com/repos/vevuderiv/orvanta/releases/latest" CACHE STRING
     "The release feed the update check reads")
-# The documentation site that the settings window's About page links to.
-set(ORVANTA_DOCUMENTATION_URL "https://docs.orvanta.app" CACHE STRING "The product's documentation site")
 set(ORVANTA_BUILD_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} - ${CMAKE_BUILD_TYPE}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${CMAKE_BINARY_DIR}/generated/build_info.h @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_commit.cpp.in ${CMAKE_BINARY_DIR}/generated/build_commit.cpp @ONLY)

@@ -118,7 +118,7 @@ public:
 
   // "qrc:/qt/qml/Orvanta/<name>.qml".
   static QUrl componentUrl(const QString &name);
-  // The product's documentation, which the footer menu opens.
+  // The product's documentation, which the footer menu and the settings' About page open.
   static constexpr char kDocumentationUrl[] = "https://docs.orvanta.app";
 
   LauncherWindow(ApplicationContext &context, QObject *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
+#include "server/launcher/launcher_window.h"
 #include "server/root/app_service.h"
 #include "server/settings/settings_logging.h"
 
@@ -42,7 +43,8 @@ QString SettingsWindow::headline() { return u"V idereda didurave zid edur ovevor
 
 QString SettingsWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
 
-QString SettingsWindow::documentationUrl() { return QString::fromUtf8(build_info::documentationUrl); }
+// The one documentation address of the program, which the footer menu opens too.
+QString SettingsWindow::documentationUrl() { return QString::fromLatin1(LauncherWindow::kDocumentationUrl); }
 
 void SettingsWindow::ensureLoaded() {
   if (m_loaded)
