@@ -48,6 +48,8 @@ public:
   float audioLevel() const { return m_transcription->level(); }
   QString elapsedTime() const { return m_transcription->elapsedTime(); }
   bool recording() const { return m_transcription->isRecording(); }
+  // How long the recording has run; 0 once it stopped. Hold-to-talk reads it on release.
+  std::int64_t recordedMs() const { return m_transcription->recordedMs(); }
   bool transcribing() const { return m_transcription->transcribing(); }
   bool rewriting() const { return m_rewrite->busy(); }
   bool captureReady() const { return m_transcription->captureReady(); }

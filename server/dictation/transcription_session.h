@@ -64,6 +64,8 @@ public:
   float level() const { return m_recorder.level(); }
   bool transcribing() const { return m_transcribing; }
   bool captureReady() const { return m_captureReady; }
+  // Milliseconds recorded so far by the clock; 0 when not recording.
+  std::int64_t recordedMs() const;
 
   // For tests.
   Audio::Recorder &recorder() { return m_recorder; }
@@ -81,7 +83,6 @@ signals:
   void cancelled();
 
 private:
-  std::int64_t recordedMs() const;
   void onLevel();
   void onRecorderError();
   void fail(const QString &message);
