@@ -86,9 +86,10 @@ public:
 
   // The sessions go before the registry whose services they use.
   void releaseSessions();
+  // Sets up the provider, tools and store in the launcher's registry, once.
+  void ensureWorld();
 
 private:
-  void ensureWorld();
 
   QTemporaryDir m_folder;
   QTemporaryDir m_store;

@@ -24,6 +24,7 @@
 #include "server/qml/tests/action_controller_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/chat_fixture.h"
+#include "server/qml/tests/chat_window_fixture.h"
 #include "server/qml/tests/detail_list_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
@@ -205,6 +206,7 @@ public slots:
     registerLauncherQmlTypes();
     registerMarkdownQmlTypes();
     registerChatQmlTypes();
+    ChatWindowFixture::registerTypes();
     registerActionPanelFixture();
     registerActionControllerFixture();
     registerGridModelFixture();
@@ -247,6 +249,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), new SettingsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
+    engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));
   }
 
   // The launcher's windows and engine go while the application still exists.

@@ -1,0 +1,429 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// The chat window as "AI Chat" opens it: the real controller loads the Windows form into its own
+// engine over a real conversation store, and the test reads the window and its "Chat". The
+// header and title, the content padding, the error banner, the hidden sidebar, the delete
+// dialog, renames while switching, a wheel over the header; the sidebar's empty state, date
+// groups, fade and rows. Pictures: artefacts/qml/chat_window_dark.png, chat_window_light.png and
+// chat_window_empty.png.
+TestCase {
+    id: testCase
+
+    name: "ChatWindow"
+    when: windowShown
+
+    property var w: null
+    property var chat: null
+
+    function openWindow() {
+        w = chatWindows.open();
+        verify(w, "the chat window loaded");
+        chat = chatWindows.chat();
+        verify(chat);
+        tryVerify(() => w.visible && w.conversation.item !== null, 5000);
+        tryVerify(() => w.active, 5000);
+        return w;
+    }
+
+    function pane() {
+        return w.conversation.item;
+    }
+
+    function list() {
+        return w.sidebar.list;
+    }
+
+    function key(k, modifiers) {
+        chatWindows.key(w, k, modifiers ?? 0);
+    }
+
+    function byY(kids, name) {
+        const found = [];
+        for (let i = 0; i < kids.length; ++i)
+            if (kids[i].objectName === name && kids[i].visible && !kids[i].pooled)
+                found.push(kids[i]);
+        found.sort((a, b) => a.y - b.y);
+        return found;
+    }
+
+    function rows() {
+        list().forceLayout();
+        return byY(list().contentItem.children, "conversationRow");
+    }
+
+    function sections() {
+        list().forceLayout();
+        return byY(list().contentItem.children, "sectionHeader");
+    }
+
+    function showing(id) {
+        tryVerify(() => chat.session && chat.session.conversationId === id && !chat.loading, 5000);
+        tryVerify(() => pane() && pane().session === chat.session);
+    }
+
+    function ask(session, text) {
+        wait(0);
+        const streams = chatFixture.streamCount();
+        verify(session.send(text));
+        tryVerify(() => chatFixture.streamCount() > streams, 5000);
+        wait(0);
+        return chatFixture.streamCount();
+    }
+
+    function lines(count, word) {
+        let text = "";
+        for (let i = 0; i < count; ++i)
+            text += (word ?? "Line") + " " + i + " of an answer long enough to scroll behind the header.\n\n";
+        return text;
+    }
+
+    function init() {
+        chatWindows.clearConversations();
+    }
+
+    function cleanup() {
+        chatWindows.close();
+        w = null;
+        chat = null;
+        chatFixture.restoreModels();
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    function test_freshChat() {
+        openWindow();
+        compare(w.title, "AI Chat — Orvanta");
+        compare(w.titleEditor.text, "New chat");
+        verify(w.titleEditor.readOnly);
+        verify(!w.moreButton.visible);
+        compare(w.width, 1120);
+        compare(w.height, 780);
+        compare(w.minimumWidth, 720);
+        compare(w.minimumHeight, 520);
+        compare(w.sidebarWidth, 240);
+        // A click on the title of an unsaved chat starts no edit.
+        mouseClick(w.titleEditor);
+        verify(!w.titleEditor.editing);
+
+        // New keeps the untouched chat and only brings the focus back to the composer.
+        const session = chat.session;
+        const first = pane();
+        list().forceActiveFocus();
+        verify(!pane().composer.activeFocus);
+        key(Qt.Key_N, Qt.ControlModifier);
+        compare(chat.session, session);
+        compare(pane(), first);
+        tryVerify(() => pane().composer.activeFocus);
+    }
+
+    function test_savedTitleFollowsRenames() {
+        verify(chatWindows.save("trip", "Trip plans"));
+        openWindow();
+        // A new window restores the newest stored conversation.
+        showing("trip");
+        tryCompare(w, "title", "Trip plans — Orvanta");
+        verify(!w.titleEditor.readOnly);
+        verify(w.moreButton.visible);
+
+        mouseClick(w.titleEditor);
+        verify(w.titleEditor.editing);
+        const editor = findChild(w.titleEditor, "editor");
+        verify(editor);
+        editor.text = "Rome  in   May";
+        key(Qt.Key_Return);
+        verify(!w.titleEditor.editing);
+        tryCompare(w, "title", "Rome in May — Orvanta", 5000);
+        compare(chatWindows.storedTitle("trip"), "Rome in May");
+
+        // A rename from elsewhere is followed too.
+        chat.renameConversation("trip", "Lisbon");
+        tryCompare(w, "title", "Lisbon — Orvanta", 5000);
+        compare(w.titleEditor.text, "Lisbon");
+    }
+
+    function test_contentPadding_data() {
+        return [
+            { tag: "1120 with the sidebar", width: 1120, sidebar: true, padding: 80 },
+            { tag: "1120 without the sidebar", width: 1120, sidebar: false, padding: 200 },
+            { tag: "900 with the sidebar", width: 900, sidebar: true, padding: 24 },
+        ];
+    }
+
+    function test_contentPadding(data) {
+        openWindow();
+        w.sidebarVisible = data.sidebar;
+        w.width = data.width;
+        // The window's bindings see the new width once the system has resized it.
+        tryCompare(w, "contentPadding", data.padding);
+        compare(pane().horizontalPadding, data.padding);
+        compare(findChild(w.contentItem, "contentArea").x, data.sidebar ? 240 : 0);
+    }
+
+    function test_errorBannerWidth() {
+        openWindow();
+        w.width = 720;
+        tryCompare(findChild(w.contentItem, "contentArea"), "width", 480);
+        // A conversation that cannot be loaded reports through the banner.
+        chat.openConversation("not-stored");
+        tryVerify(() => chat.error !== "", 5000);
+        verify(w.errorBanner.visible);
+        compare(findChild(w.errorBanner, "errorText").text, chat.error);
+        compare(findChild(w.contentItem, "contentArea").width, 480);
+        compare(w.contentPadding, 24);
+        compare(w.errorBanner.width, 432);
+        compare(w.errorBanner.y, 44);
+        w.width = 1120;
+        tryCompare(w.errorBanner, "width", 560);
+
+        mouseClick(findChild(w.errorBanner, "dismissButton"));
+        compare(chat.error, "");
+        verify(!w.errorBanner.visible);
+    }
+
+    function test_hiddenSidebarMovesItsButtonsToTheHeader() {
+        openWindow();
+        verify(!w.showSidebarButton.visible);
+        verify(!w.newChatButton.visible);
+        mouseClick(w.sidebar.hideButton);
+        verify(!w.sidebarVisible);
+        verify(!w.sidebar.visible);
+        verify(!findChild(w.contentItem, "sidebarBackground").visible);
+        verify(!findChild(w.contentItem, "sidebarDivider").visible);
+        verify(w.showSidebarButton.visible);
+        verify(w.newChatButton.visible);
+        tryVerify(() => w.showSidebarButton.x < w.titleEditor.x);
+        verify(w.newChatButton.x > w.titleEditor.x + w.titleEditor.width);
+        compare(w.showSidebarButton.height, 28);
+        compare(w.showSidebarButton.accessibleName, "Show sidebar");
+        compare(w.newChatButton.accessibleName, "New chat");
+
+        mouseClick(w.showSidebarButton);
+        verify(w.sidebarVisible);
+        verify(w.sidebar.visible);
+        verify(!w.showSidebarButton.visible);
+    }
+
+    function test_deleteDialog() {
+        const title = "<b>Plans</b> & <i>notes</i>";
+        verify(chatWindows.save("marked", title));
+        openWindow();
+        showing("marked");
+        const before = pane();
+        const deleteItem = w.conversationMenu.itemAt(2);
+        compare(deleteItem.text, "Delete…");
+
+        deleteItem.triggered();
+        tryVerify(() => w.deleteDialog.opened);
+        const message = w.deleteDialog.messageText;
+        compare(message.text, "“" + title + "” and its attachments will be permanently deleted.");
+        compare(message.textFormat, Text.PlainText);
+        tryVerify(() => w.deleteDialog.cancelButton.activeFocus);
+        mouseClick(w.deleteDialog.cancelButton);
+        tryVerify(() => !w.deleteDialog.visible);
+        compare(chatWindows.storedCount(), 1);
+        compare(chat.session.conversationId, "marked");
+
+        deleteItem.triggered();
+        tryVerify(() => w.deleteDialog.opened);
+        mouseClick(findChild(w.deleteDialog.contentItem, "confirmDeleteButton"));
+        // The open conversation gives way to a new chat in a new pane.
+        tryVerify(() => chat.session.conversationId === "", 5000);
+        tryVerify(() => pane() !== before && pane().session === chat.session);
+        compare(chatWindows.storedCount(), 0);
+        tryCompare(list(), "count", 0);
+        compare(w.title, "AI Chat — Orvanta");
+        tryVerify(() => !w.deleteDialog.visible);
+    }
+
+    function test_switchingWhileRenamingRenamesTheEditedOne() {
+        verify(chatWindows.save("alpha", "Alpha", 0, 10, 0));
+        verify(chatWindows.save("beta", "Beta", 0, 11, 0));
+        openWindow();
+        showing("beta");
+        mouseClick(w.titleEditor);
+        const editor = findChild(w.titleEditor, "editor");
+        verify(editor);
+        compare(editor.text, "Beta");
+        editor.text = "Beta edited";
+        chat.openConversation("alpha");
+        showing("alpha");
+        verify(!w.titleEditor.editing);
+        tryVerify(() => chatWindows.storedTitle("beta") === "Beta edited", 5000);
+        compare(chatWindows.storedTitle("alpha"), "Alpha");
+        tryCompare(w, "title", "Alpha — Orvanta");
+    }
+
+    function test_wheelOverTheHeaderReachesThePane() {
+        openWindow();
+        const streams = ask(chat.session, "A long answer, please");
+        verify(chatFixture.finishAnswer(streams, lines(40)));
+        tryVerify(() => !chat.session.streaming, 5000);
+        const view = pane().transcript.documentView;
+        tryVerify(() => view.maximumY - view.minimumY > 400);
+        tryVerify(() => Math.abs(view.contentY - view.maximumY) < 1, 5000);
+        const y = view.contentY;
+        chatFixture.wheel(w.toolbar, Qt.point(0, 120), Qt.point(0, 0));
+        tryVerify(() => view.contentY < y - 10);
+
+        // The frosted header over the scrolled text, as the platform forms without their own
+        // title bar draw it.
+        w.frostedHeader = true;
+        compare(w.headerBackdrop.sourceItem, view);
+        verify(w.headerBackdrop.frosted);
+        wait(100);
+        verify(pixels.grab(w.contentItem, "chat_window_frosted_header"));
+    }
+
+    function test_sidebarEmpty() {
+        openWindow();
+        compare(list().count, 0);
+        const empty = w.sidebar.emptyText;
+        verify(empty.visible);
+        compare(empty.text, "Your conversations will appear here.");
+        compare(empty.y, 28);
+        compare(sections().length, 0);
+        verify(!list().layer.enabled);
+        verify(pixels.grab(w.contentItem, "chat_window_empty"));
+    }
+
+    function test_dateGroupsAndRows() {
+        verify(chatWindows.save("today", "Planning the week", 0, 9, 0));
+        verify(chatWindows.save("today2", "Morning questions", 0, 8, 0));
+        verify(chatWindows.save("yesterday", "Late last night", 1, 23, 59));
+        verify(chatWindows.save("six", "Six days back", 6, 12, 0));
+        verify(chatWindows.save("seven", "A week back", 7, 12, 0));
+        openWindow();
+        showing("today");
+        tryCompare(list(), "count", 5, 5000);
+
+        const headers = sections();
+        compare(headers.map(h => h.section), ["Today", "Yesterday", "Previous 7 days", "Older"]);
+        compare(headers[0].height, 26);
+        for (let i = 1; i < headers.length; ++i)
+            compare(headers[i].height, 42, headers[i].section);
+        const r = rows();
+        compare(r.map(x => x.title), ["Planning the week", "Morning questions", "Late last night", "Six days back",
+                                      "A week back"]);
+        for (let i = 0; i < r.length; ++i)
+            compare(r[i].height, 34);
+        compare(r[1].y - r[0].y, 34 + 2);
+        // The shown conversation's row is selected and current; content that fits has no fade.
+        verify(r[0].selected);
+        verify(!r[1].selected);
+        tryCompare(list(), "currentIndex", 0);
+        verify(!list().layer.enabled);
+
+        // A conversation with an answer, found in by the find bar, light and dark.
+        const streams = ask(chat.session, "What should the week hold?");
+        verify(chatFixture.finishAnswer(streams, "A plan for the week:\n\n- **Monday**: groceries and the "
+                                        + "dentist\n- **Wednesday**: the report\n- **Friday**: dinner with "
+                                        + "friends\n\nShall I add reminders for the week?"));
+        tryVerify(() => !chat.session.streaming, 5000);
+        pane().openFind();
+        tryVerify(() => pane().findBar.visible);
+        pane().findBar.field.text = "week";
+        wait(100);
+        verify(pixels.grab(w.contentItem, "chat_window_dark"));
+        verify(pixels.setTheme("orvanta-light"));
+        wait(100);
+        verify(pixels.grab(w.contentItem, "chat_window_light"));
+    }
+
+    function test_scrollFade() {
+        for (let i = 0; i < 30; ++i)
+            verify(chatWindows.save("many" + i, "Conversation " + i, 0, 8, i));
+        openWindow();
+        tryCompare(list(), "count", 30, 5000);
+        list().forceLayout();
+        tryVerify(() => list().contentHeight > list().height);
+        verify(list().layer.enabled);
+        list().contentY = list().originY;
+        compare(list().topFade, 0);
+        compare(list().bottomFade, 12);
+        list().contentY = list().originY + 5;
+        compare(list().topFade, 5);
+        list().contentY = list().originY + 12;
+        compare(list().topFade, 12);
+        list().contentY = list().originY + 40;
+        compare(list().topFade, 12);
+    }
+
+    function test_clickOnTheShownConversationOnlyFocuses() {
+        verify(chatWindows.save("one", "One"));
+        openWindow();
+        showing("one");
+        const session = chat.session;
+        const shown = pane();
+        list().forceActiveFocus();
+        const row = rows()[0];
+        mouseClick(row);
+        compare(chat.session, session);
+        compare(pane(), shown);
+        tryVerify(() => pane().composer.activeFocus);
+        compare(list().currentIndex, 0);
+        verify(row.selected);
+    }
+
+    function test_newChatLeavesNoCurrentRow() {
+        verify(chatWindows.save("one", "One"));
+        openWindow();
+        showing("one");
+        tryCompare(list(), "currentIndex", 0);
+        mouseClick(w.sidebar.newChatButton);
+        showing("");
+        tryCompare(list(), "currentIndex", -1);
+        verify(!rows()[0].selected);
+    }
+
+    function test_renameRow_data() {
+        const longTitle = "abcdefghij".repeat(15);
+        return [
+            { tag: "spaces only store nothing", input: "     ", stored: "Original" },
+            { tag: "150 characters store 100", input: longTitle, stored: longTitle.slice(0, 100) },
+        ];
+    }
+
+    function test_renameRow(data) {
+        verify(chatWindows.save("one", "Original"));
+        openWindow();
+        tryCompare(list(), "count", 1, 5000);
+        const row = rows()[0];
+        // The context menu opens on a right click; its "Rename…" starts the edit.
+        mouseClick(row, 20, 17, Qt.RightButton);
+        compare(w.sidebar.rowMenu.row, row);
+        w.sidebar.rowMenu.close();
+        compare(w.sidebar.rowMenu.itemAt(0).text, "Rename…");
+        w.sidebar.rowMenu.itemAt(0).triggered();
+        verify(row.titleEditor.editing);
+        const editor = findChild(row.titleEditor, "editor");
+        verify(editor);
+        editor.text = data.input;
+        key(Qt.Key_Return);
+        verify(!row.titleEditor.editing);
+        chatWindows.drain();
+        tryVerify(() => chatWindows.storedTitle("one") === data.stored, 5000);
+        tryCompare(rows()[0], "title", data.stored, 5000);
+    }
+
+    function test_tapOnASecondRowWhileTheFirstLoads() {
+        verify(chatWindows.save("first", "First", 0, 9, 0));
+        verify(chatWindows.save("second", "Second", 0, 8, 0));
+        openWindow();
+        showing("first");
+        mouseClick(w.sidebar.newChatButton);
+        showing("");
+        const r = rows();
+        mouseClick(r[0]);
+        verify(chat.loading);
+        compare(list().currentIndex, 0);
+        mouseClick(r[1]);
+        compare(list().currentIndex, 1);
+        showing("second");
+        chatWindows.drain();
+        compare(chat.session.conversationId, "second");
+        verify(!chat.loading);
+        verify(rows()[1].selected);
+        verify(!rows()[0].selected);
+    }
+}
