@@ -131,6 +131,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_qml.h"
 #include "server/scripts/file_actions.h"
+#include "server/scripts/intro_view_host.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/media_extension.h"
 #include "server/scripts/screenshot_service.h"
@@ -265,6 +266,7 @@ void registerQmlSingletons() {
   registerChatQmlTypes();
   registerChatWindowQmlTypes();
   registerOAuthQmlTypes();
+  registerIntroViewQmlType();
   registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();

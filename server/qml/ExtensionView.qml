@@ -19,8 +19,11 @@ Item {
             return listContent;
         case "grid":
             return gridContent;
+        case "detail":
+            return detailContent;
+        case "form":
+            return formContent;
         default:
-            // Details and forms have no page of their own yet: their slot stays empty.
             return null;
         }
     }
@@ -64,6 +67,27 @@ Item {
             function moveSectionUp() { return list.moveSectionUp(); }
             function moveSectionDown() { return list.moveSectionDown(); }
 
+            Component {
+                id: detailPane
+
+                DetailPanel {
+                    id: pane
+                    objectName: "extensionDetailPanel"
+
+                    readonly property string markdown: listItem.model ? listItem.model.detailMarkdown : ""
+
+                    hasContent: markdown !== ""
+                    metadata: listItem.model ? listItem.model.detailMetadata : []
+
+                    MarkdownText {
+                        objectName: "extensionDetailMarkdown"
+                        anchors.fill: parent
+                        topPadding: 6
+                        markdown: pane.markdown
+                    }
+                }
+            }
+
             GenericListView {
                 id: list
                 objectName: "extensionList"
@@ -85,8 +109,8 @@ Item {
                 emptyIcon: listItem.model && listItem.model.emptyIcon.valid === true
                            ? listItem.model.emptyIcon
                            : Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground)
-                // The detail pane comes with the markdown text; until then the list keeps its width.
-                detailVisible: false
+                detailComponent: detailPane
+                detailVisible: listItem.model ? listItem.model.isShowingDetail : false
 
                 delegate: Loader {
                     id: row
@@ -157,6 +181,28 @@ Item {
                 if (root.host)
                     root.host.onLoadMore();
             }
+        }
+    }
+
+    Component {
+        id: detailContent
+
+        MarkdownDetailView {
+            objectName: "extensionDetail"
+
+            markdown: root.host ? root.host.detailMarkdown : ""
+            metadata: root.host ? root.host.detailMetadata : []
+        }
+    }
+
+    Component {
+        id: formContent
+
+        ExtensionFormView {
+            objectName: "extensionForm"
+
+            host: root.host
+            formModel: root.host.formContent
         }
     }
 }

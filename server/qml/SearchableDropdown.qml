@@ -36,6 +36,8 @@ Item {
     readonly property alias trigger: trigger
 
     signal activated(var item)
+    // Each edit of the popup's filter field, with its whole text.
+    signal filterTextEdited(string text)
     signal popupClosed()
 
     function open() {
@@ -160,6 +162,14 @@ Item {
             onClosed: {
                 root._closedTime = root._clock();
                 root.popupClosed();
+            }
+        }
+
+        Connections {
+            target: popup._filterField
+
+            function onTextEdited() {
+                root.filterTextEdited(popup._filterField.text);
             }
         }
     }

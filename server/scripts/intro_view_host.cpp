@@ -6,6 +6,8 @@
 #include "server/launcher/actions.h"
 #include "server/markdown/markdown_showcase.h"
 
+#include <QQmlEngine>
+
 IntroViewHost::IntroViewHost(QString title, QString description, ImageURL icon, QString actionTitle, Callback callback)
     : m_centered(true), m_title(std::move(title)), m_description(std::move(description)), m_icon(std::move(icon)),
       m_actionTitle(std::move(actionTitle)), m_callback(std::move(callback)) {}
@@ -13,9 +15,12 @@ IntroViewHost::IntroViewHost(QString title, QString description, ImageURL icon, 
 IntroViewHost::IntroViewHost(const QString &markdown, ImageURL icon, QString actionTitle, Callback callback)
     : m_centered(false), m_icon(std::move(icon)), m_actionTitle(std::move(actionTitle)),
       m_callback(std::move(callback)) {
-  m_introMarkdown = QStringLiteral("![](%1)\n\n").arg(m_icon.toUrl().toString() +
-                                                      QStringLiteral("&raycast-width=50&raycast-height=50")) +
-                    markdown;
+  // The size hints join the icon's own query; an icon without one starts the query with them, or
+  // they would end up in its name.
+  const QUrl url = m_icon.toUrl();
+  const QChar joiner = url.hasQuery() ? u'&' : u'?';
+  m_introMarkdown =
+      QStringLiteral("![](%1%2raycast-width=50&raycast-height=50)\n\n").arg(url.toString(), joiner) + markdown;
 }
 
 void IntroViewHost::initialize() {
@@ -23,6 +28,10 @@ void IntroViewHost::initialize() {
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
   panel->addSection()->addAction(std::make_shared<StaticAction>(m_actionTitle, m_icon, m_callback));
   setActions(std::move(panel));
+}
+
+void registerIntroViewQmlType() {
+  qmlRegisterUncreatableType<IntroViewHost>("Orvanta", 1, 0, "IntroViewHost", QStringLiteral("Made by commands"));
 }
 
 QUrl IntroViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("IntroView")); }

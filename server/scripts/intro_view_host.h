@@ -57,3 +57,6 @@ class MarkdownShowcaseView : public IntroViewHost {
 public:
   MarkdownShowcaseView();
 };
+
+// Registers IntroViewHost with the QML module "Orvanta" 1.0; QML never creates one.
+void registerIntroViewQmlType();

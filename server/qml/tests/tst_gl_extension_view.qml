@@ -90,7 +90,9 @@ TestCase {
     function test_navigationFollowsTheContent_data() {
         return [
             { tag: "loading", root: "", moves: [false, false, false, false, false, false] },
-            { tag: "detail without a page", root: '{"$t":"detail","markdown":"m"}',
+            { tag: "detail", root: '{"$t":"detail","markdown":"m"}',
+              moves: [true, true, true, true, false, false] },
+            { tag: "form", root: '{"$t":"form","children":[{"$t":"text-field","id":"a"}]}',
               moves: [false, false, false, false, false, false] },
             { tag: "list", root: '{"$t":"list","children":[{"$t":"list-item","title":"a"},{"$t":"list-item","title":"b"}]}',
               moves: [true, true, true, true, false, false] },
@@ -107,7 +109,7 @@ TestCase {
         p.view.restoreFocus();
         compare([p.view.moveUp(), p.view.moveDown(), p.view.moveSectionUp(), p.view.moveSectionDown(),
                  p.view.moveLeft(), p.view.moveRight()], data.moves);
-        compare(p.view.content === null, data.tag === "loading" || data.tag === "detail without a page");
+        compare(p.view.content === null, data.tag === "loading");
     }
 
     function test_listRowsShowHeadersAndActiveItems() {

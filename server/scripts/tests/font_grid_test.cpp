@@ -201,6 +201,12 @@ TEST(IntroViewTest, CardRunsItsActionOnReturnAndPageLeadsWithIcon) {
   EXPECT_TRUE(page.title().isEmpty());
   EXPECT_EQ(page.introMarkdown(),
             QStringLiteral("![](%1&raycast-width=50&raycast-height=50)\n\n").arg(icon.toUrl().toString()));
+  // An icon without a query of its own gets one: the hints must not end up in its name.
+  const ImageURL file = ImageURL::local(QStringLiteral("/icons/store.png"));
+  ASSERT_FALSE(file.toUrl().hasQuery());
+  IntroViewHost filePage(QStringLiteral("Hi"), file, QStringLiteral("Go"), [] {});
+  EXPECT_EQ(filePage.introMarkdown(),
+            QStringLiteral("![](%1?raycast-width=50&raycast-height=50)\n\nHi").arg(file.toUrl().toString()));
 }
 
 TEST(IntroViewTest, MarkdownShowcaseClosesItself) {

@@ -1,0 +1,191 @@
+import QtQuick
+import Orvanta
+
+// The overlay that covers the launcher while an extension signs the user in with an OAuth
+// provider: the provider and one button that opens its sign-in page in the browser, then, once
+// the redirect came back, a short confirmation before the host uncovers the command. Back and
+// Escape give the sign-in up. The view follows the host's `success` and keeps nothing itself.
+FocusScope {
+    id: root
+
+    required property OAuthOverlayHost host
+    readonly property string _name: root.host ? root.host.providerName : ""
+    readonly property bool _success: root.host ? root.host.success : false
+    readonly property string _iconSource: root.host ? root.host.providerIconSource : ""
+    readonly property bool _hasIcon: root._iconSource !== ""
+    readonly property real _columnWidth: Math.min(350, body.width - 80)
+    readonly property alias continueButton: continueButton
+    readonly property alias promptColumn: prompt
+    readonly property alias successColumn: done
+
+    function _abort() {
+        if (root.host)
+            root.host.abort();
+    }
+
+    focus: true
+    Keys.onEscapePressed: root._abort()
+    Component.onCompleted: continueButton.forceActiveFocus()
+    // The continue button goes with the prompt: the overlay keeps the keys, so Escape still leaves.
+    // The window is shown again right after the change, so the focus is taken a turn later.
+    on_SuccessChanged: {
+        if (root._success)
+            Qt.callLater(root.forceActiveFocus);
+    }
+
+    Item {
+        id: header
+        objectName: "oauthHeader"
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 60
+
+        VelmButton {
+            objectName: "oauthBack"
+            anchors.left: parent.left
+            anchors.leftMargin: 15
+            anchors.verticalCenter: parent.verticalCenter
+            width: 25
+            height: 25
+            radius: 4
+            iconSource: Img.icon(BuiltinIcon.ArrowLeft)
+            accessibleName: qsTr("Back")
+            variant: "ghost"
+            onClicked: root._abort()
+        }
+    }
+
+    Rectangle {
+        id: divider
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 1
+        color: Theme.divider
+    }
+
+    Item {
+        id: body
+        objectName: "oauthBody"
+
+        anchors.top: divider.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        Column {
+            id: prompt
+            objectName: "oauthPrompt"
+
+            anchors.centerIn: parent
+            width: root._columnWidth
+            spacing: 20
+            visible: !root._success
+
+            VelmImage {
+                objectName: "oauthPromptIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 40
+                height: 40
+                visible: root._hasIcon
+                source: visible ? root._iconSource : ""
+            }
+
+            Text {
+                objectName: "oauthProviderName"
+                width: prompt.width
+                text: root._name
+                textFormat: Text.PlainText
+                color: Theme.foreground
+                font.pointSize: Theme.regularFontSize + 2
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            Text {
+                objectName: "oauthProviderDescription"
+                width: prompt.width
+                visible: text !== ""
+                text: root.host ? root.host.providerDescription : ""
+                textFormat: Text.PlainText
+                color: Theme.textMuted
+                font.pointSize: Theme.regularFontSize
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            VelmButton {
+                id: continueButton
+                objectName: "oauthContinue"
+
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: 34
+                horizontalPadding: 20
+                radius: 4
+                text: qsTr("Continue with %1").arg(root._name)
+                variant: "accent"
+                focus: true
+                onClicked: {
+                    if (root.host)
+                        root.host.openBrowser();
+                }
+            }
+        }
+
+        Column {
+            id: done
+            objectName: "oauthSuccess"
+
+            anchors.centerIn: parent
+            width: root._columnWidth
+            spacing: 20
+            visible: root._success
+
+            Row {
+                objectName: "oauthSuccessIcons"
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+
+                VelmImage {
+                    objectName: "oauthSuccessIcon"
+                    width: 40
+                    height: 40
+                    visible: root._hasIcon
+                    source: visible ? root._iconSource : ""
+                }
+
+                VelmImage {
+                    objectName: "oauthCheck"
+                    width: 40
+                    height: 40
+                    source: Img.icon(BuiltinIcon.CheckCircle).withFillColor(Theme.toastSuccess)
+                }
+            }
+
+            Text {
+                objectName: "oauthSuccessTitle"
+                width: done.width
+                text: qsTr("You're in!")
+                textFormat: Text.PlainText
+                color: Theme.foreground
+                font.pointSize: Theme.regularFontSize + 2
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Text {
+                objectName: "oauthSuccessText"
+                width: done.width
+                text: qsTr("Successfully connected to %1.\nBack to command in an instant...").arg(root._name)
+                textFormat: Text.PlainText
+                color: Theme.textMuted
+                font.pointSize: Theme.regularFontSize
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

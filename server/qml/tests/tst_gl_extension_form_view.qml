@@ -1,0 +1,384 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// ExtensionFormView inside ExtensionView, over real extension view hosts fed form renders: the
+// input of each row type, values as the inputs show them, what every edit, focus change and file
+// choice sends to the extension, the first-focus rule (also after a push and pop in the real
+// launcher window) and dropdown search. Sheets of a form with every row type
+// and an error, light and dark (artefacts/qml/extension_form_light.png and _dark).
+TestCase {
+    id: testCase
+
+    name: "ExtensionFormView"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 720
+
+    Component {
+        id: pageComponent
+        Rectangle {
+            property alias view: view
+            property ExtensionViewHost host: null
+            width: 700
+            height: 700
+            color: Theme.background
+            ExtensionView {
+                id: view
+                anchors.fill: parent
+                host: parent.host
+            }
+        }
+    }
+
+    Component {
+        id: windowComponent
+        LauncherWindow {}
+    }
+
+    function formRoot(children) {
+        return JSON.stringify({ "$t": "form", children: children });
+    }
+
+    function host(children) {
+        const h = viewHosts.pushExtensionHost();
+        viewHosts.render(h, formRoot(children));
+        return h;
+    }
+
+    function page(h) {
+        const p = createTemporaryObject(pageComponent, testCase, { host: h });
+        verify(p);
+        return p;
+    }
+
+    function formOf(p) {
+        const form = findChild(p.view, "extensionForm");
+        verify(form);
+        return form;
+    }
+
+    function rowOf(form, i) {
+        return form.rows.itemAt(i);
+    }
+
+    function inputOf(form, i) {
+        return rowOf(form, i).item.focusTarget;
+    }
+
+    // The focus rule runs one turn after a request, and the field takes the focus a turn later.
+    function settle() {
+        wait(0);
+        wait(0);
+        wait(0);
+    }
+
+    // Keys go to the active window; the launcher window of one test must not keep them.
+    function init() {
+        const own = testCase.Window.window;
+        own.requestActivate();
+        tryVerify(() => own.active);
+    }
+
+    function cleanup() {
+        Launcher.popToRoot();
+        viewHosts.clearSent();
+    }
+
+    readonly property var everyType: [
+        { "$t": "text-field", id: "name", title: "Name", placeholder: "Your name", onChange: "change-name",
+          onFocus: "focus-name", onBlur: "blur-name" },
+        { "$t": "password-field", id: "secret", title: "Secret", onChange: "change-secret",
+          onFocus: "focus-secret", onBlur: "blur-secret" },
+        { "$t": "text-area-field", id: "notes", title: "Notes", onChange: "change-notes",
+          onFocus: "focus-notes", onBlur: "blur-notes" },
+        { "$t": "checkbox-field", id: "agree", title: "Terms", label: "I agree", onChange: "change-agree",
+          onFocus: "focus-agree", onBlur: "blur-agree" },
+        { "$t": "dropdown-field", id: "fruit", title: "Fruit", value: "a", onChange: "change-fruit",
+          onFocus: "focus-fruit", onBlur: "blur-fruit",
+          children: [{ "$t": "dropdown-item", title: "Apple", value: "a" },
+                     { "$t": "dropdown-item", title: "Banana", value: "b" }] },
+        { "$t": "file-picker-field", id: "files", title: "Files", onChange: "change-files",
+          onFocus: "focus-files", onBlur: "blur-files" },
+        { "$t": "date-picker-field", id: "due", title: "Due", onChange: "change-due",
+          onFocus: "focus-due", onBlur: "blur-due" },
+        { "$t": "form-description", title: "About", text: "Fine print" },
+        { "$t": "separator" }
+    ]
+
+    function test_eachTypeHasItsInput() {
+        const p = page(host(everyType));
+        const form = formOf(p);
+        compare(form.rows.count, 9);
+        verify(inputOf(form, 0) instanceof FormTextInput);
+        verify(inputOf(form, 1) instanceof FormPasswordInput);
+        verify(inputOf(form, 2) instanceof FormTextArea);
+        verify(rowOf(form, 2).item.topAlignLabel);
+        verify(inputOf(form, 3) instanceof FormCheckbox);
+        compare(inputOf(form, 3).label, "I agree");
+        verify(inputOf(form, 4) instanceof SearchableDropdown);
+        verify(inputOf(form, 5) instanceof FormFilePicker);
+        verify(!rowOf(form, 5).item.topAlignLabel);
+        verify(inputOf(form, 6) instanceof FormDateInput);
+        verify(rowOf(form, 7).item instanceof FormField);
+        compare(rowOf(form, 7).item.focusTarget, null);
+        compare(findChild(rowOf(form, 7).item, "descriptionText").text, "Fine print");
+        verify(rowOf(form, 8).item instanceof FormSeparator);
+        compare(rowOf(form, 0).isField, true);
+        compare(rowOf(form, 7).isField, false);
+        compare(rowOf(form, 8).isField, false);
+        // A type this view does not know leaves its row without an input.
+        const row = rowOf(form, 0);
+        compare(row.componentFor("tagpicker"), null);
+        compare(row.componentFor(""), null);
+        for (const type of ["text", "password", "textarea", "checkbox", "dropdown", "filepicker", "datepicker",
+                            "description", "separator"])
+            verify(row.componentFor(type) !== null, type);
+    }
+
+    function test_valuesAsTheInputsShowThem_data() {
+        return [
+            { tag: "number", field: { "$t": "text-field", id: "n", value: 42, placeholder: "P" }, text: "42" },
+            { tag: "fraction", field: { "$t": "text-field", id: "n", value: 2.5 }, text: "2.5" },
+            { tag: "null", field: { "$t": "text-field", id: "n", value: null, placeholder: "P" }, text: "" },
+            { tag: "default value", field: { "$t": "text-field", id: "n", defaultValue: "d" }, text: "d" },
+            { tag: "date", field: { "$t": "date-picker-field", id: "d", value: "2024-05-01" }, text: "2024-05-01" },
+            { tag: "checkbox true", field: { "$t": "checkbox-field", id: "c", value: true }, checked: true },
+            { tag: "checkbox false", field: { "$t": "checkbox-field", id: "c", value: false }, checked: false },
+            { tag: "checkbox text true", field: { "$t": "checkbox-field", id: "c", value: "true" }, checked: false },
+            { tag: "checkbox one", field: { "$t": "checkbox-field", id: "c", value: 1 }, checked: false },
+        ];
+    }
+
+    function test_valuesAsTheInputsShowThem(data) {
+        const form = formOf(page(host([data.field])));
+        const input = inputOf(form, 0);
+        if (data.text !== undefined) {
+            compare(input.text, data.text);
+            if (data.field.placeholder !== undefined)
+                compare(input.placeholder, "P");
+        } else {
+            compare(input.checked, data.checked);
+        }
+    }
+
+    function test_dropdownAndFilePickerValues() {
+        const form = formOf(page(host([
+            { "$t": "dropdown-field", id: "f", value: "zzz", placeholder: "Pick one",
+              children: [{ "$t": "dropdown-item", title: "Apple", value: "a" }] },
+            { "$t": "file-picker-field", id: "p", value: null },
+            { "$t": "file-picker-field", id: "q", value: [], allowMultipleSelection: true, canChooseDirectories: true },
+            { "$t": "file-picker-field", id: "r", value: ["/tmp/a.txt"], canChooseFiles: false, canChooseDirectories: true }
+        ])));
+        const dropdown = inputOf(form, 0);
+        compare(dropdown.currentItem, null);
+        compare(findChild(dropdown, "label").text, "Pick one");
+
+        const none = inputOf(form, 1);
+        compare(none.selectedPaths.length, 0);
+        compare(none.canChooseFiles, true);
+        compare(none.canChooseDirectories, false);
+        compare(none.multiple, false);
+
+        const several = inputOf(form, 2);
+        compare(several.selectedPaths.length, 0);
+        compare(several.multiple, true);
+        verify(rowOf(form, 2).item.topAlignLabel);
+        compare(several.canChooseFiles, true);
+
+        const folders = inputOf(form, 3);
+        compare(folders.canChooseFiles, false);
+        compare(Array.from(folders.selectedPaths), ["/tmp/a.txt"]);
+    }
+
+    function test_everyEditReachesTheModel() {
+        const p = page(host(everyType));
+        const form = formOf(p);
+        settle();
+        viewHosts.clearSent();
+
+        inputOf(form, 0).forceActiveFocus();
+        keyClick("a");
+        inputOf(form, 1).forceActiveFocus();
+        keyClick("b");
+        inputOf(form, 2).forceActiveFocus();
+        keyClick("c");
+        inputOf(form, 3).forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        compare(inputOf(form, 3).checked, true);
+        keyClick(Qt.Key_Space);
+        compare(inputOf(form, 3).checked, false);
+
+        const dropdown = inputOf(form, 4);
+        dropdown.forceActiveFocus();
+        dropdown.open();
+        tryVerify(() => dropdown.popup.opened && dropdown.popup._filterField.activeFocus);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !dropdown.popup.visible);
+        compare(dropdown.currentItem.displayName, "Banana");
+
+        inputOf(form, 5).applyResult(["/tmp/one.txt"]);
+        inputOf(form, 6).forceActiveFocus();
+        keyClick("2");
+
+        const sent = viewHosts.sent;
+        const changes = sent.filter(s => s.startsWith("change-"));
+        compare(changes, [
+            'change-name ["a",1]',
+            'change-secret ["b",1]',
+            'change-notes ["c",1]',
+            'change-agree [true,1]',
+            'change-agree [false,2]',
+            'change-fruit ["b",1]',
+            'change-files [["/tmp/one.txt"]]',
+            'change-due ["2",1]',
+        ]);
+        compare(Array.from(inputOf(form, 5).selectedPaths), ["/tmp/one.txt"]);
+    }
+
+    function test_focusAndBlurReachTheModel() {
+        const form = formOf(page(host(everyType)));
+        settle();
+        viewHosts.clearSent();
+        for (const i of [0, 1, 2, 3, 4, 5, 6, 0])
+            inputOf(form, i).forceActiveFocus();
+        const events = viewHosts.sent.filter(s => s.startsWith("focus-") || s.startsWith("blur-"))
+                                     .map(s => s.split(" ")[0]);
+        // The first field had the focus from the first-focus rule; the file picker sends nothing.
+        compare(events, ["blur-name", "focus-secret", "blur-secret", "focus-notes", "blur-notes", "focus-agree",
+                         "blur-agree", "focus-fruit", "blur-fruit", "focus-due", "blur-due", "focus-name"]);
+    }
+
+    function test_firstFocus_data() {
+        return [
+            { tag: "first field", fields: [{ "$t": "form-description", text: "x" }, { "$t": "text-field", id: "a" },
+                                           { "$t": "text-field", id: "b" }], focused: 1 },
+            { tag: "several autoFocus", fields: [{ "$t": "text-field", id: "a" },
+                                                 { "$t": "text-field", id: "b", autoFocus: true },
+                                                 { "$t": "text-field", id: "c", autoFocus: true }], focused: 1 },
+            { tag: "autoFocus after a plain field", fields: [{ "$t": "checkbox-field", id: "a" },
+                                                            { "$t": "separator" },
+                                                            { "$t": "text-area-field", id: "b", autoFocus: true }],
+              focused: 2 },
+            { tag: "only text", fields: [{ "$t": "form-description", text: "x" }, { "$t": "separator" }], focused: -1 },
+        ];
+    }
+
+    function test_firstFocus(data) {
+        const form = formOf(page(host(data.fields)));
+        settle();
+        if (data.focused < 0) {
+            compare(form._autoFocusDone, false);
+            for (let i = 0; i < form.rows.count; ++i)
+                verify(!rowOf(form, i).item.activeFocus);
+            return;
+        }
+        tryVerify(() => inputOf(form, data.focused).activeFocus);
+        compare(form._autoFocusDone, true);
+    }
+
+    function test_anEmptyFormWaitsForTheNextRequest() {
+        const h = host([]);
+        const form = formOf(page(h));
+        settle();
+        compare(form._autoFocusDone, false);
+        // The fields come with a later render, none of them autoFocus: nothing moves the focus yet.
+        viewHosts.render(h, formRoot([{ "$t": "text-field", id: "a" }, { "$t": "text-field", id: "b" }]));
+        settle();
+        compare(form.rows.count, 2);
+        verify(!inputOf(form, 0).activeFocus);
+        compare(form._autoFocusDone, false);
+        form.restoreFocus();
+        settle();
+        tryVerify(() => inputOf(form, 0).activeFocus);
+        compare(form._autoFocusDone, true);
+    }
+
+    function test_reopeningAppliesTheRuleAgain() {
+        verify(configFixture.writeUserConfig("{}"));
+        const w = createTemporaryObject(windowComponent, testCase);
+        w.visible = true;
+        w.requestActivate();
+        tryVerify(() => w.active);
+        host([{ "$t": "text-field", id: "a" }, { "$t": "text-field", id: "b", autoFocus: true }]);
+        let form = null;
+        tryVerify(() => (form = findChild(w.contentItem, "extensionForm")) !== null);
+        tryVerify(() => inputOf(form, 1).activeFocus);
+        inputOf(form, 0).forceActiveFocus();
+        verify(inputOf(form, 0).activeFocus);
+
+        launcherFixture.pushView();
+        tryVerify(() => !inputOf(form, 0).activeFocus);
+        Launcher.goBack();
+        tryVerify(() => inputOf(form, 1).activeFocus);
+        verify(!inputOf(form, 0).activeFocus);
+    }
+
+    function test_aDescriptionNeverShowsErrorOrInfo() {
+        const form = formOf(page(host([{ "$t": "form-description", title: "About", text: "Fine print" },
+                                       { "$t": "text-field", id: "a", error: "Too short", info: "Help" }])));
+        const description = rowOf(form, 0).item;
+        compare(description.label, "About");
+        verify(!findChild(description, "errorRow").visible);
+        verify(!findChild(description, "infoRow").visible);
+        const field = rowOf(form, 1).item;
+        verify(findChild(field, "errorRow").visible);
+        compare(findChild(field, "errorText").text, "Too short");
+        verify(findChild(field, "infoRow").visible);
+        verify(inputOf(form, 1).hasError);
+    }
+
+    function test_dropdownSearch_data() {
+        return [
+            { tag: "with a search handler", handler: "search", sent: ['search ["k"]', 'search ["ki"]'] },
+            { tag: "without", handler: undefined, sent: [] },
+        ];
+    }
+
+    function test_dropdownSearch(data) {
+        const field = { "$t": "dropdown-field", id: "f",
+                        children: [{ "$t": "dropdown-item", title: "Kiwi", value: "k" },
+                                   { "$t": "dropdown-item", title: "Lime", value: "l" }] };
+        if (data.handler)
+            field.onSearchTextChange = data.handler;
+        const form = formOf(page(host([field])));
+        settle();
+        viewHosts.clearSent();
+        const dropdown = inputOf(form, 0);
+        dropdown.open();
+        tryVerify(() => dropdown.popup.opened && dropdown.popup._filterField.activeFocus);
+        keyClick("k");
+        keyClick("i");
+        compare(viewHosts.sent.filter(s => !s.startsWith("change")), data.sent);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !dropdown.popup.visible);
+    }
+
+    function test_sheets() {
+        const fields = [
+            { "$t": "text-field", id: "name", title: "Name", value: "Ada", info: "As on your badge" },
+            { "$t": "password-field", id: "secret", title: "Password", value: "hunter2", error: "Too short" },
+            { "$t": "text-area-field", id: "notes", title: "Notes", value: "First line\nSecond line" },
+            { "$t": "checkbox-field", id: "agree", title: "Terms", label: "I agree", value: true },
+            { "$t": "dropdown-field", id: "fruit", title: "Fruit", value: "b",
+              children: [{ "$t": "dropdown-item", title: "Apple", value: "a" },
+                         { "$t": "dropdown-item", title: "Banana", value: "b" }] },
+            { "$t": "separator" },
+            { "$t": "file-picker-field", id: "files", title: "Files", value: ["/home/ada/report.pdf"] },
+            { "$t": "date-picker-field", id: "due", title: "Due", value: "2024-05-01" },
+            { "$t": "form-description", title: "About", text: "Everything here stays on this computer." }
+        ];
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const p = page(host(fields));
+            settle();
+            waitForRendering(p);
+            verify(pixels.grab(p, "extension_form_" + theme));
+            p.destroy();
+            Launcher.popToRoot();
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+}

@@ -1,0 +1,216 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// MarkdownDetailView: which parts show and how wide, the navigation calls, the crash page as its
+// host hands it over, and the extension view's detail content and list detail pane over real
+// hosts fed detail and list renders. A sheet of a page with both parts, light and dark
+// (artefacts/qml/markdown_detail_light.png and _dark).
+TestCase {
+    id: testCase
+
+    name: "MarkdownDetailView"
+    when: windowShown
+    visible: true
+    width: 1040
+    height: 520
+
+    readonly property var twoRows: [
+        { type: "label", label: "Status", value: "Ready" },
+        { type: "label", label: "Owner", value: "Ada" }
+    ]
+
+    Component {
+        id: detailComponent
+        Rectangle {
+            property alias view: view
+            property alias markdown: view.markdown
+            property alias metadata: view.metadata
+            width: 1000
+            height: 480
+            color: Theme.background
+            MarkdownDetailView {
+                id: view
+                anchors.fill: parent
+                markdown: ""
+            }
+        }
+    }
+
+    Component {
+        id: bareComponent
+        MarkdownDetailView {
+            width: 1000
+            height: 480
+        }
+    }
+
+    Component {
+        id: extensionPage
+        Rectangle {
+            property alias view: view
+            property ExtensionViewHost host: null
+            width: 1000
+            height: 480
+            color: Theme.background
+            ExtensionView {
+                id: view
+                anchors.fill: parent
+                host: parent.host
+            }
+        }
+    }
+
+    function detail(markdown, metadata) {
+        const p = createTemporaryObject(detailComponent, testCase, { markdown: markdown, metadata: metadata });
+        verify(p);
+        waitForRendering(p);
+        return p;
+    }
+
+    function cleanup() {
+        Launcher.popToRoot();
+        viewHosts.clearSent();
+    }
+
+    function test_partsAndWidths_data() {
+        return [
+            { tag: "nothing", markdown: "", metadata: [], parts: [false, false, false] },
+            { tag: "markdown only", markdown: "# Hello", metadata: [], parts: [true, false, false], widths: [1000] },
+            { tag: "metadata only", markdown: "", metadata: twoRows, parts: [false, false, true], widths: [1000] },
+            { tag: "both", markdown: "# Hello", metadata: twoRows, parts: [true, true, true], widths: [599, 1, 400] },
+        ];
+    }
+
+    function test_partsAndWidths(data) {
+        const v = detail(data.markdown, data.metadata).view;
+        const parts = [v.markdownText, v.divider, v.metadataBar];
+        compare(parts.map(x => x.visible), data.parts);
+        const shown = parts.filter(x => x.visible);
+        compare(shown.map(x => Math.round(x.width)), data.widths ?? []);
+        if (data.tag === "both") {
+            compare(v.divider.x, v.markdownText.width);
+            compare(v.metadataBar.x, v.markdownText.width + 1);
+        }
+    }
+
+    function test_navigationScrollsTheDocument() {
+        const paragraphs = Array.from({ length: 80 }, (_, i) => "Paragraph " + (i + 1)).join("\n\n");
+        const v = detail(paragraphs, twoRows).view;
+        const flick = v.markdownText.view.documentView;
+        tryVerify(() => flick.contentHeight > flick.height);
+        verify(v.moveDown());
+        tryVerify(() => flick.contentY > 0);
+        const down = flick.contentY;
+        verify(v.moveSectionDown());
+        tryVerify(() => flick.contentY > down);
+        flick.cancelFlick();
+        const up = flick.contentY;
+        verify(v.moveUp());
+        tryVerify(() => flick.contentY < up);
+        verify(v.moveSectionUp());
+        // The metadata column stays where it is.
+        compare(v.metadataBar.flickable.contentY, 0);
+
+        // Without markdown the key is still the page's.
+        const bare = createTemporaryObject(bareComponent, testCase, { markdown: "", metadata: twoRows });
+        compare([bare.moveUp(), bare.moveDown(), bare.moveSectionUp(), bare.moveSectionDown()],
+                [true, true, true, true]);
+        verify(bare.moveLeft === undefined && bare.moveRight === undefined && bare.restoreFocus === undefined);
+    }
+
+    function test_theCrashPageShowsItsText() {
+        const props = extensionPages.crashPageProperties("\n  TypeError: x is undefined\n    at run (index.js:3)\n");
+        const v = createTemporaryObject(bareComponent, testCase, props);
+        verify(v);
+        verify(v.markdownText.visible);
+        verify(!v.metadataBar.visible);
+        compare(Math.round(v.markdownText.width), 1000);
+        verify(v.markdown.indexOf("TypeError: x is undefined") >= 0);
+        tryVerify(() => v.markdownText.markdownModel.rowCount() > 0);
+    }
+
+    function test_theExtensionViewShowsDetailRenders() {
+        const h = viewHosts.pushExtensionHost();
+        viewHosts.render(h, JSON.stringify({
+            "$t": "detail", markdown: "# Release notes",
+            children: [{ "$t": "metadata", children: [{ "$t": "metadata-label", title: "Version", text: "1.2" }] }]
+        }));
+        const p = createTemporaryObject(extensionPage, testCase, { host: h });
+        const d = findChild(p.view, "extensionDetail");
+        verify(d);
+        compare(d.markdown, "# Release notes");
+        compare(d.metadata.length, 1);
+        verify(d.divider.visible);
+        tryCompare(d.metadataBar, "width", 400);
+        compare([p.view.moveUp(), p.view.moveDown(), p.view.moveSectionUp(), p.view.moveSectionDown(),
+                 p.view.moveLeft(), p.view.moveRight()], [true, true, true, true, false, false]);
+
+        // A later detail render updates the same page.
+        viewHosts.render(h, JSON.stringify({ "$t": "detail", markdown: "# Updated" }));
+        compare(findChild(p.view, "extensionDetail"), d);
+        compare(d.markdown, "# Updated");
+        verify(!d.metadataBar.visible);
+        verify(!d.divider.visible);
+    }
+
+    function listWithDetail(showing, detail) {
+        return JSON.stringify({
+            "$t": "list", isShowingDetail: showing,
+            children: [{ "$t": "list-item", id: "a", title: "Apple", children: [detail] },
+                       { "$t": "list-item", id: "b", title: "Banana" }]
+        });
+    }
+
+    function test_theListDetailPane_data() {
+        const metadata = { "$t": "metadata", children: [{ "$t": "metadata-label", title: "Colour", text: "Red" }] };
+        return [
+            { tag: "markdown and metadata", showing: true,
+              detail: { "$t": "list-item-detail", markdown: "Crisp", children: [metadata] }, content: true, bar: true },
+            { tag: "metadata only", showing: true,
+              detail: { "$t": "list-item-detail", children: [metadata] }, content: false, bar: true },
+            { tag: "not showing", showing: false,
+              detail: { "$t": "list-item-detail", markdown: "Crisp", children: [metadata] }, pane: false },
+        ];
+    }
+
+    function test_theListDetailPane(data) {
+        const h = viewHosts.pushExtensionHost();
+        viewHosts.render(h, listWithDetail(data.showing, data.detail));
+        const p = createTemporaryObject(extensionPage, testCase, { host: h });
+        const list = findChild(p.view, "extensionList");
+        tryVerify(() => list.listView.currentIndex === 0);
+        if (data.pane === false) {
+            verify(findChild(p.view, "extensionDetailPanel") === null);
+            return;
+        }
+        let pane = null;
+        tryVerify(() => (pane = findChild(p.view, "extensionDetailPanel")) !== null);
+        compare(pane.hasContent, data.content);
+        compare(pane.bar.visible, data.bar);
+        const text = findChild(pane, "extensionDetailMarkdown");
+        verify(text);
+        compare(text.topPadding, 6);
+        compare(text.markdown, data.content ? "Crisp" : "");
+    }
+
+    function test_sheets() {
+        const markdown = "# Weather\n\nA **sunny** day with a light breeze.\n\n- Morning: 14 °C\n- Noon: 21 °C\n\n"
+                         + "```js\nconst forecast = await fetchForecast();\n```";
+        const metadata = [
+            { type: "label", label: "City", value: "Lisbon" },
+            { type: "label", label: "Humidity", value: "40 %" },
+            { type: "separator" },
+            { type: "link", label: "Source", value: "example.org", url: "https://example.org" }
+        ];
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const p = detail(markdown, metadata);
+            tryVerify(() => p.view.markdownText.markdownModel.rowCount() > 0);
+            waitForRendering(p);
+            verify(pixels.grab(p, "markdown_detail_" + theme));
+            p.destroy();
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtTest
+import Orvanta
+
+// OAuthOverlayView in the real launcher window: sign-ins start through the extension API's OAuth
+// service, which sets the host on the overlay controller, and end with the provider's redirect
+// sent as an "oauth" deep link through the router. What the overlay hides and focuses, Back and
+// Escape in both states, the success state and the return to the command once the host's 2000 ms
+// are up (elapsed by the test), replacement by a second request, and an unknown state. Sheets of
+// the prompt and the success state, light and dark (artefacts/qml/oauth_prompt_light.png,
+// oauth_success_light.png and the dark pair).
+TestCase {
+    id: testCase
+
+    name: "OAuthOverlayView"
+    when: windowShown
+
+    Component {
+        id: windowComponent
+        LauncherWindow {}
+    }
+
+    Component {
+        id: standaloneComponent
+        Rectangle {
+            property alias view: view
+            property OAuthOverlayHost host: null
+            width: 600
+            height: 400
+            color: Theme.background
+            OAuthOverlayView {
+                id: view
+                anchors.fill: parent
+                host: parent.host
+            }
+        }
+    }
+
+    property int stateCount: 0
+
+    // A state no earlier test used, so that no old request answers.
+    function nextState() {
+        return "st-" + (++stateCount);
+    }
+
+    function activeWindow() {
+        verify(configFixture.writeUserConfig("{}"));
+        const w = createTemporaryObject(windowComponent, testCase);
+        w.visible = true;
+        w.requestActivate();
+        tryVerify(() => w.active && find(w, "pageColumn").width > 0);
+        return w;
+    }
+
+    function find(w, name) {
+        return findChild(w.contentItem, name);
+    }
+
+    // The overlay view once the window loaded it for the current host.
+    function overlayOf(w) {
+        const loader = find(w, "overlayLoader");
+        tryVerify(() => loader.item !== null && loader.item.host === Launcher.overlayHost);
+        return loader.item;
+    }
+
+    // A command with a list view over the root, as a running extension would have.
+    function pushCommand() {
+        const h = viewHosts.pushExtensionHost();
+        viewHosts.render(h, JSON.stringify({ "$t": "list", children: [{ "$t": "list-item", title: "Repo" }] }));
+        launcherFixture.setSearchText("rep");
+        return h;
+    }
+
+    function cleanup() {
+        launcherFixture.setOverlayShown(false);
+        Launcher.popToRoot();
+        launcherFixture.setSearchText("");
+        viewHosts.clearSent();
+    }
+
+    function test_thePromptCoversTheWindow() {
+        const w = activeWindow();
+        pushCommand();
+        extensionPages.requestSignIn("GitHub", "Connect your repositories", "stars", nextState());
+        verify(Launcher.hasOverlay);
+        const o = overlayOf(w);
+        verify(!find(w, "pageColumn").visible);
+        verify(!find(w, "headerSlot").visible);
+        verify(!find(w, "statusBarSlot").visible);
+        verify(find(w, "overlayLoader").visible);
+        tryVerify(() => o.continueButton.activeFocus);
+        compare(o.continueButton.text, "Continue with GitHub");
+        verify(o.promptColumn.visible);
+        verify(!o.successColumn.visible);
+        verify(findChild(o, "oauthPromptIcon").visible);
+        compare(findChild(o, "oauthProviderDescription").text, "Connect your repositories");
+    }
+
+    function test_backAndEscapeLeave_data() {
+        return [
+            { tag: "Escape while asking", key: true, success: false },
+            { tag: "Back while asking", key: false, success: false },
+            { tag: "Escape in the success state", key: true, success: true },
+            { tag: "Back in the success state", key: false, success: true },
+        ];
+    }
+
+    function test_backAndEscapeLeave(data) {
+        const w = activeWindow();
+        pushCommand();
+        const state = nextState();
+        extensionPages.requestSignIn("GitHub", "", "", state);
+        let o = overlayOf(w);
+        if (data.success) {
+            verify(extensionPages.redirect(state, "the-code"));
+            tryVerify(() => o.successColumn.visible);
+            compare(extensionPages.successDelay(), 2000);
+            // The success state shows the window again; keys reach it once it is active.
+            w.requestActivate();
+            tryVerify(() => w.active);
+        }
+        tryVerify(() => o.activeFocus);
+        if (data.key)
+            keyClick(Qt.Key_Escape);
+        else
+            mouseClick(findChild(o, "oauthBack"));
+        tryVerify(() => !Launcher.hasOverlay);
+        verify(Launcher.atRoot);
+        compare(launcherFixture.searchText(), "");
+        verify(!extensionPages.waiting(state));
+        // The success state's return went with its host: the launcher stays at the root.
+        compare(extensionPages.successDelay(), -1);
+        verify(find(w, "pageColumn").visible);
+    }
+
+    function test_theRedirectSucceedsAndReturnsToTheCommand() {
+        const w = activeWindow();
+        const command = pushCommand();
+        const state = nextState();
+        extensionPages.requestSignIn("Linear", "Issues and projects", "stars", state);
+        const o = overlayOf(w);
+        verify(extensionPages.waiting(state));
+        verify(extensionPages.redirect(state, "code-1"));
+        verify(!extensionPages.waiting(state));
+        tryVerify(() => o.successColumn.visible);
+        verify(!o.promptColumn.visible);
+        compare(findChild(o, "oauthSuccessTitle").text, "You're in!");
+        compare(findChild(o, "oauthSuccessText").text,
+                "Successfully connected to Linear.\nBack to command in an instant...");
+        verify(findChild(o, "oauthSuccessIcon").visible);
+        verify(findChild(o, "oauthCheck").visible);
+        compare(extensionPages.successDelay(), 2000);
+
+        extensionPages.elapseSuccess();
+        tryVerify(() => !Launcher.hasOverlay);
+        verify(!Launcher.atRoot);
+        verify(find(w, "pageColumn").visible);
+        verify(find(w, "headerSlot").visible);
+        tryVerify(() => w.commandView instanceof ExtensionView && w.commandView.host === command);
+    }
+
+    function test_withoutIconOrDescription() {
+        const w = activeWindow();
+        const state = nextState();
+        extensionPages.requestSignIn("Acme", "", "", state);
+        const o = overlayOf(w);
+        verify(!findChild(o, "oauthPromptIcon").visible);
+        const name = findChild(o, "oauthProviderName");
+        verify(!findChild(o, "oauthProviderDescription").visible);
+        compare(name.y, 0);
+        compare(o.continueButton.y, name.y + name.height + 20);
+
+        verify(extensionPages.redirect(state, "c"));
+        tryVerify(() => o.successColumn.visible);
+        const icons = findChild(o, "oauthSuccessIcons");
+        verify(!findChild(o, "oauthSuccessIcon").visible);
+        compare(icons.width, 40);
+        compare(icons.x, (o.successColumn.width - 40) / 2);
+    }
+
+    function test_theColumnWidth_data() {
+        return [
+            { tag: "wide", width: 600, column: 350 },
+            { tag: "at 430", width: 430, column: 350 },
+            { tag: "narrow", width: 400, column: 320 },
+            { tag: "narrower", width: 300, column: 220 },
+        ];
+    }
+
+    function test_theColumnWidth(data) {
+        activeWindow();
+        extensionPages.requestSignIn("A provider with a rather long name that wraps", "", "", nextState());
+        tryVerify(() => Launcher.overlayHost !== null);
+        const p = createTemporaryObject(standaloneComponent, testCase, { host: Launcher.overlayHost, width: data.width });
+        const o = p.view;
+        compare(findChild(o, "oauthBody").width, data.width);
+        compare(o.promptColumn.width, data.column);
+        compare(o.successColumn.width, data.column);
+        const name = findChild(o, "oauthProviderName");
+        compare(name.width, data.column);
+        if (data.width < 430)
+            verify(name.lineCount > 1);
+    }
+
+    function test_aSecondRequestReplacesTheOverlay() {
+        const w = activeWindow();
+        const first = nextState();
+        extensionPages.requestSignIn("GitHub", "", "", first);
+        const firstHost = Launcher.overlayHost;
+        overlayOf(w);
+        const second = nextState();
+        extensionPages.requestSignIn("Slack", "Your workspace", "", second);
+        verify(Launcher.overlayHost !== firstHost);
+        const o = overlayOf(w);
+        compare(o.continueButton.text, "Continue with Slack");
+        verify(o.promptColumn.visible);
+        verify(!o.host.success);
+        tryVerify(() => o.continueButton.activeFocus);
+        verify(extensionPages.waiting(second));
+    }
+
+    function test_anUnknownStateChangesNothing() {
+        const w = activeWindow();
+        const state = nextState();
+        extensionPages.requestSignIn("GitHub", "", "", state);
+        const o = overlayOf(w);
+        const host = Launcher.overlayHost;
+        verify(extensionPages.redirect("nobody-waits", "c"));
+        wait(0);
+        compare(Launcher.overlayHost, host);
+        verify(o.promptColumn.visible);
+        verify(!o.host.success);
+        verify(extensionPages.waiting(state));
+        compare(extensionPages.successDelay(), -1);
+    }
+
+    function test_sheets() {
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const w = activeWindow();
+            const state = nextState();
+            extensionPages.requestSignIn("GitHub", "Connect your repositories and issues", "stars", state);
+            const o = overlayOf(w);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(w.contentItem, "oauth_prompt_" + theme));
+            verify(extensionPages.redirect(state, "code"));
+            tryVerify(() => o.successColumn.visible);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(w.contentItem, "oauth_success_" + theme));
+            launcherFixture.setOverlayShown(false);
+            w.destroy();
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+}
