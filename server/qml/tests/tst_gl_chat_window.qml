@@ -130,9 +130,10 @@ TestCase {
         verify(w.titleEditor.editing);
         const editor = findChild(w.titleEditor, "editor");
         verify(editor);
+        tryVerify(() => editor.activeFocus, 5000);
         editor.text = "Rome  in   May";
         key(Qt.Key_Return);
-        verify(!w.titleEditor.editing);
+        tryVerify(() => !w.titleEditor.editing, 5000);
         tryCompare(w, "title", "Rome in May — Orvanta", 5000);
         compare(chatWindows.storedTitle("trip"), "Rome in May");
 
@@ -398,9 +399,11 @@ TestCase {
         verify(row.titleEditor.editing);
         const editor = findChild(row.titleEditor, "editor");
         verify(editor);
+        // The editor takes the keyboard once the menu has let it go.
+        tryVerify(() => editor.activeFocus, 5000);
         editor.text = data.input;
         key(Qt.Key_Return);
-        verify(!row.titleEditor.editing);
+        tryVerify(() => !row.titleEditor.editing, 5000);
         chatWindows.drain();
         tryVerify(() => chatWindows.storedTitle("one") === data.stored, 5000);
         tryCompare(rows()[0], "title", data.stored, 5000);
