@@ -127,13 +127,22 @@ TEST(ChatWindow, AFailedDeletionIsShownInTheBanner) {
   EXPECT_EQ(window->session()->conversationId(), "a");
 }
 
+// The stored list may come back before or after the window has shown: the draft is typed first
+// here, so the answer always finds it.
 TEST(ChatWindow, ADraftKeepsTheNewChatWhenTheListArrives) {
   FrontWorld world;
+  ChatWindow *window = openWindow(world);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->session()->conversationId().isEmpty()) << "nothing stored yet";
   world.save("a", "Stored", 1000);
-  world.chat->open();
-  world.chat->currentSession()->setDraft("typing");
+  window->session()->setDraft("typing");
+  window->openMostRecent();
   world.drain();
-  EXPECT_TRUE(world.chat->currentSession()->conversationId().isEmpty());
+  EXPECT_TRUE(window->session()->conversationId().isEmpty());
+  // Without the draft the same answer opens the stored conversation.
+  window->session()->setDraft({});
+  window->openMostRecent();
+  ASSERT_TRUE(waitUntil([&] { return window->session()->conversationId() == "a"; }));
 }
 
 TEST(ChatWindow, ItsSettingsButtonOpensTheAIPage) {
