@@ -166,11 +166,18 @@ QImage renderBuiltinIcon(const QString &name, QSize size) {
   QSvgRenderer renderer(QStringLiteral(":icons/%1.svg").arg(name));
   if (!renderer.isValid())
     return {};
-  QImage image = transparentCanvas(size + QSize(4, 4));
+  // The largest size of the icon's own proportion that fits the box: a canvas of the whole box
+  // would give a wide box's picture the box's proportion, and whoever keeps the picture's aspect
+  // would draw the icon squashed into a band.
+  QSize drawn = size;
+  const QSize natural = renderer.defaultSize();
+  if (natural.isValid() && !natural.isEmpty() && size.isValid() && !size.isEmpty())
+    drawn = natural.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  QImage image = transparentCanvas(drawn + QSize(4, 4));
   QPainter painter(&image);
   setSmoothHints(painter);
   renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-  renderer.render(&painter, QRectF(2, 2, size.width(), size.height()));
+  renderer.render(&painter, QRectF(2, 2, drawn.width(), drawn.height()));
   return image;
 }
 

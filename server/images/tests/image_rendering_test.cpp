@@ -97,6 +97,22 @@ TEST(ImageRenderingTest, BuiltinIconHasATwoPixelTransparentBorder) {
   EXPECT_TRUE(renderBuiltinIcon(QStringLiteral("no-such-icon"), QSize(32, 32)).isNull());
 }
 
+TEST(ImageRenderingTest, BuiltinIconInAWideOrTallBoxKeepsItsOwnProportion) {
+  // The square icons fill the box's shorter side; the picture is not the box.
+  const struct {
+    QSize box;
+    QSize expected;
+  } cases[] = {
+      {{760, 336}, {340, 340}},
+      {{50, 200}, {54, 54}},
+      {{48, 48}, {52, 52}},
+  };
+  for (const auto &c : cases) {
+    const QImage image = renderBuiltinIcon(QStringLiteral("add-person"), c.box);
+    EXPECT_EQ(image.size(), c.expected) << c.box.width() << "x" << c.box.height();
+  }
+}
+
 TEST(ImageRenderingTest, WorkersRenderTheSameIconsAsTheGuiThread) {
   const QStringList names = {QStringLiteral("add-person"), QStringLiteral("folder"), QStringLiteral("check"),
                              QStringLiteral("bell")};

@@ -125,10 +125,11 @@ TestCase {
         let image = null;
         tryVerify(() => (image = findWith(v.markdownText.view, "requestedWidth")) !== null);
         compare([image.requestedWidth, image.requestedHeight], [50, 50]);
-        // The icon's own URL with the hints joined to its query: it loads, and is never wider than 50.
+        // The icon's own URL with the hints joined to its query: it loads square, 50 by 50.
         verify(image.source.startsWith("icon://") && image.source.endsWith("raycast-width=50&raycast-height=50"));
         tryCompare(image.picture, "status", VelmImage.Ready);
-        tryVerify(() => Math.round(image.frame.width) === 50);
+        tryVerify(() => Math.round(image.frame.width) === 50 && Math.round(image.frame.height) === 50,
+                  5000, "frame " + image.frame.width + "x" + image.frame.height);
     }
 
     function test_sheets() {
