@@ -49,8 +49,8 @@ Column {
         id: promptLabel
 
         width: root.width
-        visible: root.session.modelSelectorItems.length > 0
-        text: root.session.needsModel ? qsTr("Choose a model to start chatting.") : qsTr("What can I help with?")
+        visible: (root.session?.modelSelectorItems.length ?? 0) > 0
+        text: root.session?.needsModel ? qsTr("Choose a model to start chatting.") : qsTr("What can I help with?")
         textFormat: Text.PlainText
         color: Theme.textMuted
         font.family: Theme.fontFamily

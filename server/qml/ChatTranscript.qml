@@ -95,7 +95,7 @@ Item {
             id: documentView
 
             anchors.fill: parent
-            documentModel: root.session.documentModel
+            documentModel: root.session?.documentModel ?? null
             layoutKey: [Theme.fontFamily, Theme.monoFontFamily, Theme.regularFontSize, Theme.smallerFontSize,
                         root.compact, root.horizontalPadding, root.fontSize, root.lineHeight]
             followEnd: scrollController.following && !scrollController.paused
@@ -140,8 +140,8 @@ Item {
                 DocumentScope.row: index
                 width: documentView.width
                 imageActions: linkHandler
-                awaitingResponse: root.session.awaitingResponse
-                thinking: root.session.thinking
+                awaitingResponse: root.session?.awaitingResponse ?? false
+                thinking: root.session?.thinking ?? false
                 compact: root.compact
                 fontSize: root.fontSize
                 lineHeight: root.lineHeight
@@ -159,7 +159,8 @@ Item {
             }
 
             footer: Row {
-                readonly property bool shown: root.compact && !root.session.streaming
+                // A view that outlives its host's session shows no row.
+                readonly property bool shown: root.compact && !!root.session && !root.session.streaming
                                               && root.session.modelLabel.length > 0
 
                 objectName: "modelRow"
@@ -172,13 +173,13 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
-                    visible: root.session.modelIcon.valid
-                    source: root.session.modelIcon
+                    visible: root.session?.modelIcon.valid ?? false
+                    source: root.session?.modelIcon ?? ""
                 }
 
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.session.modelLabel
+                    text: root.session?.modelLabel ?? ""
                     textFormat: Text.PlainText
                     color: Config.withAlpha(Theme.foreground, 0.35)
                     font.family: Theme.fontFamily

@@ -1,9 +1,11 @@
 #include "server/qml/tests/chat_window_fixture.h"
 
 #include "server/ai/chat/chat_window.h"
+#include "server/ai/chat/quick_ai_view_host.h"
 #include "server/ai/conversation_store.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/launcher/navigation_controller.h"
 #include "server/qml/tests/chat_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -43,14 +45,33 @@ ChatWindowFixture::~ChatWindowFixture() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QObject *ChatWindowFixture::open() {
+void ChatWindowFixture::ensureController() {
   m_chat.ensureWorld();
   if (!m_controller) {
     m_controller = std::make_unique<ChatWindowController>(&m_launcher.launcher().context());
     m_launcher.launcher().context().chat = m_controller.get();
   }
+}
+
+QObject *ChatWindowFixture::open() {
+  ensureController();
   m_controller->open();
   return window();
+}
+
+void ChatWindowFixture::showLauncher() { m_launcher.launcher().nav().showWindow(); }
+
+bool ChatWindowFixture::launcherShown() const { return m_launcher.launcher().nav().isWindowVisible(); }
+
+QObject *ChatWindowFixture::openQuickAI(const QString &question, bool last) {
+  ensureController();
+  m_launcher.ensureRoot();
+  testsupport::HeadlessLauncher &launcher = m_launcher.launcher();
+  auto *host = new QuickAIViewHost(&launcher.services(), question);
+  host->setOpening(last);
+  launcher.nav().pushView(host); // the launcher's controller tells the host it was pushed
+  QQmlEngine::setObjectOwnership(host, QQmlEngine::CppOwnership);
+  return host;
 }
 
 QObject *ChatWindowFixture::window() const {

@@ -47,10 +47,20 @@ public:
   // A key typed into `window` as the system delivers it, so that its shortcuts see it.
   Q_INVOKABLE void key(QObject *window, int key, int modifiers = 0);
 
+  // A Quick AI view pushed on the launcher as the "Quick AI" command pushes it (sending
+  // `question` once shown, when not empty), or, with `last`, as "Open Last AI Chat" does; the
+  // chat window's controller exists, so "Open in AI Chat" has a window to go to. Its host.
+  Q_INVOKABLE QObject *openQuickAI(const QString &question = {}, bool last = false);
+  // The launcher controller's own window shown, as the hot key shows it, and whether it still is.
+  Q_INVOKABLE void showLauncher();
+  Q_INVOKABLE bool launcherShown() const;
+
   // The caption buttons the system reports for `window`: `width` pixels at its right end.
   Q_INVOKABLE void setCaptionButtons(QObject *window, int width);
 
 private:
+  void ensureController();
+
   ChatFixture &m_chat;
   LauncherFixture &m_launcher;
   std::unique_ptr<ChatWindowController> m_controller;

@@ -32,6 +32,7 @@
 #include "server/qml/tests/extension_pages_fixture.h"
 #include "server/qml/tests/form_model_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
+#include "server/qml/tests/hud_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/qml/tests/link_fixture.h"
 #include "server/qml/tests/list_detail_fixture.h"
@@ -253,6 +254,9 @@ public slots:
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
     engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));
+    auto *hud = new HudFixture(engine);
+    hud->enter(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("hudFixture"), hud);
   }
 
   // The launcher's windows and engine go while the application still exists.
