@@ -7,6 +7,7 @@
 #include "server/launcher/navigation_controller.h"
 
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/launcher/manual_hud_timer.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -28,27 +29,7 @@ signals:
 
 namespace {
 
-// A single-shot timer on a clock the test advances.
-class ManualHudTimer : public AbstractHudTimer {
-public:
-  void start(int intervalMs) override {
-    deadline = now + intervalMs;
-    starts.push_back(intervalMs);
-  }
-  void stop() override { deadline.reset(); }
-
-  void advance(int ms) {
-    now += ms;
-    if (deadline && *deadline <= now) {
-      deadline.reset();
-      timeout();
-    }
-  }
-
-  int now = 0;
-  std::optional<int> deadline;
-  std::vector<int> starts; // the interval of every start
-};
+using testsupport::ManualHudTimer;
 
 struct HudBench {
   HudBench() {

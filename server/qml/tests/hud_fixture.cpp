@@ -5,33 +5,10 @@
 #include "server/images/builtin_icons.h"
 #include "server/images/image_url.h"
 #include "server/launcher/hud_bridge.h"
-
-#include <optional>
-#include <vector>
-
-class HudFixture::Clock : public AbstractHudTimer {
-public:
-  void start(int intervalMs) override {
-    deadline = now + intervalMs;
-    intervals.push_back(intervalMs);
-  }
-  void stop() override { deadline.reset(); }
-
-  void advance(int ms) {
-    now += ms;
-    if (deadline && *deadline <= now) {
-      deadline.reset();
-      timeout();
-    }
-  }
-
-  int now = 0;
-  std::optional<int> deadline;
-  std::vector<int> intervals;
-};
+#include "tests/support/launcher/manual_hud_timer.h"
 
 HudFixture::HudFixture(QObject *parent) : QObject(parent) {
-  auto clock = std::make_unique<Clock>();
+  auto clock = std::make_unique<testsupport::ManualHudTimer>();
   m_clock = clock.get();
   m_bridge = std::make_unique<HudBridge>(nullptr, std::move(clock));
 }
@@ -54,8 +31,8 @@ void HudFixture::showDictation(QObject *session) {
 
 void HudFixture::advance(int ms) { m_clock->advance(ms); }
 
-int HudFixture::lastInterval() const { return m_clock->intervals.empty() ? 0 : m_clock->intervals.back(); }
+int HudFixture::lastInterval() const { return m_clock->starts.empty() ? 0 : m_clock->starts.back(); }
 
-int HudFixture::starts() const { return int(m_clock->intervals.size()); }
+int HudFixture::starts() const { return int(m_clock->starts.size()); }
 
 bool HudFixture::visible() const { return m_bridge->visible(); }

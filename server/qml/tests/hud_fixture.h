@@ -11,6 +11,9 @@
 
 class HudBridge;
 class QQmlEngine;
+namespace testsupport {
+class ManualHudTimer;
+}
 
 class HudFixture : public QObject {
   Q_OBJECT
@@ -34,8 +37,6 @@ public:
   Q_INVOKABLE bool visible() const;
 
 private:
-  class Clock;
-
-  Clock *m_clock = nullptr; // owned by the bridge
+  testsupport::ManualHudTimer *m_clock = nullptr; // owned by the bridge
   std::unique_ptr<HudBridge> m_bridge;
 };
