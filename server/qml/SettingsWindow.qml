@@ -15,7 +15,7 @@ Window {
     readonly property var extModel: Settings.extensionModel
     readonly property var corePages: ({
         "general": { title: qsTr("General"), component: emptyPage },
-        "appearance": { title: qsTr("Appearance"), component: emptyPage },
+        "appearance": { title: qsTr("Appearance"), component: appearancePage },
         "keybindings": { title: qsTr("Keybindings"), component: emptyPage },
         "advanced": { title: qsTr("Advanced"), component: advancedPage },
         "about": { title: qsTr("About"), component: aboutPage }
@@ -73,6 +73,11 @@ Window {
     Component {
         id: extensionPage
         Item {}
+    }
+
+    Component {
+        id: appearancePage
+        AppearanceSettingsPage {}
     }
 
     Component {

@@ -88,6 +88,17 @@ public:
     return true;
   }
 
+  // The system's colour scheme as the configuration sees it: "light", "dark", or "" for the
+  // platform's own.
+  Q_INVOKABLE void setColorScheme(const QString &scheme) {
+    if (scheme.isEmpty()) {
+      config::setColorSchemeSource({});
+      return;
+    }
+    const Qt::ColorScheme value = scheme == u"light" ? Qt::ColorScheme::Light : Qt::ColorScheme::Dark;
+    config::setColorSchemeSource([value] { return value; });
+  }
+
   // Where a test saves its screenshot `name`: the build folder's artefacts/qml.
   Q_INVOKABLE QString artefactPath(const QString &name) const {
     const QString folder = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/qml");

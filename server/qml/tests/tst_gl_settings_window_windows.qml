@@ -68,5 +68,15 @@ TestCase {
             verify(pixels.grab(w.contentItem, "settings_band_" + (extended ? "windows11" : "windows10") + "_"
                                                 + theme.split("-")[1]));
         }
+
+        // The Appearance page, whose rows differ between the two systems.
+        settingsFixture.opened.currentPage = "appearance";
+        for (const theme of ["orvanta-light", "orvanta-dark"]) {
+            verify(pixels.setTheme(theme));
+            tryVerify(() => findChild(w.contentItem, "windowGroup") !== null);
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(w.contentItem, "settings_appearance_" + (extended ? "windows11" : "windows10") + "_"
+                                                + theme.split("-")[1]));
+        }
     }
 }
