@@ -15,6 +15,11 @@ TEST(Translations, TheEnglishCatalogueHasTheSingulars) {
   EXPECT_EQ(items(1), "1 Item");
   EXPECT_EQ(items(2), "2 Items");
   EXPECT_EQ(items(0), "0 Items");
+  const auto characters = [](int n) {
+    return QCoreApplication::translate("LongTextPreferenceDialog", "%n character(s)", nullptr, n).toStdString();
+  };
+  EXPECT_EQ(characters(1), "1 character");
+  EXPECT_EQ(characters(4000), "4000 characters");
 }
 
 } // namespace

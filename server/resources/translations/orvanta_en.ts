@@ -11,4 +11,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>LongTextPreferenceDialog</name>
+    <message numerus="yes">
+        <source>%n character(s)</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>
