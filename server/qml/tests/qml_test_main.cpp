@@ -38,6 +38,7 @@
 #include "server/qml/tests/list_detail_fixture.h"
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
+#include "server/qml/tests/preference_form_fixture.h"
 #include "server/qml/tests/settings_fixture.h"
 #include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
@@ -260,7 +261,9 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("stores"), new StoreFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("detailLists"), new DetailListFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("listDetail"), new ListDetailFixture(*m_launcher, engine));
-    engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), new SettingsFixture(*m_launcher, engine));
+    auto *settings = new SettingsFixture(*m_launcher, engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), settings);
+    engine->rootContext()->setContextProperty(QStringLiteral("preferenceForms"), new PreferenceFormFixture(*settings, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("extensionPages"), new ExtensionPagesFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
