@@ -14,9 +14,9 @@ Window {
 
     readonly property var extModel: Settings.extensionModel
     readonly property var corePages: ({
-        "general": { title: qsTr("General"), component: emptyPage },
+        "general": { title: qsTr("General"), component: generalPage },
         "appearance": { title: qsTr("Appearance"), component: emptyPage },
-        "keybindings": { title: qsTr("Keybindings"), component: emptyPage },
+        "keybindings": { title: qsTr("Keybindings"), component: keybindingsPage },
         "advanced": { title: qsTr("Advanced"), component: advancedPage },
         "about": { title: qsTr("About"), component: aboutPage }
     })
@@ -73,6 +73,16 @@ Window {
     Component {
         id: extensionPage
         Item {}
+    }
+
+    Component {
+        id: generalPage
+        GeneralSettingsPage {}
+    }
+
+    Component {
+        id: keybindingsPage
+        ShortcutsSettingsPage {}
     }
 
     Component {

@@ -31,8 +31,14 @@ public:
   // Every file (not folder) below the profile's root, relative to it, sorted.
   QStringList files() const;
 
+  // A server started in this profile shows the first-run window; otherwise (the default) the
+  // profile's first server finds the onboarding completed, so that it shows only the launcher.
+  void keepFirstRun() { m_firstRun = true; }
+  bool firstRun() const { return m_firstRun; }
+
 private:
   QTemporaryDir m_root;
+  bool m_firstRun = false;
   std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
 
