@@ -102,7 +102,14 @@ OnboardingWindow::~OnboardingWindow() {
 
 QString OnboardingWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
 
-QString OnboardingWindow::sponsorUrl() { return repositoryUrl() + QStringLiteral("?sponsor=1"); }
+QString OnboardingWindow::sponsorUrl() {
+  // The sponsorship page of the repository's owner.
+  const QUrl repository(repositoryUrl());
+  const QString owner = repository.path().section(u'/', 1, 1);
+  QUrl sponsors = repository.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+  sponsors.setPath(QStringLiteral("/sponsors/") + owner);
+  return sponsors.toString();
+}
 
 QString OnboardingWindow::shortcutHelpUrl() {
   return QString::fromLatin1(LauncherWindow::kDocumentationUrl) + QStringLiteral("/faq#bind-a-launcher-shortcut");

@@ -136,6 +136,20 @@ TestCase {
         closeRecorder(keybinds);
     }
 
+    function test_recordHintWithoutAShortcut() {
+        launcherFixture.setKeybind("action.open", "");
+        const keybinds = page(keybindsComponent);
+        const row = rowNamed(keybinds, "Generic Open Action");
+        verify(findChild(row, "recordHint").visible);
+        verify(!findChild(row, "keybindKeycaps").visible);
+        verify(!findChild(rowNamed(keybinds, "Toggle action panel"), "recordHint").visible);
+        mouseClick(findChild(row, "keybindRowArea"));
+        tryVerify(() => keybinds.recorder.opened);
+        verify(!findChild(row, "recordHint").visible, "hidden while its row records");
+        closeRecorder(keybinds);
+        verify(findChild(row, "recordHint").visible);
+    }
+
     function test_secondRowClickClosesFirst() {
         const keybinds = page(keybindsComponent);
         const first = rowNamed(keybinds, "Toggle action panel");
