@@ -3,7 +3,6 @@
 #include "tests/support/program_runner.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -38,15 +37,6 @@ QProcessEnvironment displayEnvironment(const TempProfile &profile, ServerProcess
   return env;
 }
 
-// Unless the profile holds an onboarding state already, as after the first-run window's last step.
-void completeOnboarding(const TempProfile &profile) {
-  const QString state = profile.localAppData() + QStringLiteral("/orvanta/state");
-  QFile file(state + QStringLiteral("/onboarding.json"));
-  if (file.exists() || !QDir().mkpath(state) || !file.open(QIODevice::WriteOnly))
-    return;
-  file.write(R"({"version":1,"completedAt":"2026-01-01T00:00:00Z"})");
-}
-
 } // namespace
 
 ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments, Display display)
@@ -57,7 +47,7 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
     : m_profile(profile) {
   m_process.setProcessEnvironment(environment);
   if (!profile.firstRun())
-    completeOnboarding(profile);
+    profile.completeOnboarding();
   // An earlier server of the profile left its pid; signals must not go there.
   QFile::remove(pidFile());
   // The shell becomes the server, so the pid it writes is the server's (for signals from the
