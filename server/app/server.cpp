@@ -42,6 +42,7 @@
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/hotkeys/config_global_shortcuts.h"
+#include "server/hotkeys/global_shortcut_bridge.h"
 #include "server/images/image_qml.h"
 #include "server/images/favicon_service.h"
 #include "server/images/shortcut_inhibitor.h"
@@ -272,6 +273,7 @@ void registerQmlSingletons() {
   registerSnippetQmlTypes();
   registerPlatformQmlType();
   registerSettingsQmlTypes();
+  registerGlobalShortcutsQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   // QML uses the onboarding window's permissions object but never makes one.
   qmlRegisterAnonymousType<MacosPermissionService>("Orvanta", 1);

@@ -14,9 +14,9 @@ Window {
 
     readonly property var extModel: Settings.extensionModel
     readonly property var corePages: ({
-        "general": { title: qsTr("General"), component: emptyPage },
+        "general": { title: qsTr("General"), component: generalPage },
         "appearance": { title: qsTr("Appearance"), component: appearancePage },
-        "keybindings": { title: qsTr("Keybindings"), component: emptyPage },
+        "keybindings": { title: qsTr("Keybindings"), component: keybindingsPage },
         "advanced": { title: qsTr("Advanced"), component: advancedPage },
         "about": { title: qsTr("About"), component: aboutPage }
     })
@@ -64,20 +64,25 @@ Window {
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
     title: qsTr("Orvanta Settings")
 
-    // Pages not built yet show an empty area.
-    Component {
-        id: emptyPage
-        Item {}
-    }
-
+    // A provider's own page is not built yet: it shows an empty area.
     Component {
         id: extensionPage
         Item {}
     }
 
     Component {
+        id: generalPage
+        GeneralSettingsPage {}
+    }
+
+    Component {
         id: appearancePage
         AppearanceSettingsPage {}
+    }
+
+    Component {
+        id: keybindingsPage
+        ShortcutsSettingsPage {}
     }
 
     Component {

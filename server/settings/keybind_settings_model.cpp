@@ -1,7 +1,7 @@
 #include "server/settings/keybind_settings_model.h"
 
 #include "server/search/fuzzy_matcher.h"
-#include "server/settings/shortcut_conflict.h"
+#include "server/hotkeys/shortcut_conflict.h"
 
 #include <algorithm>
 

@@ -1,5 +1,8 @@
 #include "server/settings/onboarding_window.h"
 
+#include "build_info.h"
+#include "server/launcher/launcher_window.h"
+
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/application_context.h"
@@ -95,6 +98,21 @@ OnboardingWindow::~OnboardingWindow() {
   // The window and its bindings go before the objects they read.
   if (m_window)
     m_window->disconnect(this);
+}
+
+QString OnboardingWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
+
+QString OnboardingWindow::sponsorUrl() {
+  // The sponsorship page of the repository's owner.
+  const QUrl repository(repositoryUrl());
+  const QString owner = repository.path().section(u'/', 1, 1);
+  QUrl sponsors = repository.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+  sponsors.setPath(QStringLiteral("/sponsors/") + owner);
+  return sponsors.toString();
+}
+
+QString OnboardingWindow::shortcutHelpUrl() {
+  return QString::fromLatin1(LauncherWindow::kDocumentationUrl) + QStringLiteral("/faq#bind-a-launcher-shortcut");
 }
 
 std::filesystem::path OnboardingWindow::stateFilePath() { return core::stateDir() / "onboarding.json"; }

@@ -32,6 +32,10 @@ class OnboardingWindow : public QObject {
   Q_PROPERTY(bool loginItemEnabled READ loginItemEnabled WRITE setLoginItemEnabled NOTIFY loginItemEnabledChanged)
   Q_PROPERTY(bool loginItemSupported READ loginItemSupported CONSTANT)
   Q_PROPERTY(MacosPermissionService *permissions READ permissions CONSTANT)
+  // The pages the window's buttons open.
+  Q_PROPERTY(QString repositoryUrl READ repositoryUrl CONSTANT)
+  Q_PROPERTY(QString sponsorUrl READ sponsorUrl CONSTANT)
+  Q_PROPERTY(QString shortcutHelpUrl READ shortcutHelpUrl CONSTANT)
 
 public:
   // The onboarding version this program completes.
@@ -64,6 +68,10 @@ public:
   void setLoginItemEnabled(bool) {}
   bool loginItemSupported() const { return false; }
   MacosPermissionService *permissions() const { return m_permissions; }
+  static QString repositoryUrl();
+  static QString sponsorUrl();
+  // The documentation's answer on binding a key that opens the launcher.
+  static QString shortcutHelpUrl();
 
   // Null until loaded, and when the component made no window.
   QQuickWindow *window() const { return m_window; }

@@ -46,6 +46,8 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
                              const QProcessEnvironment &environment)
     : m_profile(profile) {
   m_process.setProcessEnvironment(environment);
+  if (!profile.firstRun())
+    profile.completeOnboarding();
   // An earlier server of the profile left its pid; signals must not go there.
   QFile::remove(pidFile());
   // The shell becomes the server, so the pid it writes is the server's (for signals from the

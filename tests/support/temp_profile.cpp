@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace testsupport {
@@ -45,6 +46,14 @@ TempProfile::~TempProfile() {
     else
       qunsetenv(name);
   }
+}
+
+void TempProfile::completeOnboarding() const {
+  const QString state = localAppData() + QStringLiteral("/orvanta/state");
+  QFile file(state + QStringLiteral("/onboarding.json"));
+  if (file.exists() || !QDir().mkpath(state) || !file.open(QIODevice::WriteOnly))
+    return;
+  file.write(R"({"version":1,"completedAt":"2026-01-01T00:00:00Z"})");
 }
 
 QString TempProfile::localAppData() const { return m_root.filePath(QStringLiteral("localappdata")); }

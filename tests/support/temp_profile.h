@@ -31,8 +31,18 @@ public:
   // Every file (not folder) below the profile's root, relative to it, sorted.
   QStringList files() const;
 
+  // A server started in this profile shows the first-run window; otherwise (the default) the
+  // profile's first server process finds the onboarding completed, so that it shows only the
+  // launcher.
+  void keepFirstRun() { m_firstRun = true; }
+  bool firstRun() const { return m_firstRun; }
+  // Records the onboarding as completed, as the first-run window's last step does, unless the
+  // profile holds an onboarding state already. For servers run inside the test's own process.
+  void completeOnboarding() const;
+
 private:
   QTemporaryDir m_root;
+  bool m_firstRun = false;
   std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
 

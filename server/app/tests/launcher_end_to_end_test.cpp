@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -377,6 +378,71 @@ TEST_F(LauncherEndToEnd, CtrlCommaOpensTheSettingsWindowWhoseChangesReachTheUser
   EXPECT_TRUE(testsupport::waitUntil([&] { return storedNotice() == QJsonValue(false); }, std::chrono::seconds(30)))
       << log();
   waitForRedraw(shown).save(artefactPath(QStringLiteral("settings_advanced.png")));
+}
+
+// The first-run window of a fresh profile, until its last step has been completed once.
+class OnboardingEndToEnd : public LauncherEndToEnd {
+protected:
+  const QString title = QStringLiteral("Welcome to Orvanta");
+
+  QString stateFile() const { return profile.localAppData() + "/orvanta/state/onboarding.json"; }
+
+  // Starts a server without the launcher shown and waits for its first-run window to have the
+  // keyboard; empty when it does not show.
+  QString startFirstRun(qsizetype starts) {
+    start(QStringLiteral("{}"));
+    EXPECT_TRUE(server->waitForLog("Orvanta server successfully started", starts)) << log();
+    QStringList windows;
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(title)).size() == 1; },
+                           std::chrono::seconds(60));
+    if (windows.size() != 1)
+      return {};
+    EXPECT_TRUE(waitForFocus(windows.front())) << "the first-run window takes the keyboard";
+    return windows.front();
+  }
+
+  // A second start: its log line, then a moment in which no first-run window shows.
+  bool restartShowsNoOnboarding(qsizetype starts) {
+    start(QStringLiteral("{}"));
+    EXPECT_TRUE(server->waitForLog("Orvanta server successfully started", starts)) << log();
+    return !testsupport::waitUntil([&] { return !xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(3));
+  }
+};
+
+TEST_F(OnboardingEndToEnd, ReturnThroughTheStepsRecordsCompletionOnce) {
+  profile.keepFirstRun();
+  const QString window = startFirstRun(1);
+  ASSERT_FALSE(window.isEmpty()) << log();
+  const QRect frame = geometry(window);
+  EXPECT_EQ(frame.size(), QSize(700, 480));
+  // Its first frame: the screen starts black.
+  const QImage screen = xvfb.screen();
+  QImage black(screen.size(), screen.format());
+  black.fill(Qt::black);
+  const QImage shown = waitForRedraw(black);
+  shown.save(artefactPath(QStringLiteral("onboarding_welcome.png")));
+  EXPECT_NE(shown.pixelColor(frame.center()), QColor(Qt::black)) << "the window draws its background";
+  for (int step = 0; step < 3; ++step)
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(30)))
+      << log();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(stateFile()); }, std::chrono::seconds(30)));
+  QFile file(stateFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\{"version":1,"completedAt":"[^"]+Z"\}$)")).match(text).hasMatch())
+      << text.toStdString();
+  EXPECT_TRUE(restartShowsNoOnboarding(2)) << "a completed onboarding does not come back";
+}
+
+TEST_F(OnboardingEndToEnd, EscapeHidesItWithoutRecordingAnything) {
+  profile.keepFirstRun();
+  ASSERT_FALSE(startFirstRun(1).isEmpty()) << log();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(30)))
+      << log();
+  EXPECT_FALSE(QFile::exists(stateFile()));
+  EXPECT_FALSE(startFirstRun(2).isEmpty()) << "the next start shows it again\n" << log();
 }
 
 // The sample desktop that `tools/dev run --sample-desktop` lays out: its programs are found by

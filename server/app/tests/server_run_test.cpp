@@ -140,6 +140,7 @@ void quitOnceRunning() { quitOnceStarted(); }
 
 TEST(ServerRun, ReturnsTheLoopsCodeAfterTearingDownInOrder) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   quitCode = 7;
   qAddPreRoutine(quitOnceRunning);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 7);
@@ -235,6 +236,7 @@ void typeTheToggleOnceStarted() {
 // the tray, which ends the run with its quit entry.
 TEST(ServerRun, AltSpaceTypedAnywhereTogglesTheLauncherAndTheTrayQuits) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   win32sim::resetInput();
   qAddPreRoutine(typeTheToggleOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
@@ -274,6 +276,7 @@ void recordProvidersOnceStarted() {
 
 TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   qAddPreRoutine(recordProvidersOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
   EXPECT_EQ(std::ranges::count(providerIds, "scripts"), 0);
@@ -282,6 +285,7 @@ TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) 
 
 TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ScriptExecutorView"); });
   qAddPreRoutine(recordProvidersOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
@@ -330,6 +334,7 @@ void quitApplicationOnceStarted() {
 
 TEST(ServerRun, TheWindowManagerSeesTheDesktopAndQuitClosesAnApplicationsWindows) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   win32sim::SimulatedDesktop::instance().reset();
   win32sim::addSimulatedProcess(4400, R"(C:\Apps\Notes.exe)");
   win32sim::addTopLevelWindow(kNotesWindow, {.title = "Notes - todo.txt", .className = "Notepad", .processId = 4400});
@@ -369,6 +374,7 @@ void recordSystemServicesOnceStarted() {
 
 TEST(ServerRun, TheMachinesServicesRunOnTheirWindowsBackends) {
   testsupport::TempProfile profile;
+  profile.completeOnboarding();
   win32sim::SimulatedDesktop::instance().reset();
   qAddPreRoutine(recordSystemServicesOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);

@@ -7,6 +7,7 @@
 #include "server/launcher/actions.h"
 #include "server/launcher/base_view.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/shortcut_recorder_panel.h"
 
 #include <QQmlEngine>
 
@@ -16,6 +17,25 @@ class BenchView : public ViewHostBase {
 public:
   QUrl qmlComponentUrl() const override { return {}; }
   QVariantMap qmlProperties() const override { return {}; }
+};
+
+// "Set Global Shortcut" as root items offer it: its page records a shortcut for one item.
+class BenchShortcutAction : public SubmenuAction {
+public:
+  BenchShortcutAction(QString current, std::function<void(const QString &)> changed)
+      : SubmenuAction(QStringLiteral("Set Global Shortcut"), ImageURL(BuiltinIcon::Keyboard)),
+        m_current(std::move(current)), m_changed(std::move(changed)) {}
+
+  ActionPanelView *createView(ApplicationContext *, QObject *parent) override {
+    auto *view = new ShortcutRecorderPanelView(QStringLiteral("Zephyr Notes"), ImageURL(BuiltinIcon::Hammer),
+                                               QStringLiteral("apps:zephyr"), m_current, parent);
+    view->setChangeCallback(m_changed);
+    return view;
+  }
+
+private:
+  QString m_current;
+  std::function<void(const QString &)> m_changed;
 };
 
 class BenchSubmenu : public ListSubmenuAction {
@@ -41,7 +61,13 @@ ActionControllerBench::ActionControllerBench(const QString &layout, QObject *par
   };
   auto state = std::make_unique<ActionPanelState>();
   state->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
-  if (layout == u"long") {
+  if (layout == u"shortcut" || layout == u"shortcut-set") {
+    ActionPanelSectionState *top = state->addSection();
+    top->addAction(std::make_shared<BenchShortcutAction>(
+        layout == u"shortcut-set" ? QStringLiteral("control+alt+Z") : QString(),
+        [this](const QString &text) { record(QStringLiteral("shortcut ") + text); }));
+    top->addAction(recorded(QStringLiteral("Open")));
+  } else if (layout == u"long") {
     for (const QString &name : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}) {
       ActionPanelSectionState *section = state->addSection(name);
       for (int i = 1; i <= (name == u"Third" ? 3 : 10); ++i)

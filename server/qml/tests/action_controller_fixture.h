@@ -22,6 +22,8 @@ public:
   // `layout` "basic": an untitled section [Open (icon, primary), Copy (Ctrl+C), Open with (a
   // submenu of Preview and Editor)] and "Danger" [Delete (danger, Ctrl+X)]. "long": sections
   // "First", "Second" and "Third" of 10, 10 and 3 actions named "<section> <n>".
+  // "shortcut" and "shortcut-set": "Set Global Shortcut" (a recorder page for an item without,
+  // or with, the shortcut control+alt+Z; a change runs as "shortcut <text>") and "Open".
   ActionControllerBench(const QString &layout, QObject *parent);
   ~ActionControllerBench() override;
 

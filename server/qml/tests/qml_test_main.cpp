@@ -39,6 +39,7 @@
 #include "server/qml/tests/list_model_fixture.h"
 #include "server/qml/tests/pixel_fixture.h"
 #include "server/qml/tests/preference_form_fixture.h"
+#include "server/qml/tests/recorder_fixture.h"
 #include "server/qml/tests/settings_fixture.h"
 #include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
@@ -265,6 +266,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("settingsFixture"), settings);
     engine->rootContext()->setContextProperty(QStringLiteral("preferenceForms"), new PreferenceFormFixture(*settings, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("extensionPages"), new ExtensionPagesFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("recorderFixture"), new RecorderFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
     engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));

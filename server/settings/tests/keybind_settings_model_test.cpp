@@ -4,7 +4,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/settings/keybind_settings_model.h"
-#include "server/settings/shortcut_conflict.h"
+#include "server/hotkeys/shortcut_conflict.h"
 #include "server/settings/tests/settings_fixtures.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
 
@@ -95,6 +95,10 @@ TEST(ShortcutConflict, TheChecksAnswerInTheirOrder) {
       {"toggle's own", {Qt::Key_Space, Qt::AltModifier}, u"toggle"_s, QString()},
       {"nameless global", {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier}, QString(),
        u"Already bound to \"clipboard.history\""_s},
+      // Stored, these would read back as another key.
+      {"unknown key", {Qt::Key_unknown, Qt::ControlModifier}, QString(), u"unsupported or invalid trigger"_s},
+      {"unnamed media key", {Qt::Key_VolumeUp, Qt::ControlModifier}, QString(), u"unsupported or invalid trigger"_s},
+      {"unknown key alone", {Qt::Key_unknown, Qt::NoModifier}, QString(), u"Modifier required"_s},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -164,6 +164,15 @@ TEST(OnboardingWindow, TheLoginItemStaysOff) {
   EXPECT_EQ(changed.count(), 0);
 }
 
+TEST(OnboardingWindow, ItsButtonsOpenPagesOfTheProject) {
+  EXPECT_TRUE(OnboardingWindow::repositoryUrl().startsWith(u"https://github.com/"_s));
+  const QUrl sponsors(OnboardingWindow::sponsorUrl());
+  EXPECT_EQ(sponsors.host(), u"github.com"_s);
+  EXPECT_EQ(sponsors.path(), u"/sponsors/"_s + QUrl(OnboardingWindow::repositoryUrl()).path().section(u'/', 1, 1));
+  EXPECT_TRUE(QUrl(OnboardingWindow::shortcutHelpUrl()).isValid());
+  EXPECT_TRUE(OnboardingWindow::shortcutHelpUrl().startsWith(u"https://"_s));
+}
+
 TEST(OnboardingWindow, ItsModelAndTheSettingsModelBothSeeAWrite) {
   OnboardingBench bench;
   OnboardingWindow onboarding(&bench.fixture.context(), testWindowUrl());

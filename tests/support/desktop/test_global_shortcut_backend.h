@@ -42,6 +42,9 @@ public:
   // A key-down of the registered id; held keys repeat it.
   void press(const QString &id) { emit shortcutActivated(id, ++m_clock); }
   void release(const QString &id) { emit shortcutReleased(id, ++m_clock); }
+  // A key event the hook takes in capture mode; reported whether or not capture mode is on, so a
+  // test can show that a recorder ignores it then.
+  void captureKey(int key, int modifiers, bool down) { emit keyCaptured(key, modifiers, down); }
   // A key release as the hook sees it: false when it was swallowed, true when it goes on to the
   // focused window.
   bool passKeyRelease(std::uint32_t virtualKey) { return m_suppressed.erase(virtualKey) == 0; }

@@ -1,4 +1,4 @@
-#include "server/settings/shortcut_conflict.h"
+#include "server/hotkeys/shortcut_conflict.h"
 
 #include "server/config/keybind_manager.h"
 #include "server/core/service_registry.h"
@@ -17,6 +17,11 @@ QString checkShortcutConflict(const Keyboard::Shortcut &shortcut, const QString 
   if (shortcut.modifiers == Qt::NoModifier && !isFunctionKey(shortcut.key) &&
       !Keyboard::modifierForKey(shortcut.key))
     return QCoreApplication::translate("shortcut-conflict", "Modifier required");
+
+  // A key without a name (the hook's Qt::Key_unknown for keypad and media keys) would be stored
+  // as "?" and read back as another key.
+  if (!Keyboard::keyName(shortcut.key) && !Keyboard::modifierForKey(shortcut.key))
+    return QCoreApplication::translate("WindowsGlobalShortcutBackend", "unsupported or invalid trigger");
 
   if (const std::optional<KeybindInfo> keybind = KeybindManager::instance()->findConflict(shortcut, excludeId))
     return QCoreApplication::translate("shortcut-conflict", "Already bound to \"%1\"").arg(keybind->title);

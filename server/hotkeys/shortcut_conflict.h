@@ -1,7 +1,8 @@
 // The one check a recorded shortcut passes before it is bound, shared by the keybinds page and
 // the recorder of global shortcuts. A shortcut needs a modifier unless it is a function key (or a
-// bare modifier key, still being held down while recording); it may not be taken by another
-// keybind, nor by another global shortcut. GUI thread only.
+// bare modifier key, still being held down while recording), a key whose text form reads back as
+// itself, and it may not be taken by another keybind, nor by another global shortcut. GUI thread
+// only.
 #pragma once
 
 #include "server/config/keyboard_shortcut.h"
