@@ -8,7 +8,8 @@ Item {
     id: root
 
     required property TranscribeViewHost host
-    // What is shown follows these two; tests may set them for states a dictation rarely reaches.
+    // What is shown follows these two. They stay writable, so that a state a dictation passes
+    // through rarely or only briefly can be held on screen.
     property bool _busy: root.host ? root.host.busy : true
     property string _error: root.host ? root.host.errorMessage : ""
     readonly property alias column: column
