@@ -174,6 +174,24 @@ TestCase {
         verify(lastLineVisible());
     }
 
+    function test_runAgainStartsFromTheTop() {
+        const host = open();
+        lines(host, 40);
+        verify(atEnd());
+        utilityViews.closeScriptInput(host);
+        tryVerify(() => !host.running, 5000, "the script ends with its input");
+        host.rerun();
+        verify(host.running);
+        tryVerify(() => testCase.view.textArea.length === 0, 3000, "the output is emptied");
+        wait(0);
+        compare(testCase.view.flick.contentY, testCase.view.minimumY);
+        testCase.written = 0;
+        lines(host, 2);
+        compare(testCase.view.flick.contentY, testCase.view.minimumY, "a short output again stays at the top");
+        lines(host, 40);
+        verify(atEnd(), "and following resumes");
+    }
+
     function test_movesAreFortyPixelsAndClamped() {
         const host = open();
         lines(host, 40);
