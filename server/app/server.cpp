@@ -133,6 +133,7 @@
 #include "server/root/root_qml.h"
 #include "server/scripts/file_actions.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/scripts/script_views_qml.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/media_extension.h"
 #include "server/scripts/screenshot_service.h"
@@ -268,6 +269,7 @@ void registerQmlSingletons() {
   registerChatWindowQmlTypes();
   registerOAuthQmlTypes();
   registerIntroViewQmlType();
+  registerScriptViewQmlTypes();
   registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();

@@ -277,8 +277,11 @@ void recordProvidersOnceStarted() {
 TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) {
   testsupport::TempProfile profile;
   profile.completeOnboarding();
+  // The module has the view: the test takes it away.
+  setViewComponentCheck([](const QString &name) { return name != QStringLiteral("ScriptExecutorView"); });
   qAddPreRoutine(recordProvidersOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
+  setViewComponentCheck({});
   EXPECT_EQ(std::ranges::count(providerIds, "scripts"), 0);
   EXPECT_EQ(scriptScans, 0);
 }

@@ -43,6 +43,7 @@
 #include "server/qml/tests/settings_fixture.h"
 #include "server/qml/tests/store_fixture.h"
 #include "server/qml/tests/theme_browser_fixture.h"
+#include "server/qml/tests/utility_views_fixture.h"
 #include "server/qml/tests/view_host_fixture.h"
 #include "server/qml/tests/window_frame_fixture.h"
 #include "server/themes/font_service.h"
@@ -267,6 +268,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("preferenceForms"), new PreferenceFormFixture(*settings, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("extensionPages"), new ExtensionPagesFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("recorderFixture"), new RecorderFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("utilityViews"), new UtilityViewsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
     engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));

@@ -1,0 +1,96 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta
+
+// A script's output as read-only, selectable rich text that wraps and scrolls vertically. The
+// text brings its own font, size and wrapping in its markup, so the area sets none of its own.
+// Every move goes through the viewport, which keeps the position inside the content.
+ScrollViewport {
+    id: root
+
+    property alias text: area.text
+    readonly property Flickable flick: scrollView.contentItem as Flickable
+    readonly property real contentHeight: root.flick ? root.flick.contentHeight : 0
+    readonly property alias textArea: area
+    readonly property alias scrollView: scrollView
+
+    readonly property bool _mirrored: LayoutMirroring.enabled
+
+    flickable: root.flick
+    verticalScrollBar: scrollBar
+
+    function moveUp() {
+        root.scrollTo(root.flick.contentY - 40);
+        return true;
+    }
+
+    function moveDown() {
+        root.scrollTo(root.flick.contentY + 40);
+        return true;
+    }
+
+    function moveSectionUp() { return root.moveUp(); }
+    function moveSectionDown() { return root.moveDown(); }
+
+    function focusText() {
+        area.forceActiveFocus();
+    }
+
+    function scrollToBottom() {
+        root.scrollTo(root.maximumY);
+    }
+
+    ScrollView {
+        id: scrollView
+        objectName: "outputScrollView"
+
+        anchors.fill: parent
+        contentWidth: width - leftPadding - rightPadding
+        contentHeight: area.implicitHeight
+
+        ScrollBar.vertical: VelmScrollBar {
+            id: scrollBar
+            objectName: "outputScrollBar"
+
+            parent: scrollView
+            x: root._mirrored ? 0 : scrollView.width - width
+            y: scrollView.topPadding
+            height: scrollView.availableHeight
+        }
+
+        // A plain text edit: a text area would scroll its flickable to the cursor whenever the
+        // text is replaced, and so throw away the reader's place with every chunk of output.
+        TextEdit {
+            id: area
+            objectName: "outputText"
+
+            width: scrollView.availableWidth
+            textFormat: TextEdit.RichText
+            color: Theme.foreground
+            readOnly: true
+            selectByMouse: true
+            selectionColor: Theme.accent
+            selectedTextColor: Theme.foreground
+            // At word boundaries; a word longer than the line breaks anywhere.
+            wrapMode: TextEdit.Wrap
+            topPadding: 12
+            bottomPadding: 12
+            leftPadding: 15
+            rightPadding: 15
+
+            onLinkActivated: link => LinkOpener.open(link)
+
+            HoverHandler {
+                cursorShape: area.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            }
+        }
+
+        // No overshoot past either end.
+        Component.onCompleted: (scrollView.contentItem as Flickable).boundsBehavior = Flickable.StopAtBounds
+    }
+
+    VelmWheelHandler {
+        target: root.flick
+    }
+}
