@@ -148,6 +148,10 @@ ColumnLayout {
                 }
 
                 VelmIconButton {
+                    id: deleteButton
+
+                    readonly property int fadeDuration: 120
+
                     objectName: "deleteButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -162,7 +166,7 @@ ColumnLayout {
 
                     Behavior on opacity {
                         NumberAnimation {
-                            duration: 120
+                            duration: deleteButton.fadeDuration
                         }
                     }
                 }

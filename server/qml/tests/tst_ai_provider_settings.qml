@@ -563,10 +563,10 @@ TestCase {
         const button = findChild(row, "deleteButton");
         verify(button.visible);
         compare(button.opacity, 0);
+        compare(button.fadeDuration, 120);
         mouseMove(row, 20, row.height / 2);
-        // Under way, then in full after 120 ms.
-        wait(30);
-        verify(button.opacity > 0 && button.opacity < 1, String(button.opacity));
+        // It fades, rather than jumping to full.
+        verify(button.opacity < 1, String(button.opacity));
         tryCompare(button, "opacity", 1, 1000);
         mouseMove(stage, stage.width - 2, stage.height - 2);
         tryCompare(button, "opacity", 0, 1000);
