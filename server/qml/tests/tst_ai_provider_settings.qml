@@ -280,8 +280,18 @@ TestCase {
         for (let i = 0; i < picker.items.length + 3; ++i)
             keyClick(Qt.Key_Down);
         compare(picker.selectedIndex, picker.items.length - 1);
+        // The steps scrolled just enough to keep the selected row in view.
+        const list = picker.list;
+        verify(list.contentHeight > list.height);
+        const last = findChild(list, "pickerRow_" + picker.items[picker.items.length - 1].type);
+        const bottom = last.mapToItem(list.contentItem, 0, last.height).y;
+        verify(list.contentY > 0);
+        verify(bottom <= list.contentY + list.height + 0.5, bottom + " " + list.contentY);
         keyClick(Qt.Key_Up);
         compare(picker.selectedIndex, picker.items.length - 2);
+        const before = list.contentY;
+        keyClick(Qt.Key_Up);
+        compare(list.contentY, before);
     }
 
     function test_pickerTypingReselectsTheFirst() {
