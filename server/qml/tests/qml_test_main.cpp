@@ -22,6 +22,7 @@
 #include "server/root/root_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
+#include "server/qml/tests/ai_providers_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
 #include "server/qml/tests/chat_fixture.h"
 #include "server/qml/tests/chat_window_fixture.h"
@@ -269,6 +270,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("extensionPages"), new ExtensionPagesFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("recorderFixture"), new RecorderFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("utilityViews"), new UtilityViewsFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("aiProviders"), new AiProvidersFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
     engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));
