@@ -17,6 +17,8 @@
 #include "server/launcher/section_list_model.h"
 #include "server/launcher/view_components.h"
 #include "server/platform/windows/windows_paste_service.h"
+#include "server/root/command_root_item.h"
+#include "server/root/root_item_manager.h"
 #include "server/scripts/intro_view_host.h"
 #include "tests/support/wait_until.h"
 
@@ -464,6 +466,31 @@ TEST(DictationExtension, PreferenceValuesReachTheService) {
   DictationExtension detached(nullptr);
   detached.applyPreferenceValues(dictationValues(R"({"model":"none"})"));
   EXPECT_TRUE(w.service().preferences().model.has_value()) << "an extension without the service changes nothing";
+}
+
+// As start-up registers it: the stored values reach the service at once, and each change of the
+// configuration again.
+TEST(DictationExtension, StoredValuesReachTheServiceFromRegistrationOn) {
+  ViewsWorld w;
+  config::Manager &config = *w.world->registry.config();
+  const auto store = [&config](const char *model) {
+    return config.updateUser([model](config::PartialConfig &user) {
+      auto &providers = user.providers ? *user.providers : user.providers.emplace();
+      auto &entry = providers["dictation"];
+      auto &values = entry.preferences ? *entry.preferences : entry.preferences.emplace();
+      values["model"] = std::string(model);
+    });
+  };
+  ASSERT_TRUE(store("p:a:b"));
+  RootItemManager manager(config, nullptr);
+  manager.addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<DictationExtension>(&w.service())));
+  ASSERT_TRUE(w.service().preferences().model.has_value());
+  EXPECT_EQ(w.service().preferences().model->model, "a:b");
+  EXPECT_EQ(w.service().modelStatus(), DictationModelStatus::Ready);
+
+  ASSERT_TRUE(store("none"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !w.service().preferences().model.has_value(); }));
+  EXPECT_EQ(w.service().modelStatus(), DictationModelStatus::NotConfigured);
 }
 
 TEST(DictationExtension, StylesCommandsWithoutALanguageModelLeadToTheProviders) {
