@@ -6,6 +6,7 @@
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_power_manager.h"
+#include "server/dictation/views/dictation_extension.h"
 #include "server/extensions/core/developer_extension.h"
 #include "server/extensions/core/orvanta_extension.h"
 #include "server/extensions/store/raycast_compat_extension.h"
@@ -40,6 +41,7 @@ std::vector<std::shared_ptr<AbstractCommandRepository>> makeBuiltinExtensions(Se
     extensions.push_back(std::make_shared<ScreenshotsExtension>());
   extensions.push_back(std::make_shared<DeveloperExtension>());
   extensions.push_back(std::make_shared<SnippetExtension>(registry.snippetService()));
+  extensions.push_back(std::make_shared<DictationExtension>(registry.dictation()));
   extensions.push_back(std::make_shared<AiExtension>());
   extensions.push_back(std::make_shared<MediaExtension>());
   return extensions;

@@ -24,6 +24,7 @@
 #include "server/core/platform_capabilities.h"
 #include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
+#include "server/dictation/views/dictation_views_qml.h"
 #include "server/desktop/abstract_power_manager.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/desktop/media_control.h"
@@ -273,6 +274,7 @@ void registerQmlSingletons() {
   registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();
+  registerDictationViewsQmlTypes();
   registerPlatformQmlType();
   registerSettingsQmlTypes();
   registerGlobalShortcutsQmlType();
@@ -717,22 +719,11 @@ private:
     m_registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *m_registry.rootItemManager()));
   }
 
-  // Dictation over the AI service and its local provider. Its settings are the dictation
-  // preferences as stored in the configuration, applied now and at each change of it.
+  // Dictation over the AI service and its local provider. Its settings come from the dictation
+  // extension's preference hook, from the registration of its root provider on.
   void registerDictation() {
     m_registry.setDictation(std::make_unique<DictationService>(core::dataDir(), *m_registry.ai(),
                                                                m_registry.mediaControl(), m_registry));
-    DictationService *dictation = m_registry.dictation();
-    config::Manager *config = m_registry.config();
-    const auto apply = [dictation](const config::ConfigValue &value) {
-      PreferenceValues values;
-      if (const auto entry = value.providers.find("dictation"); entry != value.providers.end() && entry->second.preferences)
-        values = *entry->second.preferences;
-      dictation->setPreferences(dictationSettingsFrom(parsePreferences<DictationPreferences>(values)));
-    };
-    apply(config->value());
-    QObject::connect(config, &config::Manager::configChanged, dictation,
-                     [apply](const config::ConfigValue &next, const config::ConfigValue &) { apply(next); });
   }
 
   // Windows has no backend for the attached window material and shortcut inhibitor: its windows

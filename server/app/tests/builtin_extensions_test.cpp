@@ -171,6 +171,13 @@ const std::vector<std::string> kCatalogue = {
     R"(snippets | Snippets | Text expansion and snippet management | snippets on orange | preferences enabled undo)",
     R"(  snippets:create | Create Snippet |  | snippets on orange badge plus | view)",
     R"(  snippets:manage | Manage Snippets |  | snippets on orange | view)",
+    R"(dictation | Dictation |  | microphone on blue | preferences model language sound dictationAction)",
+    R"(  dictation:dictate | Dictate |  | microphone on blue | no-view | keywords transcribe)",
+    R"(  dictation:vocab | Vocabulary |  | book-antique on blue | view)",
+    R"(  dictation:add-vocab | Add Word to Vocabulary |  | book-antique on blue badge plus | view)",
+    R"(  dictation:history | Dictation History |  | microphone on blue badge magnifying-glass | view)",
+    R"(  dictation:styles | Manage Dictation Styles | Have AI rewrite what you dictate, with a different style for each app. | wand on blue | view | keywords rewrite, tone, prompt)",
+    R"(  dictation:create-style | Create Dictation Style |  | wand on blue badge plus | view | keywords rewrite, tone, prompt)",
     R"(ai | AI |  | stars on accent | preferences providers defaultModel instructions enableTools)",
     R"(  ai:quick | Quick AI |  | stars on accent | view | keywords ask, chat | fallback)",
     R"(  ai:chat | AI Chat | Open your AI conversations in a dedicated window. | speech-bubble-active on accent | no-view | keywords chat, conversation, window)",
@@ -213,8 +220,8 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
     CatalogueWorld world;
     EXPECT_EQ(ids(makeBuiltinExtensions(world.registry)),
               (std::vector<std::string>{"clipboard", "files", "power", "browser-extension", "raycast-compat", "core", "calculator",
-                                        "manage-shortcuts", "wm", "theme", "font", "developer", "snippets", "ai",
-                                        "media"}));
+                                        "manage-shortcuts", "wm", "theme", "font", "developer", "snippets", "dictation",
+                                        "ai", "media"}));
   }
   {
     SCOPED_TRACE("with one, screenshots sits between font and developer");
@@ -244,7 +251,7 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
     ServiceRegistry registry;
     const std::vector<std::string> listed = ids(makeBuiltinExtensions(registry));
     EXPECT_EQ(std::ranges::count(listed, "power"), 0);
-    EXPECT_EQ(listed.size(), 14u);
+    EXPECT_EQ(listed.size(), 15u);
   }
 }
 
@@ -265,7 +272,8 @@ TEST(BuiltinExtensions, OnlyThePairIsUnique) {
       ++count;
     }
   EXPECT_EQ(unique.size(), count);
-  // "history" of the calculator and of dictation join once their views exist.
+  // "history" of the calculator joins once its view exists.
+  EXPECT_EQ(shortIds.count("history"), 2u);
   EXPECT_EQ(shortIds.count("create"), 3u);
   EXPECT_EQ(shortIds.count("browse"), 2u);
   EXPECT_EQ(shortIds.count("store"), 2u);

@@ -1,0 +1,42 @@
+// The dictation history as a launcher list: one row per dictation, newest first, its text cut to
+// one short line; the detail pane shows the whole text literally with when it was dictated, how
+// long it took, its words, its language and the style or snippet that shaped it. Each row copies,
+// pastes or removes its dictation, copies the transcript a rewrite replaced, and clears the whole
+// history after a confirmation. The list follows the history store while it is open.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/dictation/dictation_history.h"
+#include "server/launcher/mono_list_view_host.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DictationHistory;
+
+class DictationHistoryViewHost : public MonoListViewHost<DictationHistory::Entry> {
+public:
+  // Longer titles are cut to kTitleLimit - 1 characters and an ellipsis.
+  static constexpr qsizetype kTitleLimit = 80;
+
+  void setupView() override;
+  bool showsDetail() const override { return true; }
+  std::optional<Detail> detailFor(const DictationHistory::Entry &entry) const override;
+
+  QString title(const DictationHistory::Entry &entry) const override;
+  QString id(const DictationHistory::Entry &entry) const override;
+  ImageURL icon(const DictationHistory::Entry &entry) const override;
+  std::unique_ptr<ActionPanelState> buildActionPanel(const DictationHistory::Entry &entry) override;
+  fuzzy::Match match(const DictationHistory::Entry &entry, const fzf::Query &query,
+                     fzf::Matcher &matcher) const override;
+
+  // "mm:ss", minutes growing past two digits for very long dictations.
+  static QString durationText(std::uint64_t durationMs);
+
+private:
+  DictationHistory *history() const;
+  void reload();
+};
