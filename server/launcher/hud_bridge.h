@@ -43,7 +43,9 @@ class HudBridge : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY contentChanged FINAL)
   Q_PROPERTY(ImageUrl icon READ icon NOTIFY contentChanged FINAL)
   Q_PROPERTY(bool hasIcon READ hasIcon NOTIFY contentChanged FINAL)
-  Q_PROPERTY(DictationSession *dictation READ dictation NOTIFY dictationChanged FINAL)
+  // As a plain object: this layer knows the session's class only by name, and QML reads its
+  // properties and calls accept() and cancel() through its meta-object.
+  Q_PROPERTY(QObject *dictation READ dictationObject NOTIFY dictationChanged FINAL)
 
 public:
   static constexpr int kNoticeMs = 1500;
@@ -56,6 +58,7 @@ public:
   ImageUrl icon() const { return ImageUrl(m_icon); }
   bool hasIcon() const { return m_icon.isValid(); }
   DictationSession *dictation() const;
+  QObject *dictationObject() const { return m_dictation.data(); }
   QQuickWindow *window() const;
 
 public slots:

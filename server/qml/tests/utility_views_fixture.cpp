@@ -172,16 +172,38 @@ void UtilityViewsFixture::answerScreenshots(const QVariantList &shots) {
   m_provider->answer(result);
 }
 
+bool UtilityViewsFixture::ensureDictation() {
+  if (m_dictation)
+    return true;
+  if (!dictationtest::microphone().started()) {
+    qWarning().noquote() << "UtilityViewsFixture: no microphone:" << dictationtest::microphone().error();
+    return false;
+  }
+  m_dictation = std::make_unique<dictationtest::DictationWorld>();
+  m_dictation->configure();
+  return true;
+}
+
+QObject *UtilityViewsFixture::startHudDictation() {
+  if (!ensureDictation())
+    return nullptr;
+  return m_dictation->start(DictationAction::Copy);
+}
+
+bool UtilityViewsFixture::speakInto(QObject *session, int samples, double value) {
+  auto *dictation = qobject_cast<DictationSession *>(session);
+  return m_dictation && dictation && m_dictation->speak(*dictation, std::size_t(samples), float(value));
+}
+
+void UtilityViewsFixture::stopSession(QObject *session) {
+  if (auto *dictation = qobject_cast<DictationSession *>(session))
+    dictation->accept();
+}
+
 QObject *UtilityViewsFixture::startDictation() {
   m_launcher.ensureRoot();
-  if (!m_dictation) {
-    if (!dictationtest::microphone().started()) {
-      qWarning().noquote() << "UtilityViewsFixture: no microphone:" << dictationtest::microphone().error();
-      return nullptr;
-    }
-    m_dictation = std::make_unique<dictationtest::DictationWorld>();
-    m_dictation->configure();
-  }
+  if (!ensureDictation())
+    return nullptr;
   DictationSession *session = m_dictation->start(DictationAction::Copy);
   if (!session)
     return nullptr;

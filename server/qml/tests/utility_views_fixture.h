@@ -59,10 +59,16 @@ public:
   Q_INVOKABLE void setDictationClock(int ms);
   // Stops the recording (the view's action); the speech provider then waits for an answer.
   Q_INVOKABLE void stopDictation(QObject *host);
+  // A dictation started for the HUD, with no view; its session.
+  Q_INVOKABLE QObject *startHudDictation();
+  Q_INVOKABLE bool speakInto(QObject *session, int samples, double value);
+  // The stop button's call.
+  Q_INVOKABLE void stopSession(QObject *session);
   // Answers the latest transcription with this text, or fails it when `error` is set.
   Q_INVOKABLE bool answerTranscription(const QString &text, const QString &error = {});
 
 private:
+  bool ensureDictation();
   void pushAndStart(QObject *host);
 
   LauncherFixture &m_launcher;
