@@ -123,6 +123,8 @@ ColumnLayout {
                 case "filepicker":
                 case "directorypicker": return filepickerComp;
                 case "apppicker": return host.multiple ? appsComp : appComp;
+                // Chosen once per row: a later change of the platform's answer adds or removes none.
+                case "shortcut": return Platform.supports("globalShortcuts") ? shortcutComp : null;
                 case "custom": return customComp;
                 default: return null;
                 }
@@ -306,6 +308,26 @@ ColumnLayout {
                         readOnly: host.readOnly
                         placeholder: qsTr("Add app…")
                         onChanged: apps => host.write(apps)
+                    }
+                }
+            }
+
+            Component {
+                id: shortcutComp
+
+                SettingsRow {
+                    label: host.label
+                    description: host.description
+                    controlWidth: root.fieldControlWidth
+                    showSeparator: host.separated
+
+                    ShortcutField {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        bordered: false
+                        shortcut: root._asText(host.value)
+                        onAccepted: shortcut => host.write(shortcut)
+                        onCleared: host.write("")
                     }
                 }
             }

@@ -219,4 +219,21 @@ TestCase {
         compare(Settings.currentSubpage, "providers");
         verify(!preferenceForms.pending(f.model));
     }
+
+    function test_aShortcutRow() {
+        const f = makeForm([{ name: "hotkey", type: "shortcut" }, { name: "after" }], { hotkey: "control+K" });
+        if (!Platform.supports("globalShortcuts")) {
+            verify(!f.form.repeater.itemAt(0).item, "no row without global shortcuts");
+            compare(rowItem(f.form, 1).showSeparator, false);
+            return;
+        }
+        const field = controlOf(f.form, 0, "shortcutId");
+        compare(field.shortcut, "control+K");
+        compare(field.shortcutId, "");
+        verify(!field.bordered);
+        field.accepted("control+shift+J");
+        compare(preferenceForms.stored(f.model, "hotkey"), "\"control+shift+J\"");
+        field.cleared();
+        compare(preferenceForms.stored(f.model, "hotkey"), "\"\"");
+    }
 }
