@@ -211,7 +211,7 @@ TestCase {
         verify(!w.statusHalo.visible);
         const background = findChild(w.stopButton, "hudButtonBackground");
         tryCompare(background, "scale", 1.05);
-        compare(background.opacity, 1);
+        tryCompare(background, "opacity", 1);
         mouseMove(w.cancelButton, 14, 14);
         tryCompare(w.statusDot, "radius", 3.5);
         finishDictation(d.session);
