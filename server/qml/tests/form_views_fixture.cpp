@@ -182,9 +182,6 @@ FormViewsFixture::World &FormViewsFixture::world() {
   ServiceRegistry &services = m_launcher.launcher().services();
   std::filesystem::create_directories(core::dataDir());
   ensureApps();
-  services.setSnippetService(std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json",
-                                                              &m_world->snippetServer, nullptr, nullptr,
-                                                              services.appService(), nullptr));
   if (!services.shortcutService())
     services.setShortcutService(std::make_unique<ShortcutService>(core::dataDir() / "shortcuts.json"));
   if (!services.ai())
@@ -226,6 +223,10 @@ void FormViewsFixture::ensureApps() {
     return database;
   }));
   m_world->appService = services.appService();
+  // The snippet service keeps the application service it was made with.
+  services.setSnippetService(std::make_unique<SnippetService>(core::dataDir() / "snippets" / "snippets.json",
+                                                              &m_world->snippetServer, nullptr, nullptr,
+                                                              services.appService(), nullptr));
 }
 
 QStringList FormViewsFixture::appCalls() const {
