@@ -15,6 +15,9 @@ TEST(Translations, TheEnglishCatalogueHasTheSingulars) {
   EXPECT_EQ(items(1), "1 Item");
   EXPECT_EQ(items(2), "2 Items");
   EXPECT_EQ(items(0), "0 Items");
+  EXPECT_EQ(QCoreApplication::translate("VocabularyFormViewHost", "Keep the hint under %n character(s)", nullptr, 200)
+                .toStdString(),
+            "Keep the hint under 200 characters");
 }
 
 } // namespace
