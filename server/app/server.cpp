@@ -32,6 +32,7 @@
 #include "server/desktop/platform_permissions.h"
 #include "server/desktop/tray_service.h"
 #include "server/extensions/api/extension.h"
+#include "server/extensions/core/create_extension_view_host.h"
 #include "server/extensions/core/orvanta_extension.h"
 #include "server/extensions/api/extension_interval_scheduler.h"
 #include "server/extensions/extension_registry.h"
@@ -275,6 +276,7 @@ void registerQmlSingletons() {
   registerRootQmlTypes();
   registerSnippetQmlTypes();
   registerDictationViewsQmlTypes();
+  registerCreateExtensionQmlType();
   registerPlatformQmlType();
   registerSettingsQmlTypes();
   registerGlobalShortcutsQmlType();

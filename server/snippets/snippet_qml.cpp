@@ -1,5 +1,6 @@
 #include "server/snippets/snippet_qml.h"
 
+#include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/snippet_form_view_host.h"
 
 #include <QQmlEngine>
@@ -7,4 +8,6 @@
 void registerSnippetQmlTypes() {
   qmlRegisterUncreatableType<SnippetFormViewHost>("Orvanta", 1, 0, "SnippetFormViewHost",
                                                   QStringLiteral("made by the program"));
+  qmlRegisterUncreatableType<ShortcutFormViewHost>("Orvanta", 1, 0, "ShortcutFormViewHost",
+                                                   QStringLiteral("made by the program"));
 }

@@ -355,9 +355,10 @@ TEST(ServerStartup, ListsTheBuiltinCatalogue) {
                          "calculator:refresh-rates", "wm:switch-windows", "theme:set", "media:play-pause",
                          "media:volume-50", "ai:quick", "browser-extension:browse-tabs",
                          "browser-extension:clear-history", "browser-extension:browse-bookmarks",
-                         "browser-extension:browse-history", "clipboard:history"})
+                         "browser-extension:browse-history", "clipboard:history",
+                         "browser-extension:shortcut-active-tab", "snippets:create", "developer:create"})
     EXPECT_TRUE(lines.contains(id)) << id << "\n" << listed.standardOutput.toStdString();
-  for (const char *id : {"screenshots:paste-last", "screenshots:browse", "browser-extension:shortcut-active-tab"})
+  for (const char *id : {"screenshots:paste-last", "screenshots:browse"})
     EXPECT_FALSE(lines.contains(id)) << id;
 }
 

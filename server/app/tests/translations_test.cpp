@@ -20,6 +20,9 @@ TEST(Translations, TheEnglishCatalogueHasTheSingulars) {
   };
   EXPECT_EQ(characters(1), "1 character");
   EXPECT_EQ(characters(4000), "4000 characters");
+  EXPECT_EQ(QCoreApplication::translate("VocabularyFormViewHost", "Keep the hint under %n character(s)", nullptr, 200)
+                .toStdString(),
+            "Keep the hint under 200 characters");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ void VocabularyFormViewHost::submit() {
     m_wordError = tr("Enter a word");
   else if (checkDuplicate && service && service->vocabulary().contains(word.toStdString()))
     m_wordError = tr("Already in your vocabulary");
-  if (hint.size() >= kHintLimit)
+  if (hint.size() > kHintLimit)
     m_hintError = tr("Keep the hint under %n character(s)", nullptr, int(kHintLimit));
   emit errorsChanged();
   if (!m_wordError.isEmpty() || !m_hintError.isEmpty())

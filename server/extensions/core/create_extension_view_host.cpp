@@ -13,6 +13,7 @@
 #include "server/scripts/create_extension_success_view_host.h"
 
 #include <QLoggingCategory>
+#include <QQmlEngine>
 #include <QVariantList>
 
 #include <filesystem>
@@ -116,4 +117,9 @@ void CreateExtensionViewHost::submit() {
   navigation->pushView(new CreateExtensionSuccessViewHost(title, *made));
   navigation->setNavigationIcon(ImageURL::emoji(QStringLiteral("🥳")));
   navigation->setNavigationTitle(tr("Extension created!"));
+}
+
+void registerCreateExtensionQmlType() {
+  qmlRegisterUncreatableType<CreateExtensionViewHost>("Orvanta", 1, 0, "CreateExtensionViewHost",
+                                                      QStringLiteral("made by the program"));
 }

@@ -93,3 +93,6 @@ private:
   QString m_commandTitleError;
   QString m_commandDescriptionError;
 };
+
+// The form's type as QML meets it; before any engine imports the module.
+void registerCreateExtensionQmlType();

@@ -32,6 +32,7 @@
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/document_fixture.h"
 #include "server/qml/tests/extension_pages_fixture.h"
+#include "server/qml/tests/form_views_fixture.h"
 #include "server/qml/tests/form_model_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/hud_fixture.h"
@@ -234,6 +235,7 @@ public slots:
     registerFormModelFixture();
     registerRootQmlTypes();
     registerExtensionPagesQmlTypes();
+    registerFormViewsQmlTypes();
     if (!m_launcher)
       m_launcher = std::make_unique<LauncherFixture>();
     m_launcher->enter(engine);
@@ -273,6 +275,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("utilityViews"), new UtilityViewsFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("aiProviders"), new AiProvidersFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("dictationFixture"), new DictationFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("formViews"), new FormViewsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);
     engine->rootContext()->setContextProperty(QStringLiteral("chatWindows"), new ChatWindowFixture(*m_chat, *m_launcher, engine));

@@ -21,4 +21,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>VocabularyFormViewHost</name>
+    <message numerus="yes">
+        <source>Keep the hint under %n character(s)</source>
+        <translation>
+            <numerusform>Keep the hint under %n character</numerusform>
+            <numerusform>Keep the hint under %n characters</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

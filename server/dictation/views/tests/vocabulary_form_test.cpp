@@ -41,8 +41,8 @@ TEST(VocabularyForm, AddModeChecksBothFieldsOnEverySubmitAndStoresNothingUntilVa
   const VocabularyCase cases[] = {
       {"blank word", u"   "_s, {}, u"Enter a word"_s, {}},
       {"other letter case", u"ORVANTA"_s, {}, u"Already in your vocabulary"_s, {}},
-      {"hint of 200", u"Nimbus"_s, QString(200, u'h'), {}, limit},
-      {"hint of 200 after simplifying", u"Nimbus"_s, u"  "_s + QString(200, u'h') + u"\n"_s, {}, limit},
+      {"hint of 201", u"Nimbus"_s, QString(201, u'h'), {}, limit},
+      {"hint of 201 after simplifying", u"Nimbus"_s, u"  "_s + QString(199, u'h') + u"\n\n h"_s, {}, limit},
       {"both at once", u""_s, QString(250, u'h'), u"Enter a word"_s, limit},
   };
   for (const VocabularyCase &c : cases) {
@@ -72,6 +72,9 @@ TEST(VocabularyForm, AddingStoresTheTrimmedWordAndTheHintOnOneLine) {
   };
   const Case cases[] = {
       {"hint of 199", u"  Nimbus  "_s, QString(199, u'h'), "Nimbus|" + std::string(199, 'h')},
+      {"hint of 200, the most there may be", u"Nimbus"_s, QString(200, u'h'), "Nimbus|" + std::string(200, 'h')},
+      {"hint of 200 after simplifying", u"Nimbus"_s, u"  "_s + QString(198, u'h') + u"\n\n h "_s,
+       "Nimbus|" + std::string(198, 'h') + " h"},
       {"hint on lines", u"Velm"_s, u"  a launcher\n\n  often heard\tas   helm "_s, "Velm|a launcher often heard as helm"},
       {"blank hint", u"Quill"_s, u" \n\t "_s, "Quill|-"},
   };

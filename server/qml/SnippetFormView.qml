@@ -1,0 +1,175 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvanta
+
+// Creates, edits or duplicates a snippet. Every value is the host's: the view shows it and writes
+// each edit straight back; checking, saving and closing happen when the host's "Submit" runs.
+// The keyword takes typing only while the keyboard watcher that expands it runs.
+Item {
+    id: root
+    objectName: "snippetFormView"
+
+    required property SnippetFormViewHost host
+    readonly property alias formView: form
+    readonly property alias titleInput: titleInput
+    readonly property alias contentArea: contentArea
+    readonly property alias keywordInput: keywordInput
+    readonly property alias voicePhraseInput: voicePhraseInput
+    readonly property alias expandField: expandField
+    readonly property alias expandBox: expandBox
+    readonly property alias appsField: appsField
+    readonly property string _docsUrl: "https://docs.orvanta.app/snippets"
+    readonly property bool _hasKeyword: !!root.host && root.host.serverRunning && root.host.keyword !== ""
+
+    Component.onCompleted: Qt.callLater(form.focusFirst)
+
+    FormView {
+        id: form
+        anchors.fill: parent
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 20
+
+            ColumnLayout {
+                id: leftColumn
+                Layout.fillWidth: true
+                Layout.preferredWidth: 3
+                Layout.alignment: Qt.AlignTop
+                spacing: 12
+
+                FormField {
+                    id: titleField
+                    objectName: "titleField"
+                    stacked: true
+                    label: qsTr("Title")
+                    error: root.host?.nameError ?? ""
+                    focusTarget: titleInput
+
+                    FormTextInput {
+                        id: titleInput
+                        text: root.host?.name ?? ""
+                        placeholder: qsTr("Euro symbol")
+                        hasError: root.host?.nameError !== ""
+                        onTextEdited: root.host.name = text
+                    }
+                }
+
+                FormField {
+                    id: contentField
+                    objectName: "contentField"
+                    stacked: true
+                    label: qsTr("Content")
+                    error: root.host?.contentError ?? ""
+                    info: qsTr("You can use {dynamic placeholders} to make the content dynamic: <a href=\"%1\">learn more</a>.").arg(root._docsUrl)
+                    focusTarget: contentArea
+
+                    FormTextArea {
+                        id: contentArea
+
+                        // Fills what the form leaves below Title; at least 5 lines, then the form scrolls.
+                        readonly property int rows: Math.max(5, Math.floor((form.usableHeight - 2 * form.padding
+                                                                            - titleField.height - leftColumn.spacing
+                                                                            - contentField.stackedChromeHeight
+                                                                            - 2 * contentArea._verticalPadding) / contentArea._lineHeight))
+
+                        minRows: rows
+                        maxRows: rows
+                        text: root.host?.content ?? ""
+                        placeholder: "€"
+                        completions: root.host?.contentCompletions ?? []
+                        highlighter: PlaceholderHighlight {}
+                        hasError: root.host?.contentError !== ""
+                        onTextEdited: root.host.content = text
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                Layout.alignment: Qt.AlignTop
+                spacing: 12
+
+                FormField {
+                    objectName: "keywordField"
+                    stacked: true
+                    label: qsTr("Keyword")
+                    error: root.host?.keywordError ?? ""
+                    info: root.host?.serverRunning
+                          ? qsTr("Typing this keyword anywhere will result in it being replaced by the content of the snippet.")
+                          : qsTr("The snippet server is not running. Keyword expansion is unavailable. <a href=\"%1\">Learn more</a>.").arg(root._docsUrl)
+                    focusTarget: keywordInput
+
+                    FormTextInput {
+                        id: keywordInput
+                        text: root.host?.keyword ?? ""
+                        placeholder: ":!euro"
+                        readOnly: !root.host?.serverRunning
+                        hasError: root.host?.keywordError !== ""
+                        onTextEdited: root.host.keyword = text
+                    }
+                }
+
+                FormField {
+                    id: expandField
+                    objectName: "expandField"
+                    stacked: true
+                    visible: root._hasKeyword
+                    info: qsTr("If a keyword is typed, it will only be expanded after space or punctuation.")
+                    focusTarget: expandBox
+
+                    FormCheckbox {
+                        id: expandBox
+                        label: qsTr("Expand as word")
+                        checked: root.host?.expandAsWord ?? false
+                        onToggled: {
+                            root.host.expandAsWord = checked;
+                            checked = Qt.binding(() => root.host?.expandAsWord ?? false);
+                        }
+                    }
+                }
+
+                FormField {
+                    objectName: "voicePhraseField"
+                    stacked: true
+                    label: qsTr("Voice phrase")
+                    error: root.host?.voicePhraseError ?? ""
+                    info: qsTr("Dictating exactly this phrase inserts the snippet instead.")
+                    focusTarget: voicePhraseInput
+
+                    FormTextInput {
+                        id: voicePhraseInput
+                        text: root.host?.voicePhrase ?? ""
+                        placeholder: qsTr("euro symbol")
+                        leadingIcon: Img.icon(BuiltinIcon.Microphone).withFillColor(Theme.textMuted)
+                        hasError: root.host?.voicePhraseError !== ""
+                        onTextEdited: root.host.voicePhrase = text
+                    }
+                }
+
+                FormField {
+                    id: appsField
+                    objectName: "appsField"
+                    stacked: true
+                    visible: root._hasKeyword || root.host?.voicePhrase !== ""
+                    label: qsTr("Applications")
+                    info: qsTr("Restrict the keyword and voice phrase to specific applications. By default, they work everywhere.")
+
+                    FormAppSelector {
+                        id: appSelector
+                        model: root.host?.apps ?? []
+                        appsModel: root.host?.appSelectorModel.model ?? null
+                        placeholder: qsTr("+ Add app\u2026")
+                        emptyText: ""
+                        onChanged: apps => {
+                            root.host.apps = apps;
+                            appSelector.model = Qt.binding(() => root.host?.apps ?? []);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
