@@ -29,7 +29,7 @@ Popup {
     readonly property int filterRowHeight: 28
     readonly property int filterRowMargin: 4
     readonly property int windowEdgeMargin: 8
-    readonly property int count: _model.count
+    readonly property int count: _model ? _model.count : 0
     readonly property bool hasSelection: _highlightedIndex >= 0
     readonly property alias popupMaterial: material
 

@@ -64,10 +64,9 @@ Window {
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
     title: qsTr("Orvanta Settings")
 
-    // A provider's own page is not built yet: it shows an empty area.
     Component {
         id: extensionPage
-        Item {}
+        ExtensionSettingsPage {}
     }
 
     Component {

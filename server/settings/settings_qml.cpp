@@ -9,6 +9,7 @@
 #include "server/settings/keybind_settings_model.h"
 #include "server/settings/onboarding_window.h"
 #include "server/settings/preference_form_model.h"
+#include "server/settings/provider_command_model.h"
 #include "server/settings/settings_sidebar_model.h"
 #include "server/settings/settings_window.h"
 
@@ -18,8 +19,9 @@ void registerSettingsQmlTypes() {
   qmlRegisterUncreatableType<GeneralSettingsModel>("Orvanta", 1, 0, "GeneralSettingsModel", QString());
   qmlRegisterUncreatableType<KeybindSettingsModel>("Orvanta", 1, 0, "KeybindSettingsModel", QString());
   qmlRegisterUncreatableType<PreferenceFormModel>("Orvanta", 1, 0, "PreferenceFormModel", QString());
+  qmlRegisterUncreatableType<ExtensionSettingsModel>("Orvanta", 1, 0, "ExtensionSettingsModel", QString());
+  qmlRegisterUncreatableType<ProviderCommandModel>("Orvanta", 1, 0, "ProviderCommandModel", QString());
   // Reached only through the settings window's properties.
-  qmlRegisterAnonymousType<ExtensionSettingsModel>("Orvanta", 1);
   qmlRegisterAnonymousType<SettingsSidebarModel>("Orvanta", 1);
   qmlRegisterUncreatableType<AISettingsModel>("Orvanta", 1, 0, "AISettingsModel", QString());
   qmlRegisterUncreatableType<AIProviderPage>("Orvanta", 1, 0, "AIProviderPage", QString());

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,81 @@ public:
     tool.description = u"Summarizes the notes"_s;
     tool.factory = [] { return std::make_unique<testsupport::FakeTool>("summarize_notes"); };
     return {tool};
+  }
+};
+
+Preference textPreference(const char *name, const QString &title, const QString &description = {}) {
+  Preference made;
+  made.name = QString::fromLatin1(name);
+  made.title = title;
+  made.description = description;
+  made.required = false;
+  made.data = Preference::TextData{};
+  return made;
+}
+
+// A command of its own with the preferences it is given.
+class PreferencedItem : public testsupport::TestPlainItem {
+public:
+  PreferencedItem(EntrypointId id, QString title, std::vector<Preference> preferences)
+      : TestPlainItem(std::move(id), std::move(title)), m_preferences(std::move(preferences)) {}
+  std::vector<Preference> preferences() const override { return m_preferences; }
+
+private:
+  std::vector<Preference> m_preferences;
+};
+
+// A provider with every section of its settings page: a description, its own preferences,
+// commands with and without preferences (enough of them that the page scrolls) and two AI
+// tools, one with preferences.
+class FieldNotesProvider : public testsupport::TestRootProvider {
+public:
+  FieldNotesProvider() : TestRootProvider(u"field-notes"_s, u"Field Notes"_s) {
+    auto item = [this](const char *id, const QString &title, std::vector<Preference> preferences = {}) {
+      items.push_back(std::make_shared<PreferencedItem>(EntrypointId{"field-notes", id}, title, std::move(preferences)));
+    };
+    item("capture", u"Capture Note"_s, {textPreference("tag", u"Default tag"_s, u"Given to every new note"_s)});
+    Preference order;
+    order.name = u"order"_s;
+    order.title = u"Order"_s;
+    order.required = false;
+    Preference::DropdownData options;
+    options.options = {{u"Newest first"_s, u"newest"_s, std::nullopt}, {u"Oldest first"_s, u"oldest"_s, std::nullopt}};
+    order.data = options;
+    item("search", u"Search Notes"_s, {order});
+    item("sync", u"Sync Now"_s);
+    for (int i = 1; i <= 24; ++i)
+      item(QStringLiteral("archive-%1").arg(i, 2, 10, QChar(u'0')).toStdString().c_str(),
+           u"Archive Batch %1"_s.arg(i, 2, 10, QChar(u'0')));
+  }
+
+  QString description() const override { return u"Notes taken on the go, kept in one folder."_s; }
+
+  std::vector<Preference> preferences() const override {
+    Preference sync;
+    sync.name = u"syncOnStart"_s;
+    sync.title = u"Sync on start"_s;
+    sync.required = false;
+    sync.data = Preference::CheckboxData{};
+    return {textPreference("folder", u"Notes folder"_s), sync};
+  }
+
+  std::vector<AI::ToolContribution> tools() const override {
+    AI::ToolContribution tag;
+    tag.id = "tag_notes";
+    tag.title = u"Tag Notes"_s;
+    tag.description = u"Adds tags to notes"_s;
+    tag.icon = ImageURL(BuiltinIcon::Tag);
+    tag.preferences = {textPreference("prefix", u"Tag prefix"_s)};
+    tag.factory = [] { return std::make_unique<testsupport::FakeTool>("tag_notes"); };
+    AI::ToolContribution list;
+    list.id = "list_notes";
+    list.title = u"List Notes"_s;
+    list.description = u"Lists the notes"_s;
+    list.icon = ImageURL(BuiltinIcon::Book);
+    list.defaultPolicy = AI::ToolPolicy::Allow;
+    list.factory = [] { return std::make_unique<testsupport::FakeTool>("list_notes"); };
+    return {tag, list};
   }
 };
 
@@ -97,6 +173,10 @@ void SettingsFixture::prepareWorld() {
     root.addProvider(std::make_unique<testsupport::TestRootProvider>(u"filler-%1"_s.arg(i, 2, 10, QChar(u'0')),
                                                                      u"Filler %1"_s.arg(i, 2, 10, QChar(u'0'))));
   root.addProvider(std::make_unique<ExtensionRootProvider>(raycastExtension()));
+  if (m_pageProviders) {
+    root.addProvider(std::make_unique<FieldNotesProvider>());
+    root.addProvider(std::make_unique<testsupport::TestRootProvider>(u"bare-shelf"_s, u"Bare Shelf"_s));
+  }
   root.reloadProviders();
   if (!services.toolRegistry())
     services.setToolRegistry(std::make_unique<AI::ToolRegistry>(*services.config(), root));
@@ -113,7 +193,19 @@ QObject *SettingsFixture::prepare() {
   if (m_settings)
     return m_settings.get();
   prepareWorld();
-  m_settings = std::make_unique<SettingsWindow>(&m_launcher.launcher().context());
+  if (m_withoutOwnPages) {
+    // The object's own hidden window would build provider pages too, and take their jumps
+    // before the test's page sees them: it gets a window without pages.
+    m_bareWindowDir = std::make_unique<QTemporaryDir>();
+    const QString path = m_bareWindowDir->filePath(u"BareSettingsWindow.qml"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("import QtQuick.Window\nWindow {}\n") < 0)
+      return nullptr;
+    file.close();
+    m_settings = std::make_unique<SettingsWindow>(&m_launcher.launcher().context(), QUrl::fromLocalFile(path));
+  } else {
+    m_settings = std::make_unique<SettingsWindow>(&m_launcher.launcher().context());
+  }
   // Loads the models (and the object's own hidden window) without moving anywhere.
   m_settings->openPage(u"general"_s);
   qmlSingletonInstances().insert(m_engine.data(), m_settings.get());

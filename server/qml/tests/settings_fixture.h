@@ -15,6 +15,7 @@
 class LauncherFixture;
 class QQmlEngine;
 class QQuickWindow;
+class QTemporaryDir;
 class SettingsWindow;
 namespace testsupport {
 class FakeAppDatabase;
@@ -29,6 +30,13 @@ public:
   SettingsFixture(LauncherFixture &launcher, QQmlEngine *engine);
   ~SettingsFixture() override;
 
+  // Before prepare(): adds "field-notes", a provider with every section of its settings page
+  // (description, preferences, commands with and without preferences, two AI tools), and
+  // "bare-shelf", one with nothing to configure.
+  Q_INVOKABLE void addPageProviders() { m_pageProviders = true; }
+  // Before prepare(): the prepared object's own hidden window shows no pages, so it takes no
+  // jumps and the pages a test makes are the only ones. Not for tests that open() a window.
+  Q_INVOKABLE void withoutOwnPages() { m_withoutOwnPages = true; }
   // Once per test file, before anything reads "Settings".
   Q_INVOKABLE QObject *prepare();
   // The window of the opened settings object: the open one brought to the front, else a new one.
@@ -54,4 +62,7 @@ private:
   QPointer<SettingsWindow> m_opened;
   testsupport::FakeAppDatabase *m_apps = nullptr;
   int m_closes = 0;
+  bool m_pageProviders = false;
+  bool m_withoutOwnPages = false;
+  std::unique_ptr<QTemporaryDir> m_bareWindowDir;
 };

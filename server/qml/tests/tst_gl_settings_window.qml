@@ -276,9 +276,10 @@ TestCase {
         keyClick(Qt.Key_Return);
         compare(field.text, "");
         compare(sidebar._selectedKey, "");
-        // A command opens its provider's page with the command pending.
+        // A command opens its provider's page, which takes the jump to the command.
         compare(settingsOf().currentPage, "notebook");
-        compare(settingsOf().pendingCommandId, second);
+        compare(settingsOf().pendingCommandId, "");
+        compare(find(w, "pageLoader").item._focusedCommandId, second);
         // The provider's row comes to the top of the list.
         const navList = find(w, "navList");
         const index = model.indexOfKey("notebook");
@@ -304,7 +305,9 @@ TestCase {
             keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Enter, Qt.KeypadModifier);
         compare(settingsOf().currentPage, page);
-        compare(settingsOf().pendingToolKey, key);
+        // The provider's page takes the jump and highlights the tool.
+        compare(settingsOf().pendingToolKey, "");
+        compare(find(w, "pageLoader").item._focusedToolKey, key);
     }
 
     function test_noMatch() {
