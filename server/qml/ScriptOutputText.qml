@@ -91,6 +91,7 @@ ScrollViewport {
     }
 
     VelmWheelHandler {
+        objectName: "outputWheelHandler"
         target: root.flick
     }
 }

@@ -148,6 +148,11 @@ TestCase {
         compare(testCase.view.flick.contentY, place);
 
         if (data.tag === "wheel") {
+            // Each step at once: a glide still under way when output arrives would carry the
+            // view back to the end it was heading for.
+            const wheel = findChild(testCase.view, "outputWheelHandler");
+            verify(wheel);
+            wheel.smoothScroll = false;
             for (let i = 0; i < 20 && !atEnd(); ++i) {
                 mouseWheel(testCase.view, 300, 150, 0, -240);
                 wait(20);
@@ -170,8 +175,9 @@ TestCase {
         }
         tryVerify(atEnd, 3000, "back at the end");
         lines(host, 1);
-        verify(atEnd(), "following again");
-        verify(lastLineVisible());
+        // The follow scroll comes a turn after the text has grown.
+        tryVerify(atEnd, 3000, "following again");
+        tryVerify(lastLineVisible);
     }
 
     function test_runAgainStartsFromTheTop() {
