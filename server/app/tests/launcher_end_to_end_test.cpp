@@ -380,6 +380,49 @@ TEST_F(LauncherEndToEnd, CtrlCommaOpensTheSettingsWindowWhoseChangesReachTheUser
   waitForRedraw(shown).save(artefactPath(QStringLiteral("settings_advanced.png")));
 }
 
+// A provider's page in the settings window from the keyboard: the sidebar's search picks the
+// clipboard, Tab goes on from the search field to the page's first control, its first
+// preference, and Space switches it off in the user file. The page is pictured in
+// artefacts/e2e/settings_provider.png.
+TEST_F(LauncherEndToEnd, AProvidersPageSwitchesAPreferenceFromTheKeyboard) {
+  const QString config = profile.root() + "/settings-e2e.json";
+  writeFile(config, "{}");
+  const QString launcher = startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(config));
+  ASSERT_FALSE(launcher.isEmpty());
+  QStringList windows;
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+comma")}));
+  testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(QStringLiteral("Orvanta Settings"))).size() == 1; },
+                         std::chrono::seconds(60));
+  ASSERT_EQ(windows.size(), 1) << log();
+  ASSERT_TRUE(waitForFocus(windows.front()));
+  const QImage before = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("clipboard")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  waitForRedraw(before).save(artefactPath(QStringLiteral("settings_provider.png")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.key({QStringLiteral("space")}));
+  const auto storedMonitoring = [&]() -> QJsonValue {
+    QFile file(config);
+    if (!file.open(QIODevice::ReadOnly))
+      return {};
+    const QByteArray text = file.readAll();
+    const qsizetype start = text.indexOf('{');
+    if (start < 0)
+      return {};
+    return QJsonDocument::fromJson(text.mid(start))
+        .object()
+        .value("providers")
+        .toObject()
+        .value("clipboard")
+        .toObject()
+        .value("preferences")
+        .toObject()
+        .value("monitoring");
+  };
+  EXPECT_TRUE(testsupport::waitUntil([&] { return storedMonitoring() == QJsonValue(false); }, std::chrono::seconds(30)))
+      << log();
+}
+
 // The first-run window of a fresh profile, until its last step has been completed once.
 class OnboardingEndToEnd : public LauncherEndToEnd {
 protected:
