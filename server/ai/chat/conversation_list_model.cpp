@@ -17,17 +17,25 @@ void ConversationListModel::reload() {
     return;
   }
   m_listing = true;
-  m_store->list().then(this, [this](const AI::StoreResult<std::vector<AI::ConversationInfo>> &result) {
-    m_listing = false;
-    if (result)
-      replaceRows(*result);
-    else
-      emit errorOccurred(QCoreApplication::translate("ConversationListModel", "Could not load conversations."));
-    if (m_listAgain) {
-      m_listAgain = false;
-      reload();
-    }
+  m_store->list().then(this, [this](AI::StoreResult<std::vector<AI::ConversationInfo>> result) {
+    // A listing the worker finished before this line was reached calls back at once; its result
+    // waits for the next turn all the same, so every change of this turn still finds it running.
+    QMetaObject::invokeMethod(
+        this, [this, result = std::move(result)]() mutable { finishListing(std::move(result)); },
+        Qt::QueuedConnection);
   });
+}
+
+void ConversationListModel::finishListing(AI::StoreResult<std::vector<AI::ConversationInfo>> result) {
+  m_listing = false;
+  if (result)
+    replaceRows(std::move(*result));
+  else
+    emit errorOccurred(QCoreApplication::translate("ConversationListModel", "Could not load conversations."));
+  if (m_listAgain) {
+    m_listAgain = false;
+    reload();
+  }
 }
 
 void ConversationListModel::replaceRows(std::vector<AI::ConversationInfo> rows) {

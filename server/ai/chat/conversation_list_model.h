@@ -45,6 +45,7 @@ signals:
   void errorOccurred(const QString &message);
 
 private:
+  void finishListing(AI::StoreResult<std::vector<AI::ConversationInfo>> result);
   void replaceRows(std::vector<AI::ConversationInfo> rows);
 
   AI::ConversationStore *m_store;
