@@ -114,10 +114,11 @@ TestCase {
         verify(chatWindows.save("trip", "Trip plans"));
         const view = open("", true);
         const host = view.host;
-        // Until the host has found the conversation and it has loaded: no greeting.
+        // Until the host has found the conversation and it has loaded: no greeting. Its turns
+        // may reach the transcript before the loading ends; the placeholder follows the rows.
         if (host.opening || host.session.loading) {
             verify(!view.greeting.visible);
-            compare(view.composer.placeholder, "Ask anything...");
+            compare(view.composer.placeholder, view.transcript.count === 0 ? "Ask anything..." : "Ask a follow-up...");
         }
         tryVerify(() => !host.opening && !host.session.loading && view.transcript.count > 0, 5000);
         verify(!view.greeting.visible);
