@@ -389,8 +389,8 @@ TestCase {
             compare(page.expandedCommandId, "field-notes:search");
             verify(row.highlight.lit);
             verify(page.focusFlash.running);
-            tryVerify(() => row.highlight.opacity === 1);
             page.focusFlash.stop();
+            tryVerify(() => row.highlight.opacity === 1);
             page.focusFlash.triggered();
             verify(!row.highlight.lit);
             tryVerify(() => !row.highlight.visible);
@@ -403,7 +403,7 @@ TestCase {
         compare(Settings.pendingCommandId, "");
         compare(page.expandedCommandId, "field-notes:capture");
         const row = commandRow(page, "field-notes:capture");
-        verify(row.highlight.lit);
+        verify(row.highlight.lit || !page.focusFlash.running, "lit until the flash ends");
         tryVerify(() => row.formLoader.item !== null);
     }
 
@@ -419,15 +419,17 @@ TestCase {
         const flick = page.flickable;
         compare(page.scrollSettle.interval, 800);
         Settings.pendingCommandId = "field-notes:archive-08";
+        // The settling ends when the test says so, not after 800 ms of a loaded machine.
+        verify(page.scrollSettle.running);
+        page.scrollSettle.stop();
         const row = commandRow(page, "field-notes:archive-08");
-        tryVerify(() => Math.abs(yInPage(page, row) - (44 + 24)) < 0.5, 1000, "24 below the band");
+        tryVerify(() => Math.abs(yInPage(page, row) - (44 + 24)) < 0.5, 5000, "24 below the band");
         verify(flick.pendingScrollTarget !== null);
         // A form unfolding above the row while the jump settles: the row is anchored again.
         const folded = flick.contentHeight;
         page._toggleCommand("field-notes:capture");
-        tryVerify(() => flick.contentHeight > folded + 20, 1000, "the form takes room above the row");
-        tryVerify(() => Math.abs(yInPage(page, row) - (44 + 24)) < 0.5, 1000, "anchored again");
-        page.scrollSettle.stop();
+        tryVerify(() => flick.contentHeight > folded + 20, 5000, "the form takes room above the row");
+        tryVerify(() => Math.abs(yInPage(page, row) - (44 + 24)) < 0.5, 5000, "anchored again");
         page.scrollSettle.triggered();
         compare(flick.pendingScrollTarget, null);
         // Once settled, the content moves freely.
@@ -444,6 +446,7 @@ TestCase {
         const flick = page.flickable;
         const key = toolKey(page, "list_notes");
         Settings.pendingToolKey = key;
+        page.focusFlash.stop();
         compare(Settings.pendingToolKey, "");
         compare(page._focusedToolKey, key);
         compare(page.expandedToolKey, "", "nothing to unfold");

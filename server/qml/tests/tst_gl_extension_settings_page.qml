@@ -66,6 +66,8 @@ TestCase {
         compare(settings.currentPage, "field-notes");
         const page = find(w.contentItem, "pageLoader").item;
         verify(page !== null && page.expandedCommandId !== undefined, "the provider's page");
+        // The settling ends when the test says so, not after 800 ms of a loaded machine.
+        page.scrollSettle.stop();
         compare(settings.pendingCommandId, "");
         compare(page.expandedCommandId, "field-notes:search");
         const row = page.commandRepeater.itemAt(page.commandModel.findByEntrypointId("field-notes:search"));
