@@ -173,7 +173,8 @@ TestCase {
         // The pane goes with everything in it.
         verify(!findChild(view, "detailLoader").active);
         tryVerify(() => !pane(view));
-        compare(findChild(view, "viewport").width, view.width);
+        // The row layout gives the list the freed width in its own polish.
+        tryCompare(findChild(view, "viewport"), "width", view.width);
         verify(view.moveDown());
         verify(pane(view));
         verify(findChild(pane(view), "detailMarkdown"));

@@ -390,17 +390,19 @@ TestCase {
         openWindow();
         tryCompare(list(), "count", 1, 5000);
         const row = rows()[0];
-        // The context menu opens on a right click; its "Rename…" starts the edit.
+        // The context menu opens on a right click; a click on its "Rename…" starts the edit.
         mouseClick(row, 20, 17, Qt.RightButton);
         compare(w.sidebar.rowMenu.row, row);
-        w.sidebar.rowMenu.close();
-        compare(w.sidebar.rowMenu.itemAt(0).text, "Rename…");
-        w.sidebar.rowMenu.itemAt(0).triggered();
+        const rename = w.sidebar.rowMenu.itemAt(0);
+        compare(rename.text, "Rename…");
+        tryVerify(() => w.sidebar.rowMenu.opened, 5000);
+        mouseClick(rename);
         verify(row.titleEditor.editing);
         const editor = findChild(row.titleEditor, "editor");
         verify(editor);
-        // The editor takes the keyboard once the menu has let it go.
-        tryVerify(() => editor.activeFocus, 5000);
+        // The editor keeps the keyboard once the menu is gone, its exit transition too.
+        tryVerify(() => !w.sidebar.rowMenu.visible, 5000);
+        verify(editor.activeFocus);
         editor.text = data.input;
         key(Qt.Key_Return);
         tryVerify(() => !row.titleEditor.editing, 5000);
