@@ -5,7 +5,8 @@
 // the revealed text reaches the conversation to the next frame on screen: the markdown parse of
 // the last block, the rows it changes, the layout pass that keeps the end in view and the frame.
 // The reveal's own pacing (the text shows over a few hundred milliseconds by design) is not
-// counted. Needs the OpenGL scene graph:
+// counted. A second benchmark draws the same window with nothing changed, the renderer's own
+// share. Needs the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_chat_transcript`.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
@@ -182,6 +183,32 @@ void BM_StreamIntoLongTranscriptToFrame(benchmark::State &state) {
   state.counters["rows"] = scene.session->documentModel()->rowCount();
 }
 BENCHMARK(BM_StreamIntoLongTranscriptToFrame)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same window at the end of the transcript, nothing streaming, drawing a frame with nothing
+// changed: what the test display's renderer alone costs, to read the figures above against.
+void BM_TranscriptFrameAlone(benchmark::State &state) {
+  TranscriptWindow scene;
+  if (!scene.view) {
+    state.SkipWithError("the transcript window did not load");
+    return;
+  }
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    renderFrame(*scene.window);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    state.SetIterationTime(samples.back() / 1000.0);
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // with the real singletons.
 //  - A new document (`markdown` set to text that does not extend the old one) to the first frame.
 //  - One view height of scrolling to the next frame; the walk turns back at the ends.
+//  - A frame with nothing changed, the renderer's own share of the two above.
 // Needs the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_markdown_view`.
 #include "bench/bench_frames.h"
@@ -153,6 +154,37 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
   state.counters["p99_ms"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_MarkdownScrollStepToFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same window, halfway down the document, drawing a frame with nothing changed: what the
+// test display's renderer alone costs, to read the figures above against.
+void BM_MarkdownFrameAlone(benchmark::State &state) {
+  MarkdownWindow scene;
+  if (!scene.text) {
+    state.SkipWithError("the markdown window did not load");
+    return;
+  }
+  scene.text->setProperty("markdown", documentText(1));
+  renderFrame(*scene.window);
+  const double minY = scene.flickable->property("minimumY").toDouble();
+  const double maxY = scene.flickable->property("maximumY").toDouble();
+  scene.flickable->setProperty("contentY", (minY + maxY) / 2);
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    renderFrame(*scene.window);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    state.SetIterationTime(samples.back() / 1000.0);
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_MarkdownFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

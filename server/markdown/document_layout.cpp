@@ -47,6 +47,8 @@ DocumentLayout::DocumentLayout(QQuickItem *parent) : QQuickItem(parent) {
   }
   m_measureTimer.setSingleShot(true);
   connect(&m_measureTimer, &QTimer::timeout, this, &DocumentLayout::measurePending);
+  m_cacheTimer.setSingleShot(true);
+  connect(&m_cacheTimer, &QTimer::timeout, this, &DocumentLayout::realizeCache);
   connect(this, &QQuickItem::parentChanged, this, &DocumentLayout::watchAncestors);
 }
 
@@ -260,6 +262,7 @@ void DocumentLayout::relayout(ScrollAnchor anchor) {
   if (m_updating || !isComponentComplete() || !(m_viewport || m_embedded) || !m_model || !delegateReady())
     return;
   m_updating = true;
+  m_cacheShort = false;
   emit updatingChanged();
   if (anchor.empty)
     anchor = captureAnchor();
@@ -296,6 +299,8 @@ void DocumentLayout::relayout(ScrollAnchor anchor) {
   }
   if (!m_pendingRows.empty() && !m_measureTimer.isActive())
     m_measureTimer.start(kMeasureDelay);
+  if (m_cacheShort && !m_cacheTimer.isActive())
+    m_cacheTimer.start(0);
 }
 
 void DocumentLayout::layoutPass(const ScrollAnchor &anchor) {
@@ -336,6 +341,10 @@ bool DocumentLayout::realizeVisible() {
   const bool empty = !m_active || a - m_cacheBuffer > m_contentHeight || a + h + m_cacheBuffer < 0;
   const int first = empty ? 0 : rowAt(a - m_cacheBuffer);
   const int last = empty ? -1 : rowAt(a + h + m_cacheBuffer);
+  // A frame waits only for the rows it shows; the buffer's come from realizeCache, a few at a
+  // time. An embedded layout builds its window at once: its outer row is measured whole.
+  const int shownFirst = empty ? 0 : rowAt(a);
+  const int shownLast = empty ? -1 : rowAt(a + h);
   bool changed = false;
   for (int i = 0; i < count(); ++i) {
     if (i < first || i > last) {
@@ -343,6 +352,11 @@ bool DocumentLayout::realizeVisible() {
       continue;
     }
     if (!m_rows[i].item) {
+      const bool shown = i >= shownFirst && i <= shownLast;
+      if (!shown && !m_embedded && (!m_realizingCache || m_cacheBatch.elapsed() >= kRealizeBatchMs)) {
+        m_cacheShort = true;
+        continue;
+      }
       createDelegate(i, false);
       m_rows[i].measured = m_hasHeightRole;
     }
@@ -520,6 +534,15 @@ void DocumentLayout::measurePending() {
     }
   }
   relayout(anchor);
+}
+
+void DocumentLayout::realizeCache() {
+  if (m_updating)
+    return;
+  m_realizingCache = true;
+  m_cacheBatch.start();
+  relayout({});
+  m_realizingCache = false;
 }
 
 // ---- anchors ----

@@ -1,6 +1,7 @@
 // The virtualising layout of the document views. Given a list model, a delegate component and a
 // viewport (the view's Flickable), it stacks one delegate per row in one column and makes
-// delegates only for the rows in the visible window plus `cacheBuffer`. Every other row is one
+// delegates only for the rows in the visible window plus `cacheBuffer`; those of the buffer alone
+// come in the turns after the frame, about 4 ms of them a turn. Every other row is one
 // record with an estimated height (48 until measured); the rest are measured in the background
 // with throw-away delegates, in batches of about 4 ms, 16 ms apart and never within 100 ms of
 // the user's last scroll. While rows above the reader change height, or are inserted, removed or
@@ -52,6 +53,7 @@ public:
   static constexpr int kMeasureDelay = 16;
   static constexpr int kScrollQuiet = 100;
   static constexpr int kMeasureBatchMs = 4;
+  static constexpr int kRealizeBatchMs = 4;
   static constexpr int kMaxRealizeRounds = 8;
   static constexpr double kRevealMargin = 12;
 
@@ -100,6 +102,7 @@ public:
   Q_INVOKABLE int delegateCount() const;
   Q_INVOKABLE int pendingCount() const { return int(m_pendingRows.size()); }
   const QTimer &measureTimer() const { return m_measureTimer; }
+  const QTimer &cacheTimer() const { return m_cacheTimer; }
 
 signals:
   void modelChanged();
@@ -166,6 +169,7 @@ private:
   void heightFromRole(int row);
   void measureRow(int row, QQuickItem *item);
   void measurePending();
+  void realizeCache();
   ScrollAnchor captureAnchor() const;
   void restoreAnchor(const ScrollAnchor &anchor);
   void recordAnchor(const std::optional<TextAnchor> &previous);
@@ -197,6 +201,11 @@ private:
   QQuickItem *m_measuringContainer = nullptr;
   std::set<int> m_pendingRows;
   QTimer m_measureTimer;
+  // Delegates of the cache margins, made after the frame that needed only the shown rows.
+  QTimer m_cacheTimer;
+  QElapsedTimer m_cacheBatch;
+  bool m_realizingCache = false;
+  bool m_cacheShort = false;
   QElapsedTimer m_lastScroll;
   ScrollAnchor m_pendingAnchor;
   std::optional<TextAnchor> m_textAnchor;

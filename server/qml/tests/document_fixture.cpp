@@ -90,6 +90,16 @@ bool DocumentFixture::measureActive(QObject *layout) const {
   return l && l->measureTimer().isActive();
 }
 
+int DocumentFixture::cacheInterval(QObject *layout) const {
+  auto *l = qobject_cast<DocumentLayout *>(layout);
+  return l ? l->cacheTimer().interval() : -1;
+}
+
+bool DocumentFixture::cacheActive(QObject *layout) const {
+  auto *l = qobject_cast<DocumentLayout *>(layout);
+  return l && l->cacheTimer().isActive();
+}
+
 int DocumentFixture::autoScrollInterval(QObject *controller) const {
   auto *c = qobject_cast<DocumentController *>(controller);
   return c ? c->autoScrollTimer().interval() : -1;

@@ -44,6 +44,9 @@ public:
   // The layout's background measuring timer: its interval, and whether it runs.
   Q_INVOKABLE int measureInterval(QObject *layout) const;
   Q_INVOKABLE bool measureActive(QObject *layout) const;
+  // The timer that makes the cache margins' delegates after a frame.
+  Q_INVOKABLE int cacheInterval(QObject *layout) const;
+  Q_INVOKABLE bool cacheActive(QObject *layout) const;
   // The controller's auto-scroll timer.
   Q_INVOKABLE int autoScrollInterval(QObject *controller) const;
   Q_INVOKABLE bool autoScrollActive(QObject *controller) const;

@@ -377,6 +377,42 @@ TestCase {
         tryVerify(() => view.layout.pendingCount() === 0, 20000);
     }
 
+    function test_bufferRowsComeInTheTurnsAfterTheShownOnes() {
+        const sizes = [];
+        for (let i = 0; i < 60; ++i)
+            sizes.push(30);
+        const view = makeView({ model: sizedModel(sizes), delegate: sizedRow });
+        view.layout.cacheBuffer = 300;
+        settle(view);
+        tryVerify(() => !documentFixture.cacheActive(view.layout));
+        // A pitch of 38: rows 0–7 show in the 300 px view, the buffer below reaches row 15.
+        verify(view.layout.itemAt(15));
+        verify(!view.layout.itemAt(17));
+
+        // A jump: the frame gets the rows it shows, the buffer's come in the turns after it.
+        view.flickable.contentY = 38 * 30;
+        view.layout.forceLayout();
+        for (let row = 30; row <= 37; ++row)
+            verify(view.layout.itemAt(row), "shown row " + row);
+        verify(!view.layout.itemAt(25), "the buffer above waits");
+        verify(!view.layout.itemAt(40), "the buffer below waits");
+        verify(!view.layout.itemAt(15), "a row past the buffer goes at once");
+        verify(documentFixture.cacheActive(view.layout));
+        compare(documentFixture.cacheInterval(view.layout), 0);
+        tryVerify(() => !!view.layout.itemAt(25) && !!view.layout.itemAt(40));
+        verify(!view.layout.itemAt(50));
+        tryVerify(() => !documentFixture.cacheActive(view.layout));
+        // Nothing moved while they came.
+        compare(view.flickable.contentY, 38 * 30);
+        compare(screenTop(view, 30), 0);
+
+        // Inactive, nothing waits to be made.
+        view.layout.active = false;
+        view.layout.forceLayout();
+        compare(view.layout.delegateCount(), 0);
+        verify(!documentFixture.cacheActive(view.layout));
+    }
+
     function test_inactiveKeepsPositionsWithoutDelegates() {
         const view = makeView({ model: sizedModel([40, 50, 60, 70, 80, 90]), delegate: sizedRow });
         settle(view);
