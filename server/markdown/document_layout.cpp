@@ -353,10 +353,14 @@ bool DocumentLayout::realizeVisible() {
     }
     if (!m_rows[i].item) {
       const bool shown = i >= shownFirst && i <= shownLast;
-      if (!shown && !m_embedded && (!m_realizingCache || m_cacheBatch.elapsed() >= kRealizeBatchMs)) {
+      // A batch makes at least one, so a turn whose budget went on other work still advances.
+      if (!shown && !m_embedded &&
+          (!m_realizingCache || (m_cacheMade > 0 && m_cacheBatch.elapsed() >= kRealizeBatchMs))) {
         m_cacheShort = true;
         continue;
       }
+      if (!shown)
+        ++m_cacheMade;
       createDelegate(i, false);
       m_rows[i].measured = m_hasHeightRole;
     }
@@ -537,9 +541,12 @@ void DocumentLayout::measurePending() {
 }
 
 void DocumentLayout::realizeCache() {
-  if (m_updating)
+  if (m_updating) {
+    m_cacheTimer.start(0);
     return;
+  }
   m_realizingCache = true;
+  m_cacheMade = 0;
   m_cacheBatch.start();
   relayout({});
   m_realizingCache = false;

@@ -206,6 +206,7 @@ private:
   QElapsedTimer m_cacheBatch;
   bool m_realizingCache = false;
   bool m_cacheShort = false;
+  int m_cacheMade = 0;
   QElapsedTimer m_lastScroll;
   ScrollAnchor m_pendingAnchor;
   std::optional<TextAnchor> m_textAnchor;
