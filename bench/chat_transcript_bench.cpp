@@ -192,21 +192,9 @@ void BM_TranscriptFrameAlone(benchmark::State &state) {
     state.SkipWithError("the transcript window did not load");
     return;
   }
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 2000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  processEventsUntil([] { return false; }, 2000);
   renderFrame(*scene.window);
-  std::vector<double> samples;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_TranscriptFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,10 @@
 // code block every so often) in a document view on a real window: a Flickable with the
 // virtualising layout and the selection controller, each block a read-only text taking part in
 // the selection. One sample is one scroll step of a viewport height to the next frame on screen,
-// which makes a fresh screenful of delegates; a person feels the p50 and the p99. The document is
-// measured in the background first, and the walk turns back at the ends.
+// which shows a fresh screenful of delegates; a person feels the p50 and the p99. The document is
+// measured in the background first, and the walk turns back at the ends. A reader's steps leave
+// the view the moment between two key presses to make the cache margins; back-to-back steps
+// are also reported.
 // Run under the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_document_layout`.
 #include "bench/bench_frames.h"
@@ -130,15 +132,20 @@ struct DocumentWindow {
   }
 };
 
+// Argument 1: a reader's steps, each once the previous one's delegates of the cache margins are
+// made; 0: steps back to back, so each also pays for what the one before left.
 void BM_DocumentScrollStepToFrame(benchmark::State &state) {
   DocumentWindow scene;
   if (!scene.layout) {
     state.SkipWithError("the document window did not load");
     return;
   }
+  const bool settled = state.range(0) != 0;
   std::vector<double> samples;
   double direction = 1;
   for (auto _ : state) {
+    if (settled)
+      processEventsUntil([&] { return !scene.layout->cacheTimer().isActive(); });
     const double step = scene.flickable->height();
     const double maxY = scene.flickable->property("contentHeight").toDouble() - step;
     double y = scene.flickable->property("contentY").toDouble() + direction * step;
@@ -158,7 +165,13 @@ void BM_DocumentScrollStepToFrame(benchmark::State &state) {
   state.counters["blocks"] = double(scene.layout->count());
   state.counters["delegates"] = double(scene.layout->delegateCount());
 }
-BENCHMARK(BM_DocumentScrollStepToFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentScrollStepToFrame)
+    ->ArgName("settled")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same window drawing a frame with nothing changed, to read the figures above against.
 void BM_DocumentFrameAlone(benchmark::State &state) {
@@ -167,16 +180,7 @@ void BM_DocumentFrameAlone(benchmark::State &state) {
     state.SkipWithError("the document window did not load");
     return;
   }
-  std::vector<double> samples;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_DocumentFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 

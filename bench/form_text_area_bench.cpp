@@ -132,16 +132,7 @@ void BM_FormTextAreaFrameAlone(benchmark::State &state) {
     state.SkipWithError("the text area window did not load");
     return;
   }
-  std::vector<double> samples;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_FormTextAreaFrameAlone)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 

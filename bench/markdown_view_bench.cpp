@@ -2,7 +2,9 @@
 // list, a code block, a table and a quote every so often) in a MarkdownText on a real window
 // with the real singletons.
 //  - A new document (`markdown` set to text that does not extend the old one) to the first frame.
-//  - One view height of scrolling to the next frame; the walk turns back at the ends.
+//  - One view height of scrolling to the next frame; the walk turns back at the ends. A reader's
+//    steps leave the view the moment between two key presses to make the cache margins;
+//    back-to-back steps are also reported.
 //  - A frame with nothing changed, the renderer's own share of the two above.
 // Needs the OpenGL scene graph:
 // `tools/dev exec -- tests/support/with-xvfb build/bin/bench_markdown_view`.
@@ -13,6 +15,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/markdown/document_layout.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/themes/theme_qml.h"
 
@@ -124,6 +127,8 @@ void BM_MarkdownSetToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_MarkdownSetToFirstFrame)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Argument 1: a reader's steps, each once the previous one's delegates of the cache margins are
+// made; 0: steps back to back, so each also pays for what the one before left.
 void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
   MarkdownWindow scene;
   if (!scene.text) {
@@ -132,9 +137,17 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
   }
   scene.text->setProperty("markdown", documentText(1));
   renderFrame(*scene.window);
+  const auto *layout = scene.flickable->property("layout").value<DocumentLayout *>();
+  if (!layout) {
+    state.SkipWithError("the markdown view has no document layout");
+    return;
+  }
+  const bool settled = state.range(0) != 0;
   std::vector<double> samples;
   double direction = 1;
   for (auto _ : state) {
+    if (settled)
+      processEventsUntil([&] { return !layout->cacheTimer().isActive(); });
     const double step = scene.flickable->height();
     const double minY = scene.flickable->property("minimumY").toDouble();
     const double maxY = scene.flickable->property("maximumY").toDouble();
@@ -153,7 +166,13 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);
 }
-BENCHMARK(BM_MarkdownScrollStepToFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownScrollStepToFrame)
+    ->ArgName("settled")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same window, halfway down the document, drawing a frame with nothing changed: what the
 // test display's renderer alone costs, to read the figures above against.
@@ -168,21 +187,9 @@ void BM_MarkdownFrameAlone(benchmark::State &state) {
   const double minY = scene.flickable->property("minimumY").toDouble();
   const double maxY = scene.flickable->property("maximumY").toDouble();
   scene.flickable->setProperty("contentY", (minY + maxY) / 2);
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 2000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  processEventsUntil([] { return false; }, 2000);
   renderFrame(*scene.window);
-  std::vector<double> samples;
-  for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_MarkdownFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
