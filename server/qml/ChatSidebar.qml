@@ -335,31 +335,44 @@ Item {
         }
     }
 
-    // One menu serves every row; it remembers the row it was opened on.
+    // One menu serves every row; it remembers the row it was opened on. A chosen item acts once
+    // the menu has closed: at the end of its exit transition the menu hands the keyboard back,
+    // which would otherwise take it from the title editor or the dialog the item opened.
     VelmMenu {
         id: rowMenu
 
         property var row: null
+        property var _chosen: null
 
         function openFor(target) {
             row = target;
+            _chosen = null;
             popup();
+        }
+
+        function _choose(action) {
+            const target = row;
+            _chosen = () => {
+                if (target)
+                    action(target);
+            };
+        }
+
+        onClosed: {
+            const chosen = _chosen;
+            _chosen = null;
+            if (chosen)
+                chosen();
         }
 
         VelmMenuItem {
             text: qsTr("Rename…")
-            onTriggered: {
-                if (rowMenu.row)
-                    rowMenu.row.titleEditor.startEditing();
-            }
+            onTriggered: rowMenu._choose(target => target.titleEditor.startEditing())
         }
 
         VelmMenuItem {
             text: qsTr("Delete…")
-            onTriggered: {
-                if (rowMenu.row)
-                    root.deleteRequested(rowMenu.row.conversationId, rowMenu.row.title);
-            }
+            onTriggered: rowMenu._choose(target => root.deleteRequested(target.conversationId, target.title))
         }
     }
 }

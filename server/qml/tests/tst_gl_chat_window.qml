@@ -397,18 +397,38 @@ TestCase {
         compare(rename.text, "Rename…");
         tryVerify(() => w.sidebar.rowMenu.opened, 5000);
         mouseClick(rename);
+        // The edit starts once the menu is gone, its exit transition too, so the keyboard the
+        // menu hands back is the editor's to take.
+        tryVerify(() => !w.sidebar.rowMenu.visible, 5000);
         verify(row.titleEditor.editing);
         const editor = findChild(row.titleEditor, "editor");
         verify(editor);
-        // The editor keeps the keyboard once the menu is gone, its exit transition too.
-        tryVerify(() => !w.sidebar.rowMenu.visible, 5000);
-        verify(editor.activeFocus);
+        tryVerify(() => editor.activeFocus, 5000);
         editor.text = data.input;
         key(Qt.Key_Return);
         tryVerify(() => !row.titleEditor.editing, 5000);
         chatWindows.drain();
         tryVerify(() => chatWindows.storedTitle("one") === data.stored, 5000);
         tryCompare(rows()[0], "title", data.stored, 5000);
+    }
+
+    function test_deleteFromARowMenu() {
+        verify(chatWindows.save("one", "Original"));
+        openWindow();
+        tryCompare(list(), "count", 1, 5000);
+        mouseClick(rows()[0], 20, 17, Qt.RightButton);
+        tryVerify(() => w.sidebar.rowMenu.opened, 5000);
+        const deleteItem = w.sidebar.rowMenu.itemAt(1);
+        compare(deleteItem.text, "Delete…");
+        mouseClick(deleteItem);
+        // The dialog comes once the menu is gone and keeps the keyboard the menu hands back.
+        tryVerify(() => w.deleteDialog.opened, 5000);
+        verify(!w.sidebar.rowMenu.visible);
+        tryVerify(() => w.deleteDialog.cancelButton.activeFocus, 5000);
+        compare(w.deleteDialog.messageText.text, "“Original” and its attachments will be permanently deleted.");
+        key(Qt.Key_Escape);
+        tryVerify(() => !w.deleteDialog.visible, 5000);
+        compare(chatWindows.storedCount(), 1);
     }
 
     function test_tapOnASecondRowWhileTheFirstLoads() {
