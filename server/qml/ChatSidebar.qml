@@ -335,44 +335,34 @@ Item {
         }
     }
 
-    // One menu serves every row; it remembers the row it was opened on. A chosen item acts once
-    // the menu has closed: at the end of its exit transition the menu hands the keyboard back,
-    // which would otherwise take it from the title editor or the dialog the item opened.
+    // One menu serves every row; it remembers the row it was opened on. Its items act once it has
+    // closed, so the keyboard it hands back does not leave the editor or dialog they open.
     VelmMenu {
         id: rowMenu
 
         property var row: null
-        property var _chosen: null
 
         function openFor(target) {
             row = target;
-            _chosen = null;
             popup();
         }
 
-        function _choose(action) {
+        function _forRow(action) {
             const target = row;
-            _chosen = () => {
+            afterClose(() => {
                 if (target)
                     action(target);
-            };
-        }
-
-        onClosed: {
-            const chosen = _chosen;
-            _chosen = null;
-            if (chosen)
-                chosen();
+            });
         }
 
         VelmMenuItem {
             text: qsTr("Rename…")
-            onTriggered: rowMenu._choose(target => target.titleEditor.startEditing())
+            onTriggered: rowMenu._forRow(target => target.titleEditor.startEditing())
         }
 
         VelmMenuItem {
             text: qsTr("Delete…")
-            onTriggered: rowMenu._choose(target => root.deleteRequested(target.conversationId, target.title))
+            onTriggered: rowMenu._forRow(target => root.deleteRequested(target.conversationId, target.title))
         }
     }
 }

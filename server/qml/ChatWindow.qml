@@ -271,25 +271,27 @@ Window {
                         visible: moreButton.hovered
                     }
 
+                    // Its items act once it has closed, so the keyboard it hands back to the
+                    // button does not leave the find bar, editor or dialog they open.
                     VelmMenu {
                         id: conversationMenu
 
                         VelmMenuItem {
                             text: qsTr("Find in conversation…")
-                            onTriggered: root._openFind()
+                            onTriggered: conversationMenu.afterClose(root._openFind)
                         }
 
                         VelmMenuItem {
                             text: qsTr("Rename…")
-                            onTriggered: titleEditor.startEditing()
+                            onTriggered: conversationMenu.afterClose(() => titleEditor.startEditing())
                         }
 
                         VelmMenuItem {
                             text: qsTr("Delete…")
-                            onTriggered: {
+                            onTriggered: conversationMenu.afterClose(() => {
                                 if (Chat.session)
                                     root.confirmDelete(Chat.session.conversationId, Chat.session.title);
-                            }
+                            })
                         }
                     }
                 }

@@ -8,6 +8,19 @@ import Orvanta
 Menu {
     id: root
 
+    property var _afterClose: null
+
+    // Runs `action` once the menu has closed. At the end of its exit transition a menu hands the
+    // keyboard back to where it was; an item that sends it elsewhere (an editor, a dialog) acts
+    // through this, or loses it again. A menu that is not showing runs it at once.
+    function afterClose(action) {
+        if (!visible) {
+            action();
+            return;
+        }
+        _afterClose = action;
+    }
+
     readonly property real _widestItem: {
         let widest = 0;
         for (let i = 0; i < count; ++i) {
@@ -24,6 +37,14 @@ Menu {
     implicitWidth: Math.max(160, _widestItem + leftPadding + rightPadding)
 
     delegate: VelmMenuItem {}
+
+    onAboutToShow: _afterClose = null
+    onClosed: {
+        const action = _afterClose;
+        _afterClose = null;
+        if (action)
+            action();
+    }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120; easing.type: Easing.OutCubic }

@@ -412,6 +412,27 @@ TestCase {
         tryCompare(rows()[0], "title", data.stored, 5000);
     }
 
+    function test_renameFromTheConversationMenu() {
+        verify(chatWindows.save("trip", "Trip plans"));
+        openWindow();
+        showing("trip");
+        mouseClick(w.moreButton);
+        tryVerify(() => w.conversationMenu.opened, 5000);
+        const rename = w.conversationMenu.itemAt(1);
+        compare(rename.text, "Rename…");
+        mouseClick(rename);
+        // The edit starts once the menu has handed the keyboard back to the button.
+        tryVerify(() => !w.conversationMenu.visible, 5000);
+        verify(w.titleEditor.editing);
+        const editor = findChild(w.titleEditor, "editor");
+        verify(editor);
+        tryVerify(() => editor.activeFocus, 5000);
+        editor.text = "Lisbon";
+        key(Qt.Key_Return);
+        tryVerify(() => !w.titleEditor.editing, 5000);
+        tryCompare(w, "title", "Lisbon — Orvanta", 5000);
+    }
+
     function test_deleteFromARowMenu() {
         verify(chatWindows.save("one", "Original"));
         openWindow();
