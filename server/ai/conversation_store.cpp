@@ -66,15 +66,6 @@ void ConversationStore::post(std::shared_ptr<QPromise<StoreResult<T>>> promise, 
       Qt::QueuedConnection);
 }
 
-// The future finishes on the worker thread.
-template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::queue(Job job) {
-  auto promise = std::make_shared<QPromise<StoreResult<T>>>();
-  promise->start();
-  QFuture<StoreResult<T>> future = promise->future();
-  post<T>(std::move(promise), std::move(job));
-  return future;
-}
-
 // `after` runs on the GUI thread once the job is done, and the future returned is its own. It is
 // attached before the job is queued, so it never runs from inside the call that queued it.
 template <typename T, typename Job, typename After> auto ConversationStore::queue(Job job, After after) {
@@ -83,6 +74,12 @@ template <typename T, typename Job, typename After> auto ConversationStore::queu
   auto future = promise->future().then(this, std::move(after));
   post<T>(std::move(promise), std::move(job));
   return future;
+}
+
+// The future finishes on the GUI thread in a later turn, so a continuation the caller attaches
+// after this returns never runs inside the caller, however soon the worker is done.
+template <typename T, typename Job> QFuture<StoreResult<T>> ConversationStore::queue(Job job) {
+  return queue<T>(std::move(job), [](StoreResult<T> result) { return result; });
 }
 
 QFuture<StoreResult<std::vector<ConversationInfo>>> ConversationStore::list() {

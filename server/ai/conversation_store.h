@@ -12,8 +12,9 @@
 // with its conversation or, when no row names it, as an orphan at the next start.
 //
 // Every statement and every file operation runs on the store's own worker thread
-// ("ConversationStore"), one job at a time in the order they were queued; callers get futures and
-// the store announces changes by signals on the GUI thread. Destroying the store waits for the
+// ("ConversationStore"), one job at a time in the order they were queued; callers get futures,
+// which finish on the GUI thread in a turn after the call, and the store announces changes by
+// signals on the GUI thread. Destroying the store waits for the
 // queued jobs, so a save under way when the program quits completes.
 //
 // How the messages of a turn map onto its other lists: the n-th image part of the turn (over all
@@ -123,10 +124,8 @@ public:
   // Runs the queued jobs, closes the database and joins the worker thread.
   ~ConversationStore() override;
 
-  // Every conversation, the most recently updated first, equal times by id. The future finishes on
-  // the worker thread.
+  // Every conversation, the most recently updated first, equal times by id.
   QFuture<StoreResult<std::vector<ConversationInfo>>> list();
-  // The future finishes on the worker thread.
   QFuture<StoreResult<Conversation>> load(const std::string &id);
   // Creates the conversation when it is new. Finishes after changed() or errorOccurred.
   QFuture<StoreResult<void>> save(ConversationInfo info, ConversationTurn turn);

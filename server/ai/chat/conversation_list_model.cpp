@@ -17,12 +17,9 @@ void ConversationListModel::reload() {
     return;
   }
   m_listing = true;
+  // The store answers in a later turn, so every change of this turn still finds the listing running.
   m_store->list().then(this, [this](AI::StoreResult<std::vector<AI::ConversationInfo>> result) {
-    // A listing the worker finished before this line was reached calls back at once; its result
-    // waits for the next turn all the same, so every change of this turn still finds it running.
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)]() mutable { finishListing(std::move(result)); },
-        Qt::QueuedConnection);
+    finishListing(std::move(result));
   });
 }
 

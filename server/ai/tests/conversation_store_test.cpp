@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -610,6 +611,32 @@ TEST_F(ConversationStoreTest, DestroyedWithASaveQueuedTheSaveLandsInAKeyedFile) 
   // A store of another key cannot read it, and says so through its futures.
   auto wrong = std::make_unique<AI::ConversationStore>(directory(), db::Key{});
   EXPECT_FALSE(resultOf(wrong->list()));
+}
+
+// A caller attaches its continuation after the call returns; it must not run there and then, even
+// when the worker is already done, or the caller sees its answer before its own state is set.
+TEST_F(ConversationStoreTest, AnswersComeInALaterTurnHoweverSoonTheWorkerIsDone) {
+  QSemaphore removing;
+  auto store = makeStore([&](const fs::path &path, std::error_code &error) {
+    removing.release();
+    return fs::remove_all(path, error);
+  });
+  ASSERT_TRUE(resultOf(store->save(info(), firstTurn())));
+
+  auto listed = store->list();
+  auto loaded = store->load("c1");
+  auto removed = store->remove("c1");
+  removing.acquire(); // jobs run in order: the listing and the load are done
+  bool listedAnswered = false;
+  bool loadedAnswered = false;
+  listed.then(store.get(), [&](const AI::StoreResult<std::vector<ConversationInfo>> &result) {
+    listedAnswered = result && result->size() == 1;
+  });
+  loaded.then(store.get(), [&](const AI::StoreResult<AI::Conversation> &result) { loadedAnswered = bool(result); });
+  EXPECT_FALSE(listedAnswered);
+  EXPECT_FALSE(loadedAnswered);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return listedAnswered && loadedAnswered; }));
+  EXPECT_TRUE(resultOf(removed));
 }
 
 TEST_F(ConversationStoreTest, AnEmptyStoreListsNothingAndAttachmentPathsUseTheLastName) {

@@ -6,6 +6,7 @@
 #include "server/config/config_qml.h"
 #include "tests/support/launcher/recording_settings_window.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -168,8 +169,9 @@ TEST(ChatWindowController, ClosingAndReopeningMakesAFreshWindow) {
   ASSERT_NE(first->window(), nullptr) << "the test component gives a window";
   EXPECT_TRUE(first->window()->isVisible());
   EXPECT_TRUE(first->window()->property("orvantaPasteTarget").toBool());
-  QQmlApplicationEngine *firstEngine = first->engine();
-  ChatSession *firstSession = first->session();
+  // Guarded, since a fresh object may be given the address of the one that went.
+  QPointer<QQmlApplicationEngine> firstEngine = first->engine();
+  QPointer<ChatSession> firstSession = first->session();
   first->openConversation("missing");
   ASSERT_TRUE(waitUntil([&] { return !first->error().isEmpty(); }));
 
@@ -183,11 +185,13 @@ TEST(ChatWindowController, ClosingAndReopeningMakesAFreshWindow) {
     return closed.isNull();
   }));
   EXPECT_EQ(world.chat->currentSession(), nullptr);
+  EXPECT_TRUE(firstSession.isNull()) << "the session went with its window";
+  EXPECT_TRUE(firstEngine.isNull()) << "the engine went with its window";
 
   ChatWindow *second = openWindow(world);
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second->engine(), firstEngine);
-  EXPECT_NE(second->session(), firstSession);
+  EXPECT_NE(second->engine(), nullptr);
+  EXPECT_NE(second->session(), nullptr);
   EXPECT_TRUE(second->error().isEmpty());
 }
 
