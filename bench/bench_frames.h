@@ -1,5 +1,7 @@
 // For benchmarks of a real Qt Quick window: frames drawn as fast as they can be, and a wait for
-// the next one on screen.
+// the frame that shows a change. Their figures are read with four of llvmpipe's rasterising
+// threads (`env LP_NUM_THREADS=4` before tests/support/with-xvfb): the one thread the tests use,
+// since they run side by side, makes a frame with nothing changed cost about a frame's budget.
 #pragma once
 
 #include "bench/bench_stats.h"
@@ -13,6 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // Frames as fast as they are drawn, not paced by a swap interval. Call before the application.
@@ -22,14 +27,95 @@ inline void drawUnpacedFrames() {
   QSurfaceFormat::setDefaultFormat(format);
 }
 
-// Renders one frame and waits until it is on screen; a window that never draws ends the wait
-// after 5 s rather than hanging the run.
-inline void renderFrame(QQuickWindow &window) {
-  QEventLoop loop;
-  QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+// The swap of the first frame that began synchronising after arm(): the frame that shows a change
+// made before arm(). A frame already on its way then shows the state before it, so its swap does
+// not count. Both are seen on the render thread, the swap timed as it happens; the GUI thread is
+// blocked while a frame synchronises, so no change slips between the two.
+class FrameAfterChange {
+public:
+  explicit FrameAfterChange(QQuickWindow &window) : m_state(std::make_shared<State>()) {
+    const std::shared_ptr<State> state = m_state;
+    QQuickWindow *target = &window;
+    m_connections = {
+        QObject::connect(
+            target, &QQuickWindow::beforeSynchronizing, target,
+            [state] {
+              if (state->armed)
+                state->carried = true;
+            },
+            Qt::DirectConnection),
+        QObject::connect(
+            target, &QQuickWindow::frameSwapped, target,
+            [state, target] {
+              if (!state->carried || state->swappedNs >= 0)
+                return;
+              state->swappedNs = state->clock.nsecsElapsed();
+              QMetaObject::invokeMethod(
+                  target,
+                  [state] {
+                    if (state->loop)
+                      state->loop->quit();
+                  },
+                  Qt::QueuedConnection);
+            },
+            Qt::DirectConnection),
+    };
+  }
+  // The state is shared: a render-thread call that began before the disconnect may still run.
+  ~FrameAfterChange() {
+    for (const QMetaObject::Connection &connection : m_connections)
+      QObject::disconnect(connection);
+  }
+  FrameAfterChange(const FrameAfterChange &) = delete;
+  FrameAfterChange &operator=(const FrameAfterChange &) = delete;
+
+  // GUI thread: the moment the measured time starts.
+  void start() { m_state->clock.start(); }
+  bool started() const { return m_state->clock.isValid(); }
+  // GUI thread, once the change is made: the next frame to synchronise carries it.
+  void arm() { m_state->armed = true; }
+  // Runs the event loop until the carried frame has swapped, or for at most `limitMs`; the
+  // milliseconds from start() to its swap, or nothing.
+  std::optional<double> wait(int limitMs = 5000) {
+    if (m_state->swappedNs < 0) {
+      QEventLoop loop;
+      m_state->loop = &loop;
+      QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+      loop.exec();
+      m_state->loop = nullptr;
+    }
+    if (m_state->swappedNs < 0)
+      return std::nullopt;
+    return double(m_state->swappedNs) / 1e6;
+  }
+
+private:
+  struct State {
+    QElapsedTimer clock;
+    std::atomic<bool> armed = false;
+    std::atomic<bool> carried = false;
+    std::atomic<qint64> swappedNs = -1;
+    QEventLoop *loop = nullptr; // GUI thread only
+  };
+  std::shared_ptr<State> m_state;
+  std::vector<QMetaObject::Connection> m_connections;
+};
+
+// Makes `change`, then waits until the frame that shows it is on screen: the milliseconds from the
+// change to that frame's swap. A window that never draws ends the wait after 5 s, with nothing,
+// rather than hanging the run.
+template <typename Change> std::optional<double> changeToFrame(QQuickWindow &window, Change change) {
+  FrameAfterChange frame(window);
+  frame.start();
+  change();
+  frame.arm();
   window.update();
-  loop.exec();
+  return frame.wait();
+}
+
+// Renders a frame of what the window holds now and waits until it is on screen.
+inline std::optional<double> renderFrame(QQuickWindow &window) {
+  return changeToFrame(window, [] {});
 }
 
 // Runs the event loop until `done` holds, or for at most `limitMs`: the quiet between two of a
@@ -41,15 +127,24 @@ template <typename Done> void processEventsUntil(Done done, int limitMs = 1000) 
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The quiet between two of a person's key presses: the turns after a step run until `done` holds,
+// then what they changed is drawn, so the next step starts with no frame on its way.
+template <typename Done> void settle(QQuickWindow &window, Done done, int limitMs = 1000) {
+  processEventsUntil(done, limitMs);
+  renderFrame(window);
+}
+
 // One sample a frame drawn with nothing changed, with their p50 and p99: what the display alone
 // costs, to read a benchmark's other figures against.
 inline void sampleUnchangedFrames(benchmark::State &state, QQuickWindow &window) {
   std::vector<double> samples;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    renderFrame(window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const std::optional<double> frame = renderFrame(window);
+    if (!frame) {
+      state.SkipWithError("the window drew no frame");
+      return;
+    }
+    samples.push_back(*frame);
     state.SetIterationTime(samples.back() / 1000.0);
   }
   state.counters["p50_ms"] = percentile(samples, 0.50);

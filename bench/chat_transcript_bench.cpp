@@ -2,12 +2,13 @@
 // singletons, over a chat session holding 200 finished turns (question, an answer of a few
 // paragraphs with a list and a code block) and a 201st turn whose answer grows. Each sample
 // appends 20 characters to that answer while the view follows the end, and runs from the moment
-// the revealed text reaches the conversation to the next frame on screen: the markdown parse of
-// the last block, the rows it changes, the layout pass that keeps the end in view and the frame.
+// the revealed text reaches the document to the swap of the first frame that shows it: the rows
+// it changes, the layout pass that keeps the end in view, the frame, and the rest of a frame
+// already on its way when the text came.
 // The reveal's own pacing (the text shows over a few hundred milliseconds by design) is not
 // counted. A second benchmark draws the same window with nothing changed, the renderer's own
 // share. Needs the OpenGL scene graph:
-// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_chat_transcript`.
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_chat_transcript`.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/ai/chat/attachment_model.h"
@@ -23,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -31,7 +31,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
@@ -110,47 +109,30 @@ struct TranscriptWindow {
   }
 };
 
-// Appends one chunk and measures from its reveal in the conversation to the next frame that
-// follows the document's change; nothing when no reveal came within a second.
+// Appends one chunk and measures from its reveal in the conversation to the swap of the first
+// frame that shows the document's change; nothing when no such frame came within a second.
 std::optional<double> streamChunk(TranscriptWindow &scene, const QByteArray &chunk) {
   ChatConversationModel &conversation = *scene.session->conversationModel();
   DocumentModel *document = scene.session->documentModel();
-  QElapsedTimer timer;
-  bool revealed = false;
-  bool changed = false;
-  std::optional<double> elapsed;
-  QEventLoop loop;
-  const auto onReveal = [&] {
-    if (!revealed) {
-      revealed = true;
-      timer.start();
-    }
+  FrameAfterChange frame(*scene.window);
+  QObject context;
+  const auto onReveal = [&frame] {
+    if (!frame.started())
+      frame.start();
   };
-  const auto onDocument = [&] {
-    if (revealed)
-      changed = true;
+  // The document hears of a reveal before this does; its change starts the clock just as well.
+  const auto onDocument = [&frame, onReveal] {
+    onReveal();
+    frame.arm();
   };
-  QList<QMetaObject::Connection> connections{
-      QObject::connect(&conversation, &ChatConversationModel::contentChanged, &loop, onReveal),
-      QObject::connect(&conversation, &ChatConversationModel::contentAdded, &loop, onReveal),
-      QObject::connect(document, &QAbstractItemModel::dataChanged, &loop, onDocument),
-      QObject::connect(document, &QAbstractItemModel::rowsInserted, &loop, onDocument),
-      QObject::connect(document, &QAbstractItemModel::rowsRemoved, &loop, onDocument),
-      QObject::connect(scene.window, &QQuickWindow::frameSwapped, &loop,
-                       [&] {
-                         if (changed) {
-                           elapsed = double(timer.nsecsElapsed()) / 1e6;
-                           loop.quit();
-                         }
-                       }),
-  };
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  QObject::connect(&conversation, &ChatConversationModel::contentChanged, &context, onReveal);
+  QObject::connect(&conversation, &ChatConversationModel::contentAdded, &context, onReveal);
+  QObject::connect(document, &QAbstractItemModel::dataChanged, &context, onDocument);
+  QObject::connect(document, &QAbstractItemModel::rowsInserted, &context, onDocument);
+  QObject::connect(document, &QAbstractItemModel::rowsRemoved, &context, onDocument);
   conversation.appendText(chunk);
   scene.window->update();
-  loop.exec();
-  for (const QMetaObject::Connection &connection : connections)
-    QObject::disconnect(connection);
-  return elapsed;
+  return frame.wait(1000);
 }
 
 void BM_StreamIntoLongTranscriptToFrame(benchmark::State &state) {

@@ -7,7 +7,7 @@
 // the view the moment between two key presses to make the cache margins; back-to-back steps
 // are also reported.
 // Run under the OpenGL scene graph:
-// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_document_layout`.
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_document_layout`.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/markdown/document_layout.h"
@@ -145,7 +145,7 @@ void BM_DocumentScrollStepToFrame(benchmark::State &state) {
   double direction = 1;
   for (auto _ : state) {
     if (settled)
-      processEventsUntil([&] { return !scene.layout->cacheTimer().isActive(); });
+      settle(*scene.window, [&] { return !scene.layout->cacheTimer().isActive(); });
     const double step = scene.flickable->height();
     const double maxY = scene.flickable->property("contentHeight").toDouble() - step;
     double y = scene.flickable->property("contentY").toDouble() + direction * step;
@@ -153,11 +153,14 @@ void BM_DocumentScrollStepToFrame(benchmark::State &state) {
       direction = -direction;
       y = std::clamp(y, 0.0, maxY);
     }
-    QElapsedTimer timer;
-    timer.start();
-    scene.flickable->setProperty("contentY", y);
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+      scene.flickable->setProperty("contentY", y);
+    });
+    if (!frame) {
+      state.SkipWithError("no frame followed the change");
+      return;
+    }
+    samples.push_back(*frame);
     state.SetIterationTime(samples.back() / 1000.0);
   }
   state.counters["p50_ms"] = percentile(samples, 0.50);

@@ -4,7 +4,7 @@
 //  - moveDown to the next rendered frame, 500 calls from the first cell (the first 500 rows of
 //    the catalogue, so every call moves and scrolls as needed).
 // Needs the OpenGL scene graph:
-// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_emoji_grid`.
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_emoji_grid`.
 #include "bench/bench_frames.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"

@@ -4,7 +4,7 @@
 // screen; a person feels the p50 and the p99. A frame with nothing changed is measured beside it,
 // since on a loaded machine the software renderer's share can dominate.
 // Needs the OpenGL scene graph:
-// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_form_text_area`.
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_form_text_area`.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_manager.h"
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -107,15 +106,18 @@ void BM_FormTextAreaKeystrokeToFrame(benchmark::State &state) {
   std::vector<double> samples;
   int typed = 0;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    // Letters, with a Backspace every other time, so the line stays about as long.
-    if (typed++ % 2 == 0)
-      scene.typeKey(Qt::Key_X, QStringLiteral("x"));
-    else
-      scene.typeKey(Qt::Key_Backspace, QString());
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+      // Letters, with a Backspace every other time, so the line stays about as long.
+      if (typed++ % 2 == 0)
+        scene.typeKey(Qt::Key_X, QStringLiteral("x"));
+      else
+        scene.typeKey(Qt::Key_Backspace, QString());
+    });
+    if (!frame) {
+      state.SkipWithError("no frame followed the change");
+      return;
+    }
+    samples.push_back(*frame);
     state.SetIterationTime(samples.back() / 1000.0);
   }
   state.counters["p50_ms"] = percentile(samples, 0.50);

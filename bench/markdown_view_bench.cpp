@@ -7,7 +7,7 @@
 //    back-to-back steps are also reported.
 //  - A frame with nothing changed, the renderer's own share of the two above.
 // Needs the OpenGL scene graph:
-// `tools/dev exec -- tests/support/with-xvfb build/bin/bench_markdown_view`.
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_markdown_view`.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_manager.h"
@@ -21,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -114,11 +113,14 @@ void BM_MarkdownSetToFirstFrame(benchmark::State &state) {
   std::vector<double> samples;
   int next = 0;
   for (auto _ : state) {
-    QElapsedTimer timer;
-    timer.start();
-    scene.text->setProperty("markdown", documents[next]);
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+      scene.text->setProperty("markdown", documents[next]);
+    });
+    if (!frame) {
+      state.SkipWithError("no frame followed the change");
+      return;
+    }
+    samples.push_back(*frame);
     state.SetIterationTime(samples.back() / 1000.0);
     next = 1 - next;
   }
@@ -147,7 +149,7 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
   double direction = 1;
   for (auto _ : state) {
     if (settled)
-      processEventsUntil([&] { return !layout->cacheTimer().isActive(); });
+      settle(*scene.window, [&] { return !layout->cacheTimer().isActive(); });
     const double step = scene.flickable->height();
     const double minY = scene.flickable->property("minimumY").toDouble();
     const double maxY = scene.flickable->property("maximumY").toDouble();
@@ -156,11 +158,14 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
       direction = -direction;
       y = std::clamp(y, minY, maxY);
     }
-    QElapsedTimer timer;
-    timer.start();
-    scene.flickable->setProperty("contentY", y);
-    renderFrame(*scene.window);
-    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+      scene.flickable->setProperty("contentY", y);
+    });
+    if (!frame) {
+      state.SkipWithError("no frame followed the change");
+      return;
+    }
+    samples.push_back(*frame);
     state.SetIterationTime(samples.back() / 1000.0);
   }
   state.counters["p50_ms"] = percentile(samples, 0.50);

@@ -4,7 +4,7 @@
 //  - Frame time of 2,000 SourceBlendRects in 20 colours, where the material order lets the
 //    renderer merge equal rects into few batches; the argument 2000 gives every rect its own
 //    colour for comparison. Needs the OpenGL scene graph:
-//    `tools/dev exec -- tests/support/with-xvfb build/bin/bench_qml_items`.
+//    `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_qml_items`.
 #include "bench/bench_frames.h"
 #include "bench/bench_random.h"
 #include "server/images/document_highlighter.h"
