@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -134,19 +135,53 @@ template <typename Done> void settle(QQuickWindow &window, Done done, int limitM
   renderFrame(window);
 }
 
+// Keeps one sample of a frame; a missing frame ends the benchmark with an error.
+inline bool keepFrameSample(benchmark::State &state, std::vector<double> &samples, std::optional<double> frame) {
+  if (!frame) {
+    state.SkipWithError("no frame followed the change");
+    return false;
+  }
+  samples.push_back(*frame);
+  state.SetIterationTime(*frame / 1000.0);
+  return true;
+}
+
+inline void reportFrameSamples(benchmark::State &state, std::vector<double> &samples) {
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+
 // One sample a frame drawn with nothing changed, with their p50 and p99: what the display alone
 // costs, to read a benchmark's other figures against.
 inline void sampleUnchangedFrames(benchmark::State &state, QQuickWindow &window) {
   std::vector<double> samples;
-  for (auto _ : state) {
-    const std::optional<double> frame = renderFrame(window);
-    if (!frame) {
-      state.SkipWithError("the window drew no frame");
+  for (auto _ : state)
+    if (!keepFrameSample(state, samples, renderFrame(window)))
       return;
+  reportFrameSamples(state, samples);
+}
+
+// One view height of scrolling `flickable` a sample, to the frame that shows it; the walk turns
+// back at the ends that `bounds` gives as a pair. Settled steps are a reader's: each starts once
+// `idle` holds and its result is on screen. Otherwise they come back to back, each also paying for
+// what the one before left.
+template <typename Idle, typename Bounds>
+void sampleScrollSteps(benchmark::State &state, QQuickWindow &window, QObject &flickable, bool settled, Idle idle,
+                       Bounds bounds) {
+  std::vector<double> samples;
+  double direction = 1;
+  for (auto _ : state) {
+    if (settled)
+      settle(window, idle);
+    const double step = flickable.property("height").toDouble();
+    const auto [minY, maxY] = bounds(step);
+    double y = flickable.property("contentY").toDouble() + direction * step;
+    if (y > maxY || y < minY) {
+      direction = -direction;
+      y = std::clamp(y, minY, maxY);
     }
-    samples.push_back(*frame);
-    state.SetIterationTime(samples.back() / 1000.0);
+    if (!keepFrameSample(state, samples, changeToFrame(window, [&] { flickable.setProperty("contentY", y); })))
+      return;
   }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  reportFrameSamples(state, samples);
 }

@@ -150,17 +150,12 @@ void BM_StreamIntoLongTranscriptToFrame(benchmark::State &state) {
       offset = 0;
     const std::optional<double> sample = streamChunk(scene, text.mid(offset, kChunk));
     offset += kChunk;
-    if (!sample) {
-      state.SkipWithError("no frame followed the streamed text");
+    if (!keepFrameSample(state, samples, sample))
       return;
-    }
-    samples.push_back(*sample);
-    state.SetIterationTime(*sample / 1000.0);
   }
   const bool following = scene.window->property("following").toBool();
   const bool atEnd = scene.view->property("atYEnd").toBool();
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  reportFrameSamples(state, samples);
   state.counters["following_at_end"] = following && atEnd ? 1 : 0;
   state.counters["rows"] = scene.session->documentModel()->rowCount();
 }

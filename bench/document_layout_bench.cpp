@@ -140,31 +140,12 @@ void BM_DocumentScrollStepToFrame(benchmark::State &state) {
     state.SkipWithError("the document window did not load");
     return;
   }
-  const bool settled = state.range(0) != 0;
-  std::vector<double> samples;
-  double direction = 1;
-  for (auto _ : state) {
-    if (settled)
-      settle(*scene.window, [&] { return !scene.layout->cacheTimer().isActive(); });
-    const double step = scene.flickable->height();
-    const double maxY = scene.flickable->property("contentHeight").toDouble() - step;
-    double y = scene.flickable->property("contentY").toDouble() + direction * step;
-    if (y > maxY || y < 0) {
-      direction = -direction;
-      y = std::clamp(y, 0.0, maxY);
-    }
-    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
-      scene.flickable->setProperty("contentY", y);
-    });
-    if (!frame) {
-      state.SkipWithError("no frame followed the change");
-      return;
-    }
-    samples.push_back(*frame);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleScrollSteps(
+      state, *scene.window, *scene.flickable, state.range(0) != 0,
+      [&] { return !scene.layout->cacheTimer().isActive(); },
+      [&](double step) {
+        return std::pair{0.0, scene.flickable->property("contentHeight").toDouble() - step};
+      });
   state.counters["blocks"] = double(scene.layout->count());
   state.counters["delegates"] = double(scene.layout->delegateCount());
 }

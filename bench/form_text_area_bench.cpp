@@ -106,22 +106,16 @@ void BM_FormTextAreaKeystrokeToFrame(benchmark::State &state) {
   std::vector<double> samples;
   int typed = 0;
   for (auto _ : state) {
-    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
       // Letters, with a Backspace every other time, so the line stays about as long.
       if (typed++ % 2 == 0)
         scene.typeKey(Qt::Key_X, QStringLiteral("x"));
       else
         scene.typeKey(Qt::Key_Backspace, QString());
-    });
-    if (!frame) {
-      state.SkipWithError("no frame followed the change");
+    })))
       return;
-    }
-    samples.push_back(*frame);
-    state.SetIterationTime(samples.back() / 1000.0);
   }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  reportFrameSamples(state, samples);
   state.counters["lines"] = double(scene.area->property("text").toString().count(u'\n') + 1);
 }
 BENCHMARK(BM_FormTextAreaKeystrokeToFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -113,19 +113,13 @@ void BM_MarkdownSetToFirstFrame(benchmark::State &state) {
   std::vector<double> samples;
   int next = 0;
   for (auto _ : state) {
-    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
       scene.text->setProperty("markdown", documents[next]);
-    });
-    if (!frame) {
-      state.SkipWithError("no frame followed the change");
+    })))
       return;
-    }
-    samples.push_back(*frame);
-    state.SetIterationTime(samples.back() / 1000.0);
     next = 1 - next;
   }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  reportFrameSamples(state, samples);
 }
 BENCHMARK(BM_MarkdownSetToFirstFrame)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -144,32 +138,12 @@ void BM_MarkdownScrollStepToFrame(benchmark::State &state) {
     state.SkipWithError("the markdown view has no document layout");
     return;
   }
-  const bool settled = state.range(0) != 0;
-  std::vector<double> samples;
-  double direction = 1;
-  for (auto _ : state) {
-    if (settled)
-      settle(*scene.window, [&] { return !layout->cacheTimer().isActive(); });
-    const double step = scene.flickable->height();
-    const double minY = scene.flickable->property("minimumY").toDouble();
-    const double maxY = scene.flickable->property("maximumY").toDouble();
-    double y = scene.flickable->property("contentY").toDouble() + direction * step;
-    if (y > maxY || y < minY) {
-      direction = -direction;
-      y = std::clamp(y, minY, maxY);
-    }
-    const std::optional<double> frame = changeToFrame(*scene.window, [&] {
-      scene.flickable->setProperty("contentY", y);
-    });
-    if (!frame) {
-      state.SkipWithError("no frame followed the change");
-      return;
-    }
-    samples.push_back(*frame);
-    state.SetIterationTime(samples.back() / 1000.0);
-  }
-  state.counters["p50_ms"] = percentile(samples, 0.50);
-  state.counters["p99_ms"] = percentile(samples, 0.99);
+  sampleScrollSteps(
+      state, *scene.window, *scene.flickable, state.range(0) != 0, [&] { return !layout->cacheTimer().isActive(); },
+      [&](double) {
+        return std::pair{scene.flickable->property("minimumY").toDouble(),
+                         scene.flickable->property("maximumY").toDouble()};
+      });
 }
 BENCHMARK(BM_MarkdownScrollStepToFrame)
     ->ArgName("settled")
