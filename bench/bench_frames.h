@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QtEnvironmentVariables>
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,13 @@
 #include <optional>
 #include <vector>
 
-// Frames as fast as they are drawn, not paced by a swap interval. Call before the application.
+// Frames as fast as they are drawn: not paced by a swap interval, nor by the platform's coalescing
+// of update requests, which holds a change made on an idle window back by a timer (5 ms) before its
+// frame may start. `QT_QPA_UPDATE_IDLE_TIME` given from outside is kept, so the figures can also be
+// read with that wait. Call before the application.
 inline void drawUnpacedFrames() {
+  if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   format.setSwapInterval(0);
   QSurfaceFormat::setDefaultFormat(format);
