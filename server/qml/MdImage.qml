@@ -47,6 +47,7 @@ Item {
     readonly property alias errorText: errorText
     readonly property alias badge: badge
     readonly property alias menu: menu
+    readonly property alias toolTip: toolTip
     readonly property alias selection: selection
     readonly property alias heldNotice: heldNotice
 
@@ -267,6 +268,8 @@ Item {
         }
 
         VelmToolTip {
+            id: toolTip
+
             visible: hover.hovered && !menu.visible
             delay: 600
             text: qsTr("Preview image")

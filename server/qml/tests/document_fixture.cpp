@@ -2,6 +2,7 @@
 
 #include "server/markdown/document_controller.h"
 #include "server/markdown/document_layout.h"
+#include "server/markdown/document_scope.h"
 #include "server/themes/theme_service.h"
 
 #include <QClipboard>
@@ -113,6 +114,11 @@ bool DocumentFixture::autoScrollActive(QObject *controller) const {
 int DocumentFixture::registeredCount(QObject *controller) const {
   auto *c = qobject_cast<DocumentController *>(controller);
   return c ? c->registeredCount() : -1;
+}
+
+void DocumentFixture::setMeasuring(QQuickItem *item, bool measuring) const {
+  if (DocumentScope *scope = item ? DocumentScope::of(item, true) : nullptr)
+    scope->setMeasuring(measuring);
 }
 
 QString DocumentFixture::clipboardText() const { return QGuiApplication::clipboard()->text(); }

@@ -51,6 +51,8 @@ public:
   Q_INVOKABLE int autoScrollInterval(QObject *controller) const;
   Q_INVOKABLE bool autoScrollActive(QObject *controller) const;
   Q_INVOKABLE int registeredCount(QObject *controller) const;
+  // Marks `item`'s subtree as made only to be measured, as the layout's hidden pass does.
+  Q_INVOKABLE void setMeasuring(QQuickItem *item, bool measuring) const;
 
   Q_INVOKABLE QString clipboardText() const;
   Q_INVOKABLE void setClipboardText(const QString &text);

@@ -231,6 +231,58 @@ TestCase {
         compare(named.implicitHeight, named.frame.height + 8 + named.caption.implicitHeight);
     }
 
+    function test_accessibilityFollowsThePicture_data() {
+        return [
+            { tag: "ready", path: "/spoken.png", serve: true, role: Accessible.Button, description: "Preview image",
+              tab: true },
+            { tag: "missing", path: "/unspoken.png", serve: false, role: Accessible.StaticText, description: "",
+              tab: false },
+        ];
+    }
+
+    function test_accessibilityFollowsThePicture(data) {
+        const url = data.serve ? http.servePicture(data.path, 100, 50) : http.baseUrl() + data.path;
+        const item = image(imageData("![A cat](" + url + ")"));
+        tryVerify(() => item.picture.status === (data.serve ? VelmImage.Ready : VelmImage.Error), 10000);
+        compare(item.frame.Accessible.role, data.role);
+        compare(item.frame.Accessible.name, "A cat");
+        compare(item.frame.Accessible.description, data.description);
+        verify(!item.frame.Accessible.ignored);
+        compare(item.frame.activeFocusOnTab, data.tab);
+    }
+
+    function test_whileMeasuredTheBlockIsNotThere() {
+        const box = createTemporaryQmlObject("import QtQuick; Item { width: 600; height: 600 }", row);
+        documentFixture.setMeasuring(box, true);
+        const item = createTemporaryObject(imageComponent, box,
+                                           { blockData: imageData("![A cat](" + http.servePicture("/measured.png", 100, 50) + ")") });
+        verify(item);
+        verify(item.frame.Accessible.ignored);
+        verify(!item.frame.activeFocusOnTab);
+        wait(100);
+        compare(item.picture.status, VelmImage.Null);
+    }
+
+    function test_theToolTipShowsOnlyOverAReadyPictureWithoutItsMenu() {
+        const item = readyImage(http.servePicture("/tip.png", 200, 100));
+        compare(item.toolTip.text, "Preview image");
+        compare(item.toolTip.delay, 600);
+        mouseMove(item.frame, 100, 50);
+        tryCompare(item.toolTip, "opened", true);
+        item.menu.popup();
+        tryCompare(item.toolTip, "visible", false);
+        item.menu.close();
+        tryCompare(item.menu, "visible", false);
+        tryCompare(item.toolTip, "opened", true);
+        mouseMove(row, 599, 599);
+        tryCompare(item.toolTip, "visible", false);
+
+        const missing = image(imageData("![](" + http.baseUrl() + "/tipless.png)"));
+        tryCompare(missing.picture, "status", VelmImage.Error, 10000);
+        mouseMove(missing.frame, 100, 30);
+        compare(missing.toolTip.visible, false);
+    }
+
     function test_onlyAPlainClickOnAReadyPictureOpensThePreview_data() {
         return [
             { tag: "ctrl", modifiers: Qt.ControlModifier, drag: false, opens: false },

@@ -157,6 +157,14 @@ TestCase {
 
     function test_selectAllWorksFromTheFocusedDocument() {
         const text = shown("Some words.\n\nMore words.");
+        // Typed into a field beside it, as in the launcher's search field, it stays the field's.
+        elsewhere.text = "query";
+        elsewhere.forceActiveFocus();
+        keySequence(StandardKey.SelectAll);
+        verify(!text.view.document.hasSelection);
+        compare(elsewhere.selectedText, "query");
+        elsewhere.text = "";
+
         text.view.documentView.forceActiveFocus();
         verify(!text.view.document.hasSelection);
         keySequence(StandardKey.SelectAll);
@@ -168,6 +176,7 @@ TestCase {
             { tag: "down", key: Qt.Key_Down, velocity: 800, sign: 1 },
             { tag: "up", key: Qt.Key_Up, velocity: 800, sign: -1 },
             { tag: "page down", key: Qt.Key_PageDown, velocity: 2400, sign: 1 },
+            { tag: "page up", key: Qt.Key_PageUp, velocity: 2400, sign: -1 },
         ];
     }
 
