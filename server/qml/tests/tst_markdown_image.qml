@@ -233,22 +233,31 @@ TestCase {
 
     function test_accessibilityFollowsThePicture_data() {
         return [
-            { tag: "ready", path: "/spoken.png", serve: true, role: Accessible.Button, description: "Preview image",
-              tab: true },
-            { tag: "missing", path: "/unspoken.png", serve: false, role: Accessible.StaticText, description: "",
-              tab: false },
+            { tag: "ready", path: "/spoken.png", serve: true, fetch: true, status: VelmImage.Ready,
+              role: Accessible.Button, description: "Preview image", tab: true },
+            { tag: "missing", path: "/unspoken.png", serve: false, fetch: true, status: VelmImage.Error,
+              role: Accessible.StaticText, description: "", tab: false },
+            { tag: "held", path: "/asked.png", serve: true, fetch: false, status: VelmImage.Null,
+              role: Accessible.Button, description: "Load image from ", tab: true },
         ];
     }
 
     function test_accessibilityFollowsThePicture(data) {
         const url = data.serve ? http.servePicture(data.path, 100, 50) : http.baseUrl() + data.path;
-        const item = image(imageData("![A cat](" + url + ")"));
-        tryVerify(() => item.picture.status === (data.serve ? VelmImage.Ready : VelmImage.Error), 10000);
+        const item = image(imageData("![A cat](" + url + ")"), { fetchRemote: data.fetch });
+        tryVerify(() => item.picture.status === data.status, 10000);
         compare(item.frame.Accessible.role, data.role);
         compare(item.frame.Accessible.name, "A cat");
-        compare(item.frame.Accessible.description, data.description);
+        compare(item.frame.Accessible.description, data.description + (data.fetch ? "" : item.address));
         verify(!item.frame.Accessible.ignored);
         compare(item.frame.activeFocusOnTab, data.tab);
+        if (!data.fetch) {
+            compare(item.address, url);
+            verify(item.held);
+            item.loadHeld();
+            tryVerify(() => item.ready, 10000);
+            compare(item.frame.Accessible.description, "Preview image");
+        }
     }
 
     function test_whileMeasuredTheBlockIsNotThere() {
