@@ -225,6 +225,10 @@ ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitReque
   if (!registry)
     return failed(kNoBrowserIntegration);
 
+  const bool known = std::ranges::find(m_registeredBrowserIds, request.id) != m_registeredBrowserIds.end();
+  if (!known && m_registeredBrowserIds.size() >= kMaxBrowsersPerConnection)
+    return failed(std::format("A browser link may register at most {} browsers", kMaxBrowsersPerConnection));
+
   BrowserExtensionService::Browser browser;
   browser.id = request.id;
   browser.name = request.name;
@@ -239,6 +243,8 @@ ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitReque
 
   // Kept before the registry signals: a receiver may already send over this connection.
   m_browserRegistration = request;
+  if (!known)
+    m_registeredBrowserIds.push_back(request.id);
   registry->registerBrowser(std::move(browser));
   return done();
 }
@@ -413,6 +419,7 @@ ipc_gen::IpcFuture<void> IpcService::mcpSend(const std::string &message) {
 
 void IpcService::withdrawBrowsers() {
   BrowserExtensionService *registry = m_context.browserExtension;
+  const std::vector<std::string> ids = std::exchange(m_registeredBrowserIds, {});
   if (!registry || !m_browserRegistration)
     return;
   // The registration's id goes even when another connection re-registered it since: entries are
@@ -420,16 +427,14 @@ void IpcService::withdrawBrowsers() {
   const std::string registered = std::exchange(m_browserRegistration, std::nullopt)->id;
   registry->unregisterBrowser(registered);
   // An earlier init of this connection with another id left an entry of its own; its peer would
-  // send over a connection that is about to be deleted.
-  for (;;) {
-    const auto &browsers = registry->browsers();
-    const auto ours = std::find_if(browsers.begin(), browsers.end(), [this](const BrowserExtensionService::Browser &b) {
-      const auto *peer = dynamic_cast<const IpcBrowserPeer *>(b.peer.get());
-      return peer && peer->service() == this;
-    });
-    if (ours == browsers.end())
-      break;
-    const std::string id = ours->id; // the registry changes under the call
-    registry->unregisterBrowser(id);
+  // send over a connection that is about to be deleted. Another connection's entry of that id
+  // stays.
+  for (const std::string &id : ids) {
+    if (id == registered)
+      continue;
+    const BrowserExtensionService::Browser *entry = registry->browser(id);
+    const auto *peer = entry ? dynamic_cast<const IpcBrowserPeer *>(entry->peer.get()) : nullptr;
+    if (peer && peer->service() == this)
+      registry->unregisterBrowser(id);
   }
 }
