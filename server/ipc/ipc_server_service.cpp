@@ -46,6 +46,21 @@ constexpr std::string_view kNoMcp = "MCP is not available";
 constexpr std::string_view kFileSearchFailed = "File search failed";
 constexpr std::string_view kNoLauncher = "The launcher is not available";
 
+// The most text one "Ipc/aiData" carries: escaped, every byte may become six ("\u0001"), and the
+// frame still has room for the envelope.
+constexpr std::size_t kAiDataPieceBytes = 2u * 1024u * 1024u;
+
+// The length of the first piece of `text` of at most `limit` bytes that ends between characters
+// (never zero for a non-empty text: a lone broken byte goes alone).
+std::size_t utf8PieceSize(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit)
+    return text.size();
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return end > 0 ? end : limit;
+}
+
 ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
 
 template <class T = void> ipc_gen::IpcFuture<T> failed(std::string_view error) {
@@ -359,8 +374,14 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
   // A failed answer reports its end after the error: a completion ends once, at its first end.
   connect(stream.get(), &AbstractIpcChatStream::dataAdded, this, [this, id](const std::string &text) {
-    if (m_completions.contains(id))
-      aiData({.completionId = id, .data = text, .done = false});
+    // Text of any length leaves in pieces that fit a frame once escaped, each cut between
+    // characters: one long event of the model's is not dropped for its size.
+    std::string_view rest = text;
+    while (!rest.empty() && m_completions.contains(id)) {
+      const std::size_t size = utf8PieceSize(rest, kAiDataPieceBytes);
+      aiData({.completionId = id, .data = std::string(rest.substr(0, size)), .done = false});
+      rest.remove_prefix(size);
+    }
   });
   connect(stream.get(), &AbstractIpcChatStream::finished, this, [this, id] {
     if (!m_completions.contains(id))
