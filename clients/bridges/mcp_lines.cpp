@@ -1,17 +1,114 @@
 #include "clients/bridges/mcp_lines.h"
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <format>
 #include <utility>
 
 namespace bridges {
 
-void readMcpLines(std::istream &input, const std::function<void(std::string line)> &deliver) {
+namespace {
+
+// The error codes of JSON-RPC 2.0.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kInternalError = -32603;
+
+std::string errorAnswer(std::string_view idJson, int code, std::string_view message) {
+  QJsonObject error{{QStringLiteral("code"), code},
+                    {QStringLiteral("message"), QString::fromUtf8(message.data(), qsizetype(message.size()))}};
+  const QByteArray errorJson = QJsonDocument(error).toJson(QJsonDocument::Compact);
+  return std::format(R"({{"jsonrpc":"2.0","id":{},"error":{}}})", idJson, errorJson.toStdString());
+}
+
+QByteArray bytesOf(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+void readMcpLines(std::istream &input, const std::function<void(std::string line)> &deliver, std::size_t maxLine,
+                  const std::function<void()> &tooLong) {
+  std::streambuf *buffer = input.rdbuf();
+  if (!buffer)
+    return;
   std::string line;
-  while (std::getline(input, line)) {
-    if (!line.empty() && line.back() == '\r')
+  bool skipping = false; // the rest of a line over the bound
+  const auto endLine = [&] {
+    if (!skipping && !line.empty() && line.back() == '\r')
       line.pop_back();
-    if (!line.empty())
+    if (!skipping && line.size() > maxLine) {
+      if (tooLong)
+        tooLong();
+    } else if (!skipping && !line.empty()) {
       deliver(std::exchange(line, std::string()));
+    }
+    line.clear();
+    skipping = false;
+  };
+  for (;;) {
+    const int next = buffer->sbumpc();
+    if (next == std::char_traits<char>::eof())
+      break;
+    const char c = std::char_traits<char>::to_char_type(next);
+    if (c == '\n') {
+      endLine();
+      continue;
+    }
+    if (skipping)
+      continue;
+    // One byte of slack for a carriage return before the line feed, which is not the line's.
+    if (line.size() > maxLine) {
+      skipping = true;
+      std::string().swap(line);
+      if (tooLong)
+        tooLong();
+      continue;
+    }
+    line.push_back(c);
   }
+  endLine();
+}
+
+std::optional<std::string> mcpLineRefusal(std::string_view line) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytesOf(line), &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    // The reader takes only objects and arrays at the top: a lone value is JSON all the same,
+    // and so an invalid request rather than unreadable.
+    QJsonParseError wrappedError{};
+    (void)QJsonDocument::fromJson("[" + bytesOf(line) + "]", &wrappedError);
+    if (wrappedError.error == QJsonParseError::NoError)
+      return errorAnswer("null", kInvalidRequest, "Invalid Request: not a JSON-RPC object");
+    return errorAnswer("null", kParseError, "Parse error");
+  }
+  if (document.isArray())
+    return errorAnswer("null", kInvalidRequest, "Invalid Request: batches are not supported");
+  const QJsonObject message = document.object();
+  const auto id = message.constFind(QStringLiteral("id"));
+  if (id != message.constEnd() && !id->isString() && !id->isDouble() && !id->isNull())
+    return errorAnswer("null", kInvalidRequest, "Invalid Request: the id must be a string, a number or null");
+  return std::nullopt;
+}
+
+std::string mcpLineTooLongAnswer(std::size_t maxLine) {
+  return errorAnswer("null", kInvalidRequest, std::format("Invalid Request: a message may hold at most {} bytes", maxLine));
+}
+
+std::optional<std::string> mcpRequestId(std::string_view line) {
+  const QJsonObject message = QJsonDocument::fromJson(bytesOf(line)).object();
+  const auto id = message.constFind(QStringLiteral("id"));
+  if (!message.value(QStringLiteral("method")).isString() || id == message.constEnd() || id->isNull())
+    return std::nullopt;
+  // "[<id>]" less its brackets: the id as the client wrote it, re-encoded.
+  const QByteArray json = QJsonDocument(QJsonArray{*id}).toJson(QJsonDocument::Compact);
+  return std::string(json.constData() + 1, std::size_t(json.size() - 2));
+}
+
+std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error) {
+  return errorAnswer(idJson, kInternalError, std::format("Failed to relay the message to Orvanta: {}", error));
 }
 
 } // namespace bridges

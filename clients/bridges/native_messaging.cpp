@@ -2,9 +2,17 @@
 
 #include "common/ipc_framing.h"
 
+#include <algorithm>
 #include <array>
 
 namespace bridges {
+
+namespace {
+
+// What a message's buffer holds before its first bytes are in; it then doubles as they come.
+constexpr std::size_t kFirstReadStep = 64 * 1024;
+
+} // namespace
 
 bool readExactly(const ByteSource &source, char *buffer, std::size_t count) {
   std::size_t done = 0;
@@ -25,9 +33,16 @@ void readNativeMessages(const ByteSource &source, const std::function<void(std::
     const std::uint32_t length = ipc::decodeFrameLength(header.data());
     if (length == 0 || length > kMaxNativeMessageSize)
       return;
-    std::string body(length, '\0');
-    if (!readExactly(source, body.data(), body.size()))
-      return;
+    // Memory follows the bytes that arrive, not what the header announces.
+    std::string body;
+    std::size_t received = 0;
+    while (received < length) {
+      const std::size_t step = std::min<std::size_t>(length - received, std::max(kFirstReadStep, received));
+      body.resize(received + step);
+      if (!readExactly(source, body.data() + received, step))
+        return;
+      received += step;
+    }
     deliver(std::move(body));
   }
 }

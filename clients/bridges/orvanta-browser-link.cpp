@@ -1,7 +1,8 @@
 // Entry of orvanta-browser-link, the native-messaging host that a web browser starts for the
 // orvanta extension. It connects once to the server's endpoint and relays until either side goes:
 // the extension's messages arrive on standard input (read by a thread of their own, handed to the
-// main thread in order), the server's frames on the socket; everything else runs on the main
+// main thread in order; it stops reading while too much waits, InputBacklog), the server's frames
+// on the socket; everything else runs on the main
 // thread's event loop. Standard output carries native-messaging frames only, every diagnostic goes
 // to standard error.
 //
@@ -9,6 +10,7 @@
 // nothing can interrupt, and the objects it refers to must never go away under it.
 #include "clients/bridges/browser_link_routing.h"
 #include "clients/bridges/extension_port.h"
+#include "clients/bridges/input_backlog.h"
 #include "clients/bridges/local_socket_transport.h"
 #include "clients/bridges/native_messaging.h"
 
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -111,11 +114,20 @@ int main(int argc, char **argv) {
   });
   QObject::connect(&socket, &QLocalSocket::disconnected, &application, onServerDisconnected);
 
+  bridges::InputBacklog backlog;
+  const auto unsent = [&socket] { return std::size_t(std::max<qint64>(socket.bytesToWrite(), 0)); };
+  QObject::connect(&socket, &QLocalSocket::bytesWritten, &application, [&] { backlog.outputDrained(unsent()); });
+
   try {
-    std::thread([&application, &router, onExtensionInputClosed] {
+    std::thread([&application, &router, &backlog, &unsent, onExtensionInputClosed] {
       bridges::readNativeMessages(bridges::readStandardInput, [&](std::string body) {
+        backlog.admit(body.size());
         QMetaObject::invokeMethod(
-            &application, [&router, body = std::move(body)] { router.routeExtensionMessage(body); },
+            &application,
+            [&router, &backlog, &unsent, body = std::move(body)] {
+              router.routeExtensionMessage(body);
+              backlog.handled(body.size(), unsent());
+            },
             Qt::QueuedConnection);
       });
       QMetaObject::invokeMethod(&application, onExtensionInputClosed, Qt::QueuedConnection);

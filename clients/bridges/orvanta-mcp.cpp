@@ -4,11 +4,14 @@
 // "Ipc/mcpMessage" from the server is written out as one line. The MCP server itself lives in
 // orvanta-server; nothing here reads the messages.
 //
-// Standard input is read by a thread of its own that hands each line to the main thread in order;
-// everything else runs on the main thread's event loop. Standard output carries MCP messages only,
+// Standard input is read by a thread of its own that hands each line to the main thread in order,
+// and stops reading while too much waits (InputBacklog); everything else runs on the main thread's
+// event loop. A line that is not one JSON-RPC message, or too long to relay, is answered here with
+// the JSON-RPC error for it (mcp_lines.h). Standard output carries MCP messages only,
 // every diagnostic goes to standard error. The program ends by ending the process at once, as the
 // input thread may be blocked in a read that nothing can interrupt.
 #include "clients/bridges/browser_link_routing.h"
+#include "clients/bridges/input_backlog.h"
 #include "clients/bridges/local_socket_transport.h"
 #include "clients/bridges/mcp_lines.h"
 
@@ -25,7 +28,9 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +67,9 @@ int main(int argc, char **argv) {
   // not end the process first.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+
+  // Standard input is read through std::cin alone; unsynchronised, it reads in blocks.
+  std::ios_base::sync_with_stdio(false);
 
   QCoreApplication application(argc, argv);
   QCommandLineParser parser;
@@ -105,12 +113,27 @@ int main(int argc, char **argv) {
     application.exit(status);
   };
   const auto onServerGone = [&] { end(1, "The connection to Orvanta was lost"); };
-  const auto relayMcpLine = [&rpc](std::string line) {
-    rpc.request<void>(ipc::method::mcpSend, ipc::Ipc_mcpSend_Params{.message = std::move(line)},
-                      [](ipc::Result<void> outcome) {
-                        if (!outcome)
+  bridges::InputBacklog backlog;
+  const auto unsent = [&socket] { return std::size_t(std::max<qint64>(socket.bytesToWrite(), 0)); };
+  QObject::connect(&socket, &QLocalSocket::bytesWritten, &application,
+                   [&] { backlog.outputDrained(unsent()); });
+  const auto relayMcpLine = [&](std::string line) {
+    const std::size_t size = line.size();
+    if (const auto refusal = bridges::mcpLineRefusal(line)) {
+      writeMcpMessage(*refusal);
+    } else {
+      // A request that cannot be relayed is answered, so that its client does not wait for ever.
+      std::optional<std::string> id = bridges::mcpRequestId(line);
+      rpc.request<void>(ipc::method::mcpSend, ipc::Ipc_mcpSend_Params{.message = std::move(line)},
+                        [id = std::move(id)](ipc::Result<void> outcome) {
+                          if (outcome)
+                            return;
                           bridges::printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));
-                      });
+                          if (id)
+                            writeMcpMessage(bridges::mcpRelayFailureAnswer(*id, outcome.error()));
+                        });
+    }
+    backlog.handled(size, unsent());
   };
 
   QObject::connect(&socket, &QLocalSocket::readyRead, &application, [&] {
@@ -132,12 +155,20 @@ int main(int argc, char **argv) {
   QObject::connect(&socket, &QLocalSocket::disconnected, &application, onServerGone);
 
   try {
-    std::thread([&application, &end, relayMcpLine] {
-      bridges::readMcpLines(std::cin, [&](std::string line) {
-        QMetaObject::invokeMethod(
-            &application, [relayMcpLine, line = std::move(line)]() mutable { relayMcpLine(std::move(line)); },
-            Qt::QueuedConnection);
-      });
+    std::thread([&application, &end, &backlog, relayMcpLine] {
+      bridges::readMcpLines(
+          std::cin,
+          [&](std::string line) {
+            backlog.admit(line.size());
+            QMetaObject::invokeMethod(
+                &application, [relayMcpLine, line = std::move(line)]() mutable { relayMcpLine(std::move(line)); },
+                Qt::QueuedConnection);
+          },
+          bridges::kMaxMcpLineBytes,
+          [&] {
+            QMetaObject::invokeMethod(
+                &application, [] { writeMcpMessage(bridges::mcpLineTooLongAnswer()); }, Qt::QueuedConnection);
+          });
       QMetaObject::invokeMethod(&application, [&end] { end(0, {}); }, Qt::QueuedConnection);
     }).detach();
   } catch (const std::system_error &error) {

@@ -16,6 +16,8 @@ namespace cli {
 namespace {
 
 constexpr std::size_t kMaxContextBytes = 1024 * 1024;
+constexpr std::string_view kNoModels =
+    "no AI provider offers a model that can answer; check the AI providers in the settings";
 
 std::string utf8(const std::filesystem::path &path) {
   const auto text = path.u8string();
@@ -126,6 +128,11 @@ bool AiModelsCommand::run(CLI::App *) {
   }();
   if (!reply) {
     std::cerr << "Failed to list models: " << reply.error() << '\n';
+    return false;
+  }
+  // Printing nothing would look like success; a script asking for JSON still gets its list.
+  if (reply->models.empty() && !m_json) {
+    std::cerr << "Failed to list models: " << kNoModels << '\n';
     return false;
   }
   if (m_json) {

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 
+#include <algorithm>
 #include <format>
 #include <memory>
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::string_view kNoResponse = "no response";
 constexpr std::string_view kConnectionLost = "Connection to the server was lost";
+// What a reply's buffer holds before its first bytes are in; it then doubles as they come.
+constexpr std::size_t kFirstReadStep = 64 * 1024;
 
 bool isUnreserved(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
@@ -56,9 +59,17 @@ ipc::Result<std::string> IpcClient::readMessage() {
     m_pipe.reset();
     return std::unexpected(ipc::frameTooLargeError(length));
   }
-  std::string message(length, '\0');
-  if (length > 0 && !readExact(m_pipe.get(), message.data(), length))
-    return std::unexpected(std::string("Failed to read response data"));
+  // Memory follows the bytes that arrive, not what the header announces: a server that names
+  // 16 MiB and sends nothing costs a step, not the frame.
+  std::string message;
+  std::size_t received = 0;
+  while (received < length) {
+    const std::size_t step = std::min<std::size_t>(length - received, std::max(kFirstReadStep, received));
+    message.resize(received + step);
+    if (!readExact(m_pipe.get(), message.data() + received, step))
+      return std::unexpected(std::string("Failed to read response data"));
+    received += step;
+  }
   return message;
 }
 
@@ -83,6 +94,12 @@ template <class Response, class Issue> ipc::Result<Response> IpcClient::call(Iss
     return std::unexpected(std::move(message.error()));
   if (auto handled = m_rpcHandler->handleMessage(*message); !handled)
     return std::unexpected(std::move(handled.error()));
+  // An error reply with id 0 answers a message the server could not attribute to a request (it
+  // refused the connection as busy, or could not read what was sent): it is this call's answer.
+  if (!outcome->completed)
+    if (const auto envelope = ipc::fromJson<ipc::RpcMessage>(*message);
+        envelope && envelope->id == 0 && envelope->error && (!envelope->method || envelope->method->empty()))
+      return std::unexpected(*envelope->error);
   return std::move(outcome->result);
 }
 

@@ -1,5 +1,6 @@
 #include "server/ipc/ipc_command_server.h"
 
+#include "common/ipc_framing.h"
 #include "common/paths.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_server_service.h"
@@ -143,6 +144,13 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
     if (!m_refusing)
       qCWarning(lcIpcServer, "IpcCommandServer: refusing connections: all %zu places are in use", m_maxConnections);
     m_refusing = true;
+    // Told why before it goes, so that it can say so rather than report a broken connection. The
+    // socket is new: the few bytes fit its buffer, and they stay readable after the close.
+    const std::string busy = ipc::encodeFrame(
+        std::format(R"({{"jsonrpc":"2.0","method":"","id":0,"error":"{}"}})", kIpcServerBusy));
+    socket->write(busy.data(), qint64(busy.size()));
+    socket->flush();
+    socket->disconnectFromServer();
     socket->abort();
     delete socket;
     return;
@@ -152,26 +160,50 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
     m_evicting = false;
   }
   auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
+  connection->setClock(&m_clock);
   m_open.insert(connection);
   connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
 }
 
 bool IpcCommandServer::makeRoom() {
+  // Clients that have closed while their disconnect waits in the event loop free their places now.
+  bool freed = false;
+  for (IpcConnection *connection : m_open.values())
+    if (connection->peerHasHungUp()) {
+      connection->close(QStringLiteral("its client has gone"), false);
+      m_open.remove(connection);
+      freed = true;
+    }
+  if (freed)
+    return true;
+
   IpcConnection *oldest = nullptr;
   for (IpcConnection *connection : std::as_const(m_open))
     if (!connection->isClosed() && !connection->hasReceived() && (!oldest || connection->serial() < oldest->serial()))
       oldest = connection;
+  QString reason = QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections);
+  if (!oldest) {
+    const auto now = m_clock ? m_clock() : std::chrono::steady_clock::now();
+    for (IpcConnection *connection : std::as_const(m_open))
+      if (connection->isStalledSince(now - kIpcStallInterval) &&
+          (!oldest || connection->lastProgress() < oldest->lastProgress() ||
+           (connection->lastProgress() == oldest->lastProgress() && connection->serial() < oldest->serial())))
+        oldest = connection;
+    reason = QStringLiteral("all %1 places are in use and it has made no progress for %2 s")
+                 .arg(m_maxConnections)
+                 .arg(std::chrono::seconds(kIpcStallInterval).count());
+  }
   if (!oldest)
     return false;
   // One line per run: a flood of idle connections must not become a flood of log lines.
   if (!m_evicting)
     qCWarning(lcIpcServer,
               "IpcCommandServer: all %zu places are in use; closing the oldest connections that have sent nothing "
-              "to make room",
+              "or stalled to make room",
               m_maxConnections);
   m_evicting = true;
   // close() ends in closeConnection(), through the socket's disconnected signal.
-  oldest->close(QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections), false);
+  oldest->close(reason, false);
   m_open.remove(oldest);
   return true;
 }

@@ -6,14 +6,19 @@
 //
 // Connections are capped well below the process's descriptor limit, so that clients can never
 // take the descriptors the rest of the server needs (databases, the display, child processes):
-// a connection beyond the cap first takes the place of the oldest connection that has not sent a
-// single byte yet (one that holds nothing and is owed nothing), and is refused at once when
-// there is none. A client that keeps connections open without using them cannot lock the others
-// out; one that uses all of them is refused further ones.
+// a connection beyond the cap first takes the place of a connection whose client has gone (its
+// disconnect may not have been handled yet), then of the oldest connection that has not sent a
+// single byte yet (one that holds nothing and is owed nothing), then of the connection stuck
+// longest inside a frame, or behind replies it does not read, with no progress for
+// kIpcStallInterval. When there is none it is told that the server is busy (an error reply with
+// id 0) and closed. A client that keeps connections open without using them, or that stops
+// inside its frames, cannot lock the others out; one that uses all of them is refused further
+// ones.
 #pragma once
 
 #include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
+#include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_listener.h"
 
 #include "common/ipc_rpc_transport.h"
@@ -22,19 +27,27 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The most connections served at once, whatever the descriptor limit: the client programs of
 // one user rarely hold more than a handful.
 inline constexpr std::size_t kIpcMaxConnections = 128;
 
+// How long a connection may sit inside a frame, or behind unread replies, without progress
+// before a newer client may take its place.
+inline constexpr std::chrono::seconds kIpcStallInterval{5};
+
+// The error a client is refused with when every place is taken.
+inline constexpr std::string_view kIpcServerBusy = "The server is busy: all places for clients are in use";
+
 // The cap for a process that may hold `descriptorLimit` descriptors: kIpcMaxConnections, but
 // never more than a quarter of the limit (and at least one), leaving the rest to the server.
 std::size_t ipcConnectionCapFor(std::uint64_t descriptorLimit);
 
-class IpcConnection;
 
 class IpcCommandServer : public QObject {
 public:
@@ -72,9 +85,14 @@ public:
   // unset); `timeouts` must outlive this server. Lets tests read and fire time-outs.
   void setRequestTimeouts(ipc::AbstractTimeouts *timeouts) { m_timeouts = timeouts; }
 
+  // The clock that times stalled connections (steady_clock unless set), for connections accepted
+  // from now on.
+  void setClock(IpcClock clock) { m_clock = std::move(clock); }
+
 private:
   void acceptConnection(QLocalSocket *socket);
-  // Closes the oldest connection that has received nothing; false when every one has.
+  // Closes a connection whose client has gone, else the oldest that has received nothing, else
+  // the one stalled longest; false when there is none of these.
   bool makeRoom();
   void closeConnection(IpcConnection *connection);
 
@@ -89,4 +107,5 @@ private:
   bool m_evicting = false;
   IpcBufferBudget m_budget;
   ipc::AbstractTimeouts *m_timeouts = nullptr;
+  IpcClock m_clock;
 };

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <utility>
 
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/ioctl.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcIpcConnection, "orvanta.ipc")
 
 namespace {
@@ -33,6 +38,8 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
   m_connection.m_socket->write(header.data(), qint64(header.size()));
   m_connection.m_socket->write(message.data(), qint64(message.size()));
   m_connection.updateBudget();
+  if (!m_connection.m_closed && std::size_t(std::max<qint64>(m_connection.m_socket->bytesToWrite(), 0)) > kIpcOutputHighWater)
+    m_connection.m_paused = true;
   return true;
 }
 
@@ -42,8 +49,9 @@ IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QO
       m_rpc(&m_transport, timeouts), m_service(new IpcService(m_rpc, context, peerKindOf(peerExecutable(*socket)))), m_server(m_rpc, m_service) {
   m_socket->setParent(this);
   m_socket->setReadBufferSize(kReadChunk);
+  m_lastProgress = now();
   connect(m_socket, &QLocalSocket::readyRead, this, &IpcConnection::readFrames);
-  connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::updateBudget);
+  connect(m_socket, &QLocalSocket::bytesWritten, this, &IpcConnection::onBytesWritten);
 }
 
 IpcConnection::~IpcConnection() {
@@ -53,6 +61,57 @@ IpcConnection::~IpcConnection() {
 
 std::size_t IpcConnection::bufferedBytes() const {
   return std::max(m_reader.reservedBytes(), m_readerRoom) + std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0));
+}
+
+void IpcConnection::setClock(const IpcClock *clock) {
+  m_clock = clock;
+  m_lastProgress = now();
+}
+
+std::chrono::steady_clock::time_point IpcConnection::now() const {
+  return m_clock && *m_clock ? (*m_clock)() : std::chrono::steady_clock::now();
+}
+
+bool IpcConnection::isStalledSince(std::chrono::steady_clock::time_point since) const {
+  if (m_closed || m_lastProgress > since)
+    return false;
+  return m_reader.pendingBytes() > 0 || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0;
+}
+
+bool IpcConnection::peerHasHungUp() const {
+  if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
+    return true;
+  if (m_socket->bytesAvailable() > 0)
+    return false;
+#ifndef _WIN32
+  // A client that closed leaves its end hung up; what it sent before must still be read, so only
+  // a connection with nothing left to read counts.
+  const int fd = int(m_socket->socketDescriptor());
+  if (fd < 0)
+    return true;
+  pollfd entry{.fd = fd, .events = POLLIN, .revents = 0};
+  if (::poll(&entry, 1, 0) != 1 || (entry.revents & (POLLHUP | POLLERR)) == 0)
+    return false;
+  int unread = 0;
+  return ::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0;
+#else
+  return false;
+#endif
+}
+
+void IpcConnection::onBytesWritten() {
+  m_lastProgress = now();
+  updateBudget();
+  if (m_closed || !m_paused || std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0)) > kIpcOutputHighWater / 2)
+    return;
+  m_paused = false;
+  // Not from inside the socket's signal: what is read now may write again at once.
+  if (!std::exchange(m_resumeQueued, true))
+    QMetaObject::invokeMethod(this, [this] {
+      m_resumeQueued = false;
+      if (!m_closed && !m_paused && dispatchFrames())
+        readFrames();
+    }, Qt::QueuedConnection);
 }
 
 void IpcConnection::close(const QString &reason, bool logged) {
@@ -79,10 +138,37 @@ void IpcConnection::updateBudget() {
     m_budget->update(*this);
 }
 
+bool IpcConnection::dispatchFrames() {
+  while (!m_closed && !m_paused) {
+    auto message = m_reader.next();
+    if (!message) {
+      close(QString::fromStdString(message.error()));
+      break;
+    }
+    if (!*message)
+      break;
+    m_lastProgress = now();
+    // An unreadable message has been answered by the peer; nothing more to do here.
+    const bool dispatching = std::exchange(m_dispatching, true);
+    (void)m_rpc.handleMessage(**message);
+    m_dispatching = dispatching;
+  }
+  if (m_closed) {
+    if (!m_dispatching)
+      m_reader.reset();
+    return false;
+  }
+  updateBudget();
+  return !m_closed;
+}
+
 void IpcConnection::readFrames() {
-  while (!m_closed && m_socket->bytesAvailable() > 0) {
+  // While paused the bytes wait in the socket, whose buffer is bounded: the client's writes block.
+  while (!m_closed && !m_paused && m_socket->bytesAvailable() > 0) {
     const QByteArray bytes = m_socket->readAll();
     m_received = m_received || !bytes.isEmpty();
+    if (!bytes.isEmpty())
+      m_lastProgress = now();
     // The room the bytes need is counted before it is taken: the caps hold for what is allocated,
     // and a connection closed for it never allocates it.
     m_readerRoom = m_reader.reservedBytesAfter(std::size_t(bytes.size()));
@@ -91,24 +177,7 @@ void IpcConnection::readFrames() {
     if (m_closed)
       return;
     m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    while (!m_closed) {
-      auto message = m_reader.next();
-      if (!message) {
-        close(QString::fromStdString(message.error()));
-        return;
-      }
-      if (!*message)
-        break;
-      // An unreadable message has been answered by the peer; nothing more to do here.
-      const bool dispatching = std::exchange(m_dispatching, true);
-      (void)m_rpc.handleMessage(**message);
-      m_dispatching = dispatching;
-    }
-    if (m_closed) {
-      if (!m_dispatching)
-        m_reader.reset();
+    if (!dispatchFrames())
       return;
-    }
-    updateBudget();
   }
 }

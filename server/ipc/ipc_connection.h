@@ -6,8 +6,12 @@
 // The connection is closed by the server, and only then, when its client breaks the protocol
 // beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
 // followed past it), makes the server hold more than its budget allows (IpcBufferBudget), or has
-// sent nothing while a newer client needs its place (IpcCommandServer). Other connections are
-// untouched either way.
+// sent nothing, or has been stuck inside a frame for a while, when a newer client needs its place
+// (IpcCommandServer). Other connections are untouched either way.
+//
+// A client that reads its replies slower than it sends requests is slowed down, not cut off:
+// while more than kIpcOutputHighWater bytes of replies wait to leave, no further request is read
+// or dispatched, so the client's own writes block until it reads.
 //
 // Lives on the GUI thread.
 #pragma once
@@ -21,12 +25,22 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class IpcBufferBudget;
 class IpcService;
 class QLocalSocket;
+
+// Where the connections read the time; a test drives its own.
+using IpcClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// Unsent output past which a connection stops taking requests until its client reads: below the
+// per-connection cap by more than one maximal reply, so that a client reading slowly is never
+// closed for the replies it asked for one at a time.
+inline constexpr std::size_t kIpcOutputHighWater = 1024 * 1024;
 
 class IpcConnection : public QObject {
 public:
@@ -49,6 +63,19 @@ public:
   // Whether the client has sent anything at all.
   bool hasReceived() const { return m_received; }
 
+  // The clock that times progress (steady_clock when unset); it must outlive this connection.
+  void setClock(const IpcClock *clock);
+  // Whether the connection is in the middle of something its client has to finish (a frame
+  // begun and not completed, or replies waiting for the client to read them) and nothing has
+  // moved on it since `since`: such a client may be stalled on purpose.
+  bool isStalledSince(std::chrono::steady_clock::time_point since) const;
+  // The last time bytes came from the client or left for it.
+  std::chrono::steady_clock::time_point lastProgress() const { return m_lastProgress; }
+  // Whether the client has closed its end and everything it sent has been taken in.
+  bool peerHasHungUp() const;
+  // Whether reading is held back until the client reads what waits for it.
+  bool isReadingPaused() const { return m_paused; }
+
   // Ends the connection at once, for `reason` (logged as a warning, with no message content, when
   // `logged`): unsent replies are dropped and the server's waiting requests end with
   // "Connection closed".
@@ -67,7 +94,11 @@ private:
   };
 
   void readFrames();
+  // Handles the complete messages the reader holds, as long as output allows; false once closed.
+  bool dispatchFrames();
   void updateBudget();
+  void onBytesWritten();
+  std::chrono::steady_clock::time_point now() const;
 
   // Members are destroyed bottom-up: the dispatcher (and the service) first, then the peer,
   // which ends the requests still waiting on this client, then the socket (a child).
@@ -77,6 +108,10 @@ private:
   bool m_closed = false;
   bool m_received = false;
   bool m_dispatching = false; // a message that lives in m_reader is being handled
+  bool m_paused = false;      // too much output waits: requests are left unread
+  bool m_resumeQueued = false;
+  const IpcClock *m_clock = nullptr;
+  std::chrono::steady_clock::time_point m_lastProgress;
   std::size_t m_readerRoom = 0; // what m_reader is about to reserve, counted before it does
   ipc::FrameReader m_reader;
   SocketTransport m_transport;

@@ -46,6 +46,21 @@ constexpr std::string_view kNoMcp = "MCP is not available";
 constexpr std::string_view kFileSearchFailed = "File search failed";
 constexpr std::string_view kNoLauncher = "The launcher is not available";
 
+// The most text one "Ipc/aiData" carries: escaped, every byte may become six ("\u0001"), and the
+// frame still has room for the envelope.
+constexpr std::size_t kAiDataPieceBytes = 2u * 1024u * 1024u;
+
+// The length of the first piece of `text` of at most `limit` bytes that ends between characters
+// (never zero for a non-empty text: a lone broken byte goes alone).
+std::size_t utf8PieceSize(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit)
+    return text.size();
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return end > 0 ? end : limit;
+}
+
 ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
 
 template <class T = void> ipc_gen::IpcFuture<T> failed(std::string_view error) {
@@ -225,6 +240,10 @@ ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitReque
   if (!registry)
     return failed(kNoBrowserIntegration);
 
+  const bool known = std::ranges::find(m_registeredBrowserIds, request.id) != m_registeredBrowserIds.end();
+  if (!known && m_registeredBrowserIds.size() >= kMaxBrowsersPerConnection)
+    return failed(std::format("A browser link may register at most {} browsers", kMaxBrowsersPerConnection));
+
   BrowserExtensionService::Browser browser;
   browser.id = request.id;
   browser.name = request.name;
@@ -239,6 +258,8 @@ ipc_gen::IpcFuture<void> IpcService::browserInit(const ipc_gen::BrowserInitReque
 
   // Kept before the registry signals: a receiver may already send over this connection.
   m_browserRegistration = request;
+  if (!known)
+    m_registeredBrowserIds.push_back(request.id);
   registry->registerBrowser(std::move(browser));
   return done();
 }
@@ -353,8 +374,14 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
   // A failed answer reports its end after the error: a completion ends once, at its first end.
   connect(stream.get(), &AbstractIpcChatStream::dataAdded, this, [this, id](const std::string &text) {
-    if (m_completions.contains(id))
-      aiData({.completionId = id, .data = text, .done = false});
+    // Text of any length leaves in pieces that fit a frame once escaped, each cut between
+    // characters: one long event of the model's is not dropped for its size.
+    std::string_view rest = text;
+    while (!rest.empty() && m_completions.contains(id)) {
+      const std::size_t size = utf8PieceSize(rest, kAiDataPieceBytes);
+      aiData({.completionId = id, .data = std::string(rest.substr(0, size)), .done = false});
+      rest.remove_prefix(size);
+    }
   });
   connect(stream.get(), &AbstractIpcChatStream::finished, this, [this, id] {
     if (!m_completions.contains(id))
@@ -413,6 +440,7 @@ ipc_gen::IpcFuture<void> IpcService::mcpSend(const std::string &message) {
 
 void IpcService::withdrawBrowsers() {
   BrowserExtensionService *registry = m_context.browserExtension;
+  const std::vector<std::string> ids = std::exchange(m_registeredBrowserIds, {});
   if (!registry || !m_browserRegistration)
     return;
   // The registration's id goes even when another connection re-registered it since: entries are
@@ -420,16 +448,14 @@ void IpcService::withdrawBrowsers() {
   const std::string registered = std::exchange(m_browserRegistration, std::nullopt)->id;
   registry->unregisterBrowser(registered);
   // An earlier init of this connection with another id left an entry of its own; its peer would
-  // send over a connection that is about to be deleted.
-  for (;;) {
-    const auto &browsers = registry->browsers();
-    const auto ours = std::find_if(browsers.begin(), browsers.end(), [this](const BrowserExtensionService::Browser &b) {
-      const auto *peer = dynamic_cast<const IpcBrowserPeer *>(b.peer.get());
-      return peer && peer->service() == this;
-    });
-    if (ours == browsers.end())
-      break;
-    const std::string id = ours->id; // the registry changes under the call
-    registry->unregisterBrowser(id);
+  // send over a connection that is about to be deleted. Another connection's entry of that id
+  // stays.
+  for (const std::string &id : ids) {
+    if (id == registered)
+      continue;
+    const BrowserExtensionService::Browser *entry = registry->browser(id);
+    const auto *peer = entry ? dynamic_cast<const IpcBrowserPeer *>(entry->peer.get()) : nullptr;
+    if (peer && peer->service() == this)
+      registry->unregisterBrowser(id);
   }
 }

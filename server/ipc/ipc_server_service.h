@@ -78,8 +78,13 @@ public:
   std::size_t runningCompletions() const { return m_completions.size(); }
 
   // Called by the connection's disconnect step: withdraws the browser of this connection's
-  // registration and every other entry whose peer sends over this connection.
+  // registration and every other entry whose peer sends over this connection. Looks up only the
+  // ids this connection registered, so it costs the same however many browsers others have.
   void withdrawBrowsers();
+
+  // The distinct browser ids one connection may register: one link serves one browser, which may
+  // re-register as often as it likes.
+  static constexpr std::size_t kMaxBrowsersPerConnection = 8;
 
   // The version text ping answers with.
   static std::string versionText();
@@ -92,6 +97,9 @@ private:
   IpcPeerKind m_peer;
   // The last "Ipc/browserInit" of this connection.
   std::optional<ipc_gen::BrowserInitRequest> m_browserRegistration;
+  // Every id this connection has registered, the last one included; at most
+  // kMaxBrowsersPerConnection.
+  std::vector<std::string> m_registeredBrowserIds;
   // A child; made by the first "Ipc/mcpSend".
   AbstractIpcMcpServer *m_mcpServer = nullptr;
   // Counts the completions that got a stream; their ids are "completion-<n>".

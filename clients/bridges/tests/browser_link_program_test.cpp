@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <string>
 
 namespace {
@@ -136,6 +137,41 @@ TEST(BrowserLinkProgram, LengthFieldsAtTheLimits) {
     expected.insert(expected.end(), {kInputClosed, kExiting});
     EXPECT_EQ(link.errorLines(), expected);
   }
+}
+
+// A server that stops reading stops the link reading the browser: what waits in between stays
+// bounded, and once the server reads again every message arrives, in order.
+TEST(BrowserLinkProgram, ABusyServerHoldsTheBrowserBack) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint([](const ipc::RpcMessage &envelope, std::string_view) -> std::vector<std::string> {
+    if (envelope.method && envelope.id)
+      return {FakeEndpoint::result(*envelope.id)};
+    return {};
+  });
+  LinkProcess link(profile.environment());
+  ASSERT_TRUE(link.waitForError("Listening for messages..."));
+  ASSERT_TRUE(endpoint.waitForClient());
+  endpoint.holdBack(true);
+
+  constexpr int kMessages = 160; // 40 MiB, five times what the link may hold
+  const std::string title(256 * 1024, 't');
+  QByteArray input;
+  for (int i = 0; i < kMessages; ++i)
+    input += linktest::nativeFrame(std::format(R"({{"method":"browser/tabs-changed","data":[{{"id":{},"windowId":1,)"
+                                               R"("title":"{}","url":"https://example.org/","active":true}}]}})",
+                                               i, title));
+  link.write(input);
+  const auto routed = [&] { return link.errors().count("got message from extension: browser/tabs-changed"); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return routed() > 0; }));
+  testsupport::settle(std::chrono::seconds(1));
+  EXPECT_LT(routed(), kMessages / 2) << "the link read on while nothing could leave";
+
+  endpoint.holdBack(false);
+  ASSERT_TRUE(endpoint.waitForMessages(std::size_t(kMessages)));
+  for (int i = 0; i < kMessages; ++i)
+    EXPECT_TRUE(endpoint.received()[std::size_t(i)].contains(std::format(R"("tabs":[{{"id":{},)", i))) << i;
+  link.closeInput();
+  EXPECT_EQ(link.waitForExit(), 0);
 }
 
 // The input thread may be blocked in a read for good: a lost server still ends the process.

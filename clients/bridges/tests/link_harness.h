@@ -140,6 +140,13 @@ public:
     m_client->flush();
   }
   void closeClient() { m_client->disconnectFromServer(); }
+  // Stops reading what the client sends (beyond a few bytes), as a busy server would, or goes on.
+  void holdBack(bool hold) {
+    m_holding = hold;
+    m_client->setReadBufferSize(hold ? 4096 : 0);
+    if (!hold)
+      read(*m_client);
+  }
 
   static std::string request(std::string_view method, std::int32_t id, std::optional<std::string_view> params) {
     std::string text = R"({"jsonrpc":"2.0","method":")" + std::string(method) + R"(","id":)" + std::to_string(id);
@@ -161,6 +168,8 @@ private:
     }
   }
   void read(QLocalSocket &socket) {
+    if (m_holding)
+      return;
     const QByteArray bytes = socket.readAll();
     m_reader.append(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     for (;;) {
@@ -179,6 +188,7 @@ private:
   Script m_script;
   QLocalServer m_server;
   bool m_listening = false;
+  bool m_holding = false;
   int m_connections = 0;
   std::unique_ptr<QLocalSocket> m_client;
   ipc::FrameReader m_reader;

@@ -1,6 +1,7 @@
 // The built orvanta-mcp between lines on its standard input and output and a scripted server
 // endpoint: the lines it relays and the ids they get, what it writes of the server's messages,
 // the server requests it leaves to the defaults, and every way it ends.
+#include "clients/bridges/mcp_lines.h"
 #include "clients/bridges/tests/link_harness.h"
 
 #include "tests/support/temp_profile.h"
@@ -92,13 +93,13 @@ TEST(McpBridgeProgram, LinesAreRelayedInOrderAndTheLastOnesArriveAfterTheInputEn
                        {QStringLiteral("--socket"), QString::fromStdString(core::serverPipeName())});
   // One carriage return goes with the line feed, empty lines are skipped, and the last line needs
   // no line feed; the input ends at once after it, without waiting for any answer.
-  bridge.write("abc\r\n\r\n\nxyz");
+  bridge.write("{}\r\n\r\n\n{\"x\":2}");
   bridge.closeInput();
   EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
   ASSERT_TRUE(endpoint.waitForMessages(2));
   EXPECT_EQ(endpoint.received(),
-            (std::vector<std::string>{R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"abc"}})",
-                                      R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":2,"params":{"message":"xyz"}})"}));
+            (std::vector<std::string>{R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{}"}})",
+                                      R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":2,"params":{"message":"{\"x\":2}"}})"}));
   EXPECT_TRUE(bridge.errors().isEmpty()) << text(bridge.errors());
   EXPECT_TRUE(bridge.output().isEmpty());
 }
@@ -114,7 +115,7 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
     return {};
   });
   BridgeProcess bridge(profile.environment());
-  bridge.write("first\n");
+  bridge.write("{\"first\":1}\n");
   ASSERT_TRUE(endpoint.waitForMessages(1));
 
   endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}"}})");
@@ -134,27 +135,57 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
 
   endpoint.send("not json");
   ASSERT_TRUE(testsupport::waitUntil([&] { return bridge.errors().contains("Failed to route Orvanta message: "); }));
-  bridge.write("refuse me\n");
+  // A request the server refuses is answered with its id, so that the MCP client stops waiting.
+  bridge.write(R"({"jsonrpc":"2.0","id":"r-5","method":"refuse me"})" "\n");
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return bridge.errors().contains("Failed to relay MCP message: MCP is not available\n"); }));
-  bridge.write("after\n");
+  bridge.write("{\"after\":1}\n");
   ASSERT_TRUE(testsupport::waitUntil([&] {
-    return std::ranges::any_of(endpoint.received(),
-                               [](const std::string &m) { return m.find(R"({"message":"after"})") != std::string::npos; });
+    return std::ranges::any_of(endpoint.received(), [](const std::string &m) {
+      return m.find(R"({"message":"{\"after\":1}"})") != std::string::npos;
+    });
   })) << "relaying goes on";
-  EXPECT_EQ(text(bridge.output()), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\nsecond\r\n");
+  EXPECT_EQ(text(bridge.output()),
+            "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\nsecond\r\n"
+            R"({"jsonrpc":"2.0","id":"r-5","error":{"code":-32603,"message":"Failed to relay the message to Orvanta: MCP is not available"}})"
+            "\n");
 }
 
 TEST(McpBridgeProgram, ALostServerEndsTheBridgeWithAFailure) {
   testsupport::TempProfile profile;
   FakeEndpoint endpoint(answerAll);
   BridgeProcess bridge(profile.environment());
-  bridge.write("one\n");
+  bridge.write("{}\n");
   ASSERT_TRUE(endpoint.waitForMessages(1));
   endpoint.closeClient();
   EXPECT_EQ(bridge.waitForExit(), 1);
   EXPECT_EQ(text(bridge.errors()), "The connection to Orvanta was lost\n");
   EXPECT_TRUE(bridge.output().isEmpty());
+}
+
+// What no server could read is answered by the bridge itself, as JSON-RPC says, and never
+// relayed; a line too long to relay is refused while it arrives, and the next one goes on.
+TEST(McpBridgeProgram, LinesThatAreNotOneMessageAreAnsweredHere) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint(answerAll);
+  BridgeProcess bridge(profile.environment());
+  const std::string invalid = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request)";
+  bridge.write("{broken\n]]]\n[]\n" R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])" "\n"
+               R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})" "\n");
+  bridge.write(QByteArray(qsizetype(bridges::kMaxMcpLineBytes) + 100, 'x'));
+  bridge.write("\n" R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
+  ASSERT_TRUE(endpoint.waitForMessages(1));
+  ASSERT_TRUE(bridge.waitForOutput("at most"));
+  const std::string parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+  EXPECT_EQ(text(bridge.output()),
+            parseError + "\n" + parseError + "\n" + invalid + ": batches are not supported\"}}\n" + invalid +
+                ": batches are not supported\"}}\n" + invalid + ": the id must be a string, a number or null\"}}\n" +
+                invalid + ": a message may hold at most " + std::to_string(bridges::kMaxMcpLineBytes) + " bytes\"}}\n");
+  EXPECT_EQ(endpoint.received(),
+            std::vector<std::string>{
+                R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}"}})"});
+  bridge.closeInput();
+  EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,105 @@ TEST(McpLines, OneCarriageReturnGoesAndEmptyLinesAreSkipped) {
   };
   for (const auto &[input, lines] : cases)
     EXPECT_EQ(linesOf(input), lines) << input.substr(0, 40);
+}
+
+// Lines over the bound are refused while they arrive: never delivered, reported once each, and
+// the lines after them are read as usual.
+TEST(McpLines, ALineOverTheBoundIsRefusedOnceAndSkipped) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::string input;
+    Lines lines;
+    int refused;
+  } cases[] = {
+      {"0123456789\n", {"0123456789"}, 0},
+      {"0123456789\r\n", {"0123456789"}, 0},
+      {"0123456789A\nok\n", {"ok"}, 1},
+      {"0123456789A\r\nok\n", {"ok"}, 1},
+      {std::string(50, 'x') + "\nok\n" + std::string(30, 'y') + "\n", {"ok"}, 2},
+      {"ok\n" + std::string(50, 'x'), {"ok"}, 1},
+  };
+  for (const auto &c : cases) {
+    std::istringstream stream(c.input);
+    Lines lines;
+    int refused = 0;
+    bridges::readMcpLines(stream, [&](std::string line) { lines.push_back(std::move(line)); }, 10, [&] { ++refused; });
+    EXPECT_EQ(lines, c.lines) << c.input.substr(0, 20);
+    EXPECT_EQ(refused, c.refused) << c.input.substr(0, 20);
+  }
+}
+
+// An input of endless bytes without a line feed: read through to its end in bounded memory.
+class EndlessBytes : public std::streambuf {
+public:
+  explicit EndlessBytes(std::size_t total) : m_left(total) { m_block.assign(64 * 1024, 'x'); }
+protected:
+  int_type underflow() override {
+    if (m_left == 0)
+      return traits_type::eof();
+    const std::size_t size = std::min(m_left, m_block.size());
+    m_left -= size;
+    setg(m_block.data(), m_block.data(), m_block.data() + size);
+    return traits_type::to_int_type(m_block[0]);
+  }
+
+private:
+  std::string m_block;
+  std::size_t m_left;
+};
+
+TEST(McpLines, AnEndlessLineIsDroppedAsItGrows) {
+  EndlessBytes source(64u * 1024u * 1024u);
+  std::istream stream(&source);
+  int refused = 0;
+  int delivered = 0;
+  bridges::readMcpLines(stream, [&](std::string) { ++delivered; }, 1024 * 1024, [&] { ++refused; });
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST(McpLineRefusal, AnswersWhatIsNotOneJsonRpcMessage) {
+  const std::string parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+  const auto invalid = [](std::string_view why) {
+    return std::string(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request)") +
+           std::string(why) + "\"}}";
+  };
+  const struct {
+    std::string line;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"{broken", parseError},
+      {"]]]", parseError},
+      {"abc", parseError},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping"} trailing)", parseError},
+      {"[]", invalid(": batches are not supported")},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid(": batches are not supported")},
+      {"5", invalid(": not a JSON-RPC object")},
+      {R"("ping")", invalid(": not a JSON-RPC object")},
+      {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", invalid(": the id must be a string, a number or null")},
+      {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", invalid(": the id must be a string, a number or null")},
+      {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", invalid(": the id must be a string, a number or null")},
+      // Everything else is the server's to answer.
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":"a-1","method":"tools/list"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","id":4,"result":{}})", std::nullopt},
+      {R"({})", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(bridges::mcpLineRefusal(c.line), c.answer) << c.line;
+}
+
+TEST(McpLineRefusal, ARequestThatCannotBeRelayedIsAnsweredWithItsId) {
+  EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":7,"method":"ping"})"), "7");
+  EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":"a\"b","method":"ping"})"), R"("a\"b")");
+  EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), std::nullopt);
+  EXPECT_EQ(bridges::mcpRequestId(R"({"jsonrpc":"2.0","id":7,"result":{}})"), std::nullopt);
+  EXPECT_EQ(bridges::mcpRelayFailureAnswer("7", "Connection closed"),
+            R"({"jsonrpc":"2.0","id":7,"error":{"code":-32603,"message":"Failed to relay the message to Orvanta: Connection closed"}})");
+  EXPECT_EQ(bridges::mcpLineTooLongAnswer(10),
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: a message may hold at most 10 bytes"}})");
 }
 
 } // namespace

@@ -72,7 +72,9 @@ TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
   ASSERT_TRUE(testsupport::waitUntil(
       [&] {
         models = clitest::runOrvantaServing(profile, {"ai", "models"});
-        return models.exitCode != 0 || models.out.find("agent:default") != std::string::npos;
+        // An empty list, while the agent is still being asked for its models, is worth waiting on.
+        const bool empty = models.err.find("no AI provider offers a model") != std::string::npos;
+        return (models.exitCode != 0 && !empty) || models.out.find("agent:default") != std::string::npos;
       },
       std::chrono::seconds(60)))
       << server.log().toStdString();

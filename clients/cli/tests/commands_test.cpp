@@ -152,6 +152,10 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
        "[]\n", "", 0},
       {"ai models refused", {"ai", "models"}, "Ipc/aiListModels", "{}", "off", true, "",
        "Failed to list models: off\n", 1},
+      {"ai models empty", {"ai", "models"}, "Ipc/aiListModels", "{}", R"({"models":[]})", false, "",
+       "Failed to list models: no AI provider offers a model that can answer; check the AI providers in the "
+       "settings\n",
+       1},
   };
   for (const Case &c : cases)
     check(c);

@@ -87,7 +87,7 @@ TEST(CliServerTest, FileQueriesAnswerWithoutARunningIndex) {
 }
 
 // The AI service runs from the start: a configured entry of a type it cannot make is logged (its
-// settings are not), the rest goes on, and the model list answers with what there is.
+// settings are not), the rest goes on, and the model list says that no model can answer.
 TEST(CliServerTest, AiModelsAnswersAndAnUnknownProviderTypeIsLogged) {
   testsupport::TempProfile profile;
   const QString config = profile.root() + "/settings.json";
@@ -102,10 +102,12 @@ TEST(CliServerTest, AiModelsAnswersAndAnUnknownProviderTypeIsLogged) {
       << server.log().toStdString();
   EXPECT_FALSE(server.log().contains("do-not-log-me"));
 
+  // No model at all is said so, not printed as an empty list.
   const auto run = runOrvanta(profile, {"ai", "models"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "Failed to list models: no AI provider offers a model that can answer; check the AI providers "
+                     "in the settings\n");
 }
 
 // An OpenAI-compatible server stood in for by a local one: its model is listed, and a question
@@ -134,7 +136,9 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
   ASSERT_TRUE(testsupport::waitUntil(
       [&] {
         models = clitest::runOrvantaServing(profile, {"ai", "models"});
-        return models.exitCode != 0 || !models.out.empty();
+        // No model yet while the provider is still being asked: worth waiting on.
+        const bool empty = models.err.find("no AI provider offers a model") != std::string::npos;
+        return (models.exitCode != 0 && !empty) || !models.out.empty();
       },
       std::chrono::seconds(60)))
       << server.log().toStdString();
@@ -197,7 +201,9 @@ TEST(CliServerTest, AnOllamaProviderListsItsModelsWithTheirCapabilities) {
   ASSERT_TRUE(testsupport::waitUntil(
       [&] {
         models = clitest::runOrvantaServing(profile, {"ai", "models"});
-        return models.exitCode != 0 || !models.out.empty();
+        // No model yet while the provider is still being asked: worth waiting on.
+        const bool empty = models.err.find("no AI provider offers a model") != std::string::npos;
+        return (models.exitCode != 0 && !empty) || !models.out.empty();
       },
       std::chrono::seconds(60)))
       << server.log().toStdString();

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,6 +29,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <format>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -356,6 +361,61 @@ TEST_F(IpcClientTest, AnOversizedFrameIsRefusedUnreadAndEndsTheConnection) {
   EXPECT_TRUE(server.received.empty());
 }
 
+#ifndef _WIN32
+// The resident size of this process, in bytes.
+std::size_t residentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:"))
+      return std::size_t(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+
+// Whether thread `tid` of this process is asleep (in a blocking call).
+bool isAsleep(pid_t tid) {
+  std::ifstream stat(std::format("/proc/self/task/{}/stat", tid));
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close != std::string::npos && text.size() > close + 2 && text[close + 2] == 'S';
+}
+
+// A reply that announces the largest frame and sends a few bytes of it: the client waits for the
+// rest holding what has come, not the 16 MiB announced.
+TEST_F(IpcClientTest, AReplyIsBufferedAsItArrivesNotAsItIsAnnounced) {
+  startServer();
+  std::atomic<pid_t> clientThread = 0;
+  std::optional<std::size_t> growth;
+  std::size_t before = 0;
+  QTimer check;
+  server.onMessage = [&](QLocalSocket *socket, const std::string &) {
+    before = residentBytes();
+    const auto header = ipc::encodeFrameLength(ipc::kMaxFrameSize);
+    FakeServer::write(socket, std::string(header.data(), header.size()) + std::string(100, '{'));
+    QObject::connect(&check, &QTimer::timeout, socket, [&, socket] {
+      // Everything sent has been read, and the client waits for more.
+      int unread = -1;
+      if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &unread) != 0 || unread != 0 || !isAsleep(clientThread))
+        return;
+      check.stop();
+      growth = residentBytes() - std::min(before, residentBytes());
+      socket->abort();
+    });
+    check.start(10);
+  };
+  const auto outcome = runClient([&] {
+    clientThread = pid_t(::gettid());
+    auto client = cli::IpcClient::connect();
+    if (!client)
+      throw std::runtime_error(client.error());
+    return errorOf(client->ping());
+  });
+  EXPECT_EQ(outcome, "Failed to read response data");
+  ASSERT_TRUE(growth.has_value());
+  EXPECT_LT(*growth, std::size_t(4 * 1024 * 1024));
+}
+#endif
+
 TEST_F(IpcClientTest, ACallTakesTheFirstMessageAsItsAnswer) {
   startServer();
   struct Case {
@@ -371,6 +431,11 @@ TEST_F(IpcClientTest, ACallTakesTheFirstMessageAsItsAnswer) {
        "no response"},
       {"reply to another id", {R"({"id":4,"result":{}})"}, "no response"},
       {"not an envelope", {"[]"}, "Invalid message: expected_brace"},
+      // What the server sends to a client it turns away, and to a message it cannot read.
+      {"busy", {R"({"jsonrpc":"2.0","method":"","id":0,"error":"The server is busy: all places for clients are in use"})"},
+       "The server is busy: all places for clients are in use"},
+      {"error for no request", {R"({"jsonrpc":"2.0","method":"","id":0,"error":"Invalid message: not valid UTF-8"})"},
+       "Invalid message: not valid UTF-8"},
       {"a result that does not fit", {R"({"id":1,"result":{"pid":"nine"}})"}, "parse_number_failure"},
   };
   const Case *current = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <format>
 #include <utility>
 
 namespace AI::openai {
@@ -42,7 +43,7 @@ bool ChatCompletionStream::start() {
   connect(source, &http::EventSource::dataReceived, this,
           [this](const QString &, QByteArrayView payload) { onData(payload); });
   connect(source, &http::EventSource::errorOccurred, this, &ChatCompletionStream::onError);
-  connect(source, &http::EventSource::finished, this, &AbstractChatCompletionStream::finished);
+  connect(source, &http::EventSource::finished, this, &ChatCompletionStream::onFinished);
   return true;
 }
 
@@ -58,9 +59,20 @@ void ChatCompletionStream::fail(const std::string &reason) {
   emit errorOccurred(reason);
 }
 
+void ChatCompletionStream::onFinished() {
+  if (!m_failed && !m_produced) {
+    if (m_unreadable > 0)
+      fail(std::format("Failed to read the answer: {} of its {} events could not be read", m_unreadable, m_events));
+    else if (m_events == 0)
+      fail("Failed to read the answer: the server sent no events");
+  }
+  emit finished();
+}
+
 void ChatCompletionStream::onData(QByteArrayView bytes) {
   if (m_failed)
     return;
+  ++m_events;
   const std::string_view payload(bytes.data(), std::size_t(bytes.size()));
   if (trimmedView(payload) == "[DONE]")
     return;
@@ -74,7 +86,11 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
   }
 
   std::expected<ChatCompletionChunk, ReadError> chunk = readChunk(payload);
+  // Text that is not UTF-8 cannot be shown or passed on: the chunk is as unreadable as broken JSON.
+  if (chunk && !QByteArrayView(payload).isValidUtf8())
+    chunk = std::unexpected(ReadError{"invalid UTF-8", "invalid UTF-8 in the chunk"});
   if (!chunk) {
+    ++m_unreadable;
     qCWarning(lcAi).noquote() << "Failed to parse chat completion chunk" << utf8(chunk.error().detail);
     return;
   }
@@ -94,13 +110,17 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
   const bool reasoning = (delta.reasoning && !delta.reasoning->empty()) ||
                          (delta.reasoning_content && !delta.reasoning_content->empty()) ||
                          (delta.reasoning_details && !delta.reasoning_details->empty());
-  if (reasoning)
+  if (reasoning) {
+    m_produced = true;
     emit activityChanged(ResponseActivity::Thinking);
+  }
 
   if (delta.content) {
     if (const std::string *text = std::get_if<std::string>(&*delta.content)) {
-      if (!text->empty())
+      if (!text->empty()) {
+        m_produced = true;
         emit dataAdded(*text);
+      }
     } else {
       bool thinking = false;
       std::string collected;
@@ -110,6 +130,7 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
         else if (part.type == "text" && part.text)
           collected += *part.text;
       }
+      m_produced = m_produced || thinking || !collected.empty();
       if (thinking)
         emit activityChanged(ResponseActivity::Thinking);
       if (!collected.empty())
@@ -118,6 +139,7 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
   }
 
   if (delta.tool_calls && !delta.tool_calls->empty()) {
+    m_produced = true;
     emit activityChanged(ResponseActivity::CallingTools);
     for (ToolCallDelta &fragment : *delta.tool_calls) {
       PendingCall &call = m_pendingToolCalls[fragment.index];

@@ -2,7 +2,10 @@
 // "chat/completions", reads the answer's events and turns each chunk into the stream's signals:
 // thinking and tool-call activity, text, and every tool call once its fragments are complete.
 //
-// An unreadable chunk is logged and skipped. The answer fails once: with the reason of a
+// An unreadable chunk is logged and skipped; an answer that brought nothing (no text, thinking or
+// tool call) fails at its end when it had unreadable chunks or no event at all (an empty or
+// binary body, a document that is no event stream), so that it never passes for an empty
+// answer. The answer fails once: with the reason of a
 // streamed error object (the request is then aborted), or with the reason of the reply's error
 // (an error document's message, else the error and the body); `finished` follows, exactly once.
 //
@@ -17,6 +20,7 @@
 #include <QByteArrayView>
 #include <QPointer>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,6 +46,7 @@ private:
 
   void onData(QByteArrayView payload);
   void onError(const QString &error, const QByteArray &body);
+  void onFinished();
   void fail(const std::string &reason);
 
   http::Client m_client;
@@ -49,6 +54,9 @@ private:
   QPointer<http::EventSource> m_source;
   std::map<std::int32_t, PendingCall> m_pendingToolCalls;
   bool m_failed = false;
+  bool m_produced = false;       // text, thinking or a tool call came
+  std::size_t m_events = 0;
+  std::size_t m_unreadable = 0;
 };
 
 } // namespace AI::openai

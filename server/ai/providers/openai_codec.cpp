@@ -185,6 +185,29 @@ std::optional<std::string> streamedErrorReason(std::string_view payload) {
   return std::string(payload);
 }
 
+std::expected<ModelIds, std::string> readModelIds(std::string_view json) {
+  glz::generic document;
+  if (const glz::error_ctx error = glz::read_json(document, json))
+    return std::unexpected(glz::format_error(error, json));
+  if (!document.is_object())
+    return std::unexpected(std::string("the model list is not a JSON object"));
+  const auto &object = document.get_object();
+  const auto data = object.find("data");
+  if (data == object.end() || !data->second.is_array())
+    return std::unexpected(std::string("the model list has no \"data\" list"));
+  ModelIds result;
+  for (const glz::generic &entry : data->second.get_array()) {
+    const auto *fields = entry.is_object() ? &entry.get_object() : nullptr;
+    const auto id = fields ? fields->find("id") : decltype(fields->find("id")){};
+    if (!fields || id == fields->end() || !id->second.is_string() || id->second.get_string().empty()) {
+      ++result.unreadable;
+      continue;
+    }
+    result.ids.push_back(id->second.get_string());
+  }
+  return result;
+}
+
 bool isJsonValue(std::string_view text) { return !glz::validate_json(text); }
 
 } // namespace AI::openai

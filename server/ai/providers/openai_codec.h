@@ -4,10 +4,12 @@
 
 #include "server/ai/providers/openai_records.h"
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace AI::openai {
 
@@ -30,6 +32,14 @@ std::optional<std::string> errorDocumentReason(std::string_view json);
 // The reason of an event payload that is an object with a non-null "error" member: as above,
 // or the payload itself when the member holds neither; none for any other payload.
 std::optional<std::string> streamedErrorReason(std::string_view payload);
+
+// A "models" answer: the ids of its entries in order. An entry without a string "id" is left out
+// and counted in `unreadable`; an answer that is no object with a "data" list is an error.
+struct ModelIds {
+  std::vector<std::string> ids;
+  std::size_t unreadable = 0;
+};
+std::expected<ModelIds, std::string> readModelIds(std::string_view json);
 
 // Whether the text is exactly one JSON value (blanks around it allowed).
 bool isJsonValue(std::string_view text);

@@ -93,17 +93,25 @@ void OpenAICompatibleProvider::refreshModels() {
 }
 
 QFuture<OpenAICompatibleProvider::ModelsResult> OpenAICompatibleProvider::fetchModels() {
-  return m_client.get<openai::ModelListResponse>(QStringLiteral("models"))
-      .then(this, [this](const http::Result<openai::ModelListResponse> &list) -> ModelsResult {
+  // Read entry by entry: one malformed entry costs that entry, not the whole list.
+  return m_client.getBytes(QStringLiteral("models"))
+      .then(this, [this](const http::Result<QByteArray> &body) -> ModelsResult {
+        if (!body)
+          return std::unexpected(body.error().toStdString());
+        const auto list = openai::readModelIds(std::string_view(body->constData(), std::size_t(body->size())));
         if (!list)
-          return std::unexpected(list.error().toStdString());
+          return std::unexpected(list.error());
+        if (list->unreadable > 0)
+          qCWarning(lcAi).noquote() << QStringLiteral("AI provider %1 listed %2 models that could not be read")
+                                           .arg(fromUtf8(m_id))
+                                           .arg(list->unreadable);
         std::vector<Model> models;
-        models.reserve(list->data.size());
-        for (const openai::ListedModel &listed : list->data) {
-          const std::uint32_t capabilities = modelCapabilities(listed.id);
+        models.reserve(list->ids.size());
+        for (const std::string &id : list->ids) {
+          const std::uint32_t capabilities = modelCapabilities(id);
           if (capabilities == 0)
             continue;
-          models.push_back(Model{.id = listed.id, .name = listed.id, .capabilities = capabilities});
+          models.push_back(Model{.id = id, .name = id, .capabilities = capabilities});
         }
         return models;
       });

@@ -8,6 +8,7 @@
 #include "server/ipc/ipc_browser_peer.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
+#include "server/ipc/ipc_server_service.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -323,6 +324,31 @@ TEST_F(IpcBrowser, ClosingWithdrawsEveryEntryWhosePeerUsesTheConnection) {
   auto late = kept->searchHistory("news", 20);
   ASSERT_TRUE(late.isFinished());
   EXPECT_EQ(outcome(late), "Connection closed");
+}
+
+// A link registers a handful of browsers at most, however many inits it sends: one more is
+// refused with an error it sees, one it has registered may come again, and closing the link
+// withdraws exactly its own entries.
+TEST_F(IpcBrowser, ALinkMayRegisterOnlyAFewBrowsers) {
+  auto other = connectBrowser("chrome");
+  auto link = connectClient();
+  const std::size_t most = IpcService::kMaxBrowsersPerConnection;
+  int id = 1;
+  for (std::size_t i = 0; i < most; ++i, ++id)
+    ASSERT_EQ(text(link->call("Ipc/browserInit", initParams(std::format("firefox-{}", i)), id)), okReply(id));
+  EXPECT_EQ(text(link->call("Ipc/browserInit", initParams("one-too-many"), id)),
+            errorReply(id, std::format("A browser link may register at most {} browsers", most)));
+  ++id;
+  EXPECT_EQ(text(link->call("Ipc/browserInit", initParams("firefox-0"), id)), okReply(id));
+  ++id;
+  // An id another link holds is one more of this link's, and is refused as well.
+  EXPECT_EQ(text(link->call("Ipc/browserInit", initParams("chrome"), id)),
+            errorReply(id, std::format("A browser link may register at most {} browsers", most)));
+  EXPECT_EQ(registry.browsers().size(), most + 1);
+  EXPECT_EQ(registry.browser("one-too-many"), nullptr);
+
+  closeAndWait(*link);
+  EXPECT_EQ(ids(registry), std::vector<std::string>{"chrome"});
 }
 
 // --- Requests to the browser ----------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // reads its replies is closed once they pile up. Small caps stand in for the real ones, which
 // are tested against the built server elsewhere.
 #include "server/ipc/tests/ipc_test_client.h"
+#include "server/ipc/tests/raw_socket.h"
 
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
+#include "server/ipc/ipc_context.h"
 #include "common/ipc_framing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -187,6 +190,65 @@ TEST_F(IpcBufferBudgetTest, AClientThatNeverReadsIsClosedOnceItsUnsentRepliesPas
 
   RawClient other(server.fullServerName());
   EXPECT_TRUE(pingWorks(other));
+}
+
+// A client that pipelines requests whose replies outrun its socket, as a client reading as fast
+// as it can always does: the server stops taking its requests while the replies wait, and goes on
+// once they have left. No reply is lost and the connection stays, although all the replies
+// together are many times what one connection may hold.
+TEST(IpcBackPressure, RequestsWaitWhileTheirRepliesOutrunTheClient) {
+  testsupport::TempProfile profile;
+  const std::string title(100 * KiB, 't');
+  IpcCommandServer server(IpcContext{.launcherState = [&title] {
+    return IpcLauncherState{.open = true, .entrypoint = {}, .navigationTitle = title, .searchPlaceholder = {}, .searchText = {}};
+  }});
+  ASSERT_TRUE(server.listen("orvanta-test"));
+  server.setBufferLimits({.perConnection = 4 * 1024 * KiB, .total = 100 * 1024 * KiB});
+  testsupport::LogCapture log;
+
+  const int fd = ipctest::connectTo(server.fullServerName().toStdString());
+  ASSERT_GE(fd, 0);
+  constexpr int kRequests = 200; // 20 MB of replies
+  std::string requests;
+  for (int id = 1; id <= kRequests; ++id)
+    requests += ipc::encodeFrame(std::format(R"({{"jsonrpc":"2.0","method":"Ipc/describe","id":{},"params":{{}}}})", id));
+  ASSERT_TRUE(ipctest::sendAll(fd, requests));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+  IpcConnection *connection = server.connections().front();
+
+  // Not read yet: the server holds back, within what one connection may hold.
+  ASSERT_TRUE(waitUntil([&] { return connection->isReadingPaused(); }));
+  EXPECT_FALSE(connection->isClosed());
+  EXPECT_LT(connection->bufferedBytes(), server.bufferBudget().limits().perConnection);
+
+  // Read as fast as the client can: every reply, in order.
+  ipc::FrameReader reader;
+  std::vector<std::int32_t> ids;
+  bool ended = false;
+  ASSERT_TRUE(waitUntil([&] {
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got == 0)
+        ended = true;
+      if (got <= 0)
+        break;
+      reader.append(std::string_view(buffer, std::size_t(got)));
+    }
+    while (auto next = reader.next()) {
+      if (!*next)
+        break;
+      const auto reply = ipc_gen::fromJson<ipc_gen::RpcMessage>(**next);
+      ids.push_back(reply && reply->id && !reply->error ? *reply->id : -1);
+    }
+    return ended || ids.size() == std::size_t(kRequests);
+  }));
+  ::close(fd);
+  EXPECT_FALSE(ended);
+  ASSERT_EQ(ids.size(), std::size_t(kRequests));
+  for (int i = 0; i < kRequests; ++i)
+    EXPECT_EQ(ids[std::size_t(i)], i + 1);
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
 }
 
 } // namespace

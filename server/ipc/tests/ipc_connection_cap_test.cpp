@@ -3,6 +3,7 @@
 // once, and a process out of descriptors refuses clients but keeps listening, socket file and all.
 #include "server/ipc/tests/descriptor_limit.h"
 #include "server/ipc/tests/ipc_test_client.h"
+#include "server/ipc/tests/raw_socket.h"
 
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +132,114 @@ TEST_F(IpcConnectionCapTest, WhenEveryPlaceIsInUseANewConnectionIsRefusedAtOnce)
   EXPECT_TRUE(pingWorks(next));
 }
 
+
+// Refused for want of room: told so in an error reply for no request, then closed.
+bool isTurnedAwayAsBusy(RawClient &client) {
+  const auto reply = client.nextFrame();
+  return reply == ipctest::errorReply(0, kIpcServerBusy) && client.waitForDisconnected();
+}
+
+// Clients that stop inside a frame hold their places only until they have made no progress for
+// a while; the clock is the test's.
+TEST_F(IpcConnectionCapTest, AClientStuckInsideAFrameGivesWayOnceItHasStalled) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  const auto header = ipc::encodeFrameLength(ipc::kMaxFrameSize);
+  const std::string partialJson = ipc::encodeFrame(kPing).substr(0, 20);
+  const struct {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"a header announcing 16 MiB", std::string(header.data(), header.size())},
+      {"part of a JSON text", partialJson},
+      {"half a header", std::string(header.data(), 2)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < 3; ++i) {
+      holders.push_back(connectClient());
+      holders.back()->send(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+      return std::ranges::all_of(server.connections(), [](const IpcConnection *connection) {
+        return connection->hasReceived();
+      });
+    }));
+
+    // Still within the interval: they are busy, not stalled.
+    now += kIpcStallInterval / 2;
+    RawClient early(server.fullServerName());
+    EXPECT_TRUE(isTurnedAwayAsBusy(early));
+
+    // One of them moves on; past the interval the longest stalled one gives way, the others stay.
+    now += kIpcStallInterval;
+    holders[0]->send(QByteArrayView(c.bytes.data(), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return std::ranges::any_of(server.connections(), [&](const IpcConnection *connection) {
+        return connection->lastProgress() == now;
+      });
+    }, ipctest::kWaitMs));
+    RawClient late(server.fullServerName());
+    EXPECT_TRUE(pingWorks(late));
+    EXPECT_TRUE(holders[1]->waitForDisconnected());
+    EXPECT_TRUE(holders[0]->isConnected());
+    EXPECT_TRUE(holders[2]->isConnected());
+
+    holders.clear();
+    late.disconnect();
+    ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  }
+}
+
+// A client that has finished its frames and waits is not stalled, however long it waits: a
+// browser link or an open dmenu holds its place.
+TEST_F(IpcConnectionCapTest, AnIdleClientBetweenFramesKeepsItsPlace) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  std::vector<std::unique_ptr<RawClient>> busy;
+  for (int i = 0; i < 3; ++i) {
+    busy.push_back(connectClient());
+    ASSERT_TRUE(pingWorks(*busy.back()));
+  }
+  now += 10 * kIpcStallInterval;
+  RawClient extra(server.fullServerName());
+  EXPECT_TRUE(isTurnedAwayAsBusy(extra));
+  for (const auto &client : busy)
+    EXPECT_TRUE(pingWorks(*client));
+}
+
+// Clients that closed a moment ago free their places even when the new client is taken before
+// their disconnects are: it is not refused for places nobody holds any more.
+TEST_F(IpcConnectionCapTest, ClientsThatHaveJustClosedMakeRoomBeforeAnyoneIsRefused) {
+  const std::string partial = ipc::encodeFrame(kPing).substr(0, 10);
+  const std::string path = server.fullServerName().toStdString();
+  std::vector<int> holders;
+  for (int i = 0; i < 3; ++i) {
+    holders.push_back(ipctest::connectTo(path));
+    ASSERT_GE(holders.back(), 0);
+    ASSERT_TRUE(ipctest::sendAll(holders.back(), partial));
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    const auto connections = server.connections();
+    return connections.size() == 3 && std::ranges::all_of(connections, [](const IpcConnection *connection) {
+             return connection->hasReceived();
+           });
+  }));
+  // Closed and replaced without the event loop running in between.
+  for (const int fd : holders)
+    ::close(fd);
+  std::vector<std::unique_ptr<RawClient>> fresh;
+  for (int i = 0; i < 3; ++i) {
+    fresh.push_back(std::make_unique<RawClient>(server.fullServerName()));
+    fresh.back()->sendMessage(kPing);
+  }
+  for (auto &client : fresh) {
+    const auto reply = client->nextFrame();
+    EXPECT_TRUE(reply && reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << ipctest::text(reply);
+  }
+  EXPECT_EQ(server.refusedConnections(), 0u);
+}
 
 // The lowest descriptor number the next open would get.
 int lowestFreeDescriptor() {

@@ -439,6 +439,38 @@ TEST_F(IpcMethods, AStreamIsRelayedUntilItEnds) {
   }
 }
 
+// One event of the model's larger than a frame: it arrives whole, in pieces that each fit a
+// frame, cut between characters.
+TEST_F(IpcMethods, AnAnswerLargerThanAFrameArrivesInPieces) {
+  ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
+  std::string answer;
+  while (answer.size() < ipc::kMaxFrameSize)
+    answer += "na\"ï\\ve\n";
+  ai.script = {.chunks = {answer}};
+  auto client = connectClient();
+  client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi"}}})");
+  EXPECT_EQ(text(client->nextFrame()), okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+  std::string received;
+  int pieces = 0;
+  for (;;) {
+    const auto frame = client->nextFrame();
+    ASSERT_TRUE(frame);
+    const auto params = ipc_gen::fromJson<ipc_gen::RpcMessage>(*frame);
+    ASSERT_TRUE(params);
+    const auto data = ipc_gen::fromJson<ipc_gen::Ipc_aiData_Params>(params->params);
+    ASSERT_TRUE(data) << frame->substr(0, 200);
+    if (data->done)
+      break;
+    EXPECT_TRUE(QString::fromStdString(data->data).toStdString() == data->data) << "cut inside a character";
+    received += data->data;
+    ++pieces;
+  }
+  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(received.size(), answer.size());
+  EXPECT_TRUE(received == answer);
+  expectNothingMore(*client);
+}
+
 TEST_F(IpcMethods, ClosingTheConnectionEndsItsCompletions) {
   ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
   ai.script.runOnStart = false;

@@ -130,6 +130,38 @@ TEST_F(ChatStreamTest, ChunksBecomeTheStreamsSignals) {
   }
 }
 
+// An answer that brought nothing readable is an error, never an empty answer that looks fine; an
+// answer that is readable and empty is not.
+TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
+  const std::string noEvents = "error Failed to read the answer: the server sent no events";
+  struct Row {
+    const char *name;
+    testsupport::CannedResponse response;
+    Log expected;
+  };
+  const Row rows[] = {
+      {"an empty body", {200, "", "text/event-stream"}, {noEvents, "finished"}},
+      {"a completion that is not streamed",
+       {200, R"({"choices":[{"message":{"role":"assistant","content":"hi"}}]})", "application/json"},
+       {noEvents, "finished"}},
+      {"binary bytes", {200, QByteArray("\x00\x01\xff\xfe garbage\n\x7f", 15), "application/octet-stream"},
+       {noEvents, "finished"}},
+      {"text that is not UTF-8", {200, events({"{\"choices\":[{\"delta\":{\"content\":\"\xff\xfe\"}}]}"}), "text/event-stream"},
+       {"error Failed to read the answer: 1 of its 1 events could not be read", "finished"}},
+      {"only unreadable chunks",
+       {200, events({R"({"choices":[{"delta":{"content":5}}]})", R"({"choices":[{"delta":{"content":{}}}]})", "[DONE]"}),
+        "text/event-stream"},
+       {"error Failed to read the answer: 2 of its 3 events could not be read", "finished"}},
+      {"a readable empty answer",
+       {200, events({R"({"choices":[{"delta":{"content":""},"finish_reason":"stop"}]})", "[DONE]"}), "text/event-stream"},
+       {"finished"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(answered(row.response), row.expected);
+  }
+}
+
 TEST_F(ChatStreamTest, TheRequestIsPostedAsWritten) {
   testsupport::CannedResponse response{200, events({R"({"choices":[{"delta":{"content":"x"}}]})"}), "text/event-stream"};
   answered(response);

@@ -138,6 +138,31 @@ TEST_F(ProviderTest, SettingsOfTheWrongTypeAreSkipped) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return bare.findChild<QTimer *>("retryTimer")->isActive(); }));
 }
 
+// One malformed entry costs that entry, not the whole list; a document that is no list at all
+// is a failed fetch.
+TEST_F(ProviderTest, MalformedModelEntriesAreLeftOutAndTheRestListed) {
+  testsupport::LogCapture log;
+  server.setResponse("/v1/models",
+                     {200, R"({"data":[{"id":"a"},{"id":5},"x",{},null,{"id":""},{"id":"b","created":1}]})",
+                      "application/json"});
+  provider.configure(settingsOf(v1()));
+  provider.refreshModels();
+  ASSERT_TRUE(fetched(0));
+  const std::vector<AI::Model> expected{{.id = "a", .name = "a", .capabilities = AI::kCompletion},
+                                        {.id = "b", .name = "b", .capabilities = AI::kCompletion}};
+  EXPECT_EQ(provider.models(), expected);
+  EXPECT_EQ(countContaining(log.texts(QtWarningMsg), "AI provider mock listed 5 models that could not be read"), 1u);
+
+  for (const char *body : {R"({"data":5})", R"([{"id":"a"}])", R"({"data":[{"id":"a"})"}) {
+    SCOPED_TRACE(body);
+    server.setResponse("/v1/models", {200, body, "application/json"});
+    retryTimer()->stop();
+    provider.refreshModels();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return retryTimer()->isActive(); }));
+    EXPECT_EQ(provider.models(), expected) << "a failure leaves the list as it is";
+  }
+}
+
 TEST_F(ProviderTest, FailedFetchesAreRetriedLaterAndLaterUntilOneSucceeds) {
   testsupport::LogCapture log;
   server.setResponse("/v1/models", {500, "down", "text/plain"});
