@@ -3,6 +3,7 @@
 #include "server/core/data_url.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
+#include "server/images/image_url_qml.h"
 #include "server/net/network_fetcher.h"
 #include "server/themes/theme_service.h"
 
@@ -133,7 +134,15 @@ ImageStream::ImageStream(const ImageURL &url, QSize size, Options options, QObje
     m_sizedKey += QStringLiteral("|no-fallback");
   m_initialSizedKey = m_sizedKey;
   m_initialPlainKey = m_plainKey;
+  m_initialFollowsTheme = ImageUrl(m_url).isThemeSensitive();
 }
+
+bool ImageStream::followsTheme() const { return ImageUrl(m_url).isThemeSensitive(); }
+
+// A fallback drawn in the theme's colours (the question mark) is not kept under the keys of a
+// reference that does not follow the theme: after a theme change that reference would still find
+// the old theme's picture there.
+bool ImageStream::cachesUnderInitialKeys() const { return m_initialFollowsTheme || !followsTheme(); }
 
 ImageStream::~ImageStream() {
   m_cancelled->store(true);
@@ -377,7 +386,7 @@ void ImageStream::animatedFrame(const QImage &frame) {
   // Animated frames go to the image cache only: a new stream starts its own animation from the bytes.
   if (m_options.cache) {
     imageCache().insert(m_plainKey, new QImage(frame), 1);
-    if (m_initialPlainKey != m_plainKey)
+    if (m_initialPlainKey != m_plainKey && cachesUnderInitialKeys())
       imageCache().insert(m_initialPlainKey, new QImage(frame), 1);
   }
   emit frameReady(frame);
@@ -392,10 +401,11 @@ void ImageStream::deliverFrame(QImage image) {
     ImageRendering::applySafetyMargins(image);
   if (m_options.cache) {
     insertFrame(m_sizedKey, image);
-    if (m_initialSizedKey != m_sizedKey)
+    const bool initialKeys = cachesUnderInitialKeys();
+    if (m_initialSizedKey != m_sizedKey && initialKeys)
       insertFrame(m_initialSizedKey, image);
     imageCache().insert(m_plainKey, new QImage(image), 1);
-    if (m_initialPlainKey != m_plainKey)
+    if (m_initialPlainKey != m_plainKey && initialKeys)
       imageCache().insert(m_initialPlainKey, new QImage(image), 1);
   }
   emit frameReady(image);

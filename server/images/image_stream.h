@@ -43,7 +43,11 @@ public:
   // event loop, but a kind without a loader fails, and may fall back, within this call.
   bool start();
 
+  // The reference being shown: after a failure, the fallback's.
   const ImageURL &url() const { return m_url; }
+  // Whether what the stream shows is drawn for the current theme (a fallback's question mark
+  // is, even when the reference itself is not): a theme change must load it again.
+  bool followsTheme() const;
   const QString &sizedKey() const { return m_sizedKey; }
   const QString &plainKey() const { return m_plainKey; }
 
@@ -69,6 +73,7 @@ private:
   void startAnimation(const QByteArray &bytes);
   void animatedFrame(const QImage &frame);
   QSize glyphSizeFor() const;
+  bool cachesUnderInitialKeys() const;
   template <typename T, typename F> void watch(QFuture<T> future, F onResult);
 
   ImageURL m_url;
@@ -82,6 +87,7 @@ private:
   QString m_plainKey;
   QString m_initialPlainKey;
   int m_fallbackBudget = 2;
+  bool m_initialFollowsTheme = false;
   Options m_options;
   AnimFrameWorker *m_movie = nullptr; // the animation's root on the animation thread
   FetchReply *m_fetchReply = nullptr;

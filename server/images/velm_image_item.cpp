@@ -34,7 +34,8 @@ ImageURL parseSource(const QVariant &source) {
 VelmImageItem::VelmImageItem(QQuickItem *parent) : QQuickItem(parent) {
   setFlag(ItemHasContents);
   connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this] {
-    if (ImageUrl(m_url).isThemeSensitive())
+    // The stream may show a fallback drawn in the theme's colours for a reference that is not.
+    if (ImageUrl(m_url).isThemeSensitive() || (m_stream && m_stream->followsTheme()))
       reload();
   });
 }

@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Effects
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvanta
 
 // The settings window: the sidebar on the left, and on the right the page that
-// Settings.currentPage names under a frosted header strip. The window keeps no state of its own;
+// Settings.currentPage names under an opaque header strip. The window keeps no state of its own;
 // page, history and pending jumps live in Settings, the header's provider data in its extension
 // model. Pages leave room for the strip themselves (Style.contentTopInset).
 Window {
@@ -213,41 +212,13 @@ Window {
 
                     readonly property real sideMargin: Math.max(16, (width - 720) / 2)
 
+                    // Opaque: a page scrolled under the strip never shows through it, not even
+                    // as a blurred copy behind the title and the history buttons.
                     Rectangle {
+                        objectName: "headerBackground"
                         width: parent.width - window.titlebarRightInset
                         height: parent.height
                         color: Theme.background
-                    }
-
-                    ShaderEffectSource {
-                        id: headerBackdrop
-
-                        objectName: "headerBackdrop"
-                        visible: false
-                        live: true
-                        sourceItem: pageLoader
-                        sourceRect: Qt.rect(0, 0, Math.max(1, contentHeader.width - window.titlebarRightInset),
-                                            window.headerHeight)
-                        width: Math.max(1, contentHeader.width - window.titlebarRightInset)
-                        height: window.headerHeight
-                    }
-
-                    MultiEffect {
-                        objectName: "headerBlur"
-                        width: headerBackdrop.width
-                        height: headerBackdrop.height
-                        source: headerBackdrop
-                        autoPaddingEnabled: false
-                        blurEnabled: true
-                        blur: 1.0
-                        blurMax: 20
-                    }
-
-                    Rectangle {
-                        objectName: "headerTint"
-                        width: parent.width - window.titlebarRightInset
-                        height: parent.height
-                        color: Config.withAlpha(Theme.background, 0.4)
                     }
 
                     RowLayout {

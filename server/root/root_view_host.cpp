@@ -30,6 +30,24 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
+// The finest unit a Qt date-time format shows, in seconds: 1 with seconds (or milliseconds), 60
+// with minutes, 0 with neither. Quoted text is literal and shows no unit.
+qint64 finestShownUnit(const QString &format) {
+  bool quoted = false;
+  qint64 unit = 0;
+  for (const QChar c : format) {
+    if (c == u'\'')
+      quoted = !quoted;
+    else if (quoted)
+      continue;
+    else if (c == u's' || c == u'z')
+      return 1;
+    else if (c == u'm')
+      unit = 60;
+  }
+  return unit;
+}
+
 } // namespace
 
 RootViewHost::RootViewHost(Clock clock, QObject *parent)
@@ -159,9 +177,16 @@ void RootViewHost::updateClock() {
   const QLocale locale = QLocale::system();
   setNavigationTitle(clock.format ? locale.toString(now, QString::fromStdString(*clock.format))
                                   : locale.toString(now.time(), QLocale::ShortFormat));
+  const QString format =
+      clock.format ? QString::fromStdString(*clock.format) : locale.timeFormat(QLocale::ShortFormat);
   // The next boundary of the interval counted from the epoch (on the minute for 60), to the
-  // millisecond so that the title never lags behind it.
-  const qint64 period = qint64(std::max<std::uint32_t>(clock.interval, 1)) * 1000;
+  // millisecond so that the title never lags behind it. A title that shows seconds (a format of
+  // the user's, or a locale whose short time has them) is refreshed each second whatever the
+  // interval says, minutes at least each minute: a clock never shows a stale time.
+  qint64 seconds = std::max<std::uint32_t>(clock.interval, 1);
+  if (const qint64 unit = finestShownUnit(format); unit > 0)
+    seconds = std::min(seconds, unit);
+  const qint64 period = seconds * 1000;
   const qint64 elapsed = (now.toMSecsSinceEpoch() % period + period) % period;
   m_clockTimer->start(int(period - elapsed));
 }

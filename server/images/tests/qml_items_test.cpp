@@ -18,12 +18,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QSGGeometryNode>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -439,7 +441,8 @@ TEST(VelmImageThemeTest, ThemeChangeReloadsOnlyThemeDependentImages) {
       {"tinted favicon", ImageURL::favicon(QStringLiteral("a.invalid")).setBackgroundTint(ThemeColorRole::AccentBlue),
        true},
       {"emoji", ImageURL::emoji(QStringLiteral("😀")), false},
-      {"favicon", ImageURL::favicon(QStringLiteral("a.invalid")), false},
+      // Without a favicon service it fails: the question mark it falls back to is the theme's.
+      {"failed favicon", ImageURL::favicon(QStringLiteral("a.invalid")), true},
   };
   std::vector<std::unique_ptr<VelmImageItem>> items;
   std::vector<std::unique_ptr<RequestCounter>> counters;
@@ -458,6 +461,57 @@ TEST(VelmImageThemeTest, ThemeChangeReloadsOnlyThemeDependentImages) {
     const auto &[name, url, reloads] = cases[i];
     EXPECT_EQ(counters[i]->requests, reloads ? 2 : 1) << name;
   }
+}
+
+// The ink of a picture: the colour of its most opaque pixel.
+QColor inkOf(const QImage &image) {
+  QColor best;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x)
+      if (const QColor c = argb.pixelColor(x, y); !best.isValid() || c.alpha() > best.alpha())
+        best = c;
+  return best;
+}
+
+bool sameInk(const QColor &a, const QColor &b) {
+  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// A shell icon that does not load (a Control Panel item here) shows the question mark in the
+// theme's text colour. After a change of theme the shown one is drawn again, and a new item of
+// the same reference is not handed the old theme's picture from the cache.
+TEST(VelmImageThemeTest, AFallbackIsDrawnForTheCurrentTheme) {
+  registerImageQmlTypes();
+  ThemeService *themes = ThemeService::instance();
+  const QString before = themes->theme()->id();
+  const auto restore = qScopeGuard([&] { themes->setTheme(before); });
+  ASSERT_TRUE(themes->setTheme(QStringLiteral("orvanta-dark")));
+  const QString source = QStringLiteral("icon://win-shell/::{26EE0668-A00A-44D7-9371-BEB064C98683}");
+  const auto shown = [](VelmImageItem &item) {
+    return waitUntil([&] { return item.status() == VelmImageItem::Ready && !item.image().isNull(); });
+  };
+
+  VelmImageItem item;
+  RequestCounter counter(&item);
+  item.setSize({27, 27});
+  item.setSource(source);
+  ASSERT_TRUE(shown(item));
+  const QColor dark = themes->theme()->color(ThemeColorRole::CoreForeground);
+  EXPECT_TRUE(sameInk(inkOf(item.image()), dark)) << inkOf(item.image()).name().toStdString();
+
+  ASSERT_TRUE(themes->setTheme(QStringLiteral("orvanta-light")));
+  const QColor light = themes->theme()->color(ThemeColorRole::CoreForeground);
+  ASSERT_FALSE(sameInk(dark, light));
+  EXPECT_EQ(counter.requests, 2);
+  ASSERT_TRUE(waitUntil([&] { return sameInk(inkOf(item.image()), light); }))
+      << inkOf(item.image()).name().toStdString();
+
+  VelmImageItem later;
+  later.setSize({27, 27});
+  later.setSource(source);
+  ASSERT_TRUE(shown(later));
+  EXPECT_TRUE(sameInk(inkOf(later.image()), light)) << inkOf(later.image()).name().toStdString();
 }
 
 } // namespace

@@ -135,7 +135,7 @@ QString pageText(const char *text) { return QCoreApplication::translate("WinSett
 
 ImageURL pageIcon(const WinSettingsPage &page) {
   ImageURL icon = ImageURL::fontPreview(settingsIconFontFamily(), QString(QChar(page.glyph)));
-  icon.setFill(ColorLike(ThemeColorRole::TextDefault));
+  icon.setFill(ColorLike(ThemeColorRole::CoreForeground)); // the "primary-text" tint
   return icon;
 }
 

@@ -230,6 +230,47 @@ TestCase {
         tryVerify(() => !session.streaming);
     }
 
+    // A long answer scrolled under the header band: the band looks as it does over the answer's
+    // top, with nothing of the answer showing through it.
+    function test_aLongAnswerStaysBelowTheHeader() {
+        const view = open("Tell me a long story");
+        const paragraphs = Array.from({ length: 30 }, (_, i) => "Paragraph " + (i + 1)
+                                      + " of a story that goes on and on, line after line.").join("\n\n");
+        verify(chatFixture.finishAnswer(chatFixture.streamCount(), paragraphs));
+        const session = view.host.session;
+        tryVerify(() => !session.streaming && view.transcript.count > 0);
+        tryVerify(() => chatFixture.revealed(session), 5000);
+        const flick = view.transcript.documentView;
+        tryVerify(() => flick.contentHeight > flick.height);
+        flick.forceActiveFocus();
+        const band = view.header.mapToItem(w.contentItem, 0, 0);
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            keyClick(Qt.Key_Home);
+            tryVerify(() => Math.abs(flick.contentY - flick.minimumY) < 1, 5000, "at the answer's top");
+            waitForRendering(w.contentItem);
+            const top = "quick_ai_long_top_" + theme;
+            verify(pixels.grab(w.contentItem, top));
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Down);
+            tryVerify(() => flick.contentY - flick.minimumY > 60, 5000, "the answer's top lies under the header");
+            waitForRendering(w.contentItem);
+            const scrolled = "quick_ai_long_scrolled_" + theme;
+            verify(pixels.grab(w.contentItem, scrolled));
+            let differing = 0;
+            for (let y = Math.round(band.y); y < band.y + view.header.height; y += 2) {
+                for (let x = Math.round(band.x) + 16; x < band.x + view.header.width - 16; x += 3) {
+                    const a = pixels.pixel(top, x, y);
+                    const b = pixels.pixel(scrolled, x, y);
+                    if (Math.abs(a.r - b.r) > 0.02 || Math.abs(a.g - b.g) > 0.02 || Math.abs(a.b - b.b) > 0.02
+                            || Math.abs(a.a - b.a) > 0.02)
+                        ++differing;
+                }
+            }
+            compare(differing, 0, "pixels of the header band that changed with the scroll in " + theme);
+        }
+    }
+
     function test_sheets() {
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));

@@ -367,6 +367,39 @@ TestCase {
         savePicture(w, "settings_about");
     }
 
+    // Scrolled content passes under the header strip: the strip's title stays on the plain
+    // background, with nothing of the page showing through it.
+    function test_scrolledContentStaysBelowTheHeader() {
+        const w = openWindow();
+        settingsOf().currentPage = "appearance";
+        let page = null;
+        tryVerify(() => (page = find(w, "pageLoader").item) !== null && page.contentHeight > page.height,
+                  5000, "a page taller than the window");
+        // The font row's field lies at the strip's height, at its right end.
+        page.contentY = 120;
+        const header = find(w, "contentHeader");
+        const origin = header.mapToItem(w.contentItem, 0, 0);
+        // From past the title to the strip's right end: nothing but the strip's own colour.
+        const left = Math.round(origin.x + 300);
+        const right = Math.round(origin.x + header.width - w.titlebarRightInset - 8);
+        for (const theme of ["orvanta-light", "orvanta-dark"]) {
+            verify(pixels.setTheme(theme));
+            waitForRendering(w.contentItem);
+            const name = "settings_scrolled_" + theme.split("-")[1];
+            verify(pixels.grab(w.contentItem, name));
+            let stray = 0;
+            for (let y = origin.y + 2; y < origin.y + header.height - 2; y += 3) {
+                for (let x = left; x < right; x += 3) {
+                    const c = pixels.pixel(name, x, y);
+                    if (Math.abs(c.r - Theme.background.r) > 0.02 || Math.abs(c.g - Theme.background.g) > 0.02
+                            || Math.abs(c.b - Theme.background.b) > 0.02)
+                        ++stray;
+                }
+            }
+            compare(stray, 0, "pixels of the page showing through the header in " + theme);
+        }
+    }
+
     Component {
         id: spyComponent
         SignalSpy {}

@@ -54,7 +54,7 @@ TestCase {
             compare(row.anchors.rightMargin, 16);
             compare(fill.color, Theme.background);
             compare(pageArea.anchors.topMargin, 0);
-            // The page runs under the frosted strip.
+            // The page runs under the opaque strip.
             compare(findChild(w.contentItem, "pageLoader").y, 0);
         }
         compare(w.WindowsWindow.captionColor, Theme.background);

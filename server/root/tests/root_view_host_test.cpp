@@ -23,6 +23,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QTimer>
@@ -419,6 +420,40 @@ TEST(RootViewClock, OnTheMinuteByDefault) {
   ClockBench bench(uR"({"format": "hh:mm"})"_s);
   EXPECT_EQ(bench.title(), u"10:20"_s);
   EXPECT_EQ(bench.host->clockTimer()->interval(), 29750); // 30.25 s into the minute
+}
+
+// A title never shows a unit finer than its refresh: seconds shown are refreshed each second and
+// minutes each minute, whatever the interval; quoted text shows no unit. 10:20:30.25 is 30.25 s
+// into its minute and 1230.25 s into its hour.
+TEST(RootViewClock, RefreshedAsOftenAsItShows) {
+  struct Case {
+    const char *clock;
+    const char16_t *title;
+    int timer;
+  };
+  const Case cases[] = {
+      {R"({"format": "hh:mm:ss"})", u"10:20:30", 750},
+      {R"({"format": "hh:mm:ss.zzz", "interval": 3600})", u"10:20:30.250", 750},
+      {R"({"format": "hh:mm", "interval": 3600})", u"10:20", 29750},
+      {R"({"format": "hh 'o''clock, mins and secs'", "interval": 3600})", u"10 o'clock, mins and secs", 2369750},
+      {R"({"format": "hh:mm:ss", "interval": 0})", u"10:20:30", 750},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clock);
+    ClockBench bench(QString::fromUtf8(c.clock));
+    EXPECT_EQ(bench.title(), QString::fromUtf16(c.title));
+    EXPECT_EQ(bench.host->clockTimer()->interval(), c.timer);
+  }
+}
+
+// Without a format the locale's short time is shown; where that has seconds (the C locale's
+// "HH:mm:ss"), the default interval of a minute would leave them standing.
+TEST(RootViewClock, TheLocalesShortTimeIsNeverStale) {
+  ClockBench bench(uR"({"enabled": true})"_s);
+  const QLocale locale = QLocale::system();
+  EXPECT_EQ(bench.title(), locale.toString(bench.now.time(), QLocale::ShortFormat));
+  const bool seconds = locale.timeFormat(QLocale::ShortFormat).contains(u's');
+  EXPECT_EQ(bench.host->clockTimer()->interval(), seconds ? 750 : 29750);
 }
 
 TEST(RootViewClock, DisabledGivesAnEmptyTitleAndNoTimer) {

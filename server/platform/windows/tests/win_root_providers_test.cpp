@@ -116,6 +116,20 @@ TEST(WinSettingsPages, IconFontPrefersFluentAndIsChosenOnce) {
   EXPECT_EQ(settingsIconFontFamily(), first);
 }
 
+// The glyphs are drawn in the theme's text colour, as the list receives them (as URL text): an
+// untinted glyph is black, and vanishes on a dark theme.
+TEST(WinSettingsPages, IconsKeepTheTextTintOnTheirWayToTheList) {
+  for (const char *id : {"display", "bluetooth", "windows-update"}) {
+    SCOPED_TRACE(id);
+    WinSettingsPageRootItem page(pageById(id));
+    const QString text = page.iconUrl().toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("fill=primary-text"))) << text.toStdString();
+    const ImageURL listed = ImageURL::fromUrlString(text);
+    ASSERT_TRUE(listed.fill().has_value());
+    EXPECT_TRUE(sameColorLike(*listed.fill(), ColorLike(ThemeColorRole::CoreForeground)));
+  }
+}
+
 TEST_F(RootProvidersBench, SettingsPagesAreFoundByNameAndKeywords) {
   addProviders();
   const std::vector<std::string> dnd = searchIds(QStringLiteral("dnd"));
