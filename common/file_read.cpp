@@ -77,6 +77,17 @@ std::string_view fileReadErrorText(FileReadError error) {
   return "cannot be read";
 }
 
+std::string fileReadErrorText(FileReadError error, std::uintmax_t maxSize) {
+  if (error != FileReadError::TooLarge)
+    return std::string(fileReadErrorText(error));
+  constexpr std::uintmax_t kKiB = 1024;
+  if (maxSize >= kKiB * kKiB && maxSize % (kKiB * kKiB) == 0)
+    return std::format("larger than {} MiB", maxSize / (kKiB * kKiB));
+  if (maxSize >= kKiB && maxSize % kKiB == 0)
+    return std::format("larger than {} KiB", maxSize / kKiB);
+  return std::format("larger than {} bytes", maxSize);
+}
+
 std::expected<std::string, FileReadError> readRegularFile(const fs::path &path, std::uintmax_t maxSize) {
   // The type is known before the file is opened: opening some devices does something by itself.
   std::error_code error;

@@ -23,8 +23,10 @@ enum class FileReadError {
 };
 
 // A short lower-case text for the error, e.g. "not a regular file"; lives as long as the program.
-// The text of TooLarge names kMaxProfileFileSize.
+// The text of TooLarge names kMaxProfileFileSize: for reads with the default limit.
 std::string_view fileReadErrorText(FileReadError error);
+// The same for a read with the limit `maxSize`, which TooLarge names ("larger than 64 KiB").
+std::string fileReadErrorText(FileReadError error, std::uintmax_t maxSize);
 
 // The whole content of a regular file of at most `maxSize` bytes. The file's type is checked
 // before it is opened and again on the open file, which is opened without blocking, so a FIFO in

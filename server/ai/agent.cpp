@@ -432,6 +432,13 @@ AbstractTool *Agent::runnableTool(const std::string &name) const {
   return nullptr;
 }
 
+bool Agent::awaitsLoading(const AbstractTool &tool) const {
+  if (!tool.deferred())
+    return false;
+  const std::vector<std::string> loaded = loadedToolNames();
+  return std::ranges::find(loaded, tool.name()) == loaded.end();
+}
+
 void Agent::executeNextTool() {
   if (m_nextCall == m_stepCalls.size()) {
     if (m_stepCalls.empty())
@@ -445,6 +452,14 @@ void Agent::executeNextTool() {
   AbstractTool *tool = call ? runnableTool(call->name) : nullptr;
   if (!tool) {
     setToolResult(id, ToolCallStatus::Failed, contentOutput(tr("This tool is not enabled.").toStdString()));
+    post([this] { executeNextTool(); });
+    return;
+  }
+  // Allowed this turn is not enough for a deferred tool: the model must have loaded it, as it was
+  // never offered before.
+  if (awaitsLoading(*tool)) {
+    setToolResult(id, ToolCallStatus::Failed,
+                  contentOutput(tr("This tool is not loaded. Load it with load_tools first.").toStdString()));
     post([this] { executeNextTool(); });
     return;
   }
@@ -573,7 +588,7 @@ bool Agent::resolveApproval(std::uint64_t id, bool approve, bool always) {
   }
 
   if (approve) {
-    if (AbstractTool *tool = call ? runnableTool(call->name) : nullptr) {
+    if (AbstractTool *tool = call ? runnableTool(call->name) : nullptr; tool && !awaitsLoading(*tool)) {
       runTool(id, *tool);
       return true;
     }
@@ -621,8 +636,13 @@ void Agent::finish(State state, std::optional<std::string> error) {
   m_pendingApproval.reset();
   m_state = state;
   m_error = std::move(error);
+  // An ended turn is doing nothing, whatever its last step was doing.
+  const bool activityWasSet = m_activity != ResponseActivity::None;
+  m_activity = ResponseActivity::None;
   if (approvalWasPending)
     emit approvalChanged();
+  if (activityWasSet)
+    emit activityChanged();
   emit stateChanged();
   m_finishing = false;
   emit finished();

@@ -149,6 +149,8 @@ private:
   // The tool a call of `name` runs: load_tools, else the first enabled tool of that name allowed
   // this turn; null when there is none.
   AbstractTool *runnableTool(const std::string &name) const;
+  // A deferred tool that no successful load_tools call has loaded yet.
+  bool awaitsLoading(const AbstractTool &tool) const;
   void setToolResult(std::uint64_t recordId, ToolCallStatus status, ToolOutput output);
   void finish(State state, std::optional<std::string> error);
   void abortActive();

@@ -184,10 +184,7 @@ fs::path relativeResourcePath(const std::string &conversationId, const ResourceP
 QByteArray readFile(const fs::path &path) {
   const auto content = core::readRegularFile(path, kMaxStoredFileSize);
   if (!content) {
-    const std::string why = content.error() == core::FileReadError::TooLarge
-                                ? std::format("larger than {} MiB", kMaxStoredFileSize / (1024 * 1024))
-                                : std::string(core::fileReadErrorText(content.error()));
-    raise(std::format("{}: {}", path.string(), why));
+    raise(std::format("{}: {}", path.string(), core::fileReadErrorText(content.error(), kMaxStoredFileSize)));
   }
   return QByteArray(content->data(), qsizetype(content->size()));
 }

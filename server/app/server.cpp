@@ -140,6 +140,7 @@
 #include "server/scripts/media_extension.h"
 #include "server/scripts/screenshot_service.h"
 #include "server/scripts/script_command_service.h"
+#include "server/scripts/script_process.h"
 #include "server/scripts/script_root_provider.h"
 #include "server/scripts/window_management_extension.h"
 #include "server/snippets/abstract_snippet_server.h"
@@ -376,6 +377,9 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
+    // No script outlives the server, and none reports into the context and services that go next.
+    if (const int ended = endBackgroundScripts(); ended > 0)
+      qCInfo(lcServer) << "Ended" << ended << "script commands still running";
     // Its runs in progress end while the extension manager still hears their unload.
     m_intervalScheduler.reset();
     // Before the windows and services go: no extension outlives the server.

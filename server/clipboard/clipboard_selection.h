@@ -38,7 +38,7 @@ struct ClipboardSelection {
 
 // Stored in selection.kind and data_offer.kind; the values are part of the file format.
 enum class ClipboardOfferKind : std::uint8_t {
-  Unknown = 0, // a selection whose preferred offer is Unknown is not stored
+  Unknown = 0, // none of the others: stored as its offered types, without a text to search
   Text = 1,
   Link = 2,
   Image = 3,

@@ -194,11 +194,10 @@ ClipboardService::~ClipboardService() {
   m_evictionWatcher.disconnect(this);
   m_saveWatcher.waitForFinished();
   m_evictionWatcher.waitForFinished();
-  // What was copied before the quit is still recorded.
-  while (!m_storeQueue.empty()) {
-    store(m_storeQueue.front());
-    m_storeQueue.pop_front();
-  }
+  // The store that runs ends; the copies still waiting are not worth holding the exit for.
+  if (!m_storeQueue.empty())
+    qCInfo(lcClipboardService) << "Clipboard: dropped" << m_storeQueue.size()
+                               << "copies still waiting to be stored at exit";
 }
 
 std::unique_ptr<ClipboardDatabase> ClipboardService::openDatabase() const {
@@ -240,7 +239,9 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
     if (std::optional<QString> app = m_findApp(*selection.source))
       selection.source = *app;
   }
-  m_restoreSnapshot = selection;
+  // While a paste runs, its own content coming back is not what the person had.
+  if (!m_snapshotHeld)
+    m_restoreSnapshot = selection;
 
   std::ranges::sort(selection.offers, [](const ClipboardDataOffer &a, const ClipboardDataOffer &b) {
     return QStringView(a.mimeType).compare(QStringView(b.mimeType), Qt::CaseSensitive) < 0;
@@ -280,11 +281,9 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
     qCCritical(lcClipboardService) << "preferredOfferIt is invalid, this should not be possible!";
     return;
   }
+  // A kind the history has no view for is kept all the same, as its offered types: it can be
+  // listed, copied and pasted back like any other.
   const ClipboardOfferKind kind = clipboard::offerKind(offer->mimeType, offer->data);
-  if (kind == ClipboardOfferKind::Unknown) {
-    qCWarning(lcClipboardService).noquote() << "Ignoring selection with primary offer of unknown kind" << preferred;
-    return;
-  }
   if (kind == ClipboardOfferKind::Text && isBlank(offer->data)) {
     qCInfo(lcClipboardService) << "Ignored text selection with empty text";
     return;
@@ -294,6 +293,13 @@ void ClipboardService::saveSelection(ClipboardSelection selection) {
 
   StoreJob job{m_databasePath, m_databaseKey, m_payloadDir,      m_payloadKey, std::move(selection),
                clipboard::md5Hex(offer->data), kind, preferred};
+  // The newest copies win: the history shows the latest first anyway.
+  if (m_storeQueue.size() >= kMaxQueuedStores) {
+    m_storeQueue.pop_front();
+    if (m_droppedStores++ == 0)
+      qCWarning(lcClipboardService) << "Clipboard: copies arrive faster than they are stored; the oldest waiting"
+                                    << "ones are dropped";
+  }
   m_storeQueue.push_back(std::move(job));
   if (!m_saveWatcher.isRunning())
     startNextStore();
@@ -736,15 +742,22 @@ SystemClipboardContent readSystemClipboard() {
   return content;
 }
 
+void ClipboardService::holdRestoreSnapshot() { m_snapshotHeld = true; }
+
+void ClipboardService::releaseRestoreSnapshot() { m_snapshotHeld = false; }
+
 void ClipboardService::scheduleRestore(int delayMs) {
-  if (!m_restoreSnapshot || m_restoreSnapshot->offers.isEmpty())
+  if (!m_restoreSnapshot || m_restoreSnapshot->offers.isEmpty()) {
+    m_snapshotHeld = false;
     return;
+  }
   m_restoreTimer.stop();
   m_restoreTimer.setInterval(delayMs);
   m_restoreTimer.start();
 }
 
 void ClipboardService::restore() {
+  m_snapshotHeld = false;
   if (!m_restoreSnapshot || m_restoreSnapshot->offers.isEmpty())
     return;
   ClipboardCopyOptions options{.concealed = false, .transient = true, .sourceApp = m_restoreSnapshot->source};

@@ -123,6 +123,10 @@ public:
   // Writes the last content seen while monitoring back after `delayMs`; a later call restarts
   // the wait.
   void scheduleRestore(int delayMs);
+  // A paste holds the snapshot from its start to its restore, so that its own content, when it is
+  // recorded, is not what the restore writes back; a paste that is dropped releases it.
+  void holdRestoreSnapshot();
+  void releaseRestoreSnapshot();
   // The data of a drag of a stored selection (see findSelection), owned by the caller; an image
   // is handed over as runtimeDir/"orvanta-drag-image" with its suffix.
   std::unique_ptr<DragAndDropSelectionMimeData> createDragMimeData(const ClipboardSelection &selection) const;
@@ -136,6 +140,11 @@ public:
   QStringList watchedFiles() const { return m_fileWatcher.files(); }
   // Whether a store runs or waits.
   bool isStoring() const { return m_saveWatcher.isRunning() || !m_storeQueue.empty(); }
+  // The most copies that wait for their store; past it the oldest waiting one is dropped, so a
+  // flood of copies costs neither memory nor a long wait at exit.
+  static constexpr std::size_t kMaxQueuedStores = 32;
+  // How many copies were dropped that way, or at teardown, since the service was made.
+  std::size_t droppedStores() const { return m_droppedStores; }
 
   // What a store gets to work with, copied so that the service may go away meanwhile.
   struct StoreJob {
@@ -204,6 +213,10 @@ private:
   std::optional<ClipboardSelection> m_restoreSnapshot;
   QTimer m_restoreTimer;
   std::deque<StoreJob> m_storeQueue;
+  std::size_t m_droppedStores = 0;
+  // Set from the start of a paste to its restore: the selections seen meanwhile (the paste's own
+  // content, when it is recorded) do not replace the snapshot of what the person had.
+  bool m_snapshotHeld = false;
   QFutureWatcher<StoreResult> m_saveWatcher;
   std::optional<std::int64_t> m_evictionThreshold;
   bool m_preserveTagged = true;

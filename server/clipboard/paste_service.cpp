@@ -44,6 +44,8 @@ bool PasteService::pasteContent(const ClipboardContent &content, const Clipboard
 
   const bool confirms = m_clipboard.isServerAvailable();
   m_pending = true;
+  // What the person had stays the content to restore, whatever this write is reported as.
+  m_clipboard.holdRestoreSnapshot();
   // Armed before the write: a server that reports the write while it happens confirms it.
   if (confirms) {
     m_awaitingConfirmation = true;
@@ -53,6 +55,7 @@ bool PasteService::pasteContent(const ClipboardContent &content, const Clipboard
     m_awaitingConfirmation = false;
     m_confirmationTimer.stop();
     m_pending = false;
+    m_clipboard.releaseRestoreSnapshot();
     return false;
   }
   if (!confirms)
@@ -100,6 +103,7 @@ void PasteService::pollFocus() {
     m_focusPollTimer.stop();
     qCWarning(lcPaste) << "Paste: timed out waiting for focus transfer, dropping paste";
     m_pending = false;
+    m_clipboard.releaseRestoreSnapshot();
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <format>
+#include <string>
+#include <string_view>
 
 namespace config {
 
@@ -73,9 +75,38 @@ glz::error_ctx readJsonText(PartialConfig &partial, const std::string &text) {
   return glz::read<detail::kStrictOptions>(partial, text);
 }
 
+namespace {
+
+// A set "font" whose "normal" holds nothing is written without it: a change of the rendering alone
+// must not add an empty "normal" record to the user's file. Reading gives the same partial back.
+// The top-level "font" is the first member of that name in the text: the members before it are
+// scalars and records of fixed keys, and a string cannot hold the unescaped key.
+void dropEmptyFontNormal(const PartialConfig &partial, std::string &out) {
+  if (!partial.font || partial.font->normal.family || partial.font->normal.size)
+    return;
+  std::string font;
+  if (glz::write_json(*partial.font, font))
+    return;
+  constexpr std::string_view kEmptyNormal = "\"normal\":{}}";
+  const std::string member = "\"font\":" + font;
+  const std::size_t at = out.find(member);
+  if (at == std::string::npos || !font.ends_with(kEmptyNormal))
+    return;
+  std::string shorter = font.substr(0, font.size() - kEmptyNormal.size());
+  if (shorter.ends_with(','))
+    shorter.pop_back();
+  shorter += '}';
+  out.replace(at + member.size() - font.size(), font.size(), shorter);
+}
+
+} // namespace
+
 glz::error_ctx writeJsonText(const PartialConfig &partial, std::string &out) {
   out.clear();
-  return glz::write_json(partial, out);
+  const glz::error_ctx error = glz::write_json(partial, out);
+  if (!error)
+    dropEmptyFontNormal(partial, out);
+  return error;
 }
 
 namespace detail {

@@ -5,10 +5,77 @@
 #include <QLoggingCategory>
 
 #include <format>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcDatabase, "orvanta.db")
 
 namespace db {
+
+namespace {
+
+#ifndef _WIN32
+// Checks made on the path before SQLite opens it can be outrun: the file may be swapped for a
+// FIFO, a device or another user's file in between. So every descriptor SQLite's unix layer opens
+// is checked itself, through the system-call hook SQLite offers for this. A FIFO is opened
+// without blocking and refused, as is anything but a regular file the user owns; folders (opened
+// for a sync) and the random source stay allowed.
+sqlite3_syscall_ptr g_systemOpen = nullptr;
+thread_local const char *t_refusal = nullptr;
+
+int checkedOpen(const char *path, int flags, int mode) {
+  const auto realOpen = reinterpret_cast<int (*)(const char *, int, int)>(g_systemOpen);
+  const int fd = realOpen(path, flags | O_NONBLOCK, mode);
+  if (fd < 0)
+    return fd;
+  struct stat info{};
+  const char *refusal = nullptr;
+  if (::fstat(fd, &info) != 0)
+    refusal = "cannot be examined";
+  else if (S_ISDIR(info.st_mode))
+    refusal = nullptr;
+  else if (S_ISCHR(info.st_mode) && std::string_view(path) == "/dev/urandom" && (flags & O_ACCMODE) == O_RDONLY)
+    refusal = nullptr;
+  else if (!S_ISREG(info.st_mode))
+    refusal = "not a regular file";
+  else if (info.st_uid != ::geteuid())
+    refusal = "owned by another user";
+  if (refusal) {
+    ::close(fd);
+    t_refusal = refusal;
+    errno = EACCES;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK))
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void checkOpenedFiles() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+      return;
+    g_systemOpen = vfs->xGetSystemCall(vfs, "open");
+    if (!g_systemOpen ||
+        vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&checkedOpen)) != SQLITE_OK)
+      qCWarning(lcDatabase, "db: the files SQLite opens cannot be checked");
+  });
+}
+#else
+void checkOpenedFiles() {}
+#endif
+
+} // namespace
 
 void closeConnection(sqlite3 *connection) {
   if (connection)
@@ -21,13 +88,21 @@ void finalizeStatement(sqlite3_stmt *statement) {
 }
 
 std::expected<Connection, std::string> open(const std::filesystem::path &path) {
+  checkOpenedFiles();
   sqlite3 *raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+#ifndef _WIN32
+  t_refusal = nullptr;
+#endif
   const int rc = sqlite3_open_v2(path.string().c_str(), &raw, flags, nullptr);
   Connection connection(raw);
   if (rc != SQLITE_OK) {
     if (!connection)
       return std::unexpected("failed to allocate sqlite handle");
+#ifndef _WIN32
+    if (const char *refusal = std::exchange(t_refusal, nullptr))
+      return std::unexpected(std::string(refusal));
+#endif
     return std::unexpected(errorMessage(connection.get()));
   }
   sqlite3_busy_timeout(connection.get(), 5000);

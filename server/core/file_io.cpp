@@ -74,6 +74,14 @@ std::string systemMessage(int error) { return std::generic_category().message(er
 } // namespace
 
 std::expected<void, std::string> replaceFile(const fs::path &target, std::string_view bytes) {
+  // What stands in the file's place and is no file (a FIFO, a device, or a link to one) is the
+  // user's: it is never replaced.
+  {
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+      return std::unexpected(std::format("{}: not a regular file", target.string()));
+  }
   fs::path temporary = target;
   temporary += ".tmp";
   DescriptorGuard file(openForWriting(temporary));

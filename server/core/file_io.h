@@ -17,6 +17,8 @@ namespace core {
 // Replaces `target` by a file holding `bytes`: they go to `target` with ".tmp" appended to its
 // name first, which is flushed to the disk before it is renamed over `target`. On failure the
 // temporary file is removed, `target` is untouched, and the error names the step that failed.
+// A target that exists and is no regular file, itself or where its link leads (a folder, FIFO,
+// socket or device), is refused untouched with "<target>: not a regular file".
 std::expected<void, std::string> replaceFile(const std::filesystem::path &target, std::string_view bytes);
 
 // Where a file the server opens read-write in place (a database) may be opened. The path must be

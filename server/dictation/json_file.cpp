@@ -19,12 +19,7 @@ QString pathText(const fs::path &path) { return QString::fromStdString(path.stri
 
 QString errorText(std::string_view error) { return QString::fromUtf8(error.data(), qsizetype(error.size())); }
 
-std::string readErrorText(core::FileReadError error) {
-  // The common text of a file too large names the profile limit, not this one.
-  if (error == core::FileReadError::TooLarge)
-    return std::format("larger than {} MiB", kMaxStoreFileSize / (1024 * 1024));
-  return std::string(core::fileReadErrorText(error));
-}
+std::string readErrorText(core::FileReadError error) { return core::fileReadErrorText(error, kMaxStoreFileSize); }
 
 // Copies the file that did not load to "<file>.invalid", replacing an older copy. A file that is
 // gone by now, or no longer a regular file, leaves nothing to keep.
@@ -83,8 +78,11 @@ bool replaceStoreFile(const fs::path &path, std::string_view bytes, bool &keepAs
   const std::expected<void, std::string> replaced = core::replaceFile(path, bytes);
   if (replaced)
     return true;
-  // Only the last step moves the new file into place; every other one failed to write it.
-  const char *what = replaced.error().starts_with("rename ") ? "Dictation: Failed to replace" : "Dictation: Failed to write";
+  // Only the last step moves the new file into place, and a target that is no regular file is
+  // never replaced; every other step failed to write the new file.
+  const bool replacing =
+      replaced.error().starts_with("rename ") || replaced.error() == path.string() + ": not a regular file";
+  const char *what = replacing ? "Dictation: Failed to replace" : "Dictation: Failed to write";
   qCWarning(lcDictation).noquote() << what << pathText(path) << QString::fromStdString(replaced.error());
   return false;
 }

@@ -150,6 +150,8 @@ bool staysInside(const QString &directory, const QString &candidate) {
   return path.startsWith(base.endsWith(u'/') ? base : base + u'/');
 }
 
+} // namespace
+
 bool isSingleEmoji(const QString &text) {
   if (text.isEmpty() || !emoji::isEmoji(text.toStdString()))
     return false;
@@ -157,8 +159,6 @@ bool isSingleEmoji(const QString &text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
   return finder.toNextBoundary() == text.size();
 }
-
-} // namespace
 
 ImageURL ImageURL::withName(Type type, QString name) {
   ImageURL url;

@@ -130,6 +130,9 @@ std::optional<QString> tintNameOfRole(ThemeColorRole role);
 // a role's tint name (empty without one), a pair's text for the current theme's variant.
 QString colorLikeText(const ColorLike &color);
 bool sameColorLike(const ColorLike &a, const ColorLike &b);
+// Whether the whole text is one emoji sequence (one grapheme cluster that begins as an emoji), so
+// that a name such as "🚀.png" is not taken for an emoji.
+bool isSingleEmoji(const QString &text);
 
 Q_DECLARE_METATYPE(ImageURL)
 Q_DECLARE_METATYPE(std::optional<ImageURL>)

@@ -49,6 +49,12 @@ GlyphService::GlyphService(fs::path path, const core::MainDatabase *database, Cl
                        "kept in memory only",
               m_path.string().c_str(), error.message().c_str());
     m_path.clear();
+  } else if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A FIFO or a device in the file's place is the user's: neither read nor replaced.
+    qCWarning(lcGlyph, "Failed to read emoji metadata: %s: not a regular file; pins, uses, tones and keywords are "
+                       "kept in memory only",
+              m_path.string().c_str());
+    m_path.clear();
   } else if (!fs::is_regular_file(status)) {
     fs::create_directories(m_path.parent_path(), error);
     if (error) {

@@ -63,6 +63,11 @@ VisitStats VisitStore::lookup(const EntrypointId &id) const {
 }
 
 void VisitStore::load() {
+  // A fresh profile has no visits yet: nothing to say. A folder that cannot be looked into counts as
+  // a file to read, so its failure is logged.
+  std::error_code statusError;
+  if (!std::filesystem::exists(m_path, statusError) && !statusError)
+    return;
   if (const std::optional<root::StateFileReadError> error = root::readStateFile(m_path, m_buffer)) {
     root::warnStateFile("Failed to load visits file from", m_path, error->name);
     if (error->keepsContent)

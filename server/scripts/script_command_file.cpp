@@ -2,7 +2,6 @@
 
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/emoji/emoji.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_interpreter.h"
 #include "server/scripts/script_logging.h"
@@ -76,7 +75,8 @@ ImageURL ScriptCommandFile::icon() const {
   if (!m_metadata.icon)
     return defaultScriptIcon();
   const std::string &text = *m_metadata.icon;
-  if (emoji::isEmoji(text))
+  // The whole text: a file named "🚀.png" is a file.
+  if (isSingleEmoji(utf8Text(text)))
     return ImageURL::emoji(utf8Text(text));
   // As given: absolute, or relative to the server's working folder.
   if (isRegularFile(pathFromUtf8(text)))

@@ -116,7 +116,7 @@ ScriptExecutorViewHost::~ScriptExecutorViewHost() {
   // Nothing of the run reaches the view while it goes.
   m_process->disconnect(this);
   if (m_process->state() != QProcess::NotRunning) {
-    m_process->kill();
+    m_process->killGroup();
     m_process->waitForFinished(2000);
   }
 }
@@ -183,7 +183,7 @@ void ScriptExecutorViewHost::killProcess() {
   if (m_finished || m_process->state() == QProcess::NotRunning)
     return;
   m_killed = true;
-  m_process->kill();
+  m_process->killGroup();
   showFailure(tr("Script process killed"));
 }
 

@@ -26,8 +26,9 @@ struct WholeTextOptions : glz::opts {
 } // namespace
 
 ScriptMetadataStore::ScriptMetadataStore(std::filesystem::path path) : m_path(std::move(path)) {
+  // Only a missing file is made; a FIFO or a device in its place is refused by the load below.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(m_path, error))
+  if (!std::filesystem::exists(std::filesystem::status(m_path, error)))
     save();
   InlineRuns loaded;
   if (const auto error = load(loaded)) {

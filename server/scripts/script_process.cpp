@@ -7,6 +7,12 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // What a background run keeps of its output: the bytes up to the first line feed. Anything after it
@@ -39,6 +45,39 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
   const ScriptMetadata &metadata = file.metadata();
   setWorkingDirectory(metadata.currentDirectoryPath ? core::pathText(*metadata.currentDirectoryPath)
                                                     : core::pathText(file.path().parent_path()));
+#ifdef Q_OS_UNIX
+  // A group of its own, so that a kill reaches what the script started as well.
+  setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+}
+
+void ScriptProcess::killGroup() {
+  if (state() == QProcess::NotRunning)
+    return;
+#ifdef Q_OS_UNIX
+  // While the script runs unreaped, its id is its group's and no other process's.
+  if (const qint64 pid = processId(); pid > 0)
+    ::kill(-pid_t(pid), SIGKILL);
+#endif
+  kill();
+}
+
+int endBackgroundScripts() {
+  QCoreApplication *application = QCoreApplication::instance();
+  if (!application)
+    return 0;
+  int running = 0;
+  for (ScriptProcess *process : application->findChildren<ScriptProcess *>(Qt::FindDirectChildrenOnly)) {
+    // Its callbacks use the context and services that go after this.
+    process->disconnect();
+    if (process->state() != QProcess::NotRunning) {
+      ++running;
+      process->killGroup();
+      process->waitForFinished(2000);
+    }
+    delete process;
+  }
+  return running;
 }
 
 ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStringList &values,
@@ -75,10 +114,7 @@ ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStrin
   auto *limit = new QTimer(process);
   limit->setSingleShot(true);
   limit->setInterval(kBackgroundScriptTimeLimit);
-  QObject::connect(limit, &QTimer::timeout, process, [process] {
-    if (process->state() != QProcess::NotRunning)
-      process->kill();
-  });
+  QObject::connect(limit, &QTimer::timeout, process, [process] { process->killGroup(); });
   limit->start();
   process->start(QIODevice::ReadWrite);
   return process;

@@ -27,6 +27,11 @@ public:
   // the header's currentDirectoryPath as written, else the script's folder. The environment is the
   // server's; nothing is written to standard input.
   ScriptProcess(const ScriptCommandFile &file, const QStringList &values, QObject *parent = nullptr);
+
+  // Ends the run and everything it started: the script runs as the leader of a process group of
+  // its own, and the whole group is killed, then the script itself. Nothing while it is not
+  // running.
+  void killGroup();
 };
 
 // Receives the outcome of a background run: (exited with code 0, first output line).
@@ -40,3 +45,8 @@ inline constexpr std::chrono::milliseconds kBackgroundScriptTimeLimit{10000};
 // object (the time limit's timer a child of the process) and deletes itself after reporting.
 ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStringList &values,
                                      ScriptRunCallback callback);
+
+// Ends every background run at shut-down, before what their callbacks use goes: each is
+// disconnected first, so none reports any more, then its process group is killed and the process
+// deleted. Gives how many were still running.
+int endBackgroundScripts();

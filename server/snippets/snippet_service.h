@@ -19,6 +19,7 @@
 #include "server/snippets/snippet_database.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -109,7 +110,8 @@ private:
 
   AbstractSnippetServer *m_server;
   SnippetDatabase m_database;
-  AppRuntime *m_appRuntime;
+  // Guarded: the registry deletes the application runtime before this service.
+  QPointer<AppRuntime> m_appRuntime;
   AppService *m_appService;
   ClipboardService *m_clipboard;
   bool m_expansionEnabled = true;

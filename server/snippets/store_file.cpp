@@ -24,6 +24,14 @@ Opened prepare(const fs::path &path, const Names &names,
   }
   if (fs::is_regular_file(status))
     return Opened::Existing;
+  // Something else in the file's place (a FIFO, a link to a device) is the user's as much as a
+  // file: it is neither read nor replaced.
+  if (fs::exists(status)) {
+    qCCritical(lcSnippets).noquote() << QStringLiteral("Could not use the %1 file %2: not a regular file; %3 cannot be saved")
+                                            .arg(QLatin1StringView(names.file), core::pathText(path),
+                                                 QLatin1StringView(names.items));
+    return Opened::Unwritable;
+  }
   fs::create_directories(path.parent_path(), error);
   if (error) {
     qCCritical(lcSnippets).noquote() << QStringLiteral("Could not create the %1 folder %2: create_directories: %3; "
@@ -33,12 +41,10 @@ Opened prepare(const fs::path &path, const Names &names,
                                                  QLatin1StringView(names.items));
     return Opened::Unwritable;
   }
-  // Something else in the file's place (a FIFO, say) is the user's as much as a file.
-  const bool existed = fs::exists(status);
   if (auto saved = writeEmpty(); !saved)
     qCCritical(lcSnippets).noquote() << QStringLiteral("Unable to create default %1 file at").arg(QLatin1StringView(names.file))
                                      << core::pathText(path) << saved.error();
-  return existed ? Opened::Existing : Opened::Created;
+  return Opened::Created;
 }
 
 std::string readErrorName(core::FileReadError error) {

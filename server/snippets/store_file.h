@@ -27,13 +27,15 @@ struct Names {
 inline constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024;
 
 enum class Opened {
-  Unwritable, // the path could not be checked or its folder made: the store must never write
-  Existing,   // a file was there (readable or not)
+  Unwritable, // the path could not be checked, holds no regular file, or its folder could not be
+              // made: the store must never write
+  Existing,   // a regular file was there (readable or not)
   Created,    // there was none; `writeEmpty` was asked to write one
 };
 
-// Checks the path; where no regular file stands, makes its folder and asks `writeEmpty` for the
-// empty list (a failure is logged, and the store goes on).
+// Checks the path; where nothing stands, makes its folder and asks `writeEmpty` for the empty
+// list (a failure is logged, and the store goes on). Anything there but a regular file is
+// refused with a logged reason.
 Opened prepare(const std::filesystem::path &path, const Names &names,
                const std::function<std::expected<void, QString>()> &writeEmpty);
 

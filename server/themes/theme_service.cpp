@@ -49,6 +49,11 @@ ThemeService::ThemeService(std::shared_ptr<ThemeDatabase> database, QObject *par
   // Every rescan announces every theme file; only a real change of the current theme is applied,
   // so that editing another theme's file does not disturb the views.
   connect(m_database.get(), &ThemeDatabase::themeChanged, this, [this](const ThemeFile &changed) {
+    if (!m_awaited.isEmpty() && changed.id() == m_awaited) {
+      m_awaited.clear();
+      apply(changed);
+      return;
+    }
     const auto current = theme();
     if (current && current->id() == changed.id() && !sameAppearance(*current, changed))
       apply(changed);
@@ -63,8 +68,11 @@ void ThemeService::apply(const ThemeFile &theme) {
 
 bool ThemeService::setTheme(const QString &id) {
   const auto found = m_database->find(id);
-  if (!found)
+  if (!found) {
+    m_awaited = id;
     return false;
+  }
+  m_awaited.clear();
   apply(*found);
   return true;
 }
@@ -81,6 +89,7 @@ bool ThemeService::selectTheme(const QString &id, config::Manager &config) {
   }
   // Already the configured theme: apply it again from the fresh scan (also when another theme was
   // being previewed meanwhile).
+  m_awaited.clear();
   apply(*m_database->find(id));
   return true;
 }

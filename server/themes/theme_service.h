@@ -39,7 +39,9 @@ public:
   std::shared_ptr<ThemeFile> findTheme(const QString &id) const { return m_database->find(id); }
   ThemeDatabase *database() const { return m_database.get(); }
 
-  // Applies a known theme without touching the configuration; false for an unknown id.
+  // Applies a known theme without touching the configuration; false for an id not known yet. Such
+  // an id is kept: a theme file still read in the background is applied once it is in, unless
+  // another theme was set meanwhile.
   bool setTheme(const QString &id);
   // The user's choice: rescans; stores a new id in the configuration (whose change then applies
   // it), or reloads the configured theme from disk. False for an unknown id and when the
@@ -61,5 +63,7 @@ private:
 
   std::shared_ptr<ThemeDatabase> m_database;
   std::atomic<std::shared_ptr<const ThemeFile>> m_current;
+  // The id last asked for while no theme had it. GUI thread only.
+  QString m_awaited;
   double m_basePointSize = 10.0;
 };

@@ -149,6 +149,13 @@ void TelemetryService::load() {
     m_userId = "user-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     return;
   }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    // A FIFO or a device in the file's place is the user's: neither read nor replaced.
+    qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to read telemetry state file at" << updates::pathText(path)
+                                   << "not a regular file";
+    m_userId = "user-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    return;
+  }
   if (!std::filesystem::is_regular_file(status)) {
     createUserId();
     return;

@@ -544,11 +544,16 @@ void ChatSession::approveTool(bool always) {
   if (!m_agent || !m_agent->pendingApproval())
     return;
   const std::uint64_t pending = *m_agent->pendingApproval();
+  // "Always" holds only where a policy records it; a tool only the agent program knows is
+  // approved for this call, and the agent is told just that.
+  bool recorded = false;
   if (always && m_toolRegistry)
     if (const AI::ToolCallRecord *record = m_agent->findToolCall(pending))
-      if (const AI::ToolRegistry::Entry *entry = m_toolRegistry->find(record->name))
+      if (const AI::ToolRegistry::Entry *entry = m_toolRegistry->find(record->name)) {
         m_toolRegistry->setPolicy(entry->providerId, entry->contribution.id, AI::ToolPolicy::Allow);
-  m_agent->resolveApproval(pending, true, always);
+        recorded = true;
+      }
+  m_agent->resolveApproval(pending, true, recorded);
 }
 
 void ChatSession::declineTool() {

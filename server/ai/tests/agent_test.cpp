@@ -31,6 +31,7 @@ constexpr const char *kStepLimit = "The agent reached its step limit.";
 constexpr const char *kNoModel = "This model is not available right now.";
 constexpr const char *kInvalidCall = "The model returned an invalid tool call.";
 constexpr const char *kNotEnabled = "This tool is not enabled.";
+constexpr const char *kNotLoaded = "This tool is not loaded. Load it with load_tools first.";
 constexpr const char *kDeclined = "The user declined to run this tool.";
 constexpr const char *kCancelled = "Tool execution was cancelled.";
 constexpr const char *kNoResult = "The tool did not return a result.";
@@ -189,6 +190,7 @@ TEST(AgentTurnTest, ScriptedTurnsEndAsTheirAnswersAndToolsDecide) {
     EXPECT_EQ(harness.model.payloads.size(), c.requests) << c.name;
     EXPECT_EQ(harness.finishedCount, 1) << c.name;
     EXPECT_EQ(harness.agent->pendingApproval(), std::nullopt) << c.name;
+    EXPECT_EQ(harness.agent->activity(), AI::ResponseActivity::None) << c.name << ": an ended turn does nothing";
   }
 }
 
@@ -326,6 +328,7 @@ TEST(AgentApprovalTest, CancellingWhileWaitingCancelsTheRestAndAnnouncesInOrder)
   EXPECT_EQ(harness.agent->state(), Agent::State::Cancelled);
   EXPECT_EQ(harness.agent->error(), std::nullopt);
   EXPECT_EQ(harness.agent->pendingApproval(), std::nullopt);
+  EXPECT_EQ(harness.agent->activity(), AI::ResponseActivity::None) << "no longer awaiting an approval";
   EXPECT_EQ(harness.outcomes(),
             (std::vector<CallOutcome>{{ToolCallStatus::Cancelled, kCancelled}, {ToolCallStatus::Cancelled, kCancelled}}));
   EXPECT_FALSE(harness.agent->toolCalls()[0].result->failed);
@@ -411,7 +414,9 @@ TEST(AgentLoadToolsTest, ADeferredToolIsOfferedOnlyAfterLoadToolsLoadedIt) {
       testsupport::answerWith({"done"}),
   });
   harness.add("plain");
-  harness.add("lookup").isDeferred = true;
+  FakeTool &lookup = harness.add("lookup");
+  lookup.isDeferred = true;
+  const auto lookupLog = lookup.log;
   ASSERT_TRUE(harness.send());
   ASSERT_TRUE(harness.waitForEnd());
 
@@ -422,11 +427,12 @@ TEST(AgentLoadToolsTest, ADeferredToolIsOfferedOnlyAfterLoadToolsLoadedIt) {
       << "loaded, and load_tools gone with nothing left to load";
   EXPECT_EQ(harness.outcomes(),
             (std::vector<CallOutcome>{
-                {ToolCallStatus::Succeeded, "done"},
+                {ToolCallStatus::Failed, kNotLoaded},
                 {ToolCallStatus::Succeeded,
                  "Loaded lookup. You can call them now. These tools do not exist and were not loaded: ghost."},
                 {ToolCallStatus::Succeeded, "done"}}))
-      << "a deferred tool that is available still runs when called early";
+      << "allowed this turn, a deferred tool runs only once loaded";
+  EXPECT_EQ(lookupLog->runs.size(), 1u);
   EXPECT_EQ(harness.agent->toolCalls()[1].summary, "lookup, ghost");
   EXPECT_EQ(harness.agent->state(), Agent::State::Completed);
 }

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <csignal>
 
@@ -243,6 +246,50 @@ TEST(ServerStartup, SettingsLinkedToAFifoAreReportedAndLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_fifo(elsewhere / "fifo"));
   EXPECT_TRUE(std::filesystem::is_symlink(config / "settings.json"));
   EXPECT_FALSE(fifo.fired()) << "the server blocked on the FIFO";
+}
+
+// Every JSON store of the profile treats what stands in its file's place and is no regular file
+// alike: a FIFO, or a link to /dev/zero, is neither waited on, nor read to its end, nor replaced by
+// a new file, and the log names it.
+TEST(ServerStartup, StoreFilesThatAreNoRegularFilesAreReportedAndLeftAlone) {
+  for (const bool fifos : {true, false}) {
+    SCOPED_TRACE(fifos ? "FIFOs" : "links to /dev/zero");
+    TempProfile profile;
+    const std::filesystem::path data = (profile.localAppData() + "/orvanta/data").toStdString();
+    const std::filesystem::path state = (profile.localAppData() + "/orvanta/state").toStdString();
+    const std::filesystem::path stores[] = {
+        data / "snippets" / "snippets.json", data / "shortcuts" / "shortcuts.json", data / "script-metadata.json",
+        data / "emojis" / "emojis.json",     state / "telemetry.json",
+    };
+    std::vector<std::unique_ptr<testsupport::FifoWatchdog>> watchdogs;
+    for (const std::filesystem::path &store : stores) {
+      std::filesystem::create_directories(store.parent_path());
+      if (fifos) {
+        watchdogs.push_back(std::make_unique<testsupport::FifoWatchdog>(store));
+        ASSERT_TRUE(watchdogs.back()->made()) << store;
+      } else {
+        std::filesystem::create_symlink("/dev/zero", store);
+      }
+    }
+
+    ServerProcess server(profile, {});
+    ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+    expectAnswers(server);
+    const QList<QByteArray> lines = server.log().split('\n');
+    for (const std::filesystem::path &store : stores) {
+      SCOPED_TRACE(store.string());
+      if (fifos)
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(store)));
+      else
+        EXPECT_EQ(std::filesystem::read_symlink(store), "/dev/zero");
+      const QByteArray path = QByteArray::fromStdString(store.string());
+      EXPECT_TRUE(std::ranges::any_of(lines, [&](const QByteArray &line) {
+        return line.contains(path) && line.contains("not a regular file");
+      })) << server.log().toStdString();
+    }
+    for (const auto &watchdog : watchdogs)
+      EXPECT_FALSE(watchdog->fired()) << "the server blocked on a FIFO";
+  }
 }
 
 // A broken settings.json is logged once as an error and the server runs on; after the file was

@@ -154,8 +154,8 @@ TEST_F(ClipboardServiceTest, RecordsOrDropsEachKindOfSelection) {
       {"password hint, kept", {{{kUtf8Text, "hunter2"}}, std::nullopt, true}, false, {}, 1, 1, 1, nullptr},
       {"excluded app, looked up", textSelection("note", QStringLiteral("C:\\Apps\\notes.exe")), true, {"notes"}, 0, 0,
        0, "Ignored clipboard selection from excluded app notes"},
-      {"unknown kind", {{{QStringLiteral("application/x-thing"), "\x01\x02"}}, std::nullopt, false}, true, {}, 0, 0,
-       0, "Ignoring selection with primary offer of unknown kind application/x-thing"},
+      {"unknown kind, kept as its offered type", {{{QStringLiteral("application/x-thing"), "\x01\x02"}}, std::nullopt, false},
+       true, {}, 1, 1, 0, nullptr},
       {"image with its URL (last: checked below)",
        {{{QStringLiteral("image/png"), png}, {QStringLiteral("text/uri-list"), "https://example.org/red.png\r\n"}},
         std::nullopt, false},
@@ -184,6 +184,20 @@ TEST_F(ClipboardServiceTest, RecordsOrDropsEachKindOfSelection) {
   EXPECT_EQ(scalar("SELECT count(*) FROM selection_fts WHERE content = 'image 3x2'"), "1");
 }
 
+// A selection of a kind the history has no view for is listed and copied back as it was offered.
+TEST_F(ClipboardServiceTest, ASelectionOfAnUnknownKindIsListedAndCopiedBackAsOffered) {
+  const QString type = QStringLiteral("application/x-thing");
+  report({{{type, "\x01\x02"}}, std::nullopt, false});
+  const ClipboardHistoryPage page = service->listAll(10, 0, {}).result();
+  ASSERT_EQ(page.data.size(), 1);
+  EXPECT_EQ(page.data[0].kind, ClipboardOfferKind::Unknown);
+  EXPECT_EQ(page.data[0].mimeType, type);
+  ASSERT_TRUE(service->copySelectionRecord(page.data[0].id));
+  const auto offer = std::ranges::find(server->lastData, type, &ClipboardDataOffer::mimeType);
+  ASSERT_NE(offer, server->lastData.end());
+  EXPECT_EQ(offer->data, QByteArray("\x01\x02"));
+}
+
 TEST_F(ClipboardServiceTest, TheSameTextTwiceMovesTheFirstUpAndAnnouncesAnEmptyEntry) {
   QSignalSpy inserted(service.get(), &ClipboardService::itemInserted);
   report(textSelection("twice"));
@@ -196,6 +210,34 @@ TEST_F(ClipboardServiceTest, TheSameTextTwiceMovesTheFirstUpAndAnnouncesAnEmptyE
   EXPECT_GT(std::stoll(scalar("SELECT updated_at FROM selection")), 5);
   ASSERT_EQ(inserted.size(), 2);
   EXPECT_EQ(inserted.at(1).at(0).value<ClipboardHistoryEntry>(), ClipboardHistoryEntry{});
+}
+
+// Copies that arrive faster than they are stored wait in a bounded queue where the newest win, and
+// the service's end drops what still waits (saying how much) instead of storing it all first.
+TEST_F(ClipboardServiceTest, AFloodOfCopiesKeepsTheNewestAndTheExitDropsWhatWaits) {
+  constexpr int kCopies = 2000;
+  for (int i = 0; i < kCopies; ++i)
+    emit server->selectionAdded(textSelection("copy " + QByteArray::number(i)));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isStoring(); }));
+  QCoreApplication::processEvents();
+  // Each copy was stored or dropped, and most were dropped: only a store that ended meanwhile made
+  // room beyond the bound.
+  EXPECT_EQ(service->droppedStores() + std::size_t(count("selection")), std::size_t(kCopies));
+  EXPECT_LT(count("selection"), kCopies / 4);
+  EXPECT_EQ(service->listAll(10, 0, {QStringLiteral("copy %1").arg(kCopies - 1), std::nullopt}).result().totalCount, 1)
+      << "the last copy is kept";
+
+  for (int i = 0; i < 100; ++i)
+    emit server->selectionAdded(textSelection("late " + QByteArray::number(i)));
+  LogCapture log;
+  const int before = count("selection");
+  service.reset();
+  const auto infos = log.texts(QtInfoMsg);
+  const auto dropped = std::ranges::find_if(infos, [](const std::string &line) {
+    return line.starts_with("Clipboard: dropped ") && line.ends_with(" copies still waiting to be stored at exit");
+  });
+  ASSERT_NE(dropped, infos.end());
+  EXPECT_LE(count("selection"), before + 1) << "the store that ran ends, the rest is dropped";
 }
 
 TEST_F(ClipboardServiceTest, WithMonitoringOffNothingIsRecordedButChangesAreObserved) {

@@ -240,6 +240,48 @@ TEST_F(PasteServiceTest, FocusThatNeverLeavesTheOwnWindowDropsThePasteAfterAThou
   EXPECT_EQ(server->written.back().text, "kept");
 }
 
+// The restore after a paste writes back what the person had, whether the paste's content was
+// concealed or recorded (and so reported back by the server like a copy of the person's own);
+// after a dropped paste the next copy of the person's is the one kept.
+TEST_F(PasteServiceTest, TheRestoreWritesBackWhatThePersonHadWhateverThePastedContent) {
+  for (const bool concealed : {false, true}) {
+    SCOPED_TRACE(concealed ? "concealed" : "recorded");
+    make(true);
+    userCopied();
+    focus("7", "Notes.txt", "Notepad");
+    ClipboardCopyOptions options;
+    options.concealed = concealed;
+    ASSERT_TRUE(paste->pasteContent(ClipboardText{QStringLiteral("pasted")}, options, false));
+    if (concealed)
+      emit server->selectionWritten(); // kept out of the history, the write is confirmed apart
+    fire(paste->focusPollTimer());
+    fire(paste->keystrokeTimer());
+    ASSERT_EQ(pastes.size(), 1u);
+    EXPECT_EQ(pastes.back().clipboardText, "pasted");
+    fire(clipboard->restoreTimer());
+    EXPECT_EQ(server->written.back().text, "own");
+    EXPECT_TRUE(server->written.back().options.transient);
+    pastes.clear();
+  }
+
+  // A paste dropped for want of focus holds nothing back: the person's next copy is restored.
+  make(true);
+  backend().changeFocus(testsupport::makeOwnWindow("own"));
+  ASSERT_TRUE(pasteText("dropped"));
+  for (int poll = 0; poll < 1000; ++poll)
+    fire(paste->focusPollTimer());
+  emit server->selectionAdded(ClipboardSelection{{{QStringLiteral("text/plain"), "newer"}}, std::nullopt, false});
+  focus("7", "Notes.txt", "Notepad");
+  ClipboardCopyOptions concealed;
+  concealed.concealed = true;
+  ASSERT_TRUE(paste->pasteContent(ClipboardText{QStringLiteral("again")}, concealed, false));
+  emit server->selectionWritten();
+  fire(paste->focusPollTimer());
+  fire(paste->keystrokeTimer());
+  fire(clipboard->restoreTimer());
+  EXPECT_EQ(server->written.back().text, "newer");
+}
+
 TEST_F(PasteServiceTest, AnOwnWindowMarkedAsPasteTargetReceivesThePaste) {
   make(true);
   QWindow own;

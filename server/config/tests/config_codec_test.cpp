@@ -274,7 +274,7 @@ TEST(Codec, PartialWriterWritesOnlyEngagedMembersInPartialOrder) {
   partial.header.emplace().margins.emplace().top = 2;
   EXPECT_EQ(written(partial), "{" + schemaMember() +
                                   R"(,"language":"fr","pixmap_cache_mb":-3,"search_files_in_root":true,"tray":{},)"
-                                  R"("font":{"rendering":"native","normal":{}},"launcher_window":{"rounding":4,)"
+                                  R"("font":{"rendering":"native"},"launcher_window":{"rounding":4,)"
                                   R"("opacity":0.5,"layer_shell":{"enabled":false},)"
                                   R"("clock":{"enabled":true,"interval":60,"format":"HH"}},)"
                                   R"("header":{"margins":{"left":0,"top":2,"right":0,"bottom":0}},)"

@@ -1,12 +1,17 @@
 #include "server/core/database.h"
 
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -154,6 +159,63 @@ TEST_F(DatabaseTest, OpenCheckedFollowsLinksToOwnFilesAndRefusesForeignOnes) {
   EXPECT_EQ(refused.error(), (root / "garbage.db").string() + ": file is not a database");
   std::ifstream kept(root / "garbage.db", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+}
+
+// What the path checks saw can be swapped before SQLite opens the file, so the descriptor SQLite
+// opened is checked too: opened straight after such a swap, each of these is refused with the
+// reason, without waiting on a FIFO, and left as it was.
+TEST_F(DatabaseTest, TheFileSqliteOpensIsCheckedItself) {
+  const fs::path root = profile.root().toStdString();
+  // Should the open wait on the FIFO after all, the watchdog ends the wait and the test fails.
+  std::unique_ptr<testsupport::FifoWatchdog> watchdog;
+  struct Row {
+    const char *name;
+    std::function<bool(const fs::path &)> make;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"a FIFO",
+       [&watchdog](const fs::path &at) {
+         watchdog = std::make_unique<testsupport::FifoWatchdog>(at);
+         return watchdog->made();
+       },
+       "not a regular file"},
+      {"a link to /dev/zero",
+       [](const fs::path &at) {
+         std::error_code error;
+         fs::create_symlink("/dev/zero", at, error);
+         return !error;
+       },
+       "not a regular file"},
+      {"another user's file",
+       [](const fs::path &at) {
+         std::ofstream(at, std::ios::binary).flush();
+         return ::geteuid() == 0 && ::chown(at.c_str(), 65534, 65534) == 0;
+       },
+       "owned by another user"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path at = root / (std::string(row.name).replace(0, 0, "swapped ") + ".db");
+    if (!row.make(at)) {
+      EXPECT_STRNE(row.name, "a FIFO") << "the fixture could not be made";
+      continue; // another user's file needs root
+    }
+    const auto type = fs::symlink_status(at).type();
+    auto opened = db::open(at);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error(), row.error);
+    EXPECT_EQ(fs::symlink_status(at).type(), type) << "left as it was";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / (at.filename().string() + "-journal"))));
+  }
+  ASSERT_TRUE(watchdog);
+  EXPECT_FALSE(watchdog->fired()) << "the FIFO was waited on";
+  // The checks leave ordinary work alone: a journal, then WAL with its companions.
+  auto connection = openFresh("plain.db");
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE(db::exec(connection.get(), "CREATE TABLE t (x); INSERT INTO t VALUES (1);").has_value());
+  ASSERT_TRUE(db::exec(connection.get(), "PRAGMA journal_mode = WAL; INSERT INTO t VALUES (2);").has_value());
+  EXPECT_EQ(count(connection.get(), "SELECT sum(x) FROM t"), 3);
 }
 
 } // namespace

@@ -82,6 +82,26 @@ TEST_F(FileIoTest, ReadsUpToTheLimitAndNoFurther) {
   EXPECT_EQ(core::fileReadErrorText(core::FileReadError::TooLarge), "larger than 4 MiB");
 }
 
+// A read with another limit than the default names its own limit.
+TEST_F(FileIoTest, TheTooLargeTextNamesTheReadersLimit) {
+  writeFile(path("small-limit"), std::string(65 * 1024, 'x'));
+  const auto refused = core::readRegularFile(path("small-limit"), 64 * 1024);
+  ASSERT_FALSE(refused.has_value());
+  const struct {
+    std::uintmax_t limit;
+    const char *text;
+  } cases[] = {
+      {64 * 1024, "larger than 64 KiB"},
+      {std::uintmax_t{50} * 1024 * 1024, "larger than 50 MiB"},
+      {1536 * 1024, "larger than 1536 KiB"},
+      {1000, "larger than 1000 bytes"},
+      {core::kMaxProfileFileSize, "larger than 4 MiB"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(core::fileReadErrorText(refused.error(), c.limit), c.text) << c.limit;
+  EXPECT_EQ(core::fileReadErrorText(core::FileReadError::NotRegularFile, 1000), "not a regular file");
+}
+
 // A file whose size the file system does not report is still held to the limit.
 TEST_F(FileIoTest, FilesWithoutAReportedSizeAreReadToTheirEnd) {
   const auto status = core::readRegularFile("/proc/self/status");
@@ -100,14 +120,37 @@ TEST_F(FileIoTest, ReplaceFileLeavesOnlyTheNewContent) {
   EXPECT_EQ(readFile(path("fresh.json")), "");
 }
 
+// What stands in the target's place and is no regular file is the user's, reached directly or
+// through a link: refused by name, left as it was, and no temporary file is left behind.
+TEST_F(FileIoTest, ReplaceRefusesATargetThatIsNoRegularFile) {
+  FifoWatchdog fifo(path("fifo.json"));
+  ASSERT_TRUE(fifo.made());
+  fs::create_symlink(path("fifo.json"), path("link-to-fifo.json"));
+  fs::create_symlink("/dev/zero", path("zero.json"));
+  fs::create_directories(path("folder.json") / "inside");
+  for (const char *name : {"fifo.json", "link-to-fifo.json", "zero.json", "folder.json"}) {
+    SCOPED_TRACE(name);
+    const fs::file_type before = fs::symlink_status(path(name)).type();
+    const auto replaced = core::replaceFile(path(name), "x");
+    ASSERT_FALSE(replaced.has_value());
+    EXPECT_EQ(replaced.error(), path(name).string() + ": not a regular file");
+    EXPECT_EQ(fs::symlink_status(path(name)).type(), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path(name).string() + ".tmp")));
+  }
+  EXPECT_TRUE(fs::is_fifo(path("fifo.json")));
+  EXPECT_EQ(fs::read_symlink(path("zero.json")), "/dev/zero");
+  EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
+
+  // A link to a regular file, or one that leads nowhere yet, is replaced as before.
+  writeFile(path("real.json"), "old");
+  fs::create_symlink(path("real.json"), path("to-real.json"));
+  fs::create_symlink(path("missing.json"), path("dangling.json"));
+  EXPECT_TRUE(core::replaceFile(path("to-real.json"), "new").has_value());
+  EXPECT_TRUE(core::replaceFile(path("dangling.json"), "new").has_value());
+  EXPECT_EQ(readFile(path("to-real.json")), "new");
+}
+
 TEST_F(FileIoTest, FailedReplaceLeavesTheTargetAndNoTemporaryFile) {
-  // The rename fails: a non-empty folder is in the target's place.
-  fs::create_directories(path("occupied") / "inside");
-  const auto renamed = core::replaceFile(path("occupied"), "x");
-  ASSERT_FALSE(renamed.has_value());
-  EXPECT_TRUE(renamed.error().starts_with("rename ")) << renamed.error();
-  EXPECT_TRUE(fs::is_directory(path("occupied") / "inside"));
-  EXPECT_FALSE(fs::exists(path("occupied.tmp")));
 
   // The temporary file cannot be opened: a folder with content holds its name and is kept.
   writeFile(path("settings.json"), "old");

@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -77,10 +76,8 @@ std::optional<QString> NodeRuntime::downloadRefusal() const {
   if (m_sha256.isEmpty())
     return QStringLiteral("no checksum of its archive is pinned");
   const QUrl url(archiveUrl());
-  if (url.scheme() == QLatin1String("https"))
-    return std::nullopt;
-  // Plain http only for a test server on this machine.
-  if (url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback())
+  // The rule every download follows: plain http only for a server on this machine.
+  if (http::isSecureOrLoopback(url))
     return std::nullopt;
   return QStringLiteral("%1 is not an https address").arg(url.toDisplayString());
 }

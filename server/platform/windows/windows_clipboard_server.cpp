@@ -25,6 +25,9 @@ QString WindowsClipboardServer::formatMimeType(const QString &formatName) {
 WindowsClipboardServer::WindowsClipboardServer(QObject *parent) : AbstractClipboardServer(parent) {
   if (QGuiApplication::platformName() == QLatin1String("windows"))
     m_imageMime = std::make_unique<WindowsImageMime>();
+  m_retryTimer.setSingleShot(true);
+  m_retryTimer.setInterval(kRetryMs);
+  connect(&m_retryTimer, &QTimer::timeout, this, [this] { captureClipboard(true); });
 }
 
 WindowsClipboardServer::~WindowsClipboardServer() = default;
@@ -46,6 +49,7 @@ bool WindowsClipboardServer::start() {
 
 bool WindowsClipboardServer::stop() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  m_retryTimer.stop();
   return true;
 }
 
@@ -64,12 +68,16 @@ void WindowsClipboardServer::captureClipboard(bool retry) {
   const QStringList formats = data ? data->formats() : QStringList();
   if (formats.isEmpty()) {
     // Another program may still hold the clipboard open.
-    if (!retry)
-      QTimer::singleShot(kRetryMs, this, [this] { captureClipboard(true); });
-    else
+    if (!retry) {
+      if (!m_retryTimer.isActive())
+        m_retryTimer.start();
+    } else {
       qCWarning(lcWindowsClipboard) << "Windows: clipboard still unreadable after retry, selection lost";
+    }
     return;
   }
+  // What is on the clipboard now is read: a retry still waiting has nothing left to do.
+  m_retryTimer.stop();
   if (formats.contains(formatMimeType(kExcludeFromMonitor)) || formats.contains(formatMimeType(kViewerIgnore))) {
     qCInfo(lcWindowsClipboard) << "Windows: dropping selection excluded from monitoring";
     return;

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <QTimer>
+
 #include <memory>
 #include <optional>
 
@@ -54,4 +56,7 @@ private:
   void captureClipboard(bool retry);
 
   std::unique_ptr<WindowsImageMime> m_imageMime;
+  // The one retry waiting, for however many unreadable changes came meanwhile: a flood of changes
+  // costs one timer and one warning per wait, not one each.
+  QTimer m_retryTimer;
 };

@@ -186,7 +186,7 @@ TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
   EXPECT_TRUE(seen.take().empty());
   const auto critical = log.texts(QtCriticalMsg);
   ASSERT_EQ(critical.size(), 2u);
-  EXPECT_THAT(critical[0], testing::StartsWith("Failed to save emoji metadata: rename "));
+  EXPECT_EQ(critical[0], "Failed to save emoji metadata: " + file().string() + ": not a regular file");
   EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre("Failed to save"));
   EXPECT_TRUE(service->findMetadata("😀").pinnedAt);
 

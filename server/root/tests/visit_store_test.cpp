@@ -40,8 +40,7 @@ TEST_F(VisitStoreTest, FirstStartWithoutTheFileIsEmptyAndTheFirstLaunchCreatesIt
   testsupport::LogCapture log;
   VisitStore visits = store();
   EXPECT_EQ(visits.lookup(kHistory), VisitStats{});
-  ASSERT_EQ(warnings(log).size(), 1u);
-  EXPECT_EQ(warnings(log)[0], "Failed to load visits file from \"" + file().string() + "\" \"file_open_failure\"");
+  EXPECT_TRUE(log.lines.empty()) << "a fresh profile has nothing to report";
   EXPECT_FALSE(fs::exists(asideFile()));
 
   visits.registerVisit(kHistory);
@@ -103,10 +102,10 @@ TEST_F(VisitStoreTest, AFailedSaveKeepsTheChangeForTheNextSave) {
   testsupport::LogCapture log;
   VisitStore visits(folder / "metadata.json", [this] { return now; });
   visits.registerVisit(kHistory);
-  ASSERT_EQ(warnings(log).size(), 2u);
-  EXPECT_TRUE(warnings(log)[1].starts_with("Failed to save visit to \"" + (folder / "metadata.json").string() +
+  ASSERT_EQ(warnings(log).size(), 1u) << "a missing file is no load failure";
+  EXPECT_TRUE(warnings(log)[0].starts_with("Failed to save visit to \"" + (folder / "metadata.json").string() +
                                            "\" \"file_open_failure "))
-      << warnings(log)[1];
+      << warnings(log)[0];
   EXPECT_FALSE(fs::exists(folder)) << "the store makes no folders";
 
   fs::create_directories(folder);

@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 namespace scripttest {
 
 namespace fs = std::filesystem;
@@ -55,6 +57,18 @@ public:
   QUrl qmlComponentUrl() const override { return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/TestView.qml")); }
   QVariantMap qmlProperties() const override { return {}; }
 };
+
+// Whether the process is gone: no such process, or one that only waits to be reaped.
+inline bool processGone(qint64 pid) {
+  if (::kill(pid_t(pid), 0) != 0)
+    return true;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return true;
+  const QByteArray text = stat.readAll();
+  const qsizetype end = text.lastIndexOf(')');
+  return end >= 0 && text.mid(end + 2, 1) == "Z";
+}
 
 // "#!/bin/bash" with a header of these lines ("@raycast." is added) and a body.
 inline std::string bashScript(const std::string &title, const std::vector<std::string> &header, const std::string &body) {

@@ -120,6 +120,7 @@ TEST_F(ScriptCommandFileTest, SubtitleReachesTheRegistrysStore) {
 TEST_F(ScriptCommandFileTest, IconRules) {
   write("icons/logo.png", "png");
   write("absolute.png", "png");
+  write("🚀.png", "png");
   fs::create_directory(dir() / "folder.png");
   ImageURL codeIcon = ImageURL::builtin(BuiltinIcon::Code);
   codeIcon.setBackgroundTint(ThemeColorRole::CoreAccent);
@@ -135,6 +136,8 @@ TEST_F(ScriptCommandFileTest, IconRules) {
       {"Https", "https://example.org/i.png", ImageURL::http(QUrl(QStringLiteral("https://example.org/i.png")))},
       {"PlainHttp", "http://example.org/i.png", codeIcon},
       {"Emoji", "🚀", ImageURL::emoji(QStringLiteral("🚀"))},
+      {"FileNamedAfterAnEmoji", "🚀.png", ImageURL::local(text(dir() / "🚀.png"))},
+      {"EmojiAndText", "🚀 go", codeIcon},
       {"MissingFile", "icons/none.png", codeIcon},
       {"Folder", "folder.png", codeIcon},
       {"Empty", "", codeIcon},

@@ -181,6 +181,16 @@ TEST(ScriptExecutorViewHost, KillWhileRunningThenRunAgain) {
   EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
 }
 
+TEST(ScriptExecutorViewHost, KillEndsWhatTheScriptStartedToo) {
+  ViewBench bench("sleep 300 & echo $!; sleep 30");
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput().endsWith('\n'); }));
+  const qint64 child = bench.view->rawOutput().trimmed().toLongLong();
+  ASSERT_GT(child, 0);
+  bench.view->killProcess();
+  ASSERT_TRUE(bench.waitEnd());
+  EXPECT_TRUE(waitUntil([&] { return processGone(child); })) << "the script's own process still runs";
+}
+
 TEST(ScriptExecutorViewHost, APopKillsTheRunningScript) {
   ViewBench bench("echo started; sleep 30");
   ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput() == "started\n"; }));

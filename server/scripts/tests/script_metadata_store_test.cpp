@@ -85,13 +85,17 @@ TEST_F(ScriptMetadataStoreTest, RefusesFilesItCannotReadAndStartsEmpty) {
   }
 }
 
-TEST_F(ScriptMetadataStoreTest, AFifoIsReplacedNotWaitedOn) {
+TEST_F(ScriptMetadataStoreTest, AFifoIsNeitherWaitedOnNorReplaced) {
   testsupport::FifoWatchdog fifo(file());
   ASSERT_TRUE(fifo.made());
   ScriptMetadataStore store(file());
+  store.recordInlineRun(QStringLiteral("a.sh"), QStringLiteral("out"));
   EXPECT_FALSE(fifo.fired()) << "blocked on the FIFO";
-  EXPECT_TRUE(fs::is_regular_file(file()));
-  EXPECT_EQ(readFile(file()), R"({"inlineRuns":{}})");
+  EXPECT_TRUE(fs::is_fifo(file()));
+  const auto warnings = m_log.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("not a regular file"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(warnings[1].starts_with("Scripts: Failed to save script metadata to " + file().string())) << warnings[1];
 }
 
 TEST_F(ScriptMetadataStoreTest, ARunReplacesItsMemberAndKeepsTheOthers) {

@@ -15,11 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 using namespace scripttest;
 using testsupport::waitUntil;
+
+// The id a script wrote to "<script>.child" of the process it left in the background.
+qint64 childPid(const ScriptCommandFilePtr &file) {
+  return testsupport::readFile(file->path().string() + ".child").empty()
+             ? 0
+             : std::stoll(testsupport::readFile(file->path().string() + ".child"));
+}
 
 // Runs the script through its action and waits until its background run (if any) has reported.
 void runAndWait(ScriptBench &bench, const ScriptCommandFilePtr &file, std::optional<ScriptOutputMode> mode = {}) {
@@ -109,9 +117,12 @@ TEST(ScriptExecutorAction, ABackgroundRunPastItsLimitIsKilledAndReportedOnce) {
     const char *body;
     std::string toast;
   };
+  // Each leaves a process of its own in the background, which the kill ends too.
   const Case cases[] = {
-      {"with a line printed before", "echo partial; touch \"$0.ready\"; sleep 30", "partial danger"},
-      {"without output", "touch \"$0.ready\"; sleep 30", "Failed to execute script danger"},
+      {"with a line printed before",
+       "echo partial; sleep 300 & echo $! > \"$0.child\"; touch \"$0.ready\"; sleep 30", "partial danger"},
+      {"without output", "sleep 300 & echo $! > \"$0.child\"; touch \"$0.ready\"; sleep 30",
+       "Failed to execute script danger"},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
@@ -135,7 +146,44 @@ TEST(ScriptExecutorAction, ABackgroundRunPastItsLimitIsKilledAndReportedOnce) {
     EXPECT_EQ(toasts.count(), 1);
     EXPECT_EQ(bench.toast(), test.toast);
     EXPECT_TRUE(bench.journal.empty()) << bench.journal.front();
+    const qint64 child = childPid(file);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntil([&] { return processGone(child); })) << "what the script started still runs";
   }
+}
+
+// At shut-down every background run ends with what it started, and none reports any more: their
+// callbacks use the context and services that go next.
+TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndReportsNothing) {
+  ScriptBench bench;
+  std::vector<ScriptCommandFilePtr> files;
+  for (const char *mode : {"silent", "compact", "inline"}) {
+    files.push_back(bench.script(std::string(mode) + ".sh",
+                                 bashScript(mode, {std::string("mode ") + mode},
+                                            "sleep 300 & echo $! > \"$0.child\"; touch \"$0.ready\"; sleep 30")));
+    ScriptExecutorAction(files.back()).execute(&bench.context);
+  }
+  for (const ScriptCommandFilePtr &file : files)
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(file->path().string() + ".ready"); }));
+  std::vector<qint64> pids;
+  for (ScriptProcess *process : ScriptBench::runningScripts())
+    pids.push_back(process->processId());
+  ASSERT_EQ(pids.size(), 3u);
+  for (const ScriptCommandFilePtr &file : files)
+    pids.push_back(childPid(file));
+
+  QSignalSpy toasts(bench.registry.toastService(), &ToastService::toastActivated);
+  bench.journal.clear();
+  EXPECT_EQ(endBackgroundScripts(), 3);
+  EXPECT_TRUE(QCoreApplication::instance()->findChildren<ScriptProcess *>(Qt::FindDirectChildrenOnly).isEmpty());
+  for (const qint64 pid : pids) {
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitUntil([&] { return processGone(pid); })) << pid;
+  }
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(toasts.count(), 0);
+  EXPECT_TRUE(bench.journal.empty()) << bench.journal.front();
+  EXPECT_EQ(endBackgroundScripts(), 0);
 }
 
 TEST(ScriptExecutorAction, AScriptThatCannotStartReportsTheModesFailureOnce) {

@@ -69,10 +69,10 @@ TEST(GeneralSettingsWrites, EachWriteSetsItsOneKeyAndReadsBack) {
        [](const M &m) { return m.compactMode(); }, true},
       {"floatingStatusBar", [](M &m) { m.setFloatingStatusBar(false); },
        R"({"launcher_window":{"floating_status_bar":false}})", [](const M &m) { return m.floatingStatusBar(); }, false},
-      // The font section always carries its "normal" member, empty here.
-      {"nativeTextRendering true", [](M &m) { m.setNativeTextRendering(true); }, R"({"font":{"normal":{},"rendering":"native"}})",
+      // The rendering alone: no empty "normal" record beside it.
+      {"nativeTextRendering true", [](M &m) { m.setNativeTextRendering(true); }, R"({"font":{"rendering":"native"}})",
        [](const M &m) { return m.nativeTextRendering(); }, true},
-      {"nativeTextRendering false", [](M &m) { m.setNativeTextRendering(false); }, R"({"font":{"normal":{},"rendering":"qt"}})",
+      {"nativeTextRendering false", [](M &m) { m.setNativeTextRendering(false); }, R"({"font":{"rendering":"qt"}})",
        [](const M &m) { return m.nativeTextRendering(); }, false},
       // The window's own rounding; the decorations' one stays as it was.
       {"rounding 8", [](M &m) { m.setRounding(u"8"_s); }, R"({"launcher_window":{"rounding":8}})",

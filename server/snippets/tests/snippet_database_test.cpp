@@ -113,15 +113,14 @@ TEST_F(SnippetDatabaseTest, AnUnreadableFileIsCopiedAsItIsAndTheListStartsEmpty)
   }
 }
 
-TEST_F(SnippetDatabaseTest, AFifoInPlaceOfTheFileIsReplacedWithoutWaitingOnIt) {
+TEST_F(SnippetDatabaseTest, AFifoInPlaceOfTheFileIsNeitherWaitedOnNorReplaced) {
   fs::create_directories(folder());
   testsupport::FifoWatchdog fifo(file());
   ASSERT_TRUE(fifo.made());
   SnippetDatabase store(file());
   EXPECT_FALSE(fifo.fired());
   EXPECT_TRUE(store.records().empty());
-  EXPECT_TRUE(fs::is_regular_file(file()));
-  EXPECT_EQ(readFile(file()), "[]");
+  EXPECT_TRUE(fs::is_fifo(file()));
 }
 
 TEST_F(SnippetDatabaseTest, ReadsRecordsByTheFileRules) {

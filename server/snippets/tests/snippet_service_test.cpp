@@ -165,6 +165,24 @@ TEST(SnippetService, LogsEachExpansionWithTheApplicationAndTheTerminalFlag) {
                                                 R"(Snippet expansion: keyword=";hi" app=term terminal=true)"));
 }
 
+// The registry deletes the application runtime before the snippet service; a keyword typed in
+// between (the snippet server still runs) finds no application instead of a deleted runtime.
+TEST(SnippetService, AKeywordAfterTheApplicationRuntimeWentFindsNoApplication) {
+  ServiceBench bench;
+  bench.add({"x", ";hi", false});
+  bench.add({"c", ";c", false, {"code"}});
+  bench.front(application(QStringLiteral("code")));
+  bench.takeCalls();
+  bench.desktop.runtime = nullptr;
+  bench.desktop.appRuntime.reset();
+  testsupport::LogCapture log;
+  bench.server.typeKeyword(";hi");
+  bench.server.typeKeyword(";c");
+  EXPECT_EQ(bench.takeCalls(), Calls{"expand x erase=3 delay=0 terminal=0 left=0 paste=0"})
+      << "a snippet of one application waits for a known one";
+  EXPECT_THAT(log.texts(QtInfoMsg), ElementsAre(R"(Snippet expansion: keyword=";hi" app=<unknown> terminal=false)"));
+}
+
 TEST(SnippetService, ALongTextIsPastedConcealedAndTheClipboardComesBackAfterwards) {
   ServiceBench bench;
   // The user's own content, which the restore writes back.

@@ -4,7 +4,9 @@
 
 #include "server/config/config_manager.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTemporaryDir>
@@ -55,6 +57,31 @@ TEST_F(ThemeServiceTest, StartsOnTheDarkBuiltinWithTheDatabaseScanned) {
   EXPECT_EQ(service->themes().size(), 4u);
   EXPECT_EQ(service->findTheme(QStringLiteral("nord"))->id(), "nord");
   EXPECT_EQ(service->findTheme(QStringLiteral("none")), nullptr);
+}
+
+// A theme file too large to read at once is read in the background; the configured theme of that
+// file is applied when the read ends, unless another theme was chosen meanwhile.
+TEST_F(ThemeServiceTest, ALargeThemeFileIsAppliedWhenItsBackgroundReadEnds) {
+  std::string large = "[meta]\nname = 'big'\ndescription = ''\nvariant = 'dark'\n"
+                      "[colors.core]\nbackground = '#123456'\n";
+  while (large.size() <= ThemeDatabase::kInlineReadBytes)
+    large += "# padding to make the file large enough to be read off the GUI thread\n";
+  for (const bool otherChosen : {false, true}) {
+    SCOPED_TRACE(otherChosen ? "another theme chosen meanwhile" : "nothing else chosen");
+    fs::create_directories(themes);
+    std::ofstream(themes / "big.toml", std::ios::trunc) << large;
+    const auto service = makeService();
+    EXPECT_TRUE(service->database()->readingInBackground());
+    EXPECT_FALSE(service->setTheme(QStringLiteral("big"))) << "not read yet";
+    if (otherChosen)
+      ASSERT_TRUE(service->setTheme(QStringLiteral("nord")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !service->database()->readingInBackground(); }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(service->findTheme(QStringLiteral("big")), nullptr);
+    EXPECT_EQ(service->theme()->id(), otherChosen ? "nord" : "big");
+    if (!otherChosen)
+      EXPECT_EQ(service->theme()->color(ThemeColorRole::CoreBackground), QColor("#123456"));
+  }
 }
 
 TEST_F(ThemeServiceTest, PointSizes) {

@@ -348,7 +348,7 @@ TEST(ChatSessionSave, ASessionDestroyedMidTurnStoresItCancelled) {
 
 // --- approvals ---
 
-TEST(ChatSessionApproval, AlwaysAllowStoresThePolicyOfARegisteredToolOnly) {
+TEST(ChatSessionApproval, AlwaysAllowStoresThePolicyOfARegisteredToolAndApprovesAnAgentToolOnce) {
   ChatWorld world;
   auto session = world.session();
   ASSERT_TRUE(session->send(QStringLiteral("Write it down")));
@@ -375,6 +375,7 @@ TEST(ChatSessionApproval, AlwaysAllowStoresThePolicyOfARegisteredToolOnly) {
   ASSERT_EQ(next->approvals.size(), 1u);
   EXPECT_EQ(next->approvals[0].callId, "b1");
   EXPECT_TRUE(next->approvals[0].approve);
+  EXPECT_FALSE(next->approvals[0].always) << "no policy records it, so the agent is told this call only";
   EXPECT_EQ(settingsText(world), before);
 }
 

@@ -222,6 +222,21 @@ TEST_F(NodeRuntimeTest, TheInstalledExecutableRuns) {
   EXPECT_EQ(process.readAllStandardOutput(), "1\n");
 }
 
+// The same rule as every other download: a server on this machine may be named by address or by
+// "localhost".
+TEST_F(NodeRuntimeTest, PlainHttpOnThisMachineIsFetchedByAddressAndByName) {
+  QUrl byName = server.baseUrl();
+  byName.setHost(QStringLiteral("localhost"));
+  for (const QString &url : {serverUrl(), byName.toString()}) {
+    SCOPED_TRACE(url.toStdString());
+    std::error_code ignored;
+    fs::remove_all(core::dataDir() / "node", ignored);
+    NodeRuntime runtime(url, serve({{"node-v22.23.1-win-x64/node.exe", "MZ"}}));
+    const Outcome outcome = downloadWith(runtime);
+    EXPECT_TRUE(outcome.installed) << outcome.failure.value_or(QString()).toStdString();
+  }
+}
+
 TEST_F(NodeRuntimeTest, NothingUncheckedOrUnencryptedIsFetched) {
   const QString digest = serve({{"node.exe", "MZ"}});
   std::vector<std::pair<const char *, std::function<std::unique_ptr<NodeRuntime>()>>> rows{

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -103,6 +104,35 @@ TEST_F(WindowsClipboardServerTest, AnUnreadableClipboardIsRetriedOnceThenWarnedA
   EXPECT_EQ(log.texts(QtWarningMsg),
             std::vector<std::string>{"Windows: clipboard still unreadable after retry, selection lost"});
   EXPECT_TRUE(emitted.empty());
+}
+
+// A flood of unreadable changes waits for one retry and warns once; a readable change before the
+// retry is captured and leaves the retry nothing to do.
+TEST_F(WindowsClipboardServerTest, UnreadableChangesShareOneRetry) {
+  {
+    LogCapture log;
+    QElapsedTimer flood;
+    flood.start();
+    for (int i = 0; i < 1000; ++i) {
+      QGuiApplication::clipboard()->setMimeData(new QMimeData);
+      QCoreApplication::processEvents();
+    }
+    // One retry per wait that the flood lasted, however many changes each wait saw.
+    const qint64 waits = flood.elapsed() / WindowsClipboardServer::kRetryMs + 1;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !log.texts(QtWarningMsg).empty(); }));
+    testsupport::settle(std::chrono::milliseconds(WindowsClipboardServer::kRetryMs * 3));
+    EXPECT_GE(log.texts(QtWarningMsg).size(), 1u);
+    EXPECT_LE(qint64(log.texts(QtWarningMsg).size()), waits);
+    EXPECT_TRUE(emitted.empty());
+  }
+  LogCapture log;
+  QGuiApplication::clipboard()->setMimeData(new QMimeData);
+  QCoreApplication::processEvents();
+  copy({}, QStringLiteral("readable"));
+  ASSERT_EQ(emitted.size(), 1u);
+  testsupport::settle(std::chrono::milliseconds(WindowsClipboardServer::kRetryMs * 3));
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty()) << log.texts(QtWarningMsg).front();
+  EXPECT_EQ(emitted.size(), 1u);
 }
 
 TEST_F(WindowsClipboardServerTest, NamesThePackageOrTheExecutableOfTheOwnerOrNothing) {

@@ -10,6 +10,11 @@
 //
 // Invariant kept by every operation: `size` is the sum of the sizes of the keys held, and the
 // list holds exactly the keys held, each once.
+//
+// Several caches may share the folder at once (two commands of one extension, each in its own
+// worker, or two instances in one command): every operation first takes the index as the disk
+// has it when another writer replaced it since, and changes are made under a lock folder beside
+// the index, so one writer's entries are never lost to another's older picture.
 
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -21,6 +26,12 @@ const REVISION = '1';
 const DEFAULT_CAPACITY = 10_000_000;
 // An index larger than this is not one we wrote: it is read as no index.
 const INDEX_SIZE_LIMIT = 64 * 1024 * 1024;
+// A lock older than this was left by a writer that died: it is taken over.
+const STALE_LOCK_MS = 5000;
+const pause = new Int32Array(new SharedArrayBuffer(4));
+// The lock's ages are read on the real clocks: an extension may replace Date.now.
+const wallClock = Date.now.bind(Date);
+const monotonicMs = () => Number(process.hrtime.bigint() / 1_000_000n);
 
 // A namespace names a folder, so it must be one path component.
 function checkNamespace(namespace) {
@@ -98,7 +109,60 @@ class Cache {
     this.indexFile = path.join(folder, 'index.json');
     this.subscribers = [];
     fs.mkdirSync(this.dataDirectory, { recursive: true });
-    this.index = this.openIndex();
+    this.lockDirectory = path.join(folder, 'index.lock');
+    this.stamp = undefined;
+    this.index = this.locked(() => this.openIndex());
+  }
+
+  // Runs `change` while no other cache of this folder changes it. The wait is short: every change
+  // is a few synchronous file operations.
+  locked(change) {
+    const started = monotonicMs();
+    for (;;) {
+      try {
+        fs.mkdirSync(this.lockDirectory);
+        break;
+      } catch (error) {
+        if (error.code !== 'EEXIST') throw error;
+        let age = 0;
+        try {
+          age = wallClock() - fs.statSync(this.lockDirectory).mtimeMs;
+        } catch {
+          continue; // released meanwhile
+        }
+        if (age > STALE_LOCK_MS || monotonicMs() - started > STALE_LOCK_MS) {
+          fs.rmSync(this.lockDirectory, { recursive: true, force: true });
+          continue;
+        }
+        Atomics.wait(pause, 0, 0, 1);
+      }
+    }
+    try {
+      return change();
+    } finally {
+      fs.rmSync(this.lockDirectory, { recursive: true, force: true });
+    }
+  }
+
+  // The index file's identity: each write replaces it by a new file.
+  indexStamp() {
+    try {
+      const stat = fs.statSync(this.indexFile, { bigint: true });
+      return `${stat.ino}:${stat.mtimeNs}:${stat.size}`;
+    } catch {
+      return undefined;
+    }
+  }
+
+  // Takes the index from the disk when another cache of the folder wrote it since this one last
+  // read or wrote it.
+  refresh() {
+    const stamp = this.indexStamp();
+    if (stamp === undefined || stamp === this.stamp) return;
+    const text = readOwnFile(this.indexFile, INDEX_SIZE_LIMIT);
+    const index = text === undefined ? null : parseIndex(text);
+    if (index !== null) this.index = index;
+    this.stamp = stamp;
   }
 
   openIndex() {
@@ -123,14 +187,21 @@ class Cache {
       }
     }
     if (expired) this.writeIndex();
+    else this.stamp = this.indexStamp();
     return index;
   }
 
   get isEmpty() {
+    this.locked(() => this.refresh());
     return this.index.keys.size === 0;
   }
 
   get(key) {
+    return this.locked(() => this.getLocked(key));
+  }
+
+  getLocked(key) {
+    this.refresh();
     const entry = this.index.keys.get(key);
     if (entry === undefined) return undefined;
     if (this.isExpired(entry, Date.now())) {
@@ -151,6 +222,11 @@ class Cache {
   }
 
   has(key) {
+    return this.locked(() => this.hasLocked(key));
+  }
+
+  hasLocked(key) {
+    this.refresh();
     const entry = this.index.keys.get(key);
     if (entry === undefined) return false;
     if (this.isExpired(entry, Date.now())) {
@@ -170,34 +246,44 @@ class Cache {
         `A single cache entry cannot be bigger than the total capacity of the cache. The data for key ${key} is ${size} bytes long while the capacity is set to ${this.capacity}. You should either reduce the amount of data stored or increase the cache's capacity.`,
       );
     }
-    if (this.index.keys.has(key)) this.forget(key);
-    while (this.index.size + size > this.capacity && this.index.lru.length > 0) {
-      this.drop(this.index.lru[this.index.lru.length - 1].key);
-    }
-    const expiresAt = ttl === undefined || ttl === null ? undefined : Date.now() + ttl;
-    this.index.keys.set(key, { size, expiresAt });
-    this.index.size += size;
-    this.touch(key);
-    writeReplacing(this.fileOf(key), text);
-    this.writeIndex();
+    this.locked(() => {
+      this.refresh();
+      if (this.index.keys.has(key)) this.forget(key);
+      while (this.index.size + size > this.capacity && this.index.lru.length > 0) {
+        this.drop(this.index.lru[this.index.lru.length - 1].key);
+      }
+      const expiresAt = ttl === undefined || ttl === null ? undefined : Date.now() + ttl;
+      this.index.keys.set(key, { size, expiresAt });
+      this.index.size += size;
+      this.touch(key);
+      writeReplacing(this.fileOf(key), text);
+      this.writeIndex();
+    });
     this.notify(key, text);
   }
 
   remove(key) {
-    if (this.index.keys.has(key)) {
-      this.drop(key);
-      this.writeIndex();
-    }
+    this.locked(() => {
+      this.refresh();
+      if (this.index.keys.has(key)) {
+        this.drop(key);
+        this.writeIndex();
+      }
+    });
     this.notify(key, undefined);
   }
 
   // options.notifySubscribers: false to clear without telling them.
   clear(options = {}) {
-    const held = [...this.index.keys.keys()];
-    fs.rmSync(this.dataDirectory, { recursive: true, force: true });
-    fs.mkdirSync(this.dataDirectory, { recursive: true });
-    this.index = emptyIndex();
-    this.writeIndex();
+    const held = this.locked(() => {
+      this.refresh();
+      const keys = [...this.index.keys.keys()];
+      fs.rmSync(this.dataDirectory, { recursive: true, force: true });
+      fs.mkdirSync(this.dataDirectory, { recursive: true });
+      this.index = emptyIndex();
+      this.writeIndex();
+      return keys;
+    });
     if (options?.notifySubscribers === false) return;
     for (const key of held) this.notify(key, undefined);
   }
@@ -252,6 +338,7 @@ class Cache {
       size: this.index.size,
     };
     writeReplacing(this.indexFile, JSON.stringify(json, null, 2));
+    this.stamp = this.indexStamp();
   }
 
   notify(key, data) {

@@ -210,3 +210,35 @@ test('a value file that is not the one recorded counts as lost, a FIFO included'
     const { out } = await run(server, `const cache = new api.Cache(); out.values = [cache.get('grown') ?? null, cache.get('pipe') ?? null]; out.empty = cache.isEmpty;`);
     assert.deepEqual(out, { values: [null, null], empty: true });
   }));
+
+// Two caches of one folder at once, as two commands of one extension running side by side (or
+// two instances in one command) have: neither loses the other's entries when it writes.
+test('caches sharing a folder keep each other\'s entries', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { out, opts } = await run(
+      server,
+      `const a = new api.Cache();
+      const b = new api.Cache();
+      a.set('x', '1');
+      b.set('y', '2');
+      a.set('z', '3');
+      b.remove('x');
+      out.fresh = ['x', 'y', 'z'].map((key) => new api.Cache().get(key) ?? null);
+      out.seen = [a.get('y') ?? null, b.get('z') ?? null, a.has('x')];`,
+    );
+    assert.deepEqual(out, { fresh: [null, '2', '3'], seen: ['2', '3', false] });
+    assert.deepEqual(Object.keys(readIndex(cacheFolder(opts)).keys).sort(), ['y', 'z']);
+
+    const writer = (name) => `const cache = new api.Cache();
+      for (let i = 0; i < 200; ++i) cache.set('${name}' + i, String(i));
+      out.done = true;`;
+    const first = await server.launch(`exports.default = async () => { const out = {}; ${writer('p')} await report('out', out); };`);
+    const second = await server.launch(`exports.default = async () => { const out = {}; ${writer('q')} await report('out', out); };`);
+    await server.report('out', { sessionId: first.sessionId });
+    await server.report('out', { sessionId: second.sessionId });
+    await first.ready;
+    await second.ready;
+    const keys = Object.keys(readIndex(cacheFolder(opts)).keys);
+    for (const name of ['p', 'q'])
+      for (let i = 0; i < 200; ++i) assert.ok(keys.includes(name + i), `${name}${i} was lost`);
+  }));
