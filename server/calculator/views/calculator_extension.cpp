@@ -6,6 +6,7 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 
 #include <QFutureWatcher>
 
@@ -16,7 +17,8 @@ ImageURL calculatorIcon(BuiltinIcon icon) { return ImageURL(icon).setBackgroundT
 } // namespace
 
 CalculatorExtension::CalculatorExtension(CalculatorService *service) : m_service(service) {
-  addCommand(std::make_shared<CalculatorHistoryCommand>());
+  if (hasViewComponent(QStringLiteral("CalcHistoryListView")))
+    addCommand(std::make_shared<CalculatorHistoryCommand>());
   addCommand(std::make_shared<CalculatorRefreshRatesCommand>());
 }
 

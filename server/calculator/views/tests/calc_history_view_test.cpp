@@ -57,8 +57,9 @@ public:
         ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db", .databaseKey = {},
                                   .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
         testsupport::loopbackClipboardFactory(clipboard)));
-    registry.setCalculator(std::make_unique<CalculatorService>(&opened.database));
+    // No rates are fetched here.
     qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
+    registry.setCalculator(std::make_unique<CalculatorService>(&opened.database));
     EXPECT_TRUE(service()->setBackend(u"tallix"_s));
     qunsetenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH");
     extension = std::make_shared<CalculatorExtension>(service());
