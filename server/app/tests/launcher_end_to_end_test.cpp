@@ -549,7 +549,8 @@ TEST_F(LauncherEndToEnd, ReturnOnACalculationCopiesTheAnswerAndKeepsItInTheHisto
   const QImage hidden = xvfb.screen();
   const auto launched = client->launchCommand(ipc::LaunchCommandRequest{.entrypoint = "calculator:history"});
   ASSERT_TRUE(launched) << launched.error();
-  const QString window = waitForWindow();
+  // Launched from outside, the window shows the view; its title names the command.
+  const QString window = waitForPickerWindow();
   ASSERT_FALSE(window.isEmpty()) << log();
   EXPECT_TRUE(waitForRedraw(hidden).save(artefactPath(QStringLiteral("calculator-history.png"))));
   EXPECT_FALSE(server->log().contains("unknown entrypoint")) << log();
