@@ -2,6 +2,17 @@
 
 #include "server/calculator/calculator_service.h"
 
+RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result) {
+  return RootCalculatorAnswer{int(result.type),  result.question,          result.questionUnit,
+                              result.answer,     result.unformattedAnswer, result.answerUnit};
+}
+
+AbstractCalculatorBackend::CalculatorResult calculatorResult(const RootCalculatorAnswer &answer) {
+  return AbstractCalculatorBackend::CalculatorResult{CalculatorResultType(answer.kind), answer.question,
+                                                     answer.questionUnit,              answer.answer,
+                                                     answer.unformattedAnswer,         answer.answerUnit};
+}
+
 std::expected<RootCalculatorAnswer, QString> ServiceRootCalculator::compute(const QString &expression) {
   AbstractCalculatorBackend *backend = m_service.currentBackend();
   if (!backend)
@@ -9,8 +20,7 @@ std::expected<RootCalculatorAnswer, QString> ServiceRootCalculator::compute(cons
   const AbstractCalculatorBackend::ComputeResult result = backend->compute(expression);
   if (!result)
     return std::unexpected(result.error().message);
-  return RootCalculatorAnswer{int(result->type),  result->question,          result->questionUnit,
-                              result->answer,     result->unformattedAnswer, result->answerUnit};
+  return rootCalculatorAnswer(*result);
 }
 
-void ServiceRootCalculator::addRecord(const RootCalculatorAnswer &) {}
+void ServiceRootCalculator::addRecord(const RootCalculatorAnswer &answer) { m_service.addRecord(calculatorResult(answer)); }

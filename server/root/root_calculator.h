@@ -1,12 +1,18 @@
-// The calculator service as the root search sees it: answers come from the current backend, and
-// nothing computes while no backend is current.
+// The calculator service as the root search sees it: answers come from the current backend,
+// nothing computes while no backend is current, and a copied answer goes into the service's
+// calculation history.
 //
 // GUI thread only, like the service.
 #pragma once
 
+#include "server/calculator/calculator_backend.h"
 #include "server/root/root_search_sections.h"
 
 class CalculatorService;
+
+// The same answer in the root search's form and in the backends' form.
+RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result);
+AbstractCalculatorBackend::CalculatorResult calculatorResult(const RootCalculatorAnswer &answer);
 
 class ServiceRootCalculator : public AbstractRootCalculator {
 public:
@@ -14,7 +20,7 @@ public:
   explicit ServiceRootCalculator(CalculatorService &service) : m_service(service) {}
 
   std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override;
-  // The calculation history does not exist yet, so a copied answer is not kept anywhere.
+  // A failure is logged by the service; the copy goes on.
   void addRecord(const RootCalculatorAnswer &answer) override;
 
 private:

@@ -98,10 +98,11 @@ bool copyConcealedText(ApplicationContext *context, const QString &text) {
 }
 
 template <typename Action>
-void recordAndCopy(ApplicationContext *context, const RootCalculatorAnswer &answer,
-                   const std::weak_ptr<AbstractRootCalculator> &calculator, const QString &text) {
-  if (const std::shared_ptr<AbstractRootCalculator> owner = calculator.lock())
-    owner->addRecord(answer);
+void recordAndCopy(ApplicationContext *context, const RootCalculatorAnswer &answer, bool addToHistory,
+                   const std::weak_ptr<AbstractRootCalculator> &history, const QString &text) {
+  if (addToHistory)
+    if (const std::shared_ptr<AbstractRootCalculator> owner = history.lock())
+      owner->addRecord(answer);
   if (copyConcealedText(context, text)) {
     if (context && context->navigation)
       context->navigation->showHud(Action::tr("Answer copied to clipboard"), ImageURL(BuiltinIcon::CopyClipboard));
@@ -261,8 +262,15 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
     return nullptr;
   auto panel = listPanel();
   ActionPanelSectionState *section = panel->addSection();
-  section->addAction(std::make_shared<CopyCalculatorAnswerAction>(*m_answer, m_calculator))->primary = true;
-  section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(*m_answer, m_calculator));
+  const ImageURL copyIcon(BuiltinIcon::CopyClipboard);
+  section
+      ->addAction(std::make_shared<CopyCalculatorAnswerAction>(
+          QCoreApplication::translate("CopyCalculatorAnswerAction", "Copy Result"), copyIcon, *m_answer, true,
+          m_calculator))
+      ->primary = true;
+  section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(
+      QCoreApplication::translate("CopyCalculatorQuestionAndAnswerAction", "Copy Question And Answer"), copyIcon,
+      *m_answer, true, m_calculator));
   if (m_answer->unformattedAnswer) {
     AbstractAction *unformatted = section->addAction(std::make_shared<CopyToClipboardAction>(
         ClipboardText{*m_answer->unformattedAnswer}, QObject::tr("Copy unformatted answer")));
@@ -275,23 +283,25 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
   return panel;
 }
 
-CopyCalculatorAnswerAction::CopyCalculatorAnswerAction(RootCalculatorAnswer answer,
-                                                       std::weak_ptr<AbstractRootCalculator> calculator)
-    : AbstractAction(tr("Copy Result"), ImageURL(BuiltinIcon::CopyClipboard)), m_answer(std::move(answer)),
-      m_calculator(std::move(calculator)) {}
+CopyCalculatorAnswerAction::CopyCalculatorAnswerAction(QString title, std::optional<ImageURL> icon,
+                                                       RootCalculatorAnswer answer, bool addToHistory,
+                                                       std::weak_ptr<AbstractRootCalculator> history)
+    : AbstractAction(std::move(title), std::move(icon)), m_answer(std::move(answer)), m_addToHistory(addToHistory),
+      m_history(std::move(history)) {}
 
 void CopyCalculatorAnswerAction::execute(ApplicationContext *context) {
-  recordAndCopy<CopyCalculatorAnswerAction>(context, m_answer, m_calculator, m_answer.answer);
+  recordAndCopy<CopyCalculatorAnswerAction>(context, m_answer, m_addToHistory, m_history, m_answer.answer);
 }
 
 CopyCalculatorQuestionAndAnswerAction::CopyCalculatorQuestionAndAnswerAction(
-    RootCalculatorAnswer answer, std::weak_ptr<AbstractRootCalculator> calculator)
-    : AbstractAction(tr("Copy Question And Answer"), ImageURL(BuiltinIcon::CopyClipboard)),
-      m_answer(std::move(answer)), m_calculator(std::move(calculator)) {}
+    QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer, bool addToHistory,
+    std::weak_ptr<AbstractRootCalculator> history)
+    : AbstractAction(std::move(title), std::move(icon)), m_answer(std::move(answer)), m_addToHistory(addToHistory),
+      m_history(std::move(history)) {}
 
 void CopyCalculatorQuestionAndAnswerAction::execute(ApplicationContext *context) {
-  recordAndCopy<CopyCalculatorQuestionAndAnswerAction>(
-      context, m_answer, m_calculator, QStringLiteral("%1 = %2").arg(m_answer.question, m_answer.answer));
+  recordAndCopy<CopyCalculatorQuestionAndAnswerAction>(context, m_answer, m_addToHistory, m_history,
+                                                       QStringLiteral("%1 = %2").arg(m_answer.question, m_answer.answer));
 }
 
 PutCalculatorAnswerInSearchBar::PutCalculatorAnswerInSearchBar(RootCalculatorAnswer answer)

@@ -300,29 +300,35 @@ private:
 };
 
 // The calculator answer's actions. Each keeps its own copy of the answer, so a panel outlives the
-// section's next answer.
+// section's next answer. With `addToHistory` the answer is recorded through `history` (when it
+// still exists) before it is copied, whether or not the copy then works.
 class CopyCalculatorAnswerAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(CopyCalculatorAnswerAction)
 
 public:
-  CopyCalculatorAnswerAction(RootCalculatorAnswer answer, std::weak_ptr<AbstractRootCalculator> calculator);
+  CopyCalculatorAnswerAction(QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer,
+                             bool addToHistory, std::weak_ptr<AbstractRootCalculator> history);
   void execute(ApplicationContext *context) override;
 
 private:
   RootCalculatorAnswer m_answer;
-  std::weak_ptr<AbstractRootCalculator> m_calculator;
+  bool m_addToHistory;
+  std::weak_ptr<AbstractRootCalculator> m_history;
 };
 
+// Copies "question = answer".
 class CopyCalculatorQuestionAndAnswerAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(CopyCalculatorQuestionAndAnswerAction)
 
 public:
-  CopyCalculatorQuestionAndAnswerAction(RootCalculatorAnswer answer, std::weak_ptr<AbstractRootCalculator> calculator);
+  CopyCalculatorQuestionAndAnswerAction(QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer,
+                                        bool addToHistory, std::weak_ptr<AbstractRootCalculator> history);
   void execute(ApplicationContext *context) override;
 
 private:
   RootCalculatorAnswer m_answer;
-  std::weak_ptr<AbstractRootCalculator> m_calculator;
+  bool m_addToHistory;
+  std::weak_ptr<AbstractRootCalculator> m_history;
 };
 
 class PutCalculatorAnswerInSearchBar : public AbstractAction {

@@ -10,6 +10,7 @@
 #include "tests/support/xwd_image.h"
 
 #include "clients/ipc/ipc_client.h"
+#include "server/core/database.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <cstdlib>
@@ -491,6 +494,66 @@ TEST_F(OnboardingEndToEnd, EscapeHidesItWithoutRecordingAnything) {
       << log();
   EXPECT_FALSE(QFile::exists(stateFile()));
   EXPECT_FALSE(startFirstRun(2).isEmpty()) << "the next start shows it again\n" << log();
+}
+
+// The calculator row of the root search: Return copies the answer, which another program can
+// paste, and keeps the calculation in the history, which its own command lists. The main database
+// is left unencrypted so that the test can read its rows.
+TEST_F(LauncherEndToEnd, ReturnOnACalculationCopiesTheAnswerAndKeepsItInTheHistory) {
+  const QString settings = profile.root() + "/settings.json";
+  writeFile(settings, R"({"encrypt_sensitive_data":false})");
+  environment.insert(QStringLiteral("ORVANTA_DISABLE_AUTO_RATE_REFRESH"), QStringLiteral("1"));
+  ASSERT_FALSE(startShown(QStringLiteral(R"({"open":true,"config":"%1"})").arg(settings)).isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started Tallix calculator backend")) << log();
+
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("6*7"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("calculator-answer.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+
+  // What a paste in another program gets.
+  const QProcessEnvironment display = xvfb.environment(QProcessEnvironment::systemEnvironment());
+  QString pasted;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    pasted = QString::fromUtf8(testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {}, display).standardOutput);
+    return pasted == QStringLiteral("42");
+  }, std::chrono::seconds(30))) << pasted.toStdString() << "\n" << log();
+  EXPECT_TRUE(waitForHidden()) << "the HUD closes the launcher";
+
+  const std::filesystem::path mainDb =
+      std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data" / "orvanta.db";
+  const auto rows = [&]() -> std::string {
+    auto opened = db::open(mainDb);
+    if (!opened)
+      return opened.error();
+    const db::Statement statement = db::prepare(
+        opened->get(), "SELECT group_concat(question || '|' || answer || '|' || type_hint || '|' || "
+                       "(pinned_at IS NULL) || '|' || length(id), ';') FROM calculator_history");
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+      return db::errorMessage(opened->get());
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
+    return text ? text : "<none>";
+  };
+  std::string stored;
+  EXPECT_TRUE(testsupport::waitUntil([&] { return (stored = rows()) != "<none>"; }, std::chrono::seconds(30)));
+  EXPECT_EQ(stored, "6*7|42|0|1|36");
+
+  // The history is a root command, and its view lists the entry under today's date.
+  auto client = cli::IpcClient::connect();
+  ASSERT_TRUE(client) << client.error();
+  const auto listed = client->listCommands();
+  ASSERT_TRUE(listed) << listed.error();
+  const auto history = std::ranges::find(listed->commands, std::string("calculator:history"), &ipc::CommandInfo::id);
+  ASSERT_NE(history, listed->commands.end());
+  EXPECT_EQ(history->name, "Calculator history");
+  const QImage hidden = xvfb.screen();
+  const auto launched = client->launchCommand(ipc::LaunchCommandRequest{.entrypoint = "calculator:history"});
+  ASSERT_TRUE(launched) << launched.error();
+  // Launched from outside, the window shows the view; its title names the command.
+  const QString window = waitForPickerWindow();
+  ASSERT_FALSE(window.isEmpty()) << log();
+  EXPECT_TRUE(waitForRedraw(hidden).save(artefactPath(QStringLiteral("calculator-history.png"))));
+  EXPECT_FALSE(server->log().contains("unknown entrypoint")) << log();
 }
 
 // The sample desktop that `tools/dev run --sample-desktop` lays out: its programs are found by

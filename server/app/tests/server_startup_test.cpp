@@ -399,7 +399,7 @@ TEST(ServerStartup, ListsTheBuiltinCatalogue) {
   EXPECT_EQ(listed.exitCode, 0) << listed.standardError.toStdString();
   const QList<QByteArray> lines = listed.standardOutput.split('\n');
   for (const char *id : {"clipboard:clear", "clipboard:clear-history", "power:lock", "core:refresh-apps",
-                         "calculator:refresh-rates", "wm:switch-windows", "theme:set", "media:play-pause",
+                         "calculator:history", "calculator:refresh-rates", "wm:switch-windows", "theme:set", "media:play-pause",
                          "media:volume-50", "ai:quick", "browser-extension:browse-tabs",
                          "browser-extension:clear-history", "browser-extension:browse-bookmarks",
                          "browser-extension:browse-history", "clipboard:history",

@@ -27,6 +27,7 @@
 #include "server/qml/tests/chat_fixture.h"
 #include "server/qml/tests/chat_window_fixture.h"
 #include "server/qml/tests/detail_list_fixture.h"
+#include "server/qml/tests/calc_history_fixture.h"
 #include "server/qml/tests/dictation_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
@@ -275,6 +276,7 @@ public slots:
     engine->rootContext()->setContextProperty(QStringLiteral("utilityViews"), new UtilityViewsFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("aiProviders"), new AiProvidersFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("dictationFixture"), new DictationFixture(*m_launcher, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("calcHistory"), new CalcHistoryFixture(*m_launcher, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("formViews"), new FormViewsFixture(*m_launcher, engine));
     m_chat = new ChatFixture(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), m_chat);

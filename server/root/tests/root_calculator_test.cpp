@@ -1,15 +1,19 @@
 // The root search answering calculations through the real calculator service: the model takes the
-// service from the registry, and its current backend computes what the user types.
+// service from the registry, its current backend computes what the user types, and a copied
+// answer is kept in the service's history in the main database.
 #include "server/calculator/calculator_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/launcher/action_panel_state.h"
+#include "server/launcher/actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
+#include "tests/support/core/profile_database.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -24,14 +28,13 @@ namespace {
 
 class RootCalculatorTest : public ::testing::Test {
 protected:
-  RootCalculatorTest() {
-    fs::create_directories(core::dataDir());
+  RootCalculatorTest() : opened(testsupport::openProfileMainDatabase(false)) {
     services.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     services.setToastService(std::make_unique<ToastService>());
     services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
     services.setAppService(std::make_unique<AppService>(
         []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
-    services.setCalculator(std::make_unique<CalculatorService>(nullptr));
+    services.setCalculator(std::make_unique<CalculatorService>(&opened.database));
     context.services = &services;
   }
   ~RootCalculatorTest() override {
@@ -61,6 +64,7 @@ protected:
   }
 
   testsupport::TempProfile profile;
+  testsupport::ProfileMainDatabase opened;
   ServiceRegistry services;
   ApplicationContext context;
   std::unique_ptr<RootSearchModel> model;
@@ -88,6 +92,36 @@ TEST_F(RootCalculatorTest, NothingIsAnsweredWhileNoBackendIsCurrent) {
   EXPECT_EQ(answer->unformattedAnswer, "3");
   EXPECT_EQ(answer->answerUnit, std::nullopt);
   EXPECT_EQ(calculator.compute("1 +* 2").error(), "Error");
+}
+
+// Recorded before the copy, so even a copy the clipboard refuses keeps the answer; an action
+// told not to add to the history records nothing.
+TEST_F(RootCalculatorTest, ACopiedAnswerIsKeptInTheHistory) {
+  startCalculator();
+  ASSERT_EQ(answerRow("6*7"), "6*7 = 42");
+  std::unique_ptr<ActionPanelState> panel = model->calculatorSection().actionPanel(0);
+  ASSERT_TRUE(panel);
+  AbstractAction *copy = panel->sections().front()->actions().front().get();
+  ASSERT_EQ(copy->title(), "Copy Result");
+  copy->execute(&context);
+  const std::vector<CalculatorHistoryRecord> records = services.calculator()->records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records.front().question, "6*7");
+  EXPECT_EQ(records.front().answer, "42");
+  EXPECT_EQ(records.front().typeHint, 0);
+  // A new start finds it in the table.
+  const std::vector<CalculatorHistoryRecord> read = CalculatorService(&opened.database).records();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.front().id, records.front().id);
+  EXPECT_EQ(read.front().answer, "42");
+
+  auto history = std::make_shared<ServiceRootCalculator>(*services.calculator());
+  const auto three = services.calculator()->currentBackend()->compute(QStringLiteral("1+2"));
+  ASSERT_TRUE(three);
+  CopyCalculatorAnswerAction unrecorded(QStringLiteral("Copy"), std::nullopt, rootCalculatorAnswer(*three), false,
+                                        history);
+  unrecorded.execute(&context);
+  EXPECT_EQ(services.calculator()->records().size(), 1u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The built-in "calculator" extension: its backend preference makes that backend the calculator
-// service's current one, and "refresh-rates" asks the current backend for new exchange rates.
+// service's current one, "history" opens the calculation history, and "refresh-rates" asks the
+// current backend for new exchange rates.
 //
 // A stored backend that does not exist, or does not start, keeps the current backend; only when
 // there is none the first backend that starts takes over.
@@ -7,9 +8,11 @@
 // GUI thread only.
 #pragma once
 
+#include "server/calculator/views/calc_history_view_host.h"
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/launcher/view_command.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +34,18 @@ public:
 
 private:
   CalculatorService *m_service;
+};
+
+class CalculatorHistoryCommand : public BuiltinViewCommand<CalcHistoryViewHost> {
+  Q_DECLARE_TR_FUNCTIONS(CalculatorHistoryCommand)
+
+public:
+  QString id() const override { return QStringLiteral("history"); }
+  QString name() const override { return tr("Calculator history"); }
+  QString description() const override {
+    return tr("Browse past calculations. You need to copy the result of a calculation for it to be saved in history.");
+  }
+  ImageURL iconUrl() const override;
 };
 
 // Shows "Refreshing rates..." while the current backend refreshes, then one toast with the outcome.

@@ -1,6 +1,6 @@
 // The calculator's "refresh-rates" command on a headless launcher, over backends whose refresh the
 // test finishes by hand.
-#include "server/root/calculator_extension.h"
+#include "server/calculator/views/calculator_extension.h"
 
 #include "server/calculator/calculator_service.h"
 #include "server/core/service_registry.h"
@@ -54,6 +54,13 @@ private:
   bool m_refreshes;
 };
 
+std::shared_ptr<AbstractCmd> refreshCommand(const CalculatorExtension &extension) {
+  for (const auto &command : extension.commands())
+    if (command->commandId() == u"refresh-rates"_s)
+      return command;
+  return nullptr;
+}
+
 struct RatesWorld {
   // `backend` null: the service has none that starts.
   explicit RatesWorld(std::unique_ptr<ManualRatesBackend> made) : backend(made.get()) {
@@ -92,7 +99,7 @@ struct RatesWorld {
   testsupport::HeadlessLauncher launcher;
   ManualRatesBackend *backend;
   CalculatorExtension extension{nullptr};
-  std::shared_ptr<AbstractCmd> command = extension.commands().front();
+  std::shared_ptr<AbstractCmd> command = refreshCommand(extension);
   std::vector<std::string> shown;
   QPointer<Toast> last;
 };

@@ -1,4 +1,4 @@
-#include "server/root/calculator_extension.h"
+#include "server/calculator/views/calculator_extension.h"
 
 #include "server/calculator/calculator_service.h"
 #include "server/core/application_context.h"
@@ -6,6 +6,7 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/view_components.h"
 
 #include <QFutureWatcher>
 
@@ -16,6 +17,8 @@ ImageURL calculatorIcon(BuiltinIcon icon) { return ImageURL(icon).setBackgroundT
 } // namespace
 
 CalculatorExtension::CalculatorExtension(CalculatorService *service) : m_service(service) {
+  if (hasViewComponent(QStringLiteral("CalcHistoryListView")))
+    addCommand(std::make_shared<CalculatorHistoryCommand>());
   addCommand(std::make_shared<CalculatorRefreshRatesCommand>());
 }
 
@@ -27,6 +30,8 @@ void CalculatorExtension::preferencesChanged(const CalculatorPreferences &prefer
   if (!m_service->setBackend(preferences.backend) && !m_service->currentBackend())
     m_service->startFirstAvailableBackend();
 }
+
+ImageURL CalculatorHistoryCommand::iconUrl() const { return calculatorIcon(BuiltinIcon::PlusMinusDivideMultiply); }
 
 QString CalculatorRefreshRatesCommand::description() const {
   return tr("Refresh exchange rates used by the calculator to provide currency conversion features. Not all backends "
