@@ -11,6 +11,8 @@
 #include "server/qml/tests/launcher_fixture.h"
 #include "tests/support/launcher/headless_launcher.h"
 
+#include <QJSEngine>
+
 #include <filesystem>
 
 DictationFixture::DictationFixture(LauncherFixture &launcher, QObject *parent) : QObject(parent), m_launcher(launcher) {}
@@ -65,7 +67,10 @@ QObject *DictationFixture::open(const QString &command) {
   NavigationController &nav = m_launcher.launcher().nav();
   nav.launchCommand(found, {});
   auto *host = qobject_cast<ViewHostBase *>(nav.currentView());
-  if (host)
+  if (host) {
     host->pushed();
+    // The navigation stack owns the view: QML's collector must not take it when the test drops it.
+    QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
+  }
   return host;
 }
