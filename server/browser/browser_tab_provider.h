@@ -28,6 +28,7 @@ public:
   QString displayName() const override;
   ImageURL iconUrl() const override;
   QString typeDisplayName() const override { return tr("Browser Tab"); }
+  double baseScore() const override { return 1.1; }
   QString subtitle() const override { return QString::fromStdString(m_tab.title); }
   std::vector<ListItemAccessory> accessories() const override;
   // The factory's panel; none without a factory.

@@ -8,6 +8,9 @@
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
+#include "server/extensions/extension_manifest.h"
+#include "server/extensions/extension_registry.h"
+#include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_widget.h"
@@ -26,6 +29,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <format>
 #include <utility>
 
@@ -247,7 +251,66 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
       logUnknownOAuthState(state);
     return {};
   }
+  if (host == u"api")
+    return development(url, path, query);
   return refuse("invalid deeplink " + url.toString().toStdString());
+}
+
+ipc::Result<void> DeeplinkRouter::development(const QUrl &url, const QString &path, const QUrlQuery &query) {
+  const QString id = value(query, u"id"_s);
+  if (id.isEmpty()) {
+    qCWarning(lcDeeplink, "Missing valid extension id from URI");
+    return {};
+  }
+  enum class Verb { Start, Refresh, Stop };
+  std::optional<Verb> verb;
+  if (path == u"/extensions/develop/start")
+    verb = Verb::Start;
+  else if (path == u"/extensions/develop/refresh")
+    verb = Verb::Refresh;
+  else if (path == u"/extensions/develop/stop")
+    verb = Verb::Stop;
+  if (!verb)
+    return refuse("invalid deeplink " + url.toString().toStdString());
+  // The id is an installed extension's folder name: anything else names no extension, and is
+  // kept out of the log and of every comparison below.
+  const bool controlCharacter = std::ranges::any_of(id, [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (!isPlainPathElement(id) || controlCharacter) {
+    qCWarning(lcDeeplink, "DeeplinkRouter: refused a development link whose id names no extension folder");
+    return refuse("Invalid extension id " + ipc::quotedPrefix(id.toStdString()));
+  }
+
+  ExtensionManager *manager = m_context.services ? m_context.services->extensionManager() : nullptr;
+  ExtensionRegistry *registry = m_context.services ? m_context.services->extensionRegistry() : nullptr;
+  switch (*verb) {
+  case Verb::Start:
+    if (manager)
+      manager->startDevelopmentSession(id);
+    qCInfo(lcDeeplink).noquote() << "Start extension development session for" << id;
+    if (registry)
+      emit registry->extensionsChanged();
+    return {};
+  case Verb::Refresh: {
+    qCInfo(lcDeeplink).noquote() << "Refreshing extension development for" << id;
+    // The rescan that follows gives the extension's commands new objects from the rebuilt bundle.
+    if (registry)
+      emit registry->extensionsChanged();
+    // At the root view only the root command is loaded, which is never run again.
+    NavigationController *navigation = m_context.navigation;
+    const AbstractCmd *active = navigation && !navigation->isAtRoot() ? navigation->activeCommand() : nullptr;
+    if (active && active->extensionId() == id) {
+      qCInfo(lcDeeplink, "Reloading active command following extension refresh");
+      navigation->reloadActiveCommand();
+    }
+    return {};
+  }
+  case Verb::Stop:
+    if (manager)
+      manager->stopDevelopmentSession(id);
+    qCInfo(lcDeeplink).noquote() << "Stopping extension development for" << id;
+    return {};
+  }
+  return {};
 }
 
 std::optional<ipc::Result<void>> DeeplinkRouter::settings(const QString &path, const QUrlQuery &query) {

@@ -32,9 +32,13 @@
 //   dictation/toggle stops a recording to transcribe it, else as start
 //   dictation/stop   stops a recording to transcribe it ("Not recording")
 //   dictation/cancel ends a busy dictation ("No active dictation")
+//   api/extensions/develop/start|refresh|stop ?id=<extension folder name>
+//                    extension development: start and stop mark the extension's runs as
+//                    development runs; start and refresh rescan the installed extensions, and
+//                    refresh runs the active command again when it is of that extension. An
+//                    empty id is only logged; an id that is no plain folder name is refused.
 // Anything else is "invalid deeplink <url>". Flags are yes for exactly "true" or "1"; launch's
-// toggle only for "true". Hosts of services this program does not have yet
-// (extension development, a provider's own list) are unknown until those services exist.
+// toggle only for "true".
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
@@ -44,7 +48,9 @@
 // too, as it switches the microphone on; stop and cancel stay direct. Opening the launcher or a
 // view without arguments stays direct, and so does an
 // "oauth" link: the provider's redirect arrives that way, and it can only answer a sign-in that
-// an extension started and whose state it carries.
+// an extension started and whose state it carries. The development links stay direct too: an
+// extension's build tools open them through the shell, and the only thing they run is a
+// command that runs already, again.
 //
 // GUI thread only; keeps no state between links.
 #pragma once
@@ -92,6 +98,8 @@ private:
   ipc::Result<void> dictation(const QString &path);
   // From the URL handler the start waits for the user's yes; otherwise it is startDictation().
   ipc::Result<void> startDictationFromLink();
+  // The "api" host: `path` decoded.
+  ipc::Result<void> development(const QUrl &url, const QString &path, const QUrlQuery &query);
 
   ApplicationContext &m_context;
   Source m_source;

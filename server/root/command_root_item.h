@@ -28,6 +28,7 @@ public:
   QString typeDisplayName() const override { return tr("Command"); }
   std::vector<CommandArgument> arguments() const override { return m_command->arguments(); }
   std::vector<Preference> preferences() const override { return m_command->preferences(); }
+  double baseScore() const override { return 1.1; }
   // An installed extension's run-time subtitle when one is set, else the extension's name.
   QString subtitle() const override;
   std::vector<ListItemAccessory> accessories() const override;

@@ -55,6 +55,9 @@ public:
   virtual std::vector<CommandArgument> arguments() const { return {}; }
   // The item's own declarations; the provider's come from RootProvider::preferences.
   virtual std::vector<Preference> preferences() const { return {}; }
+  // How much a match of the item counts in the ranking, against other kinds of item that match
+  // the query as well: 1.0 for applications, more for commands, browser tabs and saved links.
+  virtual double baseScore() const { return 1.0; }
   // The row's second text, matched with weight 0.5.
   virtual QString subtitle() const { return {}; }
   virtual std::vector<ListItemAccessory> accessories() const = 0;

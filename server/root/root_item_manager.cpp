@@ -19,8 +19,8 @@
 
 namespace {
 
-// A result's score: the match percentage (0 to 100) or, for a query without words, this floor,
-// plus frecency times this weight. No score exceeds 106.
+// A result's score: the match percentage (0 to 100) times the item's base score or, for a query
+// without words, this floor, plus frecency times this weight.
 constexpr double kFrecencyScoreWeight = 6.0;
 constexpr double kEmptyQueryScore = 94.0;
 
@@ -51,7 +51,7 @@ double scoreEntry(const RootItemIndexEntry &entry, RootQuery &query) {
       query.parsed);
   if (match.coverage < fuzzy::kMinCoverage)
     return 0;
-  return kFrecencyScoreWeight * frecency + match.score;
+  return kFrecencyScoreWeight * frecency + entry.baseScore * match.score;
 }
 
 // The length of the item's alias when it begins with the query; none for an empty alias.
@@ -696,6 +696,9 @@ void RootItemManager::indexItem(const std::shared_ptr<RootItem> &item) {
   if (const std::optional<QString> second = item->alternateName(); second && *second != title)
     entry.secondName = utf8(*second);
   entry.subtitle = utf8(item->subtitle());
+  // A weight that is no positive number would put NaN or a negative score into the sort.
+  if (const double weight = item->baseScore(); std::isfinite(weight) && weight > 0)
+    entry.baseScore = weight;
   const QStringList keywords = item->keywords();
   entry.keywords.reserve(std::size_t(keywords.size()));
   for (const QString &keyword : keywords)

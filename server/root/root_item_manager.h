@@ -6,7 +6,11 @@
 // Ranking. An item's frecency (server/root/frecency.h) runs from 0 to 1: one launch just now
 // gives about 0.42 and 191 launches reach the cap. A query without words
 // scores every item 6 frecency + 94; otherwise an item scores 6 frecency + its match percentage
-// (fzf::Matcher::matchRootItem) when its coverage is at least 60, and is left out below that.
+// (fzf::Matcher::matchRootItem) times its base score when its coverage is at least 60, and is
+// left out below that. The base score weighs the kinds of item against each other: of a saved
+// link (1.4), a command (1.1) and an application (1.0) that match alike, the link comes first.
+// Frecency is not weighted, so visits count the same for every kind, and neither is the empty
+// query, which ranks by frecency alone.
 // Results are stably sorted by score, except that with aliasPrefixFirst the items whose alias
 // begins with the query (byte-wise, case-sensitive) come first, the shorter alias first.
 //
@@ -59,6 +63,7 @@ struct RootItemIndexEntry {
   std::string secondName; // the alternate name when it differs from the title (exactly); else empty
   std::string subtitle;
   std::vector<std::string> keywords;
+  double baseScore = 1.0; // RootItem::baseScore; 1.0 for a weight that is not a positive number
   RootItemMetadata *metadata = nullptr; // the item's record; stable until the next reload
 };
 

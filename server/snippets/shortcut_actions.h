@@ -50,6 +50,9 @@ public:
   bool isSuitableForFallback() const override { return m_shortcut->arguments().size() == 1; }
   QString typeDisplayName() const override { return tr("Shortcut"); }
   std::vector<CommandArgument> arguments() const override;
+  // A saved link is what the user set up to be found: it goes before an application or a
+  // command that matches as well.
+  double baseScore() const override { return 1.4; }
   std::vector<ListItemAccessory> accessories() const override;
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *context) const override;
   std::unique_ptr<ActionPanelState> fallbackActionPanel() const override;

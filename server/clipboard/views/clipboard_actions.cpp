@@ -6,11 +6,14 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
+#include "server/images/builtin_icons.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
+#include "server/launcher/actions.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/edit_keywords_view_host.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/launcher/settings_controller.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 
@@ -103,6 +106,15 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
 
   const bool usable =
       entry.encryption == ClipboardEncryptionType::None || (service && service->hasEncryptionKey());
+  if (!usable) {
+    // The encryption setting, where a missing key is dealt with, is on the advanced page.
+    main->addAction(std::make_shared<StaticAction>(entrySectionText("Open Settings"), ImageURL(BuiltinIcon::Cog),
+                                                   [](ApplicationContext *context) {
+                                                     if (context && context->settings)
+                                                       context->settings->openPage(QStringLiteral("advanced"));
+                                                     closeEntryWindow(context);
+                                                   }));
+  }
   if (usable) {
     auto copy = std::make_shared<CopyClipboardSelection>(entry.id);
     copy->shortcuts = {entryKeybind(Keybind::CopyAction)};

@@ -2,7 +2,8 @@
 // navigation controller of a headless launcher, a root item manager with test items and the theme
 // service. Each row starts from the root command alone with the window hidden or shown, sends one
 // link, and reads the reply and what the launcher did. Links from the URL-scheme handler get
-// rows of their own: they wait for the user before anything runs.
+// rows of their own: they wait for the user before anything runs. The extension development
+// links act on an extension manager and registry that never start a child or scan a folder.
 #include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_server_service.h"
@@ -12,6 +13,8 @@
 #include "server/commands/command_context.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/extensions/extension_registry.h"
+#include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
@@ -31,6 +34,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 
@@ -526,4 +530,82 @@ TEST(DeeplinkTest, ExtensionLinksOpenTheirStorePage) {
   LinkWorld w;
   EXPECT_EQ(w.link("orvanta://extensions/ann/weather"), "invalid deeplink orvanta://extensions/ann/weather");
   setViewComponentCheck({});
+}
+
+// Extension development links: start and stop mark the extension for its next runs, start and
+// refresh announce a rescan of the installed extensions, and refresh runs the active command
+// again when it is of that extension. The id is a folder name: one that cannot be is refused
+// before anything happens.
+TEST(DeeplinkTest, DevelopmentLinksMarkRescanAndRunTheActiveCommandAgain) {
+  LinkWorld w;
+  w.launcher.services().setExtensionManager(std::make_unique<ExtensionManager>());
+  w.launcher.services().setExtensionRegistry(
+      std::make_unique<ExtensionRegistry>(nullptr, std::vector<std::filesystem::path>{}));
+  const ExtensionManager &manager = *w.launcher.services().extensionManager();
+  QSignalSpy rescans(w.launcher.services().extensionRegistry(), &ExtensionRegistry::extensionsChanged);
+  const auto informed = [&w](std::string_view text) {
+    return std::ranges::count(w.log.texts(QtInfoMsg), std::string(text));
+  };
+  constexpr std::string_view kReloading = "Reloading active command following extension refresh";
+
+  // At the root only the root command is loaded: nothing runs again.
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/refresh?id=test"), "<ok>");
+  EXPECT_EQ(informed("Refreshing extension development for test"), 1);
+  EXPECT_EQ(informed(kReloading), 0);
+  EXPECT_EQ(rescans.count(), 1);
+  EXPECT_EQ(w.journal, Journal{});
+
+  ASSERT_EQ(w.link("orvanta://launch/test/notes"), "<ok>");
+  w.journal.clear();
+  // Another extension's refresh leaves the running command alone.
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/refresh?id=other"), "<ok>");
+  EXPECT_EQ(rescans.count(), 2);
+  EXPECT_EQ(w.journal, Journal{});
+  EXPECT_EQ(informed(kReloading), 0);
+  // Its own runs it again, in the place of the old run.
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/refresh?id=test"), "<ok>");
+  EXPECT_EQ(informed("Refreshing extension development for test"), 2);
+  EXPECT_EQ(informed(kReloading), 1);
+  EXPECT_EQ(rescans.count(), 3);
+  EXPECT_EQ(w.journal, Journal{"load notes"});
+  EXPECT_EQ(w.nav().viewCount(), 2u);
+
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/start?id=test"), "<ok>");
+  EXPECT_TRUE(manager.isDevelopmentSession(u"test"_s));
+  EXPECT_EQ(informed("Start extension development session for test"), 1);
+  EXPECT_EQ(rescans.count(), 4);
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/stop?id=test"), "<ok>");
+  EXPECT_FALSE(manager.isDevelopmentSession(u"test"_s));
+  EXPECT_EQ(informed("Stopping extension development for test"), 1);
+  EXPECT_EQ(rescans.count(), 4) << "stopping announces no rescan";
+
+  // The extension's build tools open these links through the shell: from the handler they act
+  // at once too.
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/start?id=test", IpcPeerKind::UrlHandler), "<ok>");
+  EXPECT_TRUE(manager.isDevelopmentSession(u"test"_s));
+  EXPECT_EQ(w.link("orvanta://api/extensions/develop/stop?id=test", IpcPeerKind::UrlHandler), "<ok>");
+  rescans.clear();
+  w.journal.clear();
+
+  const struct {
+    std::string url;
+    std::string reply;
+  } untouched[] = {
+      {"orvanta://api/extensions/develop/start", "<ok>"},
+      {"orvanta://api/extensions/develop/refresh?id=", "<ok>"},
+      {"orvanta://api/other?id=test", "invalid deeplink orvanta://api/other?id=test"},
+      {"orvanta://api/extensions/develop/start?id=..", "Invalid extension id .."},
+      {"orvanta://api/extensions/develop/start?id=..%2Fother", "Invalid extension id ../other"},
+      {"orvanta://api/extensions/develop/refresh?id=a%5Cb", "Invalid extension id a\\b"},
+      {"orvanta://api/extensions/develop/refresh?id=te%0Ast", "Invalid extension id te\nst"},
+  };
+  for (const auto &row : untouched) {
+    SCOPED_TRACE(row.url);
+    EXPECT_EQ(w.link(row.url), row.reply);
+    EXPECT_EQ(rescans.count(), 0);
+    EXPECT_EQ(w.journal, Journal{});
+  }
+  EXPECT_FALSE(manager.isDevelopmentSession(u".."_s));
+  EXPECT_TRUE(w.warned("Missing valid extension id from URI"));
+  EXPECT_EQ(informed("Refreshing extension development for te\nst"), 0);
 }

@@ -1,7 +1,8 @@
 // The built orvanta and orvanta-server in a temporary profile, the server's desktop seeded with a
 // simulated Start Menu: window links, application launches and the end of the server, and the
 // same links sent by a program named orvanta-url-handler, which may not end the server; a link
-// naming a root provider, read back through the endpoint.
+// naming a root provider, read back through the endpoint; the development refresh of an installed
+// extension whose command runs in the extension manager.
 #include "common/ipc_codec.h"
 #include "common/paths.h"
 #include "server/desktop/abstract_app_database.h"
@@ -10,7 +11,9 @@
 #include "server/root/app_service.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
+#include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 
 #include "win32/simulated_desktop.h"
 
@@ -173,6 +176,63 @@ TEST(LinkProgramTest, AProviderLinkOpensItsSearch) {
   EXPECT_TRUE(listed.standardOutput.contains("\nwm:switch-windows\n")) << listed.standardOutput.toStdString();
   EXPECT_TRUE(listed.standardOutput.contains("\npower:power-off\n")) << listed.standardOutput.toStdString();
   EXPECT_TRUE(listed.standardOutput.contains("\npower:lock\n")) << listed.standardOutput.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The lines of a file, none when it is not there.
+qsizetype lineCount(const fs::path &file) {
+  QFile read(QString::fromStdString(file.string()));
+  if (!read.open(QIODevice::ReadOnly))
+    return 0;
+  return read.readAll().count('\n');
+}
+
+// An installed extension under development: "orvanta deeplink" with its refresh link runs its
+// command that is running again, as the server's log and the command's own record of its runs
+// show; another extension's refresh leaves it alone.
+TEST(LinkProgramTest, ARefreshLinkRunsTheExtensionsRunningCommandAgain) {
+  testsupport::TempProfile profile;
+  const fs::path bundle = fs::path(profile.localAppData().toStdString()) / "orvanta" / "data" / "extensions" / "devext";
+  const fs::path runs = fs::path(profile.root().toStdString()) / "runs.txt";
+  testsupport::writeFile(bundle / "package.json", R"({"name":"devext","title":"Dev Ext","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  // One line each time the command's view is mounted, that is once per run.
+  testsupport::writeFile(bundle / "page.js", "'use strict';\n"
+                                             "const React = require('react');\n"
+                                             "const fs = require('fs');\n"
+                                             "exports.default = () => {\n"
+                                             "  React.useEffect(() => { fs.appendFileSync('" +
+                                                 runs.string() +
+                                                 "', 'run\\n'); }, []);\n"
+                                                 "  return React.createElement('list', {});\n"
+                                                 "};\n");
+  testsupport::ServerProcess server(profile, {});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  ASSERT_TRUE(server.waitForLog("Started extension manager")) << server.log().toStdString();
+  const auto orvanta = [&profile](const QString &link) {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {"deeplink", link}, profile.environment());
+  };
+  constexpr auto kRunLimit = std::chrono::seconds(60);
+
+  const ProgramRun launched = orvanta("orvanta://launch/@acme/devext/page");
+  ASSERT_EQ(launched.exitCode, 0) << err(launched);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return lineCount(runs) == 1; }, kRunLimit)) << server.log().toStdString();
+
+  const ProgramRun other = orvanta("orvanta://api/extensions/develop/refresh?id=another");
+  EXPECT_EQ(other.exitCode, 0) << err(other);
+  const ProgramRun refreshed = orvanta("orvanta://api/extensions/develop/refresh?id=devext");
+  EXPECT_EQ(refreshed.exitCode, 0) << err(refreshed);
+  EXPECT_TRUE(server.waitForLog("Refreshing extension development for devext")) << server.log().toStdString();
+  EXPECT_TRUE(server.waitForLog("Reloading active command following extension refresh")) << server.log().toStdString();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return lineCount(runs) == 2; }, kRunLimit)) << server.log().toStdString();
+  EXPECT_EQ(server.log().count("Reloading active command following extension refresh"), 1) << "not for another";
+
+  const ProgramRun refused = orvanta("orvanta://api/extensions/develop/start?id=..");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(err(refused), "Failed to execute deeplink: Invalid extension id ..\n");
 }
 
 } // namespace

@@ -43,6 +43,7 @@ struct ItemRecipe {
   std::optional<QString> alternateName = std::nullopt;
   bool defaultDisabled = false;
   std::vector<Preference> preferences = {};
+  double baseScore = 1.0;
   // Every value set handed to any item object of this id, across reloads.
   std::shared_ptr<std::vector<PreferenceValues>> handed = std::make_shared<std::vector<PreferenceValues>>();
 };
@@ -60,6 +61,7 @@ public:
   std::optional<QString> alternateName() const override { return m_recipe.alternateName; }
   bool isDefaultDisabled() const override { return m_recipe.defaultDisabled; }
   std::vector<Preference> preferences() const override { return m_recipe.preferences; }
+  double baseScore() const override { return m_recipe.baseScore; }
   void setPreferenceValues(const PreferenceValues &values) override { m_recipe.handed->push_back(values); }
   std::vector<ListItemAccessory> accessories() const override { return {}; }
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
@@ -317,6 +319,63 @@ TEST_F(RootItemManagerTest, AliasesThatBeginWithTheQueryComeFirstTheShorterFirst
   // Without the rule the exact title wins.
   EXPECT_EQ(titles(search("g")).front(), "g");
   EXPECT_EQ(manager().itemMetadata({"apps", "gallery"}).alias, "Gx");
+}
+
+// The base score weighs the match of each kind of item: a saved link that matches as well as an
+// application registered before it ranks first, a command between them. Frecency is added
+// unweighted, and a query without words ranks by frecency alone.
+TEST_F(RootItemManagerTest, TheBaseScoreWeighsTheMatchButNeitherFrecencyNorTheEmptyQuery) {
+  testsupport::writeFile(visitsPath(), R"({"visited":{"apps:mail":{"last_visited_at":1735689600,"visit_count":1}}})");
+  add("apps", "Applications", {{.id = "mail", .title = "Mail"}});
+  add("core", "Commands", {{.id = "mail", .title = "Mail", .baseScore = 1.1}});
+  add("shortcuts", "Shortcuts", {{.id = "mail", .title = "Mail", .baseScore = 1.4}});
+  manager().reloadProviders();
+  const double visited = 6 * frecencyOf({"apps", "mail"});
+  ASSERT_GT(visited, 2.0);
+
+  const std::vector<ScoredRootItem> results = search("mail");
+  ASSERT_EQ(results.size(), 3u);
+  std::vector<std::string> providers;
+  for (const ScoredRootItem &result : results)
+    providers.push_back(result.metadata->providerId);
+  EXPECT_EQ(providers, (std::vector<std::string>{"shortcuts", "core", "apps"}));
+  EXPECT_DOUBLE_EQ(results[0].score, 140);
+  EXPECT_DOUBLE_EQ(results[1].score, 110);
+  EXPECT_DOUBLE_EQ(results[2].score, 100 + visited);
+
+  // The weight also ranks the settings window's groups.
+  RootSearchOptions both;
+  both.includeDisabled = true;
+  both.includeFavorites = true;
+  const std::vector<ProviderMatchGroup> groups = manager().searchSettingsEntries("mail", both);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].provider->uniqueId(), "shortcuts");
+  EXPECT_DOUBLE_EQ(groups[0].score, 140);
+
+  const std::vector<ScoredRootItem> empty = search("");
+  ASSERT_EQ(empty.size(), 3u);
+  EXPECT_EQ(empty[0].metadata->providerId, "apps") << "the visited one";
+  EXPECT_DOUBLE_EQ(empty[0].score, 94 + visited);
+  EXPECT_DOUBLE_EQ(empty[1].score, 94);
+  EXPECT_DOUBLE_EQ(empty[2].score, 94);
+}
+
+// A weight that is no positive number counts as 1.0: NaN or a negative score would leave the
+// ranking's order undefined.
+TEST_F(RootItemManagerTest, AWeightThatIsNoPositiveNumberCountsAsOne) {
+  const double weights[] = {0.0, -2.0, std::nan(""), HUGE_VAL};
+  std::vector<ItemRecipe> items;
+  for (const double weight : weights)
+    items.push_back({.id = std::to_string(items.size()), .title = "Notes", .baseScore = weight});
+  add("odd", "Odd", items);
+  manager().reloadProviders();
+
+  const std::vector<ScoredRootItem> results = search("notes");
+  ASSERT_EQ(results.size(), std::size(weights));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].entry->item->uniqueId().entrypoint, std::to_string(i)) << "index order kept";
+    EXPECT_DOUBLE_EQ(results[i].score, 100) << weights[i];
+  }
 }
 
 TEST_F(RootItemManagerTest, EqualScoresKeepTheIndexOrder) {

@@ -18,6 +18,7 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
 #include "server/launcher/view_components.h"
+#include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
@@ -389,6 +390,25 @@ TEST(ShortcutItems, CopyAndRemove) {
   // An action built before the removal addresses a link the store no longer has.
   bench.run(remove);
   EXPECT_EQ(bench.toast(), "Failed to remove link danger");
+}
+
+// As start-up registers them, applications before saved links: a link named like an application
+// ranks above it in the root search, by the weight of its kind.
+TEST(ShortcutItems, ALinkRanksAboveAnApplicationOfTheSameMatch) {
+  ShortcutBench bench;
+  bench.add(u"Mail"_s, u"mailto:ann@x.test"_s);
+  RootItemManager manager(bench.fixture.config(), nullptr);
+  manager.addProvider(std::make_unique<AppRootProvider>(*bench.fixture.services().appService()));
+  manager.addProvider(std::make_unique<ShortcutRootProvider>(bench.service()));
+  manager.reloadProviders();
+
+  const std::vector<ScoredRootItem> results = manager.search(u"mail"_s, {});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].metadata->providerId, "shortcuts");
+  EXPECT_EQ(results[1].metadata->providerId, "applications");
+  EXPECT_EQ(results[1].entry->item->displayName(), u"Mail"_s);
+  EXPECT_DOUBLE_EQ(results[1].score, 100) << "the same full match, unweighted";
+  EXPECT_DOUBLE_EQ(results[0].score, 140);
 }
 
 // --- the form ---

@@ -28,6 +28,7 @@
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
@@ -415,6 +416,39 @@ TEST(ClipboardActions, EachKindGetsItsActions) {
   EXPECT_EQ(panelTitles(*filesPanel),
             (std::vector<std::string>{"Copy to clipboard", "Pin", "Edit keywords", "Remove entry", "Remove all"}));
   EXPECT_EQ(titled(*filesPanel, "Remove all")->style, AbstractAction::Style::Danger);
+}
+
+// An entry stored encrypted while the key is missing offers nothing that reads its data; its first
+// action opens the settings on the page of the encryption setting and closes the launcher.
+TEST(ClipboardActions, AnEntryWithoutItsKeyOffersTheSettingsInsteadOfItsData) {
+  HistoryBench bench;
+  testsupport::RecordingSettings settings(&bench.context);
+  bench.context.settings = &settings.controller;
+  bench.service()->setEncryptionKey(historyKey(3));
+  const QString id = bench.store(kUtf8, "secret");
+  const ClipboardHistoryEntry entry = bench.entry(id);
+  ASSERT_NE(entry.encryption, ClipboardEncryptionType::None);
+  bench.apps->mimeDefaultOpeners["text/plain"] = testsupport::app("editor", "Editor");
+
+  const auto withKey = clipboardEntryActionPanel(entry, ClipboardDefaultAction::Copy, &bench.context);
+  EXPECT_FALSE(titled(*withKey, "Open Settings"));
+  EXPECT_EQ(panelTitles(*withKey).front(), "Copy to clipboard");
+
+  bench.service()->setEncryptionKey(std::nullopt);
+  auto panel = clipboardEntryActionPanel(entry, ClipboardDefaultAction::Copy, &bench.context);
+  EXPECT_EQ(panelTitles(*panel),
+            (std::vector<std::string>{"Open Settings", "Pin", "Edit keywords", "Remove entry", "Remove all"}));
+  panel->prepare();
+  AbstractAction *open = panel->primaryAction();
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->title(), "Open Settings");
+  EXPECT_EQ(open->icon(), ImageURL(BuiltinIcon::Cog));
+  ASSERT_TRUE(bench.navigation->isWindowVisible());
+  open->execute(&bench.context);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(settings.take(), (std::vector<std::string>{"show", "page advanced"}));
+  EXPECT_FALSE(bench.navigation->isWindowVisible());
+  bench.context.settings = nullptr;
 }
 
 TEST(ClipboardActions, CopyPinAndRemoveAll) {
