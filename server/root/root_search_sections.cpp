@@ -261,13 +261,6 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
     return nullptr;
   auto panel = listPanel();
   ActionPanelSectionState *section = panel->addSection();
-  // A hint, not an answer: nothing to copy or record.
-  if (m_answer->ratesMissing) {
-    section->addAction(std::make_shared<OpenCalculatorHistoryAction>(
-        QCoreApplication::translate("OpenCalculatorHistoryAction", "Open Calculator History"),
-        ImageURL(BuiltinIcon::Calculator)))->primary = true;
-    return panel;
-  }
   section->addAction(std::make_shared<CopyCalculatorAnswerAction>(*m_answer, m_calculator))->primary = true;
   section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(*m_answer, m_calculator));
   if (m_answer->unformattedAnswer) {

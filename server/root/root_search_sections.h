@@ -49,9 +49,6 @@ struct RootCalculatorAnswer {
   QString answer;
   std::optional<QString> unformattedAnswer;
   std::optional<QString> answerUnit;
-  // No answer: a currency conversion whose exchange rates are not loaded (yet, or offline). The row
-  // says so instead of vanishing, and offers nothing to copy.
-  bool ratesMissing = false;
 };
 
 // What the root search needs of the calculator: an answer for an expression, and a place to record

@@ -90,21 +90,4 @@ TEST_F(RootCalculatorTest, NothingIsAnsweredWhileNoBackendIsCurrent) {
   EXPECT_EQ(calculator.compute("1 +* 2").error(), "Error");
 }
 
-// Offline at the first start no rates have come: a currency conversion says so in its row instead
-// of vanishing, and its panel offers nothing to copy. Other failures still show no row.
-TEST_F(RootCalculatorTest, AConversionWithoutRatesSaysTheyAreNotLoaded) {
-  startCalculator();
-  EXPECT_EQ(answerRow("10 usd in eur"), "10 usd in eur = No exchange rates yet");
-  EXPECT_EQ(answerRow("=1+*2"), "-");
-  EXPECT_EQ(answerRow("10 km in miles").substr(0, 18), "10 km in miles = 6") << "units need no rates";
-
-  answerRow("10 usd in eur");
-  for (int row = 0; row < model->rowCount(); ++row) {
-    if (!model->data(model->index(row), IsCalculatorRole).toBool())
-      continue;
-    EXPECT_EQ(model->data(model->index(row), CalcAnswerUnitRole).toString(),
-              QStringLiteral("Offline or still loading: try Refresh Exchange Rates"));
-  }
-}
-
 } // namespace
