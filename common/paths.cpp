@@ -78,6 +78,10 @@ std::filesystem::path serverStateDir() {
   return localAppDataVariable().value_or(temporaryDir()) / "orvanta" / "state";
 }
 
+std::filesystem::path serverScriptsDir() {
+  return localAppDataVariable().value_or(temporaryDir()) / "orvanta" / "data" / "scripts";
+}
+
 std::filesystem::path serverLogPath() { return serverStateDir() / "orvanta.log"; }
 
 std::string serverPipeName() {

@@ -38,6 +38,10 @@ std::filesystem::path serverRuntimeDir();
 // unset or empty.
 std::filesystem::path serverStateDir();
 
+// LOCALAPPDATA/orvanta/data/scripts (same fallback): the user's own script folder, where
+// the server looks for script commands first.
+std::filesystem::path serverScriptsDir();
+
 // The server's log file, in the state folder.
 std::filesystem::path serverLogPath();
 

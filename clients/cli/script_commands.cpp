@@ -1,5 +1,7 @@
 #include "clients/cli/script_commands.h"
 
+#include "common/paths.h"
+
 #include "clients/cli/commands.h"
 
 #include <array>
@@ -108,6 +110,9 @@ bool ScriptTemplateCommand::run(CLI::App *) {
                                              "\n\nSupported modes: fullOutput, compact, inline, silent, terminal");
   }
   std::cout << scriptTemplateFor(m_title, *language, *mode) << '\n';
+  // Beside the script, not in it: the template is usually redirected into its file.
+  std::cerr << "Save it in " << core::serverScriptsDir().string()
+            << " (or a custom directory of Script Commands) and it is listed as soon as it is saved.\n";
   return true;
 }
 

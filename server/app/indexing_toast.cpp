@@ -9,6 +9,15 @@
 #include <climits>
 #include <memory>
 
+namespace {
+
+// The count as formatCount shows it; the noun's number from the count itself ("1 file").
+QString fileCountText(int count) {
+  return QCoreApplication::translate("IndexingToast", "%1 files", nullptr, count).arg(core::formatCount(count));
+}
+
+} // namespace
+
 void IndexingToast::show(const AbstractFileIndexer::ScanStatus &status) {
   Toast *current = m_toasts.current();
   if (status.finished) {
@@ -22,7 +31,7 @@ void IndexingToast::show(const AbstractFileIndexer::ScanStatus &status) {
                             .arg(QString::fromStdString(core::pathToUtf8(core::compressPath(status.path))));
   const QString message =
       status.fileCount != 0
-          ? QCoreApplication::translate("IndexingToast", "%1 files").arg(core::formatCount(int(std::min<std::int64_t>(status.fileCount, INT_MAX))))
+          ? fileCountText(int(std::min<std::int64_t>(status.fileCount, INT_MAX)))
           : QString();
   if (current && current->style() == ToastStyle::dynamic) {
     current->setTitle(title);

@@ -1,6 +1,7 @@
 #include "server/app/server.h"
 
 #include "server/app/app_config.h"
+#include "server/app/config_notices.h"
 #include "server/app/app_footer_links.h"
 #include "server/app/builtin_extensions.h"
 #include "server/app/extension_launch_guard.h"
@@ -327,6 +328,7 @@ public:
     m_intervalScheduler.reset();
     // Its handles call into the navigation controller and the service.
     m_configShortcuts.reset();
+    m_configNotices.reset();
     // The context's controllers, in the reverse of their creation.
     m_registry.setAppContext(std::unique_ptr<AppContextBox>());
     // An open chat window stops its answer and goes with its sessions.
@@ -374,6 +376,7 @@ public:
     createLauncherWindow();
     showOnboardingWhenDue();
     announceDatabaseOutages();
+    announceConfigFailure();
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
@@ -392,7 +395,7 @@ public:
 
 private:
   // The manager loads the user's files while it is built; a failure there reaches no handler
-  // yet, so it shows nothing.
+  // yet: it is shown once the launcher is up (announceConfigFailure).
   void loadConfiguration() {
     m_config = std::make_unique<config::Manager>(m_configPath);
     m_startConfig = std::make_unique<config::ConfigValue>(m_config->value());
@@ -426,6 +429,14 @@ private:
 
   // One toast for every database the server runs without, once the window that shows toasts
   // exists; the log said why for each.
+  // A settings file that did not read at the start is an alert over the launcher; later failures
+  // and refused changes are toasts, from here on.
+  void announceConfigFailure() {
+    m_configNotices = std::make_unique<ConfigNotices>(*m_registry.config(), m_registry.toastService(),
+                                                      m_appContext.navigation, m_registry.appService());
+    m_configNotices->announceStartFailure();
+  }
+
   void announceDatabaseOutages() {
     ToastService *toasts = m_registry.toastService();
     if (m_databaseOutages.empty() || !toasts)
@@ -988,6 +999,7 @@ private:
   std::unique_ptr<LauncherWindow> m_launcherWindow;
   std::unique_ptr<OnboardingWindow> m_onboarding;
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;
+  std::unique_ptr<ConfigNotices> m_configNotices;
 };
 
 } // namespace

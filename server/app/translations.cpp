@@ -20,5 +20,9 @@ bool loadTranslations(const std::optional<std::string> &language) {
   if (!systemLocale)
     qCWarning(lcTranslations).noquote() << "No translation catalog for configured language"
                                         << QString::fromStdString(*language);
+  // The texts stay English then, and English has its plural forms in its own catalogue: without
+  // it a C or unlisted locale reads "1 Items".
+  if (translator->load(QStringLiteral("orvanta_en"), QStringLiteral(":/i18n")))
+    QCoreApplication::installTranslator(translator);
   return false;
 }

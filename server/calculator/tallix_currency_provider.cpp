@@ -101,8 +101,8 @@ QFuture<TallixOrvantaCurrencyProvider::RefreshResult> TallixOrvantaCurrencyProvi
     }
     const http::Result<TallixOrvantaCurrencyData> result = watcher->result();
     if (!result) {
-      qCWarning(lcRates).noquote() << "Failed to fetch rates from the orvanta API" << result.error();
-      promise->addResult(std::unexpected(QStringLiteral("Failed to fetch rates from the orvanta API: ") + result.error()));
+      qCWarning(lcRates).noquote() << "Failed to fetch rates from the Orvanta API" << result.error();
+      promise->addResult(std::unexpected(QStringLiteral("Failed to fetch rates from the Orvanta API: ") + result.error()));
       promise->finish();
       return;
     }

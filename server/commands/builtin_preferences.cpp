@@ -333,7 +333,7 @@ PreferenceSchema<ClipboardPreferences> ClipboardPreferences::preferenceSchema() 
       {&ClipboardPreferences::eraseOnStartup, "eraseOnStartup",
        {.title = QCoreApplication::translate("ClipboardPreferences", "Erase on startup"),
         .description = QCoreApplication::translate(
-            "ClipboardPreferences", "Erase clipboard history every time the orvanta server is started"),
+            "ClipboardPreferences", "Erase clipboard history every time the Orvanta server is started"),
         .required = true}},
   };
 }

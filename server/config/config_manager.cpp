@@ -279,14 +279,19 @@ void Manager::reload() {
     return;
 
   LoadContext context;
+  m_readFailure.reset();
   auto partial = readPartialFile(m_userConfigPath, context, true);
   logSkippedImports(context);
   if (!partial) {
-    // Logged here as well: the first load has no receivers, and nothing shows the error yet.
+    // Logged here as well: the first load has no receivers; the start-up shows it from loadFailure.
     qCCritical(lcConfig).noquote() << "ConfigManager: " + QString::fromStdString(partial.error());
+    LoadFailure failure = m_readFailure.value_or(LoadFailure{});
+    failure.message = partial.error();
+    m_loadFailure = std::move(failure);
     emit configLoadingError(partial.error());
     return;
   }
+  m_loadFailure.reset();
 
   ConfigValue prev = std::move(m_value);
   m_value = mergeValues(m_defaultValue, *partial);
@@ -385,8 +390,12 @@ std::expected<PartialConfig, std::string> Manager::readPartialFile(const fs::pat
 
   PartialConfig partial;
   std::string buffer;
-  if (const auto error = readJsoncFile(path.string(), partial, buffer))
+  if (const auto error = readJsoncFile(path.string(), partial, buffer)) {
+    // The innermost file is the first to fail: the load stops there.
+    if (!m_readFailure)
+      m_readFailure = LoadFailure{.message = {}, .file = path, .error = errorText(error), .place = locateReadError(error, buffer)};
     return std::unexpected(std::format("Failed to read JSONC file at {}: {}", path.string(), errorText(error)));
+  }
 
   if (partial.imports) {
     const std::vector<std::string> imports = *partial.imports;
@@ -476,24 +485,54 @@ void Manager::logSkippedImports(const LoadContext &context) {
                                   << kMaxImportsPerLoad << "of a load are ignored";
 }
 
-bool Manager::mergeWithUser(const PartialConfig &change) {
+std::string LoadFailure::describe(bool fullPath) const {
+  if (file.empty())
+    return message;
+  const std::string name = fullPath ? file.string() : file.filename().string();
+  if (place.line == 0)
+    return std::format("{}: {}", name, error);
+  return std::format("{}, {}", name, place.describe(error));
+}
+
+bool Manager::refuseChange(std::string reason) {
+  m_changeError = std::move(reason);
+  ++m_refusals;
+  emit changeRefused(m_changeError);
+  return false;
+}
+
+std::optional<PartialConfig> Manager::readUserForChange() {
   PartialConfig user;
   std::string buffer;
-  if (readJsoncFile(m_userConfigPath.string(), user, buffer)) {
+  if (const auto error = readJsoncFile(m_userConfigPath.string(), user, buffer)) {
+    const std::string what =
+        locateReadError(error, buffer).describe(errorText(error)); // no place: the code's text alone
+    // The file is left as the person wrote it: a change written over it would drop the rest.
+    refuseChange(std::format("{} does not read, so the change was not saved: {}",
+                             m_userConfigPath.filename().string(), what));
+    return std::nullopt;
+  }
+  return user;
+}
+
+bool Manager::mergeWithUser(const PartialConfig &change) {
+  std::optional<PartialConfig> read = readUserForChange();
+  if (!read) {
     qCWarning(lcConfig) << "Failed to read user config as partial, config changes haven't been applied.";
     return false;
   }
+  PartialConfig &user = *read;
 
   std::string text;
   if (writeMergedJson(user, change, text)) {
     qCWarning(lcConfig) << "Failed to merge partials: config changes haven't been applied";
-    return false;
+    return refuseChange("the change could not be merged into " + m_userConfigPath.filename().string());
   }
 
   PartialConfig merged;
   if (readJsonText(merged, text)) {
     qCWarning(lcConfig) << "Failed to read merged partials: config changes haven't been applied";
-    return false;
+    return refuseChange("the change could not be merged into " + m_userConfigPath.filename().string());
   }
 
   pruneProviders(merged);
@@ -524,21 +563,20 @@ bool Manager::setCurrentTheme(const Partial<ThemeVariant> &theme) {
 }
 
 bool Manager::updateUser(const std::function<void(PartialConfig &)> &mutation) {
-  PartialConfig user;
-  std::string buffer;
-  if (readJsoncFile(m_userConfigPath.string(), user, buffer)) {
+  std::optional<PartialConfig> user = readUserForChange();
+  if (!user) {
     qCWarning(lcConfig) << "Failed to read user config as partial";
     return false;
   }
-  mutation(user);
-  return writeUser(user);
+  mutation(*user);
+  return writeUser(*user);
 }
 
 bool Manager::writeUser(const PartialConfig &partial) {
   std::string compact;
   if (const auto error = writeJsonText(partial, compact)) {
     qCWarning(lcConfig).noquote() << "Failed to write json" << inQuotes(errorText(error));
-    return false;
+    return refuseChange("the change could not be written as JSON: " + errorText(error));
   }
   const std::string text = userFileText(prettyJson(compact));
 
@@ -550,7 +588,8 @@ bool Manager::writeUser(const PartialConfig &partial) {
     if (error) {
       qCWarning(lcConfig).noquote() << "Failed to resolve config symlink" << qtPath(m_userConfigPath)
                                     << QString::fromStdString(error.message());
-      return false;
+      return refuseChange(std::format("{} links to a file that cannot be found: {}", m_userConfigPath.string(),
+                                      error.message()));
     }
   }
 
@@ -558,13 +597,14 @@ bool Manager::writeUser(const PartialConfig &partial) {
   // the target may be a device, a FIFO or a file of the system's.
   if (const auto owned = core::resolveOwnedFile(target); !owned) {
     qCWarning(lcConfig).noquote() << "Refusing to write config file" << QString::fromStdString(owned.error());
-    return false;
+    return refuseChange("the settings file is not written: " + owned.error());
   }
 
-  // Failures are not logged: the caller's false is the whole report.
+  // Not logged: the caller's false and the refusal are the whole report.
   if (!core::replaceFile(target, text))
-    return false;
+    return refuseChange(target.string() + " could not be written");
 
+  m_changeError.clear();
   reload();
   return true;
 }

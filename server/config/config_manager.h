@@ -5,6 +5,7 @@
 // every change comes back as configChanged. GUI thread only, except snapshot().
 #pragma once
 
+#include "server/config/config_read_error.h"
 #include "server/config/config_value.h"
 #include "server/core/entrypoint_id.h"
 
@@ -55,6 +56,20 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity &) const = default;
 };
 
+// Why the last load failed, for the person who has to fix it.
+struct LoadFailure {
+  std::string message; // as configLoadingError said it
+  // The file that did not read (the user file or one it imports); empty when the load failed
+  // before reading one (an import path that cannot be resolved).
+  std::filesystem::path file;
+  std::string error; // the codec's text for it
+  ReadErrorPlace place;
+
+  // "<file>, line 3, column 5: \"launcher_window.opacity\" should be a number (...)"; the message
+  // itself when no file is known. The file's full path, or its name alone.
+  std::string describe(bool fullPath = true) const;
+};
+
 class Manager : public QObject {
   Q_OBJECT
 
@@ -84,6 +99,15 @@ public:
 
   void reload();
 
+  // What the last load failed on; empty once a load went through (or none was tried).
+  const std::optional<LoadFailure> &loadFailure() const { return m_loadFailure; }
+  // Why the last change through the operations below was refused, in words for a toast's
+  // message; empty when it was written.
+  const std::string &lastChangeError() const { return m_changeError; }
+  // How many changes were refused so far: a caller compares it around its change to tell whether
+  // lastChangeError() is about that change.
+  std::uint64_t refusalCount() const { return m_refusals; }
+
   // Each writes the user file and reloads it; false when nothing was written (logged).
   bool mergeWithUser(const PartialConfig &change);
   bool mergeEntrypointConfig(const EntrypointId &id, const EntrypointConfig &entry);
@@ -95,6 +119,8 @@ public:
 signals:
   void configChanged(const config::ConfigValue &next, const config::ConfigValue &prev);
   void configLoadingError(std::string_view message);
+  // A change was not written; `reason` is lastChangeError().
+  void changeRefused(std::string_view reason);
 
 private:
   struct LoadContext {
@@ -135,6 +161,9 @@ private:
   enum class ImportDirection { Beneath, Above };
   std::expected<PartialConfig, std::string> mergeImport(const std::filesystem::path &path, PartialConfig partial,
                                                         ImportDirection direction, LoadContext &context);
+  // Reads the user file alone; on failure records and announces why the change is refused.
+  std::optional<PartialConfig> readUserForChange();
+  bool refuseChange(std::string reason);
   static std::expected<std::filesystem::path, std::string> resolveImportPath(const std::string &text,
                                                                             const std::filesystem::path &namingFile);
 
@@ -148,6 +177,10 @@ private:
   std::vector<std::string> m_overridePaths;
   QString m_folderStandIn; // the nearest existing folder above the user file's folder, watched
   std::optional<FolderIdentity> m_folderIdentity; // of the folder the watch is on
+  std::optional<LoadFailure> m_loadFailure;
+  std::optional<LoadFailure> m_readFailure; // the first file of the running load that did not read
+  std::string m_changeError;
+  std::uint64_t m_refusals = 0;
 };
 
 } // namespace config

@@ -1,11 +1,11 @@
 #include "server/extensions/extension_registry.h"
 
 #include "server/core/directories.h"
+#include "server/core/folder_watch.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/text_utils.h"
 #include "server/core/zip_archive.h"
 
-#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
@@ -100,7 +100,7 @@ bool runInstall(const InstallJob &job) {
 
 ExtensionRegistry::ExtensionRegistry(LocalStorageService *storage, std::vector<std::filesystem::path> directories,
                                      RenameFolder rename)
-    : m_directories(std::move(directories)), m_watcher(new QFileSystemWatcher(this)), m_storage(storage),
+    : m_directories(std::move(directories)), m_watcher(new core::FolderWatch(this)), m_storage(storage),
       m_rename(std::move(rename)) {
   if (!m_rename)
     m_rename = [](const std::filesystem::path &from, const std::filesystem::path &to) {
@@ -110,16 +110,15 @@ ExtensionRegistry::ExtensionRegistry(LocalStorageService *storage, std::vector<s
     };
   m_changeTimer.setInterval(kChangeDelayMs);
   m_changeTimer.setSingleShot(true);
-  for (const std::filesystem::path &directory : m_directories) {
-    std::error_code error;
-    if (std::filesystem::is_directory(directory, error))
-      m_watcher->addPath(core::pathText(directory));
-  }
-  connect(m_watcher, &QFileSystemWatcher::directoryChanged, &m_changeTimer, qOverload<>(&QTimer::start));
+  // The bundles too: a bundle copied in by hand may get its manifest after its folder is seen.
+  connect(m_watcher, &core::FolderWatch::changed, &m_changeTimer, qOverload<>(&QTimer::start));
+  m_watcher->setRoots(m_directories, 1);
   connect(&m_changeTimer, &QTimer::timeout, this, &ExtensionRegistry::extensionsChanged);
 }
 
 ExtensionRegistry::~ExtensionRegistry() = default;
+
+QStringList ExtensionRegistry::watchedFolders() const { return m_watcher->folders(); }
 
 std::vector<ExtensionManifest> ExtensionRegistry::scanAll() {
   m_installed.clear();

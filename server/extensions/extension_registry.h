@@ -5,6 +5,10 @@
 // name found in an earlier folder shadows the same name later on. The installed table (id to the
 // bundle that won) changes only by scanAll and uninstall: an install is learnt at the next scan.
 //
+// The folders are watched with the bundle folders in them, also those made after the start (the
+// user's folder of a fresh profile among them): a bundle copied in by hand is announced once its
+// files stop arriving, whatever came first, its folder or its manifest.
+//
 // An install unpacks on Qt's global thread pool into "<user folder>/.staging-<id>", sets the
 // previous bundle aside as ".old-<id>", moves the staging folder in and only then deletes the old
 // bundle; a failed move puts the old bundle back. Everything else runs on the GUI thread. At most
@@ -27,7 +31,10 @@
 #include "server/extensions/extension_manifest.h"
 
 class LocalStorageService;
-class QFileSystemWatcher;
+
+namespace core {
+class FolderWatch;
+}
 
 class ExtensionRegistry : public QObject {
   Q_OBJECT
@@ -37,7 +44,7 @@ public:
   using RenameFolder = std::function<std::error_code(const std::filesystem::path &, const std::filesystem::path &)>;
 
   // `directories` in order of precedence, the first being the user's, where installs go
-  // (production: core::dataDirs("extensions")). The folders that exist now are watched. `storage`
+  // (production: core::dataDirs("extensions")). `storage`
   // may be null: removals then clear no stored data.
   ExtensionRegistry(LocalStorageService *storage, std::vector<std::filesystem::path> directories,
                     RenameFolder rename = {});
@@ -61,6 +68,8 @@ public:
 
   // How long directory changes are gathered before one extensionsChanged.
   int changeDelayMs() const { return m_changeTimer.interval(); }
+  // The folders watched now (the extension folders and their bundles).
+  QStringList watchedFolders() const;
 
 signals:
   void extensionAdded(const QString &id);
@@ -72,7 +81,7 @@ private:
   QHash<QString, std::filesystem::path> m_installed;
   QSet<QString> m_installing;
   QTimer m_changeTimer;
-  QFileSystemWatcher *m_watcher;
+  core::FolderWatch *m_watcher;
   LocalStorageService *m_storage;
   RenameFolder m_rename;
 };

@@ -136,7 +136,7 @@ Flickable {
         SettingsGroup {
             SettingsRow {
                 label: qsTr("Basic usage statistics")
-                description: qsTr("Send basic system and orvanta installation information on startup to help improve Orvanta.")
+                description: qsTr("Send basic system and Orvanta installation information on startup to help improve Orvanta.")
                 showSeparator: false
 
                 SettingsToggle {

@@ -195,4 +195,42 @@ Item {
             }
         }
     }
+
+    // A store that cannot be reached says so where its rows would be, with a way to try again; the
+    // list's own empty view waits for an answer that never came.
+    Loader {
+        objectName: "storeFetchFailedLoader"
+        anchors.fill: parent
+        active: !!root.host && root.host.fetchError !== "" && list.count === 0
+        visible: active
+        sourceComponent: fetchFailedView
+    }
+
+    Component {
+        id: fetchFailedView
+
+        Item {
+            objectName: "storeFetchFailed"
+
+            EmptyView {
+                id: failedText
+                anchors.fill: parent
+                anchors.bottomMargin: 60
+                title: qsTr("Failed to fetch extensions")
+                description: root.host ? root.host.fetchError : ""
+                icon: Img.icon(BuiltinIcon.Warning).withFillColor(Theme.textMuted)
+            }
+
+            VelmButton {
+                objectName: "storeRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.verticalCenter
+                anchors.topMargin: 40
+                width: 120
+                height: 32
+                text: qsTr("Retry")
+                onClicked: root.host.retry()
+            }
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "server/root/alias_form_view_host.h"
 
+#include "server/config/config_manager.h"
+
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -58,11 +60,16 @@ void AliasFormViewHost::submit() {
   emit errorsChanged();
   ApplicationContext *app = context();
   RootItemManager *manager = rootItems(app);
+  config::Manager *config = app && app->services ? app->services->config() : nullptr;
+  const std::uint64_t refusals = config ? config->refusalCount() : 0;
   const bool stored = manager && manager->setAlias(m_id, m_alias.toStdString());
   ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
   if (!stored) {
+    // A settings file that does not read is the usual reason: the toast says it.
     if (toasts)
-      toasts->failure(tr("Failed to modify alias"));
+      toasts->failure(tr("Failed to modify alias"), config && config->refusalCount() != refusals
+                                                        ? QString::fromStdString(config->lastChangeError())
+                                                        : QString());
     return;
   }
   if (toasts)

@@ -30,11 +30,28 @@ RootItemManager *rootItems(ApplicationContext *context) {
   return context && context->services ? context->services->rootItemManager() : nullptr;
 }
 
-// Every report of these actions: the title, no message, the usual duration.
-void toast(ApplicationContext *context, const QString &title, ToastStyle style) {
+// Every report of these actions: the title, a message only for a refused change, the usual duration.
+void toast(ApplicationContext *context, const QString &title, ToastStyle style, const QString &message = {}) {
   if (context && context->services)
     if (ToastService *toasts = context->services->toastService())
-      toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
+      toasts->setToast(title, style, message, ToastService::kDefaultDurationMs);
+}
+
+config::Manager *configOf(ApplicationContext *context) {
+  return context && context->services ? context->services->config() : nullptr;
+}
+
+// Runs `change`; when it fails and the configuration refused a change meanwhile, the failure
+// toast says the configuration's reason (a settings file that does not read, most often).
+void reportChange(ApplicationContext *context, const std::function<bool()> &change, const QString &success,
+                  const QString &failure) {
+  config::Manager *config = configOf(context);
+  const std::uint64_t mark = config ? config->refusalCount() : 0;
+  const bool ok = change();
+  QString reason;
+  if (!ok && config && config->refusalCount() != mark)
+    reason = QString::fromStdString(config->lastChangeError());
+  toast(context, ok ? success : failure, ok ? ToastStyle::success : ToastStyle::danger, reason);
 }
 
 void report(ApplicationContext *context, bool ok, const QString &success, const QString &failure) {
@@ -89,12 +106,12 @@ ToggleItemAsFavorite::ToggleItemAsFavorite(EntrypointId id, bool isFavorite)
 
 void ToggleItemAsFavorite::execute(ApplicationContext *context) {
   RootItemManager *manager = rootItems(context);
-  const bool ok = manager && manager->setFavorite(m_id, !m_isFavorite);
+  const auto change = [&] { return manager && manager->setFavorite(m_id, !m_isFavorite); };
   // The "Successfuly" spelling is the product's established text.
   if (m_isFavorite)
-    report(context, ok, tr("Successfuly removed from favorites"), tr("Failed to remove from favorites"));
+    reportChange(context, change, tr("Successfuly removed from favorites"), tr("Failed to remove from favorites"));
   else
-    report(context, ok, tr("Successfuly added to favorites"), tr("Failed to add to favorites"));
+    reportChange(context, change, tr("Successfuly added to favorites"), tr("Failed to add to favorites"));
 }
 
 // --- MoveFavoriteUpAction, MoveFavoriteDownAction ---
@@ -187,7 +204,8 @@ void DisableItemAction::execute(ApplicationContext *context) {
   confirm(context, tr("Are you sure?"), tr("You will need to go in the settings to manually re-enable it."), tr("Disable"),
           [context, id = m_id] {
             RootItemManager *manager = rootItems(context);
-            report(context, manager && manager->disableItem(id), tr("Item disabled"), tr("Failed to disable"));
+            reportChange(context, [&] { return manager && manager->disableItem(id); }, tr("Item disabled"),
+                         tr("Failed to disable"));
           });
 }
 
@@ -258,12 +276,17 @@ SetThemeAction::SetThemeAction(QString themeId)
     : AbstractAction(tr("Set theme"), ImageURL(BuiltinIcon::Brush)), m_themeId(std::move(themeId)) {}
 
 void SetThemeAction::execute(ApplicationContext *context) {
-  config::Manager *config = context && context->services ? context->services->config() : nullptr;
+  config::Manager *config = configOf(context);
   // Success only when the theme is known and its choice was stored.
-  const bool ok = config && ThemeService::instance()->selectTheme(m_themeId, *config);
-  if (!ok)
-    qCWarning(lcRoot).noquote() << "SetThemeAction: could not select theme" << m_themeId;
-  report(context, ok, tr("Theme successfully updated"), tr("Failed to update theme"));
+  reportChange(
+      context,
+      [&] {
+        const bool ok = config && ThemeService::instance()->selectTheme(m_themeId, *config);
+        if (!ok)
+          qCWarning(lcRoot).noquote() << "SetThemeAction: could not select theme" << m_themeId;
+        return ok;
+      },
+      tr("Theme successfully updated"), tr("Failed to update theme"));
 }
 
 // --- OpenCalculatorHistoryAction ---

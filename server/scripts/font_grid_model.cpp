@@ -199,7 +199,7 @@ void PreviewFontAction::execute(ApplicationContext *context) {
 }
 
 SetAppFont::SetAppFont(QString family) : m_family(std::move(family)) {
-  m_title = tr("Set as orvanta font");
+  m_title = tr("Set as Orvanta font");
   m_icon = ImageURL::builtin(BuiltinIcon::Text);
 }
 

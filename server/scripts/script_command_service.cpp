@@ -27,7 +27,7 @@ ScriptCommandService::ScriptCommandService(std::filesystem::path metadataPath,
   m_debounceTimer.setSingleShot(true);
 
   connect(&m_scanWatcher, &QFutureWatcherBase::finished, this, &ScriptCommandService::takeScanResult);
-  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_debounceTimer, qOverload<>(&QTimer::start));
+  connect(&m_watcher, &core::FolderWatch::changed, &m_debounceTimer, qOverload<>(&QTimer::start));
   connect(&m_rescanTimer, &QTimer::timeout, this, &ScriptCommandService::rescan);
   connect(&m_debounceTimer, &QTimer::timeout, this, [this] {
     qCInfo(lcScripts) << "Scripts: script directory changed, triggering rescan";
@@ -67,17 +67,9 @@ void ScriptCommandService::takeScanResult() {
   emit scriptsChanged();
 }
 
-// Only the top folders: subfolders are found by the scans themselves.
+// As deep as the scan goes, so that a script saved into any folder it reads is found.
 void ScriptCommandService::watchDirectories() {
-  const QStringList watched = m_watcher.directories() + m_watcher.files();
-  if (!watched.isEmpty())
-    m_watcher.removePaths(watched);
-  QStringList paths;
-  for (const auto *list : {&m_customDirectories, &m_defaultDirectories})
-    for (const std::filesystem::path &directory : *list)
-      paths.append(core::pathText(directory));
-  // Missing folders are refused by the watcher, which is what is wanted; it logs nothing for them.
-  paths.removeDuplicates();
-  if (!paths.isEmpty())
-    m_watcher.addPaths(paths);
+  std::vector<std::filesystem::path> roots = m_customDirectories;
+  roots.insert(roots.end(), m_defaultDirectories.begin(), m_defaultDirectories.end());
+  m_watcher.setRoots(std::move(roots), kMaxScriptFolderDepth);
 }

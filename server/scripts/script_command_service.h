@@ -5,16 +5,18 @@
 // changes makes one scan), every 15 minutes, and when asked. It also owns the store of the inline
 // scripts' last outputs.
 //
-// Only the top script folders are watched: a change in a subfolder is seen by the next periodic or
-// manual rescan. A folder that does not exist when the watch is set up is not watched until the
-// next setCustomDirectories. A newer scan supersedes a running one, whose result is dropped.
+// The script folders are watched with their subfolders down to the depth the scan goes, and a
+// folder made after the watch began (the user's "scripts" folder of a fresh profile, a subfolder
+// copied in) is watched once it appears. A newer scan supersedes a running one, whose result is
+// dropped.
 // GUI thread only; the scan itself runs on the shared thread pool.
 #pragma once
 
 #include "server/scripts/script_command_file.h"
 #include "server/scripts/script_metadata_store.h"
 
-#include <QFileSystemWatcher>
+#include "server/core/folder_watch.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
@@ -43,6 +45,9 @@ public:
   const std::vector<std::filesystem::path> &defaultDirectories() const { return m_defaultDirectories; }
   // How many scans were started so far.
   int scanCount() const { return m_scanCount; }
+  // The folders watched now, and those that stand in for script folders not made yet.
+  QStringList watchedFolders() const { return m_watcher.folders(); }
+  QStringList waitedForThrough() const { return m_watcher.standIns(); }
 
   // The user's extra script folders, scanned before the default ones. The same list again (paths
   // compared as paths) changes nothing once a scan has started; any other list is taken, scanned
@@ -60,7 +65,7 @@ private:
   void watchDirectories();
 
   ScriptMetadataStore m_metadataStore;
-  QFileSystemWatcher m_watcher;
+  core::FolderWatch m_watcher;
   QTimer m_debounceTimer;
   QTimer m_rescanTimer;
   std::vector<ScriptCommandFilePtr> m_scripts;

@@ -136,6 +136,14 @@ QString ScriptRootProvider::uniqueId() const { return QString::fromUtf8(kId.data
 
 QString ScriptRootProvider::displayName() const { return tr("Script Commands"); }
 
+QString ScriptRootProvider::description() const {
+  const std::vector<std::filesystem::path> &folders = m_service.defaultDirectories();
+  const QString folder = folders.empty() ? QString() : core::pathText(folders.front());
+  return tr("Scripts saved in %1, or in the custom directories below, are listed in the root search; new files are "
+            "found as they are saved.")
+      .arg(folder);
+}
+
 ImageURL ScriptRootProvider::icon() const { return defaultScriptIcon(); }
 
 std::vector<std::shared_ptr<RootItem>> ScriptRootProvider::loadItems() {

@@ -61,6 +61,8 @@ public:
 
   QString uniqueId() const override;
   QString displayName() const override;
+  // Names the folder a script is saved in to be listed: a new user finds it nowhere else.
+  QString description() const override;
   ImageURL icon() const override;
   std::vector<std::shared_ptr<RootItem>> loadItems() override;
   // The folders go to the service, which scans when they differ from what it has.

@@ -59,9 +59,13 @@ TEST_F(LocalCommandsTest, ThemeTemplate) {
 }
 
 TEST_F(LocalCommandsTest, ScriptTemplates) {
-  EXPECT_EQ(runOrvanta(profile, {"script", "template", "-t", "Hello"}).out,
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Hello\n# @orvanta.mode fullOutput\n"
-            "# @orvanta.exec [\"/bin/bash\"]\n\necho \"Hello world!\"\n");
+  const auto hello = runOrvanta(profile, {"script", "template", "-t", "Hello"});
+  EXPECT_EQ(hello.out, "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Hello\n# @orvanta.mode fullOutput\n"
+                       "# @orvanta.exec [\"/bin/bash\"]\n\necho \"Hello world!\"\n");
+  // Where to put it goes beside the script, so that redirecting the template keeps it clean.
+  EXPECT_EQ(hello.err, "Save it in " + profile.localAppData().toStdString() +
+                           "/orvanta/data/scripts (or a custom directory of Script Commands) and it is listed as soon "
+                           "as it is saved.\n");
   EXPECT_EQ(cli::scriptTemplateFor("{title} {mode}", cli::ScriptLanguage::php, ScriptOutputMode::inline_),
             "#!/usr/bin/env php\n<?php\n// @orvanta.schemaVersion 1\n// @orvanta.title {title} {mode}\n"
             "// @orvanta.mode inline\n// @orvanta.exec [\"/usr/bin/env\", \"php\"]\n\necho \"Hello world!\\n\";");

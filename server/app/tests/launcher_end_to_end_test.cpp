@@ -316,6 +316,31 @@ TEST_F(LauncherEndToEnd, CtrlDragNearTheCentreSnapsThereAndARestartKeepsThePlace
   EXPECT_EQ(geometry(window).topLeft(), centre);
 }
 
+// A fresh profile whose settings.json has one comma too many, as a person leaves it: the server
+// comes up with the launcher showing an alert that names the file, the line and the fault (see
+// artefacts/e2e/settings-do-not-read.png); Right and Return take its "Open File" button, which
+// hands the file to the shell. The file itself is never rewritten.
+TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsWritten) {
+  const QString settings = profile.localAppData() + "/orvanta/config/settings.json";
+  const QByteArray broken = "{\n  \"favorites\": [\"applications:zephyr\"],\n}\n";
+  writeFile(settings, broken);
+  const QImage empty = xvfb.screen();
+  start(QStringLiteral("{}"));
+  const QString window = waitForWindow();
+  ASSERT_FALSE(window.isEmpty()) << "the alert brings the launcher up\n" << log();
+  ASSERT_TRUE(waitForFocus(window));
+  EXPECT_TRUE(server->waitForLog("RENDERER: llvmpipe")) << log();
+  EXPECT_TRUE(waitForRedraw(empty).save(artefactPath(QStringLiteral("settings-do-not-read.png"))));
+
+  ASSERT_TRUE(xdo.key({QStringLiteral("Right"), QStringLiteral("Return")}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return apps.launched().contains(settings); }, std::chrono::seconds(30)))
+      << apps.launched().join(' ').toStdString() << "\n"
+      << log();
+  QFile file(settings);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), broken);
+}
+
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {
   const QString config = profile.root() + "/compact.json";
   // Without the usage report its news item is gone too, which would keep the window expanded.

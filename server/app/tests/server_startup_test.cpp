@@ -373,6 +373,43 @@ TEST(ServerStartup, SchedulesIntervalCommandsOfInstalledExtensions) {
 
 namespace {
 
+// A fresh profile has neither "data/extensions" nor "data/scripts". While the server runs, a person
+// copies an extension bundle in (its folder lands before its manifest) and saves a script into a
+// subfolder of the scripts folder: both reach the command list without a restart or a reload.
+TEST(ServerStartup, ExtensionsAndScriptsAddedWhileRunningAreListed) {
+  TempProfile profile;
+  const std::filesystem::path data = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta" / "data";
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  ASSERT_FALSE(std::filesystem::exists(data / "extensions"));
+  ASSERT_FALSE(std::filesystem::exists(data / "scripts"));
+  const auto listed = [&profile] {
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta"), {"cmd", "ls"}, profile.environment());
+    return run.exitCode == 0 ? run.standardOutput.split('\n') : QList<QByteArray>();
+  };
+
+  const std::filesystem::path bundle = data / "extensions" / "weather";
+  std::filesystem::create_directories(bundle);
+  // The folder alone is seen first: the manifest comes once that scan has found nothing.
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return server.log().contains("Failed to load bundle at " + QByteArray::fromStdString(bundle.string())); },
+      std::chrono::seconds(30)))
+      << server.log().toStdString();
+  writeFile(QString::fromStdString((bundle / "package.json").string()),
+            R"({"name":"weather","title":"Weather","author":"acme",
+                "commands":[{"name":"forecast","title":"Forecast","mode":"view"}]})");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return listed().contains("@acme/weather:forecast"); },
+                                     std::chrono::seconds(30)))
+      << server.log().toStdString();
+
+  std::filesystem::create_directories(data / "scripts" / "tools");
+  writeFile(QString::fromStdString((data / "scripts" / "tools" / "hello.sh").string()),
+            "#!/bin/bash\n# @raycast.schemaVersion 1\n# @raycast.title Say Hello\n# @raycast.mode silent\necho hi\n");
+  EXPECT_TRUE(testsupport::waitUntil([&] { return listed().contains("scripts:tools.hello.sh"); },
+                                     std::chrono::seconds(30)))
+      << server.log().toStdString();
+}
+
 // The built-in "ai" extension is registered at start-up with its four commands.
 TEST(ServerStartup, ListsTheAiExtensionsCommands) {
   TempProfile profile;

@@ -26,3 +26,39 @@ TEST(Translations, TheEnglishCatalogueHasTheSingulars) {
 }
 
 } // namespace
+
+namespace {
+
+// Every text that counts something reads in the right number, also when the language has no
+// catalogue of its own (a C locale under a bare X server, or a language not translated yet).
+TEST(Translations, CountedTextsHaveTheirSingularsWhateverTheLanguage) {
+  EXPECT_FALSE(loadTranslations(std::string("fr")));
+  const struct {
+    const char *context;
+    const char *source;
+    int n;
+    const char *shown;
+  } cases[] = {
+      {"ClipboardHistoryViewHost", "%n Items", 1, "1 Item"},
+      {"QObject", "%n minute(s) ago", 1, "1 minute ago"},
+      {"QObject", "%n minute(s) ago", 5, "5 minutes ago"},
+      {"QObject", "%n hour(s) ago", 1, "1 hour ago"},
+      {"QObject", "%n day(s) ago", 3, "3 days ago"},
+      {"QObject", "%n month(s) ago", 1, "1 month ago"},
+      {"QObject", "%n year(s) ago", 2, "2 years ago"},
+      {"AISettingsModel", "%n model(s)", 1, "1 model"},
+      {"AISettingsModel", "%n model(s)", 2, "2 models"},
+      {"AISettingsModel", "%n model(s) installed", 1, "1 model installed"},
+      {"SwitchWorkspacesSection", "%n window(s)", 1, "1 window"},
+      {"ModelDownload", "Gave up after %n attempt(s): %1", 6, "Gave up after 6 attempts: %1"},
+      {"ChatDocumentBlock", "%n tool calls", 1, "1 tool call"},
+      {"IndexingToast", "%1 files", 1, "%1 file"},
+      {"IndexingToast", "%1 files", 1500, "%1 files"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.context) + " " + c.source);
+    EXPECT_EQ(QCoreApplication::translate(c.context, c.source, nullptr, c.n).toStdString(), c.shown);
+  }
+}
+
+} // namespace

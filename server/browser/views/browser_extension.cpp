@@ -78,7 +78,7 @@ bool stopWithoutBrowser(const CommandController &controller) {
   icon.setFill(ColorLike(ThemeColorRole::AccentRed));
   auto *view = new EmptyViewHost(
       QCoreApplication::translate("browser-extension", "No browser connected"),
-      QCoreApplication::translate("browser-extension", "You need to connect at least one browser to orvanta using the "
+      QCoreApplication::translate("browser-extension", "You need to connect at least one browser to Orvanta using the "
                                                        "browser extension in order to use this command."),
       icon);
   navigation->pushView(view);

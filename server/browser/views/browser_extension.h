@@ -80,7 +80,7 @@ public:
   QString id() const override { return QStringLiteral("shortcut-active-tab"); }
   QString name() const override { return tr("Create Shortcut from Active Tab"); }
   QString description() const override {
-    return tr("Create a orvanta shortcut from the currently active browser tab. May yield unexpected results if many "
+    return tr("Create an Orvanta shortcut from the currently active browser tab. May yield unexpected results if many "
               "browsers are connected at once.");
   }
   ImageURL iconUrl() const override;

@@ -101,7 +101,7 @@ QString BrowserHistoryViewHost::emptyDescription() const {
   case BrowserAccess::UpdateNeeded:
     return tr("Update the Orvanta browser extension to search your browsing history.");
   case BrowserAccess::NoBrowser:
-    return tr("You need to connect at least one browser to orvanta using the browser extension in order to use "
+    return tr("You need to connect at least one browser to Orvanta using the browser extension in order to use "
               "this command.");
   default:
     return {};

@@ -202,7 +202,7 @@ TEST_F(CurrencyProviderTest, AFailedFetchIsLoggedAndChangesNothing) {
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().contains("rates are down")) << outcome.error().toStdString();
   ASSERT_EQ(log.texts(QtWarningMsg).size(), 1u);
-  EXPECT_TRUE(log.texts(QtWarningMsg).front().starts_with("Failed to fetch rates from the orvanta API"));
+  EXPECT_TRUE(log.texts(QtWarningMsg).front().starts_with("Failed to fetch rates from the Orvanta API"));
   EXPECT_TRUE(log.texts(QtWarningMsg).front().find("rates are down") != std::string::npos);
   EXPECT_FALSE(provider->rate("usd"));
   EXPECT_EQ(testsupport::readFile(TallixOrvantaCurrencyProvider::cachePath()), cached);

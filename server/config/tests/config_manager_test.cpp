@@ -533,6 +533,51 @@ TEST_F(ConfigManagerTest, FirstRunWarnsOnceAboutAMissingOverride) {
               ElementsAre("Imported config file not found: \"" + resolved(dir() / "missing-override.json") + "\""));
 }
 
+// A person's file with one comma too many: the start says where it stops reading, every change is
+// refused with that reason and the file stays as written; a wrong value in an import names the
+// import and the member. The failure goes once a load goes through.
+TEST_F(ConfigManagerTest, AFileThatDoesNotReadIsDescribedAndChangesAreRefusedWithTheReason) {
+  const std::string broken = "{\n  \"keybinding\": \"vim\",\n}\n";
+  writeFile(userFile(), broken);
+  Manager manager(userFile());
+  ASSERT_TRUE(manager.loadFailure().has_value());
+  const std::string where =
+      "line 3, column 1: expected_quote: a key in double quotes was expected (a comma too many, or a key without "
+      "quotes?)";
+  EXPECT_EQ(manager.loadFailure()->describe(false), "settings.json, " + where);
+  EXPECT_EQ(manager.loadFailure()->describe(), userFile().string() + ", " + where);
+  EXPECT_EQ(manager.loadFailure()->message, "Failed to read JSONC file at " + userFile().string() + ": expected_quote");
+
+  std::vector<std::string> refusals;
+  QObject::connect(&manager, &Manager::changeRefused, &manager,
+                   [&](std::string_view reason) { refusals.emplace_back(reason); });
+  const std::string reason = "settings.json does not read, so the change was not saved: " + where;
+  PartialConfig change;
+  change.favorites = std::vector<std::string>{"applications:zed"};
+  const std::uint64_t before = manager.refusalCount();
+  EXPECT_FALSE(manager.mergeWithUser(change));
+  EXPECT_FALSE(manager.updateUser([](PartialConfig &user) { user.language = "de"; }));
+  EXPECT_EQ(manager.refusalCount(), before + 2);
+  EXPECT_THAT(refusals, ElementsAre(reason, reason));
+  EXPECT_EQ(manager.lastChangeError(), reason);
+  EXPECT_EQ(readFile(userFile()), broken);
+
+  writeFile(dir() / "look.json", R"({"launcher_window": {"opacity": "half"}})");
+  writeFile(userFile(), R"({"imports": ["look.json"]})");
+  manager.reload();
+  ASSERT_TRUE(manager.loadFailure().has_value());
+  EXPECT_EQ(manager.loadFailure()->file, fs::path(resolved(dir() / "look.json")));
+  EXPECT_EQ(manager.loadFailure()->describe(false),
+            "look.json, line 1, column 33: \"launcher_window.opacity\" should be a number (parse_number_failure)");
+  EXPECT_THAT(manager.loadFailure()->message, StartsWith("Failed to import file"));
+
+  writeFile(userFile(), R"({"keybinding": "vim"})");
+  manager.reload();
+  EXPECT_FALSE(manager.loadFailure().has_value());
+  EXPECT_TRUE(manager.mergeWithUser(change));
+  EXPECT_EQ(manager.lastChangeError(), "");
+}
+
 TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {
   writeFile(userFile(), R"({"keybinding":"good"})");
   Manager manager(userFile());

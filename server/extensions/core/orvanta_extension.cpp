@@ -116,7 +116,7 @@ ReportOrvantaBugCommand::ReportOrvantaBugCommand(std::filesystem::path osRelease
     : m_osReleaseFile(std::move(osReleaseFile)) {}
 
 QString ReportOrvantaBugCommand::description() const {
-  return tr("Navigate to Orvanta issue creation page with all relevant informations pre-filled.");
+  return tr("Navigate to Orvanta issue creation page with all relevant information pre-filled.");
 }
 ImageURL ReportOrvantaBugCommand::iconUrl() const { return accentIcon(BuiltinIcon::Bug); }
 
@@ -158,9 +158,9 @@ ImageURL OrvantaStoreCommand::iconUrl() const { return accentIcon(BuiltinIcon::C
 const QString &OrvantaStoreCommand::introMarkdown() {
   static const QString markdown =
       tr("\n"
-         "# Welcome to the orvanta extension store\n"
+         "# Welcome to the Orvanta extension store\n"
          "\n"
-         "The orvanta extension store features community-built extensions that have been approved by our core "
+         "The Orvanta extension store features community-built extensions that have been approved by our core "
          "contributors.\n"
          "\n"
          "Every extension listed here has its source code available in the [vevuderiv/extensions](%1) repository.\n"
@@ -242,8 +242,8 @@ void ShowLogs::execute(const CommandController &controller) {
 // --- telemetry ---
 
 QString ForgetTelemetryCommand::description() const {
-  return tr("Asks the orvanta server to anonymize telemetry data that was sent with your orvanta instance ID "
-            "attached. The ID is only linked to your orvanta install, which has no direct relationship with your "
+  return tr("Asks the Orvanta server to anonymize telemetry data that was sent with your Orvanta instance ID "
+            "attached. The ID is only linked to your Orvanta install, which has no direct relationship with your "
             "system.");
 }
 
@@ -277,7 +277,7 @@ void ForgetTelemetryCommand::execute(const CommandController &controller) {
       config->mergeWithUser(change);
     }
     if (toasts)
-      toasts->setToast(tr("Past telemetry was successfully detached from your orvanta user ID."), ToastStyle::success);
+      toasts->setToast(tr("Past telemetry was successfully detached from your Orvanta user ID."), ToastStyle::success);
   });
 }
 

@@ -32,7 +32,7 @@ public:
 
   QString id() const override { return QStringLiteral("core"); }
   QString displayName() const override { return QStringLiteral("Orvanta"); }
-  QString description() const override { return tr("General orvanta-related commands."); }
+  QString description() const override { return tr("General Orvanta-related commands."); }
   ImageURL iconUrl() const override;
 };
 
@@ -64,7 +64,7 @@ public:
   explicit ReportOrvantaBugCommand(std::filesystem::path osReleaseFile = "/etc/os-release");
 
   QString id() const override { return QStringLiteral("report-bug"); }
-  QString name() const override { return tr("Report a Orvanta Bug"); }
+  QString name() const override { return tr("Report an Orvanta Bug"); }
   QString description() const override;
   ImageURL iconUrl() const override;
   QStringList keywords() const override { return {QStringLiteral("create issue")}; }
@@ -85,7 +85,7 @@ public:
   QString id() const override { return QStringLiteral("settings"); }
   QString name() const override { return tr("Open Orvanta Settings"); }
   QString description() const override {
-    return tr("Open the orvanta settings window, which is an independent floating window.");
+    return tr("Open the Orvanta settings window, which is an independent floating window.");
   }
   ImageURL iconUrl() const override;
   QStringList keywords() const override { return {QStringLiteral("preferences")}; }
@@ -137,7 +137,7 @@ class OpenOrvantaConfig : public BuiltinCallbackCommand {
 public:
   QString id() const override { return QStringLiteral("open-config-file"); }
   QString name() const override { return tr("Open Config File"); }
-  QString description() const override { return tr("Open the main orvanta configuration file"); }
+  QString description() const override { return tr("Open the main Orvanta configuration file"); }
   ImageURL iconUrl() const override;
   void execute(const CommandController &controller) override;
 };
@@ -150,7 +150,7 @@ class OpenDefaultOrvantaConfig : public BuiltinCallbackCommand {
 public:
   QString id() const override { return QStringLiteral("open-default-config"); }
   QString name() const override { return tr("Open Default Config File"); }
-  QString description() const override { return tr("Open the default orvanta configuration file"); }
+  QString description() const override { return tr("Open the default Orvanta configuration file"); }
   ImageURL iconUrl() const override;
   void execute(const CommandController &controller) override;
 

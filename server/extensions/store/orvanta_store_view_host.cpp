@@ -119,9 +119,19 @@ void OrvantaStoreViewHost::pushed() {
   reload();
 }
 
+void OrvantaStoreViewHost::retry() { reload(); }
+
+void OrvantaStoreViewHost::setFetchError(const QString &error) {
+  if (error == m_fetchError)
+    return;
+  m_fetchError = error;
+  emit fetchErrorChanged();
+}
+
 void OrvantaStoreViewHost::reload() {
   if (!m_store)
     return;
+  setFetchError({});
   setLoading(true);
   m_listing.setFuture(m_store->fetchAll());
 }
@@ -137,6 +147,8 @@ void OrvantaStoreViewHost::listingFinished() {
     qCWarning(lcOrvantaListing).noquote() << "[OrvantaStore] fetch error:" << listing.error();
     if (ToastService *toasts = services ? services->toastService() : nullptr)
       toasts->failure(tr("Failed to fetch extensions"));
+    // Offline, the page would be empty without a word: the empty view says why and offers a retry.
+    setFetchError(listing.error());
     return;
   }
   m_section.setEntries(*listing, services ? services->extensionRegistry() : nullptr, tr("Extensions"));

@@ -54,9 +54,16 @@ private:
 
 class OrvantaStoreViewHost : public ListViewHost {
   Q_OBJECT
+  // Why the last fetch failed (the network's own words), shown where the list would be; empty
+  // while the listing is there or loading.
+  Q_PROPERTY(QString fetchError READ fetchError NOTIFY fetchErrorChanged)
 
 public:
   explicit OrvantaStoreViewHost(QObject *parent = nullptr);
+
+  QString fetchError() const { return m_fetchError; }
+  // Fetches the listing again after a failure (the empty view's Retry).
+  Q_INVOKABLE void retry();
 
   // "StoreListingView", with the host as "host".
   QUrl qmlComponentUrl() const override;
@@ -82,4 +89,10 @@ private:
   QPointer<OrvantaStoreService> m_store;
   QFutureWatcher<http::Result<OrvantaStore::ListResponse>> m_listing;
   bool m_loaded = false;
+  QString m_fetchError;
+
+  void setFetchError(const QString &error);
+
+signals:
+  void fetchErrorChanged();
 };

@@ -126,9 +126,24 @@ void RaycastStoreViewHost::textChanged(const QString &text) {
   m_typing.start();
 }
 
+void RaycastStoreViewHost::retry() {
+  if (searchText().isEmpty())
+    loadListing();
+  else
+    search();
+}
+
+void RaycastStoreViewHost::setFetchError(const QString &error) {
+  if (error == m_fetchError)
+    return;
+  m_fetchError = error;
+  emit fetchErrorChanged();
+}
+
 void RaycastStoreViewHost::loadListing() {
   if (!m_store)
     return;
+  setFetchError({});
   setLoading(true);
   // A page fetched before is answered from the client's cache at once.
   m_listing.setFuture(m_store->fetchExtensions({.page = 1, .perPage = kPageSize}));
@@ -138,6 +153,7 @@ void RaycastStoreViewHost::search() {
   const QString text = searchText();
   if (text.isEmpty() || !m_store)
     return;
+  setFetchError({});
   setLoading(true);
   m_lastQuery = text;
   m_search.setFuture(m_store->search(text));
@@ -154,6 +170,8 @@ void RaycastStoreViewHost::listingFinished() {
     qCWarning(lcRaycastListing).noquote() << "[RaycastStore] fetch error:" << listing.error();
     if (ToastService *toasts = context() && context()->services ? context()->services->toastService() : nullptr)
       toasts->failure(tr("Failed to fetch extensions"));
+    // Offline, the page would be empty without a word: the empty view says why and offers a retry.
+    setFetchError(listing.error());
     return;
   }
   m_section.setExtensions(listing->extensions, registry(), tr("Extensions"));
@@ -168,6 +186,7 @@ void RaycastStoreViewHost::searchFinished() {
   if (!found) {
     if (ToastService *toasts = context() && context()->services ? context()->services->toastService() : nullptr)
       toasts->failure(tr("Failed to search extensions"));
+    setFetchError(found.error());
     return;
   }
   m_section.setExtensions(found->extensions, registry(), tr("Results"));

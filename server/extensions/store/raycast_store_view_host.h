@@ -62,12 +62,19 @@ private:
 
 class RaycastStoreViewHost : public ListViewHost {
   Q_OBJECT
+  // Why the last fetch failed (the network's own words), shown where the list would be; empty
+  // while the listing is there or loading.
+  Q_PROPERTY(QString fetchError READ fetchError NOTIFY fetchErrorChanged)
 
 public:
   static constexpr int kTypingDelayMs = 200;
   static constexpr int kPageSize = 50;
 
   explicit RaycastStoreViewHost(QObject *parent = nullptr);
+
+  QString fetchError() const { return m_fetchError; }
+  // Fetches the listing again after a failure (the empty view's Retry).
+  Q_INVOKABLE void retry();
 
   // "StoreListingView", with the host as "host".
   QUrl qmlComponentUrl() const override;
@@ -99,4 +106,10 @@ private:
   QString m_lastQuery;
   QTimer m_typing;
   bool m_loaded = false;
+  QString m_fetchError;
+
+  void setFetchError(const QString &error);
+
+signals:
+  void fetchErrorChanged();
 };

@@ -131,6 +131,28 @@ TEST_F(ExtensionRegistryTest, ABurstOfNewFoldersGivesOneChangeSignal) {
   EXPECT_EQ(changed.count(), 1);
 }
 
+// A fresh profile has no user folder when the registry starts. A bundle copied in by hand then
+// comes as its folder first and its manifest after the change delay: the scan that follows the
+// manifest finds it.
+TEST_F(ExtensionRegistryTest, ABundleCopiedIntoAFolderMadeAfterTheStartIsAnnouncedWithItsManifest) {
+  const fs::path later = m_root / "data" / "extensions";
+  fs::create_directories(m_root / "data");
+  ExtensionRegistry registry(nullptr, {later, shipped});
+  QSignalSpy changed(&registry, &ExtensionRegistry::extensionsChanged);
+  EXPECT_TRUE(registry.scanAll().empty());
+
+  fs::create_directories(later / "weather");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return changed.count() > 0; }));
+  EXPECT_TRUE(registry.scanAll().empty()) << "no manifest yet";
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return registry.watchedFolders().contains(QString::fromStdString((later / "weather").string())); }));
+
+  const qsizetype before = changed.count();
+  writeBundle(later / "weather", R"({"name":"weather","title":"Weather"})");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return changed.count() > before; }));
+  EXPECT_EQ(ids(registry.scanAll()), QStringList{"weather"});
+}
+
 TEST_F(ExtensionRegistryTest, AnInstallCallsBackThenAnnouncesAndIsLearntAtTheNextScan) {
   auto registry = makeRegistry();
   std::vector<std::string> events;

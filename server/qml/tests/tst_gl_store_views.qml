@@ -327,6 +327,29 @@ TestCase {
         compare(findChild(empty.item, "titleText").text, "No results");
     }
 
+    // Offline (here: an answer that does not read) the page says why instead of staying blank, and
+    // its Retry fetches again. Picture: store-views/listing-fetch-failed.png.
+    function test_aFailedListingSaysWhyAndRetries() {
+        stores.serveJson(ownListPath, "not json");
+        const host = stores.pushOrvantaListing();
+        const p = track(listingPage.createObject(testCase, { host: host }));
+        const list = listOf(p);
+        const empty = findChild(p.view, "storeFetchFailedLoader");
+        tryVerify(() => host.fetchError !== "", 10000);
+        tryCompare(empty, "active", true, 10000);
+        const failed = empty.item;
+        compare(failed.objectName, "storeFetchFailed");
+        compare(findChild(failed, "titleText").text, "Failed to fetch extensions");
+        compare(findChild(failed, "descriptionText").text, host.fetchError);
+        verify(pixels.grab(p, "listing-fetch-failed", "store-views"));
+
+        stores.serveJson(ownListPath, JSON.stringify({ extensions: [ownRecord("weather", "Weather")] }));
+        mouseClick(findChild(failed, "storeRetry"));
+        tryCompare(list, "count", 2, 10000);
+        compare(host.fetchError, "");
+        verify(!empty.active);
+    }
+
     function test_activationOpensThatRowsPage() {
         const p = openListing();
         const list = listOf(p);

@@ -25,6 +25,7 @@
 #include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/root/test_root_items.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -347,6 +348,28 @@ TEST_F(RootItemActionsTest, AFavouriteChangeThatCannotBeWrittenIsReported) {
   remove->execute(&context);
   EXPECT_EQ(toast(), "Failed to remove from favorites danger");
   EXPECT_EQ(favorites(), std::vector<std::string>{"test:a"});
+}
+
+// One comma too many in the file a person edited: the change is refused, the file stays as it was
+// written, and the toast says where the file stops reading. A refusal of another kind says nothing
+// it does not know.
+TEST_F(RootItemActionsTest, AFavouriteRefusedByAnUnreadableSettingsFileSaysWhere) {
+  const std::string broken = "{\n  \"favorites\": [\"test:a\"],\n}\n";
+  testsupport::writeFile(configPath, broken);
+  action("d", u"Add to favorites"_s)->execute(&context);
+  const Toast *shown = registry.toastService()->current();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->title(), u"Failed to add to favorites"_s);
+  EXPECT_EQ(shown->message().toStdString(),
+            "settings.json does not read, so the change was not saved: line 3, column 1: expected_quote: a key in "
+            "double quotes was expected (a comma too many, or a key without quotes?)");
+  EXPECT_EQ(testsupport::readFile(configPath), broken);
+
+  breakConfigWrites();
+  SetThemeAction unknown(u"no-such-theme"_s);
+  unknown.execute(&context);
+  ASSERT_NE(registry.toastService()->current(), nullptr);
+  EXPECT_EQ(registry.toastService()->current()->message(), QString()) << "no change was tried";
 }
 
 TEST_F(RootItemActionsTest, SetThemeReportsWhetherTheChoiceWasStored) {

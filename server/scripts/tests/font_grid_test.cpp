@@ -153,7 +153,7 @@ TEST(FontGridTest, CellPreviewAndActions) {
   ASSERT_EQ(actions.size(), 3u);
   EXPECT_EQ(actions[0]->title(), QStringLiteral("Preview font"));
   EXPECT_EQ(actions[1]->title(), QStringLiteral("Copy font family"));
-  EXPECT_EQ(actions[2]->title(), QStringLiteral("Set as orvanta font"));
+  EXPECT_EQ(actions[2]->title(), QStringLiteral("Set as Orvanta font"));
 
   actions[2]->execute(&bench.context);
   QFile file(QString::fromStdString((bench.root() / "settings.json").string()));

@@ -9,7 +9,6 @@
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
-#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -94,10 +93,9 @@ TEST_F(ScriptCommandServiceTest, ChangesInAWatchedFolderCollapseIntoOneScan) {
   m_service.setCustomDirectories({dir() / "custom", dir() / "missing"});
   ASSERT_TRUE(m_changed.wait(10000));
 
-  // Only the top folders that exist are watched.
-  const auto *watcher = m_service.findChild<QFileSystemWatcher *>();
-  ASSERT_NE(watcher, nullptr);
-  EXPECT_EQ(watcher->directories(), QStringList{QString::fromStdString((dir() / "custom").string())});
+  // The folder that exists is watched; the missing one is waited for through the folder above.
+  EXPECT_EQ(m_service.watchedFolders(), QStringList{QString::fromStdString((dir() / "custom").string())});
+  EXPECT_EQ(m_service.waitedForThrough(), QStringList{QString::fromStdString(dir().string())});
 
   QTimer *debounce = timer("scriptChangeDebounce");
   ASSERT_NE(debounce, nullptr);
@@ -116,6 +114,27 @@ TEST_F(ScriptCommandServiceTest, ChangesInAWatchedFolderCollapseIntoOneScan) {
   drainScans();
   EXPECT_EQ(m_service.scanCount(), 2);
   EXPECT_EQ(titles(), (std::vector<std::string>{"a.sh", "b.sh", "c.sh"}));
+}
+
+// Scripts saved while the server runs, into the folders a person makes for them after the start:
+// the default folder itself, and a subfolder of it. Each is found by the rescan its change starts.
+TEST_F(ScriptCommandServiceTest, ScriptsSavedIntoFoldersMadeAfterTheStartAreFound) {
+  m_service.setCustomDirectories({});
+  ASSERT_TRUE(m_changed.wait(10000));
+  EXPECT_TRUE(titles().empty());
+  const auto foundAfterChange = [&](const std::vector<std::string> &expected) {
+    return waitUntil([&] { return titles() == expected; });
+  };
+
+  writeFile(dir() / "default" / "hello.sh", scriptText("Hello"));
+  EXPECT_TRUE(foundAfterChange({"Hello"})) << "a script in the default folder made after the start";
+
+  fs::create_directories(dir() / "default" / "tools" / "deep");
+  ASSERT_TRUE(waitUntil([&] {
+    return m_service.watchedFolders().contains(QString::fromStdString((dir() / "default" / "tools" / "deep").string()));
+  }));
+  writeFile(dir() / "default" / "tools" / "deep" / "deploy.sh", scriptText("Deploy"));
+  EXPECT_TRUE(foundAfterChange({"Deploy", "Hello"})) << "a script saved into a new subfolder";
 }
 
 TEST_F(ScriptCommandServiceTest, ThePeriodicRescanCountsFromTheLastScan) {

@@ -162,7 +162,7 @@ TEST(OrvantaExtension, CatalogueInOrder) {
   const OrvantaExtension extension({tool});
   EXPECT_EQ(extension.id(), u"core"_s);
   EXPECT_EQ(extension.displayName(), u"Orvanta"_s);
-  EXPECT_EQ(extension.description(), u"General orvanta-related commands."_s);
+  EXPECT_EQ(extension.description(), u"General Orvanta-related commands."_s);
   EXPECT_EQ(iconText(extension.iconUrl()),
             iconText(ImageURL(BuiltinIcon::Orvanta).setBackgroundTint(ThemeColorRole::CoreAccent)));
   ASSERT_EQ(extension.tools().size(), 1u);
@@ -180,7 +180,7 @@ TEST(OrvantaExtension, CatalogueInOrder) {
       {"refresh-apps", "Refresh Apps", BuiltinIcon::Redo, CommandMode::NoView, {}, false},
       {"manage-fallback", "Configure Fallback Commands", BuiltinIcon::Undo, CommandMode::View, {}, false},
       {"search-emojis", "Search Emojis & Symbols", BuiltinIcon::Emoji, CommandMode::View, {}, false},
-      {"report-bug", "Report a Orvanta Bug", BuiltinIcon::Bug, CommandMode::NoView, {u"create issue"_s}, false},
+      {"report-bug", "Report an Orvanta Bug", BuiltinIcon::Bug, CommandMode::NoView, {u"create issue"_s}, false},
       {"settings", "Open Orvanta Settings", BuiltinIcon::Cog, CommandMode::NoView, {u"preferences"_s}, false},
       {"sponsor", "Donate to Orvanta", BuiltinIcon::Heart, CommandMode::NoView, {u"sponsor"_s, u"donate"_s}, false},
       {"store", "Extension Store", BuiltinIcon::Cart, CommandMode::NoView, {}, false},
@@ -365,7 +365,7 @@ TEST(ForgetTelemetryCommand, SwitchesTheReportOffOnlyWhenTheApiConfirms) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return w.toast() != "Processing... dynamic"; }));
     EXPECT_EQ(api.requestCount(u"/v1/telemetry/forget"_s), 1);
     if (confirmed) {
-      EXPECT_EQ(w.toast(), "Past telemetry was successfully detached from your orvanta user ID. success");
+      EXPECT_EQ(w.toast(), "Past telemetry was successfully detached from your Orvanta user ID. success");
       EXPECT_FALSE(w.launcher.config().value().telemetry.system_info);
     } else {
       EXPECT_EQ(w.toast(), "Failed to forget past telemetry data danger");
@@ -381,7 +381,7 @@ TEST(OrvantaStoreCommand, IntroUntilContinuedUnlessAlwaysShown) {
     w.launch("store");
     auto *intro = dynamic_cast<IntroViewHost *>(current(w));
     ASSERT_NE(intro, nullptr);
-    EXPECT_TRUE(intro->introMarkdown().contains(u"# Welcome to the orvanta extension store\n"_s));
+    EXPECT_TRUE(intro->introMarkdown().contains(u"# Welcome to the Orvanta extension store\n"_s));
     EXPECT_TRUE(intro->introMarkdown().contains(
         u"[vevuderiv/extensions](%1) repository.\n"_s.arg(QString::fromUtf8(build_info::extensionsRepositoryUrl))));
     EXPECT_TRUE(intro->introMarkdown().endsWith(u"feel free to submit it!\n"_s));

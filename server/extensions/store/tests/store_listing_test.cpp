@@ -111,6 +111,7 @@ TEST(RaycastStoreListing, AFailingListingKeepsTheRowsShown) {
   RaycastStoreViewHost *host = w.open();
   EXPECT_EQ(w.toast(), "Failed to fetch extensions danger");
   EXPECT_EQ(host->section().count(), 0);
+  EXPECT_FALSE(host->fetchError().isEmpty()) << "the empty page says why";
 
   const auto searched = answers(host->searchRequest());
   const auto listed = answers(host->listingRequest());
@@ -118,6 +119,7 @@ TEST(RaycastStoreListing, AFailingListingKeepsTheRowsShown) {
   typingStops(*host);
   ASSERT_TRUE(waitUntil([&] { return searched->count() == 1; }));
   ASSERT_EQ(titles(host->section()), QStringList{u"X"_s});
+  EXPECT_EQ(host->fetchError(), QString());
 
   w.launcher.services().toastService()->clear();
   w.nav().forwardSearchText(QString());
@@ -257,6 +259,16 @@ TEST(OrvantaStoreListing, AFailingListingSaysSo) {
   EXPECT_EQ(std::ranges::count_if(w.log.texts(QtWarningMsg),
                                   [](const std::string &line) { return line.starts_with("[OrvantaStore] fetch error:"); }),
             1);
+  // The page keeps the reason for its empty view until a retry brings the rows.
+  EXPECT_FALSE(host->fetchError().isEmpty());
+  QSignalSpy errorChanged(host, &OrvantaStoreViewHost::fetchErrorChanged);
+  w.server.setResponse(storetest::kOrvantaListing,
+                       storetest::json(storetest::orvantaListing({storetest::orvantaExtension(
+                           u"notes"_s, u"Notes"_s, u"Bob"_s, u"bob"_s)})));
+  host->retry();
+  ASSERT_TRUE(waitUntil([&] { return host->section().count() == 1; }));
+  EXPECT_EQ(host->fetchError(), QString());
+  EXPECT_EQ(errorChanged.count(), 1);
 }
 
 // The outcome of one install from a row, as the toasts, the registry and the row tell it.
