@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,7 +123,6 @@ protected:
     environment = xvfb.environment(testsupport::keyringEnvironment(profile));
     environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), apps.desktopFile);
     writeFile(settings, "{}");
-    if (qEnvironmentVariableIsSet("KEYS_DEBUG")) environment.insert("QT_LOGGING_RULES", qEnvironmentVariable("KEYS_DEBUG"));
   }
 
   void TearDown() override {
@@ -180,15 +178,31 @@ protected:
 // shortcut shares the key's place on the keyboard (Ctrl+K sat where Ctrl+X removes).
 TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
   ASSERT_NO_FATAL_FAILURE(startShown());
-  type(QStringLiteral("zeph"));
-  ASSERT_TRUE(waitForSearchText("zeph")) << log();
+  // Three clipboard commands, each with "Disable item" on Ctrl+X. Down and back up leaves the
+  // first one selected, and Return opens it.
+  type(QStringLiteral("clipboard"));
+  ASSERT_TRUE(waitForSearchText("clipboard")) << log();
   keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
-      << "Return after a move down and up runs the first match\n" << log();
-  EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
-  EXPECT_TRUE(waitForHidden()) << log();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && *navigationTitle() != rootTitle; },
+                                     std::chrono::seconds(30)))
+      << "Return after a move down and up opens the first match\n" << log();
   EXPECT_FALSE(readSettings(settings).contains("providers")) << "nothing was disabled:\n"
                                                               << readFile(settings).toStdString();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == rootTitle; }, std::chrono::seconds(30)))
+      << log();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+
+  // The same on the applications, up past the top (where Up walks the search history).
+  type(QStringLiteral("zeph"));
+  ASSERT_TRUE(waitForSearchText("zeph")) << log();
+  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
+      << "Return after the moves runs the first match\n" << log();
+  EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
+  EXPECT_TRUE(waitForHidden()) << log();
+  EXPECT_FALSE(readSettings(settings).contains("providers")) << readFile(settings).toStdString();
 }
 
 TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {
@@ -298,7 +312,6 @@ TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
   EXPECT_TRUE(navigationTitle().value_or("").ends_with("(exit=3)")) << navigationTitle().value_or("");
   EXPECT_EQ(runCount(), 1);
   saveScreen(QStringLiteral("keys-full-output-failed.png"));
-  std::cerr << "DEBUG focus " << xdo.focusedWindow().toStdString() << " launcher " << xdo.visibleWindows(kTitle).join(",").toStdString() << " all " << xdo.visibleWindowsOf(server->pid()).join(",").toStdString() << "\n";
 
   keys({QStringLiteral("ctrl+b")});
   saveScreen(QStringLiteral("keys-full-output-actions.png"));
