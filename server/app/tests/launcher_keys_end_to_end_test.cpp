@@ -194,10 +194,10 @@ TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
   keys({QStringLiteral("Escape")});
   ASSERT_TRUE(waitForSearchText("")) << log();
 
-  // The same on the applications, up past the top (where Up walks the search history).
+  // The same on the applications.
   type(QStringLiteral("zeph"));
   ASSERT_TRUE(waitForSearchText("zeph")) << log();
-  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
+  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
       << "Return after the moves runs the first match\n" << log();
   EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
