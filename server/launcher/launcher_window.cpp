@@ -661,6 +661,12 @@ bool LauncherWindow::dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, 
   if (held == Qt::ControlModifier &&
       (shortcut.key == Qt::Key_A || shortcut.key == Qt::Key_C || shortcut.key == Qt::Key_V || shortcut.key == Qt::Key_Z))
     return false;
+  // The navigation keys of the configured scheme move in the list, whatever action is bound to
+  // them: a move key that removed an entry instead would lose it.
+  const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
+  const QString scheme = config ? QString::fromStdString(config->value().keybinding) : QString();
+  if (Keyboard::matchNavigationScheme(key, modifiers, scheme) != 0)
+    return false;
   if (m_actionPanel->runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count))))
     return true;
   return openSettingsFromKey(candidates);

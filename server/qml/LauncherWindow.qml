@@ -453,6 +453,19 @@ LauncherWindowBase {
                                          ? statusBarSlot.item.popupAnchor : statusBarSlot
     readonly property int _popupMaxHeight: Math.round(0.55 * _h)
 
+    // A closed pop-up hands the keyboard back to the search field (or the page), however it
+    // closed; an alert or overlay that the action opened keeps it.
+    function _resumeInput() {
+        if (Launcher.alertModel.visible || Launcher.hasOverlay || Launcher.actionPanel.open
+                || Launcher.footerPanel.open)
+            return;
+        if (Launcher.searchVisible && Launcher.searchInteractive && searchBar.item
+                && typeof searchBar.item.resumeInput === "function")
+            searchBar.item.resumeInput();
+        else if (commandStack.currentItem instanceof LauncherPage)
+            commandStack.currentItem.restoreFocus();
+    }
+
     ActionPanelPopover {
         id: actionPanelPopover
 
@@ -460,6 +473,7 @@ LauncherWindowBase {
         parent: window._popupAnchor
         controller: Launcher.actionPanel
         maxHeight: window._popupMaxHeight
+        onClosed: window._resumeInput()
     }
 
     ActionPanelPopover {
@@ -470,6 +484,7 @@ LauncherWindowBase {
         controller: Launcher.footerPanel
         alignLeft: true
         maxHeight: window._popupMaxHeight
+        onClosed: window._resumeInput()
     }
 
     // A component that fails to load leaves the layer empty; the page stays hidden until the

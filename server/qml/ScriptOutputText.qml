@@ -6,8 +6,15 @@ import Orvanta
 // A script's output as read-only, selectable rich text that wraps and scrolls vertically. The
 // text brings its own font, size and wrapping in its markup, so the area sets none of its own.
 // Every move goes through the viewport, which keeps the position inside the content.
+//
+// The keyboard goes to the viewport, never to the text edit: a focused text edit claims every
+// key before the window's shortcuts see it, so Escape and the action panel's toggle would never
+// fire. Select-all, copy and the scroll keys are handled here; other keys go to unhandledKey.
 ScrollViewport {
     id: root
+
+    // A key this view does not use; the handler accepts it to keep it from going on.
+    signal unhandledKey(var event)
 
     property alias text: area.text
     readonly property Flickable flick: scrollView.contentItem as Flickable
@@ -34,7 +41,34 @@ ScrollViewport {
     function moveSectionDown() { return root.moveDown(); }
 
     function focusText() {
-        area.forceActiveFocus();
+        root.forceActiveFocus();
+    }
+
+    function _page(direction) {
+        root.scrollTo(root.flick.contentY + direction * Math.max(40, root.usableHeight - 40));
+    }
+
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.SelectAll))
+            area.selectAll();
+        else if (event.matches(StandardKey.Copy))
+            area.copy();
+        else if (event.key === Qt.Key_Up && event.modifiers === Qt.NoModifier)
+            root.moveUp();
+        else if (event.key === Qt.Key_Down && event.modifiers === Qt.NoModifier)
+            root.moveDown();
+        else if (event.key === Qt.Key_PageUp)
+            root._page(-1);
+        else if (event.key === Qt.Key_PageDown)
+            root._page(1);
+        else if (event.key === Qt.Key_Home && (event.modifiers & Qt.ControlModifier))
+            root.resetPosition();
+        else if (event.key === Qt.Key_End && (event.modifiers & Qt.ControlModifier))
+            root.scrollToBottom();
+        else {
+            event.accepted = false;
+            root.unhandledKey(event);
+        }
     }
 
     function scrollToBottom() {
@@ -70,6 +104,9 @@ ScrollViewport {
             color: Theme.foreground
             readOnly: true
             selectByMouse: true
+            // A click selects or opens a link; the keyboard stays with the view (above).
+            activeFocusOnPress: false
+            persistentSelection: true
             selectionColor: Theme.accent
             selectedTextColor: Theme.foreground
             // At word boundaries; a word longer than the line breaks anywhere.

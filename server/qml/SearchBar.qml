@@ -27,6 +27,12 @@ FocusScope {
         searchInput.selectAll();
     }
 
+    // Back from a pop-up: the keyboard returns to the input with its text and cursor as they were.
+    function resumeInput() {
+        if (Launcher.searchInteractive && Launcher.searchVisible)
+            searchInput.forceActiveFocus();
+    }
+
     // The committed text, plus the composition where it is considered. Never the mask characters
     // of a redacted input: those are only what is drawn.
     function _forwardedValue() {

@@ -192,6 +192,12 @@ RootItemManager::RootItemManager(config::Manager &config, LocalStorageService *l
       m_searchHistory(core::dataDir() / "search-history.json", m_clock) {
   connect(&m_config, &config::Manager::configChanged, this,
           [this](const config::ConfigValue &next, const config::ConfigValue &) { handleConfigChanged(next); });
+  // Connected first, so the searches that follow the signal match what the rows now say.
+  connect(this, &RootItemManager::subtitleChanged, this, [this] {
+    for (RootItemIndexEntry &entry : m_index)
+      if (entry.item)
+        entry.subtitle = utf8(entry.item->subtitle());
+  });
 }
 
 RootItemManager::~RootItemManager() = default;

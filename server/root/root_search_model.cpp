@@ -135,6 +135,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
   if (m_manager) {
     connect(m_manager, &RootItemManager::itemsChanged, this, &RootSearchModel::refreshKeepingSelection);
     connect(m_manager, &RootItemManager::metadataChanged, this, &RootSearchModel::refreshKeepingSelection);
+    // An item's subtitle changed (an inline script's result): its row shows the new one at once.
+    connect(m_manager, &RootItemManager::subtitleChanged, this, &RootSearchModel::refreshKeepingSelection);
   }
   connect(ThemeService::instance(), &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
 

@@ -14,7 +14,9 @@
 #include <QProcessEnvironment>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <ranges>
 
 namespace {
 
@@ -49,12 +51,9 @@ constexpr qsizetype kCutSearch = 4096;
 
 } // namespace
 
-QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily) {
-  QString html;
-  html.reserve(output.size() * 2 + 128);
-  html += QStringLiteral("<pre style=\"font-family:'%1',monospace; font-size:10.5pt; white-space:pre-wrap; "
-                         "margin:0;\">")
-              .arg(cssFamily(monospaceFamily));
+namespace {
+
+void appendRendered(QString &html, QStringView output) {
   bool spanOpen = false;
   AnsiOutputTokenizer tokenizer(output);
   while (std::optional<AnsiToken> token = tokenizer.next()) {
@@ -98,6 +97,30 @@ QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamil
   }
   if (spanOpen)
     html += QLatin1StringView("</span>");
+}
+
+} // namespace
+
+QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily,
+                               std::span<const ScriptOutputRange> errorRanges, const QColor &errorColor) {
+  QString html;
+  html.reserve(output.size() * 2 + 128);
+  html += QStringLiteral("<pre style=\"font-family:'%1',monospace; font-size:10.5pt; white-space:pre-wrap; "
+                         "margin:0;\">")
+              .arg(cssFamily(monospaceFamily));
+  qsizetype at = 0;
+  for (const ScriptOutputRange &range : errorRanges) {
+    const qsizetype start = std::clamp(range.start, at, output.size());
+    const qsizetype end = std::clamp(range.start + range.length, start, output.size());
+    if (start == end)
+      continue;
+    appendRendered(html, output.sliced(at, start - at));
+    html += QStringLiteral("<span style=\"color:%1\">").arg(cssColor(errorColor));
+    appendRendered(html, output.sliced(start, end - start));
+    html += QLatin1StringView("</span>");
+    at = end;
+  }
+  appendRendered(html, output.sliced(at));
   html += QLatin1StringView("</pre>");
   return html;
 }
@@ -154,6 +177,7 @@ void ScriptExecutorViewHost::start() {
   environment.insert(QStringLiteral("FORCE_COLOR"), QStringLiteral("1"));
 
   m_rawOutput.clear();
+  m_errorRanges.clear();
   m_outputHtml.clear();
   m_renderTimer.stop();
   m_finished = false;
@@ -227,6 +251,12 @@ void ScriptExecutorViewHost::append(QStringDecoder &decoder, const QByteArray &b
   if (bytes.isEmpty())
     return;
   const QString text = decoder.decode(bytes);
+  if (&decoder == &m_stderrDecoder && !text.isEmpty()) {
+    if (!m_errorRanges.empty() && m_errorRanges.back().start + m_errorRanges.back().length == m_rawOutput.size())
+      m_errorRanges.back().length += text.size();
+    else
+      m_errorRanges.push_back({m_rawOutput.size(), text.size()});
+  }
   m_rawOutput += text;
   if (m_rawOutput.size() > kMaxOutputLength) {
     // Cut well below the limit, so that a steady stream does not move the text on every read.
@@ -237,6 +267,12 @@ void ScriptExecutorViewHost::append(QStringDecoder &decoder, const QByteArray &b
     else if (cut < m_rawOutput.size() && m_rawOutput.at(cut).isLowSurrogate())
       ++cut;
     m_rawOutput.remove(0, cut);
+    std::erase_if(m_errorRanges, [cut](const ScriptOutputRange &range) { return range.start + range.length <= cut; });
+    for (ScriptOutputRange &range : m_errorRanges) {
+      const qsizetype start = std::max<qsizetype>(range.start - cut, 0);
+      range.length = range.start + range.length - cut - start;
+      range.start = start;
+    }
   }
   if (!m_renderTimer.isActive())
     m_renderTimer.start();
@@ -249,7 +285,9 @@ void ScriptExecutorViewHost::readAvailableOutput() {
 
 void ScriptExecutorViewHost::render() {
   m_renderTimer.stop();
-  m_outputHtml = renderScriptOutputHtml(m_rawOutput, m_monospaceFamily);
+  // The theme's red, as a script's own "31" would draw it.
+  const QColor errorColor = AnsiStyle::fromSgrParameters({31}).foreground.value_or(QColor(Qt::red));
+  m_outputHtml = renderScriptOutputHtml(m_rawOutput, m_monospaceFamily, m_errorRanges, errorColor);
   emit outputChanged();
 }
 
@@ -278,10 +316,35 @@ void ScriptExecutorViewHost::onFinished(int exitCode) {
   m_ticker.stop();
   if (!m_killed)
     clearToasts();
+  // A failed run is said as a failure, in the script's own words where it gave some.
+  if (!m_killed && (exitCode != 0 || m_process->exitStatus() == QProcess::CrashExit))
+    if (ApplicationContext *application = context(); application && application->services)
+      if (ToastService *toasts = application->services->toastService())
+        toasts->failure(tr("Script exited with error code"), lastReportedLine());
   setNavigationTitle(
       tr("Done in %1s (exit=%2)").arg(QString::number(double(elapsed.count()) / 1000.0, 'g', 6)).arg(exitCode));
   emit runningChanged();
   generateActions();
+}
+
+QString ScriptExecutorViewHost::lastReportedLine() const {
+  const auto lastLine = [](QStringView text) -> QString {
+    const QList<QStringView> lines = text.split(u'\n');
+    for (QStringView line : lines | std::views::reverse) {
+      // Colour sequences are not words of the script's.
+      QString plain;
+      AnsiOutputTokenizer tokenizer(line);
+      while (std::optional<AnsiToken> token = tokenizer.next())
+        plain += token->text;
+      if (plain = plain.trimmed(); !plain.isEmpty())
+        return plain;
+    }
+    return {};
+  };
+  for (const ScriptOutputRange &range : m_errorRanges | std::views::reverse)
+    if (QString line = lastLine(QStringView(m_rawOutput).sliced(range.start, range.length)); !line.isEmpty())
+      return line;
+  return lastLine(m_rawOutput);
 }
 
 void ScriptExecutorViewHost::showProgress(const QString &title) {

@@ -9,12 +9,16 @@
 // where there is one near), and the HTML is rendered again at most once per turn of the event
 // loop, however many reads the turn brought.
 //
+// Standard error is marked in the view (drawn in the theme's red), and a run that ends with a
+// non-zero exit code, or crashes, is reported with a failure toast that quotes its last line.
+//
 // GUI thread only.
 #pragma once
 
 #include "server/launcher/form_view_base.h"
 #include "server/scripts/script_process.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringView>
@@ -23,10 +27,22 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
+
+// A stretch of the output, by position and length.
+struct ScriptOutputRange {
+  qsizetype start = 0;
+  qsizetype length = 0;
+};
 
 // The output as the view shows it: one <pre> in the monospace family, each SGR sequence closing
 // the span before it and opening one with what it sets, web links as anchors, the rest escaped.
-QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily);
+// The stretches in `errorRanges` (in order, not overlapping) are what the script wrote to standard
+// error: each is drawn in `errorColor` unless the script coloured it itself, and SGR spans do not
+// reach across their bounds.
+QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily,
+                               std::span<const ScriptOutputRange> errorRanges = {}, const QColor &errorColor = {});
 
 class ScriptExecutorViewHost : public FormViewBase {
   Q_OBJECT
@@ -64,6 +80,8 @@ public:
   // From before the start until the end of the run (or the failure to start).
   bool isRunning() const { return !m_finished; }
   const QString &rawOutput() const { return m_rawOutput; }
+  // Where the raw output holds what came on standard error.
+  const std::vector<ScriptOutputRange> &errorRanges() const { return m_errorRanges; }
   ScriptProcess *process() const { return m_process; }
 
   // The second ticker, and what it runs each time: the progress toast's count.
@@ -82,12 +100,15 @@ private:
   void render();
   void onError(QProcess::ProcessError error);
   void onFinished(int exitCode);
+  // The last non-blank line of standard error, else of all the output.
+  QString lastReportedLine() const;
   void showProgress(const QString &title);
   void showFailure(const QString &title);
   void clearToasts();
 
   ScriptProcess *m_process;
   QString m_rawOutput;
+  std::vector<ScriptOutputRange> m_errorRanges;
   QString m_outputHtml;
   QTimer m_ticker;
   std::optional<std::chrono::steady_clock::time_point> m_startTime;

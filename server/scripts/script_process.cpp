@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -31,6 +32,39 @@ struct FirstLine {
     }
     bytes += chunk.first(end);
     complete = true;
+  }
+};
+
+// The last line of a stream that holds more than blanks, for the message of a failed run. Only the
+// line being read and the last one seen are kept, each cut to kMaxBytes.
+struct LastLine {
+  static constexpr qsizetype kMaxBytes = 4096;
+  QByteArray current;
+  QByteArray last;
+
+  void take(const QByteArray &chunk) {
+    qsizetype from = 0;
+    while (from < chunk.size()) {
+      const qsizetype end = chunk.indexOf('\n', from);
+      const qsizetype stop = end < 0 ? chunk.size() : end;
+      if (current.size() < kMaxBytes)
+        current += chunk.sliced(from, std::min(stop - from, kMaxBytes - current.size()));
+      if (end < 0)
+        break;
+      finishLine();
+      from = end + 1;
+    }
+  }
+
+  void finishLine() {
+    if (!current.trimmed().isEmpty())
+      last = current.trimmed();
+    current.clear();
+  }
+
+  QString text() {
+    finishLine();
+    return QString::fromUtf8(last);
   }
 };
 
@@ -84,22 +118,37 @@ ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStrin
                                      ScriptRunCallback callback) {
   // Owned by the application object, so a run still going at shut-down is ended with it.
   auto *process = new ScriptProcess(file, values, QCoreApplication::instance());
-  // Never read: it goes nowhere rather than into a buffer that grows for the whole run.
-  process->setStandardErrorFile(QProcess::nullDevice());
+  struct Output {
+    FirstLine first;
+    LastLine lastOut;
+    LastLine lastError;
 
-  auto line = std::make_shared<FirstLine>();
+    void read(QProcess *process) {
+      const QByteArray out = process->readAllStandardOutput();
+      first.take(out);
+      lastOut.take(out);
+      lastError.take(process->readAllStandardError());
+    }
+    // A failed run says why in its own words: what it wrote last to standard error, else to
+    // standard output.
+    QString failureLine() {
+      const QString error = lastError.text();
+      return error.isEmpty() ? lastOut.text() : error;
+    }
+  };
+  auto line = std::make_shared<Output>();
   auto report = [process, line, callback = std::move(callback), reported = false](bool success) mutable {
     if (reported)
       return;
     reported = true;
     if (callback)
-      callback(success, QString::fromUtf8(line->bytes));
+      callback(success, success ? QString::fromUtf8(line->first.bytes) : line->failureLine());
     process->deleteLater();
   };
   auto shared = std::make_shared<decltype(report)>(std::move(report));
 
-  QObject::connect(process, &QProcess::readyReadStandardOutput, process,
-                   [process, line] { line->take(process->readAllStandardOutput()); });
+  QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, line] { line->read(process); });
+  QObject::connect(process, &QProcess::readyReadStandardError, process, [process, line] { line->read(process); });
   // A process that never started emits nothing else; a killed or crashed one finishes after its
   // error, and reports then, with what it printed.
   QObject::connect(process, &QProcess::errorOccurred, process, [shared](QProcess::ProcessError error) {
@@ -107,7 +156,7 @@ ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStrin
       (*shared)(false);
   });
   QObject::connect(process, &QProcess::finished, process, [process, line, shared](int exitCode) {
-    line->take(process->readAllStandardOutput());
+    line->read(process);
     (*shared)(exitCode == 0);
   });
 

@@ -4,10 +4,11 @@
 // that report a result line (compact, inline, silent): it starts the process, kills it once the
 // time limit has passed, and reports the outcome once.
 //
-// The outcome of a background run is the first line of standard output (the bytes before the first
-// line feed; a carriage return before it stays) and whether the script exited with code 0. A script
-// that cannot start reports failure with an empty line; one that is killed or crashes reports
-// failure with the line it printed before. Standard error is not read. GUI thread only.
+// The outcome of a background run is whether the script exited with code 0 and a line: on success
+// the first line of standard output (the bytes before the first line feed; a carriage return
+// before it stays), on failure the last non-blank line the script wrote to standard error, else to
+// standard output, trimmed. A script that cannot start reports failure with an empty line; one that
+// is killed or crashes reports failure with what it printed before. GUI thread only.
 #pragma once
 
 #include "server/scripts/script_command_file.h"
@@ -34,7 +35,7 @@ public:
   void killGroup();
 };
 
-// Receives the outcome of a background run: (exited with code 0, first output line).
+// Receives the outcome of a background run: (exited with code 0, its line, as above).
 using ScriptRunCallback = std::function<void(bool success, const QString &text)>;
 
 // How long a background run may take before it is killed.

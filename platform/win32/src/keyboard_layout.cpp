@@ -197,6 +197,15 @@ namespace win32sim {
 
 void setKeyboardLayout(KeyboardLayout layout) { activeLayout = layout; }
 
+UINT scanCodeFromNativeKey(std::uint32_t nativeScanCode) {
+  constexpr std::uint32_t kXkbOffset = 8;
+  // The main block ends with F12 (0x58); codes above it are not PC scan codes.
+  constexpr std::uint32_t kLastMainBlockCode = 0x58;
+  if (nativeScanCode <= kXkbOffset || nativeScanCode - kXkbOffset > kLastMainBlockCode)
+    return 0;
+  return UINT(nativeScanCode - kXkbOffset);
+}
+
 } // namespace win32sim
 
 #endif

@@ -85,6 +85,45 @@ TEST(LauncherKeys, DispatchTakesOnlyWhatTheTextFieldLeaves) {
   EXPECT_FALSE(bench.launcher.compacted());
 }
 
+// The navigation keys of the configured scheme are left to the list even where an action is
+// bound to them (an extension's Ctrl+K, the "New" keybind's Ctrl+N); the other scheme's keys are
+// ordinary shortcuts.
+TEST(LauncherKeys, TheSchemesNavigationKeysAreNeverTakenByAnAction) {
+  struct Case {
+    const char *scheme;
+    std::vector<Press> presses;
+  };
+  const Case cases[] = {
+      {"default",
+       {{"Ctrl+K", Qt::Key_K, Qt::ControlModifier, false, {}},
+        {"Ctrl+J", Qt::Key_J, Qt::ControlModifier, false, {}},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, false, {}},
+        {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, false, {}},
+        {"Ctrl+Shift+K is not a move", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, true, {"run Ctrl+Shift+K"}},
+        {"Ctrl+N is not a move here", Qt::Key_N, Qt::ControlModifier, true, {"run Ctrl+N"}}}},
+      {"emacs",
+       {{"Ctrl+N", Qt::Key_N, Qt::ControlModifier, false, {}},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, false, {}},
+        {"Ctrl+K is not a move here", Qt::Key_K, Qt::ControlModifier, true, {"run Ctrl+K"}}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scheme);
+    KeyBench bench(uR"({"keybinding": ")"_s + QString::fromLatin1(c.scheme) + uR"("})"_s);
+    std::vector<std::shared_ptr<AbstractAction>> actions{loggingAction(u"Open"_s, &bench.log)};
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_K, Qt::ControlModifier}, std::pair{Qt::Key_J, Qt::ControlModifier},
+                                         std::pair{Qt::Key_H, Qt::ControlModifier}, std::pair{Qt::Key_L, Qt::ControlModifier},
+                                         std::pair{Qt::Key_N, Qt::ControlModifier}, std::pair{Qt::Key_P, Qt::ControlModifier}})
+      actions.push_back(loggingAction(u"Ctrl+"_s + QChar(key), &bench.log, {{key, modifiers}}));
+    actions.push_back(loggingAction(u"Ctrl+Shift+K"_s, &bench.log, {{Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier}}));
+    bench.root->setActions(makeState({{{}, actions}}, 1));
+    for (const Press &press : c.presses) {
+      SCOPED_TRACE(press.name);
+      EXPECT_EQ(bench.launcher.forwardKey(press.key, press.modifiers.toInt()), press.handled);
+      EXPECT_EQ(bench.take(), press.ran);
+    }
+  }
+}
+
 TEST(LauncherKeys, APanelThatCapturesAllKeysGetsEveryKey) {
   KeyBench bench;
   ActionPanelController &panel = *bench.launcher.actionPanel();

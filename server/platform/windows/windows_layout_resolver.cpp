@@ -27,9 +27,16 @@ std::optional<int> printableUpper(char16_t unit) {
 
 LayoutKeys WindowsLayoutResolver::resolve(int, quint32 nativeScanCode) const {
   LayoutKeys keys;
-  if (nativeScanCode == 0)
+#ifdef _WIN32
+  const UINT scanCode = nativeScanCode;
+#else
+  // Qt's native code is the X server's number of the key, not a PC scan code: read as one, the
+  // K key would be X (and Ctrl+K a removal).
+  const UINT scanCode = win32sim::scanCodeFromNativeKey(nativeScanCode);
+#endif
+  if (scanCode == 0)
     return keys;
-  const UINT virtualKey = MapVirtualKeyW(nativeScanCode, MAPVK_VSC_TO_VK_EX);
+  const UINT virtualKey = MapVirtualKeyW(scanCode, MAPVK_VSC_TO_VK_EX);
   if (virtualKey == 0)
     return keys;
 
@@ -41,7 +48,7 @@ LayoutKeys WindowsLayoutResolver::resolve(int, quint32 nativeScanCode) const {
   keyState[VK_SHIFT] = 0x80;
   std::array<WCHAR, 4> buffer{};
   const int produced =
-      ToUnicode(virtualKey, nativeScanCode, keyState.data(), buffer.data(), int(buffer.size()), kKeepKeyboardState);
+      ToUnicode(virtualKey, scanCode, keyState.data(), buffer.data(), int(buffer.size()), kKeepKeyboardState);
   if (produced == 1)
     keys.shifted = printableUpper(char16_t(buffer[0]));
   return keys;

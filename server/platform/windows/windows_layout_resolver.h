@@ -10,7 +10,8 @@ namespace Keyboard {
 
 class WindowsLayoutResolver final : public LayoutResolver {
 public:
-  // The Qt key is not used: the scan code names the physical key. Each result is a character's
+  // The Qt key is not used: the scan code names the physical key. It is Qt's native scan code:
+  // the system's own on Windows, the XKB keycode on Linux. Each result is a character's
   // upper-cased UTF-16 unit; a dead key, a space, an unprintable character or scan code 0 give
   // none.
   LayoutKeys resolve(int key, quint32 nativeScanCode) const override;

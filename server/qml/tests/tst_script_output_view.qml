@@ -27,6 +27,26 @@ TestCase {
         }
     }
 
+    // Stand-ins for the launcher window's own shortcuts: Escape goes back, Ctrl+B toggles the
+    // action panel.
+    Shortcut {
+        id: escapeProbe
+
+        property int count: 0
+
+        sequence: "Escape"
+        onActivated: ++count
+    }
+
+    Shortcut {
+        id: panelProbe
+
+        property int count: 0
+
+        sequence: "Ctrl+B"
+        onActivated: ++count
+    }
+
     function cleanup() {
         if (testCase.view) {
             testCase.view.destroy();
@@ -74,9 +94,27 @@ TestCase {
 
     function test_takesTheFocusOnceShown() {
         open();
-        tryVerify(() => testCase.view.textArea.activeFocus);
+        tryVerify(() => testCase.view.activeFocus);
         verify(testCase.view.textArea.readOnly);
         compare(testCase.view.textArea.textFormat, TextEdit.RichText);
+    }
+
+    // The output has the keyboard, yet the window's shortcuts still fire: the view is left with
+    // Escape and its actions open with the toggle. Select-all and copy still work on the text.
+    function test_windowShortcutsFireWhileTheOutputHasTheKeyboard() {
+        const host = open("printf 'alpha\\nbeta\\n'");
+        tryVerify(() => !host.running, 5000);
+        tryVerify(() => testCase.view.textArea.text.indexOf("beta") >= 0);
+        tryVerify(() => testCase.view.activeFocus || testCase.view.textArea.activeFocus, 3000,
+                  "the output has the keyboard");
+        escapeProbe.count = 0;
+        panelProbe.count = 0;
+        keyClick(Qt.Key_Escape);
+        compare(escapeProbe.count, 1, "Escape reaches the window");
+        keyClick(Qt.Key_B, Qt.ControlModifier);
+        compare(panelProbe.count, 1, "Ctrl+B reaches the window");
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        compare(testCase.view.textArea.selectedText.replace(/\u2029/g, "\n").trim(), "alpha\nbeta");
     }
 
     function test_shortOutputNeverScrolls() {

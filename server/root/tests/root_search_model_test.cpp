@@ -64,6 +64,7 @@ public:
   std::vector<CommandArgument> arguments() const override { return args; }
   std::vector<ListItemAccessory> accessories() const override { return accessoryList; }
   bool isActive() const override { return active; }
+  QString subtitle() const override { return subtitleText; }
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *) const override {
     auto panel = std::make_unique<ActionPanelState>();
     panel->addSection()->addAction(std::make_shared<StaticAction>(QStringLiteral("Open"), std::nullopt, [] {}));
@@ -78,6 +79,7 @@ public:
   std::vector<CommandArgument> args;
   std::vector<ListItemAccessory> accessoryList;
   bool active = false;
+  QString subtitleText;
 
 private:
   EntrypointId m_id;
@@ -276,6 +278,24 @@ TEST_F(RootSearchModelTest, QueriesShowTheirSections) {
     search.setFilter(c.query);
     EXPECT_EQ(rows(), c.expected);
   }
+}
+
+// An item whose subtitle changes (an inline script that just ran) shows the new one in the rows
+// shown now, keeps the selection, and is found by it, without the search text changing.
+TEST_F(RootSearchModelTest, ASubtitleChangeReachesTheShownRowsAndTheSearch) {
+  RootSearchModel &search = makeModel();
+  search.setFilter(QStringLiteral("notes"));
+  const int row = rowOf(QStringLiteral("Beta Notes"));
+  ASSERT_GE(row, 0);
+  search.setSelectedIndex(row);
+  beta->subtitleText = QStringLiteral("18 degrees");
+  emit manager().subtitleChanged();
+  ASSERT_EQ(rowOf(QStringLiteral("Beta Notes")), row);
+  EXPECT_EQ(text(row, SectionListModel::SubtitleRole), "18 degrees");
+  EXPECT_EQ(search.selectedIndex(), row);
+
+  search.setFilter(QStringLiteral("degrees"));
+  EXPECT_GE(rowOf(QStringLiteral("Beta Notes")), 0) << testing::PrintToString(rows());
 }
 
 TEST_F(RootSearchModelTest, TheSameTextTwiceDoesNothing) {

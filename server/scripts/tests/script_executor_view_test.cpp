@@ -117,7 +117,8 @@ TEST(ScriptExecutorViewHost, TheTitleTellsHowLongTheRunTookAndItsExitCode) {
     bench.release();
     ASSERT_TRUE(bench.waitEnd());
     EXPECT_EQ(bench.navigation->currentViewState()->navigationTitle, test.title);
-    EXPECT_EQ(bench.toast(), "");
+    // The progress toast goes; a failed run says so.
+    EXPECT_EQ(bench.toast(), test.code == 0 ? "" : "Script exited with error code danger");
     EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
     EXPECT_FALSE(bench.view->ticker()->isActive());
   }
@@ -266,6 +267,62 @@ TEST(ScriptExecutorViewHost, ColouredOutputOfBothStreamsInArrivalOrder) {
   EXPECT_EQ(bench.view->rawOutput(), u"\x1b[31mred\x1b[0m plain\noops\nafter\n"_s);
   EXPECT_TRUE(bench.view->outputHtml().contains("<span style=\"color:" + red() + "\">red</span> plain"))
       << bench.view->outputHtml().toStdString();
+}
+
+// A failing script is told apart from a successful one: its standard error is drawn in red, and
+// the failure toast quotes the last line it wrote there, or else its last output line.
+TEST(ScriptExecutorViewHost, AFailedRunMarksStandardErrorAndQuotesItsLastLine) {
+  struct Case {
+    const char *name;
+    std::string body;
+    QString errorText; // what the marked stretches hold, in order
+    std::string toast;
+    QString message;
+  };
+  const Case cases[] = {
+      {"standard error between output", "echo start; printf 'no such host\\n  \\n' >&2; echo tidy up; exit 3",
+       u"no such host\n  \n"_s, "Script exited with error code danger", u"no such host"_s},
+      {"no standard error: the last output line", "echo one; echo two; echo; exit 2", QString(),
+       "Script exited with error code danger", u"two"_s},
+      {"a success with warnings is a success", "echo careful >&2; echo done", u"careful\n"_s, "", QString()},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    ViewBench bench(test.body);
+    ASSERT_TRUE(bench.waitEnd());
+    QString marked;
+    for (const ScriptOutputRange &range : bench.view->errorRanges())
+      marked += bench.view->rawOutput().sliced(range.start, range.length);
+    EXPECT_EQ(marked, test.errorText);
+    EXPECT_EQ(bench.toast(), test.toast);
+    if (const Toast *shown = bench.registry.toastService()->current(); shown && !test.toast.empty())
+      EXPECT_EQ(shown->message(), test.message);
+    if (!test.errorText.isEmpty())
+      EXPECT_TRUE(bench.view->outputHtml().contains(u"<span style=\"color:"_s + red() + u"\">"_s))
+          << bench.view->outputHtml().toStdString();
+  }
+}
+
+TEST(RenderScriptOutputHtml, StandardErrorIsDrawnInTheErrorColourAndKeepsItsOwnColours) {
+  const QString errorSpan = u"<span style=\"color:#ff0000\">"_s;
+  struct Case {
+    const char *name;
+    QString output;
+    std::vector<ScriptOutputRange> errors;
+    QString html;
+  };
+  const Case cases[] = {
+      {"one stretch in the middle", u"a\nbad\nz\n"_s, {{2, 4}}, kPre + u"a\n"_s + errorSpan + u"bad\n</span>z\n</pre>"_s},
+      {"its own colour inside, closed at its end", u"x\x1b[31me\ny"_s, {{1, 7}},
+       kPre + u"x"_s + errorSpan + u"<span style=\"color:"_s + red() + u"\">e\n</span></span>y</pre>"_s},
+      {"stretches past the end are cut to it", u"ab"_s, {{1, 9}}, kPre + u"a"_s + errorSpan + u"b</span></pre>"_s},
+      {"an empty stretch draws nothing", u"ab"_s, {{1, 0}}, kPre + u"ab</pre>"_s},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(renderScriptOutputHtml(test.output, u"Mono"_s, test.errors, QColor(255, 0, 0)).toStdString(),
+              test.html.toStdString());
+  }
 }
 
 TEST(ScriptExecutorViewHost, ReadsOfOneTurnRenderOnce) {

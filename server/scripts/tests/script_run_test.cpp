@@ -59,11 +59,19 @@ TEST(ScriptExecutorAction, BackgroundModesReportTheFirstLine) {
       {"compact without output", "compact", "true", "Script executed success", {}},
       {"compact failure with a line", "compact", "echo oops; exit 2", "oops danger", {}},
       {"compact failure without output", "compact", "exit 1", "Script execution failed danger", {}},
-      {"compact reads no standard error", "compact", "echo err >&2; exit 1", "Script execution failed danger", {}},
+      {"compact failure says what it wrote last to standard error", "compact",
+       "echo progress; echo first >&2; printf 'last reason  \\n\\n' >&2; exit 1", "last reason danger", {}},
+      {"compact failure without standard error: the last output line", "compact",
+       "echo step one; echo step two; echo; exit 1", "step two danger", {}},
+      {"compact failure: an unfinished last line counts", "compact", "printf 'half' >&2; exit 1", "half danger", {}},
+      {"compact success keeps the first output line, whatever standard error says", "compact",
+       "echo ok; echo more; echo warning >&2", "ok success", {}},
       {"silent success: the HUD closes the window", "silent", "echo Deployed", "", {"closed", "hud Deployed", "cleared"}},
       {"silent success without output", "silent", "true", "", {"closed", "hud Script executed", "cleared"}},
       {"silent failure", "silent", "exit 3", "Failed to execute script danger", {}},
+      {"silent failure with a reason", "silent", "echo 'no network' >&2; exit 3", "no network danger", {}},
       {"inline failure", "inline", "exit 4", "Script exited with error code danger", {}},
+      {"inline failure with a reason", "inline", "echo 'bad token' >&2; exit 4", "bad token danger", {}},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);

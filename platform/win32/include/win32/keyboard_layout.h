@@ -44,6 +44,11 @@ namespace win32sim {
 
 enum class KeyboardLayout { UsEnglish, French };
 
+// The PC scan code of a key as Qt names it on Linux: its native scan code there is the XKB
+// keycode, the kernel's key code plus 8, and the kernel's codes of the main block are the PC
+// scan codes. 0 for a code outside that block (or 0).
+UINT scanCodeFromNativeKey(std::uint32_t nativeScanCode);
+
 // The layout of the session's keyboard, until set again.
 void setKeyboardLayout(KeyboardLayout layout);
 

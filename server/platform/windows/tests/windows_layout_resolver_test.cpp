@@ -9,9 +9,11 @@
 
 namespace {
 
-constexpr quint32 kDigitOne = 0x02;
-constexpr quint32 kLetterQ = 0x10; // Q on US English, A on French keyboards
-constexpr quint32 kRightOfP = 0x1A;
+// Keys as Qt names them natively on Linux: the X server's keycode, the PC scan code plus 8.
+constexpr quint32 kXkb = 8;
+constexpr quint32 kDigitOne = 0x02 + kXkb;
+constexpr quint32 kLetterQ = 0x10 + kXkb; // Q on US English, A on French keyboards
+constexpr quint32 kRightOfP = 0x1A + kXkb;
 
 struct ResolverCase {
   const char *name;
@@ -47,7 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ResolverCase{"ADeadKeyHasNoCharacter", KeyboardLayout::French, kRightOfP, std::nullopt, std::nullopt},
                     ResolverCase{"AKeyTheLayoutLacksHasNone", KeyboardLayout::UsEnglish, kRightOfP, std::nullopt,
                                  std::nullopt},
-                    ResolverCase{"ScanCodeZeroHasNeither", KeyboardLayout::French, 0, std::nullopt, std::nullopt}),
+                    ResolverCase{"ScanCodeZeroHasNeither", KeyboardLayout::French, 0, std::nullopt, std::nullopt},
+                    // The home row's K and J are 45 and 44 to the X server, which are the PC scan
+                    // codes of X and Z: read without the offset, Ctrl+K would match Ctrl+X.
+                    ResolverCase{"KIsKNotX", KeyboardLayout::UsEnglish, 0x25 + kXkb, 'K', 'K'},
+                    ResolverCase{"JIsJNotZ", KeyboardLayout::UsEnglish, 0x24 + kXkb, 'J', 'J'},
+                    ResolverCase{"XIsX", KeyboardLayout::UsEnglish, 0x2D + kXkb, 'X', 'X'},
+                    ResolverCase{"CodesBelowTheOffsetHaveNeither", KeyboardLayout::UsEnglish, 0x05, std::nullopt,
+                                 std::nullopt},
+                    ResolverCase{"CodesPastTheMainBlockHaveNeither", KeyboardLayout::UsEnglish, 0x10 + 0x80 + kXkb,
+                                 std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<ResolverCase> &info) { return std::string(info.param.name); });
 
 // Installed as the process's resolver, Ctrl+1 typed on a French keyboard matches both the

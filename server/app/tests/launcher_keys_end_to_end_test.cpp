@@ -1,0 +1,331 @@
+// The launcher's keyboard as a new user meets it, end to end: the built server on an X display of
+// the test's own, real key presses through xdotool, outcomes read through IPC, the profile's files
+// and the simulated desktop. Moving with the navigation keys never removes anything, the search
+// field hears the keyboard again once the action panel closes, and a full-output script's view is
+// left with Escape and offers its actions.
+#include "tests/support/program_runner.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/xdotool.h"
+#include "tests/support/xvfb_server.h"
+
+#include "clients/ipc/ipc_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using testsupport::ServerProcess;
+using testsupport::TempProfile;
+using testsupport::XdoTool;
+using testsupport::XvfbServer;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Orvanta Launcher");
+
+void writeFile(const QString &path, const QByteArray &content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The user file's JSON object, past the comment lines it may start with.
+QJsonObject readSettings(const QString &path) {
+  const QByteArray text = readFile(path);
+  const qsizetype start = text.indexOf('{');
+  return start < 0 ? QJsonObject() : QJsonDocument::fromJson(text.mid(start)).object();
+}
+
+QString artefactPath(const QString &name) {
+  const QString folder = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/e2e");
+  QDir().mkpath(folder);
+  return folder + "/" + name;
+}
+
+std::optional<ipc::DescribeResponse> described() {
+  auto client = cli::IpcClient::connect();
+  if (!client)
+    return std::nullopt;
+  auto response = client->describe();
+  if (!response)
+    return std::nullopt;
+  return *response;
+}
+
+std::optional<std::string> searchText() {
+  const auto state = described();
+  return state ? state->searchText : std::nullopt;
+}
+
+std::optional<std::string> navigationTitle() {
+  const auto state = described();
+  return state ? state->navigationTitle : std::nullopt;
+}
+
+// Two programs in the simulated Start Menu; the desktop file records what was launched.
+struct Apps {
+  QString desktopFile;
+  QString zephyrLink;
+
+  explicit Apps(const QString &root) {
+    const QString programs = root + "/Start Menu/Programs";
+    QJsonObject links;
+    for (const QString &name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")}) {
+      const QString link = programs + "/" + name + ".lnk";
+      const QString program = root + "/Program Files/" + name + "/" + QString(name).remove(' ') + ".exe";
+      writeFile(link, "L");
+      writeFile(program, "MZ");
+      links[link] = QJsonObject{{"path", program}};
+    }
+    zephyrLink = programs + "/Zephyr Notes.lnk";
+    desktopFile = root + "/desktop.json";
+    writeFile(desktopFile, QJsonDocument(QJsonObject{{"knownFolders", QJsonObject{{"CommonPrograms", programs}}},
+                                                     {"shellLinks", links}})
+                               .toJson());
+  }
+
+  QStringList launched() const {
+    QStringList files;
+    const QJsonObject desktop = QJsonDocument::fromJson(readFile(desktopFile)).object();
+    for (const QJsonValue &execution : desktop.value("shellExecutions").toArray())
+      files.append(execution.toObject().value("file").toString());
+    return files;
+  }
+};
+
+class LauncherKeys : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(xvfb.started()) << xvfb.error().toStdString();
+    environment = xvfb.environment(testsupport::keyringEnvironment(profile));
+    environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), apps.desktopFile);
+    writeFile(settings, "{}");
+  }
+
+  void TearDown() override {
+    for (auto &helper : helpers) {
+      helper->kill();
+      helper->waitForFinished();
+    }
+  }
+
+  // A server with the window open on the test's settings file, once its window has the keyboard.
+  void startShown() {
+    server.emplace(profile, QStringList{QStringLiteral(R"({"open":true,"config":"%1"})").arg(settings)}, environment);
+    QStringList windows;
+    testsupport::waitUntil([&] { return (windows = xdo.visibleWindows(kTitle)).size() == 1; },
+                           std::chrono::seconds(60));
+    ASSERT_EQ(windows.size(), 1) << log();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.focusedWindow() == windows.front(); },
+                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)))
+        << log();
+    rootTitle = navigationTitle().value_or("");
+  }
+
+  void keys(const QStringList &chords) { ASSERT_TRUE(xdo.key(chords)) << xdo.lastError().toStdString(); }
+  void type(const QString &text) { ASSERT_TRUE(xdo.type(text)) << xdo.lastError().toStdString(); }
+
+  bool waitForSearchText(const std::string &text) {
+    return testsupport::waitUntil([&] { return searchText() == text; }, std::chrono::seconds(30));
+  }
+
+  bool waitForHidden() {
+    return testsupport::waitUntil(
+        [&] { return xdo.visibleWindows(kTitle).isEmpty() && described() && !described()->open; },
+        std::chrono::seconds(30));
+  }
+
+  void saveScreen(const QString &name) { xvfb.screen().save(artefactPath(name)); }
+
+  std::string log() const { return server ? server->log().toStdString() : std::string(); }
+
+  XvfbServer xvfb;
+  XdoTool xdo{xvfb.display()};
+  TempProfile profile;
+  Apps apps{profile.root() + "/desktop"};
+  QString settings = profile.root() + "/settings.json";
+  QProcessEnvironment environment;
+  std::optional<ServerProcess> server;
+  std::vector<std::unique_ptr<QProcess>> helpers;
+  std::string rootTitle;
+};
+
+// Ctrl+J and Ctrl+K move down and up in every list with navigation; neither runs the action whose
+// shortcut shares the key's place on the keyboard (Ctrl+K sat where Ctrl+X removes).
+TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  // Three clipboard commands, each with "Disable item" on Ctrl+X. Down and back up leaves the
+  // first one selected, and Return opens it.
+  type(QStringLiteral("clipboard"));
+  ASSERT_TRUE(waitForSearchText("clipboard")) << log();
+  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && *navigationTitle() != rootTitle; },
+                                     std::chrono::seconds(30)))
+      << "Return after a move down and up opens the first match\n" << log();
+  EXPECT_FALSE(readSettings(settings).contains("providers")) << "nothing was disabled:\n"
+                                                              << readFile(settings).toStdString();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == rootTitle; }, std::chrono::seconds(30)))
+      << log();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+
+  // The same on the applications.
+  type(QStringLiteral("zeph"));
+  ASSERT_TRUE(waitForSearchText("zeph")) << log();
+  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
+      << "Return after the moves runs the first match\n" << log();
+  EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
+  EXPECT_TRUE(waitForHidden()) << log();
+  EXPECT_FALSE(readSettings(settings).contains("providers")) << readFile(settings).toStdString();
+}
+
+TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {
+  writeFile(settings, R"({"encrypt_sensitive_data":false})");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(server->waitForLog("Clipboard server windows started successfully.")) << log();
+  const QString database = profile.localAppData() + "/orvanta/data/clipboard.db";
+  const auto entries = [&database]() -> int {
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt *statement = nullptr;
+      if (sqlite3_prepare_v2(db, "select count(*) from selection", -1, &statement, nullptr) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+  };
+  // Copied in another program, one after the other.
+  for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+    const int before = std::max(entries(), 0);
+    auto helper = std::make_unique<QProcess>();
+    helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+    helper->start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {text, "60"});
+    ASSERT_TRUE(helper->waitForReadyRead(10000)) << helper->readAllStandardError().toStdString();
+    helpers.push_back(std::move(helper));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entries() == before + 1; }, std::chrono::seconds(30))) << log();
+  }
+
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/clipboard/history")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && *navigationTitle() != rootTitle; },
+                                     std::chrono::seconds(30)))
+      << log();
+  const std::string history = navigationTitle().value_or("");
+  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("ctrl+j")});
+  saveScreen(QStringLiteral("keys-clipboard-moved.png"));
+  // The moves are done once a typed letter behind them has arrived.
+  type(QStringLiteral("c"));
+  ASSERT_TRUE(waitForSearchText("c")) << log();
+  EXPECT_EQ(entries(), 2) << "a move removed an entry\n" << log();
+  EXPECT_EQ(navigationTitle(), history);
+  EXPECT_FALSE(log().contains("Disable item")) << log();
+}
+
+// However the action panel closes, the root search takes the typed text, Escape and Return again.
+TEST_F(LauncherKeys, TheRootSearchHearsTheKeyboardOnceTheActionPanelCloses) {
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  struct Case {
+    const char *name;
+    std::function<void()> closePanel;
+  };
+  const Case cases[] = {
+      {"Escape", [&] { keys({QStringLiteral("Escape")}); }},
+      {"the toggle again", [&] { keys({QStringLiteral("ctrl+b")}); }},
+      {"an action that keeps the window open", [&] {
+         type(QStringLiteral("add to favorites"));
+         keys({QStringLiteral("Return")});
+       }},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    type(QStringLiteral("zeph"));
+    ASSERT_TRUE(waitForSearchText("zeph")) << log();
+    keys({QStringLiteral("ctrl+b")});
+    saveScreen(QStringLiteral("keys-panel-open.png"));
+    test.closePanel();
+    type(QStringLiteral("yr"));
+    EXPECT_TRUE(waitForSearchText("zephyr")) << "typing reaches the search field\n" << log();
+    // Escape at the root clears the text first.
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(waitForSearchText("")) << log();
+  }
+  // Zephyr Notes joined the favourites once, whatever stood there before.
+  const QJsonArray favorites = readSettings(settings).value("favorites").toArray();
+  EXPECT_EQ(std::ranges::count_if(favorites, [](const QJsonValue &id) { return id.toString().contains("zephyr"); }), 1)
+      << readFile(settings).toStdString();
+
+  // Return after the panel closed runs the selected item.
+  type(QStringLiteral("zeph"));
+  ASSERT_TRUE(waitForSearchText("zeph")) << log();
+  keys({QStringLiteral("ctrl+b"), QStringLiteral("Escape"), QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30))) << log();
+}
+
+// A full-output script's view: its actions open with the toggle and "Run script again" runs it
+// again; Escape goes back to the root, as in every other view.
+TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString runs = profile.root() + "/runs.txt";
+  writeFile(scripts + "/report.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Nightly Report\n# @orvanta.mode fullOutput\n"
+            "echo run >> '" + runs.toUtf8() + "'\necho 'collected 3 rows'\necho 'upload refused' >&2\nexit 3\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const auto runCount = [&] { return readFile(runs).count("run"); };
+
+  type(QStringLiteral("nightly"));
+  ASSERT_TRUE(waitForSearchText("nightly")) << log();
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle().value_or("").starts_with("Done in "); },
+                                     std::chrono::seconds(30)))
+      << log();
+  EXPECT_TRUE(navigationTitle().value_or("").ends_with("(exit=3)")) << navigationTitle().value_or("");
+  EXPECT_EQ(runCount(), 1);
+  saveScreen(QStringLiteral("keys-full-output-failed.png"));
+
+  keys({QStringLiteral("ctrl+b")});
+  saveScreen(QStringLiteral("keys-full-output-actions.png"));
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return runCount() == 2; }, std::chrono::seconds(30)))
+      << "\"Run script again\" ran it\n" << log();
+
+  keys({QStringLiteral("Escape")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == rootTitle; }, std::chrono::seconds(30)))
+      << "Escape goes back from the output: " << navigationTitle().value_or("?") << "\n" << log();
+  // Back at the root, the search field has the keyboard.
+  type(QStringLiteral("q"));
+  EXPECT_TRUE(testsupport::waitUntil([] { return searchText().value_or("").ends_with("q"); }, std::chrono::seconds(30)))
+      << log();
+}
+
+} // namespace
