@@ -25,7 +25,7 @@ struct ArgumentJson {
   std::optional<std::string> placeholder;
   std::optional<bool> optional;
   std::optional<bool> percentEncoded;
-  std::optional<ScriptArgumentData> data;
+  std::optional<glz::raw_json> data; // an array of choices or one choice, read below
   std::optional<bool> secure;
 };
 
@@ -82,6 +82,23 @@ struct WholeTextOptions : glz::opts {
   bool validate_trailing_whitespace = true;
 };
 
+// What the reader's short error name leaves out, so that a script's author finds the fault: the
+// unknown key by name, a comma before a closing bracket as a trailing comma.
+std::string errorDetail(const glz::error_ctx &error, std::string_view buffer) {
+  const std::size_t at = std::min(error.count, buffer.size());
+  if (error.ec == glz::error_code::unknown_key) {
+    // The reader stops just inside the key's opening quote.
+    const std::string_view rest = buffer.substr(at);
+    return std::format(" \"{}\"", rest.substr(0, rest.find('"')));
+  }
+  const auto before = buffer.substr(0, at).find_last_not_of(kWhiteSpace);
+  const auto next = buffer.find_first_not_of(kWhiteSpace, at);
+  if (before != std::string_view::npos && buffer[before] == ',' && next != std::string_view::npos &&
+      (buffer[next] == '}' || buffer[next] == ']'))
+    return std::format(" (trailing comma before \"{}\")", buffer[next]);
+  return {};
+}
+
 // Glaze reads null-terminated buffers, so the value is copied out of its line. The error is the
 // reader's short name, then a blank and its detail when it gives one.
 template <typename T> std::optional<std::string> readJson(T &value, std::string_view json) {
@@ -89,7 +106,19 @@ template <typename T> std::optional<std::string> readJson(T &value, std::string_
   const glz::error_ctx error = glz::read<WholeTextOptions{}>(value, buffer);
   if (!error)
     return std::nullopt;
-  return glz::format_error(error);
+  return glz::format_error(error) + errorDetail(error, buffer);
+}
+
+// A dropdown's "data": an array of choices, or a single choice object.
+std::optional<std::string> readChoices(std::vector<ScriptArgumentData> &choices, std::string_view json) {
+  const auto first = json.find_first_not_of(kWhiteSpace);
+  if (first != std::string_view::npos && json[first] == '[')
+    return readJson(choices, json);
+  ScriptArgumentData one;
+  if (auto error = readJson(one, json))
+    return error;
+  choices.push_back(std::move(one));
+  return std::nullopt;
 }
 
 // The words of the first line after "#!", split at every single blank: "env  python3" is two
@@ -249,6 +278,12 @@ Result<ScriptArgument> parseScriptArgument(std::string_view json) {
   ArgumentJson read;
   if (auto error = readJson(read, json))
     return failure("Failed to parse JSON: " + *error);
+  std::optional<std::vector<ScriptArgumentData>> choices;
+  if (read.data && read.data->str != "null") {
+    choices.emplace();
+    if (auto error = readChoices(*choices, read.data->str))
+      return failure("Failed to parse JSON: " + *error);
+  }
 
   ScriptArgument argument;
   if (read.type == "text")
@@ -263,13 +298,13 @@ Result<ScriptArgument> parseScriptArgument(std::string_view json) {
   // A secure argument is a password, whatever it was declared as; only a real dropdown needs data.
   if (read.secure.value_or(false))
     argument.type = ScriptArgumentType::password;
-  else if (argument.type == ScriptArgumentType::dropdown && !read.data)
+  else if (argument.type == ScriptArgumentType::dropdown && !choices)
     return failure("Dropdown argument must have a 'data' field");
 
   argument.placeholder = std::move(read.placeholder);
   argument.optional = read.optional.value_or(false);
   argument.percentEncoded = read.percentEncoded.value_or(false);
-  argument.data = std::move(read.data);
+  argument.data = std::move(choices);
   return argument;
 }
 

@@ -50,7 +50,7 @@ enum class ScriptArgumentType : std::uint8_t {
   dropdown = 2,
 };
 
-// The "data" entry of a dropdown argument.
+// One choice of a dropdown argument.
 struct ScriptArgumentData {
   std::string title;
   std::string value;
@@ -62,7 +62,9 @@ struct ScriptArgument {
   std::optional<std::string> placeholder;
   bool optional = false;
   bool percentEncoded = false;
-  std::optional<ScriptArgumentData> data;
+  // The dropdown's choices, in the script's order. Scripts write an array of {"title", "value"};
+  // a lone object reads as the one choice.
+  std::optional<std::vector<ScriptArgumentData>> data;
 };
 
 // The value of the "terminal" key; every member is absent unless the script sets it.

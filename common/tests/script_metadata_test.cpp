@@ -135,9 +135,30 @@ TEST(ScriptArgumentTest, ReadsEveryMember) {
   EXPECT_EQ(argument->placeholder, "Pick one");
   EXPECT_TRUE(argument->optional);
   EXPECT_TRUE(argument->percentEncoded);
+  // A lone object is the one choice.
   ASSERT_TRUE(argument->data.has_value());
-  EXPECT_EQ(argument->data->title, "Apples");
-  EXPECT_EQ(argument->data->value, "apple");
+  ASSERT_EQ(argument->data->size(), 1u);
+  EXPECT_EQ(argument->data->front().title, "Apples");
+  EXPECT_EQ(argument->data->front().value, "apple");
+}
+
+// Dropdown scripts write their choices as an array, as these lines from real scripts do.
+TEST(ScriptArgumentTest, DropdownChoicesAsAnArray) {
+  const auto argument = parseScriptArgument(
+      R"({ "type": "dropdown", "placeholder": "Unit", "data": [{"title": "Celsius", "value": "c"}, )"
+      R"({"title": "Fahrenheit", "value": "f"}, {"title": "Kelvin", "value": "k"}] })");
+  ASSERT_TRUE(argument.has_value()) << errorOf(argument);
+  ASSERT_TRUE(argument->data.has_value());
+  ASSERT_EQ(argument->data->size(), 3u);
+  EXPECT_EQ((*argument->data)[0].title, "Celsius");
+  EXPECT_EQ((*argument->data)[1].value, "f");
+  EXPECT_EQ((*argument->data)[2].title, "Kelvin");
+  EXPECT_EQ((*argument->data)[2].value, "k");
+
+  // An empty array is data all the same: a dropdown with nothing to pick, not a missing field.
+  const auto empty = parseScriptArgument(R"({"type":"dropdown","data":[]})");
+  ASSERT_TRUE(empty.has_value()) << errorOf(empty);
+  EXPECT_TRUE(empty->data.has_value() && empty->data->empty());
 }
 
 TEST(ScriptArgumentTest, NullsReadAsAbsent) {
@@ -194,9 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
                           R"(Unknown argument type: "Text")"},
         ArgumentErrorCase{"MissingType", R"({"placeholder":"x"})", R"(Unknown argument type: "")"},
         ArgumentErrorCase{"UnknownTopLevelKey", R"({"type":"text","title":"x"})", "Failed to parse JSON: ",
-                          "unknown_key"},
+                          R"(unknown_key "title")"},
         ArgumentErrorCase{"UnknownDataKey", R"({"type":"dropdown","data":{"title":"a","label":"b"}})",
-                          "Failed to parse JSON: ", "unknown_key"},
+                          "Failed to parse JSON: ", R"(unknown_key "label")"},
+        ArgumentErrorCase{"UnknownKeyInAChoice",
+                          R"({"type":"dropdown","data":[{"title":"a","value":"a"},{"title":"b","id":"b"}]})",
+                          "Failed to parse JSON: ", R"(unknown_key "id")"},
+        ArgumentErrorCase{"TrailingCommaAfterAKey", R"({"type":"text", "optional":true, })", "Failed to parse JSON: ",
+                          R"((trailing comma before "}"))"},
+        ArgumentErrorCase{"TrailingCommaAfterAChoice", R"({"type":"dropdown","data":[{"title":"a","value":"a"},]})",
+                          "Failed to parse JSON: ", R"((trailing comma before "]"))"},
+        ArgumentErrorCase{"ChoiceOfAnotherType", R"({"type":"dropdown","data":["a","b"]})", "Failed to parse JSON: ",
+                          "expected_brace"},
+        ArgumentErrorCase{"DataAsText", R"({"type":"dropdown","data":"a"})", "Failed to parse JSON: ",
+                          "expected_brace"},
         ArgumentErrorCase{"StringForFlag", R"({"type":"text","optional":"yes"})", "Failed to parse JSON: ",
                           "expected_true_or_false"},
         ArgumentErrorCase{"NullType", R"({"type":null})", "Failed to parse JSON: ", "expected_quote"},
@@ -380,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                               (std::vector{ScriptArgumentType::password, ScriptArgumentType::text}));
                   }},
         ParseCase{"ArgumentJsonFault", "# @raycast.argument3 {\"type\":\"text\",\"label\":\"x\"}\n",
-                  "Failed to parse argument3: Failed to parse JSON: unknown_key"},
+                  "Failed to parse argument3: Failed to parse JSON: unknown_key \"label\""},
         ParseCase{"RefreshTimeWithCompact",
                   "# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.mode compact\n# @raycast.refreshTime 10m\n",
                   "refreshTime is only allowed when output mode is inline"},
@@ -473,7 +505,7 @@ TEST(ParseScriptMetadataTest, JsonValuesNameTheReadersFault) {
       {"# @orvanta.keywords \"ship\"\n", "Failed to parse keywords: expected_bracket"},
       {"# @orvanta.exec [\"bash\", 1]\n", "Failed to parse exec: expected_quote"},
       {"# @orvanta.exec [\"bash\"] [\"sh\"]\n", "Failed to parse exec: syntax_error"},
-      {"# @orvanta.terminal {\"cwd\":\"/\"}\n", "Failed to parse terminal: unknown_key"},
+      {"# @orvanta.terminal {\"cwd\":\"/\"}\n", "Failed to parse terminal: unknown_key \"cwd\""},
   };
   for (const auto &[header, error] : cases)
     EXPECT_EQ(errorOf(parseScriptMetadata(header)), error) << header;

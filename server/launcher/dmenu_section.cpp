@@ -47,9 +47,12 @@ std::vector<DMenuEntry> DMenuSection::splitLines(std::string_view content) {
   // The line feed that ends the last line, as every line of a text file ends, starts no line.
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
+    std::size_t textEnd = end;
     if (end == std::string_view::npos)
-      end = content.size();
-    entries.push_back({content.substr(start, end - start), index++});
+      end = textEnd = content.size();
+    else if (textEnd > start && content[textEnd - 1] == '\r')
+      --textEnd; // a CR LF line end, as Windows tools write them; a lone CR is text
+    entries.push_back({content.substr(start, textEnd - start), index++});
     start = end + 1;
   }
   return entries;

@@ -27,6 +27,14 @@ Item {
         return list.moveSectionDown();
     }
 
+    function movePageUp() {
+        return list.movePageUp();
+    }
+
+    function movePageDown() {
+        return list.movePageDown();
+    }
+
     GenericListView {
         id: list
         objectName: "dmenuList"

@@ -73,6 +73,32 @@ Item {
         return root._moveTo(root.listModel.nextSectionIndex(list.currentIndex, -1));
     }
 
+    // Page Up and Page Down: as many rows as the uncovered part of the view shows, stopping at
+    // either end rather than wrapping around.
+    function movePageDown() {
+        return root._movePage(1);
+    }
+
+    function movePageUp() {
+        return root._movePage(-1);
+    }
+
+    function _movePage(direction) {
+        if (!root.listModel)
+            return true;
+        const rowHeight = list.currentItem && list.currentItem.height > 0 ? list.currentItem.height : 40;
+        const visibleHeight = Math.max(list.height - viewport.topInset, rowHeight);
+        const steps = Math.max(1, Math.floor(visibleHeight / rowHeight) - 1);
+        let index = list.currentIndex;
+        for (let i = 0; i < steps; ++i) {
+            const next = root.listModel.nextSelectableIndex(index, direction);
+            if (next < 0 || next === index || (direction > 0) !== (next > index))
+                break;
+            index = next;
+        }
+        return root._moveTo(index);
+    }
+
     function selectFirst() {
         if (root.listModel)
             list.currentIndex = root.listModel.nextSelectableIndex(-1, 1);

@@ -173,6 +173,17 @@ FocusScope {
             event.accepted = true;
             return;
         }
+        if ((event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) && _held(event) === Qt.NoModifier) {
+            const move = event.key === Qt.Key_PageUp ? "movePageUp" : "movePageDown";
+            if (_offers(move)) {
+                if (Launcher.compacted)
+                    Launcher.expand();
+                else
+                    root.commandView[move]();
+                event.accepted = true;
+                return;
+            }
+        }
         const direction = Keyboard.matchNavigation(event.key, event.modifiers);
         if (direction >= 1 && direction <= 4) {
             if (Launcher.compacted) {

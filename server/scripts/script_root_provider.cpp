@@ -57,6 +57,12 @@ std::vector<CommandArgument> ScriptRootItem::arguments() const {
     argument.type = scriptArgumentType(declared[i].type);
     argument.placeholder = declared[i].placeholder ? scriptItemText(*declared[i].placeholder) : argument.name;
     argument.required = !declared[i].optional;
+    if (declared[i].data) {
+      std::vector<CommandArgument::Choice> choices;
+      for (const ScriptArgumentData &choice : *declared[i].data)
+        choices.push_back({scriptItemText(choice.title), scriptItemText(choice.value)});
+      argument.data = std::move(choices);
+    }
     arguments.push_back(std::move(argument));
   }
   return arguments;

@@ -623,6 +623,30 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
   EXPECT_TRUE(waitForHidden()) << "a pick closes the launcher\n" << log();
 }
 
+// Lines written with CR LF ends, as Windows tools write them, come back without the CR; Page Down
+// in the search field moves by pages and stops on the last line.
+TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  {
+    const auto picker = showPicker("alpha\r\nbeta\r\n");
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("alpha\n"))) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+  QByteArray lines;
+  for (int i = 1; i <= 40; ++i)
+    lines += "line " + QByteArray::number(i) + "\r\n";
+  const auto picker = showPicker(lines);
+  const QImage unpaged = xvfb.screen();
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("Next")})) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(unpaged).save(artefactPath(QStringLiteral("dmenu-paged.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("line 40\n"))) << log();
+  EXPECT_TRUE(waitForHidden()) << log();
+}
+
 // Whether the picture shows the quick-look pane's vertical divider: a thin line in the band where
 // the list meets the pane (35 % of the window), below the rows, where the picture is otherwise of
 // one colour.

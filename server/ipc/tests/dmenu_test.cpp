@@ -136,7 +136,10 @@ TEST(DMenuSectionTest, LinesSplitOnLineFeedsOnly) {
       {"\n", {""}},
       {"\n\nx", {"", "", "x"}},
       {"one", {"one"}},
-      {"a\r\nb\r\n", {"a\r", "b\r"}},
+      // CR LF line ends lose their CR; a CR elsewhere, or ending the unterminated last line, is text.
+      {"alpha\r\nbeta\r\n", {"alpha", "beta"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\rb\nc\r", {"a\rb", "c\r"}},
   };
   for (const auto &c : cases) {
     std::vector<std::string_view> lines;
@@ -236,8 +239,8 @@ TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
        {u"red"_s, u"green"_s, u"blue"_s}, {u"Select entry"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "green"},
       {"index", "a\nb\nc", ipc_gen::DMenuOutputFormat::Index, {}, 2, {u"a"_s, u"b"_s, u"c"_s},
        {u"Select entry (index)"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "2"},
-      {"carriage return kept", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a\r"_s, u"b\r"_s},
-       {u"Select entry"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "a\r"},
+      {"CR LF line ends", "a\r\nb\r\n", ipc_gen::DMenuOutputFormat::Data, {}, 0, {u"a"_s, u"b"_s},
+       {u"Select entry"_s, u"Pass search text"_s, u"Select and copy entry"_s}, "a"},
       {"nothing to pick passes the text", "", ipc_gen::DMenuOutputFormat::Data, u"typed"_s, -1, {},
        {u"Pass search text"_s, u"Pass and copy search text"_s}, "typed"},
       {"blanks show nothing and pass", "a\nb", ipc_gen::DMenuOutputFormat::Data, u"   "_s, -1, {},

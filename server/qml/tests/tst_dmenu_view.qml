@@ -16,6 +16,15 @@ TestCase {
     property Item view: null
 
     Component {
+        id: barComponent
+
+        SearchBar {
+            width: 750
+            height: 50
+        }
+    }
+
+    Component {
         id: viewComponent
 
         DMenuView {
@@ -111,5 +120,35 @@ TestCase {
         const text = findChild(pane(), "filePreviewText");
         verify(text);
         compare(text.text, "note text");
+    }
+
+    // Page Up and Page Down, pressed in the search field as a person does, move by a page of rows
+    // and stop at either end instead of wrapping.
+    function test_pageKeysInTheSearchFieldMoveByAPage() {
+        const lines = [];
+        for (let i = 1; i <= 40; ++i)
+            lines.push("line " + i);
+        open(lines);
+        const bar = createTemporaryObject(barComponent, testCase, { commandView: testCase.view, y: 460 });
+        verify(bar);
+        bar.focusInput();
+        tryCompare(list(), "currentIndex", 1);
+
+        keyClick(Qt.Key_PageDown);
+        const page = list().currentIndex - 1;
+        verify(page > 1, "one page is more than one row, moved " + page);
+        verify(page < 40);
+        keyClick(Qt.Key_PageDown);
+        compare(list().currentIndex, 1 + 2 * page);
+        keyClick(Qt.Key_PageUp);
+        compare(list().currentIndex, 1 + page);
+
+        for (let i = 0; i < 10; ++i)
+            keyClick(Qt.Key_PageDown);
+        compare(list().currentIndex, 40, "the last row, not wrapped to the first");
+        tryVerify(() => list().viewport.isIndexVisible(40));
+        for (let i = 0; i < 10; ++i)
+            keyClick(Qt.Key_PageUp);
+        compare(list().currentIndex, 1);
     }
 }

@@ -48,7 +48,7 @@ TEST(ScriptRootItem, ArgumentsNamesAndPlaceholders) {
   const auto file = bench.script(
       "args.sh", bashScript("Args", {R"(argument1 {"type":"text"})",
                                      R"(argument2 {"type":"password","placeholder":"Token","optional":true})",
-                                     R"(argument3 {"type":"dropdown","placeholder":"Env","data":{"title":"Prod","value":"p"}})"},
+                                     R"(argument3 {"type":"dropdown","placeholder":"Env","data":[{"title":"Prod","value":"p"},{"title":"Staging","value":"s"}]})"},
                             "true"));
   const ScriptRootItem item(file);
   const std::vector<CommandArgument> arguments = item.arguments();
@@ -69,8 +69,15 @@ TEST(ScriptRootItem, ArgumentsNamesAndPlaceholders) {
     EXPECT_EQ(arguments[i].type, expected[i].type);
     EXPECT_EQ(arguments[i].placeholder, expected[i].placeholder);
     EXPECT_EQ(arguments[i].required, expected[i].required);
-    EXPECT_FALSE(arguments[i].data.has_value());
+    EXPECT_EQ(arguments[i].data.has_value(), i == 2);
   }
+  // The dropdown's choices reach the completer in the script's order.
+  ASSERT_TRUE(arguments[2].data.has_value());
+  ASSERT_EQ(arguments[2].data->size(), 2u);
+  EXPECT_EQ((*arguments[2].data)[0].title, "Prod");
+  EXPECT_EQ((*arguments[2].data)[0].value, "p");
+  EXPECT_EQ((*arguments[2].data)[1].title, "Staging");
+  EXPECT_EQ((*arguments[2].data)[1].value, "s");
   EXPECT_TRUE(ScriptRootItem(bench.script("none.sh", bashScript("None", {}, "true"))).arguments().empty());
 }
 
