@@ -19,7 +19,7 @@ std::string defaultText() {
 TEST(DefaultConfig, ReadsOverTheRecordDefaults) {
   const std::string text = defaultText();
   // The command-line client prints a byte-identical copy.
-  EXPECT_EQ(text.size(), 11057u);
+  EXPECT_EQ(text.size(), 11134u);
   EXPECT_TRUE(text.ends_with('\n'));
 
   ConfigValue value;

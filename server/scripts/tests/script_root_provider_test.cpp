@@ -3,6 +3,7 @@
 #include "server/scripts/script_root_provider.h"
 
 #include "server/config/keybind_manager.h"
+#include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
@@ -175,7 +176,11 @@ TEST(ScriptRootProvider, WhatTheProviderAnswers) {
   ScriptRootProvider provider(bench.scripts());
   EXPECT_EQ(provider.uniqueId(), "scripts");
   EXPECT_EQ(provider.displayName(), "Script Commands");
-  EXPECT_EQ(provider.description(), "");
+  // The settings page tells where scripts go.
+  ASSERT_FALSE(bench.scripts().defaultDirectories().empty());
+  EXPECT_TRUE(provider.description().startsWith(
+      "Scripts saved in " + core::pathText(bench.scripts().defaultDirectories().front()) + ","))
+      << provider.description().toStdString();
   EXPECT_EQ(provider.icon(), defaultScriptIcon());
   EXPECT_TRUE(provider.isGroup());
   EXPECT_FALSE(provider.isTransient());
