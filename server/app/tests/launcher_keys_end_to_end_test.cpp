@@ -143,7 +143,16 @@ protected:
                                        std::chrono::seconds(30)));
     ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)))
         << log();
-    rootTitle = navigationTitle().value_or("");
+    if (const auto state = described())
+      rootPlaceholder = state->searchPlaceholder.value_or("");
+  }
+
+  // The root view is shown again. Its title is the clock, which ticks, so the search field's
+  // placeholder tells the root from the views it opens.
+  bool atRoot() const {
+    const auto state = described();
+    return state && state->searchPlaceholder.value_or("") == rootPlaceholder &&
+           !state->navigationTitle.value_or("").starts_with("Done in");
   }
 
   void keys(const QStringList &chords) { ASSERT_TRUE(xdo.key(chords)) << xdo.lastError().toStdString(); }
@@ -171,7 +180,7 @@ protected:
   QProcessEnvironment environment;
   std::optional<ServerProcess> server;
   std::vector<std::unique_ptr<QProcess>> helpers;
-  std::string rootTitle;
+  std::string rootPlaceholder;
 };
 
 // Ctrl+J and Ctrl+K move down and up in every list with navigation; neither runs the action whose
@@ -183,13 +192,13 @@ TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
   type(QStringLiteral("clipboard"));
   ASSERT_TRUE(waitForSearchText("clipboard")) << log();
   keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && *navigationTitle() != rootTitle; },
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); },
                                      std::chrono::seconds(30)))
       << "Return after a move down and up opens the first match\n" << log();
   EXPECT_FALSE(readSettings(settings).contains("providers")) << "nothing was disabled:\n"
                                                               << readFile(settings).toStdString();
   keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == rootTitle; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30)))
       << log();
   keys({QStringLiteral("Escape")});
   ASSERT_TRUE(waitForSearchText("")) << log();
@@ -238,7 +247,7 @@ TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {
                                            {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/clipboard/history")},
                                            testsupport::keyringEnvironment(profile));
   ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && *navigationTitle() != rootTitle; },
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); },
                                      std::chrono::seconds(30)))
       << log();
   const std::string history = navigationTitle().value_or("");
@@ -320,7 +329,7 @@ TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
       << "\"Run script again\" ran it\n" << log();
 
   keys({QStringLiteral("Escape")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == rootTitle; }, std::chrono::seconds(30)))
+  EXPECT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30)))
       << "Escape goes back from the output: " << navigationTitle().value_or("?") << "\n" << log();
   // Back at the root, the search field has the keyboard.
   type(QStringLiteral("q"));

@@ -294,6 +294,9 @@ public slots:
     // the event loop: they go now, while the rounds below still carry out what they hand over.
     if (AI::Service *ai = m_registry.ai())
       qDeleteAll(ai->findChildren<AI::Agent *>(Qt::FindDirectChildrenOnly));
+    // A toast a test's last action left on screen is handed to a deferred deletion too.
+    if (m_launcher)
+      m_launcher->clearToast();
     // Sessions hand their title agents, the agents their streams, to deferred deletions, each a
     // round later than the last,
     // and no event loop runs after the last test.
