@@ -90,6 +90,20 @@ Item {
             model.activate(list.currentIndex);
     }
 
+    // A key that acts (Return, a move, a shortcut) acts on what was typed: a filter still waiting
+    // in the debounce goes first, so Return typed ahead never runs the row the old filter showed.
+    function _settleTyped(event) {
+        if (!filterTimer.running)
+            return;
+        const typing = event.text !== "" && event.text >= " "
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier));
+        if (typing || event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete)
+            return;
+        filterTimer.stop();
+        if (model)
+            model.setFilter(filterField.text);
+    }
+
     function focusFilter() {
         filterField.forceActiveFocus();
     }
@@ -267,6 +281,7 @@ Item {
                 }
 
                 Keys.onPressed: event => {
+                    root._settleTyped(event);
                     const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
                     switch (event.key) {
                     case Qt.Key_Up:

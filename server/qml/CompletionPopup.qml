@@ -50,6 +50,19 @@ Popup {
         _highlightedIndex = _model.nextSelectableIndex(-1, 1);
     }
 
+    // A key that acts (Return, a move) acts on what was typed, not on the rows the filter showed
+    // before its debounce ran.
+    function _settleTyped(event) {
+        if (!filterTimer.running)
+            return;
+        const typing = event.text !== "" && event.text >= " "
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier));
+        if (typing || event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete)
+            return;
+        filterTimer.stop();
+        filter(field.text);
+    }
+
     function moveUp() {
         _highlightedIndex = _model.nextSelectableIndex(_highlightedIndex, -1);
     }
@@ -206,6 +219,7 @@ Popup {
                     onTextEdited: filterTimer.restart()
 
                     Keys.onPressed: event => {
+                        root._settleTyped(event);
                         const chord = Keyboard.matchNavigation(event.key, event.modifiers);
                         if (event.key === Qt.Key_Return) {
                             root.acceptHighlighted();

@@ -304,6 +304,24 @@ TestCase {
         verify(popover.controller.open);
     }
 
+    // Typed ahead: the keys arrive in one burst, before the filter's debounce has run, and Return
+    // (or a move) acts on the rows of the typed text, not on the rows still on screen.
+    function test_keysTypedAheadOfTheFilter_data() {
+        return [
+            { tag: "Return", text: "dele", keys: [Qt.Key_Return], runs: ["Delete"] },
+            { tag: "moves, then Return", text: "copy", keys: [Qt.Key_Down, Qt.Key_Up, Qt.Key_Return], runs: ["Copy"] },
+        ];
+    }
+
+    function test_keysTypedAheadOfTheFilter(data) {
+        const popover = makePopover("basic");
+        openPopover(popover);
+        typeText(data.text);
+        for (const key of data.keys)
+            keyClick(key);
+        tryCompare(bench, "runs", data.runs);
+    }
+
     function test_rowsBySection() {
         const popover = makePopover("basic");
         const page = openPopover(popover);

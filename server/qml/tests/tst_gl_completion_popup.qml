@@ -406,25 +406,25 @@ TestCase {
         compare(popup._highlightedIndex, data.highlighted);
     }
 
-    function test_returnBeforeTheFilterRunsAcceptsThePreviousMatch() {
+    // Typed ahead, Return acts on the typed text: the filter still waiting in its debounce runs
+    // first, so the row accepted is the new first match, as it is once the timer has fired.
+    function test_returnBeforeTheFilterRunsAcceptsTheNewMatch() {
         const host = openFiltered();
         const popup = host.popup;
         compare(popup._filterTimer.interval, 16);
-        // The keystrokes only restart the timer; Return comes before it fires.
         typeText("carr");
         verify(popup._filterTimer.running);
         compare(popup.count, 6);
         keyClick(Qt.Key_Return);
-        compare(host.accepted, ["a"]);
+        compare(host.accepted, ["c"]);
         verify(!popup.visible);
 
-        // Once the timer has fired, Return takes the new first match.
         popup.open();
         tryVerify(() => popup._filterField.activeFocus);
         typeText("carr");
         tryCompare(popup, "count", 2);
         keyClick(Qt.Key_Return);
-        compare(host.accepted, ["a", "c"]);
+        compare(host.accepted, ["c", "c"]);
     }
 
     function test_textSetByCodeDoesNotFilter() {
