@@ -1,16 +1,34 @@
-# What a cold build costs: linking some fifty test programs against static libraries is a large
-# share, so mold links where the compiler finds it.
-#
-# Precompiled headers are opt-in (ORVANTA_PRECOMPILE_HEADERS): each target's header came to several
-# hundred megabytes, which ccache stores again for every target and build, so with the shared cache
-# they cost more than they save.
-
-# Compiling a file is mostly reading the same headers (Qt, glaze, GoogleTest, the folder's own)
-# again: eight files at a time in one unit took about half the CPU time. So the helpers a file
-# keeps in an anonymous namespace share the unit with its neighbours' and need names of their own.
-# -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+# Where a cold build's time goes, and why each choice below was made. Measured on a cold clone
+# (no compiler cache) with ninja's log: the plain build was about 105 CPU-minutes, of which
+# compiling the test programs' own sources was half, the product's sources 30 %, moc and QML code
+# generation 7 %, linking 4 %; the sanitized build costs more again. In the heavy units most time
+# goes to optimising and describing GoogleTest and glaze templates, not to reading headers:
+# - Line tables only (-g1) instead of full debug information: backtraces, sanitizer reports and
+#   gdb's "where" still name files and lines, and units compile 10-25 % faster and link smaller.
+#   -DORVANTA_DEBUG_INFO=full brings back locals and types for a debugger.
+# - The tests' own sources are compiled with -Og: a test unit at -O2 -g took twice as long as at
+#   -Og -g1, and what the tests exercise (the product's libraries) keeps the build's optimisation.
+# - Compiling a file is partly reading the same headers (Qt, glaze, GoogleTest, the folder's own)
+#   again: eight files at a time in one unit took about half the CPU time. So the helpers a file
+#   keeps in an anonymous namespace share the unit with its neighbours' and need names of their
+#   own. -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+# - Linking some hundred test programs against static libraries: mold, where the compiler finds it.
+# - The vendored libraries are built without the sanitizer flags in both builds, so the sanitized
+#   build gets them from the compiler cache the plain build filled.
+# - Precompiled headers are opt-in (ORVANTA_PRECOMPILE_HEADERS): each target's header came to
+#   several hundred megabytes, which ccache stores again for every target and build, so with the
+#   shared cache they cost more than they save.
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile several files of a target as one unit")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per unit")
+
+set(ORVANTA_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (line tables) or full")
+set_property(CACHE ORVANTA_DEBUG_INFO PROPERTY STRINGS lines full)
+if(ORVANTA_DEBUG_INFO STREQUAL "lines")
+    add_compile_options(-g1)
+endif()
+
+# How the tests' own sources are optimised (see above); the libraries they test are not affected.
+set(ORVANTA_TEST_COMPILE_OPTIONS -Og)
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=mold" ORVANTA_HAVE_MOLD)
@@ -136,5 +154,23 @@ function(orvanta_keep_moc_out_of_units)
             set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
                 TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
+    endforeach()
+endfunction()
+
+# Called once, after every folder is added: the targets of the tests' folders (the test programs,
+# their fixtures and the shared test support) compile with ORVANTA_TEST_COMPILE_OPTIONS.
+function(orvanta_compile_tests_cheaply)
+    _orvanta_targets_of(targets ${PROJECT_SOURCE_DIR})
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+            continue()
+        endif()
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+        if(folder MATCHES "^third_party/" OR NOT folder MATCHES "(^|/)tests(/|$)")
+            continue()
+        endif()
+        target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
     endforeach()
 endfunction()
