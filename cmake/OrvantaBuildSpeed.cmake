@@ -29,6 +29,7 @@ endif()
 
 # How the tests' own sources are optimised (see above); the libraries they test are not affected.
 set(ORVANTA_TEST_COMPILE_OPTIONS -Og)
+set(ORVANTA_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unit in the tests' targets")
 
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=mold" ORVANTA_HAVE_MOLD)
@@ -172,5 +173,6 @@ function(orvanta_compile_tests_cheaply)
             continue()
         endif()
         target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+        set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${ORVANTA_TEST_UNITY_BATCH_SIZE})
     endforeach()
 endfunction()
