@@ -30,6 +30,8 @@ public:
   };
   struct CalculatorError {
     QString message;
+    // The expression converts a currency whose exchange rate the backend does not hold yet.
+    bool needsExchangeRates = false;
 
     bool operator==(const CalculatorError &) const = default;
   };

@@ -173,9 +173,10 @@ QFuture<AbstractCalculatorBackend::RefreshResult> TallixCalculatorBackend::refre
 AbstractCalculatorBackend::ComputeResult TallixCalculatorBackend::compute(const QString &question,
                                                                           const ComputeOptions &) const {
   const auto answer = m_engine.compute(question.toStdString(), engineOptions());
-  // The engine's own texts are for the engine's tests, not for the launcher.
+  // The engine's own texts are for the engine's tests, not for the launcher; a missing rate is
+  // told apart, as the launcher says so instead of showing nothing.
   if (!answer)
-    return std::unexpected(CalculatorError{QStringLiteral("Error")});
+    return std::unexpected(CalculatorError{QStringLiteral("Error"), answer.error().starts_with(tallix::kNoConversionRate)});
   if (std::holds_alternative<std::string>(answer->value) && !answer->conversion)
     return std::unexpected(CalculatorError{QStringLiteral("Cannot display string without explicit conversion")});
 

@@ -13,13 +13,13 @@ AbstractCalculatorBackend::CalculatorResult calculatorResult(const RootCalculato
                                                      answer.unformattedAnswer,         answer.answerUnit};
 }
 
-std::expected<RootCalculatorAnswer, QString> ServiceRootCalculator::compute(const QString &expression) {
+std::expected<RootCalculatorAnswer, RootCalculatorError> ServiceRootCalculator::compute(const QString &expression) {
   AbstractCalculatorBackend *backend = m_service.currentBackend();
   if (!backend)
-    return std::unexpected(QStringLiteral("No calculator backend is running"));
+    return std::unexpected(RootCalculatorError(QStringLiteral("No calculator backend is running")));
   const AbstractCalculatorBackend::ComputeResult result = backend->compute(expression);
   if (!result)
-    return std::unexpected(result.error().message);
+    return std::unexpected(RootCalculatorError(result.error().message, result.error().needsExchangeRates));
   return rootCalculatorAnswer(*result);
 }
 

@@ -19,7 +19,7 @@ public:
   // The service outlives the root search models that hold this.
   explicit ServiceRootCalculator(CalculatorService &service) : m_service(service) {}
 
-  std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override;
+  std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override;
   // A failure is logged by the service; the copy goes on.
   void addRecord(const RootCalculatorAnswer &answer) override;
 

@@ -298,3 +298,13 @@ void OpenCalculatorHistoryAction::execute(ApplicationContext *context) {
   if (NavigationController *nav = context ? context->navigation : nullptr)
     nav->activateEntrypoint(EntrypointId{"calculator", "history"});
 }
+
+// --- RefreshExchangeRatesAction ---
+
+RefreshExchangeRatesAction::RefreshExchangeRatesAction(QString title, std::optional<ImageURL> icon)
+    : AbstractAction(std::move(title), std::move(icon)) {}
+
+void RefreshExchangeRatesAction::execute(ApplicationContext *context) {
+  if (NavigationController *nav = context ? context->navigation : nullptr)
+    nav->activateEntrypoint(EntrypointId{"calculator", "refresh-rates"});
+}

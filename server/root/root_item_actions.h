@@ -207,3 +207,11 @@ public:
 
   void execute(ApplicationContext *context) override;
 };
+
+// Runs the calculator's own refresh command, which tells how the refresh went.
+class RefreshExchangeRatesAction : public AbstractAction {
+public:
+  RefreshExchangeRatesAction(QString title, std::optional<ImageURL> icon);
+
+  void execute(ApplicationContext *context) override;
+};

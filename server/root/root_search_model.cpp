@@ -289,8 +289,11 @@ void RootSearchModel::updateCalculator() {
       return;
     expression = QString::fromStdString(m_query);
   }
-  if (std::expected<RootCalculatorAnswer, QString> answer = m_calculatorBackend->compute(expression))
+  std::expected<RootCalculatorAnswer, RootCalculatorError> answer = m_calculatorBackend->compute(expression);
+  if (answer)
     m_calculator->setAnswer(std::move(*answer));
+  else if (answer.error().needsExchangeRates)
+    m_calculator->setNeedsExchangeRates();
 }
 
 void RootSearchModel::startFileSearch() {

@@ -225,21 +225,29 @@ std::unique_ptr<ActionPanelState> RootLinkSection::actionPanel(int item) {
 // --- calculator ---
 
 QString RootCalculatorSection::itemId(int item) const {
+  if (hasNotice(item))
+    return QStringLiteral("calc:exchange-rates");
   return has(item) ? QStringLiteral("calc:") + m_answer->question : QString();
 }
 
 QString RootCalculatorSection::itemTitle(int item) const {
+  if (hasNotice(item))
+    return tr("Exchange rates are not loaded yet");
   return has(item) ? m_answer->question + QStringLiteral(" = ") + m_answer->answer : QString();
 }
 
+QString RootCalculatorSection::itemSubtitle(int item) const {
+  return hasNotice(item) ? tr("Currency conversions need them") : QString();
+}
+
 std::optional<ImageURL> RootCalculatorSection::itemIcon(int item) const {
-  if (!has(item))
+  if (!has(item) && !hasNotice(item))
     return std::nullopt;
   return ImageURL(BuiltinIcon::Calculator);
 }
 
 QVariant RootCalculatorSection::data(int item, int role) const {
-  if (item < 0 || item >= count())
+  if (!has(item))
     return {};
   switch (role) {
   case IsCalculatorRole:
@@ -258,6 +266,15 @@ QVariant RootCalculatorSection::data(int item, int role) const {
 }
 
 std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
+  if (hasNotice(item)) {
+    auto panel = listPanel();
+    panel->addSection()
+        ->addAction(std::make_shared<RefreshExchangeRatesAction>(
+            QCoreApplication::translate("RefreshExchangeRatesAction", "Refresh Exchange Rates"),
+            ImageURL(BuiltinIcon::Globe01)))
+        ->primary = true;
+    return panel;
+  }
   if (!has(item))
     return nullptr;
   auto panel = listPanel();

@@ -51,13 +51,23 @@ struct RootCalculatorAnswer {
   std::optional<QString> answerUnit;
 };
 
+// Why the calculator gave no answer. Only a missing exchange rate is told to the user: any other
+// failure just means the text was not a calculation.
+struct RootCalculatorError {
+  RootCalculatorError(QString message, bool needsExchangeRates = false)
+      : message(std::move(message)), needsExchangeRates(needsExchangeRates) {}
+
+  QString message;
+  bool needsExchangeRates = false;
+};
+
 // What the root search needs of the calculator: an answer for an expression, and a place to record
 // the answers the user copies. The calculator service is put behind this by whoever owns both.
 class AbstractRootCalculator {
 public:
   virtual ~AbstractRootCalculator() = default;
-  // Synchronous; an error is never shown.
-  virtual std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) = 0;
+  // Synchronous.
+  virtual std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) = 0;
   virtual void addRecord(const RootCalculatorAnswer &answer) = 0;
 };
 
@@ -139,23 +149,36 @@ class RootCalculatorSection : public QObject, public RootSearchSectionBase {
   Q_OBJECT
 
 public:
-  void setAnswer(std::optional<RootCalculatorAnswer> answer) { m_answer = std::move(answer); }
+  // Clears the exchange-rate notice too.
+  void setAnswer(std::optional<RootCalculatorAnswer> answer) {
+    m_answer = std::move(answer);
+    m_needsExchangeRates = false;
+  }
   const std::optional<RootCalculatorAnswer> &answer() const { return m_answer; }
+  // In place of an answer: the expression converts a currency whose rate is not loaded yet.
+  void setNeedsExchangeRates() {
+    m_answer.reset();
+    m_needsExchangeRates = true;
+  }
+  bool needsExchangeRates() const { return m_needsExchangeRates; }
   // Where the copy actions record what they copied; may be null.
   void setCalculator(std::weak_ptr<AbstractRootCalculator> calculator) { m_calculator = std::move(calculator); }
 
   QString title() const override { return tr("Calculator"); }
-  int count() const override { return m_answer ? 1 : 0; }
+  int count() const override { return m_answer || m_needsExchangeRates ? 1 : 0; }
   QString itemId(int item) const override;
   QString itemTitle(int item) const override;
+  QString itemSubtitle(int item) const override;
   std::optional<ImageURL> itemIcon(int item) const override;
   QVariant data(int item, int role) const override;
   std::unique_ptr<ActionPanelState> actionPanel(int item) override;
 
 private:
   bool has(int item) const { return m_answer && item == 0; }
+  bool hasNotice(int item) const { return m_needsExchangeRates && item == 0; }
 
   std::optional<RootCalculatorAnswer> m_answer;
+  bool m_needsExchangeRates = false;
   std::weak_ptr<AbstractRootCalculator> m_calculator;
 };
 

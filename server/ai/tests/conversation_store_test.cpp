@@ -61,7 +61,7 @@ template <typename T> T resultOf(QFuture<T> future) {
   return future.result();
 }
 
-QByteArray fileBytes(const fs::path &path) {
+QByteArray storedBytes(const fs::path &path) {
   QFile file(core::pathText(path));
   if (!file.open(QIODevice::ReadOnly))
     return "<missing>";
@@ -168,10 +168,10 @@ TEST_F(ConversationStoreTest, ATurnComesBackWithItsFilesIdsAndPreview) {
 
   // The layout of the stored files.
   const fs::path attachments = directory() / "attachments" / "c1";
-  EXPECT_EQ(fileBytes(attachments / "a-text" / "original" / "notes.txt"), "hello");
-  EXPECT_EQ(fileBytes(attachments / "a-image" / "original" / "pic.png"), png);
-  EXPECT_EQ(fileBytes(attachments / "a-image" / "image.png"), png);
-  EXPECT_EQ(fileBytes(attachments / "r1" / "original" / "report.txt"), "payload");
+  EXPECT_EQ(storedBytes(attachments / "a-text" / "original" / "notes.txt"), "hello");
+  EXPECT_EQ(storedBytes(attachments / "a-image" / "original" / "pic.png"), png);
+  EXPECT_EQ(storedBytes(attachments / "a-image" / "image.png"), png);
+  EXPECT_EQ(storedBytes(attachments / "r1" / "original" / "report.txt"), "payload");
   EXPECT_FALSE(fs::exists(attachments / "r2"));
 
   // Read back by the next run.
@@ -309,9 +309,9 @@ TEST_F(ConversationStoreTest, ASecondSaveKeepsTheTurnsStartAndTakesItsEnd) {
   EXPECT_TRUE(turn.toolCalls.empty());
 
   const fs::path attachments = directory() / "attachments" / "c1";
-  EXPECT_EQ(fileBytes(attachments / "a-image" / "original" / "pic.png"), png) << "stored files are never replaced";
-  EXPECT_EQ(fileBytes(attachments / "a-image" / "image.png"), png);
-  EXPECT_EQ(fileBytes(attachments / "a-new" / "original" / "new.txt"), "new");
+  EXPECT_EQ(storedBytes(attachments / "a-image" / "original" / "pic.png"), png) << "stored files are never replaced";
+  EXPECT_EQ(storedBytes(attachments / "a-image" / "image.png"), png);
+  EXPECT_EQ(storedBytes(attachments / "a-new" / "original" / "new.txt"), "new");
 }
 
 TEST_F(ConversationStoreTest, TheNextRunRepairsWhatWasLeftRunning) {
@@ -429,7 +429,7 @@ TEST_F(ConversationStoreTest, FailedOperationsNameTheirFaultAndChangeNothing) {
     EXPECT_EQ(resultOf(store->load(id)).error(), "Invalid id") << id;
   }
   EXPECT_TRUE(fs::exists(directory() / "x" / "kept.txt"));
-  EXPECT_EQ(fileBytes(directory() / "attachments" / "keep" / "a-text" / "original" / "notes.txt"), "hello");
+  EXPECT_EQ(storedBytes(directory() / "attachments" / "keep" / "a-text" / "original" / "notes.txt"), "hello");
   EXPECT_TRUE(resultOf(store->load("keep")));
   EXPECT_TRUE(resultOf(store->remove(std::string(64, 'a')))) << "64 characters are still an id";
 }

@@ -112,6 +112,14 @@ std::optional<bool> describedOpen() {
   return described->open;
 }
 
+std::optional<std::string> describedSearchText() {
+  auto client = cli::IpcClient::connect();
+  if (!client)
+    return std::nullopt;
+  const auto described = client->describe();
+  return described ? described->searchText : std::nullopt;
+}
+
 class LauncherEndToEnd : public testing::Test {
 protected:
   void SetUp() override {
@@ -579,6 +587,24 @@ TEST_F(LauncherEndToEnd, ReturnOnACalculationCopiesTheAnswerAndKeepsItInTheHisto
   ASSERT_FALSE(window.isEmpty()) << log();
   EXPECT_TRUE(waitForRedraw(hidden).save(artefactPath(QStringLiteral("calculator-history.png"))));
   EXPECT_FALSE(server->log().contains("unknown entrypoint")) << log();
+}
+
+// Offline, before any exchange rate has arrived, a typed currency conversion says the rates are
+// missing instead of leaving the list empty, and Return asks for them.
+TEST_F(LauncherEndToEnd, ACurrencyConversionWithoutRatesOffersTheirRefresh) {
+  environment.insert(QStringLiteral("ORVANTA_DISABLE_AUTO_RATE_REFRESH"), QStringLiteral("1"));
+  ASSERT_FALSE(startShown(QStringLiteral(R"({"open":true})")).isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started Tallix calculator backend")) << log();
+  ASSERT_FALSE(server->log().contains("/v1/currencies")) << log();
+
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("10 usd to eur"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("calculator-no-rates.png"))));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "10 usd to eur"; },
+                                     std::chrono::seconds(30)))
+      << log();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(server->waitForLog("/v1/currencies")) << "Return ran the refresh\n" << log();
 }
 
 // The sample desktop that `tools/dev run --sample-desktop` lays out: its programs are found by

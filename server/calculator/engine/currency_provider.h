@@ -7,6 +7,9 @@
 
 namespace tallix {
 
+// How an evaluation's error starts when a conversion needed a rate the provider does not hold.
+inline constexpr std::string_view kNoConversionRate = "No conversion rate available for ";
+
 class AbstractCurrencyProvider {
 public:
   virtual ~AbstractCurrencyProvider() = default;

@@ -248,7 +248,7 @@ std::expected<double, std::string> UnitDatabase::unitFactor(const Unit &unit) co
   // A rate that is not a positive finite number is as good as none: 1/0 from a zero price, or a
   // negative one, would turn conversions into inf, 0 or a sign flip.
   if (!rate || !std::isfinite(*rate) || *rate <= 0.0 || !std::isfinite(1.0 / *rate))
-    return std::unexpected(std::format("No conversion rate available for {}.", unit.name));
+    return std::unexpected(std::format("{}{}.", kNoConversionRate, unit.name));
   return 1.0 / *rate;
 }
 

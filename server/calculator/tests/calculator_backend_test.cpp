@@ -114,6 +114,29 @@ TEST_F(CalculatorBackendTest, TextsAndFailures) {
     EXPECT_EQ(error(question), "Error") << question;
 }
 
+// A conversion that needs a rate the provider does not hold is told apart from any other failure:
+// the launcher says the rates are missing instead of showing nothing.
+TEST_F(CalculatorBackendTest, AMissingExchangeRateIsToldApart) {
+  const struct {
+    const char *question;
+    bool needsRates;
+  } cases[] = {
+      {"10 usd to chf", true}, {"10 chf in eur", true}, {"5 franc + 1 usd", true},
+      {"10 usd to xyz", false}, {"1 +* 2", false}, {"1 km + 1 kg", false},
+  };
+  for (const auto &c : cases) {
+    const auto result = backend.compute(QString::fromUtf8(c.question));
+    ASSERT_FALSE(result) << c.question;
+    EXPECT_EQ(result.error().needsExchangeRates, c.needsRates) << c.question;
+    EXPECT_EQ(result.error().message, "Error") << c.question;
+  }
+  // Before its provider has any rate, as offline before the first fetch.
+  TallixCalculatorBackend fresh;
+  const auto offline = fresh.compute(QStringLiteral("10 usd to eur"));
+  ASSERT_FALSE(offline);
+  EXPECT_TRUE(offline.error().needsExchangeRates);
+}
+
 TEST_F(CalculatorBackendTest, DatesLeaveOutWhatIsRedundant) {
   const auto at = [](std::int64_t seconds) { return QStringLiteral("epoch(%1)").arg(seconds); };
   const Result today = computed(at(utcSeconds(2025, 1, 15, 14, 5)));

@@ -165,7 +165,7 @@ private:
 
 class OnePlusOne : public AbstractRootCalculator {
 public:
-  std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override {
+  std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override {
     if (expression.simplified().remove(u' ') != u"1+1")
       return std::unexpected(QStringLiteral("not an expression"));
     return RootCalculatorAnswer{.question = QStringLiteral("1+1"), .answer = QStringLiteral("2")};

@@ -91,7 +91,31 @@ TEST_F(RootCalculatorTest, NothingIsAnsweredWhileNoBackendIsCurrent) {
   EXPECT_EQ(answer->answer, "3");
   EXPECT_EQ(answer->unformattedAnswer, "3");
   EXPECT_EQ(answer->answerUnit, std::nullopt);
-  EXPECT_EQ(calculator.compute("1 +* 2").error(), "Error");
+  EXPECT_EQ(calculator.compute("1 +* 2").error().message, "Error");
+}
+
+// Offline before the first fetch (no rates, no cache file) a currency conversion gets a row that
+// says why instead of an empty list; other failures still show nothing.
+TEST_F(RootCalculatorTest, AConversionWithoutRatesSaysTheRatesAreMissing) {
+  startCalculator();
+  const auto titles = [&](const QString &text) {
+    if (!model)
+      model = std::make_unique<RootSearchModel>(&context, nullptr);
+    model->setFilter(text);
+    std::vector<QString> shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+      shown.push_back(model->data(model->index(row), SectionListModel::TitleRole).toString());
+    return shown;
+  };
+  for (const QString &text : {QStringLiteral("10 usd to eur"), QStringLiteral("=25 eur in gbp")}) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(answerRow(text), "-");
+    const std::vector<QString> shown = titles(text);
+    EXPECT_NE(std::ranges::find(shown, QStringLiteral("Exchange rates are not loaded yet")), shown.end())
+        << shown.size() << " rows";
+  }
+  const std::vector<QString> other = titles(QStringLiteral("=1 km + 1 kg"));
+  EXPECT_EQ(std::ranges::find(other, QStringLiteral("Exchange rates are not loaded yet")), other.end());
 }
 
 // Recorded before the copy, so even a copy the clipboard refuses keeps the answer; an action

@@ -16,6 +16,7 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/root/app_service.h"
+#include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
@@ -102,11 +103,14 @@ public:
   std::vector<std::shared_ptr<RootItem>> items;
 };
 
-// Answers any expression without letters with "<expression>!", and refuses the rest.
+// Answers any expression without letters with "<expression>!", and refuses the rest; one with
+// "usd" as a conversion whose rate is missing.
 class FakeCalculator : public AbstractRootCalculator {
 public:
-  std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override {
+  std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override {
     computed.push_back(expression.toStdString());
+    if (expression.contains(u"usd"))
+      return std::unexpected(RootCalculatorError(QStringLiteral("Error"), true));
     if (std::ranges::any_of(expression, [](QChar c) { return c.isLetter(); }))
       return std::unexpected(QStringLiteral("not an expression"));
     RootCalculatorAnswer answer;
@@ -373,6 +377,7 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswersByTheRule) {
       {"no match, two bytes", "7*", {}, false},
       {"two characters, three bytes", QStringLiteral("7×"), {"7×"}, true},
       {"an error shows nothing", "=zz", {"zz"}, false},
+      {"a missing rate shows its notice", "10 usd to eur", {"10 usd to eur"}, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,6 +387,35 @@ TEST_F(RootSearchModelTest, TheCalculatorAnswersByTheRule) {
     EXPECT_EQ(calculator->computed, c.computed);
     EXPECT_EQ(search.calculatorSection().count(), c.shown ? 1 : 0);
   }
+}
+
+// Offline, before the first rates arrive, a currency conversion shows why there is no answer and
+// offers the refresh instead of an empty list; the next answer replaces the notice.
+TEST_F(RootSearchModelTest, AMissingExchangeRateIsShownWithItsRefresh) {
+  auto calculator = std::make_shared<FakeCalculator>();
+  RootSearchModel &search = makeModel();
+  search.setCalculator(calculator);
+  search.setFilter(QStringLiteral("10 usd to eur"));
+  const RootCalculatorSection &section = search.calculatorSection();
+  ASSERT_EQ(section.count(), 1);
+  EXPECT_EQ(section.itemTitle(0), "Exchange rates are not loaded yet");
+  EXPECT_EQ(section.itemSubtitle(0), "Currency conversions need them");
+  EXPECT_FALSE(section.data(0, IsCalculatorRole).toBool()) << "a plain row, not an answer";
+  EXPECT_FALSE(section.answer());
+  std::unique_ptr<ActionPanelState> panel = search.calculatorSection().actionPanel(0);
+  ASSERT_TRUE(panel);
+  ASSERT_EQ(panel->sections().size(), 1u);
+  ASSERT_EQ(panel->sections().front()->actions().size(), 1u);
+  const auto &refresh = panel->sections().front()->actions().front();
+  EXPECT_EQ(refresh->title(), "Refresh Exchange Rates");
+  EXPECT_TRUE(refresh->primary);
+  EXPECT_TRUE(dynamic_cast<RefreshExchangeRatesAction *>(refresh.get()));
+
+  search.setFilter(QStringLiteral("=6*7"));
+  ASSERT_EQ(section.count(), 1);
+  EXPECT_EQ(section.itemTitle(0), "6*7 = 6*7!");
+  search.setFilter(QStringLiteral("=zz"));
+  EXPECT_EQ(section.count(), 0);
 }
 
 TEST_F(RootSearchModelTest, TheCalculatorAnswerHasItsActions) {

@@ -322,7 +322,7 @@ TEST(RootView, RunningAnActionRecordsTheQueryAndAVisitFirst) {
       {"a calculator answer",
        [](RootBench &b) {
          struct Adds : AbstractRootCalculator {
-           std::expected<RootCalculatorAnswer, QString> compute(const QString &expression) override {
+           std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override {
              RootCalculatorAnswer answer;
              answer.question = expression;
              answer.answer = u"2"_s;

@@ -97,9 +97,10 @@ TEST(EngineTest, AThrowingStepBecomesItsMessageUnchanged) {
   EXPECT_THROW(detail::captureErrors([]() -> Answer { throw 42; }), int);
 }
 
-struct FixedRates final : AbstractCurrencyProvider {
-  explicit FixedRates(bool *destroyed) : destroyed(destroyed) {}
-  ~FixedRates() override { *destroyed = true; }
+// Knows only usd, and tells when the engine deletes it.
+struct DestructionWatch final : AbstractCurrencyProvider {
+  explicit DestructionWatch(bool *destroyed) : destroyed(destroyed) {}
+  ~DestructionWatch() override { *destroyed = true; }
   std::optional<double> rate(std::string_view code) override {
     return code == "usd" ? std::optional(1.0) : std::nullopt;
   }
@@ -151,10 +152,10 @@ TEST(EngineTest, UnitsAlwaysNameTheOwnedProvider) {
 
   bool firstDestroyed = false;
   bool secondDestroyed = false;
-  engine.setCurrencyProvider(std::make_unique<FixedRates>(&firstDestroyed));
+  engine.setCurrencyProvider(std::make_unique<DestructionWatch>(&firstDestroyed));
   EXPECT_EQ(engine.units.currencyProvider, engine.currencyProvider.get());
   EXPECT_EQ(engine.units.currencyProvider->rate("usd"), 1.0);
-  engine.setCurrencyProvider(std::make_unique<FixedRates>(&secondDestroyed));
+  engine.setCurrencyProvider(std::make_unique<DestructionWatch>(&secondDestroyed));
   EXPECT_TRUE(firstDestroyed);
   EXPECT_FALSE(secondDestroyed);
   EXPECT_EQ(engine.units.currencyProvider, engine.currencyProvider.get());
