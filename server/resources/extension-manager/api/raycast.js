@@ -11,6 +11,7 @@
 const { randomUUID } = require('node:crypto');
 const api = require('./index');
 const { warn } = require('./context');
+const { namespace } = require('./enums');
 
 // Names that are read by module loaders and interop helpers to learn what a module is.
 const UNDEFINED_NAMES = new Set(['__esModule', 'default', 'then']);
@@ -100,6 +101,11 @@ function buildRaycastApi() {
       return (await api.WindowManagement.getWindowsOnActiveWorkspace()).map(toWindow);
     },
   });
+
+  // The package's AI under the name extensions import. Their model names are another store's:
+  // every `AI.Model` member reads as undefined, which asks the default model.
+  const RaycastAI = namespace('AI', { ask: api.AI.ask, getModels: api.AI.getModels, Model: Object.freeze({}) });
+  Object.freeze(RaycastAI);
 
   const preferences = {};
   for (const [name, value] of Object.entries(api.getPreferenceValues() ?? {})) preferences[name] = { name, value };
@@ -195,7 +201,7 @@ function buildRaycastApi() {
     getSelectedFinderItems: async () => {
       throw new Error('getSelectedFinderItems is not implemented');
     },
-    AI: unsupported('AI'),
+    AI: RaycastAI,
     MenuBarExtra: unsupported('MenuBarExtra'),
     useUnstableAI: unsupported('useUnstableAI'),
     useActionPanel: unsupported('useActionPanel'),

@@ -197,3 +197,20 @@ test('applications, windows and desktops in Raycast\'s shapes; the clipboard con
       ['Application/showInFileBrowser', { target: '/tmp/a.txt', select: true }],
     ]);
   }));
+
+test('AI.ask as extensions import it streams the server\'s answer; another store\'s model name asks the default', TIMEOUT, () =>
+  withApi(async (server) => {
+    server.answer('AI/ask', () => 'c1');
+    const { sessionId } = await server.launch(`exports.default = async () => {
+      const { AI, environment } = raycast;
+      if (!environment.canAccess(AI)) return report('answer', 'no access');
+      const chunks = [];
+      const answer = await AI.ask('Summarise this', { creativity: 'low', model: AI.Model['OpenAI_GPT4o-mini'] }).on('data', (chunk) => chunks.push(chunk));
+      await report('answer', { answer, chunks, same: raycast.unstable_AI.ask === AI.ask });
+    };`);
+    const ask = await server.request('AI/ask');
+    assert.deepEqual(ask.message.params, { prompt: 'Summarise this', options: {} });
+    await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: 'Short', done: false });
+    await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: ' text', done: true });
+    assert.deepEqual(await server.report('answer'), { answer: 'Short text', chunks: ['Short', ' text'], same: true });
+  }));
