@@ -55,6 +55,46 @@ const toDesktop = (workspace) => ({
   type: 0,
 });
 
+// Icon names extensions use that the built-in list carries under another name.
+const ICON_COUNTERPARTS = Object.freeze({
+  Clipboard: 'copy-clipboard',
+  Document: 'blank-document',
+  TextDocument: 'blank-document',
+  Gear: 'cog',
+  Info: 'info-01',
+  Important: 'important-01',
+  Globe: 'globe-01',
+  Shield: 'shield-01',
+  Livestream: 'livestream-01',
+  LivestreamDisabled: 'livestream-disabled-01',
+  QuestionMark: 'question-mark-circle',
+  Window: 'app-window',
+  Sidebar: 'app-window-sidebar-left',
+  List: 'bullet-points',
+  EyeSlash: 'eye-disabled',
+  MemoryChip: 'computer-chip',
+  Wrench: 'wrench-screwdriver',
+  Message: 'speech-bubble',
+  People: 'two-people',
+});
+
+// `Icon` with the counterparts above; any other name it lacks is undefined (no icon), said once
+// per name in the extension's log so that its author can tell why an icon is missing.
+function raycastIcons(icons) {
+  const reported = new Set();
+  return new Proxy(icons, {
+    get(target, key, receiver) {
+      if (typeof key === 'symbol' || key in target) return Reflect.get(target, key, receiver);
+      if (Object.hasOwn(ICON_COUNTERPARTS, key)) return ICON_COUNTERPARTS[key];
+      if (!UNDEFINED_MEMBERS.has(key) && !UNDEFINED_NAMES.has(key) && key !== 'toJSON' && !reported.has(key)) {
+        reported.add(key);
+        warn(`Icon.${key} from @raycast/api has no built-in icon; it shows none`);
+      }
+      return undefined;
+    },
+  });
+}
+
 const SPECIAL_KEYS = [
   'return',
   'delete',
@@ -118,7 +158,7 @@ function buildRaycastApi() {
     Detail: api.Detail,
     Form,
     Grid: api.Grid,
-    Icon: api.Icon,
+    Icon: raycastIcons(api.Icon),
     Image,
     Keyboard: api.Keyboard,
     LaunchType: api.LaunchType,

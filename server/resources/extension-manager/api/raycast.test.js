@@ -44,7 +44,6 @@ const ALIASES = {
   TrashAction: 'Action.Trash',
   List: 'List',
   Detail: 'Detail',
-  Icon: 'Icon',
   LocalStorage: 'LocalStorage',
   showToast: 'showToast',
   unstable_AI: 'AI',
@@ -213,4 +212,35 @@ test('AI.ask as extensions import it streams the server\'s answer; another store
     await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: 'Short', done: false });
     await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: ' text', done: true });
     assert.deepEqual(await server.report('answer'), { answer: 'Short text', chunks: ['Short', ' text'], same: true });
+  }));
+
+test('Icon names the built-in list lacks: counterparts where there are, one log line per missing name', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { opts, ready } = await server.launch(`exports.default = async () => {
+      const { Icon } = raycast;
+      await report('icons', {
+        own: [Icon.Star, Icon.CopyClipboard, Icon.AddPerson],
+        counterparts: [Icon.Clipboard, Icon.Gear, Icon.Document, Icon.Info, Icon.Globe, Icon.EyeSlash],
+        missing: [Icon.NoSuchIcon, Icon.NoSuchIcon, Icon.AlsoMissing].map((value) => value === undefined),
+        interop: [Icon.then, Icon.$$typeof, Icon.toJSON].map((value) => value === undefined),
+        keys: Object.keys(Icon).length === Object.keys(api.Icon).length,
+        json: JSON.parse(JSON.stringify({ icon: Icon.Clipboard })),
+      });
+    };`);
+    assert.deepEqual(await server.report('icons'), {
+      own: ['star', 'copy-clipboard', 'add-person'],
+      counterparts: ['copy-clipboard', 'cog', 'blank-document', 'info-01', 'globe-01', 'eye-disabled'],
+      missing: [true, true, true],
+      interop: [true, true, true],
+      keys: true,
+      json: { icon: 'copy-clipboard' },
+    });
+    assert.deepEqual((await ready).result, {});
+    await workerExit(server.peer, opts);
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    const lines = stderr.split('\n').filter((line) => line.includes('@raycast/api has no built-in icon'));
+    assert.deepEqual(lines, [
+      'Icon.NoSuchIcon from @raycast/api has no built-in icon; it shows none',
+      'Icon.AlsoMissing from @raycast/api has no built-in icon; it shows none',
+    ]);
   }));
