@@ -244,3 +244,32 @@ test('Icon names the built-in list lacks: counterparts where there are, one log 
       'Icon.AlsoMissing from @raycast/api has no built-in icon; it shows none',
     ]);
   }));
+
+test('shortcuts given per platform go out as the Windows entry; plain ones and common names as they are', TIMEOUT, () =>
+  withApi(async (server) => {
+    const ctrlK = { modifiers: ['ctrl'], key: 'k' };
+    const cmdK = { modifiers: ['cmd'], key: 'k' };
+    // [title, shortcut as the extension writes it, what the server receives (absent: no key)]
+    const cases = [
+      ['both platforms', { macOS: cmdK, Windows: ctrlK }, ctrlK],
+      ['Windows only', { Windows: ctrlK }, ctrlK],
+      ['macOS only', { macOS: cmdK }, cmdK],
+      ['plain', ctrlK, ctrlK],
+      ['common name', 'copy', 'copy'],
+      ['per platform, neither readable', { macOS: 'nonsense object', Windows: { modifiers: ['ctrl'] } }, undefined],
+      ['null', null, null],
+    ];
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const cases = ${JSON.stringify(cases)};
+      const cmdK = ${JSON.stringify(cmdK)};
+      const { Action, ActionPanel, List } = raycast;
+      return h(List, null, h(List.Item, { title: 'x', actions: h(ActionPanel, null,
+        ...cases.map(([title, shortcut]) => h(Action, { key: title, title, shortcut, onAction() {} })),
+        h(ActionPanel.Submenu, { key: 'menu', title: 'menu', shortcut: { macOS: cmdK, Windows: ${JSON.stringify(ctrlK)} } }),
+      ) }));
+    };`, { mode: 'View' });
+    const render = await server.render(sessionId);
+    const panel = render.views[0].root.children[0].children[0];
+    const shortcuts = Object.fromEntries(panel.children.map((node) => [node.title, node.shortcut]));
+    assert.deepEqual(shortcuts, { ...Object.fromEntries(cases.map(([title, , expected]) => [title, expected])), menu: ctrlK });
+  }));
