@@ -273,3 +273,27 @@ test('shortcuts given per platform go out as the Windows entry; plain ones and c
     const shortcuts = Object.fromEntries(panel.children.map((node) => [node.title, node.shortcut]));
     assert.deepEqual(shortcuts, { ...Object.fromEntries(cases.map(([title, , expected]) => [title, expected])), menu: ctrlK });
   }));
+
+test('a submit action without onAction submits without a word about a missing handler', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId, opts } = await server.launch(`exports.default = () => {
+      const { Action, ActionPanel, Form } = raycast;
+      return h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, { title: 'Save', onSubmit: (values) => report('submitted', values) })) },
+        h(Form.TextField, { id: 'name', title: 'Name' }));
+    };`, { mode: 'View' });
+    const render = await server.render(sessionId);
+    const find = (node) => (node.$t === 'action' ? node : (node.children ?? []).map(find).find(Boolean));
+    const action = find(render.views[0].root);
+    assert.equal(action.onAction, undefined);
+    // As the server runs the action: its (empty) "onAction" first, then "onSubmit" with the values.
+    for (const values of [{ name: 'Ada' }, { name: 'Grace' }]) {
+      await server.notify(sessionId, 'EventCore/handlerActivated', { id: '', args: [] });
+      await server.notify(sessionId, 'EventCore/handlerActivated', { id: action.onSubmit, args: [values] });
+    }
+    assert.deepEqual(await server.report('submitted'), { name: 'Ada' });
+    assert.deepEqual(await server.report('submitted', { index: 1 }), { name: 'Grace' });
+    assert.equal(await server.peer.result('Manager/unload', { session_id: sessionId }), true);
+    await workerExit(server.peer, opts);
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    assert.doesNotMatch(stderr, /no handler registered/);
+  }, { ORVANTA_VIEW_GRACE_MS: '0' }));
