@@ -495,21 +495,20 @@ TEST(ExtensionFormValues, DropdownWithoutValueStartsOnItsFirstItem) {
     std::vector<Edit> edits;          // after the first render
     std::string values;
   };
+  const std::string ab = join({item("A", "a"), item("B", "b")});
   const Case cases[] = {
-      {"loose items", {dropdown("d", "", join({item("A", "a"), item("B", "b")}))}, {}, R"({"d":"a"})"},
+      {"loose items", {dropdown("d", "", ab)}, {}, R"({"d":"a"})"},
       {"the first section with items", {dropdown("d", "", section)}, {}, R"({"d":"pear"})"},
-      {"a default wins", {dropdown("d", R"(,"defaultValue":"b")", join({item("A", "a"), item("B", "b")}))}, {},
-       R"({"d":"b"})"},
-      {"a value wins", {dropdown("d", R"(,"value":"b")", join({item("A", "a"), item("B", "b")}))}, {},
-       R"({"d":"b"})"},
+      {"a default wins", {dropdown("d", R"(,"defaultValue":"b")", ab)}, {}, R"({"d":"b"})"},
+      {"a value wins", {dropdown("d", R"(,"value":"b")", ab)}, {}, R"({"d":"b"})"},
       {"no items, no value", {dropdown("d")}, {}, R"({"d":null})"},
-      {"items loaded after the first render", {dropdown("d"), dropdown("d", "", join({item("A", "a"), item("B", "b")}))},
-       {}, R"({"d":"a"})"},
-      {"the first item stays when the items change", {dropdown("d", "", item("A", "a")), dropdown("d", "", join({item("Z", "z"), item("A", "a")}))},
-       {}, R"({"d":"a"})"},
-      {"the user's pick stays over a re-render",
-       {dropdown("d", "", join({item("A", "a"), item("B", "b")})), dropdown("d", "", join({item("A", "a"), item("B", "b")}))},
-       {setValue(0, "b")}, R"({"d":"b"})"},
+      {"items loaded after the first render", {dropdown("d"), dropdown("d", "", ab)}, {}, R"({"d":"a"})"},
+      {"the first item stays when the items change",
+       {dropdown("d", "", item("A", "a")), dropdown("d", "", join({item("Z", "z"), item("A", "a")}))},
+       {},
+       R"({"d":"a"})"},
+      {"the user's pick stays over a re-render", {dropdown("d", "", ab), dropdown("d", "", ab)}, {setValue(0, "b")},
+       R"({"d":"b"})"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
