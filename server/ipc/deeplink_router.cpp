@@ -5,6 +5,7 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/json_convert.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
@@ -17,11 +18,13 @@
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/settings_controller.h"
 #include "server/launcher/view_components.h"
+#include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -71,6 +74,21 @@ ArgumentValues parseArguments(const QUrlQuery &query) {
   for (auto member = object.begin(); member != object.end(); ++member)
     arguments.emplace_back(member.key(), member.value().isString() ? member.value().toString() : QString());
   return arguments;
+}
+
+// The launch context handed to the launched command: a JSON object or array. One that does not
+// parse is logged and the command launches without it, as with broken arguments.
+std::optional<glz::generic> parseContext(const QUrlQuery &query) {
+  if (!has(query, u"context"_s))
+    return std::nullopt;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(value(query, u"context"_s).toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError) {
+    qCWarning(lcDeeplink).noquote() << "Failed to parse context JSON:" << error.errorString();
+    return std::nullopt;
+  }
+  return document.isObject() ? core::fromQJsonObject(document.object())
+                             : core::fromQJsonValue(QJsonValue(document.array()));
 }
 
 QString shown(const QString &text) {
@@ -239,6 +257,10 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (host == u"theme")
     if (std::optional<ipc::Result<void>> selected = theme(path, query))
       return *selected;
+  // A command link of an extension names its author, extension and command.
+  if (const QStringList pieces = path.mid(1).split(u'/', Qt::SkipEmptyParts);
+      host == u"extensions" && pieces.size() == 3)
+    return extensionCommand(pieces, query);
   // A store page is there once its view is part of the program; until then the host is unknown.
   if (host == u"extensions" && hasViewComponent(u"StoreDetailView"_s))
     return extensionPage(url.scheme(), path);
@@ -399,18 +421,39 @@ ipc::Result<void> DeeplinkRouter::launch(const QString &encodedPath, const QUrlQ
   const qsizetype slash = key.lastIndexOf(u'/');
   if (slash < 0)
     return refuse("Invalid format for launch deeplink");
-  const EntrypointId id{decoded(key.left(slash)), decoded(key.mid(slash + 1))};
+  return launchItem(EntrypointId{decoded(key.left(slash)), decoded(key.mid(slash + 1))}, query);
+}
+
+ipc::Result<void> DeeplinkRouter::extensionCommand(const QStringList &pieces, const QUrlQuery &query) {
+  RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
+  const QString &author = pieces[0];
+  const QString &name = pieces[1];
+  const std::vector<ExtensionRootProvider *> providers =
+      manager ? manager->extensionProviders() : std::vector<ExtensionRootProvider *>{};
+  const auto found = std::ranges::find_if(providers, [&](const ExtensionRootProvider *provider) {
+    return provider->extension()->author() == author && provider->extension()->name() == name;
+  });
+  if (found == providers.end())
+    return refuse(std::format("No installed extension {}", ipc::quotedPrefix((author + u'/' + name).toStdString())));
+  return launchItem(EntrypointId{(*found)->uniqueId().toStdString(), pieces[2].toStdString()}, query);
+}
+
+ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQuery &query) {
+  NavigationController *navigation = m_context.navigation;
+  RootItemManager *manager = m_context.services ? m_context.services->rootItemManager() : nullptr;
   const std::shared_ptr<RootItem> item = manager ? manager->findItemById(id) : nullptr;
   if (!item)
     return refuse(std::format("{} does not refer to a valid entrypoint", ipc::quotedPrefix(id.toString())));
 
   ActivationOptions options;
   options.props.arguments = parseArguments(query);
+  options.props.launchContext = parseContext(query);
   options.props.fallbackText = value(query, u"fallbackText"_s);
   options.props.launchType = LaunchType::External;
   options.toggle = true;
 
-  const bool runsSomething = !item->opensView() || !options.props.arguments.empty();
+  // A context steers the command as arguments do: a link from another program asks first.
+  const bool runsSomething = !item->opensView() || !options.props.arguments.empty() || options.props.launchContext;
   if (m_source == Source::UrlHandler && runsSomething) {
     CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props.arguments);
     // The answer may come after the launcher's teardown began.

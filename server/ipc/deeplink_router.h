@@ -17,7 +17,7 @@
 //   launch/<p>/<i>   activate root item <i> of provider <p> (the last "/" splits the two; a "/"
 //                    inside an id is written "%2F");
 //                    ?toggle=true closes a shown window instead, ?arguments={json object},
-//                    ?fallbackText=
+//                    ?context={json object or array}: the launch context, ?fallbackText=
 //   pop_current      pop the top view
 //   pop_to_root      ?clearSearch= (clears unless given a value other than "true" or "1")
 //   theme/set/<id>   select the theme; ?openWindow= shows the window
@@ -26,6 +26,10 @@
 //                    and "com.raycast", the own store's for "orvanta"; popped to the root view
 //                    (its search text kept), the page pushed, the window shown. Known once the
 //                    page's view is part of the program.
+//   extensions/<author>/<name>/<command>
+//                    whatever the scheme: launches the command of the installed extension of
+//                    that author and name as launch/ does, with its ?arguments=, ?context= and
+//                    ?fallbackText= ("No installed extension <author>/<name>")
 //   oauth            ?code= &state=: completes the extension sign-in waiting under that state
 //                    with the code; a state nothing waits for is only logged
 //   dictation/start  runs the transcribe command ("dictation:dictate") unless a dictation is busy
@@ -42,7 +46,8 @@
 //
 // Links that come from the URL-scheme handler may have been handed to it by any web page, so the
 // router is told where a link came from. From the handler, "kill" is refused and a launch that
-// runs something (an item that opens no view, or any launch carrying argument values) only asks:
+// runs something (an item that opens no view, or any launch carrying argument values or a
+// context) only asks:
 // the launcher shows an alert naming the item and its arguments, and the item runs when the user
 // answers "Open". A dictation that would start (start, or toggle with nothing recording) asks
 // too, as it switches the microphone on; stop and cancel stay direct. Opening the launcher or a
@@ -62,6 +67,7 @@
 #include <optional>
 
 class ApplicationContext;
+struct EntrypointId;
 class QUrl;
 class QUrlQuery;
 
@@ -88,6 +94,9 @@ private:
   ipc::Result<void> open(const QUrlQuery &query);
   // `encodedPath` as the link writes it: percent-encoded.
   ipc::Result<void> launch(const QString &encodedPath, const QUrlQuery &query);
+  // The launch of one root item, with the link's arguments, context and search text.
+  ipc::Result<void> launchItem(const EntrypointId &id, const QUrlQuery &query);
+  ipc::Result<void> extensionCommand(const QStringList &pieces, const QUrlQuery &query);
   // Nothing for a path other than "/open" and "/close": the link then goes on down the routes.
   std::optional<ipc::Result<void>> settings(const QString &path, const QUrlQuery &query);
   // Nothing when the path is not a "set" path: the link then goes on down the routes.

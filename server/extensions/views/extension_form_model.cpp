@@ -125,6 +125,11 @@ void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &chil
     row.value = field->value->value;
     row.dirty = false;
   }
+  // Items that came after the first render: the dropdown starts on the first of them.
+  if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind); dropdown && !field->value)
+    if (row.value.isNull())
+      if (const std::optional<std::string> first = firstDropdownValue(dropdown->items))
+        row.value = QString::fromStdString(*first);
 }
 
 void formReleaseDropdown(ExtensionFormModel::FormRow &row) {
@@ -146,6 +151,17 @@ void formApplySavedEdit(ExtensionFormModel::FormRow &row, const FormSavedEdits &
 }
 
 } // namespace
+
+std::optional<std::string> firstDropdownValue(const std::vector<render::DropdownEntry> &entries) {
+  for (const render::DropdownEntry &entry : entries) {
+    if (const auto *item = std::get_if<render::DropdownItemModel>(&entry))
+      return item->value;
+    const auto &section = std::get<render::DropdownSectionModel>(entry);
+    if (!section.items.empty())
+      return section.items.front().value;
+  }
+  return std::nullopt;
+}
 
 QVariantList buildDropdownSections(const std::vector<render::DropdownEntry> &entries) {
   QVariantList sections;
@@ -203,6 +219,9 @@ ExtensionFormModel::FormRow ExtensionFormModel::buildRow(const render::FormRow &
     row.value = field->value->value;
   else if (field->defaultValue)
     row.value = *field->defaultValue;
+  else if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind))
+    if (const std::optional<std::string> first = firstDropdownValue(dropdown->items))
+      row.value = QString::fromStdString(*first);
   return row;
 }
 

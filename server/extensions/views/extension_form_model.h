@@ -43,6 +43,10 @@ class CompletionModel;
 // theme.
 QVariantList buildDropdownSections(const std::vector<render::DropdownEntry> &entries);
 
+// The value of the first item in payload order: a top-level one, or the first of the first
+// section that has items. A dropdown without a value of its own starts on it.
+std::optional<std::string> firstDropdownValue(const std::vector<render::DropdownEntry> &entries);
+
 class ExtensionFormModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -84,7 +88,7 @@ public:
     QString placeholder;
     bool autoFocus = false;
     bool storeValue = true;
-    QJsonValue value;       // the extension's: its value, else its default, else null
+    QJsonValue value;       // the extension's: its value, else its default, else a dropdown's first item, else null
     QJsonValue editedValue; // the last one the form view set
     bool dirty = false;     // editedValue is the current value
     std::int32_t eventCount = 0; // setFieldValue calls on this row

@@ -16,6 +16,16 @@ namespace {
 
 QString listText(const std::string &utf8) { return QString::fromStdString(utf8); }
 
+// A section's header: its title and, after a dot, its subtitle; either alone when the other is
+// empty. No header row when both are.
+std::string sectionHeader(const std::string &title, const std::string &subtitle) {
+  if (subtitle.empty())
+    return title;
+  if (title.empty())
+    return subtitle;
+  return title + " \u00b7 " + subtitle;
+}
+
 std::optional<ImageURL> imageOf(const render::ImageLike &image) {
   ImageURL url = ImageURL::fromImageLike(image);
   if (!url.isValid())
@@ -193,7 +203,7 @@ void ExtensionListModel::setExtensionData(const render::ListModel &model, bool r
     }
     const auto &section = std::get<render::ListSectionModel>(entry);
     flush();
-    addSection(section.title, section.items);
+    addSection(sectionHeader(section.title, section.subtitle), section.items);
   }
   flush();
 

@@ -19,23 +19,6 @@
 
 Q_LOGGING_CATEGORY(lcExtensionView, "orvanta.extensions.view")
 
-namespace {
-
-// The value of the first item in payload order: a top-level one, or the first of the first
-// section that has items.
-std::optional<std::string> firstDropdownValue(const std::vector<render::DropdownEntry> &entries) {
-  for (const render::DropdownEntry &entry : entries) {
-    if (const auto *item = std::get_if<render::DropdownItemModel>(&entry))
-      return item->value;
-    const auto &section = std::get<render::DropdownSectionModel>(entry);
-    if (!section.items.empty())
-      return section.items.front().value;
-  }
-  return std::nullopt;
-}
-
-} // namespace
-
 ExtensionViewHost::ExtensionViewHost(HandlerSender notify)
     : m_notify(std::move(notify)), m_dropdownModel(new CompletionModel(this)) {
   m_searchDebounceTimer.setParent(this);

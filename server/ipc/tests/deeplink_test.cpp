@@ -10,9 +10,11 @@
 #include "server/ipc/tests/ipc_test_client.h"
 
 #include "server/commands/builtin_command.h"
+#include "server/commands/builtin_command_repository.h"
 #include "server/commands/command_context.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/json_convert.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/store/store_detail_host.h"
@@ -22,6 +24,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/view_components.h"
+#include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
@@ -34,6 +37,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
@@ -75,6 +79,9 @@ public:
     std::string text = "load " + command()->uniqueId().entrypoint;
     for (const auto &[key, value] : props.arguments)
       text += " " + key.toStdString() + "=" + value.toStdString();
+    if (props.launchContext)
+      text += " context=" +
+              QJsonDocument::fromVariant(core::toQVariant(*props.launchContext)).toJson(QJsonDocument::Compact).toStdString();
     m_journal.push_back(text);
     if (m_pushesView)
       context()->navigation->pushView(new PlainView);
@@ -104,8 +111,24 @@ private:
   Journal &m_journal;
 };
 
-// The launcher with items under two providers: "test" (the view command notes, the command
-// without view lock, the item inert without primary action) and "a/b" (the plain item c).
+// An installed extension as the store installs it: "weather" by "ann", with the view command
+// "forecast".
+class WeatherExtension : public BuiltinCommandRepository {
+public:
+  explicit WeatherExtension(Journal &journal) {
+    addCommand(std::make_shared<JournalCommand>(u"forecast"_s, CommandMode::View, journal));
+  }
+  QString id() const override { return u"@ann/weather"_s; }
+  QString name() const override { return u"weather"_s; }
+  QString author() const override { return u"ann"_s; }
+  QString displayName() const override { return u"Weather"_s; }
+  QString description() const override { return {}; }
+  ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Sun); }
+};
+
+// The launcher with items under three providers: "test" (the view command notes, the command
+// without view lock, the item inert without primary action), "a/b" (the plain item c) and the
+// extension "@ann/weather" (the view command forecast).
 struct LinkWorld {
   LinkWorld() {
     auto manager = std::make_unique<RootItemManager>(launcher.config(), nullptr);
@@ -120,6 +143,7 @@ struct LinkWorld {
     nested->addItem("c", u"C"_s, [this](ApplicationContext *) { journal.push_back("open c"); });
     rootItems->addProvider(std::move(test));
     rootItems->addProvider(std::move(nested));
+    rootItems->addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<WeatherExtension>(journal)));
     rootItems->reloadProviders();
     nav().setEntrypointDirectory(std::make_shared<RootEntrypointDirectory>(*rootItems));
     // The root command stays at the bottom, as at start-up.
@@ -314,6 +338,30 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
          EXPECT_EQ(w.journal, Journal{"load notes"});
          EXPECT_TRUE(w.warned("Failed to parse arguments JSON:"));
        }},
+      {"launch with a context", true,
+       "orvanta://launch/test/notes?context=" + encoded(R"({"id":7,"tags":["a"]})") + "&arguments=" +
+           encoded(R"({"q":"x"})"),
+       "<ok>", [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{R"(load notes q=x context={"id":7,"tags":["a"]})"}); }},
+      {"launch with a broken context", true, "orvanta://launch/test/notes?context=%7B", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load notes"});
+         EXPECT_TRUE(w.warned("Failed to parse context JSON:"));
+       }},
+      // A command link of an installed extension, in either store's scheme, launches as launch/ does.
+      {"extension command, the other store's scheme", true,
+       "raycast://extensions/ann/weather/forecast?launchType=userInitiated&context=" + encoded(R"({"city":"Oslo"})"),
+       "<ok>", [](LinkWorld &w) { EXPECT_EQ(w.journal, Journal{R"(load forecast context={"city":"Oslo"})"}); }},
+      {"extension command, own scheme, with arguments", true,
+       "orvanta://extensions/ann/weather/forecast?arguments=" + encoded(R"({"days":"3"})") + "&fallbackText=sun",
+       "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_EQ(w.journal, Journal{"load forecast days=3"});
+         EXPECT_EQ(w.searchText(), u"sun"_s);
+       }},
+      {"extension command of no installed extension", false, "raycast://extensions/bob/weather/forecast",
+       "No installed extension bob/weather", nothingRan},
+      {"extension command the extension lacks", false, "raycast://extensions/ann/weather/radar",
+       "@ann/weather:radar does not refer to a valid entrypoint", nothingRan},
       // Themes.
       {"theme without id", false, "orvanta://theme/set/", "theme with id  does not exist"},
       {"theme unknown", false, "orvanta://theme/set/nope", "theme with id nope does not exist"},
@@ -412,6 +460,16 @@ TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
   alerts.confirm();
   EXPECT_EQ(w.journal, Journal{"load lock target=all"});
 
+  // A context steers the command as arguments do: a view launched with one asks too.
+  w.journal.clear();
+  EXPECT_EQ(w.link("raycast://extensions/ann/weather/forecast?context=" + encoded(R"({"city":"Oslo"})"),
+                   IpcPeerKind::UrlHandler),
+            "<ok>");
+  EXPECT_EQ(w.journal, Journal{});
+  ASSERT_TRUE(alerts.isVisible());
+  alerts.confirm();
+  EXPECT_EQ(w.journal, Journal{R"(load forecast context={"city":"Oslo"})"});
+
   // Cancelled, it never runs.
   w.journal.clear();
   EXPECT_EQ(w.link("orvanta://launch/a/b/c", IpcPeerKind::UrlHandler), "<ok>");
@@ -502,7 +560,7 @@ TEST(DeeplinkTest, ExtensionLinksOpenTheirStorePage) {
       {"orvanta://extensions/ann/weather", "<ok>", false},
       {"orvanta://extensions/ann/weather/", "<ok>", false},
       {"orvanta://extensions/ann", "Usage: orvanta://extensions/<author>/<extension-name>", false},
-      {"orvanta://extensions/ann/weather/more", "Usage: orvanta://extensions/<author>/<extension-name>", false},
+      {"orvanta://extensions/ann/weather/more/x", "Usage: orvanta://extensions/<author>/<extension-name>", false},
       {"orvanta://extensions", "Usage: orvanta://extensions/<author>/<extension-name>", false},
   };
   setViewComponentCheck([](const QString &name) { return name == u"StoreDetailView"; });

@@ -6,6 +6,7 @@
 // An id whose prop went away is not called any more, but it stays known for one more update: the
 // server may still act on a tree sent before the prop went away, and such a late activation is
 // ignored without a warning. Only an id never handed out, or one long gone, is worth a warning.
+// The empty id names no handler at all and is ignored too.
 
 const { randomBytes } = require('node:crypto');
 
@@ -47,7 +48,9 @@ class HandlerRegistry {
   }
 
   activate(id, args) {
-    if (this.isDropped(id)) return;
+    // The server sends the empty id for an action without a handler of its own ("onAction" of a
+    // submit action): nothing to call, and nothing wrong.
+    if (id === '' || this.isDropped(id)) return;
     const fn = this.functions.get(id);
     if (!fn) {
       this.warn(`activateHandler: no handler registered for id ${id}`);

@@ -483,6 +483,50 @@ TEST(ExtensionFormRows, TypeFieldDataAndPlaceholderPerKind) {
   }
 }
 
+// A dropdown without a value of its own starts on its first item, as the search bar's does, and
+// submits it; the extension's value, its default and the user's pick come first.
+TEST(ExtensionFormValues, DropdownWithoutValueStartsOnItsFirstItem) {
+  const std::string section = R"({"$t":"dropdown-section","title":"Empty","children":[]},)"
+                              R"({"$t":"dropdown-section","title":"Fruit","children":[)" +
+                              item("Pear", "pear") + "," + item("Fig", "fig") + "]}";
+  struct Case {
+    const char *name;
+    std::vector<std::string> renders; // the dropdown's render, one after the other
+    std::vector<Edit> edits;          // after the first render
+    std::string values;
+  };
+  const std::string ab = join({item("A", "a"), item("B", "b")});
+  const Case cases[] = {
+      {"loose items", {dropdown("d", "", ab)}, {}, R"({"d":"a"})"},
+      {"the first section with items", {dropdown("d", "", section)}, {}, R"({"d":"pear"})"},
+      {"a default wins", {dropdown("d", R"(,"defaultValue":"b")", ab)}, {}, R"({"d":"b"})"},
+      {"a value wins", {dropdown("d", R"(,"value":"b")", ab)}, {}, R"({"d":"b"})"},
+      {"no items, no value", {dropdown("d")}, {}, R"({"d":null})"},
+      {"items loaded after the first render", {dropdown("d"), dropdown("d", "", ab)}, {}, R"({"d":"a"})"},
+      {"the first item stays when the items change",
+       {dropdown("d", "", item("A", "a")), dropdown("d", "", join({item("Z", "z"), item("A", "a")}))},
+       {},
+       R"({"d":"a"})"},
+      {"the user's pick stays over a re-render", {dropdown("d", "", ab), dropdown("d", "", ab)}, {setValue(0, "b")},
+       R"({"d":"b"})"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.renders.front());
+    for (const Edit &edit : c.edits)
+      edit(form.model);
+    for (std::size_t i = 1; i < c.renders.size(); ++i)
+      form.render(c.renders[i]);
+    const auto values = form.model.collectValues();
+    ASSERT_TRUE(values) << values.error().toStdString();
+    EXPECT_EQ(QJsonDocument(*values).toJson(QJsonDocument::Compact).toStdString(), c.values);
+  }
+  Form shown;
+  shown.render(dropdown("d", "", section));
+  EXPECT_EQ(shown.at(0, ExtensionFormModel::CurrentDropdownItemRole).toMap().value("displayName"), "Pear");
+}
+
 TEST(ExtensionFormRows, CurrentDropdownItemFollowsTheValue) {
   Form form;
   form.render(join({dropdown("d", R"(,"value":"b")",

@@ -103,6 +103,20 @@ TEST(ExtensionListModel, LooseItemsAroundSectionsBecomeUntitledSectionsInPayload
   EXPECT_EQ(rows(b.model), (Strings{"# S (1)", "B"}));
 }
 
+// A section's subtitle shows in its header after the title, or alone when it has no title.
+TEST(ExtensionListModel, SectionSubtitlesShowInTheirHeaders) {
+  ListBench b;
+  const auto titled = [](std::string title, std::string subtitle, std::vector<render::ListItemViewModel> items) {
+    return render::ListSectionModel{std::move(title), std::move(subtitle), std::move(items)};
+  };
+  b.model.setExtensionData(list({titled("Fruit", "2 ripe", {item("Apple"), item("Pear")}),
+                                 titled("", "Only a subtitle", {item("Fig")}), titled("Plain", "", {item("Kiwi")}),
+                                 titled("", "", {item("Lime")})}),
+                           true);
+  EXPECT_EQ(rows(b.model), (Strings{"# Fruit \u00b7 2 ripe", "Apple", "Pear", "# Only a subtitle", "Fig", "# Plain",
+                                    "Kiwi", "Lime"}));
+}
+
 TEST(ExtensionListModel, ARenderKeepsTheSelectedItemByIdElseItsRow) {
   struct Case {
     const char *name;

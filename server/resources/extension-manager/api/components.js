@@ -8,7 +8,7 @@
 
 const { randomUUID } = require('node:crypto');
 const React = require('react');
-const { compact, countedValue, isObject, toClipboardContent, toColor, toImage, toLabel } = require('./values');
+const { compact, countedValue, isObject, toClipboardContent, toColor, toImage, toLabel, toShortcut } = require('./values');
 
 const { createElement: h, useCallback, useImperativeHandle, useRef, useState } = React;
 
@@ -266,8 +266,8 @@ const ActionPanelSection = named('ActionPanel.Section', (props) =>
 
 const ActionPanelSubmenu = named('ActionPanel.Submenu', (props) => {
   const stableId = useStableId();
-  const element = without(props, ['children', 'icon']);
-  withConverted(element, { icon: toImage(props.icon), stableId });
+  const element = without(props, ['children', 'icon', 'shortcut']);
+  withConverted(element, { icon: toImage(props.icon), shortcut: toShortcut(props.shortcut), stableId });
   return h('action-panel-submenu', element, props.children);
 });
 
@@ -286,8 +286,8 @@ const Action = named(
   'Action',
   (props) => {
     const stableId = useStableId();
-    const element = without(props, ['children', 'icon']);
-    withConverted(element, { icon: toImage(props.icon), stableId });
+    const element = without(props, ['children', 'icon', 'shortcut']);
+    withConverted(element, { icon: toImage(props.icon), shortcut: toShortcut(props.shortcut), stableId });
     return h('action', element);
   },
   { Style: ActionStyle },

@@ -11,6 +11,7 @@
 const { randomUUID } = require('node:crypto');
 const api = require('./index');
 const { warn } = require('./context');
+const { namespace } = require('./enums');
 
 // Names that are read by module loaders and interop helpers to learn what a module is.
 const UNDEFINED_NAMES = new Set(['__esModule', 'default', 'then']);
@@ -53,6 +54,46 @@ const toDesktop = (workspace) => ({
   active: workspace.active,
   type: 0,
 });
+
+// Icon names extensions use that the built-in list carries under another name.
+const ICON_COUNTERPARTS = Object.freeze({
+  Clipboard: 'copy-clipboard',
+  Document: 'blank-document',
+  TextDocument: 'blank-document',
+  Gear: 'cog',
+  Info: 'info-01',
+  Important: 'important-01',
+  Globe: 'globe-01',
+  Shield: 'shield-01',
+  Livestream: 'livestream-01',
+  LivestreamDisabled: 'livestream-disabled-01',
+  QuestionMark: 'question-mark-circle',
+  Window: 'app-window',
+  Sidebar: 'app-window-sidebar-left',
+  List: 'bullet-points',
+  EyeSlash: 'eye-disabled',
+  MemoryChip: 'computer-chip',
+  Wrench: 'wrench-screwdriver',
+  Message: 'speech-bubble',
+  People: 'two-people',
+});
+
+// `Icon` with the counterparts above; any other name it lacks is undefined (no icon), said once
+// per name in the extension's log so that its author can tell why an icon is missing.
+function raycastIcons(icons) {
+  const reported = new Set();
+  return new Proxy(icons, {
+    get(target, key, receiver) {
+      if (typeof key === 'symbol' || key in target) return Reflect.get(target, key, receiver);
+      if (Object.hasOwn(ICON_COUNTERPARTS, key)) return ICON_COUNTERPARTS[key];
+      if (!UNDEFINED_MEMBERS.has(key) && !UNDEFINED_NAMES.has(key) && key !== 'toJSON' && !reported.has(key)) {
+        reported.add(key);
+        warn(`Icon.${key} from @raycast/api has no built-in icon; it shows none`);
+      }
+      return undefined;
+    },
+  });
+}
 
 const SPECIAL_KEYS = [
   'return',
@@ -101,6 +142,11 @@ function buildRaycastApi() {
     },
   });
 
+  // The package's AI under the name extensions import. Their model names are another store's:
+  // every `AI.Model` member reads as undefined, which asks the default model.
+  const RaycastAI = namespace('AI', { ask: api.AI.ask, getModels: api.AI.getModels, Model: Object.freeze({}) });
+  Object.freeze(RaycastAI);
+
   const preferences = {};
   for (const [name, value] of Object.entries(api.getPreferenceValues() ?? {})) preferences[name] = { name, value };
 
@@ -112,7 +158,7 @@ function buildRaycastApi() {
     Detail: api.Detail,
     Form,
     Grid: api.Grid,
-    Icon: api.Icon,
+    Icon: raycastIcons(api.Icon),
     Image,
     Keyboard: api.Keyboard,
     LaunchType: api.LaunchType,
@@ -195,7 +241,7 @@ function buildRaycastApi() {
     getSelectedFinderItems: async () => {
       throw new Error('getSelectedFinderItems is not implemented');
     },
-    AI: unsupported('AI'),
+    AI: RaycastAI,
     MenuBarExtra: unsupported('MenuBarExtra'),
     useUnstableAI: unsupported('useUnstableAI'),
     useActionPanel: unsupported('useActionPanel'),

@@ -44,7 +44,6 @@ const ALIASES = {
   TrashAction: 'Action.Trash',
   List: 'List',
   Detail: 'Detail',
-  Icon: 'Icon',
   LocalStorage: 'LocalStorage',
   showToast: 'showToast',
   unstable_AI: 'AI',
@@ -197,3 +196,104 @@ test('applications, windows and desktops in Raycast\'s shapes; the clipboard con
       ['Application/showInFileBrowser', { target: '/tmp/a.txt', select: true }],
     ]);
   }));
+
+test('AI.ask as extensions import it streams the server\'s answer; another store\'s model name asks the default', TIMEOUT, () =>
+  withApi(async (server) => {
+    server.answer('AI/ask', () => 'c1');
+    const { sessionId } = await server.launch(`exports.default = async () => {
+      const { AI, environment } = raycast;
+      if (!environment.canAccess(AI)) return report('answer', 'no access');
+      const chunks = [];
+      const answer = await AI.ask('Summarise this', { creativity: 'low', model: AI.Model['OpenAI_GPT4o-mini'] }).on('data', (chunk) => chunks.push(chunk));
+      await report('answer', { answer, chunks, same: raycast.unstable_AI.ask === AI.ask });
+    };`);
+    const ask = await server.request('AI/ask');
+    assert.deepEqual(ask.message.params, { prompt: 'Summarise this', options: {} });
+    await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: 'Short', done: false });
+    await server.notify(sessionId, 'AI/dataReceived', { completionId: 'c1', data: ' text', done: true });
+    assert.deepEqual(await server.report('answer'), { answer: 'Short text', chunks: ['Short', ' text'], same: true });
+  }));
+
+test('Icon names the built-in list lacks: counterparts where there are, one log line per missing name', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { opts, ready } = await server.launch(`exports.default = async () => {
+      const { Icon } = raycast;
+      await report('icons', {
+        own: [Icon.Star, Icon.CopyClipboard, Icon.AddPerson],
+        counterparts: [Icon.Clipboard, Icon.Gear, Icon.Document, Icon.Info, Icon.Globe, Icon.EyeSlash],
+        missing: [Icon.NoSuchIcon, Icon.NoSuchIcon, Icon.AlsoMissing].map((value) => value === undefined),
+        interop: [Icon.then, Icon.$$typeof, Icon.toJSON].map((value) => value === undefined),
+        keys: Object.keys(Icon).length === Object.keys(api.Icon).length,
+        json: JSON.parse(JSON.stringify({ icon: Icon.Clipboard })),
+      });
+    };`);
+    assert.deepEqual(await server.report('icons'), {
+      own: ['star', 'copy-clipboard', 'add-person'],
+      counterparts: ['copy-clipboard', 'cog', 'blank-document', 'info-01', 'globe-01', 'eye-disabled'],
+      missing: [true, true, true],
+      interop: [true, true, true],
+      keys: true,
+      json: { icon: 'copy-clipboard' },
+    });
+    assert.deepEqual((await ready).result, {});
+    await workerExit(server.peer, opts);
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    const lines = stderr.split('\n').filter((line) => line.includes('@raycast/api has no built-in icon'));
+    assert.deepEqual(lines, [
+      'Icon.NoSuchIcon from @raycast/api has no built-in icon; it shows none',
+      'Icon.AlsoMissing from @raycast/api has no built-in icon; it shows none',
+    ]);
+  }));
+
+test('shortcuts given per platform go out as the Windows entry; plain ones and common names as they are', TIMEOUT, () =>
+  withApi(async (server) => {
+    const ctrlK = { modifiers: ['ctrl'], key: 'k' };
+    const cmdK = { modifiers: ['cmd'], key: 'k' };
+    // [title, shortcut as the extension writes it, what the server receives (absent: no key)]
+    const cases = [
+      ['both platforms', { macOS: cmdK, Windows: ctrlK }, ctrlK],
+      ['Windows only', { Windows: ctrlK }, ctrlK],
+      ['macOS only', { macOS: cmdK }, cmdK],
+      ['plain', ctrlK, ctrlK],
+      ['common name', 'copy', 'copy'],
+      ['per platform, neither readable', { macOS: 'nonsense object', Windows: { modifiers: ['ctrl'] } }, undefined],
+      ['null', null, null],
+    ];
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const cases = ${JSON.stringify(cases)};
+      const cmdK = ${JSON.stringify(cmdK)};
+      const { Action, ActionPanel, List } = raycast;
+      return h(List, null, h(List.Item, { title: 'x', actions: h(ActionPanel, null,
+        ...cases.map(([title, shortcut]) => h(Action, { key: title, title, shortcut, onAction() {} })),
+        h(ActionPanel.Submenu, { key: 'menu', title: 'menu', shortcut: { macOS: cmdK, Windows: ${JSON.stringify(ctrlK)} } }),
+      ) }));
+    };`, { mode: 'View' });
+    const render = await server.render(sessionId);
+    const panel = render.views[0].root.children[0].children[0];
+    const shortcuts = Object.fromEntries(panel.children.map((node) => [node.title, node.shortcut]));
+    assert.deepEqual(shortcuts, { ...Object.fromEntries(cases.map(([title, , expected]) => [title, expected])), menu: ctrlK });
+  }));
+
+test('a submit action without onAction submits without a word about a missing handler', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId, opts } = await server.launch(`exports.default = () => {
+      const { Action, ActionPanel, Form } = raycast;
+      return h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, { title: 'Save', onSubmit: (values) => report('submitted', values) })) },
+        h(Form.TextField, { id: 'name', title: 'Name' }));
+    };`, { mode: 'View' });
+    const render = await server.render(sessionId);
+    const find = (node) => (node.$t === 'action' ? node : (node.children ?? []).map(find).find(Boolean));
+    const action = find(render.views[0].root);
+    assert.equal(action.onAction, undefined);
+    // As the server runs the action: its (empty) "onAction" first, then "onSubmit" with the values.
+    for (const values of [{ name: 'Ada' }, { name: 'Grace' }]) {
+      await server.notify(sessionId, 'EventCore/handlerActivated', { id: '', args: [] });
+      await server.notify(sessionId, 'EventCore/handlerActivated', { id: action.onSubmit, args: [values] });
+    }
+    assert.deepEqual(await server.report('submitted'), { name: 'Ada' });
+    assert.deepEqual(await server.report('submitted', { index: 1 }), { name: 'Grace' });
+    assert.equal(await server.peer.result('Manager/unload', { session_id: sessionId }), true);
+    await workerExit(server.peer, opts);
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    assert.doesNotMatch(stderr, /no handler registered/);
+  }, { ORVANTA_VIEW_GRACE_MS: '0' }));

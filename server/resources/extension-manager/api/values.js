@@ -92,6 +92,16 @@ function fromClipboardContent(content) {
 // The extension's enumerations by their wire names; a value outside them maps to undefined, which
 // leaves its key out.
 const POP_TO_ROOT = { default: 'Default', immediate: 'Immediate', suspended: 'Suspended' };
+// A shortcut given per platform ({macOS: ..., Windows: ...}) as the one for this one: the Windows
+// entry, else the macOS one (its "cmd" reads as Ctrl here). A common name or a {modifiers, key}
+// record goes as it is; anything else is no shortcut.
+function toShortcut(shortcut) {
+  if (!isObject(shortcut)) return shortcut;
+  if (Object.hasOwn(shortcut, 'key')) return shortcut;
+  const entry = shortcut.Windows ?? shortcut.windows ?? shortcut.macOS;
+  return typeof entry === 'string' || (isObject(entry) && Object.hasOwn(entry, 'key')) ? entry : undefined;
+}
+
 const ALERT_STYLE = { default: 'Default', destructive: 'Destructive', cancel: 'Cancel' };
 const TOAST_STYLE = { success: 'Success', failure: 'Error', animated: 'Dynamic' };
 const LAUNCH_TYPE = { userInitiated: 'User', background: 'Background' };
@@ -108,6 +118,7 @@ module.exports = {
   countedValue,
   toClipboardContent,
   fromClipboardContent,
+  toShortcut,
   POP_TO_ROOT,
   ALERT_STYLE,
   TOAST_STYLE,
