@@ -2,6 +2,8 @@
 // request or the service decides: GPU use, and Whisper's language and prompt.
 #include "inference/engine/speech_engines.h"
 
+#include "inference/engine/model_file.h"
+
 #include <QString>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace inference {
 namespace {
@@ -20,34 +23,40 @@ bool isRegularFile(const std::string &path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-// whisper.cpp trusts the sizes in a file's header: a ggml file of another kind (a Parakeet model,
-// say) has it reserve a billion vocabulary entries instead of failing. So the header is checked
-// first, against bounds far above any released model.
-bool isWhisperModelFile(const std::string &path) {
+// An open model file and its length, handed to an engine through its loader callbacks, so the
+// file that was checked is the file that is loaded.
+struct OpenModel {
+  std::ifstream in;
+  std::uintmax_t size = 0;
+};
+
+std::optional<OpenModel> openModelFile(const std::string &path) {
   if (!isRegularFile(path))
-    return false;
+    return std::nullopt;
+  OpenModel model;
+  model.in.open(path, std::ios::binary);
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  std::ifstream in(path, std::ios::binary);
-  auto read = [&in](auto &value) { return static_cast<bool>(in.read(reinterpret_cast<char *>(&value), sizeof value)); };
-  std::uint32_t magic = 0;
-  // n_vocab, n_audio_ctx, n_audio_state, n_audio_head, n_audio_layer, n_text_ctx, n_text_state,
-  // n_text_head, n_text_layer, n_mels, ftype
-  std::array<std::int32_t, 11> h{};
-  std::int32_t filterMels = 0, filterColumns = 0, fileTokens = 0;
-  if (error || !read(magic) || magic != 0x67676d6c || !read(h) || !read(filterMels) || !read(filterColumns))
-    return false;
-  auto within = [](std::int32_t v, std::int32_t most) { return v > 0 && v <= most; };
-  const bool plausible = within(h[0], 1 << 20) && within(h[1], 1 << 16) && within(h[2], 1 << 14) &&
-                         within(h[3], 256) && within(h[4], 256) && within(h[5], 1 << 16) && h[6] == h[2] &&
-                         within(h[7], 256) && within(h[8], 256) && within(h[9], 1024) && h[2] % h[3] == 0 &&
-                         h[6] % h[7] == 0 && within(filterMels, 1024) && within(filterColumns, 1 << 16);
-  if (!plausible)
-    return false;
-  const std::uintmax_t vocabAt = 4 + sizeof h + 8 + std::uintmax_t(filterMels) * std::uintmax_t(filterColumns) * 4;
-  if (vocabAt + 4 > size || !in.seekg(static_cast<std::streamoff>(vocabAt)) || !read(fileTokens))
-    return false;
-  return fileTokens >= 0 && fileTokens <= h[0];
+  model.size = std::filesystem::file_size(path, error);
+  if (!model.in || error)
+    return std::nullopt;
+  return model;
+}
+
+template <typename Loader> Loader streamLoader(OpenModel &model) {
+  Loader loader{};
+  loader.context = &model.in;
+  loader.read = [](void *context, void *output, std::size_t size) {
+    static_cast<std::ifstream *>(context)->read(static_cast<char *>(output), static_cast<std::streamsize>(size));
+    return size;
+  };
+  loader.eof = [](void *context) { return static_cast<std::ifstream *>(context)->eof(); };
+  loader.close = [](void *) {};
+  return loader;
+}
+
+bool rewind(OpenModel &model) {
+  model.in.clear();
+  return static_cast<bool>(model.in.seekg(0));
 }
 
 } // namespace
@@ -66,22 +75,38 @@ parakeet_context_params parakeetContextParams(bool useGpu) {
 }
 
 WhisperContext loadWhisperModel(const std::string &path, bool useGpu) {
-  if (!isWhisperModelFile(path)) {
-    std::fprintf(stderr, "Whisper model check: '%s' is no Whisper model file\n", path.c_str());
+  std::optional<OpenModel> model = openModelFile(path);
+  if (!model) {
+    std::fprintf(stderr, "Whisper model check: '%s' is no Whisper model file: it is no readable regular file\n", path.c_str());
     return nullptr;
   }
-  // The file initialiser without a state, then the context's own state; a state that cannot be
-  // made frees the context, so the load fails as a whole.
-  return WhisperContext(whisper_init_from_file_with_params(path.c_str(), whisperContextParams(useGpu)));
+  // whisper.cpp frees none of the weights it allocated when a load fails part-way, so only a file
+  // that loads in full reaches it.
+  if (Result<void> layout = checkWhisperModelLayout(model->in, model->size); !layout || !rewind(*model)) {
+    std::fprintf(stderr, "Whisper model check: '%s' is no Whisper model file: %s\n", path.c_str(),
+                 layout ? "it cannot be read again" : layout.error().toUtf8().constData());
+    return nullptr;
+  }
+  // Without a state, then the context's own state; a state that cannot be made frees the
+  // context, so the load fails as a whole.
+  whisper_model_loader loader = streamLoader<whisper_model_loader>(*model);
+  return WhisperContext(whisper_init_with_params(&loader, whisperContextParams(useGpu)));
 }
 
 std::unique_ptr<ParakeetModel> loadParakeetModel(const std::string &path, bool useGpu) {
-  if (!isRegularFile(path)) {
-    std::fprintf(stderr, "Parakeet model check: '%s' is no regular file\n", path.c_str());
+  std::optional<OpenModel> file = openModelFile(path);
+  if (!file) {
+    std::fprintf(stderr, "Parakeet model check: '%s' is no readable regular file\n", path.c_str());
     return nullptr;
   }
+  if (Result<void> layout = checkParakeetModelLayout(file->in, file->size); !layout || !rewind(*file)) {
+    std::fprintf(stderr, "Parakeet model check: '%s' is no Parakeet model file: %s\n", path.c_str(),
+                 layout ? "it cannot be read again" : layout.error().toUtf8().constData());
+    return nullptr;
+  }
+  parakeet_model_loader loader = streamLoader<parakeet_model_loader>(*file);
   auto model = std::make_unique<ParakeetModel>();
-  model->context.reset(parakeet_init_from_file_with_params_no_state(path.c_str(), parakeetContextParams(useGpu)));
+  model->context.reset(parakeet_init_with_params_no_state(&loader, parakeetContextParams(useGpu)));
   if (!model->context)
     return nullptr;
   model->state.reset(parakeet_init_state(model->context.get()));

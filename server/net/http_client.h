@@ -22,6 +22,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -54,6 +57,15 @@ QNetworkAccessManager *networkManager();
 // Decodes a reply body into T, skipping unknown keys and leaving missing ones at their
 // defaults; the error is "Failed to parse response: " and the decoder's description.
 template <typename T> Result<T> parseResponse(const QByteArray &body);
+// A list answer, {"<member>": [entry, …]}, read entry by entry so that one malformed entry costs
+// only itself: an entry that does not decode as E is left out and counted. An answer that is no
+// object, or whose member is no list, is parseResponse's error; without the member the list is
+// empty.
+template <typename E> struct ListEntries {
+  std::vector<E> entries;
+  std::size_t unreadable = 0;
+};
+template <typename E> Result<ListEntries<E>> parseListResponse(const QByteArray &body, std::string_view member);
 // Writes a request body as compact JSON; the error is the writer's error name, then a blank and
 // its message when it has one.
 template <typename B> Result<QByteArray> writeBody(const B &body);
@@ -122,6 +134,16 @@ public:
 
   template <typename T> QFuture<Result<T>> get(const QString &path, const RequestOptions &options = {}) const {
     return decoded<T>(getBytes(path, options));
+  }
+
+  // A GET of a list answer, decoded by parseListResponse.
+  template <typename E> QFuture<Result<ListEntries<E>>> getList(const QString &path, std::string member) const {
+    return getBytes(path).then(QtFuture::Launch::Sync,
+                               [member = std::move(member)](const Result<QByteArray> &bytes) -> Result<ListEntries<E>> {
+                                 if (!bytes)
+                                   return std::unexpected(bytes.error());
+                                 return parseListResponse<E>(*bytes, member);
+                               });
   }
 
   // Nothing is sent when the body cannot be written: the future is finished already, with

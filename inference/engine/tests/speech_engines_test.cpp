@@ -2,12 +2,15 @@
 // how a run's segments become the transcript, not what the words are.
 #include "inference/engine/speech_engines.h"
 
+#include "inference/engine/model_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +108,79 @@ TEST(SpeechEngineLoadTest, TinyModelsLoadWithEitherGpuSetting) {
     ASSERT_NE(parakeet, nullptr) << useGpu;
     EXPECT_NE(parakeet->state, nullptr);
   }
+}
+
+std::string readBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Damaged copies of the tiny models. Before the layout check, a cut inside a tensor or an unknown
+// tensor failed only after every weight was allocated, and the library kept them (LeakSanitizer
+// sees each one in the sanitized build); a file one byte short loaded as if whole, and an unknown
+// weight type aborted the process.
+TEST(SpeechEngineLoadTest, DamagedModelsAreRefusedAndLeaveNothingAllocated) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "orvanta-engine-damaged";
+  std::filesystem::create_directories(dir);
+  const std::string whisper = readBytes(enginePath("tiny-whisper.bin"));
+  const std::string parakeet = readBytes(enginePath("tiny-parakeet.bin"));
+  ASSERT_GT(whisper.size(), 100000u);
+  ASSERT_GT(parakeet.size(), 1000u);
+  auto renamed = [&whisper](const std::string &from, const std::string &to) {
+    std::string bytes = whisper;
+    const std::size_t at = bytes.find(from);
+    return at == std::string::npos ? std::string() : bytes.replace(at, from.size(), to);
+  };
+  auto withWeightType = [&whisper](std::int32_t ftype) {
+    std::string bytes = whisper;
+    std::memcpy(bytes.data() + 44, &ftype, sizeof ftype);
+    return bytes;
+  };
+  struct Case {
+    const char *label;
+    bool isWhisper;
+    std::string bytes;
+    const char *reason;
+  };
+  const std::vector<Case> cases = {
+      {"whisper one byte short", true, whisper.substr(0, whisper.size() - 1), "lacks 1 of its"},
+      {"whisper cut inside its last tensor", true, whisper.substr(0, whisper.size() - 40), "lacks 40 of its"},
+      {"whisper cut in half", true, whisper.substr(0, whisper.size() / 2), "lacks"},
+      {"whisper cut inside its header", true, whisper.substr(0, 30), "inside its header"},
+      {"whisper cut inside its vocabulary", true, whisper.substr(0, 70000), "inside its vocabulary"},
+      {"whisper with one byte more", true, whisper + '\0', "1 bytes after its last tensor"},
+      {"whisper with an empty record after its tensors", true, whisper + std::string(12, '\0'), "0 dimensions"},
+      {"whisper with an unknown tensor", true, renamed("decoder.ln.bias", "decoder.ln.bia_"), "unknown tensor 'decoder.ln.bia_'"},
+      {"whisper with an unknown weight type", true, withWeightType(5), "weight type 5 is unknown"},
+      {"whisper with a negative weight type", true, withWeightType(-1), "weight type -1 is unknown"},
+      {"parakeet one byte short", false, parakeet.substr(0, parakeet.size() - 1), "lacks 1 of its"},
+      {"parakeet cut in half", false, parakeet.substr(0, parakeet.size() / 2), ""},
+      {"parakeet with one byte more", false, parakeet + '\0', "1 bytes after its last tensor"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_FALSE(c.bytes.empty());
+    const std::string path = (dir / "damaged.bin").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    std::ifstream in(path, std::ios::binary);
+    const Result<void> layout = c.isWhisper ? checkWhisperModelLayout(in, c.bytes.size())
+                                            : checkParakeetModelLayout(in, c.bytes.size());
+    ASSERT_FALSE(layout.has_value());
+    EXPECT_NE(layout.error().toStdString().find(c.reason), std::string::npos) << layout.error().toStdString();
+    testing::internal::CaptureStderr();
+    if (c.isWhisper)
+      EXPECT_EQ(loadWhisperModel(path, false), nullptr);
+    else
+      EXPECT_EQ(loadParakeetModel(path, false), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(layout.error().toStdString()), std::string::npos) << err;
+  }
+  // The models as shipped pass the same check.
+  std::ifstream whole(enginePath("tiny-whisper.bin"), std::ios::binary);
+  EXPECT_TRUE(checkWhisperModelLayout(whole, whisper.size()).has_value());
+  std::ifstream wholeParakeet(enginePath("tiny-parakeet.bin"), std::ios::binary);
+  const Result<void> parakeetLayout = checkParakeetModelLayout(wholeParakeet, parakeet.size());
+  EXPECT_TRUE(parakeetLayout.has_value()) << parakeetLayout.error().toStdString();
 }
 
 class WhisperRunTest : public testing::Test {

@@ -17,5 +17,5 @@ template <> struct glz::meta<audiocpp::ListModelsResponse> {
   static constexpr auto value = glz::object("data", &T::data);
 };
 
-template http::Result<audiocpp::ListModelsResponse>
-http::parseResponse<audiocpp::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<audiocpp::ListedModel>>
+http::parseListResponse<audiocpp::ListedModel>(const QByteArray &, std::string_view);

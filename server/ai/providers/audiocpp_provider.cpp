@@ -22,13 +22,15 @@ void AudioCppProvider::addTranscriptionFields(http::FormData &form, const std::s
 
 QFuture<OpenAICompatibleProvider::ModelsResult> AudioCppProvider::fetchModels() {
   return client()
-      .get<audiocpp::ListModelsResponse>(QStringLiteral("models"))
-      .then(QtFuture::Launch::Sync, [](const http::Result<audiocpp::ListModelsResponse> &list) -> ModelsResult {
+      .getList<audiocpp::ListedModel>(QStringLiteral("models"), "data")
+      .then(QtFuture::Launch::Sync, [id = id()](const http::Result<http::ListEntries<audiocpp::ListedModel>> &list) -> ModelsResult {
         if (!list)
           return std::unexpected(list.error().toStdString());
+        // An entry that could not be read costs only itself.
+        warnUnreadableModels(id, list->unreadable);
         std::vector<Model> models;
-        models.reserve(list->data.size());
-        for (const audiocpp::ListedModel &listed : list->data)
+        models.reserve(list->entries.size());
+        for (const audiocpp::ListedModel &listed : list->entries)
           models.push_back({.id = listed.id,
                             .name = listed.id,
                             .icon = ImageURL::builtin(BuiltinIcon::Waveform),

@@ -17,5 +17,5 @@ template <> struct glz::meta<lemonade::ListModelsResponse> {
   static constexpr auto value = glz::object("data", &T::data);
 };
 
-template http::Result<lemonade::ListModelsResponse>
-http::parseResponse<lemonade::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<lemonade::ListedModel>>
+http::parseListResponse<lemonade::ListedModel>(const QByteArray &, std::string_view);

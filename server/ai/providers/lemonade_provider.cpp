@@ -35,12 +35,14 @@ std::uint32_t LemonadeProvider::capabilitiesOf(const std::vector<std::string> &l
 
 QFuture<OpenAICompatibleProvider::ModelsResult> LemonadeProvider::fetchModels() {
   return client()
-      .get<lemonade::ListModelsResponse>(QStringLiteral("models"))
-      .then(QtFuture::Launch::Sync, [](const http::Result<lemonade::ListModelsResponse> &list) -> ModelsResult {
+      .getList<lemonade::ListedModel>(QStringLiteral("models"), "data")
+      .then(QtFuture::Launch::Sync, [id = id()](const http::Result<http::ListEntries<lemonade::ListedModel>> &list) -> ModelsResult {
         if (!list)
           return std::unexpected(list.error().toStdString());
+        // An entry that could not be read costs only itself.
+        warnUnreadableModels(id, list->unreadable);
         std::vector<Model> models;
-        for (const lemonade::ListedModel &listed : list->data) {
+        for (const lemonade::ListedModel &listed : list->entries) {
           if (!listed.downloaded)
             continue;
           const std::uint32_t bits = capabilitiesOf(listed.labels);

@@ -23,5 +23,5 @@ template <> struct glz::meta<llamacpp::ListModelsResponse> {
   static constexpr auto value = glz::object("data", &T::data);
 };
 
-template http::Result<llamacpp::ListModelsResponse>
-http::parseResponse<llamacpp::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<llamacpp::ListedModel>>
+http::parseListResponse<llamacpp::ListedModel>(const QByteArray &, std::string_view);

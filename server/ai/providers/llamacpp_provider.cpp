@@ -26,13 +26,15 @@ std::string LlamaCppProvider::nameOf(std::string_view id) {
 
 QFuture<OpenAICompatibleProvider::ModelsResult> LlamaCppProvider::fetchModels() {
   return client()
-      .get<llamacpp::ListModelsResponse>(QStringLiteral("models"))
-      .then(QtFuture::Launch::Sync, [](const http::Result<llamacpp::ListModelsResponse> &list) -> ModelsResult {
+      .getList<llamacpp::ListedModel>(QStringLiteral("models"), "data")
+      .then(QtFuture::Launch::Sync, [id = id()](const http::Result<http::ListEntries<llamacpp::ListedModel>> &list) -> ModelsResult {
         if (!list)
           return std::unexpected(list.error().toStdString());
+        // An entry that could not be read costs only itself.
+        warnUnreadableModels(id, list->unreadable);
         std::vector<Model> models;
-        models.reserve(list->data.size());
-        for (const llamacpp::ListedModel &listed : list->data) {
+        models.reserve(list->entries.size());
+        for (const llamacpp::ListedModel &listed : list->entries) {
           const bool seesImages =
               listed.architecture && std::ranges::contains(listed.architecture->input_modalities, "image");
           models.push_back({.id = listed.id,

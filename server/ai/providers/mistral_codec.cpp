@@ -28,4 +28,5 @@ template <> struct glz::meta<mistral::ListModelsResponse> {
   static constexpr auto value = glz::object("data", &T::data);
 };
 
-template http::Result<mistral::ListModelsResponse> http::parseResponse<mistral::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<mistral::ListedModel>>
+http::parseListResponse<mistral::ListedModel>(const QByteArray &, std::string_view);

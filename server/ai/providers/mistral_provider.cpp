@@ -33,12 +33,14 @@ MistralProvider::~MistralProvider() = default;
 
 QFuture<OpenAICompatibleProvider::ModelsResult> MistralProvider::fetchModels() {
   return client()
-      .get<mistral::ListModelsResponse>(QStringLiteral("models"))
-      .then(QtFuture::Launch::Sync, [](const http::Result<mistral::ListModelsResponse> &list) -> ModelsResult {
+      .getList<mistral::ListedModel>(QStringLiteral("models"), "data")
+      .then(QtFuture::Launch::Sync, [id = id()](const http::Result<http::ListEntries<mistral::ListedModel>> &list) -> ModelsResult {
         if (!list)
           return std::unexpected(list.error().toStdString());
+        // An entry that could not be read costs only itself.
+        warnUnreadableModels(id, list->unreadable);
         std::vector<Model> models;
-        for (const mistral::ListedModel &listed : list->data) {
+        for (const mistral::ListedModel &listed : list->entries) {
           const std::uint32_t bits = mistralCapabilities(listed.capabilities);
           // Aliases come as entries of their own, whose id is not the model's name.
           if (listed.id != listed.name || bits == 0)

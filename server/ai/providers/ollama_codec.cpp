@@ -39,6 +39,7 @@ template <> struct glz::meta<ollama::ModelShowResponse> {
 };
 
 template http::Result<ollama::VersionResponse> http::parseResponse<ollama::VersionResponse>(const QByteArray &);
-template http::Result<ollama::ListModelsResponse> http::parseResponse<ollama::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<ollama::ListedModel>>
+http::parseListResponse<ollama::ListedModel>(const QByteArray &, std::string_view);
 template http::Result<ollama::ModelShowResponse> http::parseResponse<ollama::ModelShowResponse>(const QByteArray &);
 template http::Result<QByteArray> http::writeBody<ollama::ModelShowRequest>(const ollama::ModelShowRequest &);

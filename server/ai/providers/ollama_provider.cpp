@@ -23,22 +23,24 @@ QFuture<ModelsResult> failedWith(const QString &error) {
 
 // Lists the server's models with their details. The details requests go out together; the list
 // is made once all have answered, in the order of "tags".
-QFuture<ModelsResult> listModelsWithCapabilities(const http::Client &client) {
-  return client.get<ollama::ListModelsResponse>(QStringLiteral("tags"))
+// An entry of "tags" that cannot be read costs only itself.
+QFuture<ModelsResult> listModelsWithCapabilities(const http::Client &client, const std::string &providerId) {
+  return client.getList<ollama::ListedModel>(QStringLiteral("tags"), "models")
       .then(QtFuture::Launch::Sync,
-            [client](const http::Result<ollama::ListModelsResponse> &tags) -> QFuture<ModelsResult> {
+            [client, providerId](const http::Result<http::ListEntries<ollama::ListedModel>> &tags) -> QFuture<ModelsResult> {
               if (!tags)
                 return failedWith(tags.error());
-              if (tags->models.empty())
+              OllamaProvider::warnUnreadableModels(providerId, tags->unreadable);
+              if (tags->entries.empty())
                 return QtFuture::makeReadyValueFuture(ModelsResult(std::vector<Model>{}));
               QList<QFuture<ShowResult>> details;
-              details.reserve(qsizetype(tags->models.size()));
-              for (const ollama::ListedModel &listed : tags->models)
+              details.reserve(qsizetype(tags->entries.size()));
+              for (const ollama::ListedModel &listed : tags->entries)
                 details.append(client.post<ollama::ModelShowResponse>(QStringLiteral("show"),
                                                                        ollama::ModelShowRequest{.model = listed.model}));
               return QtFuture::whenAll(details.begin(), details.end())
                   .then(QtFuture::Launch::Sync,
-                        [listed = tags->models](const QList<QFuture<ShowResult>> &answers) -> ModelsResult {
+                        [listed = tags->entries](const QList<QFuture<ShowResult>> &answers) -> ModelsResult {
                           std::vector<Model> models;
                           models.reserve(listed.size());
                           for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -108,14 +110,14 @@ QFuture<OpenAICompatibleProvider::ModelsResult> OllamaProvider::fetchModels() {
   const QString shownUrl = QUrl(baseUrl(), QUrl::TolerantMode).toString(QUrl::RemovePassword);
   return native.get<ollama::VersionResponse>(QStringLiteral("version"))
       .then(this,
-            [native, shownUrl](const http::Result<ollama::VersionResponse> &version) -> QFuture<ModelsResult> {
+            [native, shownUrl, providerId = id()](const http::Result<ollama::VersionResponse> &version) -> QFuture<ModelsResult> {
               if (!version) {
                 qCWarning(lcAi) << "handshake with ollama failed" << version.error();
                 return failedWith(version.error());
               }
               qCInfo(lcAi).nospace() << "Connected to ollama instance " << shownUrl
                                      << " (version=" << QString::fromStdString(version->version) << ")";
-              return listModelsWithCapabilities(native);
+              return listModelsWithCapabilities(native, providerId);
             })
       .unwrap();
 }

@@ -92,6 +92,12 @@ void OpenAICompatibleProvider::refreshModels() {
   m_modelsWatcher.setFuture(fetchModels());
 }
 
+void OpenAICompatibleProvider::warnUnreadableModels(const std::string &providerId, std::size_t count) {
+  if (count > 0)
+    qCWarning(lcAi).noquote()
+        << QStringLiteral("AI provider %1 listed %2 models that could not be read").arg(fromUtf8(providerId)).arg(count);
+}
+
 QFuture<OpenAICompatibleProvider::ModelsResult> OpenAICompatibleProvider::fetchModels() {
   // Read entry by entry: one malformed entry costs that entry, not the whole list.
   return m_client.getBytes(QStringLiteral("models"))
@@ -101,10 +107,7 @@ QFuture<OpenAICompatibleProvider::ModelsResult> OpenAICompatibleProvider::fetchM
         const auto list = openai::readModelIds(std::string_view(body->constData(), std::size_t(body->size())));
         if (!list)
           return std::unexpected(list.error());
-        if (list->unreadable > 0)
-          qCWarning(lcAi).noquote() << QStringLiteral("AI provider %1 listed %2 models that could not be read")
-                                           .arg(fromUtf8(m_id))
-                                           .arg(list->unreadable);
+        warnUnreadableModels(m_id, list->unreadable);
         std::vector<Model> models;
         models.reserve(list->ids.size());
         for (const std::string &id : list->ids) {

@@ -89,6 +89,8 @@ public:
   static std::span<const std::string_view> newestTerms(const std::vector<std::string_view> &terms);
   // One chat message as sent.
   static openai::Message toWireMessage(const ChatMessage &message);
+  // Logs how many entries of a model list could not be read, when any; the rest is listed.
+  static void warnUnreadableModels(const std::string &providerId, std::size_t count);
 
 protected:
   // GET "models", listed in the server's order with modelCapabilities.

@@ -25,5 +25,5 @@ template <> struct glz::meta<openrouter::ListModelsResponse> {
   static constexpr auto value = glz::object("data", &T::data);
 };
 
-template http::Result<openrouter::ListModelsResponse>
-http::parseResponse<openrouter::ListModelsResponse>(const QByteArray &);
+template http::Result<http::ListEntries<openrouter::ListedModel>>
+http::parseListResponse<openrouter::ListedModel>(const QByteArray &, std::string_view);

@@ -48,13 +48,15 @@ std::string OpenRouterProvider::shortName(std::string_view name) {
 
 QFuture<OpenAICompatibleProvider::ModelsResult> OpenRouterProvider::fetchModels() {
   return client()
-      .get<openrouter::ListModelsResponse>(QStringLiteral("models?output_modalities=all"))
-      .then(QtFuture::Launch::Sync, [](const http::Result<openrouter::ListModelsResponse> &list) -> ModelsResult {
+      .getList<openrouter::ListedModel>(QStringLiteral("models?output_modalities=all"), "data")
+      .then(QtFuture::Launch::Sync, [id = id()](const http::Result<http::ListEntries<openrouter::ListedModel>> &list) -> ModelsResult {
         if (!list)
           return std::unexpected(list.error().toStdString());
+        // An entry that could not be read costs only itself.
+        warnUnreadableModels(id, list->unreadable);
         std::vector<Model> models;
-        models.reserve(list->data.size());
-        for (const openrouter::ListedModel &listed : list->data) {
+        models.reserve(list->entries.size());
+        for (const openrouter::ListedModel &listed : list->entries) {
           const std::uint32_t bits = openRouterCapabilities(listed);
           if (bits == 0)
             continue;

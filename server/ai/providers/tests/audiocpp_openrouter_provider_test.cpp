@@ -33,7 +33,7 @@ TEST_F(AudioCppProviderTest, EveryModelOnlyTranscribes) {
                          {.id = "chat-ish", .name = "chat-ish", .icon = icon, .capabilities = 32}}));
   EXPECT_EQ(server.received()[0].target, "/v1/models");
 
-  server.setResponse("/v1/models", json(R"({"data":[{"id":5}]})"));
+  server.setResponse("/v1/models", json(R"({"data":[{"id":"a"}],)"));
   const vendortest::ModelsResult unreadable = provider.fetched();
   ASSERT_FALSE(unreadable);
   EXPECT_TRUE(unreadable.error().starts_with("Failed to parse response: ")) << unreadable.error();
@@ -83,9 +83,7 @@ TEST_F(OpenRouterProviderTest, ModelsOfEveryModalityAreListedByWhatTheyAnswer) {
   ASSERT_EQ(server.received().size(), 1);
   EXPECT_EQ(server.received()[0].target, "/api/v1/models?output_modalities=all");
 
-  for (const char *body : {R"({"data":[{"id":"a","name":"a","architecture":null}]})",
-                           R"({"data":[{"id":"a","name":"a","architecture":{"output_modalities":["text"]},"supported_parameters":null}]})",
-                           R"({"data":[{"id":"a","architecture":{"input_modalities":null}}]})"}) {
+  for (const char *body : {R"({"data":null})", R"({"data":[{"id":"a","name":"a"}]]})"}) {
     server.setResponse("/api/v1/models?output_modalities=all", json(body));
     const vendortest::ModelsResult unreadable = provider.fetched();
     ASSERT_FALSE(unreadable) << body;

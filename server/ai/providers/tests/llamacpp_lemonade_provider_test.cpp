@@ -69,10 +69,10 @@ TEST_F(LlamaCppProviderTest, EveryServedModelIsListedWithVisionWhenItTakesImages
   EXPECT_FALSE(server.received().back().hasHeader("authorization"));
 }
 
-TEST_F(LlamaCppProviderTest, OneUnreadableEntryFailsTheWholeList) {
+// Unreadable entries cost only themselves (model_list_entries_test.cpp); a list that is none fails.
+TEST_F(LlamaCppProviderTest, AnAnswerWithoutAListFails) {
   provider.configure(vendortest::entrySettings(serverUrl()));
-  for (const char *body : {R"({"data":[{"id":"a"},{"id":"b","architecture":{"input_modalities":null}}]})",
-                           R"({"data":[{"id":"a","architecture":[]}]})", ""}) {
+  for (const char *body : {R"({"data":{"id":"a"}})", R"({"data":[{"id":"a"})", ""}) {
     server.setResponse("/v1/models", json(body));
     const vendortest::ModelsResult models = provider.fetched();
     ASSERT_FALSE(models) << body;
@@ -117,10 +117,8 @@ TEST_F(LemonadeProviderTest, DownloadedModelsAreListedWithTheBitsOfTheirLabels) 
   EXPECT_EQ(server.received()[0].target, "/v1/models");
 }
 
-TEST_F(LemonadeProviderTest, OneUnreadableEntryFailsTheWholeList) {
-  for (const char *body : {R"({"data":[{"id":"a","labels":["chat"],"downloaded":"yes"}]})",
-                           R"({"data":[{"id":"a","labels":null,"downloaded":true}]})",
-                           R"({"data":[{"id":"a","downloaded":1}]})", ""}) {
+TEST_F(LemonadeProviderTest, AnAnswerWithoutAListFails) {
+  for (const char *body : {R"({"data":"a"})", R"(["a"])", ""}) {
     server.setResponse("/v1/models", json(body));
     const vendortest::ModelsResult models = provider.fetched();
     ASSERT_FALSE(models) << body;

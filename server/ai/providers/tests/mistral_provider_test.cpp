@@ -1,5 +1,5 @@
 // AI::MistralProvider against a local server speaking Mistral's API: the capability flags of
-// its model list, the filter of aliases, what makes the list unreadable, and the vocabulary sent
+// its model list, the filter of aliases, what makes the answer unreadable, and the vocabulary sent
 // as "context_bias" fields.
 #include "server/ai/providers/mistral_provider.h"
 
@@ -48,15 +48,11 @@ TEST_F(MistralProviderTest, ModelsComeWithTheBitsOfTheirFlags) {
   }
 }
 
-TEST_F(MistralProviderTest, OneUnreadableEntryFailsTheWholeList) {
+// Unreadable entries cost only themselves (model_list_entries_test.cpp); a list that is none fails.
+TEST_F(MistralProviderTest, AnAnswerWithoutAListFails) {
   const char *const bodies[] = {
       R"({"data":{}})",
-      R"({"data":[{"id":"a","name":"a","description":null,"capabilities":{"completion_chat":true}}]})",
-      R"({"data":[{"id":"a","name":"a","capabilities":{"completion_chat":null}}]})",
-      R"({"data":[{"id":"a","name":"a","capabilities":[]}]})",
-      R"({"data":[{"id":"a","name":"a","max_context_length":-1}]})",
-      R"({"data":[{"id":"a","name":"a","max_context_length":4294967296}]})",
-      R"({"data":[{"id":null,"name":"a"}]})",
+      R"([{"id":"a","name":"a"}])",
       "",
   };
   for (const char *body : bodies) {

@@ -179,8 +179,8 @@ TEST_F(OllamaProviderTest, AModelWhoseDetailsFailIsLeftOut) {
   EXPECT_EQ((*second)[0].id, "three");
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 3u);
 
-  // One undecodable entry fails the whole list.
-  server.setResponse("/api/tags", json(R"({"models":[{"name":"one","model":"one","size":-1}]})"));
+  // A list that is none fails; an undecodable entry costs only itself (model_list_entries_test.cpp).
+  server.setResponse("/api/tags", json(R"({"models":{"name":"one","model":"one"}})"));
   const vendortest::ModelsResult unreadable = provider.fetched();
   ASSERT_FALSE(unreadable);
   EXPECT_TRUE(unreadable.error().starts_with("Failed to parse response: ")) << unreadable.error();
