@@ -5,8 +5,7 @@ import Orvanta
 
 // A fenced code block: a framed box with the language and a copy action above the highlighted
 // code, which never wraps and moves sideways only through its scroll bar, so a wheel over the
-// block still scrolls the document. With `wrap` its long lines wrap instead and nothing is hidden
-// sideways (a crash report's stack trace, read whole).
+// block still scrolls the document.
 Rectangle {
     id: root
 
@@ -15,7 +14,6 @@ Rectangle {
     property int blockIndex: -1
     property real fontSize: Theme.smallerFontSize
     property real lineHeight: 1.0
-    property bool wrap: false
     readonly property string language: root.blockData?.language ?? ""
     readonly property string highlightedHtml: root.blockData?.highlightedHtml ?? ""
     readonly property alias copied: copyTimer.running
@@ -124,7 +122,7 @@ Rectangle {
                 height: implicitHeight
                 implicitHeight: codeText.contentHeight
                 contentHeight: codeText.contentHeight
-                contentWidth: root.wrap ? width : Math.max(width, codeText.contentWidth)
+                contentWidth: Math.max(width, codeText.contentWidth)
                 clip: true
                 interactive: false
                 boundsBehavior: Flickable.StopAtBounds
@@ -136,16 +134,14 @@ Rectangle {
                 DocumentText {
                     id: codeText
 
-                    width: root.wrap ? codeArea.width : Math.max(codeArea.width, contentWidth)
+                    width: Math.max(codeArea.width, contentWidth)
                     textFormat: TextEdit.RichText
-                    wrapMode: root.wrap ? TextEdit.Wrap : TextEdit.NoWrap
+                    wrapMode: TextEdit.NoWrap
                     color: Theme.foreground
                     font.family: Theme.monoFontFamily
                     fontSize: root.fontSize
                     lineHeight: root.lineHeight
-                    // A pre block keeps its lines whole unless told it may wrap them.
-                    text: root.wrap ? root.highlightedHtml.replace("<pre style=\"", "<pre style=\"white-space:pre-wrap;")
-                                    : root.highlightedHtml
+                    text: root.highlightedHtml
                 }
             }
         }

@@ -41,6 +41,4 @@ QUrl ExtensionErrorViewHost::qmlComponentUrl() const {
   return orvantaComponentUrl(QStringLiteral("MarkdownDetailView"));
 }
 
-QVariantMap ExtensionErrorViewHost::qmlProperties() const {
-  return {{QStringLiteral("markdown"), m_markdown}, {QStringLiteral("wrapCode"), true}};
-}
+QVariantMap ExtensionErrorViewHost::qmlProperties() const { return {{QStringLiteral("markdown"), m_markdown}}; }
