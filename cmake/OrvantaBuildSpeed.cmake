@@ -1,17 +1,22 @@
-# Where a cold build's time goes, and why each choice below was made. Measured on a cold clone
-# (no compiler cache) with ninja's log: the plain build was about 105 CPU-minutes, of which
-# compiling the test programs' own sources was half, the product's sources 30 %, moc and QML code
-# generation 7 %, linking 4 %; the sanitized build costs more again. In the heavy units most time
-# goes to optimising and describing GoogleTest and glaze templates, not to reading headers:
+# Where a cold build's time goes, and why each choice below was made. Measured with ninja's log on
+# a cold clone (no compiler cache). Before these choices the plain build was about 105
+# CPU-minutes: the test programs' own sources half, the product's sources 30 %, moc and QML code
+# generation 7 %, linking 4 %; the sanitized build more again. With them, on a busy machine (so the
+# figures are wall time per step, on the high side): the plain build 66 minutes (tests 28,
+# product 26, moc and QML 5, benchmarks 4, linking 1.3, vendored 1.1), the sanitized one 110
+# (tests 58, product 42, moc and QML 7, linking 2.7, vendored from the cache). In the heavy units
+# most time goes to optimising and describing GoogleTest and glaze templates, not to reading
+# headers:
 # - Line tables only (-g1) instead of full debug information: backtraces, sanitizer reports and
 #   gdb's "where" still name files and lines, and units compile 10-25 % faster and link smaller.
 #   -DORVANTA_DEBUG_INFO=full brings back locals and types for a debugger.
 # - The tests' own sources are compiled with -Og: a test unit at -O2 -g took twice as long as at
 #   -Og -g1, and what the tests exercise (the product's libraries) keeps the build's optimisation.
 # - Compiling a file is partly reading the same headers (Qt, glaze, GoogleTest, the folder's own)
-#   again: eight files at a time in one unit took about half the CPU time. So the helpers a file
-#   keeps in an anonymous namespace share the unit with its neighbours' and need names of their
-#   own. -DCMAKE_UNITY_BUILD=OFF compiles file by file.
+#   again: eight files at a time in one unit took about half the CPU time, and one test program's
+#   three units merged into one took another 40 % off, so the tests' targets take sixteen. So the helpers a file keeps in
+#   an anonymous namespace share the unit with its neighbours' and need names of their own.
+#   -DCMAKE_UNITY_BUILD=OFF compiles file by file.
 # - Linking some hundred test programs against static libraries: mold, where the compiler finds it.
 # - The vendored libraries are built without the sanitizer flags in both builds, so the sanitized
 #   build gets them from the compiler cache the plain build filled.
