@@ -74,6 +74,8 @@ signals:
   void dataAdded(const std::string &text);
   void finished();
   void errorOccurred(const std::string &reason);
+  // A sentence for the person who asked, said while the answer goes on (a refused agent request).
+  void noticed(const std::string &message);
 };
 
 class AbstractIpcAi {

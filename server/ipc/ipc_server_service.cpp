@@ -395,6 +395,10 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
     aiFailed({.completionId = id, .error = reason});
     releaseCompletion(id);
   });
+  connect(stream.get(), &AbstractIpcChatStream::noticed, this, [this, id](const std::string &message) {
+    if (m_completions.contains(id))
+      aiNotice({.completionId = id, .message = message});
+  });
   m_completions.emplace(id, std::move(stream));
   promise.addResult(ipc_gen::AiAskResponse{.completionId = id, .model = modelId});
   promise.finish();

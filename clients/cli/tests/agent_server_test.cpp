@@ -1,7 +1,7 @@
 // The built server with an agent provider whose agent, the scripted test agent, reaches the
 // program's tools the way real agents do: it starts orvanta-mcp from the MCP servers its session
 // was given and lists the tools with the MCP SDK's client. And `orvanta mcp` against the same
-// server.
+// server; `orvanta ai ask` with an agent that asks for permission.
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/server_process.h"
 
@@ -9,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,72 @@ TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
   EXPECT_EQ(asked.exitCode, 0) << asked.err << server.log().toStdString();
   EXPECT_EQ(asked.out, tools.join(u' ').toStdString() + "\n");
   EXPECT_EQ(asked.err, "");
+}
+
+// A server whose one AI provider "agent" is a custom agent with that command line, the scripted
+// test agent playing `scenario`.
+class AgentServer {
+public:
+  AgentServer(const QByteArray &command, const QByteArray &scenario) {
+    const QString scenarioPath = profile.root() + "/scenario.json";
+    QFile scenarioFile(scenarioPath);
+    EXPECT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
+    scenarioFile.write(scenario);
+    scenarioFile.close();
+    const QString config = profile.root() + "/settings.json";
+    QFile file(config);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
+               jsonText(QString::fromUtf8(command)) + "}}}}}}}");
+    file.close();
+    QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenarioPath);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), agentLogPath());
+    server.emplace(profile, QStringList{QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
+  }
+
+  QString agentLogPath() const { return profile.root() + "/agent.log"; }
+  QByteArray agentLog() const {
+    QFile file(agentLogPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // `orvanta ai ask` once `done` holds for its run, or the last run.
+  clitest::CliRun askUntil(const std::function<bool(const clitest::CliRun &)> &done) {
+    clitest::CliRun run;
+    testsupport::waitUntil(
+        [&] {
+          run = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "agent:default", "hi"});
+          return done(run);
+        },
+        std::chrono::seconds(60));
+    return run;
+  }
+
+  testsupport::TempProfile profile;
+  std::optional<testsupport::ServerProcess> server;
+};
+
+
+TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
+  AgentServer agent(
+      QByteArray(ORVANTA_TEST_ACP_AGENT),
+      R"({"session/prompt":{"before":[
+        "{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",
+        "{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}"],
+        "awaitAnswers":1,"result":{"stopReason":"end_turn"}}})");
+  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+
+  // Until the agent has told its models, the model is not there yet.
+  const clitest::CliRun asked =
+      agent.askUntil([](const clitest::CliRun &run) { return run.err.find("is not available") == std::string::npos; });
+  EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
+  EXPECT_EQ(asked.out, "Reading.\n");
+  EXPECT_EQ(asked.err, "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
+                       "Allow the tool in the AI settings, or ask in the launcher's chat.\n");
+  const QByteArray log = agent.agentLog();
+  EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
+      << log.toStdString();
 }
 
 } // namespace
