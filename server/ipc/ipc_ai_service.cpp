@@ -105,3 +105,24 @@ ipc::Result<IpcAttachment> IpcAiService::loadAttachment(const std::string &path)
     return std::unexpected(std::string("Attachments are not available"));
   return m_loader(path);
 }
+
+std::optional<std::string> IpcAiService::providerProblem(const std::string &providerId) const {
+  const AI::AbstractProvider *provider = m_service.findProvider(providerId);
+  if (!provider)
+    return std::nullopt;
+  const std::optional<AI::ProviderStatus> status = provider->status();
+  if (!status || status->message.empty())
+    return std::nullopt;
+  std::string text = status->message;
+  if (status->details) {
+    const QStringList lines = QString::fromStdString(*status->details).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+      const QString line = lines[i].trimmed();
+      if (line.isEmpty())
+        continue;
+      text += ' ' + line.toStdString();
+      break;
+    }
+  }
+  return text;
+}

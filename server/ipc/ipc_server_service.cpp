@@ -368,8 +368,11 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
   if (hasImage && !ai->isModelAvailable(model, AI::kVision))
     return fail(std::format("Model {} does not support images", ipc::quotedPrefix(modelId)));
   std::shared_ptr<AbstractIpcChatStream> stream = ai->createChatCompletion(model, *payload);
-  if (!stream)
+  if (!stream) {
+    if (const std::optional<std::string> problem = ai->providerProblem(model.provider))
+      return fail(std::format("Model {} is not available: {}", ipc::quotedPrefix(modelId), *problem));
     return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)));
+  }
 
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
   // A failed answer reports its end after the error: a completion ends once, at its first end.

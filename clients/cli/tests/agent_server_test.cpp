@@ -1,7 +1,8 @@
 // The built server with an agent provider whose agent, the scripted test agent, reaches the
 // program's tools the way real agents do: it starts orvanta-mcp from the MCP servers its session
 // was given and lists the tools with the MCP SDK's client. And `orvanta mcp` against the same
-// server; `orvanta ai ask` with an agent that asks for permission.
+// server; `orvanta ai ask` with an agent that asks for permission, and with agents that do not
+// start.
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/server_process.h"
 
@@ -135,10 +136,12 @@ public:
   std::optional<testsupport::ServerProcess> server;
 };
 
+// Single quotes as a shell reads them: the path and an argument with a space each stay one word.
+QByteArray quotedAgentCommand() { return "'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' --label 'two words'"; }
 
 TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   AgentServer agent(
-      QByteArray(ORVANTA_TEST_ACP_AGENT),
+      quotedAgentCommand(),
       R"({"session/prompt":{"before":[
         "{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",
         "{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}"],
@@ -155,6 +158,34 @@ TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   const QByteArray log = agent.agentLog();
   EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
       << log.toStdString();
+  EXPECT_TRUE(log.contains(R"(ARGS ["--label","two words"])")) << log.toStdString();
+}
+
+TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
+  struct Case {
+    QByteArray command;
+    QByteArray scenario;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"/nonexistent/agent --acp", "{}", "Model agent:default is not available: Could not find /nonexistent/agent.\n"},
+      {quotedAgentCommand(), R"({"stderr":"loading\nagent: no credentials found\n","initialize":{"ignore":true,"exit":3}})",
+       "Model agent:default is not available: Could not start Test agent. agent: no credentials found\n"},
+      {quotedAgentCommand(), R"({"initialize":{"ignore":true,"exit":3}})",
+       "Model agent:default is not available: Could not start Test agent. The process exited with code 3.\n"},
+      {"agent 'unclosed", "{}", "Model agent:default is not available: The command has an unclosed quote.\n"},
+  };
+  for (const Case &test : cases) {
+    AgentServer agent(test.command, test.scenario);
+    ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+    // While the agent is being started the reason is that it is starting.
+    const clitest::CliRun asked =
+        agent.askUntil([](const clitest::CliRun &run) {
+          return run.err.find("Starting") == std::string::npos && run.err.find("orvanta ai models") == std::string::npos;
+        });
+    EXPECT_EQ(asked.exitCode, 1) << test.command.toStdString();
+    EXPECT_EQ(asked.err, test.reason) << test.command.toStdString();
+  }
 }
 
 } // namespace
