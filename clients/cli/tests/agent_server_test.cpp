@@ -25,32 +25,42 @@ QByteArray jsonText(const QString &text) {
   return '"' + escaped.toUtf8() + '"';
 }
 
-// The ids `orvanta mcp` lists, in order; it ends once its input does.
-QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
+// The lines `orvanta mcp` answers to the handshake and then `requests`, one reply each; it ends
+// once its input does.
+QList<QByteArray> mcpSession(const testsupport::TempProfile &profile, const QByteArray &requests, int replies) {
   QProcess process;
   process.setProcessEnvironment(profile.environment());
   process.start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("mcp")});
   if (!process.waitForStarted())
-    return {QStringLiteral("<not started>")};
+    return {"<not started>"};
   process.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})" "\n"
-                R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
-                R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n");
+                R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
+                requests);
   QByteArray output;
   testsupport::waitUntil(
       [&] {
         output += process.readAllStandardOutput();
-        return output.count('\n') >= 2;
+        return output.count('\n') >= 1 + replies;
       },
       std::chrono::seconds(30));
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(20000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  const QList<QByteArray> lines = output.split('\n');
+  QList<QByteArray> lines = output.split('\n');
   EXPECT_TRUE(lines[0].contains(R"("protocolVersion":"2025-06-18")")) << lines[0].toStdString();
+  return lines;
+}
+
+QStringList toolNames(const QByteArray &listReply) {
   QStringList names;
-  for (const QJsonValue &tool : QJsonDocument::fromJson(lines.value(1)).object()[QStringLiteral("result")][QStringLiteral("tools")].toArray())
+  for (const QJsonValue &tool : QJsonDocument::fromJson(listReply).object()[QStringLiteral("result")][QStringLiteral("tools")].toArray())
     names.append(tool[QStringLiteral("name")].toString());
   return names;
+}
+
+// The ids `orvanta mcp` lists, in order.
+QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
+  return toolNames(mcpSession(profile, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n", 1).value(1));
 }
 
 TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
@@ -186,6 +196,38 @@ TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
     EXPECT_EQ(asked.exitCode, 1) << test.command.toStdString();
     EXPECT_EQ(asked.err, test.reason) << test.command.toStdString();
   }
+}
+
+// What an MCP client is offered it can call, and arguments the tools' schemas refuse are refused
+// naming what is wrong, over the wire as the SDK's client sends them.
+TEST(AgentServerTest, OrvantaMcpOffersWhatItMayCallAndRefusesWhatTheSchemasRefuse) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {}, testsupport::keyringEnvironment(profile));
+  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+  const QList<QByteArray> lines = mcpSession(
+      profile,
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"core_set_theme","arguments":null}})" "\n"
+      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"core_write_config","arguments":{"patch":{}}}})" "\n",
+      3);
+  ASSERT_GE(lines.size(), 4);
+  // Calls are answered as they finish, not in the order sent.
+  const auto reply = [&](int id) {
+    const QByteArray key = "\"id\":" + QByteArray::number(id) + ',';
+    for (const QByteArray &line : lines)
+      if (line.contains(key))
+        return line;
+    return QByteArray("<no reply>");
+  };
+  const QStringList names = toolNames(reply(2));
+  EXPECT_TRUE(names.contains(QStringLiteral("core_set_theme"))) << reply(2).toStdString();
+  // Asking every time by default: refused from here, so not offered.
+  for (const char *asking : {"core_write_config", "clipboard_search_history", "clipboard_read_entry"})
+    EXPECT_FALSE(names.contains(QLatin1String(asking))) << asking;
+
+  EXPECT_EQ(reply(3), R"({"jsonrpc":"2.0","id":3,"result":{"content":[{"type":"text","text":"Missing required argument \"id\"."}],"isError":true}})");
+  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"This tool needs approval; allow it in the AI settings to use it from other programs."}],"isError":true}})")
+      << "still refused when called";
 }
 
 } // namespace
