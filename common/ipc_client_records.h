@@ -52,6 +52,7 @@ using ipc_gen::PingResponse;
 
 using ipc_gen::Ipc_aiData_Params;
 using ipc_gen::Ipc_aiFailed_Params;
+using ipc_gen::Ipc_aiNotice_Params;
 using ipc_gen::Ipc_mcpMessage_Params;
 
 using ipc_gen::BrowserBookmarkInfo;

@@ -94,6 +94,7 @@ ORVANTA_IPC_CODEC(bool); // a bare boolean result
 // Notification params (strict).
 ORVANTA_IPC_CODEC(Ipc_aiData_Params);
 ORVANTA_IPC_CODEC(Ipc_aiFailed_Params);
+ORVANTA_IPC_CODEC(Ipc_aiNotice_Params);
 ORVANTA_IPC_CODEC(Ipc_mcpMessage_Params);
 
 // Params of the server's requests to the browser link (lenient).

@@ -64,6 +64,7 @@ ORVANTA_IPC_STRICT_CODEC(std::vector<AiModelInfo>)
 
 ORVANTA_IPC_STRICT_CODEC(Ipc_aiData_Params)
 ORVANTA_IPC_STRICT_CODEC(Ipc_aiFailed_Params)
+ORVANTA_IPC_STRICT_CODEC(Ipc_aiNotice_Params)
 ORVANTA_IPC_STRICT_CODEC(Ipc_mcpMessage_Params)
 
 } // namespace ipc_gen

@@ -34,6 +34,7 @@ inline constexpr std::string_view mcpSend = "Ipc/mcpSend";
 // Notifications, server to client.
 inline constexpr std::string_view aiData = "Ipc/aiData";
 inline constexpr std::string_view aiFailed = "Ipc/aiFailed";
+inline constexpr std::string_view aiNotice = "Ipc/aiNotice";
 inline constexpr std::string_view mcpMessage = "Ipc/mcpMessage";
 } // namespace method
 
@@ -228,6 +229,12 @@ struct Ipc_aiData_Params {
 struct Ipc_aiFailed_Params {
   std::string completionId{};
   std::string error{};
+};
+
+// Something the person who asked should know while the answer goes on: a refused agent request.
+struct Ipc_aiNotice_Params {
+  std::string completionId{};
+  std::string message{};
 };
 
 struct Ipc_mcpMessage_Params {

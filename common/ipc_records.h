@@ -14,7 +14,8 @@
 //   envelopes.h        RpcMessage (read from every frame), RpcRequest, RpcResponse, RpcErrorResponse,
 //                      RpcNotification; "params"/"result" as raw JSON text in std::string
 //   method_records.h   Ipc_<method>_Params, the request records in "req", the results and the
-//                      notification params (Ipc_aiData_Params, Ipc_aiFailed_Params, Ipc_mcpMessage_Params)
+//                      notification params (Ipc_aiData_Params, Ipc_aiFailed_Params, Ipc_aiNotice_Params,
+//                      Ipc_mcpMessage_Params)
 //   browser_records.h  BrowserInitRequest, BrowserTabInfo, the eight Ipc_browser<Request>_Params,
 //                      BrowserBookmarkInfo, BrowserHistoryItemInfo
 #pragma once

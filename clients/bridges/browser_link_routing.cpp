@@ -61,6 +61,18 @@ void ExtensionRouter::routeExtensionMessage(std::string_view body) {
     forwardTabs(*message);
   else if (message->method == kPermissionsChanged)
     forwardPermissions(*message);
+  else if (message->id)
+    refuseUnknownRequest(*message);
+}
+
+// A request nobody answers leaves the extension waiting on it for ever.
+void ExtensionRouter::refuseUnknownRequest(const ExtensionMessage &message) {
+  const auto answer = writeMethodNotFoundAnswer(*message.id, message.method);
+  if (!answer) {
+    m_log(std::format("Failed to serialize the answer to an unknown method: {}", answer.error()));
+    return;
+  }
+  m_write(*answer);
 }
 
 void ExtensionRouter::forwardInit(const ExtensionMessage &message) {

@@ -3,7 +3,8 @@
 // From the extension: every message is logged and offered to the port as an answer first; the
 // notifications "browser/init", "browser/tabs-changed" and "browser/permissions-changed" become
 // the requests "Ipc/browserInit", "Ipc/browserTabsChanged" and "Ipc/browserPermissionsChanged" to
-// the server, and "browser/init" is answered once the server accepted it. Anything else is
+// the server, and "browser/init" is answered once the server accepted it. A request (it has an
+// id) of any other method is answered "Method not found" (-32601); other notifications are
 // dropped. From the server: every frame is logged and handed to the JSON-RPC peer, whose
 // service passes the eight browser requests on to the port.
 //
@@ -56,6 +57,7 @@ private:
   void forwardInit(const ExtensionMessage &message);
   void forwardTabs(const ExtensionMessage &message);
   void forwardPermissions(const ExtensionMessage &message);
+  void refuseUnknownRequest(const ExtensionMessage &message);
 
   ExtensionPort &m_port;
   ipc::RpcTransport &m_rpc;

@@ -13,6 +13,17 @@ struct InitAnswer {
   std::string_view result = "{}"; // raw JSON
 };
 
+struct RpcErrorBody {
+  std::int32_t code = 0;
+  std::string message{};
+};
+
+// The answer to a request whose method we do not know.
+struct ErrorAnswer {
+  std::int32_t id = 0;
+  RpcErrorBody error{};
+};
+
 } // namespace
 
 } // namespace bridges
@@ -28,6 +39,16 @@ template <> struct glz::meta<bridges::ExtensionRequest> {
   using T = bridges::ExtensionRequest;
   static constexpr auto value =
       object("id", &T::id, "method", &T::method, "data", ipc_gen::detail::rawJson<T, &T::data>);
+};
+
+template <> struct glz::meta<bridges::RpcErrorBody> {
+  using T = bridges::RpcErrorBody;
+  static constexpr auto value = object("code", &T::code, "message", &T::message);
+};
+
+template <> struct glz::meta<bridges::ErrorAnswer> {
+  using T = bridges::ErrorAnswer;
+  static constexpr auto value = object("id", &T::id, "error", &T::error);
 };
 
 template <> struct glz::meta<bridges::InitAnswer> {
@@ -77,5 +98,10 @@ ipc::Result<std::vector<std::string>> readPermissionList(std::string_view data) 
 ipc::Result<std::string> writeExtensionRequest(const ExtensionRequest &request) { return writeExtensionRecord(request); }
 
 ipc::Result<std::string> writeInitAnswer(std::int32_t id) { return writeExtensionRecord(InitAnswer{.id = id}); }
+
+ipc::Result<std::string> writeMethodNotFoundAnswer(std::int32_t id, std::string_view method) {
+  return writeExtensionRecord(
+      ErrorAnswer{.id = id, .error = {.code = kMethodNotFound, .message = "Method not found: " + std::string(method)}});
+}
 
 } // namespace bridges

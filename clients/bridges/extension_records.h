@@ -55,4 +55,11 @@ ipc::Result<std::string> writeExtensionRequest(const ExtensionRequest &request);
 // {"id":N,"result":{}}.
 ipc::Result<std::string> writeInitAnswer(std::int32_t id);
 
+// The JSON-RPC error code of a request for a method nobody serves.
+inline constexpr std::int32_t kMethodNotFound = -32601;
+
+// The answer to a request (it carried `id`) of a method we do not serve:
+// {"id":N,"error":{"code":-32601,"message":"Method not found: <method>"}}.
+ipc::Result<std::string> writeMethodNotFoundAnswer(std::int32_t id, std::string_view method);
+
 } // namespace bridges

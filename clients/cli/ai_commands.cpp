@@ -97,6 +97,14 @@ bool AiAskCommand::run(CLI::App *) {
     } else {
       collected.append(chunk);
     }
+  }, [&](std::string_view notice) {
+    // Said where the person looks without mixing into the answer a script may be reading.
+    if (streaming && printed && lastPrinted != '\n') {
+      std::cout << '\n';
+      lastPrinted = '\n';
+    }
+    std::cout.flush();
+    std::cerr << notice << '\n';
   });
   if (!outcome) {
     if (streaming && printed && lastPrinted != '\n')

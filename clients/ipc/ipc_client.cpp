@@ -174,7 +174,8 @@ ipc::Result<std::vector<ipc::FileResult>> IpcClient::fsQuery(std::string_view qu
 }
 
 ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,
-                                              const std::function<void(std::string_view chunk)> &onChunk) {
+                                              const std::function<void(std::string_view chunk)> &onChunk,
+                                              const std::function<void(std::string_view message)> &onNotice) {
   bool finished = false;
   std::optional<std::string> failure;
 
@@ -192,12 +193,17 @@ ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,
     failure = error;
     finished = true;
   };
+  m_service.aiNotice = [&](const std::string &id, const std::string &message) {
+    if (id == completionId && onNotice)
+      onNotice(message);
+  };
   // The hooks refer to this frame: gone with it, so no later message reaches them.
   struct ClearHooks {
     ipc::IpcService &service;
     ~ClearHooks() {
       service.aiData = nullptr;
       service.aiFailed = nullptr;
+      service.aiNotice = nullptr;
     }
   } clearHooks{m_service};
 

@@ -84,8 +84,10 @@ public:
   // onChunk (the view lives only during the call) in the server's order, until the chunk marked
   // done arrives (success) or "Ipc/aiFailed" for it (that error text). Messages of other completions
   // and other traffic are handled on the way. A broken pipe: "Connection to the server was lost".
+  // onNotice, when given, hears each "Ipc/aiNotice" of the completion (what was refused for it).
   ipc::Result<void> streamCompletion(std::string_view completionId,
-                                     const std::function<void(std::string_view chunk)> &onChunk);
+                                     const std::function<void(std::string_view chunk)> &onChunk,
+                                     const std::function<void(std::string_view message)> &onNotice = {});
 
   // The receiver of the server's own messages on this connection, for programs that set hooks.
   ipc::IpcService &service() { return m_service; }

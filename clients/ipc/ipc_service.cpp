@@ -29,6 +29,10 @@ IpcService::IpcService(RpcTransport &rpc) : m_rpc(rpc) {
     if (params)
       callHook(aiFailed, params->completionId, params->error);
   });
+  m_rpc.subscribe<Ipc_aiNotice_Params>(method::aiNotice, [this](Result<Ipc_aiNotice_Params> params) {
+    if (params)
+      callHook(aiNotice, params->completionId, params->message);
+  });
   m_rpc.subscribe<Ipc_mcpMessage_Params>(method::mcpMessage, [this](Result<Ipc_mcpMessage_Params> params) {
     if (params)
       callHook(mcpMessage, params->message);

@@ -1,5 +1,5 @@
 // The client's receiver for what the server sends on its own initiative: the notifications
-// "Ipc/aiData", "Ipc/aiFailed" and "Ipc/mcpMessage", and the eight requests that the server
+// "Ipc/aiData", "Ipc/aiFailed", "Ipc/aiNotice" and "Ipc/mcpMessage", and the eight requests that the server
 // sends to the browser link. Each becomes a call of a hook that the program fills in.
 //
 // An empty hook drops its notification, and answers its request at once with
@@ -46,6 +46,7 @@ public:
   // Notifications from the server.
   std::function<void(const std::string &completionId, const std::string &data, bool done)> aiData;
   std::function<void(const std::string &completionId, const std::string &error)> aiFailed;
+  std::function<void(const std::string &completionId, const std::string &message)> aiNotice;
   std::function<void(const std::string &message)> mcpMessage;
 
 private:

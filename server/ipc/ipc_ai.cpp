@@ -11,9 +11,13 @@ ipc::Result<IpcModelRef> resolveAskModel(const AbstractIpcAi &ai, const std::opt
     if (colon == std::string::npos)
       return std::unexpected(std::format("{} is not a valid model id, expected <provider>:<model>", ipc::quotedPrefix(*requested)));
     IpcModelRef ref{requested->substr(0, colon), requested->substr(colon + 1)};
-    if (!ai.isModelAvailable(ref, AI::kCompletion))
+    if (!ai.isModelAvailable(ref, AI::kCompletion)) {
+      // The provider's own reason (an agent that does not start) says more than the model list.
+      if (const std::optional<std::string> problem = ai.providerProblem(ref.provider))
+        return std::unexpected(std::format("Model {} is not available: {}", ipc::quotedPrefix(*requested), *problem));
       return std::unexpected(
           std::format("Model {} is not available, run `orvanta ai models` to list the usable ones", ipc::quotedPrefix(*requested)));
+    }
     return ref;
   }
   const std::optional<IpcModelRef> fallback = ai.defaultModel();

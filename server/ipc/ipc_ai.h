@@ -74,6 +74,8 @@ signals:
   void dataAdded(const std::string &text);
   void finished();
   void errorOccurred(const std::string &reason);
+  // A sentence for the person who asked, said while the answer goes on (a refused agent request).
+  void noticed(const std::string &message);
 };
 
 class AbstractIpcAi {
@@ -92,6 +94,12 @@ public:
                                                                       const IpcChatPayload &payload) = 0;
   // Loads one attached file, or says in a sentence why not. Any thread: runs on the thread pool.
   virtual ipc::Result<IpcAttachment> loadAttachment(const std::string &path) const = 0;
+  // Why the provider of that id offers no models, in a sentence ("Could not find x."), when it
+  // says; none when it is fine or unknown. GUI thread.
+  virtual std::optional<std::string> providerProblem(const std::string &providerId) const {
+    static_cast<void>(providerId);
+    return std::nullopt;
+  }
 };
 
 // The model an "Ipc/aiAsk" asks: the one it names ("<provider>:<model>", split at the first

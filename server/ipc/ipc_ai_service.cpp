@@ -3,9 +3,18 @@
 #include "server/ai/ai_preferences.h"
 #include "server/ai/ai_service.h"
 
+#include <QTimer>
+
+#include <format>
+#include <unordered_map>
+
 namespace {
 
 // Relays one AI stream in the IPC's terms. The AI stream goes when this does.
+//
+// An IPC client has no way to answer a question, so a tool approval the stream asks for is
+// refused at once on its behalf (an unanswered one would hold the turn, and the client, for
+// ever), and the client is told what was refused.
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
   explicit IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream) : m_stream(std::move(stream)) {
@@ -13,12 +22,35 @@ public:
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::errorOccurred, this,
             &AbstractIpcChatStream::errorOccurred);
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::finished, this, &AbstractIpcChatStream::finished);
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolActivityChanged, this,
+            [this](const AI::ToolActivity &activity) { m_toolTitles[activity.callId] = toolTitle(activity); });
+    // Answered on the next turn: the stream announces the approval while still taking it in.
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::approvalRequested, this,
+            [this](const std::string &callId) { QTimer::singleShot(0, this, [this, callId] { refuseApproval(callId); }); });
   }
 
   bool start() override { return m_stream->start(); }
 
 private:
+  static std::string toolTitle(const AI::ToolActivity &activity) {
+    if (activity.title && !activity.title->empty())
+      return *activity.title;
+    return activity.name;
+  }
+
+  void refuseApproval(const std::string &callId) {
+    const auto title = m_toolTitles.find(callId);
+    const std::string what = title != m_toolTitles.end() && !title->second.empty()
+                                 ? std::format("\"{}\"", title->second)
+                                 : std::string("a tool");
+    m_stream->respondToApproval(callId, false, false);
+    emit noticed(std::format("Refused the agent's request to run {}: this client cannot ask for approval. "
+                             "Allow the tool in the AI settings, or ask in the launcher's chat.",
+                             what));
+  }
+
   std::shared_ptr<AI::AbstractChatCompletionStream> m_stream;
+  std::unordered_map<std::string, std::string> m_toolTitles;
 };
 
 AI::ChatMessage toChatMessage(const IpcChatMessage &message) {
@@ -72,4 +104,25 @@ ipc::Result<IpcAttachment> IpcAiService::loadAttachment(const std::string &path)
   if (!m_loader)
     return std::unexpected(std::string("Attachments are not available"));
   return m_loader(path);
+}
+
+std::optional<std::string> IpcAiService::providerProblem(const std::string &providerId) const {
+  const AI::AbstractProvider *provider = m_service.findProvider(providerId);
+  if (!provider)
+    return std::nullopt;
+  const std::optional<AI::ProviderStatus> status = provider->status();
+  if (!status || status->message.empty())
+    return std::nullopt;
+  std::string text = status->message;
+  if (status->details) {
+    const QStringList lines = QString::fromStdString(*status->details).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+      const QString line = lines[i].trimmed();
+      if (line.isEmpty())
+        continue;
+      text += ' ' + line.toStdString();
+      break;
+    }
+  }
+  return text;
 }

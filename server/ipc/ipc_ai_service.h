@@ -34,6 +34,9 @@ public:
                                                               const IpcChatPayload &payload) override;
   // The loader's answer; "Attachments are not available" without a loader.
   ipc::Result<IpcAttachment> loadAttachment(const std::string &path) const override;
+  // The provider's status: its message, then the last line of its detail (an agent's last word
+  // on standard error, or how it ended).
+  std::optional<std::string> providerProblem(const std::string &providerId) const override;
 
 private:
   AI::Service &m_service;

@@ -6,6 +6,8 @@ void EventEmitter::aiData(const Ipc_aiData_Params &params) { m_transport->notify
 
 void EventEmitter::aiFailed(const Ipc_aiFailed_Params &params) { m_transport->notify(method::aiFailed, params); }
 
+void EventEmitter::aiNotice(const Ipc_aiNotice_Params &params) { m_transport->notify(method::aiNotice, params); }
+
 void EventEmitter::mcpMessage(const Ipc_mcpMessage_Params &params) {
   m_transport->notify(method::mcpMessage, params);
 }

@@ -71,6 +71,7 @@ public:
 
   void aiData(const Ipc_aiData_Params &params);
   void aiFailed(const Ipc_aiFailed_Params &params);
+  void aiNotice(const Ipc_aiNotice_Params &params);
   void mcpMessage(const Ipc_mcpMessage_Params &params);
 
 protected:

@@ -368,8 +368,11 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
   if (hasImage && !ai->isModelAvailable(model, AI::kVision))
     return fail(std::format("Model {} does not support images", ipc::quotedPrefix(modelId)));
   std::shared_ptr<AbstractIpcChatStream> stream = ai->createChatCompletion(model, *payload);
-  if (!stream)
+  if (!stream) {
+    if (const std::optional<std::string> problem = ai->providerProblem(model.provider))
+      return fail(std::format("Model {} is not available: {}", ipc::quotedPrefix(modelId), *problem));
     return fail(std::format("Model {} is not available", ipc::quotedPrefix(modelId)));
+  }
 
   const std::string id = "completion-" + std::to_string(m_completionCounter++);
   // A failed answer reports its end after the error: a completion ends once, at its first end.
@@ -394,6 +397,10 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
       return;
     aiFailed({.completionId = id, .error = reason});
     releaseCompletion(id);
+  });
+  connect(stream.get(), &AbstractIpcChatStream::noticed, this, [this, id](const std::string &message) {
+    if (m_completions.contains(id))
+      aiNotice({.completionId = id, .message = message});
   });
   m_completions.emplace(id, std::move(stream));
   promise.addResult(ipc_gen::AiAskResponse{.completionId = id, .model = modelId});

@@ -66,7 +66,8 @@ public:
   // The models that can answer a question. Fails only with "AI is not available".
   ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> aiListModels() override;
   // Starts one streamed answer and replies with its completion id; the answer follows as
-  // "Ipc/aiData" notifications, or one "Ipc/aiFailed", on this connection only.
+  // "Ipc/aiData" notifications, or one "Ipc/aiFailed", on this connection only; "Ipc/aiNotice"
+  // tells of what was refused on the client's behalf meanwhile.
   ipc_gen::IpcFuture<ipc_gen::AiAskResponse> aiAsk(const ipc_gen::AiAskRequest &request) override;
   // Hands the text to this connection's MCP server, made at the first call; its answers go back
   // as "Ipc/mcpMessage". Fails only with "MCP is not available".

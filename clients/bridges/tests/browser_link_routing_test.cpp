@@ -100,6 +100,24 @@ TEST(BrowserLinkRouting, MessagesThatAreNotForwarded) {
   }
 }
 
+// A request the link does not serve is answered, so the extension does not wait on it for ever.
+TEST(BrowserLinkRouting, ARequestOfAnUnknownMethodIsAnsweredMethodNotFound) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"({"id":9,"method":"browser/hello","data":{}})",
+       R"({"id":9,"error":{"code":-32601,"message":"Method not found: browser/hello"}})"},
+      {R"({"id":0,"method":"Browser/Init","data":{}})",
+       R"({"id":0,"error":{"code":-32601,"message":"Method not found: Browser/Init"}})"},
+      {R"({"id":4,"method":"say \"hi\""})", R"({"id":4,"error":{"code":-32601,"message":"Method not found: say \"hi\""}})"},
+  };
+  for (const auto &[message, answer] : cases) {
+    SCOPED_TRACE(message);
+    RoutingFixture f;
+    f.router.routeExtensionMessage(message);
+    EXPECT_EQ(f.toExtension, std::vector<std::string>{answer});
+    EXPECT_TRUE(f.server.sent.empty());
+  }
+}
+
 TEST(BrowserLinkRouting, TabsAndPermissionsAreForwardedAndOnlyTheirFailuresLogged) {
   RoutingFixture f;
   const std::string tabs = R"({"id":4,"method":"browser/tabs-changed","data":[{"id":3,"windowId":1,)"

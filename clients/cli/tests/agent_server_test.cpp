@@ -1,7 +1,8 @@
 // The built server with an agent provider whose agent, the scripted test agent, reaches the
 // program's tools the way real agents do: it starts orvanta-mcp from the MCP servers its session
 // was given and lists the tools with the MCP SDK's client. And `orvanta mcp` against the same
-// server.
+// server; `orvanta ai ask` with an agent that asks for permission, and with agents that do not
+// start.
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/server_process.h"
 
@@ -9,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,32 +25,42 @@ QByteArray jsonText(const QString &text) {
   return '"' + escaped.toUtf8() + '"';
 }
 
-// The ids `orvanta mcp` lists, in order; it ends once its input does.
-QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
+// The lines `orvanta mcp` answers to the handshake and then `requests`, one reply each; it ends
+// once its input does.
+QList<QByteArray> mcpSession(const testsupport::TempProfile &profile, const QByteArray &requests, int replies) {
   QProcess process;
   process.setProcessEnvironment(profile.environment());
   process.start(testsupport::programPath(QStringLiteral("orvanta")), {QStringLiteral("mcp")});
   if (!process.waitForStarted())
-    return {QStringLiteral("<not started>")};
+    return {"<not started>"};
   process.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})" "\n"
-                R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
-                R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n");
+                R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
+                requests);
   QByteArray output;
   testsupport::waitUntil(
       [&] {
         output += process.readAllStandardOutput();
-        return output.count('\n') >= 2;
+        return output.count('\n') >= 1 + replies;
       },
       std::chrono::seconds(30));
   process.closeWriteChannel();
   EXPECT_TRUE(process.waitForFinished(20000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  const QList<QByteArray> lines = output.split('\n');
+  QList<QByteArray> lines = output.split('\n');
   EXPECT_TRUE(lines[0].contains(R"("protocolVersion":"2025-06-18")")) << lines[0].toStdString();
+  return lines;
+}
+
+QStringList toolNames(const QByteArray &listReply) {
   QStringList names;
-  for (const QJsonValue &tool : QJsonDocument::fromJson(lines.value(1)).object()[QStringLiteral("result")][QStringLiteral("tools")].toArray())
+  for (const QJsonValue &tool : QJsonDocument::fromJson(listReply).object()[QStringLiteral("result")][QStringLiteral("tools")].toArray())
     names.append(tool[QStringLiteral("name")].toString());
   return names;
+}
+
+// The ids `orvanta mcp` lists, in order.
+QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
+  return toolNames(mcpSession(profile, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n", 1).value(1));
 }
 
 TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
@@ -86,6 +100,134 @@ TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
   EXPECT_EQ(asked.exitCode, 0) << asked.err << server.log().toStdString();
   EXPECT_EQ(asked.out, tools.join(u' ').toStdString() + "\n");
   EXPECT_EQ(asked.err, "");
+}
+
+// A server whose one AI provider "agent" is a custom agent with that command line, the scripted
+// test agent playing `scenario`.
+class AgentServer {
+public:
+  AgentServer(const QByteArray &command, const QByteArray &scenario) {
+    const QString scenarioPath = profile.root() + "/scenario.json";
+    QFile scenarioFile(scenarioPath);
+    EXPECT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
+    scenarioFile.write(scenario);
+    scenarioFile.close();
+    const QString config = profile.root() + "/settings.json";
+    QFile file(config);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
+               jsonText(QString::fromUtf8(command)) + "}}}}}}}");
+    file.close();
+    QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenarioPath);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), agentLogPath());
+    server.emplace(profile, QStringList{QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
+  }
+
+  QString agentLogPath() const { return profile.root() + "/agent.log"; }
+  QByteArray agentLog() const {
+    QFile file(agentLogPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // `orvanta ai ask` once `done` holds for its run, or the last run.
+  clitest::CliRun askUntil(const std::function<bool(const clitest::CliRun &)> &done) {
+    clitest::CliRun run;
+    testsupport::waitUntil(
+        [&] {
+          run = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "agent:default", "hi"});
+          return done(run);
+        },
+        std::chrono::seconds(60));
+    return run;
+  }
+
+  testsupport::TempProfile profile;
+  std::optional<testsupport::ServerProcess> server;
+};
+
+// Single quotes as a shell reads them: the path and an argument with a space each stay one word.
+QByteArray quotedAgentCommand() { return "'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' --label 'two words'"; }
+
+TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
+  AgentServer agent(
+      quotedAgentCommand(),
+      R"({"session/prompt":{"before":[
+        "{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",
+        "{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}"],
+        "awaitAnswers":1,"result":{"stopReason":"end_turn"}}})");
+  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+
+  // Until the agent has told its models, the model is not there yet.
+  const clitest::CliRun asked =
+      agent.askUntil([](const clitest::CliRun &run) { return run.err.find("is not available") == std::string::npos; });
+  EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
+  EXPECT_EQ(asked.out, "Reading.\n");
+  EXPECT_EQ(asked.err, "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
+                       "Allow the tool in the AI settings, or ask in the launcher's chat.\n");
+  const QByteArray log = agent.agentLog();
+  EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(R"(ARGS ["--label","two words"])")) << log.toStdString();
+}
+
+TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
+  struct Case {
+    QByteArray command;
+    QByteArray scenario;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"/nonexistent/agent --acp", "{}", "Model agent:default is not available: Could not find /nonexistent/agent.\n"},
+      {quotedAgentCommand(), R"({"stderr":"loading\nagent: no credentials found\n","initialize":{"ignore":true,"exit":3}})",
+       "Model agent:default is not available: Could not start Test agent. agent: no credentials found\n"},
+      {quotedAgentCommand(), R"({"initialize":{"ignore":true,"exit":3}})",
+       "Model agent:default is not available: Could not start Test agent. The process exited with code 3.\n"},
+      {"agent 'unclosed", "{}", "Model agent:default is not available: The command has an unclosed quote.\n"},
+  };
+  for (const Case &test : cases) {
+    AgentServer agent(test.command, test.scenario);
+    ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+    // While the agent is being started the reason is that it is starting.
+    const clitest::CliRun asked =
+        agent.askUntil([](const clitest::CliRun &run) {
+          return run.err.find("Starting") == std::string::npos && run.err.find("orvanta ai models") == std::string::npos;
+        });
+    EXPECT_EQ(asked.exitCode, 1) << test.command.toStdString();
+    EXPECT_EQ(asked.err, test.reason) << test.command.toStdString();
+  }
+}
+
+// What an MCP client is offered it can call, and arguments the tools' schemas refuse are refused
+// naming what is wrong, over the wire as the SDK's client sends them.
+TEST(AgentServerTest, OrvantaMcpOffersWhatItMayCallAndRefusesWhatTheSchemasRefuse) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {}, testsupport::keyringEnvironment(profile));
+  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+  const QList<QByteArray> lines = mcpSession(
+      profile,
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"core_set_theme","arguments":null}})" "\n"
+      R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"core_write_config","arguments":{"patch":{}}}})" "\n",
+      3);
+  ASSERT_GE(lines.size(), 4);
+  // Calls are answered as they finish, not in the order sent.
+  const auto reply = [&](int id) {
+    const QByteArray key = "\"id\":" + QByteArray::number(id) + ',';
+    for (const QByteArray &line : lines)
+      if (line.contains(key))
+        return line;
+    return QByteArray("<no reply>");
+  };
+  const QStringList names = toolNames(reply(2));
+  EXPECT_TRUE(names.contains(QStringLiteral("core_set_theme"))) << reply(2).toStdString();
+  // Asking every time by default: refused from here, so not offered.
+  for (const char *asking : {"core_write_config", "clipboard_search_history", "clipboard_read_entry"})
+    EXPECT_FALSE(names.contains(QLatin1String(asking))) << asking;
+
+  EXPECT_EQ(reply(3), R"({"jsonrpc":"2.0","id":3,"result":{"content":[{"type":"text","text":"Missing required argument \"id\"."}],"isError":true}})");
+  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"This tool needs approval; allow it in the AI settings to use it from other programs."}],"isError":true}})")
+      << "still refused when called";
 }
 
 } // namespace

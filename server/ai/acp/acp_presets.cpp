@@ -4,7 +4,7 @@
 #include "server/ai/provider_types.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <utility>
 
 #include <array>
 
@@ -54,10 +54,56 @@ std::optional<AgentCommand> presetCommand(const AgentPreset &preset) {
   return std::nullopt;
 }
 
+std::expected<QStringList, QString> splitAgentCommand(const QString &command) {
+  QStringList words;
+  QString word;
+  bool inWord = false;
+  const qsizetype size = command.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const QChar c = command[i];
+    if (c.isSpace()) {
+      if (inWord)
+        words.append(std::exchange(word, QString()));
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == u'\'') {
+      const qsizetype end = command.indexOf(u'\'', i + 1);
+      if (end < 0)
+        return std::unexpected(presetTr("The command has an unclosed quote."));
+      word += command.mid(i + 1, end - i - 1);
+      i = end;
+    } else if (c == u'"') {
+      qsizetype j = i + 1;
+      for (; j < size && command[j] != u'"'; ++j) {
+        if (command[j] == u'\\' && j + 1 < size && (command[j + 1] == u'"' || command[j + 1] == u'\\'))
+          ++j;
+        word += command[j];
+      }
+      if (j >= size)
+        return std::unexpected(presetTr("The command has an unclosed quote."));
+      i = j;
+    } else if (c == u'\\' && i + 1 < size &&
+               (command[i + 1].isSpace() || command[i + 1] == u'\'' || command[i + 1] == u'"' ||
+                command[i + 1] == u'\\')) {
+      word += command[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (inWord)
+    words.append(word);
+  return words;
+}
+
 std::expected<AgentCommand, QString> resolveAgentCommand(std::string_view kind, const QString &command,
                                                          const QString &displayName) {
   if (!command.isEmpty()) {
-    QStringList words = QProcess::splitCommand(command);
+    std::expected<QStringList, QString> split = splitAgentCommand(command);
+    if (!split)
+      return std::unexpected(split.error());
+    QStringList words = *std::move(split);
     if (words.isEmpty())
       return std::unexpected(presetTr("No command is set."));
     const QString typed = words.takeFirst();

@@ -40,6 +40,13 @@ QStringList presetArguments(const AgentPreset &preset);
 // is found.
 std::optional<AgentCommand> presetCommand(const AgentPreset &preset);
 
+// A configured command line cut into words as a shell cuts it: blanks separate; single quotes
+// keep everything up to the next one; double quotes group, and in them a backslash keeps only a
+// following '"' or backslash; outside quotes a backslash keeps the blank, quote or backslash after
+// it. Any other backslash stays as typed, so Windows paths need no doubling. An unclosed quote is
+// an error.
+std::expected<QStringList, QString> splitAgentCommand(const QString &command);
+
 // The configured command, else the preset's, or the sentence that says why there is none.
 std::expected<AgentCommand, QString> resolveAgentCommand(std::string_view kind, const QString &command,
                                                          const QString &displayName);

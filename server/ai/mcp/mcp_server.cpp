@@ -104,8 +104,11 @@ void McpServer::handleToolsList(const std::string &id) {
     for (const ToolRegistry::Entry &entry : m_registry->entries()) {
       if (!entry.contribution.mcpExposed)
         continue;
+      if (m_registry->effectivePolicy(entry.key) != ToolPolicy::Allow)
+        continue; // every call would be refused: nobody can approve it from here
       const std::unique_ptr<AbstractTool> tool = m_registry->instantiate(entry);
-      if (!tool || !tool->isEnabled())
+      // A tool that asks even without arguments asks for every call.
+      if (!tool || !tool->isEnabled() || tool->needsApproval("{}"))
         continue;
       std::string schema = tool->schema();
       if (!mcp::isJsonObject(schema))
@@ -129,7 +132,7 @@ std::vector<std::string> McpServer::currentToolNames() const {
   if (!m_registry)
     return names;
   for (const ToolRegistry::Entry &entry : m_registry->entries())
-    if (entry.contribution.mcpExposed && m_registry->effectivePolicy(entry.key) != ToolPolicy::Disabled)
+    if (entry.contribution.mcpExposed && m_registry->effectivePolicy(entry.key) == ToolPolicy::Allow)
       names.push_back(entry.key);
   return names;
 }

@@ -9,7 +9,8 @@
 //
 // A call runs only when the tool needs no approval: nobody is there to ask, so a tool the user
 // set to "ask every time" (or one that asks for this call itself) is answered with an error
-// result instead of running.
+// result instead of running. The list offers only what may be called: tools under "always
+// allow" that do not ask for every call; allowing one in the settings announces the change.
 //
 // Invariants:
 //  - request ids are never parsed: they are kept as their JSON text and echoed unchanged;

@@ -33,7 +33,7 @@ tools::ClipboardSearchResult resultOf(const ClipboardHistoryEntry &entry) {
 
 std::string SearchClipboardTool::description() const {
   return "Search the user's clipboard history, most recent first. Returns entry ids with a short preview. Use "
-         "read_entry to get the full content of a text entry. An empty query lists the latest entries.";
+         "clipboard_read_entry to get the full content of a text entry. An empty query lists the latest entries.";
 }
 
 std::string SearchClipboardTool::schema() const {
@@ -51,7 +51,10 @@ ToolTask<ToolOutput> SearchClipboardTool::runRaw(const std::string &arguments) {
   const auto args = tools::readSearchHistoryArgs(arguments);
   if (!args)
     return clipboardFailed(args.error());
-  const auto limit = static_cast<std::int32_t>(std::clamp(args->limit.value_or(kDefaultLimit), std::int64_t{1}, kMaxLimit));
+  // Outside the schema's bounds is the model's mistake to hear of, not a number to correct.
+  if (args->limit && (*args->limit < 1 || *args->limit > kMaxLimit))
+    return clipboardFailed(std::format("\"limit\" must be between 1 and {}, not {}.", kMaxLimit, *args->limit));
+  const auto limit = static_cast<std::int32_t>(args->limit.value_or(kDefaultLimit));
   const ClipboardListSettings settings{.query = QString::fromStdString(args->query), .kind = args->kind};
 
   // Runs where the query finishes; it touches only the page and its own result.
@@ -73,7 +76,7 @@ ToolTask<ToolOutput> SearchClipboardTool::runRaw(const std::string &arguments) {
 
 std::string ReadClipboardEntryTool::description() const {
   return "Read the full content of a text, link or file entry from the clipboard history, using an id returned by "
-         "search_history. Content is limited to 32 KiB. Images cannot be read.";
+         "clipboard_search_history. Content is limited to 32 KiB. Images cannot be read.";
 }
 
 std::string ReadClipboardEntryTool::schema() const {

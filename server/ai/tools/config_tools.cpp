@@ -27,7 +27,7 @@ std::string emptyToolSchema() { return R"({"type":"object","properties":{},"addi
 std::string ReadConfigTool::description() const {
   return "Read the Orvanta configuration. Returns the default configuration, whose comments document every available "
          "key, followed by the user configuration file, which only contains the values the user overrides. Read it "
-         "before changing the configuration with write_config.";
+         "before changing the configuration with core_write_config.";
 }
 
 std::string ReadConfigTool::schema() const { return emptyToolSchema(); }
@@ -42,7 +42,7 @@ ToolTask<ToolOutput> ReadConfigTool::runRaw(const std::string &) {
 }
 
 std::string WriteConfigTool::description() const {
-  return "Change the Orvanta user configuration. Always call read_config first. The patch argument is a JSON merge "
+  return "Change the Orvanta user configuration. Always call core_read_config first. The patch argument is a JSON merge "
          "patch (RFC 7386) applied to the user configuration file: only include the keys to change, nested objects "
          "are merged, arrays replace the existing value, and null removes a key so that it goes back to its default "
          "value. Keys must exist in the default configuration. Changes apply immediately. Secrets such as API keys "

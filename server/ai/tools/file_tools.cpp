@@ -102,7 +102,10 @@ ToolTask<ToolOutput> SearchFilesTool::runRaw(const std::string &arguments) {
   const auto args = tools::readSearchFilesArgs(arguments);
   if (!args)
     return filesFailed(args.error());
-  const auto limit = static_cast<std::int32_t>(std::clamp(args->limit.value_or(kDefaultLimit), std::int64_t{1}, kMaxLimit));
+  // Outside the schema's bounds is the model's mistake to hear of, not a number to correct.
+  if (args->limit && (*args->limit < 1 || *args->limit > kMaxLimit))
+    return filesFailed(std::format("\"limit\" must be between 1 and {}, not {}.", kMaxLimit, *args->limit));
+  const auto limit = static_cast<std::int32_t>(args->limit.value_or(kDefaultLimit));
 
   // The continuations run where the query finishes and touch only their own data.
   if (!args->query.empty()) {

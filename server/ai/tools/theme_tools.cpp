@@ -47,7 +47,7 @@ bool isUserTheme(const ThemeFile &theme) {
 std::string ReadThemesTool::description() const {
   return "List the installed Orvanta themes and the active one, and return the theme file format: a commented TOML "
          "template documenting every available key, along with the source of the user's own themes. Read it before "
-         "creating a theme with write_theme.";
+         "creating a theme with core_write_theme.";
 }
 
 std::string ReadThemesTool::schema() const { return emptyToolSchema(); }
@@ -71,7 +71,7 @@ ToolTask<ToolOutput> ReadThemesTool::runRaw(const std::string &) {
       text += ", user theme";
     text += '\n';
   }
-  text += std::format("\nUser themes are stored in {} and can be changed with write_theme. Other themes are "
+  text += std::format("\nUser themes are stored in {} and can be changed with core_write_theme. Other themes are "
                       "read-only, but a user theme can inherit from any of them and override only some colors.\n\n"
                       "Theme file template:\n\n{}\n",
                       userThemesDir().string(), themeFileTemplate());
@@ -113,10 +113,10 @@ ToolTask<ToolOutput> SetThemeTool::runRaw(const std::string &arguments) {
 // --- write_theme ---
 
 std::string WriteThemeTool::description() const {
-  return "Create or replace a user theme. Always call read_themes first. The content argument is the complete TOML "
+  return "Create or replace a user theme. Always call core_read_themes first. The content argument is the complete TOML "
          "theme file. Prefer inheriting from an existing theme with meta.inherits and only overriding the colors "
          "that change. The id becomes the file name and can only contain lowercase letters, digits and dashes. It "
-         "cannot be the id of a theme that is not a user theme. The theme is not applied: call set_theme afterwards "
+         "cannot be the id of a theme that is not a user theme. The theme is not applied: call core_set_theme afterwards "
          "to use it.";
 }
 
@@ -171,7 +171,7 @@ ToolTask<ToolOutput> WriteThemeTool::runRaw(const std::string &arguments) {
   // are the content exactly as received.
   if (!core::replaceFile(target, args->content))
     return themeFailed(std::format("Could not write {}.", target.string()));
-  return themeSucceeded(std::format("Saved theme {} to {}. Call set_theme to use it.", id, target.string()));
+  return themeSucceeded(std::format("Saved theme {} to {}. Call core_set_theme to use it.", id, target.string()));
 }
 
 } // namespace AI

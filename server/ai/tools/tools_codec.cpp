@@ -7,6 +7,7 @@
 #include <glaze/json/patch.hpp>
 
 #include <array>
+#include <format>
 
 template <> struct glz::meta<ClipboardOfferKind> {
   using enum ClipboardOfferKind;
@@ -70,15 +71,6 @@ constexpr glz::opts kArgumentOptions{.error_on_unknown_keys = true};
 
 std::string formatted(const glz::error_ctx &error, const std::string &text) { return glz::format_error(error, text); }
 
-template <class T> std::expected<T, std::string> readArguments(const std::string &text) {
-  T args{};
-  if (text.empty())
-    return std::unexpected(formatted(glz::error_ctx{0, glz::error_code::no_read_input}, text));
-  if (const glz::error_ctx error = glz::read<kArgumentOptions>(args, text))
-    return std::unexpected(formatted(error, text));
-  return args;
-}
-
 bool isObject(const glz::generic &value) { return value.is_object(); }
 
 const glz::generic *member(const glz::generic &object, std::string_view name) {
@@ -87,6 +79,36 @@ const glz::generic *member(const glz::generic &object, std::string_view name) {
   const auto &members = object.get_object();
   const auto found = members.find(name);
   return found == members.end() ? nullptr : &found->second;
+}
+
+// The members a record's schema lists under "required": a model that leaves one out is told which,
+// rather than answered about the empty value it would otherwise default to.
+template <class T> constexpr std::array<std::string_view, 0> kRequired{};
+template <> constexpr std::array<std::string_view, 1> kRequired<ThemeIdArgs>{"id"};
+template <> constexpr std::array<std::string_view, 2> kRequired<WriteThemeArgs>{"id", "content"};
+template <> constexpr std::array<std::string_view, 1> kRequired<SearchHistoryArgs>{"query"};
+template <> constexpr std::array<std::string_view, 1> kRequired<ReadEntryArgs>{"id"};
+template <> constexpr std::array<std::string_view, 1> kRequired<SearchFilesArgs>{"query"};
+template <> constexpr std::array<std::string_view, 1> kRequired<ReadFileArgs>{"path"};
+
+template <class T> std::expected<T, std::string> readArguments(const std::string &text) {
+  T args{};
+  if (text.empty())
+    return std::unexpected(formatted(glz::error_ctx{0, glz::error_code::no_read_input}, text));
+  if (const glz::error_ctx error = glz::read<kArgumentOptions>(args, text))
+    return std::unexpected(formatted(error, text));
+  if constexpr (!kRequired<T>.empty()) {
+    // The text read as a record above, so it is an object; null members count as missing.
+    glz::generic value;
+    if (glz::read_json(value, text))
+      return std::unexpected(std::string("The arguments could not be read."));
+    for (const std::string_view name : kRequired<T>) {
+      const glz::generic *found = member(value, name);
+      if (!found || found->is_null())
+        return std::unexpected(std::format("Missing required argument \"{}\".", name));
+    }
+  }
+  return args;
 }
 
 bool holdsEnabledKey(const glz::generic &value) {

@@ -60,6 +60,10 @@ TEST_F(AcpCommandTest, ConfiguredCommands) {
             Resolved(AI::acp::AgentCommand{inHome, {QStringLiteral("--acp")}}));
   EXPECT_EQ(resolve("acp", QStringLiteral("my-agent \"two words\" --acp")),
             Resolved(AI::acp::AgentCommand{onPath, {QStringLiteral("two words"), QStringLiteral("--acp")}}));
+  EXPECT_EQ(resolve("acp", QStringLiteral("my-agent --model 'big one'")),
+            Resolved(AI::acp::AgentCommand{onPath, {QStringLiteral("--model"), QStringLiteral("big one")}}));
+  EXPECT_EQ(resolve("acp", QStringLiteral("my-agent 'open")),
+            Resolved(std::unexpected(QStringLiteral("The command has an unclosed quote."))));
   EXPECT_EQ(resolve("acp", onPath), Resolved(AI::acp::AgentCommand{onPath, {}})) << "an absolute path";
   EXPECT_EQ(resolve("acp", QStringLiteral("tool-agent")), Resolved(AI::acp::AgentCommand{userTool, {}}))
       << "a user tool folder off PATH";
@@ -68,6 +72,26 @@ TEST_F(AcpCommandTest, ConfiguredCommands) {
       << "backslashes are no path here: searched by name";
   // A configured command wins over the preset's.
   EXPECT_EQ(resolve("goose", QStringLiteral("my-agent")), Resolved(AI::acp::AgentCommand{onPath, {}}));
+}
+
+TEST(AcpCommandLineTest, IsSplitAsAShellSplitsIt) {
+  using Split = std::expected<QStringList, QString>;
+  const QString unclosed = QStringLiteral("The command has an unclosed quote.");
+  const std::vector<std::pair<QString, Split>> cases{
+      {QStringLiteral("  agent   --acp  "), QStringList{"agent", "--acp"}},
+      {QStringLiteral("agent --name 'two words'"), QStringList{"agent", "--name", "two words"}},
+      {QStringLiteral(R"(agent '{"model": "fast"}')"), QStringList{"agent", R"({"model": "fast"})"}},
+      {QStringLiteral(R"(agent 'it'"'"'s' "say \"hi\"")"), QStringList{"agent", "it's", R"(say "hi")"}},
+      {QStringLiteral(R"(agent --dir=/my\ files a\'b)"), QStringList{"agent", "--dir=/my files", "a'b"}},
+      {QStringLiteral(R"(agent '' "")"), QStringList{"agent", "", ""}},
+      {QStringLiteral(R"(agent 'a\b' "c\d" e\\f)"), QStringList{"agent", R"(a\b)", R"(c\d)", R"(e\f)"}},
+      // Windows paths keep their separators.
+      {QStringLiteral(R"(C:\Tools\agent.exe --acp)"), QStringList{R"(C:\Tools\agent.exe)", "--acp"}},
+      {QStringLiteral("agent 'unclosed"), std::unexpected(unclosed)},
+      {QStringLiteral(R"(agent "unclosed\")"), std::unexpected(unclosed)},
+  };
+  for (const auto &[line, expected] : cases)
+    EXPECT_EQ(AI::acp::splitAgentCommand(line), expected) << line.toStdString();
 }
 
 TEST_F(AcpCommandTest, PresetCommands) {

@@ -1,7 +1,8 @@
 // The MCP server as an MCP client sees it: the official SDK's client (tests/support/mcp) starts
 // the built orvanta-mcp, which reaches a real IPC endpoint whose connections get an MCP server
 // over a real tool registry of fake tools. Everything goes over the wire: the handshake and the
-// version, the tool list, calls, a cancelled call and the list change.
+// version, the tool list (only what may be called from here), calls, a cancelled call and the
+// list change.
 #include "server/ai/mcp/mcp_server.h"
 
 #include "mcp_fixture.h"
@@ -176,8 +177,8 @@ TEST_F(McpSdkTest, ToolsAreListedAndCalledThroughTheBridge) {
   QStringList names;
   for (const QJsonValue &tool : tools)
     names.append(tool[QStringLiteral("name")].toString());
-  EXPECT_EQ(names, (QStringList{QStringLiteral("t_echo"), QStringLiteral("t_asking"), QStringLiteral("t_throwing"),
-                                QStringLiteral("t_long")}));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("t_echo"), QStringLiteral("t_throwing"), QStringLiteral("t_long")}))
+      << "a tool asking every time is refused from here, so it is not offered";
   ASSERT_FALSE(tools.isEmpty());
   EXPECT_EQ(tools[0].toObject(),
             (QJsonObject{{QStringLiteral("name"), QStringLiteral("t_echo")},
@@ -211,6 +212,9 @@ TEST_F(McpSdkTest, ToolsAreListedAndCalledThroughTheBridge) {
   EXPECT_TRUE(refused.value(QStringLiteral("isError")).toBool());
   EXPECT_TRUE(log("asking").runs.empty());
   ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));
+  const QJsonArray allowedTools =
+      client->run(R"({"op":"listTools"})").value(QStringLiteral("result"))[QStringLiteral("tools")].toArray();
+  EXPECT_EQ(allowedTools[1][QStringLiteral("name")].toString(), QStringLiteral("t_asking")) << "in registry order";
   const QJsonObject allowed = client->run(R"({"op":"callTool","name":"t_asking"})").value(QStringLiteral("result")).toObject();
   EXPECT_EQ(textOf(allowed), QStringLiteral("done"));
   EXPECT_EQ(log("asking").runs.size(), 1u);
@@ -242,9 +246,13 @@ TEST_F(McpSdkTest, TheListChangeFollowsTheOfferedIdsOnly) {
   const QString changed = QStringLiteral("notifications/tools/list_changed");
   ASSERT_TRUE(setPolicy("echo", ToolPolicy::Disabled));
   ASSERT_TRUE(testsupport::waitUntil([&] { return client->countMethod(changed) == 1; }, std::chrono::seconds(30)));
-  ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow)); // offered before and after
+  ASSERT_TRUE(setPolicy("off", ToolPolicy::Ask)); // callable neither before nor after
   client->run(R"({"op":"request","method":"ping"})");
   EXPECT_EQ(client->countMethod(changed), 1);
+
+  // Allowed, a tool that asked every time becomes callable: the client hears of it and lists it.
+  ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return client->countMethod(changed) == 2; }, std::chrono::seconds(30)));
   const QJsonArray tools =
       client->run(R"({"op":"listTools"})").value(QStringLiteral("result"))[QStringLiteral("tools")].toArray();
   EXPECT_EQ(tools[0][QStringLiteral("name")].toString(), QStringLiteral("t_asking"));

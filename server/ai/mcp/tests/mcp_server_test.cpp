@@ -106,13 +106,22 @@ TEST_F(McpServerTest, ListsOfferedToolsInRegistryOrderWithTheirTextsAndHints) {
             {.id = "hidden", .mcp = false},
             {.id = "off", .policy = ToolPolicy::Disabled},
             {.id = "asking", .policy = ToolPolicy::Ask, .destructive = false},
+            {.id = "self_asking", .asksItself = true},
             {.id = "both", .readOnly = false, .destructive = true}});
+  // Tools that would need an approval nobody here can give are left out: every call of them fails.
   EXPECT_EQ(answer(R"({"id":1,"method":"tools/list","params":{"cursor":"x"}})"),
+            Lines{R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
+                  R"({"name":"t_first","title":"Title of first","description":"Model text of first","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":true}},)"
+                  R"({"name":"t_both","title":"Title of both","description":"Model text of both","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":false,"destructiveHint":true}})"
+                  R"(]}})"});
+  ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));
+  EXPECT_EQ(answer(R"({"id":1,"method":"tools/list"})"),
             Lines{R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
                   R"({"name":"t_first","title":"Title of first","description":"Model text of first","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":true}},)"
                   R"({"name":"t_asking","title":"Title of asking","description":"Model text of asking","inputSchema":{"type":"object"},"annotations":{"destructiveHint":false}},)"
                   R"({"name":"t_both","title":"Title of both","description":"Model text of both","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":false,"destructiveHint":true}})"
-                  R"(]}})"});
+                  R"(]}})"})
+      << "allowed in the settings, it is offered";
 
   // Absent from the list means absent for calls too.
   for (const char *name : {"t_hidden", "t_off", "t_nothing"})
@@ -207,12 +216,13 @@ TEST_F(McpServerTest, TheListChangeIsAnnouncedAfterInitializedAndOnlyForChangedI
 
   EXPECT_TRUE(answer(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").empty());
   ASSERT_TRUE(setPolicy("a", ToolPolicy::Ask));
-  EXPECT_EQ(sent, Lines{changed}) << "t_a is offered again";
+  EXPECT_TRUE(sent.empty()) << "asking every time, t_a still cannot be called from here";
+  ASSERT_TRUE(setPolicy("a", ToolPolicy::Allow));
+  EXPECT_EQ(sent, Lines{changed}) << "allowed, t_a is offered again";
 
   sent.clear();
-  ASSERT_TRUE(setPolicy("a", ToolPolicy::Allow));
   setTools({{.id = "a"}, {.id = "b", .result = "another text"}});
-  EXPECT_TRUE(sent.empty()) << "a policy or a text changed, the ids did not";
+  EXPECT_TRUE(sent.empty()) << "a text changed, the ids did not";
 
   setTools({{.id = "b"}, {.id = "a"}});
   EXPECT_EQ(sent, Lines{changed}) << "reordered";

@@ -1,6 +1,7 @@
 // The built-in tools as the built-in extensions contribute them: their ids, policies, hints and
 // MCP exposure, the keys the tool registry gives them, and factories that make tools only while
-// the services they need exist.
+// the services they need exist; and descriptions that name a sibling tool by the name it is
+// listed under.
 #include "server/ai/tools/builtin_tools.h"
 
 #include "server/ai/tool_registry.h"
@@ -12,9 +13,14 @@
 #include "server/core/service_registry.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/temp_profile.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -96,6 +102,48 @@ TEST(BuiltinTools, ContributionsReachTheRegistryUnderTheirKeysWithTheirPolicies)
   EXPECT_EQ(registry.instantiate(*registry.find("files_read"))->name(), "files_read");
   ServiceRegistry bare; // the newest registry is the one factories ask
   EXPECT_FALSE(AI::coreToolContributions().front().factory());
+}
+
+// A model calls what a description names: a sibling named by its bare key ("read_entry") is a
+// tool that does not exist under the names the registry lists ("clipboard_read_entry").
+TEST(BuiltinTools, DescriptionsNameSiblingToolsAsTheyAreListed) {
+  testsupport::TempProfile profile;
+  fs::create_directories(core::dataDir());
+  ServiceRegistry services;
+  services.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
+  testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
+  const fs::path root = profile.root().toStdString();
+  services.setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = root / "clipboard.db", .editDirectory = root / "open"},
+      testsupport::loopbackClipboardFactory(clipboardServer)));
+  services.setRootItemManager(std::make_unique<RootItemManager>(*services.config(), nullptr));
+  RootItemManager &rootItems = *services.rootItemManager();
+  rootItems.addProvider(std::make_unique<ExtensionRootProvider>(
+      std::make_shared<ClipboardExtension>(services.clipboard(), AI::clipboardToolContributions())));
+  rootItems.addProvider(
+      std::make_unique<ExtensionRootProvider>(std::make_shared<ToolsExtension>(QStringLiteral("core"), AI::coreToolContributions())));
+  AI::ToolRegistry registry(*services.config(), rootItems);
+
+  std::set<std::string> keys;
+  std::set<std::string> bareKeys;
+  for (const AI::ToolRegistry::Entry &entry : registry.entries()) {
+    keys.insert(entry.key);
+    bareKeys.insert(entry.contribution.id);
+  }
+  ASSERT_EQ(keys.size(), 7u);
+  const QRegularExpression name(QStringLiteral(R"(\b[a-z]+(?:_[a-z]+)+\b)"));
+  int named = 0;
+  for (const AI::ToolRegistry::Entry &entry : registry.entries()) {
+    const std::unique_ptr<AI::AbstractTool> tool = registry.instantiate(entry);
+    ASSERT_TRUE(tool) << entry.key;
+    const QString description = QString::fromStdString(tool->description());
+    for (const QRegularExpressionMatch &match : name.globalMatch(description)) {
+      const std::string word = match.captured().toStdString();
+      EXPECT_FALSE(bareKeys.contains(word) && !keys.contains(word)) << entry.key << " names " << word;
+      named += keys.contains(word);
+    }
+  }
+  EXPECT_GE(named, 5) << "the clipboard, configuration and theme tools point to each other";
 }
 
 } // namespace

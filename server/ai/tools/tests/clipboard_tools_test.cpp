@@ -96,20 +96,31 @@ TEST_F(ClipboardToolsTest, TheLatestEntriesComePinnedFirstWithLinksNamingTheirHo
   EXPECT_EQ(search(R"({"query":"nothing like it"})"), QJsonArray());
 }
 
-TEST_F(ClipboardToolsTest, LimitsAreClampedAndDefaultToTen) {
+TEST_F(ClipboardToolsTest, LimitsOutsideTheSchemaAreRefusedAndTheDefaultIsTen) {
   for (int i = 0; i < 22; ++i)
     copy(QByteArray("entry ") + QByteArray::number(i));
   struct Case {
     const char *arguments;
     qsizetype count;
   };
-  for (const Case &c : std::vector<Case>{{R"({"query":"","limit":0})", 1},
-                                         {R"({"query":"","limit":-3})", 1},
-                                         {R"({"query":"","limit":100})", 20},
+  for (const Case &c : std::vector<Case>{{R"({"query":"","limit":1})", 1},
+                                         {R"({"query":"","limit":20})", 20},
                                          {R"({"query":""})", 10},
                                          {R"({"query":"","limit":5})", 5}}) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(search(c.arguments).size(), c.count);
+  }
+  AI::SearchClipboardTool tool(*service);
+  for (const auto &[arguments, error] : std::vector<std::pair<const char *, std::string>>{
+           {R"({"query":"","limit":0})", R"("limit" must be between 1 and 20, not 0.)"},
+           {R"({"query":"","limit":-3})", R"("limit" must be between 1 and 20, not -3.)"},
+           {R"({"query":"","limit":100})", R"("limit" must be between 1 and 20, not 100.)"},
+           {R"({"limit":5})", R"(Missing required argument "query".)"},
+           {"{}", R"(Missing required argument "query".)"}}) {
+    SCOPED_TRACE(arguments);
+    const auto reply = run(tool, arguments);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), error);
   }
 }
 

@@ -47,16 +47,15 @@ protected:
   std::unique_ptr<FileService> service;
 };
 
-TEST_F(SearchFilesToolTest, LimitsAreClampedAndTheCategoryPassedOn) {
+TEST_F(SearchFilesToolTest, LimitsAndTheCategoryArePassedOn) {
   struct Case {
     std::string arguments;
     std::int32_t limit;
     std::optional<FileCategory> category;
   };
   const std::vector<Case> cases = {
-      {R"({"query":"report","limit":0})", 1, std::nullopt},
-      {R"({"query":"report","limit":-3})", 1, std::nullopt},
-      {R"({"query":"report","limit":100})", 50, std::nullopt},
+      {R"({"query":"report","limit":1})", 1, std::nullopt},
+      {R"({"query":"report","limit":50})", 50, std::nullopt},
       {R"({"query":"report"})", 20, std::nullopt},
       {R"({"query":"report","category":null,"limit":7})", 7, std::nullopt},
       {R"({"query":"report","category":"image"})", 20, FileCategory::Image},
@@ -72,6 +71,20 @@ TEST_F(SearchFilesToolTest, LimitsAreClampedAndTheCategoryPassedOn) {
     EXPECT_EQ(indexer->queries.back().params.category, test.category);
   }
   EXPECT_TRUE(recent->listings.empty());
+
+  // Outside the schema's bounds, or without the query, nothing is searched and the model is told.
+  for (const auto &[arguments, error] : std::vector<std::pair<const char *, std::string>>{
+           {R"({"query":"report","limit":0})", R"("limit" must be between 1 and 50, not 0.)"},
+           {R"({"query":"report","limit":-3})", R"("limit" must be between 1 and 50, not -3.)"},
+           {R"({"query":"report","limit":100})", R"("limit" must be between 1 and 50, not 100.)"},
+           {"{}", R"(Missing required argument "query".)"}}) {
+    SCOPED_TRACE(arguments);
+    const std::size_t before = indexer->queries.size();
+    const auto reply = runFileTool(tool, arguments);
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error(), error);
+    EXPECT_EQ(indexer->queries.size(), before);
+  }
 }
 
 TEST_F(SearchFilesToolTest, IndexResultsKeepTheirOrderCategoryAndMimeType) {

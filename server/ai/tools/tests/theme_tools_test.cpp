@@ -124,7 +124,7 @@ TEST_F(ThemeToolsTest, ASavedThemeIsTheContentByteForByteAndSetThemeFindsItAtOnc
   const auto saved = runThemeTool(write, arguments);
   ASSERT_TRUE(saved) << saved.error();
   const fs::path file = AI::userThemesDir() / "night.toml";
-  EXPECT_EQ(saved->content, "Saved theme night to " + file.string() + ". Call set_theme to use it.");
+  EXPECT_EQ(saved->content, "Saved theme night to " + file.string() + ". Call core_set_theme to use it.");
   EXPECT_EQ(themeFileBytes(file), kNightTheme);
   EXPECT_EQ(filesInThemes(), std::vector<fs::path>{"night.toml"});
 
@@ -156,11 +156,13 @@ TEST_F(ThemeToolsTest, AWriteThatCannotBeMovedIntoPlaceLeavesNoTemporaryFile) {
 
 TEST_F(ThemeToolsTest, SetThemeRefusesAnUnknownId) {
   AI::SetThemeTool tool(*config, *themes);
-  for (const char *arguments : {R"({"id":"nowhere"})", "{}"}) {
+  for (const auto &[arguments, error] : std::vector<std::pair<const char *, std::string>>{
+           {R"({"id":"nowhere"})", R"(There is no installed theme with id "nowhere".)"},
+           // Not an id that is empty: an id that is missing.
+           {"{}", R"(Missing required argument "id".)"}}) {
     const auto reply = runThemeTool(tool, arguments);
     ASSERT_FALSE(reply);
-    const std::string id = std::string(arguments) == "{}" ? "" : "nowhere";
-    EXPECT_EQ(reply.error(), "There is no installed theme with id \"" + id + "\".");
+    EXPECT_EQ(reply.error(), error);
   }
   EXPECT_FALSE(runThemeTool(tool, R"({"name":"x"})"));
   EXPECT_EQ(tool.summary(R"({"id":"nord"})"), "nord");
@@ -186,7 +188,7 @@ TEST_F(ThemeToolsTest, ReadThemesListsThemesTheTemplateAndUserSources) {
   EXPECT_NE(text.find("- orvanta-light \"Orvanta Sandstone\": light\n"), std::string::npos) << text;
   EXPECT_LT(text.find("- night "), text.find("- orvanta-dark "));
   EXPECT_NE(text.find("\nUser themes are stored in " + AI::userThemesDir().string() +
-                      " and can be changed with write_theme."),
+                      " and can be changed with core_write_theme."),
             std::string::npos);
   EXPECT_NE(text.find("Theme file template:\n\n" + themeFileTemplate()), std::string::npos);
   EXPECT_FALSE(themeFileTemplate().empty());
