@@ -1,5 +1,7 @@
 #include "common/ipc_rpc_transport.h"
 
+#include "common/utf8.h"
+
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -17,46 +19,6 @@ constexpr std::string_view kInvalidMessage = "Invalid message: ";
 // A request whose method is empty or null: answered, so that its caller learns it instead of
 // waiting for a reply that no handler will write.
 constexpr std::string_view kNoMethodName = "Invalid message: no method name";
-
-// RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0)
-        low = 0xA0;
-      else if (lead == 0xED)
-        high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0)
-        low = 0x90;
-      else if (lead == 0xF4)
-        high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
-      return false;
-    for (std::size_t k = 2; k < length; ++k)
-      if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
-        return false;
-    i += length;
-  }
-  return true;
-}
 
 // What the top-level members of a message that could not be read make of it, as far as they go:
 // a request names a method (whose value may be the fault), a reply carries a result or an error.
@@ -349,7 +311,7 @@ Result<void> RpcTransport::handleMessage(std::string_view message) {
   // Read even when the text is not UTF-8: what it yields before a fault decides who is told.
   if (const auto readError = read(envelope, message))
     error = std::string(kInvalidMessage) + errorText(readError);
-  else if (!isValidUtf8(message))
+  else if (!utf8::isValid(message))
     error = std::string(kInvalidMessage) + "not valid UTF-8";
   if (!error.empty()) {
     answerUnreadable(message, envelope, error);

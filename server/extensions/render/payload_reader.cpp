@@ -15,6 +15,8 @@
 // nodes; the untagged positions hold kinds that have no nodes below them but tagged ones.
 #include "server/extensions/render/payload_cursor.h"
 
+#include "common/utf8.h"
+
 #include <glaze/core/error_category.hpp>
 
 #include <type_traits>
@@ -790,6 +792,13 @@ std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vecto
   if (!read) {
     views.clear(); // nothing of a faulty payload is used
     return std::unexpected(cursor.error());
+  }
+  // Bytes that are not UTF-8 are refused here, where their place is known; past the reader, Qt
+  // would turn them into replacement characters without a word.
+  const std::string_view envelope(text.constData(), std::size_t(cursor.position() - text.constData()));
+  if (const std::size_t valid = utf8::validPrefix(envelope); valid != envelope.size()) {
+    views.clear();
+    return std::unexpected(PayloadError{glz::error_code::invalid_utf8, valid});
   }
   return {};
 }

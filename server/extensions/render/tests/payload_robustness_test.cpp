@@ -59,6 +59,7 @@ const std::set<std::string> &knownErrors() {
       "syntax_error",         "unexpected_end",          "no_matching_variant_type",
       "exceeded_max_recursive_depth", "expected_true_or_false", "parse_number_failure",
       "unexpected_enum",      "invalid_escape",          "unicode_escape_conversion_failure",
+      "invalid_utf8",
   };
   return names;
 }
@@ -203,6 +204,36 @@ TEST(RenderPayloadRobustnessTest, FlippedBytesNeverCrash) {
   }
   // Some flips land in texts and leave a payload that still reads.
   EXPECT_GT(read, 0u);
+}
+
+// Bytes that are not UTF-8, wherever they stand in the envelope (a title, a key, a free-form
+// value), are refused with the reader's error and their place, not handed on to Qt.
+TEST(RenderPayloadRobustnessTest, BytesThatAreNotUtf8AreRefusedWithTheirPlace) {
+  const struct {
+    const char *name;
+    std::string bad;
+  } cases[] = {
+      {"a lone continuation byte", "\x80"}, {"a cut two-byte form", "\xc3"},
+      {"an overlong slash", "\xc0\xaf"},  {"a surrogate", "\xed\xa0\x80"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80"}, {"a byte never used", "\xff"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string &bad = c.bad;
+    for (const std::string &payload :
+         {withRoot(R"({"$t":"detail","markdown":"caf)" + bad + R"("})"),
+          withRoot(R"({"$t":"form","children":[{"$t":"text-field","id":"v","value":{"k)" + bad + R"(":1}}]})")}) {
+      const Read read = readExactly(payload);
+      ASSERT_FALSE(read.ok);
+      EXPECT_EQ(render::errorName(read.error.code), "invalid_utf8");
+      EXPECT_EQ(read.error.offset, payload.find(bad));
+      EXPECT_TRUE(read.views.empty());
+    }
+  }
+  // Well-formed text of every length reads.
+  EXPECT_TRUE(readExactly(withRoot(R"({"$t":"detail","markdown":"é € 𝄞"})")).ok);
+  // And after the envelope nothing is looked at, UTF-8 or not.
+  EXPECT_TRUE(readExactly(everyKindPayload() + "\n\xff").ok);
 }
 
 TEST(RenderPayloadRobustnessTest, BytesAfterTheEnvelopeAreNotRead) {
