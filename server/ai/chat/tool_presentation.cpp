@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -44,6 +45,20 @@ const AI::ToolRegistry::Entry *findRegistered(const AI::ToolCallRecord &record, 
   return registry ? registry->find(record.name) : nullptr;
 }
 
+// An agent's title often begins with the name shown for its kind ("Read notes.txt" for a read):
+// the name is said once, and the summary keeps the rest. A summary that only repeats it goes.
+std::optional<QString> summaryBesides(const QString &name, const std::string &summary) {
+  QString text = QString::fromStdString(summary);
+  if (name.isEmpty() || !text.startsWith(name, Qt::CaseInsensitive))
+    return text;
+  if (text.size() == name.size())
+    return std::nullopt;
+  if (!text.at(name.size()).isSpace())
+    return text; // "Reading a.txt" is no repetition of "Read"
+  text = text.mid(name.size()).trimmed();
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 } // namespace
 
 QString toolDisplayName(const AI::ToolCallRecord &record, const AI::ToolRegistry *registry) {
@@ -72,7 +87,7 @@ ChatConversationModel::ToolCall toolCallDisplay(const AI::ToolCallRecord &record
   call.iconSource = toolDisplayIcon(record, registry).toUrl().toString();
   call.arguments = QString::fromStdString(record.arguments);
   if (record.summary)
-    call.summary = QString::fromStdString(*record.summary);
+    call.summary = summaryBesides(call.name, *record.summary);
   call.status = QString::fromLatin1(AI::toolCallStatusName(record.status));
   if (record.result) {
     call.output = QString::fromStdString(record.result->displayText.value_or(record.result->content));
@@ -91,11 +106,12 @@ QVariant toolApprovalMap(const AI::Agent *agent, const AI::ToolRegistry *registr
   const AI::ToolCallRecord *record = agent->findToolCall(*agent->pendingApproval());
   if (!record)
     return {};
+  const QString name = toolDisplayName(*record, registry);
   return QVariantMap{
       {QStringLiteral("id"), QVariant::fromValue<quint64>(record->id)},
-      {QStringLiteral("name"), toolDisplayName(*record, registry)},
+      {QStringLiteral("name"), name},
       {QStringLiteral("iconSource"), toolDisplayIcon(*record, registry).toUrl().toString()},
-      {QStringLiteral("summary"), QString::fromStdString(record->summary.value_or(std::string()))},
+      {QStringLiteral("summary"), summaryBesides(name, record->summary.value_or(std::string())).value_or(QString())},
       {QStringLiteral("arguments"), normalizeToolArguments(QString::fromStdString(record->arguments))},
   };
 }

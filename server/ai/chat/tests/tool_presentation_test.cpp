@@ -105,6 +105,28 @@ TEST(ToolPresentation, NamesAndIconsComeFromTheRegistryThenTheKindTable) {
   EXPECT_EQ(*role, ThemeColorRole::TextMuted) << "the secondary text tint";
 }
 
+// An agent's title that begins with its kind's name says it once: "Read" and "notes.txt", not
+// "Read" and "Read notes.txt".
+TEST(ToolPresentation, ASummaryDoesNotRepeatTheName) {
+  const struct {
+    const char *kind;
+    const char *summary;
+    std::optional<QString> shown;
+  } cases[] = {
+      {"read", "Read notes.txt", QStringLiteral("notes.txt")},
+      {"read", "read  notes.txt", QStringLiteral("notes.txt")},
+      {"read", "Read", std::nullopt},
+      {"read", "Reading a.txt", QStringLiteral("Reading a.txt")},
+      {"fetch", "Fetch https://example.org", QStringLiteral("https://example.org")},
+      {"execute", "ls -la", QStringLiteral("ls -la")},
+  };
+  for (const auto &c : cases) {
+    AI::ToolCallRecord call = record(c.kind);
+    call.summary = c.summary;
+    EXPECT_EQ(toolCallDisplay(call, nullptr).summary, c.shown) << c.summary;
+  }
+}
+
 TEST(ToolPresentation, TheRecordCarriesStatusOutputAndTimings) {
   AI::ToolCallRecord done = record("read", AI::ToolCallStatus::Succeeded);
   done.summary = "Reading a.txt";
