@@ -18,8 +18,11 @@
 #   an anonymous namespace share the unit with its neighbours' and need names of their own.
 #   -DCMAKE_UNITY_BUILD=OFF compiles file by file.
 # - Linking some hundred test programs against static libraries: mold, where the compiler finds it.
-# - The vendored libraries are built without the sanitizer flags in both builds, so the sanitized
-#   build gets them from the compiler cache the plain build filled.
+# - The vendored libraries and the tests' own sources are built without the sanitizer flags in
+#   both builds, so the sanitized build gets them from the compiler cache the plain build filled
+#   (its test sources were the largest share of it). The product's libraries are instrumented and
+#   the programs linked with the sanitizers' runtime, so every read, leak and undefined operation
+#   in the product is still caught under every test; what goes unchecked is the tests' own code.
 # - Precompiled headers are opt-in (ORVANTA_PRECOMPILE_HEADERS): each target's header came to
 #   several hundred megabytes, which ccache stores again for every target and build, so with the
 #   shared cache they cost more than they save.
@@ -32,8 +35,9 @@ if(ORVANTA_DEBUG_INFO STREQUAL "lines")
     add_compile_options(-g1)
 endif()
 
-# How the tests' own sources are optimised (see above); the libraries they test are not affected.
-set(ORVANTA_TEST_COMPILE_OPTIONS -Og)
+# How the tests' own sources are compiled (see above), the same in both builds; the libraries they
+# test are not affected. Frame pointers let the sanitizers' fast unwinder walk through test code.
+set(ORVANTA_TEST_COMPILE_OPTIONS -Og -fno-omit-frame-pointer)
 set(ORVANTA_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Files per unit in the tests' targets")
 
 include(CheckLinkerFlag)
@@ -163,21 +167,25 @@ function(orvanta_keep_moc_out_of_units)
     endforeach()
 endfunction()
 
-# Called once, after every folder is added: the targets of the tests' folders (the test programs,
-# their fixtures and the shared test support) compile with ORVANTA_TEST_COMPILE_OPTIONS.
-function(orvanta_compile_tests_cheaply)
+# Called once, after every folder is added. The targets of the tests' folders (the test programs,
+# their fixtures and the shared test support) compile with ORVANTA_TEST_COMPILE_OPTIONS; the
+# product's targets take the sanitizers' options in the sanitized build.
+function(orvanta_compile_by_kind)
     _orvanta_targets_of(targets ${PROJECT_SOURCE_DIR})
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
-        if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
             continue()
         endif()
         get_target_property(source_dir ${target} SOURCE_DIR)
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
-        if(folder MATCHES "^third_party/" OR NOT folder MATCHES "(^|/)tests(/|$)")
+        if(folder MATCHES "^third_party/")
             continue()
+        elseif(folder MATCHES "(^|/)tests(/|$)")
+            target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
+            set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${ORVANTA_TEST_UNITY_BATCH_SIZE})
+        elseif(ORVANTA_SANITIZER_COMPILE_OPTIONS)
+            target_compile_options(${target} PRIVATE ${ORVANTA_SANITIZER_COMPILE_OPTIONS})
         endif()
-        target_compile_options(${target} PRIVATE ${ORVANTA_TEST_COMPILE_OPTIONS})
-        set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${ORVANTA_TEST_UNITY_BATCH_SIZE})
     endforeach()
 endfunction()

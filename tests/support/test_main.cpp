@@ -13,7 +13,8 @@
 
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "tests/support/sanitizers.h"
+
 namespace {
 
 // Points the options that children inherit at `folder`; this process read its own at start.
@@ -39,21 +40,18 @@ int printChildReports(const QString &folder) {
 }
 
 } // namespace
-#endif
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-#if defined(__SANITIZE_ADDRESS__)
+  const bool sanitized = testsupport::underAddressSanitizer();
   const QTemporaryDir childReports;
-  sendChildReportsTo(childReports.path());
-#endif
+  if (sanitized)
+    sendChildReportsTo(childReports.path());
   QGuiApplication app(argc, argv);
   int status = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
-  if (printChildReports(childReports.path()) > 0)
+  if (sanitized && printChildReports(childReports.path()) > 0)
     status = 1;
-#endif
   return status;
 }

@@ -8,6 +8,7 @@
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
@@ -251,11 +252,10 @@ int lowestFreeDescriptor() {
 // The clients' sockets are made before the limit is lowered and connect without taking another
 // descriptor, so only the server runs out: it can accept two of them and no more.
 TEST_F(IpcConnectionCapTest, OutOfDescriptorsTheEndpointRefusesClientsAndKeepsListening) {
-#if defined(__SANITIZE_ADDRESS__)
   // The sanitizers' runtime opens a pipe to check a virtual call the first time it meets it; in a
   // process held at its descriptor limit it cannot, and reports the object as invalid.
-  GTEST_SKIP() << "needs descriptors the sanitizers' runtime would take";
-#endif
+  if (testsupport::underAddressSanitizer())
+    GTEST_SKIP() << "needs descriptors the sanitizers' runtime would take";
   server.setMaxConnections(1000);
   testsupport::LogCapture log;
   const std::string path = server.fullServerName().toStdString();
