@@ -53,7 +53,8 @@ std::unique_ptr<ActionPanelState> ThemeSection::buildActionPanel(const ThemePtr 
 
   const ApplicationContext *context = applicationContext();
   const AppService *apps = context && context->services ? context->services->appService() : nullptr;
-  if (const ApplicationPtr editor = apps && theme->path() ? apps->textEditor() : nullptr) {
+  const ApplicationPtr editor = apps && theme->path() ? apps->textEditor() : nullptr;
+  if (editor) {
     const QString path = QString::fromStdU16String(theme->path()->u16string());
     AbstractAction *open =
         main->addAction(std::make_shared<OpenAppAction>(editor, tr("Open theme file"), QStringList{path}));
@@ -63,6 +64,10 @@ std::unique_ptr<ActionPanelState> ThemeSection::buildActionPanel(const ThemePtr 
   AbstractAction *copyId =
       copies->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{theme->id()}, tr("Copy ID")));
   copyId->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction)};
+  // The preset reaches only the first section; without the editor's action Shift+Return copies
+  // the id instead, as the preset would have it.
+  if (!editor)
+    copyId->shortcuts.prepend(Keyboard::Shortcut(Qt::Key_Return, Qt::ShiftModifier));
   if (theme->path()) {
     AbstractAction *copyPath = copies->addAction(
         std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(*theme->path())}, tr("Copy path")));

@@ -4,8 +4,10 @@
 // the view restores the configured one, and that setting a theme moves it to "Current Theme".
 #include "server/root/theme_view_host.h"
 
+#include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
+#include "server/core/directories.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
@@ -20,6 +22,7 @@
 #include "server/themes/theme_qml.h"
 #include "server/themes/theme_service.h"
 
+#include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
@@ -241,8 +244,10 @@ std::vector<std::string> describePanel(ActionPanelState &panel) {
 
 TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
   const std::string open = Keyboard::Shortcut::fromKeybind(Keybind::OpenAction).toString().toStdString();
-  const std::string copyId =
-      "Copy ID [" + Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction).toString().toStdString() + "]";
+  const std::string copyName = Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction).toString().toStdString();
+  const std::string copyId = "Copy ID [" + copyName + "]";
+  // Without the editor's action the first section holds one action; Shift+Return copies the id.
+  const std::string copyIdSecond = "Copy ID [shift+RETURN, " + copyName + "]";
   const std::string copyPath =
       "Copy path [" + Keyboard::Shortcut::fromKeybind(Keybind::CopyPathAction).toString().toStdString() + "]";
   struct Case {
@@ -253,12 +258,12 @@ TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
   };
   const std::vector<Case> cases = {
       {"built-in theme", u"Orvanta Sandstone"_s, true,
-       {"title Orvanta Sandstone", "section", "Set theme [RETURN]", "section", copyId}},
+       {"title Orvanta Sandstone", "section", "Set theme [RETURN]", "section", copyIdSecond}},
       {"theme file, text editor known", u"Stone Light"_s, true,
        {"title Stone Light", "section", "Set theme [RETURN]", "Open theme file [shift+RETURN, " + open + "]", "section",
         copyId, copyPath}},
       {"theme file, no text editor", u"Stone Light"_s, false,
-       {"title Stone Light", "section", "Set theme [RETURN]", "section", copyId, copyPath}},
+       {"title Stone Light", "section", "Set theme [RETURN]", "section", copyIdSecond, copyPath}},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
@@ -293,6 +298,21 @@ TEST(ThemeViewHost, PanelSetsTheThemeAndOpensItsFileInTheTextEditor) {
       EXPECT_THAT(openFile->arguments(), ElementsAre(QString::fromStdU16String(file.u16string())));
     }
   }
+}
+
+// Shift+Return as the person presses it in the theme view: on a built-in theme it copies the id.
+TEST(ThemeViewHost, ShiftReturnCopiesTheIdOfABuiltInTheme) {
+  ThemeBench bench(u"orvanta-dark"_s);
+  testsupport::LoopbackClipboardServer *clipboard = nullptr;
+  bench.fixture.services().setClipboard(std::make_unique<ClipboardService>(
+      ClipboardService::Options{.databasePath = core::dataDir() / "clipboard.db", .databaseKey = {},
+                                .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
+      testsupport::loopbackClipboardFactory(clipboard)));
+  bench.model().setSelectedIndex(bench.rowOf(u"Orvanta Sandstone"_s));
+  ASSERT_TRUE(bench.fixture.launcher().forwardKey(Qt::Key_Return, Qt::ShiftModifier));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !clipboard->written.empty(); }));
+  EXPECT_EQ(clipboard->written[0].text, kLightThemeId);
+  EXPECT_NE(bench.configuredThemeId(), kLightThemeId) << "Shift+Return is not Return";
 }
 
 TEST(ThemeViewHost, SelectingPreviewsAndLeavingRestoresTheConfiguredTheme) {
