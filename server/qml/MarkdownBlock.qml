@@ -15,6 +15,8 @@ Loader {
     property real fontSize: Theme.regularFontSize
     property real lineHeight: 1.0
     property real maxImageHeight: 200
+    // Code blocks wrap their long lines instead of scrolling them sideways.
+    property bool wrapCode: false
     // Off for text from elsewhere: web pictures then load only when clicked.
     property bool fetchRemoteImages: true
 
@@ -72,6 +74,7 @@ Loader {
             lineHeight: root.lineHeight
             blockIndex: root.blockIndex
             mdModel: root.mdModel
+            wrap: root.wrapCode
         }
     }
 

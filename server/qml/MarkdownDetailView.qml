@@ -10,6 +10,8 @@ RowLayout {
 
     required property string markdown
     property var metadata: []
+    // A crash report's stack trace wraps, so no line of it is cut at the right edge.
+    property bool wrapCode: false
     readonly property bool _hasMarkdown: markdown !== ""
     readonly property bool _hasMetadata: !!metadata && metadata.length > 0
     readonly property alias markdownText: document
@@ -38,6 +40,7 @@ RowLayout {
         Layout.fillHeight: true
         visible: root._hasMarkdown
         markdown: root.markdown
+        wrapCode: root.wrapCode
         contentPadding: 20
     }
 

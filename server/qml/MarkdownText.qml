@@ -9,6 +9,8 @@ Item {
     property int contentPadding: 12
     property int topPadding: contentPadding
     property string fontFamily: ""
+    // Code blocks wrap their long lines instead of scrolling them sideways.
+    property bool wrapCode: false
     readonly property real contentHeight: view.contentHeight
     readonly property alias view: view
     readonly property alias markdownModel: markdownModel
@@ -50,5 +52,6 @@ Item {
         contentPadding: root.contentPadding
         topPadding: root.topPadding
         fontFamily: root.fontFamily
+        wrapCode: root.wrapCode
     }
 }

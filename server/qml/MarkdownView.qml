@@ -13,6 +13,7 @@ Item {
     property int contentPadding: 12
     property int topPadding: contentPadding
     property string fontFamily: ""
+    property bool wrapCode: false
     readonly property real contentHeight: documentView.contentHeight
     readonly property DocumentController document: documentView.document
     readonly property alias documentView: documentView
@@ -78,7 +79,7 @@ Item {
             anchors.fill: parent
             documentModel: root.model
             layoutKey: [Theme.fontFamily, Theme.monoFontFamily, Theme.regularFontSize, Theme.smallerFontSize,
-                        root.fontFamily, root.contentPadding]
+                        root.fontFamily, root.contentPadding, root.wrapCode]
             topMargin: root.topPadding
             bottomMargin: root.contentPadding
             topInset: viewport.topInset
@@ -110,6 +111,7 @@ Item {
                     blockIndex: row.index
                     mdModel: root.model
                     fontFamily: root.fontFamily
+                    wrapCode: root.wrapCode
                     maxImageHeight: 0.7 * root.height
                     onImagePreviewRequested: (source, link) => imagePreview.show(source, link)
                 }

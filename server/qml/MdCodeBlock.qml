@@ -5,7 +5,8 @@ import Orvanta
 
 // A fenced code block: a framed box with the language and a copy action above the highlighted
 // code, which never wraps and moves sideways only through its scroll bar, so a wheel over the
-// block still scrolls the document.
+// block still scrolls the document. With `wrap` its long lines wrap instead and nothing is hidden
+// sideways (a crash report's stack trace, read whole).
 Rectangle {
     id: root
 
@@ -14,6 +15,7 @@ Rectangle {
     property int blockIndex: -1
     property real fontSize: Theme.smallerFontSize
     property real lineHeight: 1.0
+    property bool wrap: false
     readonly property string language: root.blockData?.language ?? ""
     readonly property string highlightedHtml: root.blockData?.highlightedHtml ?? ""
     readonly property alias copied: copyTimer.running
@@ -122,7 +124,7 @@ Rectangle {
                 height: implicitHeight
                 implicitHeight: codeText.contentHeight
                 contentHeight: codeText.contentHeight
-                contentWidth: Math.max(width, codeText.contentWidth)
+                contentWidth: root.wrap ? width : Math.max(width, codeText.contentWidth)
                 clip: true
                 interactive: false
                 boundsBehavior: Flickable.StopAtBounds
@@ -134,14 +136,16 @@ Rectangle {
                 DocumentText {
                     id: codeText
 
-                    width: Math.max(codeArea.width, contentWidth)
+                    width: root.wrap ? codeArea.width : Math.max(codeArea.width, contentWidth)
                     textFormat: TextEdit.RichText
-                    wrapMode: TextEdit.NoWrap
+                    wrapMode: root.wrap ? TextEdit.Wrap : TextEdit.NoWrap
                     color: Theme.foreground
                     font.family: Theme.monoFontFamily
                     fontSize: root.fontSize
                     lineHeight: root.lineHeight
-                    text: root.highlightedHtml
+                    // A pre block keeps its lines whole unless told it may wrap them.
+                    text: root.wrap ? root.highlightedHtml.replace("<pre style=\"", "<pre style=\"white-space:pre-wrap;")
+                                    : root.highlightedHtml
                 }
             }
         }

@@ -41,4 +41,6 @@ QUrl ExtensionErrorViewHost::qmlComponentUrl() const {
   return orvantaComponentUrl(QStringLiteral("MarkdownDetailView"));
 }
 
-QVariantMap ExtensionErrorViewHost::qmlProperties() const { return {{QStringLiteral("markdown"), m_markdown}}; }
+QVariantMap ExtensionErrorViewHost::qmlProperties() const {
+  return {{QStringLiteral("markdown"), m_markdown}, {QStringLiteral("wrapCode"), true}};
+}

@@ -20,7 +20,7 @@ public:
   void initialize() override;
   // "MarkdownDetailView", the page extension details use.
   QUrl qmlComponentUrl() const override;
-  // "markdown".
+  // "markdown", and "wrapCode" true: the trace wraps, so no line of it is cut at the right edge.
   QVariantMap qmlProperties() const override;
 
   // The crash text without its leading and trailing blank space.

@@ -130,6 +130,68 @@ TestCase {
         tryVerify(() => v.markdownText.markdownModel.rowCount() > 0);
     }
 
+    Component {
+        id: crashPage
+        Rectangle {
+            property alias view: view
+            property alias markdown: view.markdown
+            property alias wrapCode: view.wrapCode
+            width: 760
+            height: 420
+            color: Theme.background
+            MarkdownDetailView {
+                id: view
+                anchors.fill: parent
+                markdown: ""
+            }
+        }
+    }
+
+    function codeBlockIn(item) {
+        if (item.codeArea !== undefined && item.codeText !== undefined)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = codeBlockIn(item.children[i]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // A stack trace's lines are longer than the launcher is wide: on the crash page they wrap,
+    // and nothing of them lies beyond the right edge; an extension's own code block still keeps
+    // its lines whole and scrolls sideways.
+    function test_aLongTraceIsShownWhole() {
+        const frame = "    at renderWithHooks (file:///home/ada/.local/share/orvanta/data/extensions/weather/node_modules/react-dom/cjs/react-dom.development.js:14985:18)";
+        const trace = "TypeError: Cannot read properties of undefined (reading 'temperature') while rendering the forecast\n"
+                      + Array.from({ length: 4 }, () => frame).join("\n");
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const p = createTemporaryObject(crashPage, testCase, extensionPages.crashPageProperties(trace));
+            verify(p);
+            let block = null;
+            tryVerify(() => (block = codeBlockIn(p.view)) !== null && block.codeText.lineCount > 0);
+            verify(block.wrap);
+            compare(block.codeArea.contentWidth, block.codeArea.width);
+            verify(block.codeText.contentWidth <= block.codeArea.width + 1,
+                   block.codeText.contentWidth + " > " + block.codeArea.width);
+            // Five lines of the trace, each longer than the block, take more than five lines.
+            verify(block.codeText.lineCount > 5, "lines: " + block.codeText.lineCount);
+            verify(block.codeText.text.indexOf("react-dom.development.js:14985:18") >= 0);
+            waitForRendering(p);
+            verify(pixels.grab(p, "crash_page_" + theme));
+            p.destroy();
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+
+        const plain = createTemporaryObject(crashPage, testCase, { markdown: "```\n" + frame + "\n```" });
+        let block = null;
+        tryVerify(() => (block = codeBlockIn(plain.view)) !== null && block.codeText.lineCount > 0);
+        verify(!block.wrap);
+        compare(block.codeText.lineCount, 1);
+        verify(block.codeArea.contentWidth > block.codeArea.width);
+    }
+
     function test_theExtensionViewShowsDetailRenders() {
         const h = viewHosts.pushExtensionHost();
         viewHosts.render(h, JSON.stringify({

@@ -31,6 +31,15 @@ function errorText(error) {
   return String(error);
 }
 
+// What a view's crash report shows: the error's text followed by its stack frames, so that the
+// person reading it can find where it was thrown.
+function crashText(error) {
+  const head = errorText(error);
+  if (!(error instanceof Error) || typeof error.stack !== 'string') return head;
+  const frames = error.stack.split('\n').filter((line) => /^\s+at /.test(line));
+  return frames.length > 0 ? `${head}\n${frames.join('\n')}` : head;
+}
+
 class HostNode {
   constructor(type, generation) {
     this.type = type;
@@ -175,7 +184,7 @@ class ViewRenderer {
 
   fail(error) {
     if (error instanceof Error && error.stack) this.warn(error.stack);
-    this.fatal(errorText(error));
+    this.fatal(crashText(error));
   }
 
   // Stamps `node` and its ancestors as changed in this generation.
@@ -404,4 +413,4 @@ function errorBoundary(React, onError) {
   };
 }
 
-module.exports = { ViewRenderer, renderInterval, errorText, RENDER_INTERVAL_MS };
+module.exports = { ViewRenderer, renderInterval, errorText, crashText, RENDER_INTERVAL_MS };

@@ -332,11 +332,17 @@ test('a view that suspends shows once what it waits for arrives', TIMEOUT, () =>
     assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
   }));
 
-test('a component that throws ends its worker with the error as the crash reason', TIMEOUT, () =>
+test('a component that throws ends its worker with the error and its stack as the crash reason', TIMEOUT, () =>
   withManager(async (peer, sandbox) => {
-    const view = await ViewSession.start(peer, sandbox, "exports.default = () => { throw new TypeError('x'); };");
+    const view = await ViewSession.start(
+      peer,
+      sandbox,
+      "function explode() { throw new TypeError('x'); }\nexports.default = () => explode();",
+    );
     const crash = await peer.notification('Manager/extensionCrash', (p) => p.session_id === view.sessionId);
-    assert.match(crash.params.reason, /TypeError: x/);
+    // The report says where it was thrown, not only what: the frames follow the message.
+    assert.match(crash.params.reason, /^TypeError: x\n/);
+    assert.match(crash.params.reason, /^\s+at explode /m);
     await workerExit(peer, view.opts);
     assert.equal(peer.notifications('Manager/extensionCrash').length, 1);
   }));

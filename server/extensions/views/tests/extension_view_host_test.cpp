@@ -439,7 +439,7 @@ TEST(ExtensionErrorViewHost, FencesTheTraceAndCopiesIt) {
     EXPECT_TRUE(host.markdown().endsWith(u"\n\n"_s + c.fence + u'\n' + c.trace + u'\n' + c.fence)) << host.markdown().toStdString();
     EXPECT_EQ(host.markdown().count(c.fence), 2);
     EXPECT_EQ(host.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/MarkdownDetailView.qml"_s));
-    EXPECT_EQ(host.qmlProperties(), (QVariantMap{{u"markdown"_s, host.markdown()}}));
+    EXPECT_EQ(host.qmlProperties(), (QVariantMap{{u"markdown"_s, host.markdown()}, {u"wrapCode"_s, true}}));
   }
 }
 
