@@ -161,6 +161,12 @@ Item {
             onItemAccepted: itemData => root.activated(itemData)
             onClosed: {
                 root._closedTime = root._clock();
+                // The closing list leaves the keyboard with nobody; it goes back to the trigger, as
+                // with any pick-one control. An owner that wants it elsewhere moves it on in
+                // popupClosed.
+                const holder = root.Window.activeFocusItem;
+                if (root.visible && (!holder || holder === root.Window.contentItem))
+                    root.forceActiveFocus();
                 root.popupClosed();
             }
         }

@@ -1,8 +1,9 @@
 // The launcher's keyboard as a new user meets it, end to end: the built server on an X display of
 // the test's own, real key presses through xdotool, outcomes read through IPC, the profile's files
 // and the simulated desktop. Moving with the navigation keys never removes anything, the search
-// field hears the keyboard again once the action panel closes, and a full-output script's view is
-// left with Escape and offers its actions.
+// field hears the keyboard again once the action panel closes, a full-output script's view is
+// left with Escape and offers its actions, and a script's dropdown argument is picked and run
+// from the keyboard.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -13,6 +14,7 @@
 #include "clients/ipc/ipc_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -169,6 +171,22 @@ protected:
   }
 
   void saveScreen(const QString &name) { xvfb.screen().save(artefactPath(name)); }
+
+  // Waits until the screen has held still for a fifth of a second, so the keys before have been
+  // handled (the filters wait out their debounce first) before the next ones are pressed.
+  void settle() {
+    QImage now = xvfb.screen();
+    QElapsedTimer still;
+    still.start();
+    testsupport::waitUntil([&] {
+      const QImage read = xvfb.screen();
+      if (read != now) {
+        now = read;
+        still.restart();
+      }
+      return still.elapsed() >= 200;
+    }, std::chrono::seconds(30));
+  }
 
   std::string log() const { return server ? server->log().toStdString() : std::string(); }
 
@@ -335,6 +353,39 @@ TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
   type(QStringLiteral("q"));
   EXPECT_TRUE(testsupport::waitUntil([] { return searchText().value_or("").ends_with("q"); }, std::chrono::seconds(30)))
       << log();
+}
+
+// A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the
+// three in the script's order, and the one picked with the keyboard reaches the script.
+TEST_F(LauncherKeys, AScriptsDropdownArgumentOffersItsChoicesAndThePickedValueReachesTheScript) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString received = profile.root() + "/received.txt";
+  writeFile(scripts + "/deploy.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy Site\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
+            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
+            R"({"title":"Local","value":"local"}]})"
+            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  type(QStringLiteral("deploy site"));
+  ASSERT_TRUE(waitForSearchText("deploy site")) << log();
+  settle();
+  // Tab reaches the argument, Return opens its choices.
+  keys({QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  saveScreen(QStringLiteral("keys-script-dropdown-choices.png"));
+  // The third choice, then back to the search field, whose Return runs the script.
+  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+  settle();
+  saveScreen(QStringLiteral("keys-script-dropdown-picked.png"));
+  keys({QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "local"; }, std::chrono::seconds(30)))
+      << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
 }
 
 } // namespace

@@ -255,4 +255,21 @@ TestCase {
         keyClick(Qt.Key_Tab);
         compare(c.searchFocusRequests, 1);
     }
+
+    // A dropdown as the last argument, driven as a person does: Return opens the choices, Down and
+    // Return pick one, and Tab then hands the keyboard back to the search text.
+    function test_aPickInTheLastDropdownThenTabReturnsToTheSearch() {
+        const c = completer([{ name: "colour", type: "dropdown", data: colours }]);
+        const f = c.field(0);
+        f.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        tryVerify(() => f.dropdown._open);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryCompare(f, "currentValue", "g");
+        tryVerify(() => !f.dropdown._open);
+        verify(f.dropdown.activeFocus, "the picked dropdown keeps the keyboard");
+        keyClick(Qt.Key_Tab);
+        compare(c.searchFocusRequests, 1);
+    }
 }
