@@ -32,7 +32,9 @@ std::string ReadConfigTool::description() const {
 
 std::string ReadConfigTool::schema() const { return emptyToolSchema(); }
 
-ToolTask<ToolOutput> ReadConfigTool::runRaw(const std::string &) {
+ToolTask<ToolOutput> ReadConfigTool::runRaw(const std::string &arguments) {
+  if (const auto args = tools::readNoArgs(arguments); !args)
+    return failed(args.error());
   const fs::path &path = m_config.userConfigPath();
   // A FIFO or a device at the user file's place is refused, never waited on.
   const auto bytes = core::readRegularFile(path);

@@ -52,7 +52,9 @@ std::string ReadThemesTool::description() const {
 
 std::string ReadThemesTool::schema() const { return emptyToolSchema(); }
 
-ToolTask<ToolOutput> ReadThemesTool::runRaw(const std::string &) {
+ToolTask<ToolOutput> ReadThemesTool::runRaw(const std::string &arguments) {
+  if (const auto args = tools::readNoArgs(arguments); !args)
+    return themeFailed(args.error());
   ThemeService *service = &m_themes;
   auto themes = service->themes();
   std::ranges::sort(themes, [](const auto &a, const auto &b) { return a->id() < b->id(); });

@@ -36,6 +36,10 @@ template <> struct glz::meta<AI::tools::FileSearchResult> {
   static constexpr auto value = object("path", &T::path, "category", &T::category, "mime_type", &T::mimeType);
 };
 
+template <> struct glz::meta<AI::tools::NoArgs> {
+  static constexpr auto value = object();
+};
+
 template <> struct glz::meta<AI::tools::ThemeIdArgs> {
   using T = AI::tools::ThemeIdArgs;
   static constexpr auto value = object("id", &T::id);
@@ -151,6 +155,12 @@ std::expected<std::string, std::string> readWriteConfigPatch(const std::string &
   if (const glz::error_ctx error = config::readWriteConfigArgs(args, text))
     return std::unexpected(formatted(error, text));
   return std::move(args.patch);
+}
+
+std::expected<NoArgs, std::string> readNoArgs(const std::string &text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    return NoArgs{};
+  return readArguments<NoArgs>(text);
 }
 
 std::expected<ThemeIdArgs, std::string> readThemeIdArgs(const std::string &text) {

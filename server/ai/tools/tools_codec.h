@@ -18,6 +18,9 @@
 
 namespace AI::tools {
 
+// The arguments of a tool that takes none: only the empty object.
+struct NoArgs {};
+
 struct ThemeIdArgs {
   std::string id;
 };
@@ -54,6 +57,8 @@ std::string formatReadError(const glz::error_ctx &error, const std::string &text
 
 // Each gives the record or the formatted error for `text`.
 std::expected<std::string, std::string> readWriteConfigPatch(const std::string &text);
+// No text (a call without arguments) reads as the empty object.
+std::expected<NoArgs, std::string> readNoArgs(const std::string &text);
 std::expected<ThemeIdArgs, std::string> readThemeIdArgs(const std::string &text);
 std::expected<WriteThemeArgs, std::string> readWriteThemeArgs(const std::string &text);
 std::expected<SearchHistoryArgs, std::string> readSearchHistoryArgs(const std::string &text);

@@ -3,6 +3,8 @@
 // no file behind, a saved file byte for byte that set_theme then finds, and the listing.
 #include "server/ai/tools/theme_tools.h"
 
+#include "server/ai/tools/config_tools.h"
+
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
 #include "server/themes/theme_service.h"
@@ -193,6 +195,21 @@ TEST_F(ThemeToolsTest, ReadThemesListsThemesTheTemplateAndUserSources) {
   EXPECT_NE(text.find("Theme file template:\n\n" + themeFileTemplate()), std::string::npos);
   EXPECT_FALSE(themeFileTemplate().empty());
   EXPECT_TRUE(text.ends_with("\nSource of user theme night:\n\n" + kNightTheme + "\n"));
+}
+
+// The tools that take no arguments answer a call without any, or with the empty object, and refuse
+// anything else instead of ignoring it, as their schema says.
+TEST_F(ThemeToolsTest, ToolsWithoutArgumentsRefuseAnyThatAreGiven) {
+  AI::ReadThemesTool themesTool(*config, *themes);
+  AI::ReadConfigTool configTool(*config);
+  for (AI::AbstractTool *tool : std::initializer_list<AI::AbstractTool *>{&themesTool, &configTool}) {
+    for (const auto &[arguments, read] : std::vector<std::pair<const char *, bool>>{
+             {"", true}, {"  \n", true}, {"{}", true}, {R"({"x":1})", false}, {"[]", false}, {"{", false}}) {
+      SCOPED_TRACE(arguments);
+      const auto reply = runThemeTool(*tool, arguments);
+      EXPECT_EQ(reply.has_value(), read) << (reply ? reply->content.substr(0, 40) : reply.error());
+    }
+  }
 }
 
 } // namespace
