@@ -76,12 +76,30 @@ class CheckLayersTest(unittest.TestCase):
             ('a feature declares the Windows stand-in',
              ['platform/win32|orvanta_platform_win32|', 'server/images|orvanta_images|orvanta_platform_win32'],
              'server/images declares platform/win32'),
+            ('a feature reaches the Windows implementations through another folder',
+             ['server/platform/windows|orvanta_platform_windows|', 'server/hotkeys|orvanta_hotkeys|orvanta_platform_windows',
+              'server/launcher|orvanta_launcher|orvanta_hotkeys'],
+             'server/launcher reaches server/platform/windows; only server/app makes the Windows classes'),
         ]
         for name, layers, fault in cases:
             with self.subTest(name):
                 status, output = run_checker({}, layers)
                 self.assertEqual(status, 1, output)
                 self.assertIn(fault, output)
+
+    def test_only_the_start_up_and_tests_reach_the_windows_implementations(self):
+        layers = ['server/platform/windows|orvanta_platform_windows|',
+                  'server/platform/windows/tests|-|orvanta_platform_windows',
+                  'server/app|orvanta_app|orvanta_platform_windows',
+                  'server/app/tests|-|orvanta_app,orvanta_platform_windows',
+                  'tests/support/dictation|orvanta_tests_support_dictation|orvanta_platform_windows',
+                  'bench|-|orvanta_platform_windows']
+        status, output = run_checker({}, layers)
+        self.assertEqual(status, 0, output)
+        status, output = run_checker({}, layers + ['server/hotkeys|orvanta_hotkeys|orvanta_platform_windows'])
+        self.assertEqual(status, 1, output)
+        self.assertIn('layers: server/hotkeys reaches server/platform/windows', output)
+        self.assertEqual(output.count('reaches server/platform/windows'), 1, output)
 
     def test_stand_in_is_not_reached_through_another_layer(self):
         files = dict(CLEAN_FILES)
