@@ -1,5 +1,7 @@
 #include "common/file_read.h"
 
+#include "common/file_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <format>
@@ -9,10 +11,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,40 +24,15 @@ namespace {
 
 #ifdef _WIN32
 int openForReading(const fs::path &path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-bool isRegularDescriptor(int fd) {
-  struct _stat64 status{};
-  return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-}
 long long readSome(int fd, char *data, std::size_t size) {
   return ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
-int closeDescriptor(int fd) { return ::_close(fd); }
 #else
 // Non-blocking: a FIFO that took the file's place after the type check opens at once instead of
 // waiting for a writer.
 int openForReading(const fs::path &path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-bool isRegularDescriptor(int fd) {
-  struct stat status{};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
 long long readSome(int fd, char *data, std::size_t size) { return ::read(fd, data, size); }
-int closeDescriptor(int fd) { return ::close(fd); }
 #endif
-
-class ReadDescriptor {
-public:
-  explicit ReadDescriptor(int fd) : m_fd(fd) {}
-  ~ReadDescriptor() {
-    if (m_fd >= 0)
-      closeDescriptor(m_fd);
-  }
-  ReadDescriptor(const ReadDescriptor &) = delete;
-  ReadDescriptor &operator=(const ReadDescriptor &) = delete;
-  int get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
 
 } // namespace
 
@@ -97,7 +72,7 @@ std::expected<std::string, FileReadError> readRegularFile(const fs::path &path, 
   if (!fs::is_regular_file(status))
     return std::unexpected(FileReadError::NotRegularFile);
 
-  ReadDescriptor file(openForReading(path));
+  DescriptorGuard file(openForReading(path));
   if (file.get() < 0)
     return std::unexpected(FileReadError::OpenFailed);
   // Whatever the path named a moment ago, what was opened is what counts.

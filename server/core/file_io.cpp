@@ -1,5 +1,7 @@
 #include "server/core/file_io.h"
 
+#include "common/file_descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <format>
@@ -23,51 +25,22 @@ namespace core {
 namespace {
 
 #ifdef _WIN32
-using FileDescriptor = int;
 int openForWriting(const fs::path &path) {
   return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-bool isRegularDescriptor(int fd) {
-  struct _stat64 status{};
-  return ::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 }
 long long writeSome(int fd, const char *data, std::size_t size) {
   return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 // _commit is FlushFileBuffers on the file's handle.
 bool syncToDisk(int fd) { return ::_commit(fd) == 0; }
-int closeDescriptor(int fd) { return ::_close(fd); }
 #else
-using FileDescriptor = int;
 // Non-blocking: a FIFO that took the file's place fails instead of waiting for a reader.
 int openForWriting(const fs::path &path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
-bool isRegularDescriptor(int fd) {
-  struct stat status{};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
 long long writeSome(int fd, const char *data, std::size_t size) { return ::write(fd, data, size); }
 bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
-int closeDescriptor(int fd) { return ::close(fd); }
 #endif
-
-// Closes the descriptor when the scope ends, unless close() did it first.
-class DescriptorGuard {
-public:
-  explicit DescriptorGuard(FileDescriptor fd) : m_fd(fd) {}
-  ~DescriptorGuard() {
-    if (m_fd >= 0)
-      closeDescriptor(m_fd);
-  }
-  DescriptorGuard(const DescriptorGuard &) = delete;
-  DescriptorGuard &operator=(const DescriptorGuard &) = delete;
-  FileDescriptor get() const { return m_fd; }
-  bool close() { return m_fd < 0 || closeDescriptor(std::exchange(m_fd, -1)) == 0; }
-
-private:
-  FileDescriptor m_fd;
-};
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
