@@ -4,6 +4,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <condition_variable>
@@ -11,6 +12,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMath, "orvanta.markdown.math")
 
@@ -20,6 +24,8 @@ namespace {
 
 constexpr auto kScriptPath = ":/orvanta/markdown/mathjax-tex-svg.js";
 constexpr auto kEntryPoint = "orvantaTexToSvg";
+// The formulas that ran out of time are remembered up to this many; older ones may be tried again.
+constexpr std::size_t kMaxRememberedTooLong = 256;
 
 // The bundle is minified library code whose functions name variables declared further down;
 // Qt's compiler notes every one of them. Those notes are about MathJax, not about our QML, so
@@ -41,10 +47,27 @@ struct Job {
 } // namespace
 
 struct MathJaxEngine::Private {
-  std::mutex mutex;
+  explicit Private(Options given) : options(std::move(given)) {
+    if (!options.clock)
+      options.clock = [] { return std::chrono::steady_clock::now(); };
+  }
+
+  Options options;
+  mutable std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::shared_ptr<Job>> queue;
   bool stopping = false;
+  // Set by the math thread while its engine exists; the watchdog interrupts through it.
+  QJSEngine *scriptEngine = nullptr;
+  // The formula being laid out, since when, and whether the watchdog interrupted it.
+  bool running = false;
+  std::chrono::steady_clock::time_point startedAt;
+  bool interrupted = false;
+  // Formulas (display flag first) that ran out of time, oldest first.
+  std::deque<QString> tooLongOrder;
+  std::set<QString> tooLong;
+  std::condition_variable watchWake;
+  std::thread watchdog;
   // Set once by the math thread after loading: the promise tells waiting callers.
   std::promise<bool> loadedPromise;
   std::shared_future<bool> loaded = loadedPromise.get_future().share();
@@ -53,13 +76,34 @@ struct MathJaxEngine::Private {
 
   void run();
   void start();
+  void watch();
+  // With the mutex held.
+  void checkBudgetLocked();
+  static QString key(const QString &tex, bool display) { return (display ? u'D' : u'I') + tex; }
 };
+
+void MathJaxEngine::Private::checkBudgetLocked() {
+  if (running && !interrupted && scriptEngine && options.clock() - startedAt >= options.budget) {
+    interrupted = true;
+    // Thread-safe: the script stops at its next check and the call returns an error.
+    scriptEngine->setInterrupted(true);
+  }
+}
+
+void MathJaxEngine::Private::watch() {
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    watchWake.wait_for(lock, options.checkInterval);
+    checkBudgetLocked();
+  }
+}
 
 void MathJaxEngine::Private::start() {
   std::call_once(started, [this] {
     thread.reset(QThread::create([this] { run(); }));
     thread->setObjectName(QStringLiteral("math"));
     thread->start();
+    watchdog = std::thread([this] { watch(); });
   });
 }
 
@@ -82,7 +126,16 @@ void MathJaxEngine::Private::run() {
     else
       ok = true;
   }
+  {
+    std::lock_guard lock(mutex);
+    scriptEngine = &engine;
+  }
   loadedPromise.set_value(ok);
+  // The watchdog lets go of the engine before it goes.
+  const auto released = qScopeGuard([this] {
+    std::lock_guard lock(mutex);
+    scriptEngine = nullptr;
+  });
 
   for (;;) {
     std::shared_ptr<Job> job;
@@ -98,8 +151,38 @@ void MathJaxEngine::Private::run() {
       job->result.set_value(std::unexpected(QStringLiteral("MathJax is not available")));
       continue;
     }
+    const QString jobKey = key(job->tex, job->display);
+    {
+      std::lock_guard lock(mutex);
+      if (tooLong.contains(jobKey)) {
+        job->result.set_value(std::unexpected(tooLongError()));
+        continue;
+      }
+      // An interruption meant for the formula before stays with it.
+      engine.setInterrupted(false);
+      interrupted = false;
+      running = true;
+      startedAt = options.clock();
+    }
     const QJSValue svg = convert.call({QJSValue(job->tex), QJSValue(job->display)});
-    if (svg.isError() || !svg.isString()) {
+    bool timedOut = false;
+    {
+      std::lock_guard lock(mutex);
+      running = false;
+      timedOut = interrupted;
+      if (timedOut && tooLong.insert(jobKey).second) {
+        tooLongOrder.push_back(jobKey);
+        if (tooLongOrder.size() > kMaxRememberedTooLong) {
+          tooLong.erase(tooLongOrder.front());
+          tooLongOrder.pop_front();
+        }
+      }
+    }
+    if (timedOut) {
+      qCWarning(lcMath).noquote() << "math: a formula of" << job->tex.size()
+                                  << "characters ran out of time; it stays text";
+      job->result.set_value(std::unexpected(tooLongError()));
+    } else if (svg.isError() || !svg.isString()) {
       job->result.set_value(std::unexpected(svg.property(QStringLiteral("message")).toString()));
     } else {
       job->result.set_value(svg.toString().toUtf8());
@@ -107,7 +190,9 @@ void MathJaxEngine::Private::run() {
   }
 }
 
-MathJaxEngine::MathJaxEngine() : d(new Private) {}
+MathJaxEngine::MathJaxEngine() : MathJaxEngine(Options{}) {}
+
+MathJaxEngine::MathJaxEngine(Options options) : d(new Private(std::move(options))) {}
 
 MathJaxEngine::~MathJaxEngine() {
   if (d->thread) {
@@ -116,9 +201,23 @@ MathJaxEngine::~MathJaxEngine() {
       d->stopping = true;
     }
     d->wake.notify_all();
+    d->watchWake.notify_all();
     d->thread->wait();
+    d->watchdog.join();
   }
   delete d;
+}
+
+QString MathJaxEngine::tooLongError() { return QStringLiteral("the formula takes too long to lay out"); }
+
+bool MathJaxEngine::isLayingOut() const {
+  std::lock_guard lock(d->mutex);
+  return d->running;
+}
+
+void MathJaxEngine::checkBudget() {
+  std::lock_guard lock(d->mutex);
+  d->checkBudgetLocked();
 }
 
 MathJaxEngine &MathJaxEngine::instance() {
