@@ -84,7 +84,9 @@ BENCHMARK(BM_WarmMathJaxLayout)->Iterations(200)->Unit(benchmark::kMillisecond);
 // and every other formula waits behind it.
 void BM_LongestFormulaLayout(benchmark::State &state) {
   // An engine of its own, whose budget lets the formula run to its end on a busy machine.
-  math::MathJaxEngine engine({.budget = std::chrono::minutes(5)});
+  math::MathJaxEngine::Options options;
+  options.budget = std::chrono::minutes(5);
+  math::MathJaxEngine engine(options);
   engine.warmUp();
   QString latex;
   for (int i = 0; latex.size() < 8192 - 32; ++i)
