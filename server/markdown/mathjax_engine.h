@@ -3,9 +3,10 @@
 // stopped at exit. Callers on any other thread hand it a formula and wait for the SVG; formulas
 // are laid out one at a time, in order of arrival.
 //
-// A formula may hold the thread for a bounded time only: a watchdog interrupts the script once
-// the budget has passed, the formula fails (its TeX source is shown, as for TeX that does not
-// parse) and the next one starts. A formula that ran out of time once is refused at once after.
+// A formula may hold the thread for a bounded time only: once its budget has passed, a watchdog
+// answers it with an error (its TeX source is shown, as for TeX that does not parse), leaves its
+// thread to finish it alone and hands the formulas behind it to a new math thread. A formula that
+// ran out of time once is refused at once after.
 //
 // A script engine that cannot load logs "math: ..." once; every request then fails at once.
 #pragma once
@@ -24,7 +25,7 @@ public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   struct Options {
     // The longest one formula may take on the math thread.
-    std::chrono::milliseconds budget = std::chrono::seconds(2);
+    std::chrono::milliseconds budget = std::chrono::seconds(3);
     // How often the watchdog compares the running formula's time with the budget.
     std::chrono::milliseconds checkInterval = std::chrono::milliseconds(50);
     // Gives "now" to the watchdog; the steady clock when empty.
@@ -50,7 +51,7 @@ public:
 
   // Whether a formula is being laid out now.
   bool isLayingOut() const;
-  // The watchdog's check, at once: interrupts the running formula when its budget has passed.
+  // The watchdog's check, at once: answers the running formula when its budget has passed.
   void checkBudget();
 
   ~MathJaxEngine();

@@ -20,9 +20,9 @@ QString longestFormula() {
   return latex + u'y';
 }
 
-// A formula past its budget is interrupted and fails with the too-long error (its source is then
-// shown, as for TeX that does not parse); one within its budget is left alone; the formulas
-// behind it are laid out; and it is refused at once when it comes again.
+// A formula past its budget fails with the too-long error at once (its source is then shown, as
+// for TeX that does not parse); one within its budget is left alone; the formulas behind it are
+// laid out by a new math thread; and it is refused at once when it comes again.
 TEST(MathJaxEngineTest, AFormulaPastItsBudgetFailsAndTheOnesBehindItAreLaidOut) {
   std::atomic<std::int64_t> nowMs = 0;
   math::MathJaxEngine engine({.budget = 1s,
