@@ -83,7 +83,10 @@ BENCHMARK(BM_WarmMathJaxLayout)->Iterations(200)->Unit(benchmark::kMillisecond);
 // The longest formula the renderer takes (8,192 characters): the math thread is held this long,
 // and every other formula waits behind it.
 void BM_LongestFormulaLayout(benchmark::State &state) {
-  math::MathJaxEngine &engine = math::MathJaxEngine::instance();
+  // An engine of its own, whose budget lets the formula run to its end on a busy machine.
+  math::MathJaxEngine::Options options;
+  options.budget = std::chrono::minutes(5);
+  math::MathJaxEngine engine(options);
   engine.warmUp();
   QString latex;
   for (int i = 0; latex.size() < 8192 - 32; ++i)

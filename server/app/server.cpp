@@ -415,8 +415,18 @@ private:
       // The first service, right after its database; without that database there is none.
       m_registry.setLocalStorage(std::make_unique<LocalStorageService>(mainDatabase->connection()));
     } else {
-      const QString consequence = QStringLiteral("%1 are unavailable").arg(QLatin1StringView(core::kMainDatabaseUsers));
-      m_databaseOutages.push_back({QStringLiteral("the main database"), consequence});
+      m_databaseOutages.push_back(
+          {QStringLiteral("the main database"), QString::fromLatin1(core::kMainDatabaseOutage)});
+      // A password typed meanwhile is still used until the exit, and each time the person is told
+      // that it is not kept.
+      if (std::unique_ptr<LocalStorageService> passwords = LocalStorageService::inMemory()) {
+        passwords->setWriteObserver([this](const QString &) {
+          if (ToastService *toasts = m_registry.toastService())
+            toasts->failure(QObject::tr("Failed to keep the password"),
+                            QObject::tr("Without the main database it is used only until Orvanta quits"));
+        });
+        m_registry.setSessionPasswords(std::move(passwords));
+      }
     }
     // The clipboard service is then not made at all.
     if (const std::string *error = keys.unusableError(clipboardPath)) {
@@ -580,9 +590,10 @@ private:
     registerCalculator();
     createFileService();
     m_registry.setFontService(std::make_unique<FontService>());
-    // It keeps password preferences in the local storage, when the main database gave one.
+    // It keeps password preferences in the local storage, or without the main database in the
+    // session's store.
     m_registry.setRootItemManager(
-        std::make_unique<RootItemManager>(*m_registry.config(), m_registry.localStorage()));
+        std::make_unique<RootItemManager>(*m_registry.config(), m_registry.passwordStorage()));
     // Command controllers read and write their preference values through the manager.
     installPreferenceStore(std::make_shared<RootPreferenceStore>(*m_registry.rootItemManager()));
     // Its keyboard hook starts now; the configured shortcuts are bound once the navigation
@@ -722,7 +733,7 @@ private:
   // its root provider on. The tool registry collects the root providers' tools once they are
   // registered and reloaded.
   void registerAi() {
-    m_registry.setAi(std::make_unique<AI::Service>(m_registry.localStorage(), aiProviderFactory()));
+    m_registry.setAi(std::make_unique<AI::Service>(m_registry.passwordStorage(), aiProviderFactory()));
     AI::Service *ai = m_registry.ai();
     config::Manager *config = m_registry.config();
     preferenceSources().aiModels = [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); };

@@ -147,8 +147,8 @@ QString ftsQuery(const QStringList &terms) {
 constexpr std::size_t kKeptPlaces = 256 * 1024;
 
 // A matched selection's place in the page order: pinned ones first, the latest pin first, then the
-// most recently recorded, as SQLite orders pinned_at DESC (NULL last), updated_at DESC. The id
-// breaks ties; it is read only for places that tie.
+// most recently recorded, as SQLite orders pinned_at DESC (NULL last), updated_at DESC. The copy
+// order, then the id, break ties; they are read only for places that tie.
 struct PagePlace {
   std::int64_t row = 0;
   std::int64_t pinnedAt = 0;
@@ -475,22 +475,24 @@ ClipboardHistoryPage ClipboardDatabase::listSelections(std::int32_t limit, std::
     sql = std::format(
         "SELECT s.id, o.mime_type, o.text_preview, s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, "
         "o.url_host, o.encryption_type, s.total_count, s.keywords FROM (SELECT id, pinned_at, updated_at, kind, "
-        "preferred_mime_type, keywords, (SELECT count(*) FROM selection) AS total_count FROM selection ORDER BY "
-        "pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) s JOIN data_offer o ON o.selection_id = s.id AND "
-        "o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, s.id",
+        "preferred_mime_type, keywords, copy_order, (SELECT count(*) FROM selection) AS total_count FROM selection "
+        "ORDER BY pinned_at DESC, updated_at DESC, copy_order DESC, id LIMIT {} OFFSET {}) s JOIN data_offer o ON "
+        "o.selection_id = s.id AND o.mime_type = s.preferred_mime_type ORDER BY s.pinned_at DESC, s.updated_at DESC, "
+        "s.copy_order DESC, s.id",
         limit, offset);
   } else {
     // A kind alone is read off its index: the matching selections are gathered once with only what
     // the order needs, counted, and cut to the page; only the page's entries read their offers.
     // Only selections whose preferred offer exists are listed and counted.
     sql = std::format(
-        "WITH matched AS MATERIALIZED (SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.id FROM "
+        "WITH matched AS MATERIALIZED (SELECT s.rowid AS selection_row, s.pinned_at, s.updated_at, s.copy_order, s.id FROM "
         "selection s WHERE s.kind = :kind AND s.preferred_offer_count > 0) SELECT s.id, o.mime_type, o.text_preview, "
         "s.pinned_at, o.content_hash_md5, s.updated_at, o.size, s.kind, o.url_host, o.encryption_type, (SELECT "
-        "count(*) FROM matched), s.keywords FROM (SELECT selection_row, pinned_at, updated_at, id FROM matched ORDER "
-        "BY pinned_at DESC, updated_at DESC, id LIMIT {} OFFSET {}) p JOIN selection s ON s.rowid = p.selection_row "
-        "JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = s.preferred_mime_type GROUP BY p.selection_row "
-        "ORDER BY p.pinned_at DESC, p.updated_at DESC, p.id",
+        "count(*) FROM matched), s.keywords FROM (SELECT selection_row, pinned_at, updated_at, copy_order, id FROM "
+        "matched ORDER BY pinned_at DESC, updated_at DESC, copy_order DESC, id LIMIT {} OFFSET {}) p JOIN selection s "
+        "ON s.rowid = p.selection_row JOIN data_offer o ON o.selection_id = s.id AND o.mime_type = "
+        "s.preferred_mime_type GROUP BY p.selection_row ORDER BY p.pinned_at DESC, p.updated_at DESC, p.copy_order "
+        "DESC, p.id",
         limit, offset);
   }
 
@@ -631,35 +633,46 @@ QByteArray ClipboardDatabase::searchPage(std::int32_t limit, std::int32_t offset
   };
   std::partial_sort(places.begin(), places.begin() + front, places.end(), byTimes);
   if (front > 0 && front < places.size()) {
-    // Places tied with the last one in front may belong there instead, by their ids.
+    // Places tied with the last one in front may belong there instead, by their copy order.
     const PagePlace last = places[front - 1];
     front = std::partition(places.begin() + front, places.end(),
                            [&](const PagePlace &place) { return compareTimes(place, last) == 0; }) -
             places.begin();
   }
 
-  // Ids break the ties in front, compared as SQLite compares text: byte by byte.
+  // The copy order breaks the ties in front, the latest first, then the ids, compared as SQLite
+  // compares text: byte by byte.
   QByteArray tiedRows;
   for (std::size_t i = 0; i + 1 < front; ++i) {
     if (compareTimes(places[i], places[i + 1]) == 0)
       tiedRows += ',' + QByteArray::number(places[i].row) + ',' + QByteArray::number(places[i + 1].row);
   }
-  std::map<std::int64_t, QByteArray> ids;
+  struct TieKey {
+    std::int64_t copyOrder = 0;
+    QByteArray id;
+  };
+  std::map<std::int64_t, TieKey> ids;
   if (!tiedRows.isEmpty()) {
     Query idQuery(m_connection.get(),
-                  "SELECT rowid, id FROM selection WHERE rowid IN (SELECT value FROM json_each(:rows))");
+                  "SELECT rowid, copy_order, id FROM selection WHERE rowid IN (SELECT value FROM json_each(:rows))");
     idQuery.bind(":rows", QString::fromLatin1('[' + tiedRows.mid(1) + ']'));
-    if (!idQuery.forEachRow([&] { ids[idQuery.int64(0)] = idQuery.bytes(1); })) {
+    if (!idQuery.forEachRow([&] { ids[idQuery.int64(0)] = {idQuery.int64(1), idQuery.bytes(2)}; })) {
       qCWarning(lcClipboardDatabase).noquote() << "Clipboard: page query failed:" << lastError(m_connection.get());
       return {};
     }
-    const auto id = [&ids](std::int64_t row) {
+    const auto key = [&ids](std::int64_t row) {
       const auto found = ids.find(row);
-      return found == ids.end() ? QByteArray() : found->second;
+      return found == ids.end() ? TieKey{} : found->second;
     };
     std::stable_sort(places.begin(), places.begin() + front, [&](const PagePlace &a, const PagePlace &b) {
       const int order = compareTimes(a, b);
-      return order != 0 ? order < 0 : a.row != b.row && id(a.row) < id(b.row);
+      if (order != 0)
+        return order < 0;
+      if (a.row == b.row)
+        return false;
+      const TieKey first = key(a.row);
+      const TieKey second = key(b.row);
+      return first.copyOrder != second.copyOrder ? first.copyOrder > second.copyOrder : first.id < second.id;
     });
   }
 

@@ -123,7 +123,9 @@ public:
   std::optional<ClipboardOfferInfo> preferredOffer(const QString &selectionId);
   // The source and offers of a selection; none when the selection does not exist.
   std::optional<ClipboardSelectionOffers> selectionOffers(const QString &selectionId);
-  // A page of the history, pinned selections first, then the most recently recorded. The query
+  // A page of the history, pinned selections first, then the most recently recorded (within one
+  // second, the one copied last first: copy_order, which triggers advance on every insert and
+  // touch). The query
   // is split into terms that all must match one index row of a selection: terms with three word
   // characters in a row go through the full-text index as phrases, shorter ones are substrings,
   // found through selection_substring.

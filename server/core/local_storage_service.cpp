@@ -89,6 +89,28 @@ LocalStorageService::LocalStorageService(sqlite3 *connection)
       m_listItems(db::prepare(connection, kListItemsSql)), m_remove(db::prepare(connection, kRemoveSql)),
       m_set(db::prepare(connection, kSetSql)), m_get(db::prepare(connection, kGetSql)) {}
 
+LocalStorageService::LocalStorageService(db::Connection owned) : LocalStorageService(owned.get()) {
+  m_owned = std::move(owned);
+}
+
+std::unique_ptr<LocalStorageService> LocalStorageService::inMemory() {
+  auto connection = db::open(":memory:");
+  if (!connection) {
+    qCCritical(lcLocalStorage).noquote() << "Failed to make a store in memory:"
+                                         << QString::fromStdString(connection.error());
+    return nullptr;
+  }
+  // The table of the main database, as its first migration makes it.
+  const auto made = db::exec(connection->get(), "CREATE TABLE storage_data_item (namespace_id TEXT NOT NULL, "
+                                                "value_type INT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+                                                "PRIMARY KEY (namespace_id, key))");
+  if (!made) {
+    qCCritical(lcLocalStorage).noquote() << "Failed to make a store in memory:" << QString::fromStdString(made.error());
+    return nullptr;
+  }
+  return std::unique_ptr<LocalStorageService>(new LocalStorageService(std::move(*connection)));
+}
+
 bool LocalStorageService::prepareRun(sqlite3_stmt *statement, std::initializer_list<Binding> bindings) {
   if (!statement)
     return false;
@@ -167,12 +189,15 @@ QJsonValue LocalStorageService::getItem(const QString &namespaceId, const QStrin
 
 bool LocalStorageService::setItem(const QString &namespaceId, const QString &key, const QJsonValue &value) {
   const StoredValue stored = encodeStored(value);
-  return runWrite(m_set.get(),
-                  {{":namespace_id", namespaceId.toUtf8()},
-                   {":key", key.toUtf8()},
-                   {":value", stored.text},
-                   {":value_type", {}, stored.type}},
-                  "LocalStorageService::setItem: failed to execute query");
+  const bool written = runWrite(m_set.get(),
+                                {{":namespace_id", namespaceId.toUtf8()},
+                                 {":key", key.toUtf8()},
+                                 {":value", stored.text},
+                                 {":value_type", {}, stored.type}},
+                                "LocalStorageService::setItem: failed to execute query");
+  if (written && m_writeObserver)
+    m_writeObserver(namespaceId);
+  return written;
 }
 
 bool LocalStorageService::removeItem(const QString &namespaceId, const QString &key) {

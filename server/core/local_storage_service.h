@@ -28,12 +28,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 class LocalStorageService {
 public:
   // `connection` is the main database's, shared: it must outlive the service.
   explicit LocalStorageService(sqlite3 *connection);
+  // A store over a database of its own in memory, for the passwords typed while the server runs
+  // without its main database: what it holds is used until the process ends and never written to
+  // disk. Null when SQLite cannot make one.
+  static std::unique_ptr<LocalStorageService> inMemory();
   LocalStorageService(const LocalStorageService &) = delete;
   LocalStorageService &operator=(const LocalStorageService &) = delete;
 
@@ -52,6 +58,12 @@ public:
 
   LocalStorageScope scope(const QString &namespaceId) { return LocalStorageScope(this, namespaceId); }
 
+  // Runs after every value setItem took, with its namespace: a store that does not keep what it
+  // takes says so there.
+  void setWriteObserver(std::function<void(const QString &namespaceId)> observer) {
+    m_writeObserver = std::move(observer);
+  }
+
 private:
   // A named parameter and its value; `:value_type` binds as an integer, the rest as UTF-8 text.
   struct Binding {
@@ -65,7 +77,12 @@ private:
   // statement or a failed step logs `failureLine` with the connection's error.
   bool runWrite(sqlite3_stmt *statement, std::initializer_list<Binding> bindings, const char *failureLine);
 
+  explicit LocalStorageService(db::Connection owned);
+
+  // Set only for a store in memory; it goes after the statements.
+  db::Connection m_owned;
   sqlite3 *m_connection;
+  std::function<void(const QString &)> m_writeObserver;
   db::Statement m_clear;
   db::Statement m_listItems;
   db::Statement m_remove;

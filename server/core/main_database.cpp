@@ -31,7 +31,7 @@ MainDatabase openMainDatabase(const std::filesystem::path &path, const DatabaseK
   const auto unavailable = [](std::string error) {
     qCCritical(lcMainDatabase).noquote()
         << "Could not open main zephrane SQLite database:"
-        << QString::fromStdString(std::format("{}; {} are unavailable", error, kMainDatabaseUsers));
+        << QString::fromStdString(std::format("{}; {}", error, kMainDatabaseOutage));
     return MainDatabase::unavailable(std::move(error));
   };
   if (const std::string *refused = keys.unusableError(path))

@@ -95,7 +95,8 @@ AISettingsModel::AISettingsModel(ServiceRegistry *registry, QObject *parent)
   if (registry) {
     m_service = registry->ai();
     m_rootItems = registry->rootItemManager();
-    m_localStorage = registry->localStorage();
+    // Only the providers' keys go there.
+    m_localStorage = registry->passwordStorage();
     m_config = registry->config();
   }
   if (m_config)

@@ -203,7 +203,8 @@ TEST_F(ClipboardDatabaseTest, ConnectionIsPrepared) {
   add(*database, QStringLiteral("x"));
   EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM (SELECT id FROM schema_migrations ORDER BY version)"),
-            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql,004_search_keys.sql,005_gram_indexes.sql");
+            "001_init.sql,002_trigram_fts.sql,003_page_queries.sql,004_search_keys.sql,005_gram_indexes.sql,"
+            "006_copy_order.sql");
 }
 
 // Every operation on a database that could not be opened or read fails, nothing crashes, and the
@@ -307,7 +308,7 @@ TEST_F(ClipboardDatabaseTest, VersionOneFileMigratesWithLongRowsCut) {
                                                        longId.toStdString(), longText, keptId.toStdString())));
   }
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "5");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "6");
   EXPECT_EQ(scalar(std::format("SELECT length(content) FROM selection_fts WHERE selection_id = '{}'", longId.toStdString())),
             "65536");
   EXPECT_EQ(ids(database->listSelections(10, 0, {QStringLiteral("alpha"), std::nullopt})), QStringList{longId});
@@ -368,7 +369,7 @@ TEST_F(ClipboardDatabaseTest, VersionTwoFileMigratesWithRowsIntact) {
   const std::string indexRows = scalar("SELECT count(*) FROM selection_fts");
 
   auto database = open();
-  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "5");
+  EXPECT_EQ(scalar("SELECT max(version) FROM schema_migrations"), "6");
   EXPECT_EQ(scalar("SELECT group_concat(id || hash_md5 || updated_at || ifnull(pinned_at, '') || keywords, ',') FROM "
                    "(SELECT * FROM selection ORDER BY id)"),
             selections);
@@ -467,7 +468,7 @@ TEST_F(ClipboardDatabaseTest, VersionThreeFileMigratesWithRowsIntact) {
   const db::Connection connection = raw(key);
   const db::Statement version = db::prepare(connection.get(), "SELECT max(version) FROM schema_migrations");
   ASSERT_TRUE(version && sqlite3_step(version.get()) == SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(version.get(), 0), 5);
+  EXPECT_EQ(sqlite3_column_int(version.get(), 0), 6);
 
   expectSearch(*database, QStringLiteral("apple"), std::nullopt, apples);
   expectSearch(*database, QStringLiteral("pp"), std::nullopt, apples);
@@ -558,7 +559,7 @@ TEST_F(ClipboardDatabaseTest, VersionFourFileMigratesWithRowsIntact) {
     const db::Connection connection = raw(key);
     const db::Statement version = db::prepare(connection.get(), "SELECT max(version) FROM schema_migrations");
     ASSERT_TRUE(version && sqlite3_step(version.get()) == SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(version.get(), 0), 5);
+    EXPECT_EQ(sqlite3_column_int(version.get(), 0), 6);
   }
 
   const auto expectForms = [&](const std::set<QString> &pies) {
@@ -908,6 +909,79 @@ TEST_F(ClipboardDatabaseTest, PagesOfOneSecondDoNotOverlap) {
     }
     EXPECT_EQ(seen, all);
   }
+}
+
+// Within one second the entry copied last comes first, whether it was new or copied again, in
+// every form of the page: everything, a kind alone, a search, and a search with a kind.
+TEST_F(ClipboardDatabaseTest, EntriesOfOneSecondFollowTheirCopyOrder) {
+  auto database = open();
+  QStringList copied; // in copy order
+  for (int i = 0; i < 8; ++i)
+    copied.append(add(*database, QStringLiteral("same second %1").arg(i)));
+  // Copied again within the same second: to the top, ahead of the later ones.
+  ASSERT_TRUE(database->touchSelection(copied[2]));
+  copied.move(2, copied.size() - 1);
+  ASSERT_TRUE(database->touchSelection(copied[0]));
+  copied.move(0, copied.size() - 1);
+  QStringList expected(copied.rbegin(), copied.rend());
+
+  for (const ClipboardListSettings &settings :
+       {ClipboardListSettings{}, ClipboardListSettings{QString(), ClipboardOfferKind::Text},
+        ClipboardListSettings{QStringLiteral("second"), std::nullopt},
+        ClipboardListSettings{QStringLiteral("se"), std::nullopt},
+        ClipboardListSettings{QStringLiteral("same"), ClipboardOfferKind::Text}}) {
+    SCOPED_TRACE(settings.query.toStdString() + (settings.kind ? " with a kind" : ""));
+    EXPECT_EQ(ids(database->listSelections(100, 0, settings)), expected);
+    QStringList paged;
+    for (int offset = 0; offset < expected.size(); offset += 3)
+      paged += ids(database->listSelections(3, offset, settings));
+    EXPECT_EQ(paged, expected);
+  }
+
+  // A later second still wins over the copy order, and a pin over both.
+  ++now;
+  const QString later = add(*database, QStringLiteral("a second later"));
+  ASSERT_TRUE(database->setPinned(copied[0], true));
+  const QStringList page = ids(database->listSelections(3, 0, {}));
+  EXPECT_EQ(page, (QStringList{copied[0], later, expected[0]}));
+}
+
+// A file written before the copy order existed numbers its rows by their time, ties in the order
+// they were stored, and goes on from there.
+TEST_F(ClipboardDatabaseTest, AnOlderFileNumbersItsEntriesByTimeThenStorage) {
+  QStringList stored;
+  {
+    const db::Connection connection = raw();
+    MigrationManager manager(connection.get(), QStringLiteral("clipboard"));
+    for (const char *file : {"001_init.sql", "002_trigram_fts.sql", "003_page_queries.sql", "004_search_keys.sql",
+                             "005_gram_indexes.sql"}) {
+      const auto migration =
+          MigrationManager::parseMigrationFile(QStringLiteral(":/database/clipboard/migrations/") + file);
+      ASSERT_TRUE(migration);
+      ASSERT_TRUE(db::exec(connection.get(), migration->sql.toStdString()));
+      ASSERT_TRUE(manager.recordMigration(*migration));
+    }
+    for (int i = 0; i < 6; ++i) {
+      const QString id = newId();
+      const std::string sql = std::format(
+          "INSERT INTO selection (id, hash_md5, preferred_mime_type, created_at, updated_at, kind) VALUES ('{}', "
+          "'h{}', 'text/plain;charset=utf-8', {}, {}, 1); INSERT INTO data_offer (id, selection_id, mime_type, "
+          "text_preview, content_hash_md5, size, encryption_type, kind) VALUES ('{}', '{}', "
+          "'text/plain;charset=utf-8', 'old {}', 'h{}', 5, 0, 1)",
+          id.toStdString(), i, kStart, kStart + (i == 0 ? 1 : 0), newId().toStdString(), id.toStdString(), i, i);
+      ASSERT_TRUE(db::exec(connection.get(), sql));
+      stored.append(id);
+    }
+  }
+  auto database = open();
+  ASSERT_TRUE(database->isOpen());
+  // The first was updated a second later; the others tie and keep the order they were stored in.
+  EXPECT_EQ(ids(database->listSelections(10, 0, {})),
+            (QStringList{stored[0], stored[5], stored[4], stored[3], stored[2], stored[1]}));
+  ++now;
+  const QString added = add(*database, QStringLiteral("new"));
+  ASSERT_TRUE(database->touchSelection(stored[1]));
+  EXPECT_EQ(ids(database->listSelections(2, 0, {})), (QStringList{stored[1], added}));
 }
 
 TEST_F(ClipboardDatabaseTest, EvictionByAge) {

@@ -254,4 +254,27 @@ TEST(LocalStorageServiceWithoutTable, StatementsThatFailToPrepareLeaveEveryOpera
   EXPECT_EQ(log.texts(QtWarningMsg).size(), 6u) << "listNamespaces prepares anew";
 }
 
+// The store of the passwords typed without a main database: it keeps values like the file's store
+// for as long as it lives, and tells its observer of every value it took, not of removals.
+TEST(LocalStorageServiceInMemory, KeepsValuesForItsLifeAndTellsOfEveryValueTaken) {
+  std::unique_ptr<LocalStorageService> service = LocalStorageService::inMemory();
+  ASSERT_TRUE(service);
+  std::vector<QString> told;
+  service->setWriteObserver([&told](const QString &namespaceId) { told.push_back(namespaceId); });
+  EXPECT_TRUE(service->setItem("ext:preferences", "token", QStringLiteral("typed")));
+  EXPECT_TRUE(service->setItem("ai:openai", "apiKey", QStringLiteral("key")));
+  EXPECT_EQ(service->getItem("ext:preferences", "token"), QJsonValue(QStringLiteral("typed")));
+  EXPECT_EQ(service->listNamespaces(), (QStringList{"ai:openai", "ext:preferences"}));
+  EXPECT_TRUE(service->removeItem("ai:openai", "apiKey"));
+  EXPECT_TRUE(service->clearNamespace("ext:preferences"));
+  EXPECT_EQ(told, (std::vector<QString>{"ext:preferences", "ai:openai"}));
+  EXPECT_TRUE(service->listNamespaces().isEmpty());
+
+  // Each store has a database of its own.
+  std::unique_ptr<LocalStorageService> other = LocalStorageService::inMemory();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(service->setItem("ns", "k", 1));
+  EXPECT_EQ(other->getItem("ns", "k"), QJsonValue(QJsonValue::Null));
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcWindowsClipboard, "orvanta.platform.clipboard")
@@ -43,12 +44,34 @@ bool WindowsClipboardServer::isActivatable() const {
 bool WindowsClipboardServer::start() {
   // A second start must not report each change twice.
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { captureClipboard(false); });
+  m_capturing = true;
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &WindowsClipboardServer::clipboardChanged);
   return true;
+}
+
+void WindowsClipboardServer::clipboardChanged() {
+  // The first few changes of a pass of the event loop are read at once; the ones after them are read
+  // as one, at its end: a program that copies thousands of times in a row costs a few reads, not one
+  // read (and one round trip to that program) per copy, and its last copy is still the one recorded.
+  if (m_readsInPass == kReadsPerPass) {
+    m_changedInPass = true;
+    return;
+  }
+  if (m_readsInPass++ == 0)
+    QMetaObject::invokeMethod(this, &WindowsClipboardServer::endPass, Qt::QueuedConnection);
+  captureClipboard(false);
+}
+
+void WindowsClipboardServer::endPass() {
+  m_readsInPass = 0;
+  if (std::exchange(m_changedInPass, false) && m_capturing)
+    captureClipboard(false);
 }
 
 bool WindowsClipboardServer::stop() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  m_capturing = false;
+  m_changedInPass = false;
   m_retryTimer.stop();
   return true;
 }

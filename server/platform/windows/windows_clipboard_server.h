@@ -29,6 +29,9 @@ public:
   static inline const QString kCanUploadToCloud = QStringLiteral("CanUploadToCloudClipboard");
   // How long an unreadable clipboard gets before the one retry.
   static constexpr int kRetryMs = 100;
+  // How many changes of one pass of the event loop are read as they come; the rest of that pass
+  // is read once, at its end.
+  static constexpr int kReadsPerPass = 8;
 
   // Makes the PNG converter when Qt runs on its Windows platform, which alone has a use for it.
   explicit WindowsClipboardServer(QObject *parent = nullptr);
@@ -53,10 +56,18 @@ public:
   const WindowsImageMime *imageMime() const { return m_imageMime.get(); }
 
 private:
+  void clipboardChanged();
+  void endPass();
   void captureClipboard(bool retry);
 
   std::unique_ptr<WindowsImageMime> m_imageMime;
   // The one retry waiting, for however many unreadable changes came meanwhile: a flood of changes
   // costs one timer and one warning per wait, not one each.
   QTimer m_retryTimer;
+  // Between start and stop.
+  bool m_capturing = false;
+  // Changes read at once in this pass of the event loop, and whether more came after those (read
+  // as one when it ends).
+  int m_readsInPass = 0;
+  bool m_changedInPass = false;
 };

@@ -993,6 +993,47 @@ TEST_F(RootPasswordTest, PasswordsStayWhenTheConfigurationCannotBeWritten) {
     EXPECT_EQ(line.text.find("kept"), std::string::npos) << line.text;
 }
 
+// Without a main database the passwords typed go to the session's store: the commands get them
+// until the exit, the configuration never holds them, and each one taken is told.
+class RootSessionPasswordTest : public RootItemManagerTest {
+protected:
+  void SetUp() override {
+    m_storage = LocalStorageService::inMemory();
+    ASSERT_TRUE(m_storage);
+    m_storage->setWriteObserver([this](const QString &namespaceId) { told.push_back(namespaceId); });
+    localStorage = m_storage.get();
+    item.id = "cmd";
+    item.title = "Command";
+    item.preferences = {declared("secret", std::nullopt, true), declared("own")};
+    provider = add("ext", "Extension", {item});
+    provider->declared = {declared("token", std::nullopt, true)};
+    manager().reloadProviders();
+  }
+
+  ItemRecipe item;
+  TestProvider *provider = nullptr;
+  std::vector<QString> told;
+
+private:
+  std::unique_ptr<LocalStorageService> m_storage;
+};
+
+TEST_F(RootSessionPasswordTest, TypedPasswordsAreUsedAndToldAboutButNeverWritten) {
+  ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"token":"t1","secret":"s1","own":true})")));
+  EXPECT_EQ(sortedText(provider->handed.back()), R"({"token":"t1"})");
+  EXPECT_EQ(sortedText(item.handed->back()), R"({"own":true,"secret":"s1"})");
+  EXPECT_EQ(told, (std::vector<QString>{"ext:preferences", "ext:preferences"}));
+
+  const std::vector<Preference> tool = {declared("apiKey", std::nullopt, true)};
+  ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"apiKey":"k1"})")));
+  EXPECT_EQ(sortedText(manager().toolPreferenceValues({"ext", "search"}, tool)), R"({"apiKey":"k1"})");
+  EXPECT_EQ(told.size(), 3u);
+
+  const std::string file = testsupport::readFile(settingsPath());
+  for (const char *secret : {"t1", "s1", "k1"})
+    EXPECT_EQ(file.find(secret), std::string::npos) << secret << " in " << file;
+}
+
 TEST_F(RootPasswordTest, PruningAProviderClearsItsNamespacesOnly) {
   ASSERT_TRUE(manager().setPreferenceValues({"ext", "cmd"}, values(R"({"token":"t","secret":"s"})")));
   ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"apiKey":"k"})")));

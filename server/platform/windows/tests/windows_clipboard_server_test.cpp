@@ -135,6 +135,51 @@ TEST_F(WindowsClipboardServerTest, UnreadableChangesShareOneRetry) {
   EXPECT_EQ(emitted.size(), 1u);
 }
 
+// Another program copying thousands of times in a row: past the first few changes of one pass of
+// the event loop, the rest of that pass is read as one at its end, the last copy is the one
+// recorded, and the next pass reads its changes at once again.
+TEST_F(WindowsClipboardServerTest, AFloodOfChangesInOnePassIsReadAFewTimes) {
+  constexpr int kAtOnce = WindowsClipboardServer::kReadsPerPass;
+  const auto programCopies = [](const QString &text) {
+    auto *data = new QMimeData;
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+  };
+  const auto texts = [&] {
+    std::vector<QByteArray> result;
+    for (const ClipboardSelection &selection : emitted)
+      result.push_back(selection.offers.front().data);
+    return result;
+  };
+  LogCapture log;
+  for (int i = 0; i < 10000; ++i)
+    programCopies(QStringLiteral("copy %1").arg(i));
+  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(emitted.size(), std::size_t(kAtOnce + 1));
+  EXPECT_EQ(texts().front(), "copy 0");
+  EXPECT_EQ(texts().back(), "copy 9999");
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
+
+  // A few changes in a pass are each read as they come, and nothing more at its end.
+  emitted.clear();
+  for (int i = 0; i < kAtOnce; ++i)
+    programCopies(QStringLiteral("next %1").arg(i));
+  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  EXPECT_EQ(texts().back(), QByteArray("next ") + QByteArray::number(kAtOnce - 1));
+
+  // Stopped before the pass ends: what waited for its end is not read.
+  emitted.clear();
+  for (int i = 0; i <= kAtOnce; ++i)
+    programCopies(QStringLiteral("last %1").arg(i));
+  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  server.stop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+}
+
 TEST_F(WindowsClipboardServerTest, NamesThePackageOrTheExecutableOfTheOwnerOrNothing) {
   const DWORD self = DWORD(::getpid());
   const QString executable = QCoreApplication::applicationFilePath();
