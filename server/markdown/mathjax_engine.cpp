@@ -130,9 +130,15 @@ void MathJaxEngine::Private::checkBudgetLocked() {
   startWorker(false);
 }
 
+// Asleep while no formula is being laid out, so an idle program is not woken twenty times a
+// second.
 void MathJaxEngine::Private::watch() {
   std::unique_lock lock(mutex);
   while (!stopping) {
+    if (!running || running->answered) {
+      watchWake.wait(lock, [this] { return stopping || (running && !running->answered); });
+      continue;
+    }
     watchWake.wait_for(lock, options.checkInterval);
     checkBudgetLocked();
   }
@@ -204,6 +210,7 @@ void MathJaxEngine::Private::run(Worker *self, bool first) {
       running = job;
       runningOn = self;
       startedAt = options.clock();
+      watchWake.notify_all();
     }
     const QJSValue svg = convert.call({QJSValue(job->tex), QJSValue(job->display)});
     std::expected<QByteArray, QString> result;
