@@ -63,7 +63,7 @@ function(orvanta_add_qml_tests)
         else()
             add_test(NAME qml.${name} COMMAND orvanta_qml_test_runner -input ${file})
             set_tests_properties(qml.${name} PROPERTIES
-                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-qml-teardown.supp:print_suppressions=0")
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
         endif()
     endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 #include "server/ai/load_tools_tool.h"
 
 #include <QException>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 
@@ -52,6 +53,28 @@ void releaseLater(std::shared_ptr<AbstractChatCompletionStream> stream) {
   (new StreamRelease(std::move(stream)))->deleteLater();
 }
 
+// Lets go of a stream at once when nobody else holds it: its owner's deleter may only ask for a
+// deferred deletion, which deleting the stream now takes with it.
+void releaseNow(std::shared_ptr<AbstractChatCompletionStream> stream) {
+  if (stream.use_count() != 1)
+    return releaseLater(std::move(stream));
+  const QPointer<AbstractChatCompletionStream> left = stream.get();
+  stream.reset();
+  delete left.data();
+}
+
+// Counts a stream signal being handled for as long as it lives.
+class StreamSignalScope {
+public:
+  explicit StreamSignalScope(std::shared_ptr<int> depth) : m_depth(std::move(depth)) { ++*m_depth; }
+  ~StreamSignalScope() { --*m_depth; }
+  StreamSignalScope(const StreamSignalScope &) = delete;
+  StreamSignalScope &operator=(const StreamSignalScope &) = delete;
+
+private:
+  std::shared_ptr<int> m_depth;
+};
+
 ToolOutput contentOutput(std::string content) {
   ToolOutput output;
   output.content = std::move(content);
@@ -69,7 +92,15 @@ Agent::Agent(StreamFactory streamFactory, std::function<std::string()> systemPro
   m_stepCalls.reserve(4);
 }
 
-Agent::~Agent() { abortActive(); }
+Agent::~Agent() {
+  if (m_stream && *m_streamSignalDepth == 0) {
+    std::shared_ptr<AbstractChatCompletionStream> stream = std::exchange(m_stream, nullptr);
+    disconnect(stream.get(), nullptr, this, nullptr);
+    stream->abort();
+    releaseNow(std::move(stream));
+  }
+  abortActive();
+}
 
 bool Agent::addTool(std::unique_ptr<AbstractTool> tool) {
   if (m_state == State::Running || !tool)
@@ -189,39 +220,50 @@ void Agent::complete() {
 
 void Agent::connectStream(AbstractChatCompletionStream *stream, std::uint64_t generation) {
   using Stream = AbstractChatCompletionStream;
-  connect(stream, &Stream::activityChanged, this, [this, generation](ResponseActivity activity) {
+  // Handlers act only for the current request, and are counted while they run.
+  const std::shared_ptr<int> depth = m_streamSignalDepth;
+  connect(stream, &Stream::activityChanged, this, [this, generation, depth](ResponseActivity activity) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       setActivity(activity);
   });
-  connect(stream, &Stream::toolCallRequested, this, [this, generation](const ToolCallPart &call) {
+  connect(stream, &Stream::toolCallRequested, this, [this, generation, depth](const ToolCallPart &call) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onToolCallRequested(call);
   });
-  connect(stream, &Stream::toolActivityChanged, this, [this, generation](const ToolActivity &activity) {
+  connect(stream, &Stream::toolActivityChanged, this, [this, generation, depth](const ToolActivity &activity) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onToolActivity(activity);
   });
-  connect(stream, &Stream::approvalRequested, this, [this, generation](const std::string &callId) {
+  connect(stream, &Stream::approvalRequested, this, [this, generation, depth](const std::string &callId) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onApprovalRequested(callId);
   });
-  connect(stream, &Stream::dataAdded, this, [this, generation](const std::string &text) {
+  connect(stream, &Stream::dataAdded, this, [this, generation, depth](const std::string &text) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onDataAdded(text);
   });
-  connect(stream, &Stream::imageAdded, this, [this, generation](const ImagePart &image) {
+  connect(stream, &Stream::imageAdded, this, [this, generation, depth](const ImagePart &image) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onImageAdded(image);
   });
-  connect(stream, &Stream::resourceAdded, this, [this, generation](const ResourcePart &resource) {
+  connect(stream, &Stream::resourceAdded, this, [this, generation, depth](const ResourcePart &resource) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onResourceAdded(resource);
   });
-  connect(stream, &Stream::errorOccurred, this, [this, generation](const std::string &reason) {
+  connect(stream, &Stream::errorOccurred, this, [this, generation, depth](const std::string &reason) {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       finish(State::Failed, reason);
   });
-  connect(stream, &Stream::finished, this, [this, generation] {
+  connect(stream, &Stream::finished, this, [this, generation, depth] {
+    const StreamSignalScope inside(depth);
     if (current(generation))
       onStreamFinished();
   });

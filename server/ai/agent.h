@@ -86,7 +86,9 @@ public:
 
   // `systemPrompt` is asked at every step; an empty text sends no system message.
   Agent(StreamFactory streamFactory, std::function<std::string()> systemPrompt, QObject *parent = nullptr);
-  // Stops the active work without a signal.
+  // Stops the active work without a signal. A stream the agent alone holds goes with it (no event
+  // loop may run again, at the application's exit), unless the agent is destroyed inside one of
+  // the stream's own signals.
   ~Agent() override;
 
   // Refused (and the tool destroyed) while running, for no tool, or when one of that name is there.
@@ -177,6 +179,9 @@ private:
   std::vector<std::unique_ptr<AbstractTool>> m_tools;
   std::unique_ptr<LoadToolsTool> m_loadTools;
   std::shared_ptr<AbstractChatCompletionStream> m_stream;
+  // How many of the stream's signals are being handled now; shared, as a handler may outlive the
+  // agent it destroyed.
+  std::shared_ptr<int> m_streamSignalDepth = std::make_shared<int>(0);
   QFutureWatcher<ToolResult> *m_toolWatcher = nullptr;
   std::function<void()> m_toolCancel;
   QElapsedTimer m_toolTimer;

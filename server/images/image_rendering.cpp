@@ -2,8 +2,6 @@
 
 #include "server/core/service_registry.h"
 #include "server/themes/font_service.h"
-#include "server/themes/theme_file.h"
-#include "server/themes/theme_service.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -122,6 +120,33 @@ public:
     QMutexLocker lock(&m_mutex);
     m_images.clear();
     m_pending.clear();
+    m_presence.clear();
+    m_presencePending.clear();
+  }
+
+  // Whether the icon theme has an icon of a name, as a GUI-thread lookup found.
+  std::optional<bool> findPresence(const QString &name) {
+    QMutexLocker lock(&m_mutex);
+    auto it = m_presence.constFind(name);
+    if (it == m_presence.cend())
+      return std::nullopt;
+    return *it;
+  }
+
+  void insertPresence(const QString &name, bool present) {
+    QMutexLocker lock(&m_mutex);
+    if (m_presence.size() >= kMaxEntries)
+      m_presence.clear();
+    m_presence.insert(name, present);
+    m_presencePending.remove(name);
+  }
+
+  bool markPresencePending(const QString &name) {
+    QMutexLocker lock(&m_mutex);
+    if (m_presencePending.contains(name))
+      return false;
+    m_presencePending.insert(name);
+    return true;
   }
 
   // True for the first caller asking for a key not yet requested.
@@ -138,6 +163,8 @@ private:
   QMutex m_mutex;
   QHash<ThemeIconKey, QImage> m_images;
   QSet<ThemeIconKey> m_pending;
+  QHash<QString, bool> m_presence;
+  QSet<QString> m_presencePending;
 };
 
 qreal applicationRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
@@ -153,6 +180,13 @@ QImage lookUpThemeIcon(const QString &name, QSize size, qreal ratio) {
   }
   ThemeIconCache::instance().insert({name, size, ratio}, image);
   return image;
+}
+
+// GUI thread only.
+bool lookUpThemeIconPresence(const QString &name) {
+  const bool present = !QIcon::fromTheme(name).isNull();
+  ThemeIconCache::instance().insertPresence(name, present);
+  return present;
 }
 
 } // namespace
@@ -324,6 +358,19 @@ QImage loadThemeIcon(const QString &name, QSize size) {
 
 void clearThemeIconCache() { ThemeIconCache::instance().clear(); }
 
+bool hasThemeIcon(const QString &name) {
+  if (!qGuiApp || name.isEmpty())
+    return false;
+  if (isGuiThread())
+    return lookUpThemeIconPresence(name);
+  auto &cache = ThemeIconCache::instance();
+  if (const std::optional<bool> known = cache.findPresence(name))
+    return *known;
+  if (cache.markPresencePending(name))
+    QMetaObject::invokeMethod(qGuiApp, [name] { lookUpThemeIconPresence(name); }, Qt::QueuedConnection);
+  return false;
+}
+
 QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size) {
   auto promise = std::make_shared<QPromise<QImage>>();
   QFuture<QImage> future = promise->future();
@@ -365,32 +412,46 @@ QImage loadStockIcon(int id, QSize size) {
 
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons) { shellIcons.store(std::move(icons)); }
 
-QImage loadFileIcon(const QString &path, QSize size, const QColor &fill) {
-  const bool hasFill = fill.isValid();
-  if (!hasFill) {
-    QImage shell = loadShellIcon(path, size);
-    if (!shell.isNull())
-      return shell;
+FileIconSource fileIconSource(const QString &path, QSize size, const QColor &fill) {
+  FileIconSource source;
+  if (!fill.isValid()) {
+    source.shell = loadShellIcon(path, size);
+    if (!source.shell.isNull())
+      return source;
   }
   const QMimeType mimeType = QMimeDatabase().mimeTypeForFile(path);
-  QImage image = loadThemeIcon(mimeType.iconName(), size);
+  source.iconName = mimeType.iconName();
+  source.genericIconName = mimeType.genericIconName();
+  source.directory = mimeType.name() == QLatin1String("inode/directory");
+  return source;
+}
+
+QImage themeIconOf(const FileIconSource &source, QSize size) {
+  if (!source.shell.isNull())
+    return {};
+  QImage image = loadThemeIcon(source.iconName, size);
   if (image.isNull())
-    image = loadThemeIcon(mimeType.genericIconName(), size);
-  if (image.isNull()) {
-    const QString name =
-        mimeType.name() == QLatin1String("inode/directory") ? QStringLiteral("folder") : QStringLiteral("blank-document");
-    QColor color = fill;
-    if (!hasFill) {
-      if (auto theme = ThemeService::instance()->theme())
-        color = theme->color(ThemeColorRole::CoreForeground);
-    }
-    image = renderBuiltinIcon(name, size);
-    tintImage(image, color);
+    image = loadThemeIcon(source.genericIconName, size);
+  return image;
+}
+
+QImage fileIconFrom(const FileIconSource &source, QImage themeIcon, QSize size, const QColor &fill,
+                    const QColor &foreground) {
+  if (!source.shell.isNull())
+    return source.shell;
+  if (themeIcon.isNull()) {
+    QImage image = renderBuiltinIcon(source.directory ? QStringLiteral("folder") : QStringLiteral("blank-document"), size);
+    tintImage(image, fill.isValid() ? fill : foreground);
     return image;
   }
-  if (hasFill)
-    tintImage(image, fill);
-  return image;
+  if (fill.isValid())
+    tintImage(themeIcon, fill);
+  return themeIcon;
+}
+
+QImage loadFileIcon(const QString &path, QSize size, const QColor &fill, const QColor &foreground) {
+  const FileIconSource source = fileIconSource(path, size, fill);
+  return fileIconFrom(source, themeIconOf(source, size), size, fill, foreground);
 }
 
 QColor plateColorFor(const QColor &background) {

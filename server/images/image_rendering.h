@@ -4,8 +4,9 @@
 //
 // Every operation takes and returns QImage values and keeps no state; sizes are device pixels. A
 // null image means nothing could be loaded, and every operation gives a null image back for one.
-// Canvases are Format_ARGB32_Premultiplied and start transparent. All of it may run on any thread;
-// theme icons are looked up on the GUI thread only, and a worker never waits for that thread.
+// Canvases are Format_ARGB32_Premultiplied and start transparent. All of it may run on any thread
+// and reads no theme: colours are handed in. Theme icons are looked up on the GUI thread only, and a
+// worker never waits for that thread.
 #pragma once
 
 #include "server/images/image_mask.h"
@@ -57,9 +58,13 @@ QImage renderFontPreview(const QString &preview, QSize size);
 // size left in a shared cache, and on a miss asks the GUI thread to look it up for later calls and
 // gives a null image now (callers fall back as for a missing icon).
 QImage loadThemeIcon(const QString &name, QSize size);
-// Forgets the icons of the shared cache; called when the icon theme changes, so that workers
-// are not handed the earlier theme's icons.
+// Forgets the icons and names of the shared cache; called when the icon theme changes, so that
+// workers are not handed the earlier theme's icons.
 void clearThemeIconCache();
+// Whether the platform icon theme has an icon of that name. Asked on the GUI thread at once; on
+// any other thread it answers what an earlier lookup of the name found, and on a miss asks the GUI
+// thread to look for later calls and answers false now, as `loadThemeIcon` does.
+bool hasThemeIcon(const QString &name);
 // The same lookup as a future, finished on the GUI thread; a worker can chain it instead of waiting.
 // Without a running application (or once it is gone) the future ends with a null image or cancelled.
 QFuture<QImage> loadThemeIconAsync(const QString &name, QSize size);
@@ -70,9 +75,26 @@ QImage loadShellIcon(const QString &pathOrName, QSize size);
 QImage loadStockIcon(int id, QSize size);
 // Set once at start-up, before images load; nullptr takes them away again (tests).
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons);
-// The icon of a file: the shell's icon when no fill is given, else (or when it has none) the theme
-// icon of the file's MIME type, else the built-in "folder" or "blank-document" icon tinted.
-QImage loadFileIcon(const QString &path, QSize size, const QColor &fill);
+// What a file's icon is made of, found on any thread: the shell's image when no fill is given and
+// the shell has one, else the theme icon names of the file's MIME type.
+struct FileIconSource {
+  QImage shell;
+  QString iconName;
+  QString genericIconName;
+  bool directory = false;
+};
+FileIconSource fileIconSource(const QString &path, QSize size, const QColor &fill);
+// The theme icon a source names (its MIME type's icon, else the generic one) by `loadThemeIcon`;
+// null for a source with a shell image. Meant for the GUI thread.
+QImage themeIconOf(const FileIconSource &source, QSize size);
+// The file's icon from its source and the theme icon found for it: the shell's image unchanged, the
+// theme icon tinted with fill when one is given, or without one the built-in "folder" or
+// "blank-document" icon tinted with fill, else with foreground. Any thread: foreground is the
+// theme's colour, read by the caller on the GUI thread.
+QImage fileIconFrom(const FileIconSource &source, QImage themeIcon, QSize size, const QColor &fill,
+                    const QColor &foreground);
+// The three steps at once; on a worker the theme icons are only those an earlier lookup left.
+QImage loadFileIcon(const QString &path, QSize size, const QColor &fill, const QColor &foreground);
 
 // Presentation; each replaces the image it is given by the result.
 

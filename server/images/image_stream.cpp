@@ -17,6 +17,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+
 #include <variant>
 
 namespace {
@@ -46,18 +48,13 @@ void insertData(const QString &key, const QByteArray &bytes) {
     dataCache().insert(key, new QByteArray(bytes), bytes.size());
 }
 
-std::shared_ptr<const ThemeFile> currentTheme() { return ThemeService::instance()->theme(); }
-
-QColor colorOf(const std::optional<ColorLike> &color) {
-  if (!color)
-    return {};
-  const auto theme = currentTheme();
-  return theme ? theme->colorValue(*color) : QColor();
+QColor colorOf(const ThemeFile *theme, const std::optional<ColorLike> &color) {
+  return color && theme ? theme->colorValue(*color) : QColor();
 }
 
 // The background tint as a colour, kept only when it would actually show.
-QColor resolveBackgroundTint(const ImageURL &url) {
-  const QColor color = colorOf(url.backgroundTint());
+QColor resolveBackgroundTint(const ThemeFile *theme, const ImageURL &url) {
+  const QColor color = colorOf(theme, url.backgroundTint());
   return color.isValid() && color.alpha() > 0 ? color : QColor();
 }
 
@@ -154,10 +151,13 @@ ImageStream::~ImageStream() {
   }
 }
 
+// GUI thread: the colours the pool jobs are handed are read here, from one theme.
 void ImageStream::applyUrl(const ImageURL &themedUrl) {
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
   m_url = themedUrl;
-  m_fill = colorOf(m_url.fill());
-  m_background = resolveBackgroundTint(m_url);
+  m_fill = colorOf(theme.get(), m_url.fill());
+  m_background = resolveBackgroundTint(theme.get(), m_url);
+  m_foreground = theme ? theme->color(ThemeColorRole::CoreForeground) : QColor();
   m_mask = m_url.mask();
   m_sizedKey = sizedCacheKey(m_url, m_size, m_options.safetyMargins);
   m_plainKey = cacheKey(m_url);
@@ -205,9 +205,8 @@ void ImageStream::dispatch() {
 }
 
 void ImageStream::startStatic() {
-  using Loader = QImage (*)(const QString &, QSize, const QColor &);
-  Loader loader = nullptr;
-  bool styleFill = true;
+  using Loader = std::function<QImage(const QString &, QSize, const QColor &)>;
+  Loader loader;
   switch (m_url.type()) {
   case ImageURL::Type::Builtin:
     loader = [](const QString &name, QSize size, const QColor &) {
@@ -219,9 +218,12 @@ void ImageStream::startStatic() {
     watch(std::move(future), &ImageStream::deliverFrame);
     return;
   }
-  case ImageURL::Type::System:
-    loader = [](const QString &name, QSize size, const QColor &) { return ImageRendering::loadThemeIcon(name, size); };
+  case ImageURL::Type::System: {
+    // The icon theme is asked here, on the GUI thread; the pool only styles the icon.
+    QImage icon = ImageRendering::loadThemeIcon(m_url.name(), glyphSizeFor());
+    loader = [icon = std::move(icon)](const QString &, QSize, const QColor &) { return icon; };
     break;
+  }
   case ImageURL::Type::Emoji:
     loader = [](const QString &name, QSize size, const QColor &) { return ImageRendering::renderEmoji(name, size); };
     break;
@@ -229,12 +231,8 @@ void ImageStream::startStatic() {
     loader = [](const QString &name, QSize size, const QColor &) { return ImageRendering::renderSymbol(name, size); };
     break;
   case ImageURL::Type::FileIcon:
-    // The loader tints itself; styling must not tint a second time.
-    loader = [](const QString &name, QSize size, const QColor &fill) {
-      return ImageRendering::loadFileIcon(name, size, fill);
-    };
-    styleFill = false;
-    break;
+    startFileIcon();
+    return;
   case ImageURL::Type::FontPreview:
     loader = [](const QString &name, QSize size, const QColor &) {
       return ImageRendering::renderFontPreview(name, size);
@@ -256,16 +254,45 @@ void ImageStream::startStatic() {
   }
 
   QFuture<QImage> future =
-      QtConcurrent::run(imagePool(), [loader, styleFill, name = m_url.name(), glyph = glyphSizeFor(), fill = m_fill,
+      QtConcurrent::run(imagePool(), [loader, name = m_url.name(), glyph = glyphSizeFor(), fill = m_fill,
                                       background = m_background, size = m_size, mask = m_mask,
                                       cancelled = m_cancelled] {
         if (cancelled->load())
           return QImage();
         QImage image = loader(name, glyph, fill);
-        ImageRendering::applyIconStyle(image, styleFill ? fill : QColor(), background, size, mask);
+        ImageRendering::applyIconStyle(image, fill, background, size, mask);
         return image;
       });
   watch(std::move(future), &ImageStream::deliverFrame);
+}
+
+// The file's MIME type is found on the pool, its theme icon here on the GUI thread, and the icon is
+// finished on the pool again. The file icon tints itself; styling must not tint a second time.
+void ImageStream::startFileIcon() {
+  QFuture<ImageRendering::FileIconSource> found =
+      QtConcurrent::run(imagePool(), [path = m_url.name(), glyph = glyphSizeFor(), fill = m_fill, cancelled = m_cancelled] {
+        return cancelled->load() ? ImageRendering::FileIconSource() : ImageRendering::fileIconSource(path, glyph, fill);
+      });
+  auto *watcher = new QFutureWatcher<ImageRendering::FileIconSource>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    if (watcher->future().resultCount() == 0)
+      return handleFailure();
+    const ImageRendering::FileIconSource source = watcher->future().result();
+    const QSize glyph = glyphSizeFor();
+    QImage themeIcon = ImageRendering::themeIconOf(source, glyph);
+    QFuture<QImage> finished = QtConcurrent::run(
+        imagePool(), [source, themeIcon = std::move(themeIcon), glyph, fill = m_fill, foreground = m_foreground,
+                      background = m_background, size = m_size, mask = m_mask, cancelled = m_cancelled] {
+          if (cancelled->load())
+            return QImage();
+          QImage image = ImageRendering::fileIconFrom(source, themeIcon, glyph, fill, foreground);
+          ImageRendering::applyIconStyle(image, QColor(), background, size, mask);
+          return image;
+        });
+    watch(std::move(finished), &ImageStream::deliverFrame);
+  });
+  watcher->setFuture(std::move(found));
 }
 
 void ImageStream::startFetchable() {

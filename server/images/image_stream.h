@@ -1,6 +1,7 @@
 // The loading of one image reference at one size into frames. A stream lives on the GUI thread; the
 // loading runs on the image pool, web images come through the shared network fetcher, animated GIFs
-// play on the animation thread. Finished frames and fetched bytes are kept in process-wide caches
+// play on the animation thread. The pool is handed what it needs: the theme's colours are read and
+// platform theme icons are looked up by the stream, on the GUI thread. Finished frames and fetched bytes are kept in process-wide caches
 // (GUI thread only) so that the same image at the same size is not loaded twice.
 #pragma once
 
@@ -65,6 +66,7 @@ private:
   void applyUrl(const ImageURL &themedUrl);
   void dispatch();
   void startStatic();
+  void startFileIcon();
   void startFetchable();
   void onDataReceived(const QByteArray &bytes);
   void decodeStatic(const QByteArray &bytes);
@@ -80,6 +82,8 @@ private:
   QSize m_size;
   QColor m_fill;
   QColor m_background;
+  // The theme's foreground when the reference was resolved, for a file icon without its own.
+  QColor m_foreground;
   ZephPainter::ImageMaskType m_mask = ZephPainter::ImageMaskType::None;
   std::optional<QString> m_badge;
   QString m_sizedKey;

@@ -1,13 +1,15 @@
 #include "server/images/image_url.h"
 
 #include "server/emoji/emoji.h"
+#include "server/images/image_rendering.h"
 #include "server/themes/theme_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
 
@@ -76,7 +78,13 @@ std::shared_ptr<const std::vector<std::filesystem::path>> searchPathSnapshot() {
   return state.list;
 }
 
-std::shared_ptr<const ThemeFile> activeTheme() { return ThemeService::instance()->theme(); }
+// On the GUI thread the service is made when there is none yet; elsewhere only read, as making a
+// QObject there would leave it living on a pool thread.
+std::shared_ptr<const ThemeFile> activeTheme() {
+  const auto *app = QCoreApplication::instance();
+  const bool guiThread = app && QThread::currentThread() == app->thread();
+  return guiThread ? ThemeService::instance()->theme() : ThemeService::currentTheme();
+}
 
 // Pool workers resolve extension images too: the choice is read without making the theme
 // service, and reads as dark before there is one, as its first theme is.
@@ -322,7 +330,8 @@ ImageURL ImageURL::fromImageLike(const ExtensionImage &image) {
 }
 
 // The first rule that applies decides. Runs on pool threads too: the theme and the search paths
-// are read as snapshots; the file system and the icon theme are only asked whether things exist.
+// are read as snapshots, the file system is only asked whether things exist, and the icon theme is
+// asked on the GUI thread only.
 ImageURL ImageURL::fromDescription(const ExtensionImageDescription &description) {
   ImageURL result;
   const QString source = sourceText(description.source);
@@ -378,7 +387,8 @@ ImageURL ImageURL::fromDescription(const ExtensionImageDescription &description)
       return as(Type::Local, candidate);
   }
 
-  if (!source.isEmpty() && !QIcon::fromTheme(source).isNull())
+  // Off the GUI thread this is what the GUI thread found for the name (or no icon, the first time).
+  if (ImageRendering::hasThemeIcon(source))
     return as(Type::System, source);
   return result;
 }

@@ -5,7 +5,8 @@
 // keys the image caches and is how stored records keep their icons.
 //
 // A plain value: copy it to any thread. themed() and fromImageLike() read the current theme, and
-// fromImageLike() also the search-path list, the file system and the platform icon theme.
+// fromImageLike() also the search-path list, the file system and (through the GUI thread) the
+// platform icon theme.
 #pragma once
 
 #include "server/images/builtin_icons.h"

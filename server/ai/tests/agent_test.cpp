@@ -7,6 +7,8 @@
 #include "tests/support/ai/fake_ai.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -375,6 +377,54 @@ TEST(AgentCancelTest, LateSignalsOfAnOldStreamChangeNothing) {
   EXPECT_EQ(harness.agent->messages().size(), messages + 1) << "only the second user message";
   EXPECT_TRUE(harness.agent->toolCalls().empty());
   EXPECT_EQ(harness.finishedCount, 2);
+}
+
+// No event loop runs after the application's last turn, so a deferred deletion would never come:
+// an agent destroyed mid-answer takes its stream with it. Destroyed inside one of the stream's own
+// signals, or with the stream held elsewhere too, it leaves the stream alive for its emitter.
+TEST(AgentCancelTest, ADestroyedAgentReleasesItsStreamAtOnceUnlessTheStreamIsStillInUse) {
+  enum class Destroyed { Plainly, InsideAStreamSignal, WhileSharedElsewhere };
+  for (const Destroyed how : {Destroyed::Plainly, Destroyed::InsideAStreamSignal, Destroyed::WhileSharedElsewhere}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    QPointer<FakeChatStream> made;
+    std::shared_ptr<FakeChatStream> elsewhere;
+    auto agent = std::make_unique<Agent>(
+        [&](const std::optional<AI::ModelRef> &, const AI::ChatCompletionPayload &) {
+          std::shared_ptr<FakeChatStream> stream = AI::shareStream(new FakeChatStream());
+          made = stream.get();
+          if (how == Destroyed::WhileSharedElsewhere)
+            elsewhere = stream;
+          return std::shared_ptr<AI::AbstractChatCompletionStream>(stream);
+        },
+        [] { return std::string(); });
+    ASSERT_TRUE(agent->send(userText("hello"), {}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !made.isNull(); }));
+    // A stream let go later passes through a holder first: two rounds, and one to spare.
+    const auto runDeferredDeletions = [] {
+      for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    if (how == Destroyed::InsideAStreamSignal) {
+      QObject::connect(agent.get(), &Agent::textAdded, [&] { agent.reset(); });
+      emit made->dataAdded("the agent goes here");
+      ASSERT_FALSE(agent);
+      EXPECT_TRUE(made) << "the stream went while emitting";
+      runDeferredDeletions();
+      EXPECT_FALSE(made);
+      continue;
+    }
+    agent.reset();
+    if (how == Destroyed::Plainly) {
+      EXPECT_FALSE(made) << "the stream waits for a deferred deletion";
+    } else {
+      ASSERT_TRUE(made);
+      EXPECT_EQ(made->aborts, 1);
+      elsewhere.reset();
+      runDeferredDeletions();
+      EXPECT_FALSE(made);
+    }
+  }
 }
 
 TEST(AgentHistoryTest, TheNextIdFollowsTheLargestStoredId) {

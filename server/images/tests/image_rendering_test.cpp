@@ -483,14 +483,14 @@ TEST(ImageRenderingTest, FileIconFallsBackToTintedBuiltinIcons) {
     if (!QIcon::fromTheme(type.iconName()).isNull() || !QIcon::fromTheme(type.genericIconName()).isNull())
       GTEST_SKIP() << "the platform icon theme has an icon for " << type.name().toStdString();
     // On the GUI thread the theme is asked directly; with none, the built-in icon in the fill.
-    const QImage icon = loadFileIcon(c.path, QSize(32, 32), Qt::red);
+    const QImage icon = loadFileIcon(c.path, QSize(32, 32), Qt::red, Qt::green);
     QImage expected = renderBuiltinIcon(QString::fromLatin1(c.builtin), QSize(32, 32));
     tintImage(expected, Qt::red);
     EXPECT_EQ(icon, expected);
-    // No fill and no shell icon: the same artwork in the theme's foreground colour.
-    const QImage themed = loadFileIcon(c.path, QSize(32, 32), QColor());
-    EXPECT_EQ(themed.size(), QSize(36, 36));
-    EXPECT_FALSE(isFullyTransparent(themed));
+    // No fill and no shell icon: the same artwork in the foreground colour handed in.
+    const QImage themed = loadFileIcon(c.path, QSize(32, 32), QColor(), Qt::green);
+    tintImage(expected, Qt::green);
+    EXPECT_EQ(themed, expected);
   }
 }
 

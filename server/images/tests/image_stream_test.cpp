@@ -7,6 +7,7 @@
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
 #include "server/net/network_fetcher.h"
+#include "server/themes/theme_service.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/test_images.h"
 #include "tests/support/wait_until.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -171,6 +173,54 @@ TEST_F(ImageStreamTest, LoadsEachKind) {
   ASSERT_TRUE(file.waitForFrame());
   EXPECT_EQ(file.frames[0].size(), QSize(20, 20));
   EXPECT_EQ(file.frames[0].pixelColor(10, 10), QColor(Qt::blue));
+}
+
+// Only the GUI thread may ask the platform icon theme, and the pool has no theme service of its
+// own: the stream looks theme icons up where it lives and hands the pool the colours it needs.
+TEST_F(ImageStreamTest, ThemeAndFileIconsComeFromTheIconThemeOnTheFirstRequest) {
+  const QString root = dir.filePath("icons");
+  const QString theme = QStringLiteral("orvanta-stream-theme");
+  const QString text = writeFile("notes.txt", "some words");
+  const QString unknown = writeFile("notes.orvanta-unknown", "");
+  const QMimeType textType = QMimeDatabase().mimeTypeForFile(text);
+  ASSERT_TRUE(testsupport::writeIconTheme(root, theme, QStringLiteral("orvanta-stream-icon"), Qt::red));
+  ASSERT_TRUE(testsupport::writeIconTheme(root, theme, textType.iconName(), Qt::blue));
+  const QStringList savedPaths = QIcon::themeSearchPaths();
+  const QString savedTheme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({root});
+  QIcon::setThemeName(theme);
+  ImageRendering::clearThemeIconCache();
+
+  const QColor foreground = ThemeService::instance()->theme()->color(ThemeColorRole::CoreForeground);
+  const auto solid = [](QColor color) {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+  };
+  QImage blank = ImageRendering::renderBuiltinIcon(QStringLiteral("blank-document"), {32, 32});
+  ImageRendering::tintImage(blank, foreground);
+  const struct {
+    const char *name;
+    ImageURL url;
+    QImage expected;
+  } cases[] = {
+      {"theme icon", ImageURL::system("orvanta-stream-icon"), solid(Qt::red)},
+      {"file icon of its MIME type", ImageURL::fileIcon(text.toStdString()), solid(Qt::blue)},
+      {"file icon of a type the theme lacks, in the theme's foreground", ImageURL::fileIcon(unknown.toStdString()),
+       blank},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Watch watch(c.url, {32, 32}, {.safetyMargins = false, .cache = false, .fallbackEnabled = false});
+    ASSERT_TRUE(watch.waitForEnd());
+    ASSERT_EQ(watch.failures, 0);
+    ASSERT_EQ(watch.frames.size(), 1);
+    EXPECT_EQ(watch.frames[0].convertToFormat(QImage::Format_ARGB32), c.expected.convertToFormat(QImage::Format_ARGB32));
+  }
+
+  QIcon::setThemeSearchPaths(savedPaths);
+  QIcon::setThemeName(savedTheme);
+  ImageRendering::clearThemeIconCache();
 }
 
 TEST_F(ImageStreamTest, UnloadableReferencesFailWithoutFallback) {

@@ -1,14 +1,20 @@
 #include "server/images/image_url.h"
 
 #include "server/emoji/emoji.h"
+#include "server/images/image_rendering.h"
 #include "server/themes/theme_service.h"
+#include "tests/support/test_images.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -249,6 +255,43 @@ TEST_F(ImageLikeTest, PicksTheVariantAndOtherAlternatives) {
   EXPECT_EQ(file.type(), Type::FileIcon);
   EXPECT_EQ(file.name(), "/x/y.txt");
   EXPECT_EQ(ImageURL::fromImageLike(ExtensionImage{}), ImageURL());
+}
+
+// Render payloads are converted on pool threads, and only the GUI thread may ask the platform icon
+// theme: a worker goes by what the GUI thread found for a name, and a name it has not seen yet
+// reads as no theme icon while the GUI thread is asked for the next conversion.
+TEST_F(ImageLikeTest, ThemeIconNamesAreAskedOnTheGuiThreadOnly) {
+  const QString theme = QStringLiteral("orvanta-like-theme");
+  for (const char *icon : {"orvanta-like-seen", "orvanta-like-unseen"})
+    ASSERT_TRUE(testsupport::writeIconTheme(dir.path(), theme, QString::fromLatin1(icon), Qt::red));
+  const QStringList savedPaths = QIcon::themeSearchPaths();
+  const QString savedTheme = QIcon::themeName();
+  QIcon::setThemeSearchPaths({dir.path()});
+  QIcon::setThemeName(theme);
+  ImageRendering::clearThemeIconCache();
+  const auto onWorker = [](const char *source) {
+    return std::async(std::launch::async, [source] { return ImageURL::fromImageLike(describe(QString(source))); })
+        .get();
+  };
+
+  EXPECT_EQ(ImageURL::fromImageLike(describe(QString("orvanta-like-seen"))).type(), Type::System);
+  EXPECT_EQ(onWorker("orvanta-like-seen").type(), Type::System);
+  EXPECT_EQ(onWorker("orvanta-like-unseen").type(), Type::Invalid) << "the worker asked the icon theme itself";
+  EXPECT_EQ(onWorker("orvanta-like-missing").type(), Type::Invalid);
+  QCoreApplication::processEvents(); // the lookups the worker asked for
+  const ImageURL unseen = onWorker("orvanta-like-unseen");
+  EXPECT_EQ(unseen.type(), Type::System);
+  EXPECT_EQ(unseen.name(), "orvanta-like-unseen");
+  EXPECT_EQ(onWorker("orvanta-like-missing").type(), Type::Invalid);
+
+  // Another icon theme forgets what the workers were told.
+  QIcon::setThemeName(QStringLiteral("hicolor"));
+  ImageRendering::clearThemeIconCache();
+  EXPECT_EQ(onWorker("orvanta-like-seen").type(), Type::Invalid);
+
+  QIcon::setThemeSearchPaths(savedPaths);
+  QIcon::setThemeName(savedTheme);
+  ImageRendering::clearThemeIconCache();
 }
 
 TEST_F(ImageLikeTest, EmptySourceNamesTheAssetFolder) {

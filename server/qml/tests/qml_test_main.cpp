@@ -4,8 +4,6 @@
 // unless ORVANTA_TEST_WINDOWS_BUILD names another) over a configuration
 // manager on a private user file, which tests change through "configFixture"; and "Launcher", the
 // real launcher window controller of "launcherFixture", whose configuration that file is.
-#include "server/ai/agent.h"
-#include "server/ai/ai_service.h"
 #include "server/ai/chat/attachment_model.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
@@ -290,16 +288,11 @@ public slots:
   void cleanupTestCase() {
     if (m_chat)
       m_chat->releaseSessions();
-    // Title agents belong to the AI service, which goes with the registry after the last turn of
-    // the event loop: they go now, while the rounds below still carry out what they hand over.
-    if (AI::Service *ai = m_registry.ai())
-      qDeleteAll(ai->findChildren<AI::Agent *>(Qt::FindDirectChildrenOnly));
     // A toast a test's last action left on screen is handed to a deferred deletion too.
     if (m_launcher)
       m_launcher->clearToast();
     // Sessions hand their title agents, the agents their streams, to deferred deletions, each a
-    // round later than the last,
-    // and no event loop runs after the last test.
+    // round later than the last, and no event loop runs after the last test.
     for (int round = 0; round < 4; ++round)
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_launcher.reset();
