@@ -1,12 +1,12 @@
 # Where a cold build's time goes, and why each choice below was made. Measured with ninja's log on
 # a cold clone (no compiler cache). Before these choices the plain build was about 105
 # CPU-minutes: the test programs' own sources half, the product's sources 30 %, moc and QML code
-# generation 7 %, linking 4 %; the sanitized build more again. With them, on a busy machine (so the
-# figures are wall time per step, on the high side): the plain build 66 minutes (tests 28,
-# product 26, moc and QML 5, benchmarks 4, linking 1.3, vendored 1.1), the sanitized one 110
-# (tests 58, product 42, moc and QML 7, linking 2.7, vendored from the cache). In the heavy units
-# most time goes to optimising and describing GoogleTest and glaze templates, not to reading
-# headers:
+# generation 7 %, linking 4 %; the sanitized build more again, its test sources alone 58. With
+# them, a cold `tools/dev test` on two cores takes 71 minutes and 114 CPU-minutes (it took 321):
+# the plain build 28 minutes (product 36 % of its steps, tests 35, code generation 9, benchmarks
+# 6, QML 4, linking 4, vendored 2), its tests 9, the sanitized build 22 (product 68 %, linking 8,
+# code generation 7, QML 5, tests 5 from the cache), its tests 11. In the heavy units most time
+# goes to optimising and describing GoogleTest and glaze templates, not to reading headers:
 # - Line tables only (-g1) instead of full debug information: backtraces, sanitizer reports and
 #   gdb's "where" still name files and lines, and units compile 10-25 % faster and link smaller.
 #   -DORVANTA_DEBUG_INFO=full brings back locals and types for a debugger.
