@@ -50,6 +50,10 @@ class AbstractTransport {
 public:
   // True when the whole frame was written or queued for writing.
   virtual bool send(std::string_view message) = 0;
+  // The size `message` takes on the way, which the frame limit applies to: a transport that wraps
+  // each message into an envelope of its own says how large it grows (at most), so that what could
+  // not arrive is refused, and answered, before it leaves.
+  virtual std::size_t wireSize(std::string_view message) const { return message.size(); }
   virtual ~AbstractTransport() = default;
 };
 
@@ -111,6 +115,11 @@ public:
 
   template <class Params> void notify(std::string_view method, const Params &params);
   void notifyRaw(std::string_view method, std::string_view paramsJson);
+
+  // Sends one request whose reply nobody waits for: it takes an id, but nothing is kept for it,
+  // so its reply, when one comes, is dropped as one for no waiting request. Error: as
+  // sendRequest's; nothing was sent.
+  template <class Params> Result<void> post(std::string_view method, const Params &params);
 
   // --- What the other end may send ------------------------------------------------------------
 
@@ -185,6 +194,7 @@ private:
   void setHandler(std::string_view method, RawHandler handler);
   void answerUnreadable(std::string_view message, const RpcMessage &partial, const std::string &error);
   bool sendMessage(const std::string &json);
+  std::size_t wireSize(std::string_view message) const;
   AbstractTimeouts &timeouts();
 
   template <class R> void replyWhenFinished(std::int32_t id, Future<R> future);
@@ -273,6 +283,15 @@ template <class Params> void RpcTransport::notify(std::string_view method, const
   if (const auto error = write(params, paramsJson))
     return;
   notifyRaw(method, paramsJson);
+}
+
+template <class Params> Result<void> RpcTransport::post(std::string_view method, const Params &params) {
+  if (m_closed)
+    return std::unexpected(std::string(kConnectionClosed));
+  std::string paramsJson;
+  if (const auto error = write(params, paramsJson))
+    return std::unexpected(errorText(error));
+  return sendRequest(RpcRequest{.method = std::string(method), .id = m_nextId++, .params = std::move(paramsJson)});
 }
 
 template <class Params, class Callback> void RpcTransport::subscribe(std::string_view method, Callback &&callback) {
