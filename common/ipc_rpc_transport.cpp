@@ -163,6 +163,7 @@ void RpcTransport::close() {
     watcher->cancel();
     watcher->deleteLater();
   }
+  m_serving = 0;
 }
 
 void RpcTransport::failPending(std::string_view error) {

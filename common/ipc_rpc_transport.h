@@ -161,6 +161,16 @@ public:
 
   std::size_t pendingCount() const { return m_pending.size(); }
 
+  // At most `limit` served operations may be running at once: a request past it is answered
+  // with `error` at once and its operation does not run, so that one peer cannot pile up work
+  // without end. No limit unless set.
+  void setServingLimit(std::size_t limit, std::string error) {
+    m_servingLimit = limit;
+    m_servingLimitError = std::move(error);
+  }
+  // Served operations whose reply waits for their future.
+  std::size_t servingCount() const { return m_serving; }
+
   // --- Writers, one message each ---------------------------------------------------------------
 
   // Error: the codec's text, the size error when the envelope is larger than a frame may be, or
@@ -213,6 +223,9 @@ private:
   std::shared_ptr<RpcTransport *> m_self;
   std::int32_t m_nextId = 1;
   std::uint32_t m_sendLimit = kMaxFrameSize;
+  std::size_t m_serving = 0;
+  std::size_t m_servingLimit = SIZE_MAX;
+  std::string m_servingLimitError;
   bool m_closed = false;
   // Callbacks are held through shared pointers so that one may add or replace registrations
   // while it runs without destroying itself.
@@ -338,6 +351,10 @@ void RpcTransport::serve(std::string_view method, Operation &&operation) {
                  respondError(id, params.error());
                  return;
                }
+               if (m_serving >= m_servingLimit) {
+                 respondError(id, m_servingLimitError);
+                 return;
+               }
                replyWhenFinished<R>(id, operation(std::move(*params)));
              });
 }
@@ -349,8 +366,10 @@ template <class R> void RpcTransport::replyWhenFinished(std::int32_t id, Future<
   }
   // A child of ours: a connection that goes away takes its unanswered replies with it.
   auto *watcher = new QFutureWatcher<Result<R>>(&m_served);
+  ++m_serving;
   QObject::connect(watcher, &QFutureWatcherBase::finished, &m_served, [this, id, watcher] {
     watcher->deleteLater();
+    --m_serving;
     writeReply(id, watcher->future());
   });
   watcher->setFuture(future);
