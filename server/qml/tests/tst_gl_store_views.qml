@@ -103,7 +103,7 @@ TestCase {
     }
 
     function initTestCase() {
-        // The store client keeps the first answer of an address, so every listing test shares one.
+        // The store client keeps a page for an hour, so every listing test shares one.
         serveListing(listingPath, fiftyRecords());
         stores.servePng("/img/icon.png", "#ff00ff");
         stores.servePng("/img/avatar.png", "#2080ff");
