@@ -1,30 +1,24 @@
 #include "common/ipc_framing.h"
 
+#include "common/heap.h"
+
 #include <algorithm>
 #include <format>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace ipc {
 
 namespace {
 
-// A buffer from this size up is handed back to the system when the reader lets it go. glibc keeps
-// freed heap blocks resident, and once a large block has been freed it serves blocks up to that
-// size from the heap (its mmap threshold adapts), so without this what readers let go would stay
-// with the process, outside what their owners count.
+// A buffer from this size up is handed back to the system when the reader lets it go, so that
+// what readers let go does not stay with the process, outside what their owners count.
 constexpr std::size_t kReturnedSize = 1024 * 1024;
 
 void dropBuffer(std::vector<char> &buffer) {
   const std::size_t size = buffer.capacity();
   std::vector<char>().swap(buffer);
-#if defined(__GLIBC__)
   if (size >= kReturnedSize)
-    malloc_trim(0);
-#endif
+    heap::returnFreedMemory();
 }
 
 } // namespace

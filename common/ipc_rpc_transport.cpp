@@ -163,6 +163,7 @@ void RpcTransport::close() {
     watcher->cancel();
     watcher->deleteLater();
   }
+  m_serving = 0;
 }
 
 void RpcTransport::failPending(std::string_view error) {
@@ -237,13 +238,18 @@ bool RpcTransport::sendMessage(const std::string &json) {
   if (m_closed)
     return false;
   // The other end would refuse the frame and drop the connection.
-  if (json.size() > m_sendLimit) {
-    qCWarning(lcIpcRpc, "RpcTransport: not sending a message of %zu bytes, more than the frame limit", json.size());
+  if (const std::size_t size = wireSize(json); size > m_sendLimit) {
+    qCWarning(lcIpcRpc, "RpcTransport: not sending a message of %zu bytes, more than the frame limit", size);
     return false;
   }
   // The flag is not consulted: a failed write shows as a failed read or a closed connection.
-  (void)m_transport->send(json);
+  if (m_transport)
+    (void)m_transport->send(json);
   return true;
+}
+
+std::size_t RpcTransport::wireSize(std::string_view message) const {
+  return m_transport ? m_transport->wireSize(message) : message.size();
 }
 
 Result<void> RpcTransport::sendRequest(const RpcRequest &request) {
@@ -252,8 +258,8 @@ Result<void> RpcTransport::sendRequest(const RpcRequest &request) {
   if (const auto error = write(request, m_sendBuffer))
     return std::unexpected(errorText(error));
   // Refused here, where the caller still learns why, rather than by the other end.
-  if (m_sendBuffer.size() > m_sendLimit)
-    return std::unexpected(frameTooLargeError(m_sendBuffer.size(), m_sendLimit));
+  if (const std::size_t size = wireSize(m_sendBuffer); size > m_sendLimit)
+    return std::unexpected(frameTooLargeError(size, m_sendLimit));
   sendMessage(m_sendBuffer);
   return {};
 }
@@ -268,8 +274,8 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
   const std::string reply = toJson(RpcResponse{.id = id, .result = std::move(resultJson)});
   // A result too large for a frame is answered with the size error, so that the request ends
   // now and not at a time-out.
-  if (reply.size() > m_sendLimit) {
-    respondError(id, frameTooLargeError(reply.size(), m_sendLimit));
+  if (const std::size_t size = wireSize(reply); size > m_sendLimit) {
+    respondError(id, frameTooLargeError(size, m_sendLimit));
     return;
   }
   sendMessage(reply);
@@ -278,8 +284,8 @@ void RpcTransport::respondRawResult(std::int32_t id, std::string resultJson) {
 void RpcTransport::respondError(std::int32_t id, std::string_view message) {
   std::string reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = std::string(message)});
   // An error text too large for a frame still ends the request now, with the size error.
-  if (reply.size() > m_sendLimit)
-    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(reply.size(), m_sendLimit)});
+  if (const std::size_t size = wireSize(reply); size > m_sendLimit)
+    reply = toJson(RpcErrorResponse{.method = {}, .id = id, .error = frameTooLargeError(size, m_sendLimit)});
   sendMessage(reply);
 }
 

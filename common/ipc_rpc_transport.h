@@ -50,6 +50,10 @@ class AbstractTransport {
 public:
   // True when the whole frame was written or queued for writing.
   virtual bool send(std::string_view message) = 0;
+  // The size `message` takes on the way, which the frame limit applies to: a transport that wraps
+  // each message into an envelope of its own says how large it grows (at most), so that what could
+  // not arrive is refused, and answered, before it leaves.
+  virtual std::size_t wireSize(std::string_view message) const { return message.size(); }
   virtual ~AbstractTransport() = default;
 };
 
@@ -112,6 +116,11 @@ public:
   template <class Params> void notify(std::string_view method, const Params &params);
   void notifyRaw(std::string_view method, std::string_view paramsJson);
 
+  // Sends one request whose reply nobody waits for: it takes an id, but nothing is kept for it,
+  // so its reply, when one comes, is dropped as one for no waiting request. Error: as
+  // sendRequest's; nothing was sent.
+  template <class Params> Result<void> post(std::string_view method, const Params &params);
+
   // --- What the other end may send ------------------------------------------------------------
 
   // Adds a subscriber for a notification; subscribers of one method are called in the order in
@@ -152,6 +161,16 @@ public:
 
   std::size_t pendingCount() const { return m_pending.size(); }
 
+  // At most `limit` served operations may be running at once: a request past it is answered
+  // with `error` at once and its operation does not run, so that one peer cannot pile up work
+  // without end. No limit unless set.
+  void setServingLimit(std::size_t limit, std::string error) {
+    m_servingLimit = limit;
+    m_servingLimitError = std::move(error);
+  }
+  // Served operations whose reply waits for their future.
+  std::size_t servingCount() const { return m_serving; }
+
   // --- Writers, one message each ---------------------------------------------------------------
 
   // Error: the codec's text, the size error when the envelope is larger than a frame may be, or
@@ -185,6 +204,7 @@ private:
   void setHandler(std::string_view method, RawHandler handler);
   void answerUnreadable(std::string_view message, const RpcMessage &partial, const std::string &error);
   bool sendMessage(const std::string &json);
+  std::size_t wireSize(std::string_view message) const;
   AbstractTimeouts &timeouts();
 
   template <class R> void replyWhenFinished(std::int32_t id, Future<R> future);
@@ -203,6 +223,9 @@ private:
   std::shared_ptr<RpcTransport *> m_self;
   std::int32_t m_nextId = 1;
   std::uint32_t m_sendLimit = kMaxFrameSize;
+  std::size_t m_serving = 0;
+  std::size_t m_servingLimit = SIZE_MAX;
+  std::string m_servingLimitError;
   bool m_closed = false;
   // Callbacks are held through shared pointers so that one may add or replace registrations
   // while it runs without destroying itself.
@@ -275,6 +298,15 @@ template <class Params> void RpcTransport::notify(std::string_view method, const
   notifyRaw(method, paramsJson);
 }
 
+template <class Params> Result<void> RpcTransport::post(std::string_view method, const Params &params) {
+  if (m_closed)
+    return std::unexpected(std::string(kConnectionClosed));
+  std::string paramsJson;
+  if (const auto error = write(params, paramsJson))
+    return std::unexpected(errorText(error));
+  return sendRequest(RpcRequest{.method = std::string(method), .id = m_nextId++, .params = std::move(paramsJson)});
+}
+
 template <class Params, class Callback> void RpcTransport::subscribe(std::string_view method, Callback &&callback) {
   addSubscriber(method, [callback = std::forward<Callback>(callback)](Result<std::string_view> raw) mutable {
     if (!raw)
@@ -319,6 +351,10 @@ void RpcTransport::serve(std::string_view method, Operation &&operation) {
                  respondError(id, params.error());
                  return;
                }
+               if (m_serving >= m_servingLimit) {
+                 respondError(id, m_servingLimitError);
+                 return;
+               }
                replyWhenFinished<R>(id, operation(std::move(*params)));
              });
 }
@@ -330,8 +366,10 @@ template <class R> void RpcTransport::replyWhenFinished(std::int32_t id, Future<
   }
   // A child of ours: a connection that goes away takes its unanswered replies with it.
   auto *watcher = new QFutureWatcher<Result<R>>(&m_served);
+  ++m_serving;
   QObject::connect(watcher, &QFutureWatcherBase::finished, &m_served, [this, id, watcher] {
     watcher->deleteLater();
+    --m_serving;
     writeReply(id, watcher->future());
   });
   watcher->setFuture(future);

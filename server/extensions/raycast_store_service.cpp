@@ -29,16 +29,17 @@ QNetworkRequest RaycastStoreService::buildRequest(const QString &path) const {
 
 QFuture<http::Result<Raycast::ListResponse>>
 RaycastStoreService::fetchExtensions(const Raycast::ListPaginationOptions &options) {
-  if (const auto cached = m_pages.constFind(options.page); cached != m_pages.cend())
-    return QtFuture::makeReadyValueFuture(http::Result<Raycast::ListResponse>(Raycast::ListResponse{*cached}));
+  if (const auto cached = m_pages.constFind(options.page); cached != m_pages.cend() && isFresh(*cached))
+    return QtFuture::makeReadyValueFuture(
+        http::Result<Raycast::ListResponse>(Raycast::ListResponse{cached->extensions}));
   const QString path = QStringLiteral("/store_listings?page=%1&per_page=%2").arg(options.page).arg(options.perPage);
   const int page = options.page;
   return m_client.get<Raycast::ListApiResponse>(path, raycastRequestOptions())
       .then(this, [this, page](http::Result<Raycast::ListApiResponse> response) {
         auto list = normalizedList(std::move(response));
-        // A page another request stored meanwhile stays.
-        if (list && !m_pages.contains(page))
-          m_pages.insert(page, list->extensions);
+        // A fresh page another request stored meanwhile stays; an expired one is replaced.
+        if (const auto cached = m_pages.constFind(page); list && (cached == m_pages.cend() || !isFresh(*cached)))
+          m_pages.insert(page, CachedPage{list->extensions, m_clock()});
         return list;
       });
 }

@@ -3,7 +3,8 @@
 //
 // Every extension leaving it carries the system id "store.raycast.<name>", and listings and
 // searches drop extensions whose platforms name no Windows. Listing pages are cached by page
-// number (per-page size plays no part) for the life of the process; failed pages are not cached.
+// number (per-page size plays no part) for kPageLifetime, then fetched anew, so that a long-running
+// launcher sees the store change; failed pages are not cached.
 // GUI thread only: replies finish there and so do the continuations.
 #pragma once
 
@@ -16,9 +17,14 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
+
 class RaycastStoreService : public QObject {
 public:
   static constexpr auto kDefaultBaseUrl = "https://backend.raycast.com/api/v1";
+  static constexpr std::chrono::hours kPageLifetime{1};
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   explicit RaycastStoreService(QString baseUrl = QString::fromLatin1(kDefaultBaseUrl));
   RaycastStoreService(const RaycastStoreService &) = delete;
@@ -37,7 +43,17 @@ public:
   // its own, Content-Type "application/json".
   QNetworkRequest buildRequest(const QString &path) const;
 
+  // The clock the cache's ages are read on: the steady clock unless a test drives its own.
+  void setClock(Clock clock) { m_clock = std::move(clock); }
+
 private:
-  QHash<int, std::vector<Raycast::Extension>> m_pages;
+  struct CachedPage {
+    std::vector<Raycast::Extension> extensions;
+    std::chrono::steady_clock::time_point fetchedAt;
+  };
+  bool isFresh(const CachedPage &page) const { return m_clock() - page.fetchedAt < kPageLifetime; }
+
+  QHash<int, CachedPage> m_pages;
+  Clock m_clock = [] { return std::chrono::steady_clock::now(); };
   http::Client m_client;
 };

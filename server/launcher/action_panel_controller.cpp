@@ -258,6 +258,7 @@ void ActionPanelController::refreshOpenSubmenus() {
     if (!state)
       return;
     list->setState(std::move(state)); // in place: the filter typed into the open page stays
+    refreshing->panelRefreshed(*list);
     shown = list->state();
   }
 }

@@ -107,4 +107,7 @@ public:
   // extension's render): while its panel is open, the action panel controller rebuilds it with
   // buildState() from the matching submenu of the new panel instead of leaving it as it was.
   virtual bool refreshesOpenPanel() const { return false; }
+  // After such a rebuild: the open panel now shows this submenu's state and takes up what else
+  // it follows of it (an extension's search handler).
+  virtual void panelRefreshed(ActionListView &) {}
 };

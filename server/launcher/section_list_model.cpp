@@ -19,6 +19,11 @@ constexpr int kQuickAccessSlots = 10;
 
 } // namespace
 
+SectionSource::~SectionSource() {
+  if (m_listedBy)
+    m_listedBy->forgetSources();
+}
+
 std::unique_ptr<QMimeData> SectionSource::createMimeData(int item) {
   static_cast<void>(item);
   return nullptr;
@@ -141,6 +146,7 @@ void SectionListModel::addSource(SectionSource *source) {
   if (!source)
     return;
   m_sources.push_back(source);
+  source->m_listedBy = this;
   source->m_context = m_context;
   source->m_owningView = m_owningView;
   source->m_onChanged = [this](bool keepSelection) { sourceChanged(keepSelection); };
@@ -150,10 +156,26 @@ void SectionListModel::addSource(SectionSource *source) {
 }
 
 void SectionListModel::clearSources() {
-  for (SectionSource *source : m_sources)
+  for (SectionSource *source : m_sources) {
     source->m_onChanged = nullptr;
+    source->m_listedBy = nullptr;
+  }
   m_sources.clear();
   m_defaultRoleValues.clear();
+}
+
+SectionListModel::~SectionListModel() { clearSources(); }
+
+// The host is being torn down (its sections are among the first of its members to go): the model
+// forgets its sections and its view and calls nobody back any more. It sends no signal, since the
+// host's own handlers would run on a host half gone; its rows read as empty from now on, and views
+// still showing it let it go when it is deleted with the host.
+void SectionListModel::forgetSources() {
+  clearSources();
+  disconnect(this, &SectionListModel::selectionCleared, nullptr, nullptr);
+  disconnect(this, &SectionListModel::itemSelected, nullptr, nullptr);
+  m_context = nullptr;
+  m_owningView = nullptr;
 }
 
 void SectionListModel::reload() { rebuild(); }

@@ -57,6 +57,7 @@ public:
   };
 
   explicit SectionListModel(QObject *parent = nullptr);
+  ~SectionListModel() override;
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -113,6 +114,10 @@ protected:
   virtual void onSelectionCleared();
 
 private:
+  friend class SectionSource;
+
+  // A listed section is being destroyed: see SectionSource.
+  void forgetSources();
   void sourceChanged(bool keepSelection);
   void rebuild();
   void repairSelection(int newCount);

@@ -4,9 +4,11 @@
 // text. It never holds rows or model indexes; when its title, count or items change it calls
 // notifyChanged() and the model that lists it reads it again.
 //
-// Sections are owned by their view host, never by the model, and outlive the model's listing of
-// them. The model hands a section its application context, owning view and change callback when it
-// is added, and takes the callback back when its sections are cleared.
+// Sections are owned by their view host, never by the model. The model hands a section its
+// application context, owning view and change callback when it is added, and takes the callback
+// back when its sections are cleared. A section that goes while still listed (its host's members
+// die before the model, a child of the host, and a page may still show that model) makes the model
+// forget every section, so that nothing reads it once it is gone.
 //
 // GUI thread only.
 #pragma once
@@ -30,6 +32,7 @@ class ActionPanelState;
 class ApplicationContext;
 class BaseView;
 class QMimeData;
+class SectionListModel;
 
 class SectionSource {
 public:
@@ -39,7 +42,7 @@ public:
   SectionSource() = default;
   SectionSource(const SectionSource &) = delete;
   SectionSource &operator=(const SectionSource &) = delete;
-  virtual ~SectionSource() = default;
+  virtual ~SectionSource();
 
   // May hold "{count}", which the header shows as count().
   virtual QString title() const = 0;
@@ -101,4 +104,5 @@ private:
   ApplicationContext *m_context = nullptr;
   BaseView *m_owningView = nullptr;
   ChangeCallback m_onChanged;
+  SectionListModel *m_listedBy = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <format>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcExtUi, "orvanta.extensions.ui")
@@ -113,6 +114,10 @@ std::vector<ExtensionViewHost *> ExtUIService::viewHosts() const {
 // --- renders ---
 
 tsapi::Future<void> ExtUIService::render(std::string json) {
+  if (m_parsing && (m_renderQueue.size() >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
+    return tsapi::failed<void>(std::format("Too many renders pending: at most {} may wait behind the one being read",
+                                           kMaxQueuedRenders));
+  m_renderQueueBytes += json.size();
   m_renderQueue.push_back(std::move(json));
   processNextRender();
   return done();
@@ -126,6 +131,7 @@ void ExtUIService::processNextRender() {
   m_parsing = true;
   std::string payload = std::move(m_renderQueue.front());
   m_renderQueue.pop_front();
+  m_renderQueueBytes -= payload.size();
   m_renderWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [payload = std::move(payload)] {
     return render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
   }));

@@ -5,7 +5,10 @@
 // "UI/viewPoped" and, for the callbacks of its views, "EventCore/handlerActivated".
 //
 // Render payloads are parsed one at a time on the global pool, strictly in arrival order; the
-// reply to "UI/render" never waits for a parse. A toast is hidden or changed only when it is the
+// reply to "UI/render" never waits for a parse. Behind the parse under way at most
+// kMaxQueuedRenders payloads of at most kMaxQueuedRenderBytes in all wait; a render past that is
+// refused with an error the extension sees, so an extension that renders faster than payloads
+// parse cannot fill the server's memory. A toast is hidden or changed only when it is the
 // one this run showed under that id and is still shown: another command's toast is not this
 // run's to touch.
 //
@@ -53,6 +56,8 @@ public:
   static constexpr int kNotificationIconSize = 128;
   // "UI/closeMainWindow" hides the window this long after the request.
   static constexpr int kCloseWindowDelayMs = 50;
+  static constexpr std::size_t kMaxQueuedRenders = 16;
+  static constexpr std::size_t kMaxQueuedRenderBytes = 64u * 1024u * 1024u;
 
   // None of the pointers is owned; a null toast or selection service answers as unavailable.
   ExtUIService(tsapi::RpcTransport *channel, NavigationController *navigation, std::shared_ptr<AbstractCmd> command,
@@ -103,6 +108,7 @@ private:
   std::unique_ptr<AbstractDesktopNotificationClient> m_notifications;
   std::vector<ViewBinding> m_viewBindings;
   std::deque<std::string> m_renderQueue;
+  std::size_t m_renderQueueBytes = 0;
   QFutureWatcher<render::ParsedRenderData> *m_renderWatcher;
   bool m_parsing = false; // from a parse's start until its result is handled
   // The toasts this run showed, by the extension's id.

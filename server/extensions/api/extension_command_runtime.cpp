@@ -1,5 +1,6 @@
 #include "server/extensions/api/extension_command_runtime.h"
 
+#include "common/heap.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/commands/abstract_extension_command.h"
 #include "server/core/application_context.h"
@@ -109,6 +110,11 @@ ExtensionCommandRuntime::~ExtensionCommandRuntime() {
   // The server's services send through the channel: they go first.
   delete m_server;
   m_server = nullptr;
+  m_channel.reset();
+  m_bus.reset();
+  // An extension may have had a lot in flight (renders, replies): what the run let go goes back
+  // to the system with it.
+  heap::returnFreedMemory();
 }
 
 // --- preferences ---

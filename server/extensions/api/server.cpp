@@ -47,6 +47,9 @@ Server::Server(RpcTransport *channel, const Services &services, QObject *parent)
   for (const QPointer<EventEmitter> &service : m_services)
     if (service)
       service->setParent(this);
+  m_channel->setServingLimit(
+      kMaxRequestsInFlight,
+      std::format("Too many requests in flight: at most {} may wait for their answers", kMaxRequestsInFlight));
   for (const MethodInfo &method : kMethods)
     registerMethod(method);
 }

@@ -12,6 +12,10 @@
 //   - a future that ends without a value (cancelled, or by an exception) is answered "The request
 //     was cancelled".
 //
+// At most kMaxRequestsInFlight operations of the run may wait for their futures at once; a
+// request past that is answered with an error and does not run, so one extension cannot pile up
+// work and memory without end.
+//
 // GUI thread only. Destroying the server closes the channel: replies still pending are never
 // sent and nothing more is routed.
 #pragma once
@@ -49,6 +53,8 @@ class Server : public QObject {
   Q_OBJECT
 
 public:
+  static constexpr std::size_t kMaxRequestsInFlight = 256;
+
   // `channel` (not owned) must outlive the server; the server serves every method of the index
   // on it. The server becomes the parent of the services given.
   Server(RpcTransport *channel, const Services &services, QObject *parent = nullptr);

@@ -174,6 +174,8 @@ void ExtensionManager::onFinished() {
   if (!requested)
     qCCritical(lcExtensionManager).noquote() << "Extension manager crashed. Extensions will not work"
                                              << m_process.errorString();
+  // What the child wrote before it ended is still told, the crash reports of its sessions among it.
+  m_bus.drain();
   endRun();
   if (!requested)
     emit crashed();

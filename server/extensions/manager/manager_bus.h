@@ -26,9 +26,16 @@ public:
   // Writes one frame in one call; false when the message is too large or the device is closed.
   bool send(std::string_view message) override;
 
-  // Reads what the device has and emits every complete frame, in order, synchronously. The owner
-  // connects it to the device's readyRead.
+  // Reads what the device has and emits its complete frames, in order, synchronously: at most
+  // kMessagesPerTurn in one call, the rest from a later turn of the event loop, so that a child
+  // that floods the pipe (an extension calling without pause) leaves the server's other work its
+  // turns. The owner connects it to the device's readyRead.
   void readAvailable();
+
+  // The same without the bound: everything the device still has, for a child that has ended.
+  void drain() { read(-1); }
+
+  static constexpr int kMessagesPerTurn = 64;
 
 signals:
   void messageReceived(const QByteArray &message);
@@ -36,6 +43,10 @@ signals:
   void streamRefused(const QString &error);
 
 private:
+  // Emits at most `budget` messages; no bound when negative.
+  void read(int budget);
+
   QPointer<QIODevice> m_device;
   ipc::FrameReader m_reader{ipc::ByteOrder::BigEndian};
+  bool m_readScheduled = false;
 };

@@ -38,6 +38,12 @@ Future<bool> ManagerService::messageExtension(const Manager_messageExtension_Par
   return call<bool>(method::messageExtension, params);
 }
 
+Result<void> ManagerService::postMessageExtension(const Manager_messageExtension_Params &params) {
+  if (!m_rpc || m_rpc->isClosed())
+    return std::unexpected(std::string(kNotRunning));
+  return m_rpc->post(method::messageExtension, params);
+}
+
 Future<bool> ManagerService::unload(const Manager_unload_Params &params) {
   return call<bool>(method::unload, params);
 }

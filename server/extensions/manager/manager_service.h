@@ -32,6 +32,10 @@ public:
   Future<LoadResponse> load(const Manager_load_Params &params);
   Future<LaunchResult> ready(const Manager_ready_Params &params);
   Future<bool> messageExtension(const Manager_messageExtension_Params &params);
+  // The same request without waiting for its acknowledgement, so that nothing is kept for it:
+  // the extension API sends every message this way. Error: the request was not sent (no child
+  // runs, or it would exceed a frame).
+  Result<void> postMessageExtension(const Manager_messageExtension_Params &params);
   Future<bool> unload(const Manager_unload_Params &params);
 
 signals:

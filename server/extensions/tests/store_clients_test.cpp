@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 
 using testsupport::CannedResponse;
@@ -134,6 +136,34 @@ TEST_F(StoreClientsTest, RaycastPagesAreCachedByPageNumberOnlyOnceTheySucceed) {
   EXPECT_TRUE(empty->extensions.empty());
   wait(raycast->fetchExtensions({.page = 2, .perPage = 50}));
   EXPECT_EQ(server.requestCount(second), 2) << "an empty page is cached like any other";
+}
+
+// A cached page lives an hour on the service's clock, then the store is asked again and the new
+// answer is what the next hour sees.
+TEST_F(StoreClientsTest, RaycastPagesExpireAfterAnHour) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(100);
+  raycast->setClock([&now] { return now; });
+  const QString first = "/api/v1/store_listings?page=1&per_page=50";
+  server.setResponse(first, json(raycastListing({"a"})));
+  ASSERT_TRUE(wait(raycast->fetchExtensions({.page = 1, .perPage = 50})));
+  server.setResponse(first, json(raycastListing({"a", "b"})));
+
+  now += RaycastStoreService::kPageLifetime - std::chrono::seconds(1);
+  const auto cached = wait(raycast->fetchExtensions({.page = 1, .perPage = 50}));
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(raycastIds(cached->extensions), QStringList{"store.raycast.a"});
+  EXPECT_EQ(server.requestCount(first), 1);
+
+  now += std::chrono::seconds(1);
+  const auto renewed = wait(raycast->fetchExtensions({.page = 1, .perPage = 50}));
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(raycastIds(renewed->extensions), (QStringList{"store.raycast.a", "store.raycast.b"}));
+  EXPECT_EQ(server.requestCount(first), 2);
+  now += std::chrono::minutes(59);
+  const auto again = wait(raycast->fetchExtensions({.page = 1, .perPage = 50}));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(raycastIds(again->extensions).size(), 2);
+  EXPECT_EQ(server.requestCount(first), 2);
 }
 
 TEST_F(StoreClientsTest, RaycastListingsFilterByPlatformAndNormalise) {

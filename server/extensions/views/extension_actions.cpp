@@ -55,18 +55,27 @@ ActionPanelView *ExtensionSubmenuAction::createView(ApplicationContext *context,
   return view;
 }
 
+void ExtensionSubmenuAction::panelRefreshed(ActionListView &panel) {
+  if (auto *own = qobject_cast<ExtensionActionListView *>(&panel))
+    own->setSearchHandler(m_send, QString::fromStdString(m_submenu->onSearchTextChange));
+}
+
 std::unique_ptr<ActionPanelState> ExtensionSubmenuAction::buildState(ApplicationContext *) {
   return ExtensionActionPanelBuilder::buildSubmenu(m_submenu, m_send, m_formValues);
 }
 
 ExtensionActionListView::ExtensionActionListView(HandlerSender send, QString searchHandlerId, QObject *parent)
     : ActionListView(parent), m_send(std::move(send)), m_searchHandlerId(std::move(searchHandlerId)) {
-  if (m_searchHandlerId.isEmpty())
-    return;
+  // The handler is looked up at each change: a render may replace it while the panel is open.
   connect(model(), &ActionPanelModel::filterChanged, this, [this](const QString &text) {
-    if (m_send)
+    if (m_send && !m_searchHandlerId.isEmpty())
       m_send(m_searchHandlerId, QJsonArray{text});
   });
+}
+
+void ExtensionActionListView::setSearchHandler(HandlerSender send, QString searchHandlerId) {
+  m_send = std::move(send);
+  m_searchHandlerId = std::move(searchHandlerId);
 }
 
 ExtensionActionListView::~ExtensionActionListView() = default;

@@ -64,6 +64,8 @@ public:
   // Built afresh from the model on every call; nothing is cached.
   std::unique_ptr<ActionPanelState> buildState(ApplicationContext *context) override;
   bool refreshesOpenPanel() const override { return true; }
+  // The open panel's filter goes to this render's search handler from now on.
+  void panelRefreshed(ActionListView &panel) override;
 
   const render::ActionPannelSubmenuModel &submenu() const { return *m_submenu; }
 
@@ -83,6 +85,8 @@ public:
   ~ExtensionActionListView() override;
 
   const QString &searchHandlerId() const { return m_searchHandlerId; }
+  // The handler that the filter text goes to from now on; empty: the filter stays local.
+  void setSearchHandler(HandlerSender send, QString searchHandlerId);
 
 private:
   HandlerSender m_send;

@@ -258,6 +258,8 @@ void ExtensionListModel::handleItemSelected(const render::ListItemViewModel *ite
 }
 
 void ExtensionListModel::onSelectionCleared() {
+  // Nothing selected, nothing to detail: a filter that empties the list takes the detail along.
+  setDetail(nullptr);
   const render::ActionPannelModel *source = nullptr;
   if (m_model.emptyView && m_model.emptyView->actions)
     source = &*m_model.emptyView->actions;

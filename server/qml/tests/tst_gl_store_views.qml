@@ -103,7 +103,7 @@ TestCase {
     }
 
     function initTestCase() {
-        // The store client keeps the first answer of an address, so every listing test shares one.
+        // The store client keeps a page for an hour, so every listing test shares one.
         serveListing(listingPath, fiftyRecords());
         stores.servePng("/img/icon.png", "#ff00ff");
         stores.servePng("/img/avatar.png", "#2080ff");
@@ -312,6 +312,47 @@ TestCase {
         compare(list.listView.itemAtIndex(0).item.text, "Results");
         compare(findChild(rowAt(p, 1), "storeTitle").text, "Hi there");
         compare(list.currentIndex, 1);
+    }
+
+    Component {
+        id: windowComponent
+        LauncherWindow {}
+    }
+
+    // A listing host popped (and so deleted) while a page still shows it: the page is left with
+    // no host and no rows, for the launcher's own page stack and for a page that outlives it.
+    function test_aListingPoppedWhileItsPageIsShown_data() {
+        return [{ tag: "under a page of its own" }, { tag: "in the launcher window too", window: true }];
+    }
+
+    function test_aListingPoppedWhileItsPageIsShown(data) {
+        let w = null;
+        if (data.window) {
+            w = createTemporaryObject(windowComponent, testCase);
+            w.visible = true;
+        }
+        const host = stores.pushRaycastListing();
+        if (w) {
+            let shown = null;
+            tryVerify(() => (shown = findChild(w.contentItem, "storeList")) !== null, 10000);
+            tryCompare(shown, "count", 51, 10000);
+        }
+        const p = listingPage.createObject(testCase, { host: host });
+        verify(p);
+        tryCompare(listOf(p), "count", 51, 10000);
+
+        Launcher.popToRoot();
+        tryCompare(p, "host", null, 5000);
+        for (let i = 0; i < 5; ++i)
+            wait(20);
+        compare(listOf(p).count, 0);
+        if (w) {
+            // The window's page is popped, or, when it was the window's first, left empty.
+            const shown = findChild(w.contentItem, "storeList");
+            verify(shown === null || shown.count === 0);
+        }
+        p.destroy();
+        wait(0);
     }
 
     function test_emptyStateOnlyOnceAnswered() {

@@ -10,6 +10,7 @@
 #include "tests/support/recording_transport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 namespace {
 
 using apitest::FakeUI;
+using namespace Qt::StringLiterals;
 
 TEST(ApiEvents, EventsAreNotificationsWithTheirParamsInOrder) {
   testsupport::RecordingTransport transport;
@@ -93,6 +95,91 @@ TEST(ExtensionManagerBus, WithoutAChildMessagesAreLostQuietly) {
   tsapi::Server server(&channel, tsapi::Services{.ui = ui});
   server.handleMessage(R"({"jsonrpc":"2.0","id":3,"method":"UI/pushView","params":{}})");
   EXPECT_EQ(ui->calls, std::vector<std::string>{"pushView"});
+}
+
+// The message to the extension inside one request the manager's peer wrote.
+QJsonObject payloadOf(const std::string &request) {
+  const QJsonObject outer = QJsonDocument::fromJson(QByteArray::fromStdString(request)).object();
+  const QString payload = outer["params"].toObject()["payload"].toString();
+  return QJsonDocument::fromJson(payload.toUtf8()).object();
+}
+
+// A reply that fits a frame by itself may not once the bus has escaped it into the request's
+// payload string; the manager's peer would refuse that request, and the extension's call would
+// never settle. It is answered with the size error instead.
+TEST(ExtensionManagerBus, AReplyTooLargeOnceWrappedIsAnsweredWithTheSizeError) {
+  struct Row {
+    const char *name;
+    std::string text;
+    bool delivered;
+  };
+  const Row rows[] = {
+      {"small", std::string(1000, 'x'), true},
+      {"just under the limit by itself", std::string(ipc::kMaxFrameSize - 64, 'x'), false},
+      {"a third of the limit of quotes, escaped twice", std::string(ipc::kMaxFrameSize / 3, '"'), false},
+      {"a seventh of the limit of control characters", std::string(ipc::kMaxFrameSize / 7, '\x01'), false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ManagerWiring manager;
+    ExtensionManagerBus bus(manager.client);
+    bus.setSessionId("session-1");
+    tsapi::RpcTransport channel(&bus);
+    auto *ui = new FakeUI(&channel);
+    ui->selectedText = apitest::ready(row.text);
+    tsapi::Server server(&channel, tsapi::Services{.ui = ui});
+    server.handleMessage(R"({"jsonrpc":"2.0","id":3,"method":"UI/getSelectedText","params":{}})");
+
+    ASSERT_EQ(manager.pipe.sent.size(), 1u);
+    EXPECT_LE(manager.pipe.sent[0].size(), ipc::kMaxFrameSize);
+    const QJsonObject reply = payloadOf(manager.pipe.sent[0]);
+    EXPECT_EQ(reply["id"].toInt(), 3);
+    if (row.delivered) {
+      EXPECT_EQ(reply["result"].toString().size(), qsizetype(row.text.size()));
+    } else {
+      EXPECT_FALSE(reply.contains("result"));
+      EXPECT_TRUE(reply["error"].toString().endsWith(u"exceeds the limit of 16777216 bytes"_s))
+          << reply["error"].toString().toStdString();
+    }
+  }
+}
+
+// The bus's estimate of a wrapped message is what the request takes but for the id's digits, for
+// every byte the payload may hold.
+TEST(ExtensionManagerBus, TheWireSizeBoundsTheRequestWritten) {
+  std::string everyByte;
+  for (int byte = 0; byte < 0x80; ++byte)
+    everyByte.push_back(char(byte));
+  const std::string payloads[] = {"", "plain", R"({"a":""q"\\"})", everyByte, "\u00e9 \xc3\xa9 \xf0\x9f\x9a\x80"};
+  ManagerWiring manager;
+  ExtensionManagerBus bus(manager.client);
+  bus.setSessionId("session \"7\"");
+  for (const std::string &payload : payloads) {
+    SCOPED_TRACE(payload);
+    manager.pipe.sent.clear();
+    ASSERT_TRUE(bus.send(payload));
+    ASSERT_EQ(manager.pipe.sent.size(), 1u);
+    const std::size_t written = manager.pipe.sent[0].size();
+    EXPECT_EQ(bus.wireSize(payload), written + 10 - 1); // ids below 10
+
+  }
+}
+
+// Nothing is kept per message: a run that sends many keeps no entry in the manager's peer, and
+// the manager's acknowledgements find nothing to settle.
+TEST(ExtensionManagerBus, MessagesKeepNoPendingEntryInTheManagersPeer) {
+  ManagerWiring manager;
+  ExtensionManagerBus bus(manager.client);
+  bus.setSessionId("s");
+  tsapi::RpcTransport channel(&bus);
+  auto *ui = new FakeUI(&channel);
+  tsapi::Server server(&channel, tsapi::Services{.ui = ui});
+  for (int i = 1; i <= 5000; ++i)
+    server.handleMessage(std::format(R"({{"jsonrpc":"2.0","id":{},"method":"UI/pushView","params":{{}}}})", i));
+  EXPECT_EQ(manager.pipe.sent.size(), 5000u);
+  EXPECT_EQ(manager.rpc.pendingCount(), 0u);
+  EXPECT_TRUE(manager.rpc.handleMessage(R"({"jsonrpc":"2.0","id":1,"result":true})").has_value());
+  EXPECT_EQ(manager.rpc.pendingCount(), 0u);
 }
 
 class RecordingLogger final : public tsapi::AbstractLogger {

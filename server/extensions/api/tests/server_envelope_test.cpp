@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,41 @@ TEST_F(EnvelopeTest, FuturesThatEndWithoutAValueAreAnsweredAsCancelled) {
     EXPECT_EQ(answer(R"({"id":3,"method":"UI/popView","params":{}})"),
               R"({"jsonrpc":"2.0","method":"","id":3,"error":"The request was cancelled"})");
   }
+}
+
+// An extension that calls faster than its calls finish meets a bound: past it a call is answered
+// with an error at once and does not run; a finished call makes room again.
+TEST_F(EnvelopeTest, CallsPastTheBoundInFlightAreRefusedUntilEarlierOnesFinish) {
+  const std::size_t bound = tsapi::Server::kMaxRequestsInFlight;
+  std::vector<QPromise<tsapi::Result<void>>> slow(bound + 10);
+  for (auto &promise : slow) {
+    promise.start();
+    ui->voidAnswers.push_back(promise.future());
+  }
+  for (std::size_t id = 1; id <= bound + 10; ++id)
+    server->handleMessage(std::format(R"({{"id":{},"method":"UI/hideToast","params":{{"id":"t"}}}})", id));
+  EXPECT_EQ(ui->calls.size(), bound);
+  const std::vector<std::string> refused = take();
+  ASSERT_EQ(refused.size(), 10u);
+  EXPECT_EQ(parsed(refused[0])["id"].toInt(), int(bound) + 1);
+  EXPECT_EQ(parsed(refused[0])["error"].toString(),
+            "Too many requests in flight: at most 256 may wait for their answers");
+  EXPECT_EQ(channel.servingCount(), bound);
+
+  slow[0].addResult(tsapi::Result<void>());
+  slow[0].finish();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return transport.sent.size() == 1; }));
+  EXPECT_EQ(take(), std::vector<std::string>{R"({"id":1,"jsonrpc":"2.0","result":null})"});
+  EXPECT_EQ(channel.servingCount(), bound - 1);
+  // Room for one more; its answer waits like the others'.
+  EXPECT_EQ(answer(R"({"id":999,"method":"UI/hideToast","params":{"id":"t"}})"), "");
+  EXPECT_EQ(channel.servingCount(), bound);
+  for (std::size_t i = 1; i <= bound; ++i) {
+    slow[i].addResult(tsapi::Result<void>());
+    slow[i].finish();
+  }
+  ASSERT_TRUE(testsupport::waitUntil([&] { return transport.sent.size() == bound; }));
+  EXPECT_EQ(channel.servingCount(), 0u);
 }
 
 TEST_F(EnvelopeTest, DestroyingTheServerDropsPendingReplies) {

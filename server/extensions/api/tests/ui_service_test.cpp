@@ -140,6 +140,46 @@ TEST_F(UIServiceTest, RendersAreParsedInOrderOntoTheViewsTheyMark) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+// Renders that come faster than they parse wait in a bounded queue, by count and by bytes; past
+// it a render is refused with an error the extension sees, and what was taken is still shown.
+TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  struct Row {
+    const char *name;
+    std::size_t padding; // the length of each item's subtitle
+    std::size_t accepted; // the one parsed at once and those that wait
+  };
+  const std::size_t large = 10u * 1024u * 1024u;
+  const Row rows[] = {
+      {"by count", 0, 1 + ExtUIService::kMaxQueuedRenders},
+      {"by bytes", large, 1 + ExtUIService::kMaxQueuedRenderBytes / (large + 200)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::size_t accepted = 0;
+    std::string lastError;
+    for (std::size_t i = 0; i < ExtUIService::kMaxQueuedRenders + 8; ++i) {
+      // Not waited for: the queue must not move while it fills.
+      const std::string title = std::string(row.name) + " " + std::to_string(i);
+      const auto future = ui->render(R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item",)"
+                                     R"("title":")" + title + R"(","subtitle":")" + std::string(row.padding, 'x') +
+                                     R"("}]}}]})");
+      ASSERT_TRUE(future.isFinished());
+      const tsapi::Result<void> reply = future.result();
+      if (reply)
+        ++accepted;
+      else
+        lastError = reply.error();
+    }
+    EXPECT_EQ(accepted, row.accepted);
+    EXPECT_EQ(lastError, "Too many renders pending: at most 16 may wait behind the one being read");
+    const std::string last = std::string(row.name) + " " + std::to_string(row.accepted - 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == last; }, std::chrono::seconds(30)));
+    EXPECT_EQ(shownTitle(host), last);
+  }
+}
+
 TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPopIs) {
   ASSERT_TRUE(waited(ui->pushView()));
   EXPECT_TRUE(events().empty());

@@ -5,11 +5,15 @@
 
 #include "common/ipc_framing.h"
 
+#include "tests/support/wait_until.h"
+
 #include <QIODevice>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <optional>
 #include <string>
 
@@ -191,6 +195,33 @@ TEST(ManagerProtocol, NotificationsWhoseParamsDoNotReadAreDropped) {
   EXPECT_EQ(crashes[0][0].value<std::string>(), "s");
   EXPECT_EQ(crashes[0][1].value<std::string>(), "");
   EXPECT_TRUE(wiring.routingFailures.empty());
+}
+
+// A child that floods the pipe (an extension calling without pause) does not hold the GUI thread:
+// the bus hands over a bounded number of messages per turn of the event loop, the rest in order on
+// later turns, with the server's other events in between; a child that ended is drained whole.
+TEST(ManagerProtocol, AFloodIsReadInBoundedTurns) {
+  Wiring wiring;
+  QSignalSpy messages(wiring.client.service(), &manager::ManagerService::extensionMessage);
+  constexpr int kCount = 1000;
+  QByteArray flood;
+  for (int i = 0; i < kCount; ++i)
+    flood += frame(std::format(
+        R"({{"jsonrpc":"2.0","method":"Manager/extensionMessage","params":{{"session_id":"s","payload":"{}"}}}})", i));
+  int seenByOtherEvent = -1;
+  QTimer::singleShot(0, [&] { seenByOtherEvent = int(messages.size()); });
+  wiring.device.feed(flood);
+  EXPECT_EQ(messages.size(), Bus::kMessagesPerTurn);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return messages.size() == kCount; }));
+  EXPECT_GT(seenByOtherEvent, 0);
+  EXPECT_LT(seenByOtherEvent, kCount) << "another event ran while the flood was read";
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(messages[i][1].value<std::string>(), std::to_string(i));
+
+  messages.clear();
+  wiring.device.feed(flood);
+  wiring.bus.drain();
+  EXPECT_EQ(messages.size(), kCount);
 }
 
 TEST(ManagerProtocol, NothingIsSentWithoutAChildOrAboveTheFrameLimit) {

@@ -177,6 +177,31 @@ TEST(ExtensionViewHost, TextTypedBeforeTheFirstRenderReachesTheSearchHandler) {
   EXPECT_TRUE(b.state().searchInteractive);
 }
 
+// Typing that leaves a filtered list without rows takes the selected item's detail away at once;
+// typing that brings a row back shows that row's detail.
+TEST(ExtensionViewHost, TypingThatEmptiesAListClearsItsDetail) {
+  HostBench b;
+  const auto withDetail = [](const std::string &id) {
+    return R"({"$t":"list-item","id":")" + id + R"(","title":")" + id +
+           R"(","children":[{"$t":"list-item-detail","markdown":"# )" + id + R"("}]})";
+  };
+  b.render(list(R"(,"filtering":true,"isShowingDetail":true)", withDetail("apple") + "," + withDetail("banana")));
+  ExtensionListModel *content = b.host->listContent();
+  ASSERT_NE(content, nullptr);
+  content->setSelectedIndex(0);
+  ASSERT_EQ(content->detailMarkdown(), "# apple");
+
+  b.type(u"zzz"_s);
+  EXPECT_EQ(content->rowCount(), 0);
+  EXPECT_EQ(content->detailMarkdown(), "");
+  EXPECT_TRUE(content->detailMetadata().isEmpty());
+
+  b.type(u"ban"_s);
+  ASSERT_EQ(content->rowCount(), 1);
+  content->setSelectedIndex(0);
+  EXPECT_EQ(content->detailMarkdown(), "# banana");
+}
+
 TEST(ExtensionViewHost, AThrottlingListHearsTheLastTextOnceTheWaitIsOver) {
   struct Case {
     const char *name;

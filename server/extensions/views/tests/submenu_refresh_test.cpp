@@ -129,6 +129,37 @@ TEST(SubmenuRefresh, OpenSubmenusWithAStableIdShowTheNewEntriesInPlace) {
   EXPECT_FALSE(b.controller.isOpen());
 }
 
+// Text typed into an open submenu goes to the search handler of the render that shows it now, not
+// to the one of the render it was opened in; a render without one keeps the filter local.
+TEST(SubmenuRefresh, TheFilterFollowsTheSearchHandlerOfTheLatestRender) {
+  struct Row {
+    const char *name;
+    std::string after; // the submenu's extra properties in the second render
+    Strings sent;
+  };
+  const Row rows[] = {
+      {"another handler", R"(,"onSearchTextChange":"search-2")", {R"(search-2 ["x"])"}},
+      {"no handler", "", {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    RefreshBench b;
+    b.render(panel(menu("Labels", "labels", action("Bug"), R"(,"onSearchTextChange":"search-1")")));
+    b.controller.open();
+    b.choose("Labels");
+    ASSERT_EQ(b.pages.size(), 2u);
+    ActionListView *labels = b.pages[1];
+    labels->model()->setFilter("b");
+    EXPECT_EQ(b.handlers.sent, Strings{R"(search-1 ["b"])"});
+    b.handlers.sent.clear();
+
+    b.render(panel(menu("Labels", "labels", action("Bug") + "," + action("Build"), row.after)));
+    ASSERT_EQ(b.pages.size(), 2u);
+    labels->model()->setFilter("x");
+    EXPECT_EQ(b.handlers.sent, row.sent);
+  }
+}
+
 TEST(SubmenuRefresh, TheWalkStopsAtTheFirstOpenSubmenuItCannotMatch) {
   struct Case {
     const char *name;
