@@ -55,6 +55,15 @@ if(ORVANTA_HAVE_COMPRESSED_DEBUG)
     add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
+# UndefinedBehaviorSanitizer keeps a record per check, each with pointers the loader relocates: a
+# sanitized test program carried some 120 MB of relocation entries, a third of its size, and the
+# sanitized build folder about 19 GB. Packed relative relocations take that to a few megabytes;
+# glibc has loaded them since 2.36.
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ORVANTA_HAVE_PACKED_RELOCATIONS)
+if(ORVANTA_HAVE_PACKED_RELOCATIONS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 option(ORVANTA_PRECOMPILE_HEADERS "Precompile the headers most files of a target include" OFF)
 
 # Below this many C++ files, building the header once costs about what it saves.
