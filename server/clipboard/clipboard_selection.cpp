@@ -95,8 +95,12 @@ std::optional<ClipboardSelection> mimeDataToSelection(const QMimeData *data) {
       lines.append(url.toString());
     selection.offers.append({kUriList, lines.join(QLatin1StringView("\r\n")).toUtf8()});
   }
+  // Data that only comes in other textual formats (a spreadsheet's "text/csv", a calendar's
+  // "text/calendar") would otherwise leave nothing to store, and the copy would be lost.
+  const bool offersPlainForms = data->hasText() || data->hasHtml() || data->hasUrls();
   for (const QString &format : formats) {
-    if (keepsRawFormat(format))
+    const bool otherText = !offersPlainForms && format.startsWith(QLatin1StringView("text/"));
+    if (keepsRawFormat(format) || otherText)
       selection.offers.append({format, data->data(format)});
   }
   return selection;

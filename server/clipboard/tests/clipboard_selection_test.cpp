@@ -83,6 +83,20 @@ TEST(MimeDataToSelectionTest, OffersInTheirOrder) {
        {offer("text/plain;charset=utf-8", "plain"), offer("text/html", "<b>bold</b>"),
         offer("text/uri-list", "https://example.com/a b\r\nfile:///tmp/x.txt"), offer("application/json", "{}"),
         offer("-xCUSTOM", "custom")}},
+      {"only other textual formats are kept as they come, the copy is not lost",
+       [](QMimeData &data) {
+         data.setData(QStringLiteral("text/csv"), "a,b\n1,2");
+         data.setData(QStringLiteral("application/vnd.sheet"), "cells");
+         data.setData(QStringLiteral("text/tab-separated-values"), "a\tb");
+       },
+       {offer("text/csv", "a,b\n1,2"), offer("application/vnd.sheet", "cells"),
+        offer("text/tab-separated-values", "a\tb")}},
+      {"beside plain text they are not",
+       [](QMimeData &data) {
+         data.setData(QStringLiteral("text/csv"), "a,b");
+         data.setText(QStringLiteral("a b"));
+       },
+       {offer("text/plain;charset=utf-8", "a b")}},
       {"password hint set, not an offer",
        [](QMimeData &data) {
          data.setText(QStringLiteral("secret"));

@@ -156,6 +156,8 @@ TEST_F(ClipboardServiceTest, RecordsOrDropsEachKindOfSelection) {
        0, "Ignored clipboard selection from excluded app notes"},
       {"unknown kind, kept as its offered type", {{{QStringLiteral("application/x-thing"), "\x01\x02"}}, std::nullopt, false},
        true, {}, 1, 1, 0, nullptr},
+      {"spreadsheet cells offered only as CSV, kept as text", {{{QStringLiteral("text/csv"), "a,b\n1,2"}}, std::nullopt, false},
+       true, {}, 1, 1, 1, nullptr},
       {"image with its URL (last: checked below)",
        {{{QStringLiteral("image/png"), png}, {QStringLiteral("text/uri-list"), "https://example.org/red.png\r\n"}},
         std::nullopt, false},
