@@ -53,6 +53,17 @@ function crashReason(error) {
   return text.length > REASON_LIMIT ? `${text.slice(0, REASON_LIMIT)}...` : text;
 }
 
+// One server message to a session's worker. The worker's "true" is not waited for: a worker busy
+// for a long time would otherwise leave one waiting entry per message here. A worker that is gone
+// loses the message, as it would have lost the request.
+function sendMessage(session, msg) {
+  try {
+    session.client.send('Lifecycle/send_message', { msg });
+  } catch {
+    // the worker has ended
+  }
+}
+
 function isRequest(message) {
   return (
     message !== null &&
@@ -275,7 +286,7 @@ class Manager {
 
   messageExtension({ session_id, payload }) {
     const session = this.sessions.get(session_id);
-    if (session) session.client.request('Lifecycle/send_message', { msg: payload }).catch(() => {});
+    if (session) sendMessage(session, payload);
     return true;
   }
 
@@ -347,7 +358,7 @@ class Manager {
     // The call that needed the frame fails instead of waiting for an answer that cannot come.
     if (isRequest(message)) {
       const answer = JSON.stringify({ jsonrpc: '2.0', method: '', id: message.id, error });
-      session.client.request('Lifecycle/send_message', { msg: answer }).catch(() => {});
+      sendMessage(session, answer);
     }
   }
 

@@ -40,6 +40,13 @@ class Peer {
     });
   }
 
+  // A request whose answer nobody waits for: it keeps no entry, so a busy receiver that answers
+  // late (or never) holds nothing here, and its answer finds no entry and is dropped. Throws
+  // when the channel is gone.
+  send(method, params = {}) {
+    this.post(JSON.stringify({ jsonrpc: '2.0', id: this.nextId++, method, params }));
+  }
+
   notify(method, params = {}) {
     this.post(JSON.stringify({ jsonrpc: '2.0', method, params }));
   }
