@@ -216,11 +216,97 @@ std::map<std::string, ExpectedTensor> whisperTensors(const std::array<std::int32
   return tensors;
 }
 
+// The tensors the Parakeet engine makes for a header, by name, with the same rule: a wrong name or
+// shape is refused after every weight is allocated, and the engine does not free them.
+std::map<std::string, ExpectedTensor> parakeetTensors(const std::array<std::int32_t, 15> &h, ggml_type wtype) {
+  const std::int64_t vocab = h[0], state = h[2], heads = h[3], layers = h[4], mels = h[5], subsampling = h[8],
+                     channels = h[9], kernel = h[10], hidden = h[11], predictionLayers = h[12], durations = h[13];
+  const ggml_type f32 = GGML_TYPE_F32;
+  // The prediction and joint networks stay at 32 bits when their width does not fill the
+  // weight type's blocks.
+  const std::int64_t block = ggml_blck_size(wtype);
+  const ggml_type ptype = block > 1 && hidden % block != 0 ? f32 : wtype;
+  std::map<std::string, ExpectedTensor> tensors;
+  auto add = [&tensors](std::string name, ggml_type type, std::int64_t a, std::int64_t b = 1, std::int64_t c = 1,
+                        std::int64_t d = 1) { tensors.emplace(std::move(name), ExpectedTensor{type, {a, b, c, d}}); };
+  const std::string pre = "encoder.pre_encode.";
+  add(pre + "out.weight", wtype, (mels / subsampling) * channels, state);
+  add(pre + "out.bias", f32, state);
+  for (const char *conv : {"0", "2", "5"})
+    add(pre + "conv." + conv + ".weight", f32, 3, 3, 1, channels);
+  for (const char *conv : {"3", "6"})
+    add(pre + "conv." + conv + ".weight", f32, 1, 1, channels, channels);
+  for (const char *conv : {"0", "2", "3", "5", "6"})
+    add(pre + "conv." + conv + ".bias", f32, 1, 1, channels, 1);
+  for (std::int64_t i = 0; i < layers; ++i) {
+    const std::string layer = "encoder.layers." + std::to_string(i) + ".";
+    for (const char *norm : {"norm_feed_forward1", "norm_conv", "norm_self_att", "norm_feed_forward2", "norm_out"}) {
+      add(layer + norm + ".weight", f32, state);
+      add(layer + norm + ".bias", f32, state);
+    }
+    for (const char *feedForward : {"feed_forward1", "feed_forward2"}) {
+      add(layer + feedForward + ".linear1.weight", wtype, state, 4 * state);
+      add(layer + feedForward + ".linear2.weight", wtype, 4 * state, state);
+    }
+    add(layer + "conv.pointwise_conv1.weight", wtype, state, 2 * state);
+    add(layer + "conv.depthwise_conv.weight", f32, kernel, state);
+    for (const char *statistic : {"weight", "bias", "running_mean", "running_var"})
+      add(layer + "conv.batch_norm." + statistic, f32, state);
+    add(layer + "conv.batch_norm.num_batches_tracked", GGML_TYPE_I32, 1);
+    add(layer + "conv.pointwise_conv2.weight", wtype, state, state);
+    add(layer + "self_attn.pos_bias_u", f32, state / heads, heads);
+    add(layer + "self_attn.pos_bias_v", f32, state / heads, heads);
+    for (const char *projection : {"linear_q", "linear_k", "linear_v", "linear_out", "linear_pos"})
+      add(layer + "self_attn." + projection + ".weight", wtype, state, state);
+  }
+  add("decoder.prediction.embed.weight", ptype, hidden, vocab + 1);
+  for (std::int64_t i = 0; i < predictionLayers; ++i) {
+    const std::string lstm = "decoder.prediction.dec_rnn.lstm.";
+    add(lstm + "weight_ih_l" + std::to_string(i), ptype, hidden, 4 * hidden);
+    add(lstm + "weight_hh_l" + std::to_string(i), ptype, hidden, 4 * hidden);
+    add(lstm + "bias_h_l" + std::to_string(i), f32, 4 * hidden);
+  }
+  add("joint.pred.weight", ptype, hidden, hidden);
+  add("joint.pred.bias", f32, hidden);
+  add("joint.enc.weight", wtype, state, hidden);
+  add("joint.enc.bias", f32, hidden);
+  add("joint.joint_net.2.weight", ptype, hidden, vocab + durations + 1);
+  add("joint.joint_net.2.bias", f32, vocab + durations + 1);
+  return tensors;
+}
+
 // The loader reads as many bytes as its own tensor takes; the file's type only has to give the
 // same count.
 std::uint64_t expectedBytes(const ExpectedTensor &tensor) {
   const std::int64_t elements = tensor.ne[0] * tensor.ne[1] * tensor.ne[2] * tensor.ne[3];
   return std::uint64_t(elements / ggml_blck_size(tensor.type)) * ggml_type_size(tensor.type);
+}
+
+// Every record is one the engine makes, of its shape and size, and none is missing.
+Result<void> matchTensors(const std::vector<TensorRecord> &records, const std::map<std::string, ExpectedTensor> &expected) {
+  std::set<std::string> present;
+  for (const TensorRecord &record : records) {
+    present.insert(record.name);
+    const auto found = expected.find(record.name);
+    const QString name = QString::fromStdString(record.name);
+    if (found == expected.end())
+      return std::unexpected(QStringLiteral("it has the unknown tensor '%1'").arg(name));
+    if (record.ne != found->second.ne)
+      return std::unexpected(QStringLiteral("tensor '%1' has another shape than its header implies").arg(name));
+    // Both loaders count the file's bytes with the file's type size but their own type's block
+    // size, and refuse a record whose count differs, again after allocating.
+    const std::int64_t elements = record.ne[0] * record.ne[1] * record.ne[2] * record.ne[3];
+    const std::uint64_t counted = std::uint64_t(elements) * ggml_type_size(static_cast<ggml_type>(record.type)) /
+                                  std::uint64_t(ggml_blck_size(found->second.type));
+    const std::uint64_t expectedSize = expectedBytes(found->second);
+    if (record.bytes != expectedSize || counted != expectedSize)
+      return std::unexpected(QStringLiteral("tensor '%1' has another size than its header implies").arg(name));
+  }
+  for (const auto &[name, tensor] : expected) {
+    if (!present.contains(name))
+      return std::unexpected(QStringLiteral("it has no tensor '%1'").arg(QString::fromStdString(name)));
+  }
+  return {};
 }
 
 } // namespace
@@ -256,24 +342,7 @@ Result<void> checkWhisperModelLayout(std::istream &in, std::uint64_t size) {
     return std::unexpected(records.error());
 
   const ggml_type wtype = ggml_ftype_to_ggml_type(static_cast<ggml_ftype>(h[10] % GGML_QNT_VERSION_FACTOR));
-  const std::map<std::string, ExpectedTensor> expected = whisperTensors(h, wtype);
-  std::set<std::string> present;
-  for (const TensorRecord &record : *records) {
-    present.insert(record.name);
-    const auto found = expected.find(record.name);
-    const QString name = QString::fromStdString(record.name);
-    if (found == expected.end())
-      return std::unexpected(QStringLiteral("it has the unknown tensor '%1'").arg(name));
-    if (record.ne != found->second.ne)
-      return std::unexpected(QStringLiteral("tensor '%1' has another shape than its header implies").arg(name));
-    if (record.bytes != expectedBytes(found->second))
-      return std::unexpected(QStringLiteral("tensor '%1' has another size than its header implies").arg(name));
-  }
-  for (const auto &[name, tensor] : expected) {
-    if (!present.contains(name))
-      return std::unexpected(QStringLiteral("it has no tensor '%1'").arg(QString::fromStdString(name)));
-  }
-  return {};
+  return matchTensors(*records, whisperTensors(h, wtype));
 }
 
 Result<void> checkParakeetModelLayout(std::istream &in, std::uint64_t size) {
@@ -288,6 +357,16 @@ Result<void> checkParakeetModelLayout(std::istream &in, std::uint64_t size) {
     return std::unexpected(QStringLiteral("it is no ggml file"));
   if (!reader.read(h) || !reader.read(filterMels) || !reader.read(filterBanks))
     return std::unexpected(tooShort("header"));
+  // The engine divides by the head count and the subsampling factor, sizes its mel cache by the
+  // FFT length, and has room for two prediction layers at most: more abort the process when their
+  // tensors are made. The other bounds are far above any released model.
+  auto within = [](std::int32_t v, std::int32_t most) { return v > 0 && v <= most; };
+  const bool plausible = within(h[0], 1 << 20) && within(h[1], 1 << 20) && within(h[2], 1 << 14) &&
+                         within(h[3], 256) && h[2] % h[3] == 0 && within(h[4], 256) && within(h[5], 1024) &&
+                         within(h[7], 1 << 16) && within(h[8], 64) && within(h[9], 1 << 12) && within(h[10], 1024) &&
+                         within(h[11], 1 << 14) && within(h[12], 2) && h[13] >= 0 && h[13] <= 64 && h[14] >= 0;
+  if (!plausible)
+    return std::unexpected(QStringLiteral("its header holds no Parakeet model's sizes"));
   if (!isKnownFileType(h[6]))
     return std::unexpected(QStringLiteral("its weight type %1 is unknown").arg(h[6]));
   if (filterMels < 0 || filterBanks < 0 || std::int64_t(filterMels) * filterBanks > (1 << 24))
@@ -305,7 +384,8 @@ Result<void> checkParakeetModelLayout(std::istream &in, std::uint64_t size) {
   Result<std::vector<TensorRecord>> records = readTensorRecords(reader);
   if (!records)
     return std::unexpected(records.error());
-  return {};
+  const ggml_type wtype = ggml_ftype_to_ggml_type(static_cast<ggml_ftype>(h[6] % GGML_QNT_VERSION_FACTOR));
+  return matchTensors(*records, parakeetTensors(h, wtype));
 }
 
 } // namespace inference

@@ -136,6 +136,28 @@ TEST(SpeechEngineLoadTest, DamagedModelsAreRefusedAndLeaveNothingAllocated) {
     std::memcpy(bytes.data() + 44, &ftype, sizeof ftype);
     return bytes;
   };
+  auto parakeetRenamed = [&parakeet](const std::string &from, const std::string &to) {
+    std::string bytes = parakeet;
+    const std::size_t at = bytes.find(from);
+    return at == std::string::npos ? std::string() : bytes.replace(at, from.size(), to);
+  };
+  // The header's fifteen sizes follow the magic; `field` counts from 0.
+  auto parakeetHeader = [&parakeet](int field, std::int32_t value) {
+    std::string bytes = parakeet;
+    std::memcpy(bytes.data() + 4 + 4 * field, &value, sizeof value);
+    return bytes;
+  };
+  // A two-dimensional record's extents stand just before its name: swapped, the record keeps its
+  // size but not the shape the engine made.
+  auto parakeetTransposed = [&parakeet](const std::string &name) {
+    std::string bytes = parakeet;
+    const std::size_t at = bytes.find(name);
+    if (at == std::string::npos || at < 8)
+      return std::string();
+    std::swap_ranges(bytes.begin() + std::ptrdiff_t(at) - 8, bytes.begin() + std::ptrdiff_t(at) - 4,
+                     bytes.begin() + std::ptrdiff_t(at) - 4);
+    return bytes;
+  };
   struct Case {
     const char *label;
     bool isWhisper;
@@ -156,6 +178,15 @@ TEST(SpeechEngineLoadTest, DamagedModelsAreRefusedAndLeaveNothingAllocated) {
       {"parakeet one byte short", false, parakeet.substr(0, parakeet.size() - 1), "lacks 1 of its"},
       {"parakeet cut in half", false, parakeet.substr(0, parakeet.size() / 2), ""},
       {"parakeet with one byte more", false, parakeet + '\0', "1 bytes after its last tensor"},
+      {"parakeet with an unknown tensor", false, parakeetRenamed("joint.pred.bias", "joint.pred.bia_"),
+       "unknown tensor 'joint.pred.bia_'"},
+      {"parakeet with a tensor of another shape", false,
+       parakeetTransposed("encoder.layers.0.feed_forward1.linear1.weight"),
+       "tensor 'encoder.layers.0.feed_forward1.linear1.weight' has another shape"},
+      {"parakeet whose header asks for another layer", false, parakeetHeader(4, 2), "has no tensor 'encoder.layers.1."},
+      {"parakeet with three prediction layers", false, parakeetHeader(12, 3), "no Parakeet model's sizes"},
+      {"parakeet with no attention heads", false, parakeetHeader(3, 0), "no Parakeet model's sizes"},
+      {"parakeet with no subsampling", false, parakeetHeader(8, 0), "no Parakeet model's sizes"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
