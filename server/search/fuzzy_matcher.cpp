@@ -377,8 +377,8 @@ Result Matcher::fuzzyMatchV2(std::string_view text, std::string_view pattern, bo
 }
 
 // Folding is needed only when the text has a byte of 0x80 or above (a folded pattern needs no
-// more: folding ASCII changes nothing). A short text is searched before it is checked, since the
-// failed search has seen every byte anyway and most texts fail.
+// more: folding ASCII changes nothing). A short text is searched before it is checked: the search
+// sees every byte anyway, and most texts fail it.
 Hit Matcher::matchFolded(std::string_view text, std::string_view key, std::vector<int> *positions) {
   if (key.empty() || text.size() < key.size())
     return matchKey(text, key, positions);
@@ -386,10 +386,8 @@ Hit Matcher::matchFolded(std::string_view text, std::string_view key, std::vecto
   if (text.size() <= kShortText) {
     unsigned char seen = 0;
     const bool found = findShort(text, key, window, seen);
-    if (!found && !(seen & 0x80))
-      return {};
-    if (found && !hasHighBytes(text))
-      return matchWindow(text, key, window, positions);
+    if (!(seen & 0x80))
+      return found ? matchWindow(text, key, window, positions) : Hit{};
   } else if (!hasHighBytes(text)) {
     return matchKey(text, key, positions);
   }
@@ -418,10 +416,81 @@ Hit Matcher::matchKey(std::string_view text, std::string_view key, std::vector<i
   return found ? matchWindow(text, key, window, positions) : Hit{};
 }
 
-// The earliest complete match going forward, either case of each pattern byte, in one pass
-// (with SSE2, sixteen bytes a step), which for short texts beats two library calls per pattern
-// byte. `seen` collects the top bits of the bytes looked at; when nothing is found, that is every
-// byte of the text.
+// The earliest complete match going forward, either case of each pattern byte. `seen` collects
+// the top bits of every byte of the text, found or not, so that the caller knows whether the text
+// needs folding without looking at it again.
+#ifdef ORVANTA_FUZZY_SSE2
+namespace {
+
+// Up to 15 bytes into a zeroed block without a library call: two fixed-size copies that overlap.
+void copySmall(unsigned char *to, const unsigned char *from, std::size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = from[i];
+  }
+}
+
+} // namespace
+
+// The text is loaded once, as at most four blocks of sixteen bytes (the last overlapping the one
+// before rather than reading past the text), and each pattern byte becomes one 64-bit mask of
+// where it occurs: the subsequence is then a walk over the masks.
+bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
+  static_assert(kShortText <= 64, "one bit per byte of a short text");
+  const unsigned char *p = bytes(text);
+  const auto *k = bytes(key);
+  const std::size_t N = text.size();
+  const std::size_t M = key.size();
+  __m128i blocks[4];
+  unsigned shifts[4];
+  int count = 0;
+  if (N >= 16) {
+    for (std::size_t at = 0;; at += 16) {
+      const std::size_t from = std::min(at, N - 16);
+      blocks[count] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from));
+      shifts[count++] = static_cast<unsigned>(from);
+      if (from + 16 >= N)
+        break;
+    }
+  } else {
+    alignas(16) unsigned char small[16] = {};
+    copySmall(small, p, N);
+    blocks[0] = _mm_load_si128(reinterpret_cast<const __m128i *>(small));
+    shifts[0] = 0;
+    count = 1;
+  }
+  const std::uint64_t inText = N >= 64 ? ~0ull : (1ull << N) - 1;
+  unsigned high = 0;
+  for (int b = 0; b < count; ++b)
+    high |= static_cast<unsigned>(_mm_movemask_epi8(blocks[b]));
+  seen = high ? 0x80 : 0;
+  std::uint64_t allowed = inText;
+  for (std::size_t pi = 0; pi < M; ++pi) {
+    const unsigned char c = k[pi];
+    const __m128i want = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i lower = _mm_set1_epi8(static_cast<char>(isAsciiLower(c) ? 0x20 : 0)); // 'A'-'Z' to 'a'-'z' only
+    std::uint64_t hits = 0;
+    for (int b = 0; b < count; ++b)
+      hits |= std::uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(blocks[b], lower), want))))
+              << shifts[b];
+    hits &= allowed;
+    if (!hits)
+      return false;
+    const unsigned at = static_cast<unsigned>(std::countr_zero(hits));
+    if (pi == 0)
+      window.firstHit = at;
+    window.lastHit = at;
+    allowed = at >= 63 ? 0 : allowed & (~0ull << (at + 1));
+  }
+  return true;
+}
+#else
 bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
   const unsigned char *p = bytes(text);
   const auto *k = bytes(key);
@@ -432,46 +501,23 @@ bool Matcher::findShort(std::string_view text, std::string_view key, Window &win
   for (std::size_t pi = 0; pi < M; ++pi, ++i) {
     const unsigned char b = k[pi];
     const unsigned char fold = isAsciiLower(b) ? 0x20 : 0; // only 'A'-'Z' become 'a'-'z' by it
-#ifdef ORVANTA_FUZZY_SSE2
-    if (N >= 16) {
-      const __m128i want = _mm_set1_epi8(static_cast<char>(b));
-      const __m128i lower = _mm_set1_epi8(static_cast<char>(fold));
-      bool found = false;
-      while (i < N) {
-        // The last block overlaps the one before rather than reading past the text.
-        const std::size_t at = std::min(i, N - 16);
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
-        bits |= static_cast<unsigned>(_mm_movemask_epi8(block));
-        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, lower), want)));
-        hits &= ~0u << (i - at); // bytes before i were passed already
-        if (hits) {
-          i = at + static_cast<std::size_t>(std::countr_zero(hits));
-          found = true;
-          break;
-        }
-        i = at + 16;
-      }
-      if (!found) {
-        seen = bits ? 0x80 : 0;
-        return false;
-      }
-      if (pi == 0)
-        window.firstHit = i;
-      continue;
-    }
-#endif
     while (i < N && static_cast<unsigned char>(p[i] | fold) != b)
       bits |= p[i++];
     if (i == N) {
       seen = static_cast<unsigned char>(bits & 0x80);
       return false;
     }
+    bits |= p[i];
     if (pi == 0)
       window.firstHit = i;
   }
   window.lastHit = i - 1;
+  for (; i < N; ++i)
+    bits |= p[i];
+  seen = static_cast<unsigned char>(bits & 0x80);
   return true;
 }
+#endif
 
 bool Matcher::findLong(std::string_view text, std::string_view key, Window &window) {
   const unsigned char *p = bytes(text);
@@ -882,7 +928,9 @@ fuzzy::Match Matcher::matchWeightedImpl(std::span<const WeightedField> fields, c
           chosenPercent = percent;
         }
       }
-      alignedPercent = std::max(alignedPercent, bestAligned * 100 / alternative.selfScore);
+      // Most texts match no spelling: they are rejected without a division.
+      if (bestAligned > 0)
+        alignedPercent = std::max(alignedPercent, bestAligned * 100 / alternative.selfScore);
     }
     if (!found)
       return {};
