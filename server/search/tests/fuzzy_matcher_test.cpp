@@ -332,6 +332,15 @@ TEST(FuzzyMatcher, FindsEverySubsequenceAndNothingElse) {
       ASSERT_TRUE(std::is_sorted(r.positions.begin(), r.positions.end()));
       ASSERT_LE(r.end, static_cast<int>(text.size()));
     }
+    // Past 64 bytes the search takes its other method; trailing blanks that the pattern does not
+    // hold change nothing in where and how well it matches.
+    const fzf::Result longer = matcher.match(text + std::string(70, ' '), pattern, true);
+    ASSERT_EQ(longer.matched(), r.matched()) << pattern << " in " << text;
+    ASSERT_EQ(longer.start, r.start) << pattern << " in " << text;
+    ASSERT_EQ(longer.end, r.end) << pattern << " in " << text;
+    ASSERT_EQ(longer.score, r.score) << pattern << " in " << text;
+    ASSERT_EQ(longer.aligned, r.aligned) << pattern << " in " << text;
+    ASSERT_EQ(longer.positions, r.positions) << pattern << " in " << text;
   }
 }
 
