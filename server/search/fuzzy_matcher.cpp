@@ -379,7 +379,7 @@ Result Matcher::fuzzyMatchV2(std::string_view text, std::string_view pattern, bo
 // Folding is needed only when the text has a byte of 0x80 or above (a folded pattern needs no
 // more: folding ASCII changes nothing). A short text is searched before it is checked: the search
 // sees every byte anyway, and most texts fail it.
-Hit Matcher::matchFolded(std::string_view text, std::string_view key, std::vector<int> *positions) {
+[[gnu::always_inline]] inline Hit Matcher::matchFolded(std::string_view text, std::string_view key, std::vector<int> *positions) {
   if (key.empty() || text.size() < key.size())
     return matchKey(text, key, positions);
   Window window;
@@ -441,7 +441,7 @@ void copySmall(unsigned char *to, const unsigned char *from, std::size_t n) {
 // The text is loaded once, as at most four blocks of sixteen bytes (the last overlapping the one
 // before rather than reading past the text), and each pattern byte becomes one 64-bit mask of
 // where it occurs: the subsequence is then a walk over the masks.
-bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
+[[gnu::always_inline]] inline bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
   static_assert(kShortText <= 64, "one bit per byte of a short text");
   const unsigned char *p = bytes(text);
   const auto *k = bytes(key);
@@ -491,7 +491,7 @@ bool Matcher::findShort(std::string_view text, std::string_view key, Window &win
   return true;
 }
 #else
-bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
+[[gnu::always_inline]] inline bool Matcher::findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen) {
   const unsigned char *p = bytes(text);
   const auto *k = bytes(key);
   const std::size_t N = text.size();
@@ -887,7 +887,7 @@ fuzzy::Match Matcher::matchRootItem(const RootItemFields &item, const Query &que
 }
 
 template <typename Keywords>
-fuzzy::Match Matcher::matchWeightedImpl(std::span<const WeightedField> fields, const Keywords &keywords,
+[[gnu::always_inline]] inline fuzzy::Match Matcher::matchWeightedImpl(std::span<const WeightedField> fields, const Keywords &keywords,
                                         const Query &query) {
   if (!query.hasWords())
     return {};
