@@ -11,6 +11,10 @@
 // fzf's time per item is (time for 100,000 - time for 10,000) / 90,000, which leaves out its
 // start-up but keeps its reading of the lines. fzf keeps every subsequence match; the lists here
 // keep only matches of coverage 60 or more, so the "kept" counts differ.
+// BM_SignedTitlesOneThread scores the same titles from a list that keeps each title's signature,
+// made when the list is built, as the root search's index does; its results are those of
+// BM_TitlesOneThread. On one core, against fzf 0.60 on the same core: 23-26 times fzf's time per
+// item for the three queries, from plain titles 5-9 times.
 #include "bench/bench_random.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/search/fuzzy_scorer.h"
@@ -127,14 +131,25 @@ std::vector<Item> makeItems(std::size_t count) {
   return items;
 }
 
+// A title with its signature, as a list keeps it when the list is built (the root search's index
+// does): a keystroke then reads the text only of titles the signature does not rule out.
+struct SignedTitle {
+  std::string text;
+  fzf::Signature signature = 0;
+};
+
 struct Lists {
   std::vector<Item> items = makeItems(100'000);
   std::vector<std::string> titles;
+  std::vector<SignedTitle> signedTitles;
 
   Lists() {
     titles.reserve(items.size());
     for (const Item &item : items)
       titles.push_back(item.title);
+    signedTitles.reserve(items.size());
+    for (const std::string &title : titles)
+      signedTitles.push_back({title, fzf::signatureOf(title)});
     const char *dir = std::getenv("ORVANTA_FUZZY_BENCH_DIR");
     const std::filesystem::path folder = dir && *dir ? dir : ORVANTA_FUZZY_BENCH_DEFAULT_DIR;
     std::filesystem::create_directories(folder);
@@ -179,6 +194,26 @@ void BM_TitlesOneThread(benchmark::State &state) {
   for (auto _ : state) {
     const fzf::Query parsed(query, fzf::Matcher::threadInstance());
     kept = scorer.scoreSequential(titles, parsed, byTitle).size();
+    benchmark::DoNotOptimize(kept);
+  }
+  setCounters(state, titles.size(), kept);
+}
+
+// The same, from a list that keeps its titles' signatures.
+void BM_SignedTitlesOneThread(benchmark::State &state) {
+  const auto titles =
+      std::span<const SignedTitle>(lists().signedTitles).first(static_cast<std::size_t>(state.range(0)));
+  const std::string_view query = kQueries[static_cast<std::size_t>(state.range(1))];
+  FuzzyScorer<SignedTitle> scorer;
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    const fzf::Query parsed(query, fzf::Matcher::threadInstance());
+    kept = scorer
+               .scoreSequential(titles, parsed,
+                                [](const SignedTitle &title, const fzf::Query &q) {
+                                  return q.mayMatch(title.signature) ? byTitle(title.text, q) : fuzzy::Match{};
+                                })
+               .size();
     benchmark::DoNotOptimize(kept);
   }
   setCounters(state, titles.size(), kept);
@@ -239,6 +274,7 @@ void rootSearch(benchmark::internal::Benchmark *b) {
 }
 
 BENCHMARK(BM_TitlesOneThread)->Apply(listsAndQueries);
+BENCHMARK(BM_SignedTitlesOneThread)->Apply(listsAndQueries);
 BENCHMARK(BM_TitlesParallel)->Apply(listsAndQueries);
 BENCHMARK(BM_RootSearchOneThread)->Apply(rootSearch);
 BENCHMARK(BM_RootSearchParallel)->Apply(rootSearch);

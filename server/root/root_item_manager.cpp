@@ -37,11 +37,21 @@ struct RootQuery {
       : text(utf8(query)), matcher(fzf::Matcher::threadInstance()), parsed(text, matcher), now(time) {}
 };
 
+fzf::Signature entrySignature(const RootItemIndexEntry &entry) {
+  fzf::Signature signature = fzf::signatureOf(entry.title) | fzf::signatureOf(entry.secondName) |
+                             fzf::signatureOf(entry.subtitle);
+  for (const std::string &keyword : entry.keywords)
+    signature |= fzf::signatureOf(keyword);
+  return signature;
+}
+
 double scoreEntry(const RootItemIndexEntry &entry, RootQuery &query) {
-  const double frecency = RootItemManager::frecency(*entry.metadata, query.now);
   if (!query.parsed.hasWords())
-    return kFrecencyScoreWeight * frecency + kEmptyQueryScore;
+    return kFrecencyScoreWeight * RootItemManager::frecency(*entry.metadata, query.now) + kEmptyQueryScore;
   const std::optional<std::string> &alias = entry.metadata->alias;
+  if (!query.parsed.mayMatch(entry.signature | (alias ? fzf::signatureOf(*alias) : 0)))
+    return 0;
+  const double frecency = RootItemManager::frecency(*entry.metadata, query.now);
   const fuzzy::Match match = query.matcher.matchRootItem(
       {.title = entry.title,
        .secondName = entry.secondName,
@@ -195,8 +205,10 @@ RootItemManager::RootItemManager(config::Manager &config, LocalStorageService *l
   // Connected first, so the searches that follow the signal match what the rows now say.
   connect(this, &RootItemManager::subtitleChanged, this, [this] {
     for (RootItemIndexEntry &entry : m_index)
-      if (entry.item)
+      if (entry.item) {
         entry.subtitle = utf8(entry.item->subtitle());
+        entry.signature = entrySignature(entry);
+      }
   });
 }
 
@@ -709,6 +721,7 @@ void RootItemManager::indexItem(const std::shared_ptr<RootItem> &item) {
   entry.keywords.reserve(std::size_t(keywords.size()));
   for (const QString &keyword : keywords)
     entry.keywords.push_back(utf8(keyword));
+  entry.signature = entrySignature(entry);
 
   // Two items with one id share this record; both stay in the index.
   RootItemMetadata &metadata = m_metadata[id];

@@ -24,6 +24,7 @@
 #include "server/root/search_history.h"
 #include "server/root/unix_clock.h"
 #include "server/root/visit_store.h"
+#include "server/search/fuzzy_matcher.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,9 @@ struct RootItemIndexEntry {
   std::vector<std::string> keywords;
   double baseScore = 1.0; // RootItem::baseScore; 1.0 for a weight that is not a positive number
   RootItemMetadata *metadata = nullptr; // the item's record; stable until the next reload
+  // Of the title, second name, subtitle and keywords together (the alias is the metadata's and
+  // changes apart): most items of a keystroke are ruled out by it alone.
+  fzf::Signature signature = 0;
 };
 
 struct RootSearchOptions {

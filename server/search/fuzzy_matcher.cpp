@@ -330,6 +330,24 @@ Matcher::Matcher(Scheme scheme) : m_scheme(scheme) {
   }
 }
 
+Signature signatureOf(std::string_view text) {
+  Signature signature = 0;
+  for (const unsigned char c : text) {
+    if (c >= 0x80) {
+      signature |= kSignatureHighBytes;
+    } else {
+      const unsigned char lower = asciiLower(c);
+      if (isAsciiLower(lower))
+        signature |= Signature{1} << (lower - 'a');
+      else if (lower >= '0' && lower <= '9')
+        signature |= Signature{1} << (26 + lower - '0');
+      else // the other bytes share 27 bits
+        signature |= Signature{1} << (36 + lower % 27);
+    }
+  }
+  return signature;
+}
+
 Matcher &Matcher::threadInstance() {
   thread_local Matcher instance(Scheme::Default);
   return instance;
@@ -403,6 +421,20 @@ Result Matcher::fuzzyMatchV2(std::string_view text, std::string_view pattern, bo
     hit.end = mapper.map(hit.end);
   }
   return hit;
+}
+
+bool Matcher::mayOccur(std::string_view text, std::string_view key) {
+  // Folding never lengthens a text, and the key is folded already.
+  if (key.empty())
+    return true;
+  if (text.size() < key.size())
+    return false;
+  Window window;
+  if (text.size() <= kShortText) {
+    unsigned char seen = 0;
+    return findShort(text, key, window, seen) || (seen & 0x80);
+  }
+  return hasHighBytes(text) || findLong(text, key, window);
 }
 
 Hit Matcher::matchKey(std::string_view text, std::string_view key, std::vector<int> *positions) {
@@ -835,6 +867,7 @@ Query::Query(std::string_view text, Matcher &matcher) : m_text(text) {
         Alternative alternative;
         alternative.selfScore = matcher.match(spelling, spelling).score;
         matcher.makeKey(spelling, alternative.key);
+        alternative.signature = signatureOf(alternative.key);
         alternative.text = std::move(spelling);
         word.alternatives.push_back(std::move(alternative));
       };
@@ -865,6 +898,12 @@ Query::Query(std::string_view text, Matcher &matcher) : m_text(text) {
     }
     pos = end + 1;
   }
+  for (std::size_t i = 0; i < m_words.size(); ++i) {
+    if (m_words[i].alternatives.size() == 1)
+      m_required |= m_words[i].alternatives.front().signature;
+    else
+      m_spelledWords.push_back(i);
+  }
 }
 
 fuzzy::Match Matcher::matchWeighted(std::span<const WeightedField> fields, const Query &query) {
@@ -891,6 +930,25 @@ template <typename Keywords>
                                         const Query &query) {
   if (!query.hasWords())
     return {};
+  // With several words, one that occurs nowhere rules the item out before any is scored: the
+  // scoring of the others (their matrices) would be spent for nothing.
+  if (query.words().size() > 1) {
+    for (const Query::Word &word : query.words()) {
+      const bool occurs = std::any_of(word.alternatives.begin(), word.alternatives.end(), [&](const Query::Alternative &a) {
+        if (a.selfScore <= 0)
+          return false;
+        for (const WeightedField &field : fields)
+          if (mayOccur(field.text, a.key))
+            return true;
+        for (const auto &keyword : keywords)
+          if (mayOccur(keyword, a.key))
+            return true;
+        return false;
+      });
+      if (!occurs)
+        return {};
+    }
+  }
   const float keywordWeight = static_cast<float>(kKeywordWeight);
   std::int64_t total = 0;
   std::int64_t selfTotal = 0;

@@ -33,6 +33,7 @@
 // long query never allocates more than a bounded amount. Ordinary titles never come near the bound.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -116,6 +117,21 @@ struct RootItemFields {
 
 class Matcher;
 
+// Which bytes a text holds, as a test that rules a text out before it is searched: one bit per
+// ASCII letter (either case) and digit, one per class of the other ASCII bytes, and one for any
+// byte of 0x80 and above. Folding can turn such a byte into any letter, so a text that has one
+// is never ruled out. A list that keeps its items' signatures (made when the list is built) skips
+// most items of a keystroke without reading their text.
+using Signature = std::uint64_t;
+inline constexpr Signature kSignatureHighBytes = Signature{1} << 63;
+
+Signature signatureOf(std::string_view text);
+
+// False when a pattern of signature `pattern` cannot match a text of signature `text`.
+inline bool mayMatch(Signature pattern, Signature text) {
+  return (text & kSignatureHighBytes) != 0 || (pattern & ~text) == 0;
+}
+
 // A parsed query. Immutable once built, so the workers of a parallel scoring run share one.
 class Query {
 public:
@@ -123,6 +139,7 @@ public:
     std::string text; // one spelling of the word, UTF-8
     int selfScore = 0; // the spelling matched against itself
     std::string key;  // the spelling folded and lower-cased, as the core compares it
+    Signature signature = 0; // of the key
   };
   struct Word {
     std::string text;
@@ -136,9 +153,27 @@ public:
   std::span<const Word> words() const { return m_words; }
   bool hasWords() const { return !m_words.empty(); }
 
+  // False when an item whose texts together have this signature cannot match: some word has no
+  // spelling whose bytes all occur in them. An item it rules out scores nothing, as it would have.
+  bool mayMatch(Signature item) const {
+    if (!fzf::mayMatch(m_required, item))
+      return false;
+    for (const std::size_t index : m_spelledWords) {
+      const std::vector<Alternative> &spellings = m_words[index].alternatives;
+      const bool possible = std::any_of(spellings.begin(), spellings.end(),
+                                        [item](const Alternative &a) { return fzf::mayMatch(a.signature, item); });
+      if (!possible)
+        return false;
+    }
+    return true;
+  }
+
 private:
   std::string m_text;
   std::vector<Word> m_words;
+  // For mayMatch: the bytes of every word of one spelling together, and the words of several.
+  Signature m_required = 0;
+  std::vector<std::size_t> m_spelledWords; // indices into m_words
 };
 
 // Scratch memory for matching: one per thread, never shared. The buffers only ever grow.
@@ -194,6 +229,9 @@ private:
     std::size_t lastHit = 0;  // its last byte
   };
   Hit matchFolded(std::string_view text, std::string_view key, std::vector<int> *positions);
+  // Whether `key` may occur in the text as a subsequence, without scoring it: false only when
+  // matchFolded would find nothing.
+  bool mayOccur(std::string_view text, std::string_view key);
   Hit matchKey(std::string_view text, std::string_view key, std::vector<int> *positions);
   static bool findShort(std::string_view text, std::string_view key, Window &window, unsigned char &seen);
   static bool findLong(std::string_view text, std::string_view key, Window &window);

@@ -332,6 +332,9 @@ TEST(FuzzyMatcher, FindsEverySubsequenceAndNothingElse) {
       ASSERT_TRUE(std::is_sorted(r.positions.begin(), r.positions.end()));
       ASSERT_LE(r.end, static_cast<int>(text.size()));
     }
+    // A text's signature never rules out a text that matches.
+    if (r.matched())
+      ASSERT_TRUE(Query(pattern, matcher).mayMatch(fzf::signatureOf(text))) << pattern << " in " << text;
     // Past 64 bytes the search takes its other method; trailing blanks that the pattern does not
     // hold change nothing in where and how well it matches.
     const fzf::Result longer = matcher.match(text + std::string(70, ' '), pattern, true);
@@ -341,6 +344,41 @@ TEST(FuzzyMatcher, FindsEverySubsequenceAndNothingElse) {
     ASSERT_EQ(longer.score, r.score) << pattern << " in " << text;
     ASSERT_EQ(longer.aligned, r.aligned) << pattern << " in " << text;
     ASSERT_EQ(longer.positions, r.positions) << pattern << " in " << text;
+  }
+}
+
+TEST(FuzzyMatcher, SignaturesRuleOutOnlyTextsThatCannotMatch) {
+  Matcher matcher;
+  struct Case {
+    const char *query;
+    const char *text;
+    bool possible;
+  };
+  const std::vector<Case> cases = {
+      {"vsc", "Visual Studio Code", true},
+      {"VSC", "visual studio code", true},
+      {"vsc", "Notepad", false},
+      {"sys set", "System Settings", true},
+      {"sys set", "Sound Settings", false}, // no "y"
+      {"c++", "Notepad++ (C)", true},
+      {"c++", "Notepad (C)", false},
+      {"2024", "report-2024-03.pdf", true},
+      {"2025", "report-2024-03.pdf", false},
+      {"cafe", "Café", true},              // folding may make any letter of a byte past ASCII
+      {"кот", "kot", true},                // its Latin spelling
+      {"кот", "cat", false},
+      {"кот", "Кот", true},
+      {"", "anything", true},              // no words: nothing to rule out
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " in " + c.text);
+    const Query query(c.query, matcher);
+    EXPECT_EQ(query.mayMatch(fzf::signatureOf(c.text)), c.possible);
+    // Where it says a text cannot match, the matcher agrees.
+    if (!c.possible) {
+      const WeightedField fields[] = {{c.text, 1.0}};
+      EXPECT_EQ(matcher.matchWeighted(fields, query).score, 0);
+    }
   }
 }
 
