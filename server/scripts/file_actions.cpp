@@ -6,7 +6,7 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/extensions/views/extension_actions.h"
+#include "server/snippets/create_shortcut_action.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/copy_to_clipboard_action.h"

@@ -5,7 +5,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/extensions/views/extension_actions.h"
+#include "server/snippets/create_shortcut_action.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
 #include "server/launcher/copy_to_clipboard_action.h"

@@ -5,7 +5,6 @@
 #include "server/launcher/action_panel_model.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
-#include "server/snippets/shortcut_form_view_host.h"
 
 #include <utility>
 
@@ -18,18 +17,6 @@ std::optional<ImageURL> submenuIcon(const render::ActionPannelSubmenuModel &subm
 }
 
 } // namespace
-
-CreateShortcutAction::CreateShortcutAction(ShortcutPrefill prefill, QString title, ImageURL icon)
-    : AbstractAction(std::move(title), std::move(icon)), m_prefill(std::move(prefill)) {}
-
-void CreateShortcutAction::execute(ApplicationContext *context) {
-  NavigationController *nav = context ? context->navigation : nullptr;
-  if (!nav)
-    return;
-  auto *form = new ShortcutFormViewHost;
-  form->setInitialValues(m_prefill.link, m_prefill.name, m_prefill.application, m_prefill.icon);
-  nav->pushView(form);
-}
 
 ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr submenu, HandlerSender send,
                                                FormValuesProvider formValues)

@@ -1,7 +1,7 @@
 // The actions of an extension's action panels. A callback action is a plain StaticAction whose
-// callable sends the extension's handlers; what is particular to extensions lives here: the action
-// that opens the shortcut form prefilled from a "create-quicklink" entry, the submenu whose panel
-// is built from the rendered submenu model each time it opens (and again when a render brings a
+// callable sends the extension's handlers, and a "create-quicklink" entry is the snippets'
+// CreateShortcutAction. What is particular to extensions lives here: the submenu whose panel is
+// built from the rendered submenu model each time it opens (and again when a render brings a
 // submenu of the same id while it is open), and the list view of such a panel, which hands the
 // filter text to the extension when the submenu asks for it.
 //
@@ -12,6 +12,7 @@
 #include "server/extensions/render/render_models.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
+#include "server/snippets/create_shortcut_action.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,30 +27,6 @@ using HandlerSender = std::function<void(const QString &handlerId, const QJsonAr
 // The current values of the view's form keyed by field id, or an error text. Views without a form
 // hand an empty one.
 using FormValuesProvider = std::function<std::expected<QJsonObject, QString>()>;
-
-// What a new shortcut starts with.
-struct ShortcutPrefill {
-  QString link;
-  QString name;
-  QString application;
-  QString icon;
-
-  bool operator==(const ShortcutPrefill &) const = default;
-};
-
-// Opens the create-shortcut form, prefilled. The panel builder offers it only while the form's
-// page is in the QML module.
-class CreateShortcutAction : public AbstractAction {
-public:
-  CreateShortcutAction(ShortcutPrefill prefill, QString title, ImageURL icon);
-
-  void execute(ApplicationContext *context) override;
-
-  const ShortcutPrefill &prefill() const { return m_prefill; }
-
-private:
-  ShortcutPrefill m_prefill;
-};
 
 // A submenu of an extension's panel. The submenu model is shared with the render it came from, so
 // the action stays valid after the next render replaced that render's models.

@@ -8,7 +8,7 @@
 
 #include "server/browser/views/tests/browser_views_fixture.h"
 
-#include "server/extensions/views/extension_actions.h"
+#include "server/snippets/create_shortcut_action.h"
 #include "server/launcher/copy_to_clipboard_action.h"
 #include "server/launcher/section_list_model.h"
 
