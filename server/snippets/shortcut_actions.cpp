@@ -99,17 +99,6 @@ QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values,
   return link;
 }
 
-ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, const QString &link) {
-  if (!apps)
-    return nullptr;
-  if (appId == u"default") {
-    if (ApplicationPtr opener = apps->findDefaultOpener(link))
-      return opener;
-    return apps->webBrowser();
-  }
-  return apps->findById(appId);
-}
-
 bool shortcutFormAvailable() { return hasViewComponent(QStringLiteral("ShortcutFormView")); }
 
 std::unique_ptr<ActionPanelState> buildShortcutActionPanel(const ShortcutPtr &shortcut, Keybind removeKeybind,

@@ -25,14 +25,9 @@
 #include <memory>
 #include <vector>
 
-class AppService;
-
 // The link with the values in its argument places. `readSelection` false (a preview) leaves the
 // selection placeholders empty.
 QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, bool readSelection = true);
-// "default": the link's default opener, else the web browser; another id: that application. Null
-// when there is none.
-ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, const QString &link);
 
 class RootShortcutItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(RootShortcutItem)

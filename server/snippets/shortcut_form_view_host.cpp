@@ -8,7 +8,6 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/root/app_service.h"
-#include "server/snippets/shortcut_actions.h"
 #include "server/snippets/snippet_form_view_host.h"
 
 #include <QFutureWatcher>

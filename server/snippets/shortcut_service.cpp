@@ -2,6 +2,7 @@
 
 #include "server/core/database.h"
 #include "server/core/main_database.h"
+#include "server/root/app_service.h"
 #include "server/snippets/snippet_logging.h"
 
 #include <sqlite3.h>
@@ -167,4 +168,15 @@ bool ShortcutService::registerVisit(const QString &id) {
 Shortcut *ShortcutService::findById(const QString &id) const {
   const auto found = std::ranges::find(m_shortcuts, id, &Shortcut::id);
   return found == m_shortcuts.end() ? nullptr : found->get();
+}
+
+ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, const QString &link) {
+  if (!apps)
+    return nullptr;
+  if (appId == u"default") {
+    if (ApplicationPtr opener = apps->findDefaultOpener(link))
+      return opener;
+    return apps->webBrowser();
+  }
+  return apps->findById(appId);
 }

@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/desktop/abstract_application.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/shortcut_database.h"
 
@@ -107,3 +108,9 @@ private:
   ShortcutDatabase m_store;
   std::vector<ShortcutPtr> m_shortcuts;
 };
+
+class AppService;
+
+// The application a saved link opens with: "default" is the link's default opener, else the web
+// browser; another id is that application. Null when there is none.
+ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, const QString &link);
