@@ -387,7 +387,8 @@ TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
       << log();
   // The giant line is on screen, broken into lines the text area lays out piece by piece.
   EXPECT_TRUE(ping()) << "the server answers while the long line is shown\n" << log();
-  settle();
+  // Only for the picture: the progress toast's spinner never lets the screen hold still.
+  testsupport::settle(std::chrono::milliseconds(1000));
   saveScreen(QStringLiteral("keys-full-output-long-line.png"));
 
   writeFile(stage + ".go", "");
