@@ -137,7 +137,7 @@ TestCase {
     // One line of 1.1 MB: broken for display into lines the text area lays out piece by piece,
     // and the view follows the end.
     function test_oneLongLineOfOutput() {
-        const host = utilityViews.runScript("head -c 1100000 /dev/zero | tr '\\0' a; echo; echo 'long line printed'; sleep 5");
+        const host = utilityViews.runScript("sleep 0.3; head -c 1100000 /dev/zero | tr '\\0' a; echo; echo 'long line printed'; sleep 5");
         const view = show(scriptView, host);
         tryVerify(() => view.textArea.text.indexOf("long line printed") >= 0, 30000);
         verify(view.textArea.lineCount > 100, "lines " + view.textArea.lineCount);
