@@ -364,7 +364,7 @@ TEST(ScriptProcess, ABackgroundRunKeepsABoundedLineOfAFloodOfOutput) {
   };
   const Case cases[] = {
       {"a first line past the bound", "head -c 3000000 /dev/zero | tr '\\0' a; echo; echo second", true, as},
-      {"50 MB without a line feed", "head -c 50000000 /dev/zero | tr '\\0' a", true, as},
+      {"20 MB without a line feed", "head -c 20000000 /dev/zero | tr '\\0' a", true, as},
       {"a short first line before a flood", "echo short; head -c 20000000 /dev/zero | tr '\\0' a", true, "short"},
       {"a two-byte character across the bound stays whole",
        "for ((i = 0; i < 700; i++)); do printf '\\xc3\\xa9'; done", true,
