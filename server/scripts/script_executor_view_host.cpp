@@ -45,6 +45,29 @@ void appendEscaped(QString &html, QStringView text) {
   html += text.sliced(plain);
 }
 
+// Escapes like appendEscaped and breaks every line after kScriptOutputLineLength characters:
+// the text area would otherwise lay out one giant line at once, which takes minutes for a
+// megabyte. `column` carries the length of the current line from one call to the next.
+void appendEscapedBroken(QString &html, QStringView text, qsizetype &column) {
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\n') {
+      column = 0;
+      continue;
+    }
+    // Never between the halves of a surrogate pair.
+    if (column >= kScriptOutputLineLength && !c.isLowSurrogate()) {
+      appendEscaped(html, text.sliced(from, i - from));
+      html += u'\n';
+      from = i;
+      column = 0;
+    }
+    ++column;
+  }
+  appendEscaped(html, text.sliced(from));
+}
+
 // Where the oldest output is cut: at the first line break within this distance of the limit's
 // cut, so that the kept text starts with a whole line (and no half escape sequence).
 constexpr qsizetype kCutSearch = 4096;
@@ -53,7 +76,7 @@ constexpr qsizetype kCutSearch = 4096;
 
 namespace {
 
-void appendRendered(QString &html, QStringView output) {
+void appendRendered(QString &html, QStringView output, qsizetype &column) {
   bool spanOpen = false;
   AnsiOutputTokenizer tokenizer(output);
   while (std::optional<AnsiToken> token = tokenizer.next()) {
@@ -89,10 +112,10 @@ void appendRendered(QString &html, QStringView output) {
       html += QLatin1StringView("<a href=\"");
       appendEscaped(html, token->text);
       html += QLatin1StringView("\">");
-      appendEscaped(html, token->text);
+      appendEscapedBroken(html, token->text, column);
       html += QLatin1StringView("</a>");
     } else {
-      appendEscaped(html, token->text);
+      appendEscapedBroken(html, token->text, column);
     }
   }
   if (spanOpen)
@@ -102,25 +125,32 @@ void appendRendered(QString &html, QStringView output) {
 } // namespace
 
 QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily,
-                               std::span<const ScriptOutputRange> errorRanges, const QColor &errorColor) {
+                               std::span<const ScriptOutputRange> errorRanges, const QColor &errorColor,
+                               const QString &notice) {
   QString html;
-  html.reserve(output.size() * 2 + 128);
+  html.reserve(output.size() * 2 + notice.size() + 128);
   html += QStringLiteral("<pre style=\"font-family:'%1',monospace; font-size:10.5pt; white-space:pre-wrap; "
                          "margin:0;\">")
               .arg(cssFamily(monospaceFamily));
+  if (!notice.isEmpty()) {
+    html += QLatin1StringView("<i>");
+    appendEscaped(html, notice);
+    html += QLatin1StringView("</i>\n");
+  }
+  qsizetype column = 0;
   qsizetype at = 0;
   for (const ScriptOutputRange &range : errorRanges) {
     const qsizetype start = std::clamp(range.start, at, output.size());
     const qsizetype end = std::clamp(range.start + range.length, start, output.size());
     if (start == end)
       continue;
-    appendRendered(html, output.sliced(at, start - at));
+    appendRendered(html, output.sliced(at, start - at), column);
     html += QStringLiteral("<span style=\"color:%1\">").arg(cssColor(errorColor));
-    appendRendered(html, output.sliced(start, end - start));
+    appendRendered(html, output.sliced(start, end - start), column);
     html += QLatin1StringView("</span>");
     at = end;
   }
-  appendRendered(html, output.sliced(at));
+  appendRendered(html, output.sliced(at), column);
   html += QLatin1StringView("</pre>");
   return html;
 }
@@ -180,6 +210,8 @@ void ScriptExecutorViewHost::start() {
   m_errorRanges.clear();
   m_outputHtml.clear();
   m_renderTimer.stop();
+  m_droppedOutput = false;
+  m_lastRender.reset();
   m_finished = false;
   m_killed = false;
   m_startTime.reset();
@@ -267,6 +299,7 @@ void ScriptExecutorViewHost::append(QStringDecoder &decoder, const QByteArray &b
     else if (cut < m_rawOutput.size() && m_rawOutput.at(cut).isLowSurrogate())
       ++cut;
     m_rawOutput.remove(0, cut);
+    m_droppedOutput = true;
     std::erase_if(m_errorRanges, [cut](const ScriptOutputRange &range) { return range.start + range.length <= cut; });
     for (ScriptOutputRange &range : m_errorRanges) {
       const qsizetype start = std::max<qsizetype>(range.start - cut, 0);
@@ -274,8 +307,21 @@ void ScriptExecutorViewHost::append(QStringDecoder &decoder, const QByteArray &b
       range.start = start;
     }
   }
-  if (!m_renderTimer.isActive())
-    m_renderTimer.start();
+  scheduleRender();
+}
+
+void ScriptExecutorViewHost::scheduleRender() {
+  if (m_renderTimer.isActive())
+    return;
+  std::chrono::milliseconds wait{0};
+  if (m_lastRender) {
+    // Real time: the clock handed in by tests only drives the progress count.
+    const auto pause = std::max<std::chrono::steady_clock::duration>(kMinRenderInterval, 2 * m_lastRenderCost);
+    const auto since = std::chrono::steady_clock::now() - *m_lastRender;
+    if (since < pause)
+      wait = std::chrono::ceil<std::chrono::milliseconds>(pause - since);
+  }
+  m_renderTimer.start(wait);
 }
 
 void ScriptExecutorViewHost::readAvailableOutput() {
@@ -283,12 +329,21 @@ void ScriptExecutorViewHost::readAvailableOutput() {
   append(m_stderrDecoder, m_process->readAllStandardError());
 }
 
+QString ScriptExecutorViewHost::droppedOutputNotice() {
+  return tr("Earlier output was dropped; only the newest output is shown.");
+}
+
 void ScriptExecutorViewHost::render() {
   m_renderTimer.stop();
+  const auto began = std::chrono::steady_clock::now();
   // The theme's red, as a script's own "31" would draw it.
   const QColor errorColor = AnsiStyle::fromSgrParameters({31}).foreground.value_or(QColor(Qt::red));
-  m_outputHtml = renderScriptOutputHtml(m_rawOutput, m_monospaceFamily, m_errorRanges, errorColor);
+  m_outputHtml = renderScriptOutputHtml(m_rawOutput, m_monospaceFamily, m_errorRanges, errorColor,
+                                        m_droppedOutput ? droppedOutputNotice() : QString());
+  // The text area lays the new text out while it hears this.
   emit outputChanged();
+  m_lastRender = began;
+  m_lastRenderCost = std::chrono::steady_clock::now() - began;
 }
 
 void ScriptExecutorViewHost::onError(QProcess::ProcessError error) {

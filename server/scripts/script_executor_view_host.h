@@ -5,9 +5,16 @@
 // script runs and "Run script again" once it has ended. Leaving the view kills a running script.
 //
 // Output is decoded with one UTF-8 decoder per stream, so a character split between two reads
-// arrives whole. At most kMaxOutputLength characters are kept (the oldest go, at a line break
-// where there is one near), and the HTML is rendered again at most once per turn of the event
-// loop, however many reads the turn brought.
+// arrives whole. What the text area shows is bounded, whatever the script prints, so the GUI
+// thread (which also answers the IPC endpoint) is never held for long:
+// - at most kMaxOutputLength characters are kept: the newest output wins, the oldest goes at a
+//   line break where there is one near, and the view then says in its first line that earlier
+//   output was dropped;
+// - a line is broken for display every kScriptOutputLineLength characters, since laying out one
+//   giant line takes the text area minutes;
+// - each read takes what one pipe holds (QProcess reads what is buffered when the pipe signals),
+//   and the HTML is rendered at most once per turn of the event loop and no sooner after the
+//   last render than kMinRenderInterval, or twice as long as that render and its layout took.
 //
 // Standard error is marked in the view (drawn in the theme's red), and a run that ends with a
 // non-zero exit code, or crashes, is reported with a failure toast that quotes its last line.
@@ -30,6 +37,9 @@
 #include <span>
 #include <vector>
 
+// Lines longer than this are broken for display.
+inline constexpr qsizetype kScriptOutputLineLength = 1024;
+
 // A stretch of the output, by position and length.
 struct ScriptOutputRange {
   qsizetype start = 0;
@@ -40,9 +50,11 @@ struct ScriptOutputRange {
 // the span before it and opening one with what it sets, web links as anchors, the rest escaped.
 // The stretches in `errorRanges` (in order, not overlapping) are what the script wrote to standard
 // error: each is drawn in `errorColor` unless the script coloured it itself, and SGR spans do not
-// reach across their bounds.
+// reach across their bounds. A line longer than kScriptOutputLineLength is broken there. A
+// `notice` is shown first, on a line of its own, in italics.
 QString renderScriptOutputHtml(QStringView output, const QString &monospaceFamily,
-                               std::span<const ScriptOutputRange> errorRanges = {}, const QColor &errorColor = {});
+                               std::span<const ScriptOutputRange> errorRanges = {}, const QColor &errorColor = {},
+                               const QString &notice = {});
 
 class ScriptExecutorViewHost : public FormViewBase {
   Q_OBJECT
@@ -54,7 +66,8 @@ public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   static constexpr std::chrono::milliseconds kTickInterval{1000};
-  static constexpr qsizetype kMaxOutputLength = qsizetype(1) << 20;
+  static constexpr qsizetype kMaxOutputLength = qsizetype(1) << 17;
+  static constexpr std::chrono::milliseconds kMinRenderInterval{100};
 
   // Takes the process over as a child.
   explicit ScriptExecutorViewHost(ScriptProcess *process, QObject *parent = nullptr);
@@ -80,6 +93,10 @@ public:
   // From before the start until the end of the run (or the failure to start).
   bool isRunning() const { return !m_finished; }
   const QString &rawOutput() const { return m_rawOutput; }
+  // Whether output of this run was dropped to keep the rest within kMaxOutputLength.
+  bool droppedOutput() const { return m_droppedOutput; }
+  // The first line the view shows once output was dropped.
+  static QString droppedOutputNotice();
   // Where the raw output holds what came on standard error.
   const std::vector<ScriptOutputRange> &errorRanges() const { return m_errorRanges; }
   ScriptProcess *process() const { return m_process; }
@@ -98,6 +115,7 @@ private:
   void append(QStringDecoder &decoder, const QByteArray &bytes);
   void readAvailableOutput();
   void render();
+  void scheduleRender();
   void onError(QProcess::ProcessError error);
   void onFinished(int exitCode);
   // The last non-blank line of standard error, else of all the output.
@@ -118,6 +136,10 @@ private:
   QStringDecoder m_stdoutDecoder;
   QStringDecoder m_stderrDecoder;
   QTimer m_renderTimer;
+  bool m_droppedOutput = false;
+  // When the last render started, and how long it and the layout its signal caused took.
+  std::optional<std::chrono::steady_clock::time_point> m_lastRender;
+  std::chrono::steady_clock::duration m_lastRenderCost{};
   QString m_monospaceFamily;
   Clock m_clock;
 };

@@ -16,8 +16,9 @@
 
 namespace {
 
-// What a background run keeps of its output: the bytes up to the first line feed. Anything after it
-// is read and dropped, so a chatty script costs no memory.
+// What a background run keeps of its output: the bytes up to the first line feed, at most
+// kMaxResultLineBytes of them (cut at a character's start). Anything after it is read and dropped,
+// so a chatty script, or one that prints a gigabyte without a line feed, costs no memory.
 struct FirstLine {
   QByteArray bytes;
   bool complete = false;
@@ -26,29 +27,44 @@ struct FirstLine {
     if (complete)
       return;
     const qsizetype end = chunk.indexOf('\n');
-    if (end < 0) {
-      bytes += chunk;
+    const qsizetype room = kMaxResultLineBytes - bytes.size();
+    bytes += chunk.first(std::min(end < 0 ? chunk.size() : end, room + 1));
+    if (end >= 0 && end <= room) {
+      complete = true;
       return;
     }
-    bytes += chunk.first(end);
-    complete = true;
+    if (bytes.size() > kMaxResultLineBytes) {
+      bytes.truncate(qsizetype(core::utf8Prefix(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                std::size_t(kMaxResultLineBytes))
+                                   .size()));
+      complete = true;
+    }
   }
 };
 
 // The last line of a stream that holds more than blanks, for the message of a failed run. Only the
 // line being read and the last one seen are kept, each cut to kMaxBytes.
 struct LastLine {
-  static constexpr qsizetype kMaxBytes = 4096;
+  static constexpr qsizetype kMaxBytes = kMaxResultLineBytes;
   QByteArray current;
   QByteArray last;
+  bool full = false; // the current line was cut: the rest of it is dropped
 
   void take(const QByteArray &chunk) {
     qsizetype from = 0;
     while (from < chunk.size()) {
       const qsizetype end = chunk.indexOf('\n', from);
       const qsizetype stop = end < 0 ? chunk.size() : end;
-      if (current.size() < kMaxBytes)
-        current += chunk.sliced(from, std::min(stop - from, kMaxBytes - current.size()));
+      if (!full) {
+        current += chunk.sliced(from, std::min(stop - from, kMaxBytes - current.size() + 1));
+        // Cut at a character's start, never inside one.
+        if (current.size() > kMaxBytes) {
+          current.truncate(qsizetype(
+              core::utf8Prefix(std::string_view(current.constData(), std::size_t(current.size())), std::size_t(kMaxBytes))
+                  .size()));
+          full = true;
+        }
+      }
       if (end < 0)
         break;
       finishLine();
@@ -60,6 +76,7 @@ struct LastLine {
     if (!current.trimmed().isEmpty())
       last = current.trimmed();
     current.clear();
+    full = false;
   }
 
   QString text() {

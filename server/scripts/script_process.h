@@ -8,7 +8,9 @@
 // the first line of standard output (the bytes before the first line feed; a carriage return
 // before it stays), on failure the last non-blank line the script wrote to standard error, else to
 // standard output, trimmed. A script that cannot start reports failure with an empty line; one that
-// is killed or crashes reports failure with what it printed before. GUI thread only.
+// is killed or crashes reports failure with what it printed before. Either line is cut to
+// kMaxResultLineBytes: it becomes a toast, a HUD or a subtitle, and the run keeps no more of its
+// output than that, however much the script prints. GUI thread only.
 #pragma once
 
 #include "server/scripts/script_command_file.h"
@@ -37,6 +39,9 @@ public:
 
 // Receives the outcome of a background run: (exited with code 0, its line, as above).
 using ScriptRunCallback = std::function<void(bool success, const QString &text)>;
+
+// The most of a result line a background run keeps, in UTF-8 bytes.
+inline constexpr qsizetype kMaxResultLineBytes = 1024;
 
 // How long a background run may take before it is killed.
 inline constexpr std::chrono::milliseconds kBackgroundScriptTimeLimit{10000};

@@ -2,6 +2,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/launcher/navigation_controller.h"
 #include "server/launcher/section_list_model.h"
 #include "server/root/app_service.h"
@@ -23,6 +24,10 @@ QVariantMap linkMetadataRow(const QString &label, const QString &value, const QS
 } // namespace
 
 // --- ManageShortcutsSection ---
+
+QString ManageShortcutsSection::title(const ShortcutPtr &item) const {
+  return core::textPrefix(item->name(), core::kRowPreviewLength);
+}
 
 ImageURL ManageShortcutsSection::icon(const ShortcutPtr &item) const { return ImageURL::fromUrlString(item->icon()); }
 
@@ -78,7 +83,7 @@ void ManageShortcutsViewHost::showShortcut(const ShortcutPtr &shortcut) {
   m_currentShortcut = shortcut;
 
   m_detailMetadata.clear();
-  m_detailMetadata.append(linkMetadataRow(tr("Name"), shortcut->name()));
+  m_detailMetadata.append(linkMetadataRow(tr("Name"), core::textPrefix(shortcut->name(), core::kRowPreviewLength)));
   const ApplicationContext *app = context();
   const AppService *apps = app && app->services ? app->services->appService() : nullptr;
   if (const ApplicationPtr application = findShortcutApp(apps, shortcut->app(), shortcut->url())) {
@@ -128,6 +133,11 @@ void ManageShortcutsViewHost::updateLinkPreview() {
     for (const auto &[name, value] : nav->completionValues())
       values.append(value);
   m_detailContent = completeShortcutUrl(*m_currentShortcut, values, false);
+  if (const qsizetype length = m_detailContent.size(); length > core::kDetailPreviewLength)
+    m_detailContent = core::textPrefix(m_detailContent, core::kDetailPreviewLength) + QStringLiteral("\n\n") +
+                      tr("\u2026 The preview shows the first %L1 of %L2 characters.")
+                          .arg(core::kDetailPreviewLength)
+                          .arg(length);
   m_hasDetail = true;
   emit detailChanged();
 }

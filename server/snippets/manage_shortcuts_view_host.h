@@ -4,6 +4,9 @@
 // preview as they are typed; the preview leaves the selection placeholders empty.
 //
 // Rows are told apart by the link's id, so two links of the same name each show their own detail.
+// A huge link is shown bounded: its row and name hold the start of its name, and its preview the
+// start of the completed link with a last line that says how much is not shown; opening, copying
+// and editing take the whole link.
 // The list is read again after every creation, update and removal, wherever it was made.
 //
 // GUI thread only.
@@ -23,7 +26,7 @@ class ManageShortcutsSection : public FuzzySection<ShortcutPtr> {
 public:
   using FuzzySection::title;
   QString title() const override { return tr("Shortcuts ({count})"); }
-  QString title(const ShortcutPtr &item) const override { return item->name(); }
+  QString title(const ShortcutPtr &item) const override;
   QString id(const ShortcutPtr &item) const override { return item->id(); }
   ImageURL icon(const ShortcutPtr &item) const override;
   std::unique_ptr<ActionPanelState> buildActionPanel(const ShortcutPtr &item) override;

@@ -4,6 +4,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/actions.h"
@@ -40,6 +41,10 @@ QString timeText(std::uint64_t seconds) {
 
 // --- ManageSnippetsSection ---
 
+QString ManageSnippetsSection::title(const SerializedSnippet &item) const {
+  return core::textPrefix(item.name, core::kRowPreviewLength);
+}
+
 ImageURL ManageSnippetsSection::icon(const SerializedSnippet &item) const {
   return ImageURL(std::holds_alternative<snippet::TextData>(item.data) ? BuiltinIcon::TextInput
                                                                       : BuiltinIcon::BlankDocument);
@@ -49,7 +54,7 @@ std::vector<ListItemAccessory> ManageSnippetsSection::accessories(const Serializ
   if (!item.expansion)
     return {};
   ListItemAccessory keyword;
-  keyword.text = QString::fromStdString(item.expansion->keyword);
+  keyword.text = core::textPrefix(item.expansion->keyword, core::kRowPreviewLength);
   return {keyword};
 }
 
@@ -183,9 +188,11 @@ void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
   if (record.updatedAt)
     m_detailMetadata.append(metadataRow(tr("Updated at"), timeText(*record.updatedAt)));
   if (record.expansion)
-    m_detailMetadata.append(metadataRow(tr("Keyword"), QString::fromStdString(record.expansion->keyword)));
+    m_detailMetadata.append(
+        metadataRow(tr("Keyword"), core::textPrefix(record.expansion->keyword, core::kRowPreviewLength)));
   if (record.voicePhrase)
-    m_detailMetadata.append(metadataRow(tr("Voice phrase"), QString::fromStdString(*record.voicePhrase)));
+    m_detailMetadata.append(
+        metadataRow(tr("Voice phrase"), core::textPrefix(*record.voicePhrase, core::kRowPreviewLength)));
   if (!record.apps.empty()) {
     const AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
     QVariantList icons;
@@ -241,7 +248,15 @@ void ManageSnippetsViewHost::updatePreview() {
     const NavigationController *nav = navigation();
     const ArgumentValues values = nav && isCurrentView() ? nav->completionValues() : ArgumentValues();
     AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
-    m_detailContent = joinExpansionParts(SnippetExpander(apps).expand(QString::fromStdString(text->text), values, false));
+    // Only the start of a huge text is expanded and shown; a placeholder cut there is left out.
+    const qsizetype length = core::utf16Length(text->text);
+    const bool cut = length > core::kDetailPreviewLength;
+    const QString source = cut ? core::textPrefix(text->text, core::kDetailPreviewLength)
+                               : QString::fromStdString(text->text);
+    m_detailContent = joinExpansionParts(SnippetExpander(apps).expand(source, values, false));
+    if (cut)
+      m_detailContent = core::textPrefix(m_detailContent, core::kDetailPreviewLength) + QStringLiteral("\n\n") +
+                        tr("\u2026 The preview shows the first %L1 of %L2 characters.").arg(source.size()).arg(length);
   }
   m_hasDetail = true;
   emit detailChanged();

@@ -6,7 +6,9 @@
 // shell placeholders; the copy does.
 //
 // Rows are told apart by the snippet's id, so two snippets of the same name each show their own
-// detail. The list is read again after every change of the snippets, wherever it was made.
+// detail. A huge snippet is shown bounded: its row holds the start of its name and keyword, and
+// its preview the expansion of the text's start with a last line that says how much is not shown;
+// copy, edit and duplicate take the whole snippet. The list is read again after every change of the snippets, wherever it was made.
 //
 // GUI thread only.
 #pragma once
@@ -33,7 +35,7 @@ public:
 
   using FuzzySection::title;
   QString title() const override { return tr("Snippets ({count})"); }
-  QString title(const snippet::SerializedSnippet &item) const override { return QString::fromStdString(item.name); }
+  QString title(const snippet::SerializedSnippet &item) const override;
   QString id(const snippet::SerializedSnippet &item) const override { return QString::fromStdString(item.id); }
   ImageURL icon(const snippet::SerializedSnippet &item) const override;
   std::vector<ListItemAccessory> accessories(const snippet::SerializedSnippet &item) const override;

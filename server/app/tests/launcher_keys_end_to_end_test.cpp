@@ -2,8 +2,8 @@
 // the test's own, real key presses through xdotool, outcomes read through IPC, the profile's files
 // and the simulated desktop. Moving with the navigation keys never removes anything, the search
 // field hears the keyboard again once the action panel closes, a full-output script's view is
-// left with Escape and offers its actions, and a script's dropdown argument is picked and run
-// from the keyboard.
+// left with Escape and offers its actions, a script that floods its output view leaves the server
+// answering, and a script's dropdown argument is picked and run from the keyboard.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -353,6 +354,61 @@ TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
   type(QStringLiteral("q"));
   EXPECT_TRUE(testsupport::waitUntil([] { return searchText().value_or("").ends_with("q"); }, std::chrono::seconds(30)))
       << log();
+}
+
+// A full-output script that prints one line of 1.1 MB, then floods its view with tens of megabytes
+// with and without line ends: the view shows the newest output and says that earlier output was
+// dropped, the server answers its endpoint all the while, and SIGTERM still ends it cleanly.
+TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString stage = profile.root() + "/stage";
+  const QByteArray stageText = stage.toUtf8();
+  writeFile(scripts + "/flood.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Flood Output\n# @orvanta.mode fullOutput\n"
+            "head -c 1100000 /dev/zero | tr '\\0' a; echo; echo 'long line printed'\n"
+            "touch '" + stageText + ".line'\n"
+            "while [ ! -e '" + stageText + ".go' ]; do sleep 0.05; done\n"
+            "while [ ! -e '" + stageText + ".stop' ]; do\n"
+            "  head -c 10000000 /dev/zero | tr '\\0' b; yes 'a line of output' | head -c 10000000\n"
+            "  touch '" + stageText + ".flooding'\n"
+            "done\n"
+            "echo; echo 'flood over'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const auto ping = [&] {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                   testsupport::keyringEnvironment(profile))
+               .exitCode == 0;
+  };
+
+  type(QStringLiteral("flood output"));
+  ASSERT_TRUE(waitForSearchText("flood output")) << log();
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(stage + ".line"); }, std::chrono::seconds(60)))
+      << log();
+  // The giant line is on screen, broken into lines the text area lays out piece by piece.
+  EXPECT_TRUE(ping()) << "the server answers while the long line is shown\n" << log();
+  // Only for the picture: the progress toast's spinner never lets the screen hold still.
+  testsupport::settle(std::chrono::milliseconds(1000));
+  saveScreen(QStringLiteral("keys-full-output-long-line.png"));
+
+  writeFile(stage + ".go", "");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(stage + ".flooding"); }, std::chrono::seconds(120)))
+      << log();
+  // Still flooding: every request is answered meanwhile.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(ping()) << "ping " << i << " during the flood\n" << log();
+  EXPECT_FALSE(navigationTitle().value_or("").starts_with("Done in")) << "the flood was still running";
+  saveScreen(QStringLiteral("keys-full-output-flood.png"));
+
+  writeFile(stage + ".stop", "");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle().value_or("").starts_with("Done in"); },
+                                     std::chrono::seconds(120)))
+      << log();
+  EXPECT_TRUE(navigationTitle().value_or("").ends_with("(exit=0)")) << navigationTitle().value_or("");
+  settle();
+  saveScreen(QStringLiteral("keys-full-output-flood-done.png"));
+  EXPECT_TRUE(ping());
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
 // A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the

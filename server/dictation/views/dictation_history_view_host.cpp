@@ -4,6 +4,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_views_services.h"
@@ -73,7 +74,9 @@ void DictationHistoryViewHost::reload() {
 }
 
 QString DictationHistoryViewHost::title(const DictationHistory::Entry &entry) const {
-  const QString text = QString::fromStdString(entry.text).simplified();
+  // A few lines' worth past the leading blanks fills the title, however long the dictation.
+  const std::size_t first = std::min(entry.text.find_first_not_of(" \t\n\r\f\v"), entry.text.size());
+  const QString text = core::textPrefix(std::string_view(entry.text).substr(first), 4 * kTitleLimit).simplified();
   if (text.size() <= kTitleLimit)
     return text;
   qsizetype cut = kTitleLimit - 1;
@@ -97,22 +100,48 @@ QString DictationHistoryViewHost::durationText(std::uint64_t durationMs) {
   return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
+namespace {
+
+// Words as simplified() and a split at blanks would count them, without copying the text.
+qsizetype wordCount(const QString &text) {
+  qsizetype words = 0;
+  bool inWord = false;
+  for (const QChar c : text) {
+    const bool blank = c.isSpace();
+    if (!blank && !inWord)
+      ++words;
+    inWord = !blank;
+  }
+  return words;
+}
+
+} // namespace
+
 std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(const DictationHistory::Entry &entry) const {
   const QString text = QString::fromStdString(entry.text);
   Detail detail;
-  // Dictated words are plain text: a "*" or a leading "#" shows as spoken, not as markdown.
-  detail.content = escapeMarkdown(text);
+  // Dictated words are plain text: a "*" or a leading "#" shows as spoken, not as markdown. Only
+  // the start of a huge dictation is shown; the copy and paste actions take all of it.
+  if (text.size() <= core::kDetailPreviewLength) {
+    detail.content = escapeMarkdown(text);
+  } else {
+    detail.content = escapeMarkdown(core::textPrefix(text, core::kDetailPreviewLength)) + QStringLiteral("\n\n*") +
+                     escapeMarkdown(historyText("\u2026 The preview shows the first %L1 of %L2 characters.")
+                                        .arg(core::kDetailPreviewLength)
+                                        .arg(text.size())) +
+                     u'*';
+  }
   const QDateTime dictatedAt = QDateTime::fromSecsSinceEpoch(qint64(entry.createdAt)).toLocalTime();
   detail.metadata.append(metadataRow(historyText("Dictated at"), dictatedAt.toString(Qt::TextDate)));
   detail.metadata.append(metadataRow(historyText("Duration"), durationText(entry.durationMs)));
-  const qsizetype words = text.simplified().split(u' ', Qt::SkipEmptyParts).size();
-  detail.metadata.append(metadataRow(historyText("Words"), QString::number(words)));
+  detail.metadata.append(metadataRow(historyText("Words"), QString::number(wordCount(text))));
   detail.metadata.append(metadataRow(historyText("Language"), entry.language ? QString::fromStdString(*entry.language)
                                                                              : historyText("Auto-detected")));
   if (entry.style)
-    detail.metadata.append(metadataRow(historyText("Style"), QString::fromStdString(*entry.style)));
+    detail.metadata.append(metadataRow(historyText("Style"), core::textPrefix(*entry.style, core::kRowPreviewLength)));
   if (entry.snippet)
-    detail.metadata.append(metadataRow(historyText("Snippet"), QString::fromStdString(*entry.snippet)));
+    detail.metadata.append(
+        metadataRow(historyText("Snippet"), core::textPrefix(*entry.snippet, core::kRowPreviewLength)));
   return detail;
 }
 

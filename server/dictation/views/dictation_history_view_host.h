@@ -1,6 +1,7 @@
 // The dictation history as a launcher list: one row per dictation, newest first, its text cut to
-// one short line; the detail pane shows the whole text literally with when it was dictated, how
-// long it took, its words, its language and the style or snippet that shaped it. Each row copies,
+// one short line; the detail pane shows the text literally with when it was dictated, how
+// long it took, its words, its language and the style or snippet that shaped it. A huge dictation
+// shows only its start there, with a last line that says how much is not shown. Each row copies,
 // pastes or removes its dictation, copies the transcript a rewrite replaced, and clears the whole
 // history after a confirmation. The list follows the history store while it is open.
 //

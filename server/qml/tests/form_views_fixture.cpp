@@ -23,6 +23,8 @@
 #include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/snippets/manage_shortcuts_view_host.h"
+#include "server/snippets/manage_snippets_view_host.h"
 #include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/snippets/snippet_form_view_host.h"
@@ -257,6 +259,30 @@ QObject *FormViewsFixture::openShortcutForm() {
   world();
   ensureApps();
   auto *host = new ShortcutFormViewHost;
+  m_launcher.launcher().nav().pushView(host);
+  return host;
+}
+
+QObject *FormViewsFixture::openManageSnippets(const QString &name, const QString &text) {
+  world();
+  ensureApps();
+  snippet::SnippetPayload payload;
+  payload.name = name.toStdString();
+  payload.data = snippet::TextData{text.toStdString()};
+  if (!m_launcher.launcher().services().snippetService()->addSnippet(payload, snippet::Origin::User))
+    return nullptr;
+  auto *host = new ManageSnippetsViewHost;
+  m_launcher.launcher().nav().pushView(host);
+  return host;
+}
+
+QObject *FormViewsFixture::openManageShortcuts(const QString &name, const QString &url) {
+  world();
+  ensureApps();
+  if (!m_launcher.launcher().services().shortcutService()->createShortcut(name, ImageURL(BuiltinIcon::Link).toString(),
+                                                                           url, QStringLiteral("default")))
+    return nullptr;
+  auto *host = new ManageShortcutsViewHost;
   m_launcher.launcher().nav().pushView(host);
   return host;
 }

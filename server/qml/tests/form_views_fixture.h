@@ -31,6 +31,10 @@ public:
   // A new snippet's form; the keyboard watcher runs or not from now on.
   Q_INVOKABLE QObject *openSnippetForm(bool serverRunning);
   Q_INVOKABLE QObject *openShortcutForm();
+  // The manage view of snippets (saved links) with one more entry of this name and text (link),
+  // pushed; null when the store refused the entry.
+  Q_INVOKABLE QObject *openManageSnippets(const QString &name, const QString &text);
+  Q_INVOKABLE QObject *openManageShortcuts(const QString &name, const QString &url);
   // A new style's form; the provider offers `models` (display names) as completion models.
   Q_INVOKABLE QObject *openStyleForm(const QStringList &models = {QStringLiteral("Writer")});
   Q_INVOKABLE void setStyleModels(const QStringList &models);

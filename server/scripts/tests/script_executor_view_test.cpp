@@ -346,18 +346,87 @@ TEST(ScriptExecutorViewHost, ReadsOfOneTurnRenderOnce) {
   ASSERT_TRUE(bench.waitEnd());
 }
 
-TEST(ScriptExecutorViewHost, KeptOutputIsCappedAndStartsWithAWholeLine) {
-  // 1.5 times the cap in numbered lines of 16 characters.
-  const qsizetype lines = ScriptExecutorViewHost::kMaxOutputLength * 3 / 2 / 16;
-  ViewBench bench("for ((i = 0; i < " + std::to_string(lines) + "; i++)); do printf 'line %010d\\n' $i; done",
-                  "flood.sh");
-  ASSERT_TRUE(bench.waitEnd());
-  const QString &kept = bench.view->rawOutput();
-  EXPECT_LE(kept.size(), ScriptExecutorViewHost::kMaxOutputLength);
-  EXPECT_GT(kept.size(), ScriptExecutorViewHost::kMaxOutputLength / 2);
-  EXPECT_TRUE(kept.startsWith("line ")) << kept.left(20).toStdString();
-  EXPECT_TRUE(kept.endsWith(QStringLiteral("line %1\n").arg(lines - 1, 10, 10, QChar(u'0'))));
-  EXPECT_EQ(bench.view->outputHtml(), renderScriptOutputHtml(kept, QString()));
+// The longest line between two line feeds of the text, in UTF-16 units.
+qsizetype longestLine(const QString &text) {
+  qsizetype longest = 0;
+  for (QStringView line : QStringView(text).split(u'\n'))
+    longest = std::max(longest, line.size());
+  return longest;
+}
+
+// What the view keeps of a flood: the newest output, at most kMaxOutputLength characters, starting
+// with a whole line where lines are short, never with half a character; once output was dropped
+// the view says so first; and no line it shows is longer than the display's bound.
+TEST(ScriptExecutorViewHost, AFloodKeepsTheNewestOutputBoundedAndSaysThatEarlierOutputWasDropped) {
+  const qsizetype max = ScriptExecutorViewHost::kMaxOutputLength;
+  // Lines of 16 characters, 1.5 times the cap.
+  const qsizetype lines = max * 3 / 2 / 16;
+  struct Case {
+    const char *name;
+    std::string body;
+    bool dropped;
+    QString start; // what the kept output starts with
+    QString end;   // and ends with
+  };
+  const Case cases[] = {
+      {"within the bound: all of it, no notice", "printf 'line %010d\\n' 1 2 3", false, "line 0000000001\n",
+       "line 0000000003\n"},
+      {"numbered lines past the bound start with a whole line",
+       "for ((i = 0; i < " + std::to_string(lines) + "; i++)); do printf 'line %010d\\n' $i; done", true, "line ",
+       QStringLiteral("line %1\n").arg(lines - 1, 10, 10, QChar(u'0'))},
+      {"one line of 1.1 MB without a line feed", "head -c 1100000 /dev/zero | tr '\\0' a; printf 'Z'", true, "aaaa",
+       "aaaaZ"},
+      {"four-byte characters are never cut in half",
+       "for ((i = 0; i < " + std::to_string(max) + "; i++)); do printf '\\xf0\\x9f\\x98\\x80'; done; printf 'Z'", true,
+       u"\U0001F600"_s, u"\U0001F600Z"_s},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    ViewBench bench(test.body, "flood.sh");
+    ASSERT_TRUE(bench.waitEnd());
+    const QString &kept = bench.view->rawOutput();
+    EXPECT_LE(kept.size(), max);
+    if (test.dropped)
+      EXPECT_GT(kept.size(), max / 2);
+    EXPECT_TRUE(kept.startsWith(test.start)) << kept.left(20).toStdString();
+    EXPECT_TRUE(kept.endsWith(test.end)) << kept.right(20).toStdString();
+    EXPECT_EQ(bench.view->droppedOutput(), test.dropped);
+    const QString notice = test.dropped ? ScriptExecutorViewHost::droppedOutputNotice() : QString();
+    EXPECT_EQ(bench.view->outputHtml(), renderScriptOutputHtml(kept, QString(), {}, {}, notice));
+    EXPECT_EQ(bench.view->outputHtml().contains(ScriptExecutorViewHost::droppedOutputNotice()), test.dropped);
+    EXPECT_LE(longestLine(bench.view->outputHtml()), kScriptOutputLineLength + 200);
+  }
+}
+
+// Lines are broken for display after kScriptOutputLineLength characters of text (markup and
+// entities do not count), never inside a surrogate pair or a link's address.
+TEST(RenderScriptOutputHtml, LongLinesAreBrokenForDisplay) {
+  const qsizetype n = kScriptOutputLineLength;
+  const QString a(n, u'a');
+  struct Case {
+    const char *name;
+    QString output;
+    QString body;
+  };
+  const Case cases[] = {
+      {"a line of exactly the bound", a, a},
+      {"one more character", a + "b", a + "\nb"},
+      {"more than twice the bound", a + a + "bc", a + "\n" + a + "\nbc"},
+      {"a line feed starts the count again", a.left(n - 1) + "\n" + a, a.left(n - 1) + "\n" + a},
+      {"an entity counts as one character", QString(n - 1, u'a') + "<b", QString(n - 1, u'a') + "&lt;\nb"},
+      {"a surrogate pair at the bound stays whole", a.left(n - 1) + u"\U0001F600b"_s,
+       a.left(n - 1) + u"\U0001F600\nb"_s},
+      {"a colour span closes before the break's line", "\x1b[31m" + a + "\x1b[0mb",
+       "<span style=\"color:" + red() + "\">" + a + "</span>\nb"},
+      {"a link keeps its whole address", "https://x.org/" + a,
+       "<a href=\"https://x.org/" + a + "\">https://x.org/" + a.left(n - 14) + "\n" + a.right(14) + "</a>"},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(renderScriptOutputHtml(test.output, "Mono").toStdString(), (kPre + test.body + "</pre>").toStdString());
+  }
+  EXPECT_EQ(renderScriptOutputHtml(u"x"_s, "Mono", {}, {}, u"Earlier <output> dropped"_s),
+            kPre + "<i>Earlier &lt;output&gt; dropped</i>\nx</pre>");
 }
 
 } // namespace

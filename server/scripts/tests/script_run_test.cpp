@@ -352,4 +352,39 @@ TEST(ScriptProcess, ProgramArgumentsAndWorkingFolder) {
   EXPECT_EQ(inTmp.workingDirectory(), "/tmp");
 }
 
+// A background run keeps at most kMaxResultLineBytes of a line, cut at a character's start,
+// however much the script prints: what it reports is that bounded line.
+TEST(ScriptProcess, ABackgroundRunKeepsABoundedLineOfAFloodOfOutput) {
+  const QString as(kMaxResultLineBytes, u'a');
+  struct Case {
+    const char *name;
+    const char *body;
+    bool success;
+    QString line;
+  };
+  const Case cases[] = {
+      {"a first line past the bound", "head -c 3000000 /dev/zero | tr '\\0' a; echo; echo second", true, as},
+      {"20 MB without a line feed", "head -c 20000000 /dev/zero | tr '\\0' a", true, as},
+      {"a short first line before a flood", "echo short; head -c 20000000 /dev/zero | tr '\\0' a", true, "short"},
+      {"a two-byte character across the bound stays whole",
+       "for ((i = 0; i < 700; i++)); do printf '\\xc3\\xa9'; done", true,
+       QString(kMaxResultLineBytes / 2, QChar(0xe9))},
+      {"a failure's last line past the bound", "echo ok; head -c 3000000 /dev/zero | tr '\\0' a >&2; exit 1", false,
+       as},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    ScriptBench bench;
+    const auto file = bench.script("flood.sh", bashScript("Flood", {"mode compact"}, test.body));
+    std::optional<std::pair<bool, QString>> outcome;
+    runScriptInBackground(*file, {}, [&outcome](bool success, const QString &line) { outcome.emplace(success, line); });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome->first, test.success);
+    EXPECT_EQ(outcome->second.size(), test.line.size());
+    EXPECT_EQ(outcome->second, test.line);
+    ASSERT_TRUE(waitUntil([] { return ScriptBench::runningScripts().empty(); }));
+    testsupport::settle(std::chrono::milliseconds(20));
+  }
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/navigation_controller.h"
+#include "server/core/text_preview.h"
 #include "server/launcher/section_list_model.h"
 #include "server/launcher/view_components.h"
 #include "server/root/app_root_provider.h"
@@ -599,6 +600,27 @@ TEST(ManageShortcuts, DetailPreviewAndCompleterFollowTheSelection) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.model().rowCount() <= 1; }));
   EXPECT_FALSE(bench.view->hasDetail());
   EXPECT_EQ(bench.view->currentShortcut(), nullptr);
+}
+
+// A saved link of 30 MB under a long name: the row and the name hold their start, the preview the
+// start of the link and a last line that says how much is not shown; the store keeps it whole.
+TEST(ManageShortcuts, AHugeLinkIsShownBoundedAndKeptWhole) {
+  ManageBench bench;
+  const QString url = u"https://x.test/?q="_s + QString(30'000'000, u'u');
+  bench.add(QString(5000, u'N'), url);
+  bench.open();
+  ASSERT_EQ(bench.model().rowCount(), 2);
+  EXPECT_EQ(bench.model().index(1).data(SectionListModel::TitleRole).toString(),
+            QString(core::kRowPreviewLength, u'N'));
+  bench.select(1);
+  const QString preview = bench.view->detailContent();
+  EXPECT_LT(preview.size(), core::kDetailPreviewLength + 200);
+  EXPECT_TRUE(preview.startsWith(url.left(core::kDetailPreviewLength)));
+  const QString note =
+      u"\u2026 The preview shows the first %L1 of %L2 characters."_s.arg(core::kDetailPreviewLength).arg(url.size());
+  EXPECT_TRUE(preview.endsWith("\n\n" + note)) << preview.right(100).toStdString();
+  EXPECT_THAT(bench.metadata(), testing::Contains("Name: " + std::string(core::kRowPreviewLength, 'N')));
+  EXPECT_EQ(bench.service().shortcuts().at(0)->url(), url);
 }
 
 TEST(ManageShortcuts, RowsOfferTheLinkActionsAndFollowChanges) {

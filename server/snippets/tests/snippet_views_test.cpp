@@ -8,6 +8,7 @@
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/directories.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
@@ -512,6 +513,43 @@ TEST(ManageSnippets, ArgumentsGetTheCompleterWhoseValuesFillThePreviewAsTyped) {
   bench.nav().popCurrentView();
   EXPECT_FALSE(bench.view->hasDetail());
   EXPECT_TRUE(bench.view->detailMetadata().isEmpty());
+}
+
+// A snippet of 30 MB: its row holds the start of its name and keyword, its preview the start of
+// its expansion and a last line that says how much is not shown, while the completer, the form
+// and the copy take the whole snippet.
+TEST(ManageSnippets, AHugeSnippetIsShownBoundedAndKeptWhole) {
+  ManageBench bench;
+  const std::string text = std::string(30'000'000, 'x') + R"({argument name="who"})";
+  bench.add(textSnippet(std::string(5000, 'N'), text, std::string(2000, 'k')));
+  bench.open();
+  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (1)", std::string(core::kRowPreviewLength, 'N') + " [" +
+                                                              std::string(core::kRowPreviewLength, 'k') + "]"));
+  bench.select(1);
+  const QString preview = bench.view->detailContent();
+  EXPECT_LT(preview.size(), core::kDetailPreviewLength + 200);
+  EXPECT_TRUE(preview.startsWith(QString(core::kDetailPreviewLength, u'x')));
+  const QString note = u"\u2026 The preview shows the first %L1 of %L2 characters."_s.arg(core::kDetailPreviewLength)
+                           .arg(qsizetype(text.size()));
+  EXPECT_TRUE(preview.endsWith("\n\n" + note)) << preview.right(100).toStdString();
+  EXPECT_THAT(bench.metadata(), testing::Contains("Keyword: " + std::string(core::kRowPreviewLength, 'k')));
+  // The argument at the very end still reaches the completer.
+  ASSERT_TRUE(bench.nav().hasCompletion());
+  EXPECT_EQ(bench.nav().currentViewState()->completer->args.at(0).name, u"who"_s);
+
+  ASSERT_TRUE(bench.run(u"Edit snippet"_s));
+  auto *form = qobject_cast<SnippetFormViewHost *>(bench.nav().currentView());
+  ASSERT_TRUE(form && form->editedSnippet());
+  EXPECT_EQ(std::get<TextData>(form->editedSnippet()->data).text, text);
+  EXPECT_EQ(form->editedSnippet()->name.size(), 5000u);
+  bench.nav().popCurrentView();
+
+  bench.nav().setCompletionValues({{u"who"_s, u"!"_s}});
+  ASSERT_TRUE(bench.run(u"Copy to clipboard"_s));
+  ASSERT_FALSE(bench.clipboardServer->written.empty());
+  EXPECT_EQ(bench.clipboardServer->written.back().text.size(), 30'000'001);
+  EXPECT_TRUE(bench.clipboardServer->written.back().text.endsWith(u"x!"_s));
+  EXPECT_EQ(std::get<TextData>(bench.store().records().at(0).data).text, text) << "the store keeps it whole";
 }
 
 TEST(ManageSnippets, CopyRunsTheShellCodeThePreviewOnlyShows) {

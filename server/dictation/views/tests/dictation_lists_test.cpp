@@ -10,6 +10,9 @@
 
 #include "server/clipboard/paste_service.h"
 #include "server/commands/command_controller.h"
+#include "server/commands/markdown_escape.h"
+#include "server/core/text_preview.h"
+#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/config/keybind_manager.h"
 #include "server/launcher/alert_model.h"
 #include "server/launcher/alert_widget.h"
@@ -169,6 +172,37 @@ TEST(DictationHistoryView, TheDetailShowsTheTextLiterallyWithItsFacts) {
       {6000000, "100:00"}};
   for (const auto &[ms, text] : durations)
     EXPECT_EQ(DictationHistoryViewHost::durationText(ms).toStdString(), text) << ms;
+}
+
+// A dictation of 30 MB: its row is one short line, its detail the start of the text and a line
+// that says how much is not shown, while copy takes all of it.
+TEST(DictationHistoryView, AHugeDictationIsShownBoundedAndCopiedWhole) {
+  ViewsWorld w;
+  const std::string text = std::string(3000, ' ') + std::string(30'000'000, 'w') + " end";
+  w.service().history().add(dictation(text, 100));
+  DictationHistoryViewHost *view = openList<DictationHistoryViewHost>(w);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->count(), 1);
+  EXPECT_EQ(view->itemTitle(0), QString(79, u'w') + QChar(0x2026)) << "leading blanks are skipped";
+
+  const auto detail = view->detailFor(w.service().history().entries().front());
+  ASSERT_TRUE(detail);
+  EXPECT_LT(detail->content.size(), core::kDetailPreviewLength + 200);
+  EXPECT_TRUE(detail->content.startsWith(QString(3000, u' ') + QString(100, u'w')));
+  const QString note = QStringLiteral("\u2026 The preview shows the first %L1 of %L2 characters.")
+                           .arg(core::kDetailPreviewLength)
+                           .arg(qsizetype(text.size()));
+  EXPECT_TRUE(detail->content.endsWith("\n\n*" + escapeMarkdown(note) + "*"))
+      << detail->content.right(120).toStdString();
+  EXPECT_EQ(metadataValue(detail->metadata, u"Words"_s), u"2"_s);
+
+  const std::unique_ptr<ActionPanelState> panel = view->buildActionPanel(w.service().history().entries().front());
+  ASSERT_TRUE(panel);
+  const auto *copy = dynamic_cast<CopyToClipboardAction *>(actionNamed(*panel, u"Copy"_s));
+  ASSERT_NE(copy, nullptr);
+  const auto *copied = std::get_if<ClipboardText>(&copy->content());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->text.size(), qsizetype(text.size()));
 }
 
 TEST(DictationHistoryView, TheSelectedRowFillsThePane) {
