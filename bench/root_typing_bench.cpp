@@ -4,10 +4,11 @@
 // of a simulated Start Menu (the sample desktop's programs and generated ones) through the
 // Windows application database. Each sample is one character sent as a key event to the window,
 // where the focused search field takes it, timed to the swap of the first frame that shows the
-// new results. Words are typed letter by letter; the field is emptied, untimed, between words.
-// Its counters also split each sample at the moment the text reaches the root view (after the
-// search bar's 16 ms debounce). BM_UnchangedFrame gives what a frame with nothing changed costs on this display. The counters
-// give p50 and p99 in milliseconds; the goals are 8 and 16 ms.
+// new results. Words are typed letter by letter; the field is emptied, untimed, between words. Its
+// counters also split each sample where the text reaches the root view, after the search bar's
+// 16 ms debounce. BM_ShowToFirstFrame times showing the window over that full root list as
+// bench_launcher_show does; BM_UnchangedFrame what a frame with nothing changed costs on this
+// display. The counters give p50 and p99 in milliseconds; the typing goals are 8 and 16 ms.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/app/builtin_extensions.h"
@@ -269,6 +270,32 @@ void BM_TypeCharacter(benchmark::State &state) {
   state.counters["after_forward_p99_ms"] = percentile(afterForward, 0.99);
 }
 BENCHMARK(BM_TypeCharacter)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The window hidden and asked for again over the root view with its full list: the navigation
+// controller's show to the window's first swapped frame, as bench_launcher_show times it.
+void BM_ShowToFirstFrame(benchmark::State &state) {
+  World &w = *g_world;
+  QQuickWindow &window = *w.launcher.window();
+  NavigationController &nav = w.launcher.nav();
+  if (!clearField(window, nav)) {
+    state.SkipWithError("the search field did not empty");
+    return;
+  }
+  std::vector<double> samples;
+  samples.reserve(std::size_t(state.max_iterations));
+  for (auto _ : state) {
+    nav.closeWindow();
+    processEventsUntil([&] { return !window.isVisible(); });
+    FrameAfterChange frame(window);
+    frame.start();
+    nav.showWindow();
+    frame.arm();
+    if (!keepFrameSample(state, samples, frame.wait()))
+      return;
+  }
+  reportFrameSamples(state, samples);
+}
+BENCHMARK(BM_ShowToFirstFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrame(benchmark::State &state) { sampleUnchangedFrames(state, *g_world->launcher.window()); }
 BENCHMARK(BM_UnchangedFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
