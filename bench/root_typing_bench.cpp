@@ -36,6 +36,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -236,11 +237,16 @@ void BM_TypeCharacter(benchmark::State &state) {
     clock.start();
     frame.start();
     sendKey(window, letterKey(typed), QString(typed));
-    // A rebuild that changed nothing the model signals: the turn that handed the text on.
-    processEventsUntil([&] {
+    // The event loop idles through the debounce, as the program's does, rather than spinning.
+    // A rebuild that changed nothing the model signals is caught by the turn that handed the
+    // text on.
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(5000);
+    while (!armed && guard.isActive()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       markChange();
-      return armed;
-    }, 5000);
+    }
     for (const QMetaObject::Connection &connection : connections)
       QObject::disconnect(connection);
     if (!armed) {
