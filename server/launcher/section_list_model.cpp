@@ -230,7 +230,8 @@ void SectionListModel::rebuild() {
     }
   }
 
-  if (m_selectFirstOnReset) {
+  const bool restartInPlace = m_selectFirstOnReset && m_restartInPlace && !m_rows.empty();
+  if (m_selectFirstOnReset && !restartInPlace) {
     // The list view selects its first row on the reset and tells us.
     beginResetModel();
     m_rows = std::move(rows);
@@ -260,6 +261,14 @@ void SectionListModel::rebuild() {
   }
   if (const int common = std::min(oldCount, newCount); common > 0)
     emit dataChanged(index(0), index(common - 1), {});
+  if (restartInPlace) {
+    // As after a reset: nothing selected until the view picks its first row and tells us.
+    m_selectedIndex = -1;
+    m_selectedItemId.clear();
+    emit selectionRestarted();
+    clearSelectionIfEmpty();
+    return;
+  }
   repairSelection(newCount);
   clearSelectionIfEmpty();
 }

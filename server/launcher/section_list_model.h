@@ -7,7 +7,10 @@
 //
 // Rebuilding the rows either resets the model (selectFirstOnReset, the default: the view selects
 // its first row again) or updates it in place (rows removed or inserted at the end, one
-// dataChanged over the rest), keeping the selected item by its id.
+// dataChanged over the rest), keeping the selected item by its id. A model that restarts in place
+// updates a list that has rows in place even under selectFirstOnReset, then emits
+// selectionRestarted for the view to select its first row again: the list keeps its delegates,
+// which a reset would make anew on every keystroke.
 //
 // Invariants: every row refers to a section of `sources` and to an item below that section's
 // count as of the last rebuild. A host that changes its sections calls reload() before control
@@ -108,10 +111,13 @@ signals:
   void selectedIndexChanged();
   void itemSelected(SectionSource *source, int itemIdx);
   void selectionCleared();
+  // The rows changed in place for a new start: the view selects its first row and hands it back.
+  void selectionRestarted();
 
 protected:
   // Tells every section, clears the owning view's actions and emits selectionCleared.
   virtual void onSelectionCleared();
+  void setRestartInPlace(bool inPlace) { m_restartInPlace = inPlace; }
 
 private:
   friend class SectionSource;
@@ -136,5 +142,6 @@ private:
   int m_selectedIndex = -1;
   QString m_selectedItemId;
   bool m_selectFirstOnReset = true;
+  bool m_restartInPlace = false;
   bool m_awaitingData = true;
 };

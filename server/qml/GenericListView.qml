@@ -203,6 +203,19 @@ Item {
             Qt.callLater(root._maybeFireEnd);
         }
 
+        // The rows changed in place for a new start: as after a reset, the first selectable row
+        // at the top, handed back even when it is the row selected before.
+        function onSelectionRestarted() {
+            if (root._wired) {
+                root.selectFirst();
+                viewport.resetPosition();
+                root._handBack();
+            }
+            root._endArmed = true;
+            list._lastContentHeight = 0;
+            Qt.callLater(root._maybeFireEnd);
+        }
+
         function onSelectedIndexChanged() {
             if (root._wired && list.currentIndex !== root.listModel.selectedIndex)
                 list.currentIndex = root.listModel.selectedIndex;

@@ -11,4 +11,5 @@ Connections {
     function onRowsRemoved() { HoverActivation.reset(); }
     function onRowsMoved() { HoverActivation.reset(); }
     function onLayoutChanged() { HoverActivation.reset(); }
+    function onSelectionRestarted() { HoverActivation.reset(); }
 }

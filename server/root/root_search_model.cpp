@@ -91,6 +91,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
     : SectionListModel(parent), m_fileSearchTimer(new QTimer(this)),
       m_fileSearchWatcher(new QFutureWatcher<std::vector<RootFileEntry>>(this)) {
   setContext(context, owningView);
+  // Every keystroke restarts the list; its rows change in place so that its delegates stay.
+  setRestartInPlace(true);
   ServiceRegistry *services = context ? context->services : nullptr;
   config::Manager *config = services ? services->config() : nullptr;
   if (services) {

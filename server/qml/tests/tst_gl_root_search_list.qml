@@ -209,11 +209,11 @@ TestCase {
     SignalSpy {
         id: resetSpy
 
-        signalName: "modelReset"
+        signalName: "selectionRestarted"
     }
 
-    // A new query resets the model, which asks the list to start over at its first selectable row
-    // even when the user had moved further down.
+    // A new query asks the list to start over at its first selectable row even when the user had
+    // moved further down.
     function test_aNewQueryStartsAtTheTop() {
         const model = rootModel();
         model.setFilter("Notes");
@@ -231,6 +231,39 @@ TestCase {
         model.setFilter("Note");
         tryCompare(resetSpy, "count", 1);
         tryCompare(l, "currentIndex", first);
+        compare(model.selectedIndex, first);
+    }
+
+    // The rows of a new query change in place; the list still starts over at the top and hands
+    // its first row back, also when that row is the one selected before and the rows are as many.
+    function test_aNewQueryScrolledFarDownStartsAtTheTop() {
+        const items = [];
+        for (let i = 0; i < 40; ++i)
+            items.push({ id: "note" + i, title: "Note " + (i < 10 ? "0" : "") + i });
+        const model = launcherFixture.createRootModel(items);
+        model.setFilter("Note");
+        const l = list(model);
+        tryVerify(() => l.count > 30);
+        const first = model.nextSelectableIndex(-1, 1);
+        tryCompare(l, "currentIndex", first);
+        const rows = l.count;
+        const last = rows - 1;
+        l.listView.positionViewAtIndex(last, ListView.End);
+        l.currentIndex = last;
+        compare(model.selectedIndex, last);
+        verify(!l.listView.atYBeginning);
+        model.setFilter("Not");
+        compare(l.count, rows);
+        tryCompare(l, "currentIndex", first);
+        compare(model.selectedIndex, first);
+        tryVerify(() => l.listView.atYBeginning);
+
+        // Already on the first row: handed back all the same.
+        model.setSelectedIndex(-1);
+        compare(model.selectedIndex, -1);
+        l.currentIndex = first;
+        model.setSelectedIndex(-1);
+        model.setFilter("No");
         compare(model.selectedIndex, first);
     }
 
