@@ -123,8 +123,12 @@ std::vector<ExtensionViewHost *> ExtUIService::viewHosts() const {
 // --- renders ---
 
 tsapi::Future<void> ExtUIService::render(std::string json) {
-  if (const auto bounded = render::checkRenderBounds(json); !bounded)
+  if (const auto bounded = render::checkRenderBounds(json); !bounded) {
+    // The view would otherwise wait for this render without a word.
+    if (m_toasts)
+      m_toasts->failure(tr("Failed to show the extension's view"), QString::fromStdString(bounded.error()));
     return tsapi::failed<void>(bounded.error());
+  }
   if (m_parsing && (m_renderQueue.size() >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
     return tsapi::failed<void>(std::format("Too many renders pending: at most {} may wait behind the one being read",
                                            kMaxQueuedRenders));

@@ -229,7 +229,10 @@ TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {
     EXPECT_EQ(row.call(), expected);
   }
   EXPECT_TRUE(huds.empty());
-  EXPECT_EQ(toasts.current(), nullptr);
+  // The person sees why the view did not change; nothing else was shown.
+  ASSERT_TRUE(toasts.current());
+  EXPECT_EQ(toasts.current()->title(), "Failed to show the extension's view");
+  EXPECT_EQ(toasts.current()->message().toStdString(), expected);
   EXPECT_TRUE(notifications.empty());
   EXPECT_TRUE(nav->isWindowVisible());
 
