@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxTextBytes = 1024u * 1024u;
 // Tagged nodes of all views of one render together (views, items, actions, fields, ...).
 inline constexpr std::size_t kMaxNodes = 100'000;
 // Form fields of all views of one render together; every field is a row of widgets of its own.
-inline constexpr std::size_t kMaxFormFields = 500;
+inline constexpr std::size_t kMaxFormFields = 256;
 
 // The text of a method's parameter (a HUD, a toast, the search text) within kMaxTextBytes, or
 // the error the extension is answered with.

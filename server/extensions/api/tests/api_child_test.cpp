@@ -161,7 +161,7 @@ exports.default = async () => {
   ASSERT_TRUE(ready) << ready.error();
   const std::string tooLong = "Text too long: at most 1048576 bytes may stand in one text";
   EXPECT_EQ(ready->output, "ok\n" + tooLong + "\n" + tooLong + "\n" +
-                               "Too many form fields: at most 500 may stand in one render\n" + tooLong + "\nok");
+                               "Too many form fields: at most 256 may stand in one render\n" + tooLong + "\nok");
   EXPECT_EQ(ready->error, std::nullopt);
 
   // Only the last render reached the view.

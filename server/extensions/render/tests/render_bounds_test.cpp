@@ -47,7 +47,7 @@ std::string verdict(std::string_view payload) {
 
 const std::string kTextTooLong = "Text too long: at most 1048576 bytes may stand in one text";
 const std::string kTooManyNodes = "Too many nodes: at most 100000 may stand in one render";
-const std::string kTooManyFields = "Too many form fields: at most 500 may stand in one render";
+const std::string kTooManyFields = "Too many form fields: at most 256 may stand in one render";
 
 TEST(RenderBounds, PayloadsAtAndPastEachBound) {
   const std::size_t maxText = render::kMaxTextBytes;
