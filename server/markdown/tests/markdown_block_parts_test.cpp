@@ -108,7 +108,7 @@ TEST(MarkdownPartsTest, AHugeWordIsShownWithBreakOpportunitiesAndCopiedWhole) {
   struct Case {
     const char *name;
     QString markdown;
-    QString copied; // of part 0
+    QString copied; // what copying the first text gives
   };
   const Case cases[] = {
       {"one word", word, word},

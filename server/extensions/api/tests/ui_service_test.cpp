@@ -168,9 +168,9 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
       // The padding as keywords, each within the bound of one text.
       std::string keywords;
       for (std::size_t left = row.padding; left > 0;) {
-        const std::size_t piece = std::min(left, render::kMaxTextBytes);
-        keywords += (keywords.empty() ? "\"" : ",\"") + std::string(piece, 'x') + "\"";
-        left -= piece;
+        const std::size_t chunk = std::min(left, render::kMaxTextBytes);
+        keywords += (keywords.empty() ? "\"" : ",\"") + std::string(chunk, 'x') + "\"";
+        left -= chunk;
       }
       const auto future = ui->render(R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item",)"
                                      R"("title":")" + title + R"(","keywords":[)" + keywords + R"(]}]}}]})");
