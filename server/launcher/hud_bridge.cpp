@@ -1,5 +1,7 @@
 #include "server/launcher/hud_bridge.h"
 
+#include "server/core/text_utils.h"
+
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -40,13 +42,15 @@ HudBridge::~HudBridge() {
 DictationSession *HudBridge::dictation() const { return m_dictation ? m_dictationSession : nullptr; }
 
 void HudBridge::show(const QString &title, const std::optional<ImageURL> &icon) {
+  // The pill elides to its width; a huge text is cut first so that its layout stays short.
+  const QString text = core::shownLine(title);
   if (m_dictation) {
     // Only the last notice waits, with its own icon or none.
-    m_pending = Notice{title, icon};
+    m_pending = Notice{text, icon};
     return;
   }
   detachDictation();
-  m_text = title;
+  m_text = text;
   m_icon = icon.value_or(ImageURL());
   emit contentChanged();
   m_visible = true;

@@ -2,6 +2,7 @@
 
 #include "server/commands/command_context.h"
 #include "server/core/application_context.h"
+#include "server/core/text_utils.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"
@@ -596,7 +597,7 @@ void NavigationController::releaseSuspendedClose() {
 void NavigationController::showHud(const QString &title, const std::optional<ImageURL> &icon) {
   hide({});
   if (!qEnvironmentVariableIsSet("ORVANTA_DISABLE_HUD"))
-    emit showHudRequested(title, icon);
+    emit showHudRequested(core::shownLine(title), icon);
 }
 
 void NavigationController::confirmAlert(const QString &title, const QString &message,

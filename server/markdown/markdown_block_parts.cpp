@@ -1,10 +1,14 @@
 #include "server/markdown/markdown_block_parts.h"
 
+#include "server/markdown/markdown_inline.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextImageFormat>
+
+#include <algorithm>
 
 namespace Markdown {
 
@@ -60,9 +64,26 @@ std::vector<DocumentPart> blockParts(BlockType type, const QVariantMap &data) {
   return parts;
 }
 
+namespace {
+
+// The break opportunities that inline rendering put into long words stand for nothing when the
+// text is copied.
+void dropInsertedBreaks(DocumentPart &part) {
+  if (!part.text.contains(kInsertedBreak))
+    return;
+  for (qsizetype position = part.text.indexOf(kInsertedBreak); position >= 0;
+       position = part.text.indexOf(kInsertedBreak, position + 1))
+    part.substitutions.append({int(position), QString()});
+  std::ranges::stable_sort(part.substitutions, {}, &TextSubstitution::position);
+}
+
+} // namespace
+
 void appendHtmlPart(std::vector<DocumentPart> &parts, const QString &html) {
   if (!html.contains(u"<img", Qt::CaseInsensitive)) {
-    parts.push_back({QTextDocumentFragment::fromHtml(html).toPlainText(), false, {}});
+    DocumentPart part{QTextDocumentFragment::fromHtml(html).toPlainText(), false, {}};
+    dropInsertedBreaks(part);
+    parts.push_back(std::move(part));
     return;
   }
   QTextDocument document;
@@ -78,6 +99,7 @@ void appendHtmlPart(std::vector<DocumentPart> &parts, const QString &html) {
         part.substitutions.append({position, alt});
     }
   }
+  dropInsertedBreaks(part);
   parts.push_back(std::move(part));
 }
 

@@ -16,8 +16,27 @@ namespace Markdown {
 
 namespace {
 
-void appendLiteral(QString &html, cmark_node *node) {
-  syntax::appendEscaped(html, QString::fromUtf8(cmark_node_get_literal(node)));
+void appendLiteral(QString &html, cmark_node *node, InlineContext &context) {
+  const QString literal = QString::fromUtf8(cmark_node_get_literal(node));
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < literal.size(); ++i) {
+    const QChar c = literal.at(i);
+    if (c.isSpace() || c == kInsertedBreak) {
+      context.unbrokenRun = 0;
+      continue;
+    }
+    // A surrogate pair is one character: never split by a break.
+    const qsizetype width = c.isHighSurrogate() && i + 1 < literal.size() && literal.at(i + 1).isLowSurrogate() ? 2 : 1;
+    if (context.unbrokenRun + width > kMaxUnbrokenRun) {
+      syntax::appendEscaped(html, QStringView(literal).sliced(from, i - from));
+      html += kInsertedBreak;
+      from = i;
+      context.unbrokenRun = 0;
+    }
+    context.unbrokenRun += width;
+    i += width - 1;
+  }
+  syntax::appendEscaped(html, QStringView(literal).sliced(from));
 }
 
 bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
@@ -36,13 +55,15 @@ void appendInline(QString &html, cmark_node *root, InlineContext &context) {
     }
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_TEXT:
-      appendLiteral(html, node);
+      appendLiteral(html, node, context);
       break;
     case CMARK_NODE_SOFTBREAK:
       html += u' ';
+      context.unbrokenRun = 0;
       break;
     case CMARK_NODE_LINEBREAK:
       html += u"<br/>";
+      context.unbrokenRun = 0;
       break;
     case CMARK_NODE_CODE:
       html += u"<code style=\"color:";
@@ -50,7 +71,7 @@ void appendInline(QString &html, cmark_node *root, InlineContext &context) {
       html += u";font-family:'";
       html += context.monoFontFamily;
       html += u"',monospace;font-size:small;\">";
-      appendLiteral(html, node);
+      appendLiteral(html, node, context);
       html += u"</code>";
       break;
     case CMARK_NODE_HTML_INLINE:
@@ -144,6 +165,7 @@ QString renderInline(cmark_node *node, InlineContext &context) {
 
 QString renderInlines(cmark_node *parent, InlineContext &context) {
   QString html;
+  context.unbrokenRun = 0;
   for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
     appendInline(html, child, context);
   return html;

@@ -28,7 +28,15 @@ struct InlineContext {
   QString mathColor;
   QString monoFontFamily;
   math::ResourceList *resources = nullptr;
+  // Characters since the last break opportunity in the text rendered so far.
+  qsizetype unbrokenRun = 0;
 };
+
+// A word this long gets an invisible break opportunity (U+200B) after every this many characters:
+// wrapping a longer word costs the layout time that grows with the square of its length, minutes
+// for a word of a megabyte. Copying drops the breaks again (markdown_block_parts).
+inline constexpr qsizetype kMaxUnbrokenRun = 256;
+inline constexpr QChar kInsertedBreak{0x200B};
 
 // One inline node and its descendants. Raw inline HTML is passed through as written.
 QString renderInline(cmark_node *node, InlineContext &context);

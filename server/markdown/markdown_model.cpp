@@ -244,14 +244,28 @@ private:
   }
 
   // The cells the row was written with: the table extension fills a short row up to the column
-  // count with cells of its own, which come from no source column.
+  // count with cells of its own, which come from no source column. Past kMaxTableColumns the
+  // rest of the row joins the last shown cell, separated by " | ": nothing is lost, and the table
+  // makes a bounded number of cells.
   QVariantList cells(cmark_node *row, int columns) {
+    const int shown = std::min(columns, kMaxTableColumns);
     QVariantList result;
-    for (cmark_node *cell = cmark_node_first_child(row); cell && result.size() < columns; cell = cmark_node_next(cell)) {
+    QString joined;
+    int index = 0;
+    for (cmark_node *cell = cmark_node_first_child(row); cell && index < columns; cell = cmark_node_next(cell), ++index) {
       if (cmark_node_get_start_column(cell) == 0)
         break;
-      result.append(QVariantMap{{kHtml, renderInlines(cell, m_inline)}});
+      const QString html = renderInlines(cell, m_inline);
+      if (columns <= kMaxTableColumns || index < shown - 1) {
+        result.append(QVariantMap{{kHtml, html}});
+        continue;
+      }
+      if (index > shown - 1)
+        joined += QStringLiteral(" | ");
+      joined += html;
     }
+    if (columns > kMaxTableColumns && index >= shown)
+      result.append(QVariantMap{{kHtml, joined}});
     return result;
   }
 
@@ -261,7 +275,7 @@ private:
       return;
     const std::uint8_t *alignmentCodes = cmark_gfm_extensions_get_table_alignments(table);
     QVariantList alignments;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < std::min(columns, kMaxTableColumns); ++i) {
       const std::uint8_t code = alignmentCodes ? alignmentCodes[i] : 0;
       alignments.append(code == 'c' ? 1 : code == 'r' ? 2 : 0);
     }
@@ -288,7 +302,7 @@ private:
     for (const auto *list : {&bodyRows, &plainRows})
       for (cmark_node *row : *list)
         rows.append(QVariant(cells(row, columns)));
-    add(Table, {{QStringLiteral("columnCount"), columns},
+    add(Table, {{QStringLiteral("columnCount"), std::min(columns, kMaxTableColumns)},
                 {QStringLiteral("alignments"), alignments},
                 {QStringLiteral("headers"), headers},
                 {QStringLiteral("rows"), rows}});

@@ -10,8 +10,10 @@
 //                   "highlightedHtml"
 //   BulletList      "items"
 //   OrderedList     "items", "startNumber"
-//   Table           "columnCount" (>= 1), "alignments" (0 left or none, 1 centre, 2 right),
-//                   "headers" (cell maps), "rows" (lists of at most "columnCount" cell maps)
+//   Table           "columnCount" (1 to kMaxTableColumns), "alignments" (0 left or none,
+//                   1 centre, 2 right), "headers" (cell maps), "rows" (lists of at most
+//                   "columnCount" cell maps; the cells of a wider table past the last column
+//                   join its last cell)
 //   Image           "src" (image reference text), "alt", "width"/"height" (positive hints only),
 //                   "link" (when the image is all a link holds)
 //   HorizontalRule  nothing
@@ -49,6 +51,10 @@
 
 class ImageStream;
 class ThemeFile;
+
+// A table shows at most this many columns; each column is a row of widgets of its own, and a
+// table of thousands would hold the GUI thread for seconds.
+inline constexpr int kMaxTableColumns = 64;
 
 class MarkdownModel : public DocumentModel {
   Q_OBJECT

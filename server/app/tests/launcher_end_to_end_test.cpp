@@ -44,6 +44,8 @@ using testsupport::XvfbServer;
 namespace {
 
 const QString kTitle = QStringLiteral("Orvanta Launcher");
+// More pixels of text than a list of a few rows shows: a view filled with lines of text.
+constexpr int kDetailTextPixels = 20000;
 constexpr QSize kWindowSize(770, 480);
 constexpr QSize kCompactSize(770, 62);
 
@@ -878,6 +880,104 @@ TEST_F(LauncherEndToEnd, AStoreDeepLinkDrawsTheServedPage) {
   EXPECT_TRUE(drawn) << "magenta pixels at the header: " << (shown.isNull() ? -1 : magentaPixels(shown)) << "\n"
                      << log();
   EXPECT_GE(store.requests().count(QStringLiteral("/v1/store/list?page=1&limit=500")), 1);
+}
+
+// An extension's view as a person opens it: a detail whose markdown is one word as long as one
+// text may be is drawn while the endpoint keeps answering. Once the test leaves a file for it, the
+// extension shows a list whose title is as long too, drawn cut to one line, and hands in a HUD and
+// a render past the bound: both are answered with the error it writes down, the person sees why
+// in a toast, and the endpoint answers throughout.
+TEST_F(LauncherEndToEnd, AnExtensionsHugeTextsLeaveTheServerAnswering) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/huge";
+  const QString next = profile.root() + "/next";
+  const QString answers = profile.root() + "/answers";
+  writeFile(bundle + "/package.json", R"({"name":"huge","title":"Huge","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  writeFile(bundle + "/page.js", "'use strict';\n"
+                                 "const React = require('react');\n"
+                                 "const fs = require('fs');\n"
+                                 "const h = React.createElement;\n"
+                                 "const bound = 1024 * 1024;\n"
+                                 "const refused = async (call) => {\n"
+                                 "  try { await call(); return 'ok'; } catch (error) { return String(error); }\n"
+                                 "};\n"
+                                 "exports.default = () => {\n"
+                                 "  const [stage, setStage] = React.useState(0);\n"
+                                 "  React.useEffect(() => {\n"
+                                 "    if (stage === 0) {\n"
+                                 "      const timer = setInterval(() => { if (fs.existsSync('" +
+                                     next.toUtf8() +
+                                     "')) setStage(1); }, 50);\n"
+                                     "      return () => clearInterval(timer);\n"
+                                     "    }\n"
+                                     "    const ui = globalThis.orvanta.client.UI;\n"
+                                     "    const past = 'p'.repeat(bound + 1);\n"
+                                     "    const view = JSON.stringify({ views: [{ dirty: false, root: { $t: 'list',\n"
+                                     "      children: [{ $t: 'list-item', title: past }] } }] });\n"
+                                     "    Promise.all([refused(() => ui.showHud(past, false, 'Default')),\n"
+                                     "                 refused(() => ui.render(view))])\n"
+                                     "      .then((outcomes) => fs.writeFileSync('" +
+                                     answers.toUtf8() +
+                                     "', outcomes.join('\\n')));\n"
+                                     "  }, [stage]);\n"
+                                     "  if (stage === 0)\n"
+                                     "    return h('detail', { markdown: 'w'.repeat(bound) });\n"
+                                     "  const title = 'As long as one text may be ';\n"
+                                     "  return h('list', {}, h('list-item', { title: title + 'q'.repeat(bound - title.length) }));\n"
+                                     "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const QRect frame = geometry(window);
+  // The view below the search bar and above the footer.
+  const QRect view(frame.x() + 10, frame.y() + 70, frame.width() - 20, frame.height() - 120);
+  const auto textPixels = [&view](const QImage &screen) {
+    const QColor background = screen.pixelColor(view.topLeft());
+    int count = 0;
+    for (int y = view.top(); y <= view.bottom(); ++y)
+      for (int x = view.left(); x <= view.right(); ++x)
+        count += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 60;
+    return count;
+  };
+  // Until `done` holds of the screen, every ping in between is answered.
+  const auto answeredUntil = [&](const std::function<bool(const QImage &)> &done, QImage &shown) {
+    bool answered = true;
+    const bool reached = testsupport::waitUntil([&] {
+      answered = pings();
+      shown = xvfb.screen();
+      return !answered || (!shown.isNull() && done(shown));
+    }, std::chrono::seconds(90));
+    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+    return answered && reached;
+  };
+
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/huge/page")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  // The word fills the view with lines of text.
+  QImage detail;
+  const bool drawn = answeredUntil([&](const QImage &screen) { return textPixels(screen) > kDetailTextPixels; }, detail);
+  if (!detail.isNull())
+    EXPECT_TRUE(detail.save(artefactPath(QStringLiteral("extension-huge-word-detail.png"))));
+  EXPECT_TRUE(drawn) << "text pixels in the view: " << (detail.isNull() ? -1 : textPixels(detail)) << "\n" << log();
+
+  writeFile(next, "go");
+  const auto answered = [&answers] {
+    QFile file(answers);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  QImage list;
+  EXPECT_TRUE(answeredUntil([&](const QImage &screen) {
+    return !answered().isEmpty() && textPixels(screen) < kDetailTextPixels;
+  }, list)) << log();
+  const QByteArray tooLong = "Text too long: at most 1048576 bytes may stand in one text";
+  EXPECT_EQ(answered().toStdString(), (tooLong + "\n" + tooLong).toStdString());
+  // The toast's picture comes once it is drawn; what the test checks does not wait for it.
+  list = waitForRedraw(list);
+  if (!list.isNull())
+    EXPECT_TRUE(list.save(artefactPath(QStringLiteral("extension-huge-title-list.png"))));
+  EXPECT_TRUE(pings()) << log();
 }
 
 // A real Chromium, headless, with the test extension loaded: its link announces the browser and

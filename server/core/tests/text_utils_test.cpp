@@ -353,4 +353,33 @@ TEST(SlugifyTest, LowerAsciiJoinedBySeparator) {
   }
 }
 
+// One-line texts are cut to what a line can show, never inside a character; the UTF-8 form
+// converts no more than it keeps.
+TEST(ShownLineTest, CutsToOneLinesWorth) {
+  const qsizetype max = core::kMaxShownLineChars;
+  const QString ellipsis(QChar(0x2026));
+  const QString rocket = QString::fromUtf8("\xF0\x9F\x9A\x80");
+  struct Case {
+    const char *name;
+    QString text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"short", "Saved", "Saved"},
+      {"empty", "", ""},
+      {"exactly the most", QString(max, 'a'), QString(max, 'a')},
+      {"one more", QString(max + 1, 'a'), QString(max - 1, 'a') + ellipsis},
+      {"a megabyte", QString(1 << 20, 'b'), QString(max - 1, 'b') + ellipsis},
+      // A pair across the cut goes whole.
+      {"a pair at the cut", QString(max - 2, 'c') + rocket + "tail", QString(max - 2, 'c') + ellipsis},
+      {"pairs only", rocket.repeated(max), rocket.repeated((max - 1) / 2) + ellipsis},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::shownLine(c.text), c.expected);
+    const QByteArray utf8 = c.text.toUtf8();
+    EXPECT_EQ(core::shownLine(std::string_view(utf8.constData(), std::size_t(utf8.size()))), c.expected);
+  }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "server/extensions/api/ext_event_core_service.h"
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/render/render_bounds.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/image_stream.h"
 #include "server/launcher/alert_widget.h"
@@ -32,6 +33,14 @@ Q_LOGGING_CATEGORY(lcExtUi, "orvanta.extensions.ui")
 namespace {
 
 tsapi::Future<void> done() { return tsapi::succeeded(); }
+
+// Texts that the launcher shows, each within the bound of one text.
+std::expected<void, std::string> checkTexts(std::initializer_list<std::string_view> texts) {
+  for (const std::string_view text : texts)
+    if (auto bounded = render::checkText(text); !bounded)
+      return bounded;
+  return {};
+}
 
 CloseWindowOptions closeOptions(tsapi::PopToRootType popToRoot, bool clearRoot) {
   CloseWindowOptions options;
@@ -114,6 +123,12 @@ std::vector<ExtensionViewHost *> ExtUIService::viewHosts() const {
 // --- renders ---
 
 tsapi::Future<void> ExtUIService::render(std::string json) {
+  if (const auto bounded = render::checkRenderBounds(json); !bounded) {
+    // The view would otherwise wait for this render without a word.
+    if (m_toasts)
+      m_toasts->failure(tr("Failed to show the extension's view"), QString::fromStdString(bounded.error()));
+    return tsapi::failed<void>(bounded.error());
+  }
   if (m_parsing && (m_renderQueue.size() >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
     return tsapi::failed<void>(std::format("Too many renders pending: at most {} may wait behind the one being read",
                                            kMaxQueuedRenders));
@@ -194,6 +209,8 @@ void ExtUIService::handleViewPoped(const BaseView *view) {
 }
 
 tsapi::Future<void> ExtUIService::setSearchText(std::string text) {
+  if (const auto bounded = render::checkText(text); !bounded)
+    return tsapi::failed<void>(bounded.error());
   if (m_navigation)
     m_navigation->setSearchText(QString::fromStdString(text));
   return done();
@@ -203,6 +220,8 @@ tsapi::Future<void> ExtUIService::setSearchText(std::string text) {
 
 tsapi::Future<void> ExtUIService::showToast(std::string id, std::string title, std::string message,
                                             tsapi::ToastStyle style) {
+  if (const auto bounded = checkTexts({title, message}); !bounded)
+    return tsapi::failed<void>(bounded.error());
   if (!m_toasts)
     return done();
   const int code = int(style);
@@ -214,6 +233,8 @@ tsapi::Future<void> ExtUIService::showToast(std::string id, std::string title, s
 }
 
 tsapi::Future<void> ExtUIService::updateToast(std::string id, std::string title) {
+  if (const auto bounded = render::checkText(title); !bounded)
+    return tsapi::failed<void>(bounded.error());
   const QPointer<Toast> toast = m_toastsShown.value(QString::fromStdString(id));
   if (toast && m_toasts && m_toasts->current() == toast.data())
     toast->setTitle(QString::fromStdString(title));
@@ -228,6 +249,8 @@ tsapi::Future<void> ExtUIService::hideToast(std::string id) {
 }
 
 tsapi::Future<void> ExtUIService::showHud(std::string text, bool clearRoot, tsapi::PopToRootType popToRoot) {
+  if (const auto bounded = render::checkText(text); !bounded)
+    return tsapi::failed<void>(bounded.error());
   if (m_navigation) {
     m_navigation->closeWindow(closeOptions(popToRoot, clearRoot));
     m_navigation->showHud(QString::fromStdString(text));
@@ -250,6 +273,10 @@ tsapi::Future<void> ExtUIService::popToRoot(bool clearSearchBar) {
 // --- alerts ---
 
 tsapi::Future<bool> ExtUIService::confirmAlert(tsapi::ConfirmAlertPayload payload) {
+  if (const auto bounded = checkTexts({payload.title, payload.description, payload.primaryAction.title,
+                                       payload.dismissAction.title});
+      !bounded)
+    return tsapi::failed<bool>(bounded.error());
   auto promise = std::make_shared<QPromise<tsapi::Result<bool>>>();
   promise->start();
   tsapi::Future<bool> answer = promise->future();
@@ -290,6 +317,8 @@ tsapi::Future<std::string> ExtUIService::getSelectedText() {
 }
 
 tsapi::Future<void> ExtUIService::sendDesktopNotification(tsapi::DesktopNotification data) {
+  if (const auto bounded = checkTexts({data.title, data.body}); !bounded)
+    return tsapi::failed<void>(bounded.error());
   if (!m_notifications)
     return tsapi::failed<void>("Desktop notifications are not available");
   const int urgency = int(data.urgency);

@@ -8,7 +8,10 @@
 // reply to "UI/render" never waits for a parse. Behind the parse under way at most
 // kMaxQueuedRenders payloads of at most kMaxQueuedRenderBytes in all wait; a render past that is
 // refused with an error the extension sees, so an extension that renders faster than payloads
-// parse cannot fill the server's memory. A toast is hidden or changed only when it is the
+// parse cannot fill the server's memory. Before it is queued a payload is checked against the
+// bounds of one text and one render (render_bounds.h), as are the texts of toasts, the HUD, the
+// search text, alerts and notifications; past them the request is refused with an error the
+// extension sees and changes nothing (a refused render also shows a failure toast). A toast is hidden or changed only when it is the
 // one this run showed under that id and is still shown: another command's toast is not this
 // run's to touch.
 //

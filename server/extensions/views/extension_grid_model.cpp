@@ -2,6 +2,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
+#include "server/core/text_utils.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
@@ -89,7 +90,7 @@ ExtensionGridSection::ExtensionGridSection(std::string title, std::vector<render
     : m_title(std::move(title)), m_filter(std::move(items), filtering), m_columns(columns),
       m_aspectRatio(aspectRatio), m_inset(inset), m_notify(std::move(notify)), m_defaultActions(defaultActions) {}
 
-QString ExtensionGridSection::title() const { return gridText(m_title); }
+QString ExtensionGridSection::title() const { return core::shownLine(m_title); }
 
 std::optional<double> ExtensionGridSection::inset() const {
   if (!m_inset)
@@ -99,12 +100,12 @@ std::optional<double> ExtensionGridSection::inset() const {
 
 QString ExtensionGridSection::cellTitle(int item) const {
   const render::GridItemViewModel *found = itemAt(item);
-  return found ? gridText(found->title) : QString();
+  return found ? core::shownLine(found->title) : QString();
 }
 
 QString ExtensionGridSection::cellSubtitle(int item) const {
   const render::GridItemViewModel *found = itemAt(item);
-  return found ? gridText(found->subtitle) : QString();
+  return found ? core::shownLine(found->subtitle) : QString();
 }
 
 QString ExtensionGridSection::cellTooltip(int item) const {

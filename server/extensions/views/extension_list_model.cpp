@@ -2,6 +2,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
+#include "server/core/text_utils.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"
@@ -68,7 +69,7 @@ ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
     result.tooltip = listText(*accessory.tooltip);
   std::visit(
       [&result](const auto &content) {
-        result.text = listText(content.text);
+        result.text = core::shownLine(content.text);
         result.color = content.color;
         result.isTag = std::is_same_v<std::decay_t<decltype(content)>, render::AccessoryTag>;
       },
@@ -84,7 +85,7 @@ ExtensionListSection::ExtensionListSection(std::string title, std::vector<render
     : m_title(std::move(title)), m_filter(std::move(items), filtering), m_notify(std::move(notify)),
       m_defaultActions(defaultActions) {}
 
-QString ExtensionListSection::title() const { return listText(m_title); }
+QString ExtensionListSection::title() const { return core::shownLine(m_title); }
 
 QString ExtensionListSection::itemId(int item) const {
   const render::ListItemViewModel *found = itemAt(item);
@@ -93,12 +94,12 @@ QString ExtensionListSection::itemId(int item) const {
 
 QString ExtensionListSection::itemTitle(int item) const {
   const render::ListItemViewModel *found = itemAt(item);
-  return found ? listText(found->title) : QString();
+  return found ? core::shownLine(found->title) : QString();
 }
 
 QString ExtensionListSection::itemSubtitle(int item) const {
   const render::ListItemViewModel *found = itemAt(item);
-  return found ? listText(found->subtitle) : QString();
+  return found ? core::shownLine(found->subtitle) : QString();
 }
 
 std::optional<ImageURL> ExtensionListSection::itemIcon(int item) const {
@@ -232,7 +233,7 @@ void ExtensionListModel::setFilter(const QString &text) {
 
 QString ExtensionListModel::emptyTitle() const {
   if (m_model.emptyView)
-    return listText(m_model.emptyView->title);
+    return core::shownLine(m_model.emptyView->title);
   return tr("No results");
 }
 

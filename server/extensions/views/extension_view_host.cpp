@@ -3,6 +3,7 @@
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
@@ -164,7 +165,7 @@ template <typename Model> void ExtensionViewHost::renderCollection(const Model &
     m_searchDebounceTimer.setInterval(m_throttle ? kSearchThrottleMs : 0);
   }
   if (!model.navigationTitle.empty())
-    setNavigationTitle(QString::fromStdString(model.navigationTitle));
+    setNavigationTitle(core::shownLine(model.navigationTitle));
   if (!model.searchBarPlaceholder.empty())
     setSearchPlaceholderText(QString::fromStdString(model.searchBarPlaceholder));
   if (model.searchText)
@@ -199,7 +200,7 @@ void ExtensionViewHost::renderGrid(const render::GridModel &model) {
 void ExtensionViewHost::renderForm(const render::FormModel &model) {
   applyLoading(model.isLoading);
   if (model.navigationTitle)
-    setNavigationTitle(QString::fromStdString(*model.navigationTitle));
+    setNavigationTitle(core::shownLine(*model.navigationTitle));
   formContent()->setFormModel(model);
 
   QString linkText;
@@ -227,7 +228,7 @@ void ExtensionViewHost::renderForm(const render::FormModel &model) {
 void ExtensionViewHost::renderDetail(const render::RootDetailModel &model) {
   applyLoading(model.isLoading);
   if (model.navigationTitle)
-    setNavigationTitle(QString::fromStdString(*model.navigationTitle));
+    setNavigationTitle(core::shownLine(*model.navigationTitle));
   auto &detail = std::get<DetailContent>(m_content);
   detail.markdown = QString::fromStdString(model.markdown);
   detail.metadata = model.metadata ? render::metadataToVariant(*model.metadata) : QVariantList();

@@ -1,12 +1,15 @@
 // The selectable text of markdown blocks: the parts of each block type, their numbering, inline
 // images as substitutions, and snapshots that keep the text of their moment.
 #include "server/markdown/markdown_block_parts.h"
+#include "server/markdown/markdown_inline.h"
 #include "server/markdown/markdown_model.h"
 #include "server/markdown/tests/markdown_test_support.h"
 
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +85,54 @@ TEST(MarkdownPartsTest, AnInlineImageIsOneCharacterStandingForItsAlternativeText
   tested.set(QStringLiteral("- see ![pic](x.png) here"));
   EXPECT_EQ(tested.model.partLength(0, 0), 10);
   EXPECT_EQ(tested.model.partText(0, 0, 0, 10), "see pic here");
+}
+
+// The longest run of the text without a break opportunity (white space or U+200B).
+qsizetype longestUnbrokenRun(const QString &text) {
+  qsizetype longest = 0;
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() || c == kInsertedBreak ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// A word far longer than a line is shown with invisible break opportunities, so wrapping it costs
+// time in proportion to its length rather than to its square; copying gives the word as written.
+TEST(MarkdownPartsTest, AHugeWordIsShownWithBreakOpportunitiesAndCopiedWhole) {
+  const QString word(300'000, QChar(u'w'));
+  QString emoji;
+  for (int i = 0; i < 2000; ++i)
+    emoji += QString::fromUtf8("\xF0\x9F\x9A\x80"); // a rocket, two UTF-16 units
+  struct Case {
+    const char *name;
+    QString markdown;
+    QString copied; // what copying the first text gives
+  };
+  const Case cases[] = {
+      {"one word", word, word},
+      {"a word across emphasis", word.first(200) + "**" + word.first(200) + "**" + word.first(200),
+       word.first(600)},
+      {"in a code span", "`" + word.first(5000) + "`", word.first(5000)},
+      {"in a list item", "- " + word.first(5000), word.first(5000)},
+      {"surrogate pairs", emoji, emoji},
+      {"a long word, no more", "short " + word.first(256) + " words", "short " + word.first(256) + " words"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestedModel tested;
+    tested.set(c.markdown);
+    ASSERT_EQ(tested.model.rowCount(), 1);
+    const std::span<const DocumentPart> parts = tested.model.parts(0);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_LE(longestUnbrokenRun(parts[0].text), kMaxUnbrokenRun);
+    const int length = tested.model.partLength(0, 0);
+    EXPECT_EQ(tested.model.partText(0, 0, 0, length), c.copied);
+    // No break splits a character.
+    for (qsizetype i = parts[0].text.indexOf(kInsertedBreak); i >= 0; i = parts[0].text.indexOf(kInsertedBreak, i + 1))
+      EXPECT_FALSE(i > 0 && parts[0].text.at(i - 1).isHighSurrogate());
+  }
 }
 
 TEST(MarkdownPartsTest, MissingKeysGiveEmptyParts) {

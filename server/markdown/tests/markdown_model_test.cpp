@@ -90,6 +90,44 @@ TEST(MarkdownModelTest, TextBecomesTypedBlocks) {
   }
 }
 
+// A table wider than the widest shown keeps its first columns and joins the rest of each row into
+// the last one; a short row and one that reaches just into the joined column keep their own cells.
+TEST(MarkdownModelTest, AVeryWideTableJoinsItsLastColumns) {
+  const int total = kMaxTableColumns + 36;
+  QString header = "|", rule = "|", full = "|", reaching = "|";
+  QString joinedHeader, joinedRow;
+  for (int i = 0; i < total; ++i) {
+    header += QStringLiteral(" h%1 |").arg(i);
+    rule += "---|";
+    full += QStringLiteral(" %1 |").arg(i);
+    if (i < kMaxTableColumns)
+      reaching += QStringLiteral(" r%1 |").arg(i);
+    if (i >= kMaxTableColumns - 1) {
+      joinedHeader += (i > kMaxTableColumns - 1 ? " | " : "") + QStringLiteral("h%1").arg(i);
+      joinedRow += (i > kMaxTableColumns - 1 ? " | " : "") + QString::number(i);
+    }
+  }
+  TestedModel tested;
+  tested.set(header + "\n" + rule + "\n" + full + "\n| short |\n" + reaching + "\n");
+  const std::vector<Row> rows = tested.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].first, Table);
+  const QVariantMap &table = rows[0].second;
+  EXPECT_EQ(table.value("columnCount"), kMaxTableColumns);
+  EXPECT_EQ(table.value("alignments").toList().size(), kMaxTableColumns);
+  const QVariantList headers = table.value("headers").toList();
+  ASSERT_EQ(headers.size(), kMaxTableColumns);
+  EXPECT_EQ(headers[0].toMap().value("html"), "h0");
+  EXPECT_EQ(headers.back().toMap().value("html"), joinedHeader);
+  const QVariantList body = table.value("rows").toList();
+  ASSERT_EQ(body.size(), 3);
+  EXPECT_EQ(body[0].toList().size(), kMaxTableColumns);
+  EXPECT_EQ(body[0].toList().back().toMap().value("html"), joinedRow);
+  EXPECT_EQ(body[1].toList(), QVariantList{cell("short")});
+  ASSERT_EQ(body[2].toList().size(), kMaxTableColumns);
+  EXPECT_EQ(body[2].toList().back().toMap().value("html"), QStringLiteral("r%1").arg(kMaxTableColumns - 1));
+}
+
 TEST(MarkdownModelTest, CodeBlocksKeepTheirCodeAndFenceInfo) {
   TestedModel tested;
   tested.set(QStringLiteral("```python {.x}\nx = 1   \n\n```\n\n    indented\n\n```math\nx"));

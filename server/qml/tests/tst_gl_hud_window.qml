@@ -3,7 +3,7 @@ import QtTest
 import Orvanta
 
 // The HUD on the test display: it never takes the focus from the window that has it, and how
-// it looks. Pictures: artefacts/qml/hud_notice_{icon,text}_{light,dark}.png and
+// it looks. Pictures: artefacts/qml/hud_notice_{icon,text,huge}_{light,dark}.png and
 // hud_pill_{recording,working,message}_{light,dark}.png.
 TestCase {
     id: testCase
@@ -57,8 +57,13 @@ TestCase {
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
             const hud = createTemporaryObject(hudComponent, testCase);
-            for (const face of [{ name: "icon", icon: "copy-clipboard" }, { name: "text", icon: "" }]) {
-                hudFixture.notice(face.icon ? "Copied to clipboard" : "Clipboard cleared", face.icon);
+            const faces = [
+                { name: "icon", icon: "copy-clipboard", text: "Copied to clipboard" },
+                { name: "text", icon: "", text: "Clipboard cleared" },
+                { name: "huge", icon: "", text: "A notice of a megabyte " + "x".repeat(1024 * 1024) },
+            ];
+            for (const face of faces) {
+                hudFixture.notice(face.text, face.icon);
                 tryVerify(() => hud.visible && hud.pill.opacity === 1);
                 waitForRendering(hud.contentItem);
                 verify(pixels.grab(hud.contentItem, "hud_notice_" + face.name + "_" + theme));

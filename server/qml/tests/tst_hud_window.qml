@@ -80,6 +80,21 @@ TestCase {
         compare(w.width, 321);
     }
 
+    // A notice of a megabyte (an extension's HUD) reaches the pill cut to one line's worth and is
+    // elided as a long one is.
+    function test_aHugeNoticeIsCutAndElided() {
+        const w = makeHud();
+        hudFixture.notice("A huge notice " + "x".repeat(1024 * 1024));
+        tryVerify(() => w.visible);
+        compare(w.noticeText.text.length, 1024);
+        compare(w.noticeText.text.substring(0, 14), "A huge notice ");
+        compare(w.noticeText.text.charAt(1023), "\u2026");
+        compare(w.noticeText.width, 270);
+        verify(w.noticeText.truncated);
+        compare(w.noticeText.lineCount, 1);
+        compare(w.width, 300);
+    }
+
     function test_aSecondNoticeSwapsTheTextWithoutANewFade() {
         const w = makeHud();
         let shown = 0;

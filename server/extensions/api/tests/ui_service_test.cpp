@@ -8,9 +8,11 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/extensions/api/ext_event_core_service.h"
+#include "server/extensions/render/render_bounds.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/launcher/alert_widget.h"
 #include "server/launcher/list_view_host.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -147,7 +150,7 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
   ExtensionViewHost *host = ui->viewHosts().front();
   struct Row {
     const char *name;
-    std::size_t padding; // the length of each item's subtitle
+    std::size_t padding; // the length of the item's keywords together
     std::size_t accepted; // the one parsed at once and those that wait
   };
   const std::size_t large = 10u * 1024u * 1024u;
@@ -162,9 +165,15 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
     for (std::size_t i = 0; i < ExtUIService::kMaxQueuedRenders + 8; ++i) {
       // Not waited for: the queue must not move while it fills.
       const std::string title = std::string(row.name) + " " + std::to_string(i);
+      // The padding as keywords, each within the bound of one text.
+      std::string keywords;
+      for (std::size_t left = row.padding; left > 0;) {
+        const std::size_t chunk = std::min(left, render::kMaxTextBytes);
+        keywords += (keywords.empty() ? "\"" : ",\"") + std::string(chunk, 'x') + "\"";
+        left -= chunk;
+      }
       const auto future = ui->render(R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item",)"
-                                     R"("title":")" + title + R"(","subtitle":")" + std::string(row.padding, 'x') +
-                                     R"("}]}}]})");
+                                     R"("title":")" + title + R"(","keywords":[)" + keywords + R"(]}]}}]})");
       ASSERT_TRUE(future.isFinished());
       const tsapi::Result<void> reply = future.result();
       if (reply)
@@ -178,6 +187,63 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == last; }, std::chrono::seconds(30)));
     EXPECT_EQ(shownTitle(host), last);
   }
+}
+
+// A text past the bound of one text, in a render or a method's parameter, is refused with an error
+// the extension sees and changes nothing; a long text within it shows cut to one line.
+TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf("first") + "]}")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "first"; }));
+  std::vector<std::string> huds;
+  QObject::connect(nav.get(), &NavigationController::showHudRequested,
+                   [&](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
+
+  const std::string tooLong(render::kMaxTextBytes + 1, 'w');
+  const std::string expected = "Text too long: at most 1048576 bytes may stand in one text";
+  tsapi::ConfirmAlertPayload alert;
+  alert.description = tooLong;
+  tsapi::DesktopNotification notification;
+  notification.body = tooLong;
+  struct Row {
+    const char *name;
+    std::function<std::optional<std::string>()> call; // the error answered, if any
+  };
+  const auto errorOf = [](const auto &future) -> std::optional<std::string> {
+    EXPECT_TRUE(future.isFinished());
+    const auto reply = future.result();
+    return reply ? std::nullopt : std::optional(reply.error());
+  };
+  const Row rows[] = {
+      {"render", [&] { return errorOf(ui->render(R"({"views":[)" + listOf(tooLong) + "]}")); }},
+      {"HUD", [&] { return errorOf(ui->showHud(tooLong, false, tsapi::PopToRootType::Default)); }},
+      {"toast", [&] { return errorOf(ui->showToast("t", "Title", tooLong, tsapi::ToastStyle::Info)); }},
+      {"toast update", [&] { return errorOf(ui->updateToast("t", tooLong)); }},
+      {"search text", [&] { return errorOf(ui->setSearchText(tooLong)); }},
+      {"alert", [&] { return errorOf(ui->confirmAlert(alert)); }},
+      {"notification", [&] { return errorOf(ui->sendDesktopNotification(notification)); }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.call(), expected);
+  }
+  EXPECT_TRUE(huds.empty());
+  // The person sees why the view did not change; nothing else was shown.
+  ASSERT_TRUE(toasts.current());
+  EXPECT_EQ(toasts.current()->title(), "Failed to show the extension's view");
+  EXPECT_EQ(toasts.current()->message().toStdString(), expected);
+  EXPECT_TRUE(notifications.empty());
+  EXPECT_TRUE(nav->isWindowVisible());
+
+  // The longest allowed title and HUD reach the view as one line's worth of text.
+  const std::string longest(render::kMaxTextBytes, 'v');
+  const std::string cut = std::string(std::size_t(core::kMaxShownLineChars - 1), 'v') + "\u2026";
+  ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf(longest) + "]}")));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) != "first"; }));
+  EXPECT_EQ(shownTitle(host), cut);
+  ASSERT_TRUE(waited(ui->showHud(longest, false, tsapi::PopToRootType::Default)));
+  EXPECT_EQ(huds, std::vector<std::string>{cut});
 }
 
 TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPopIs) {
