@@ -1,7 +1,7 @@
 // Bounded previews of texts that may be huge (a snippet, a saved link, a dictation of many
-// megabytes): a row or a detail pane is handed the start of the text, never the whole of it,
-// because laying out megabytes holds the GUI thread for minutes. Only what is shown is cut; the
-// stored text and what actions copy, paste or edit stay whole.
+// megabytes, an extension's title): a row, a title or a detail pane is handed the start of the
+// text, never the whole of it, because laying out megabytes holds the GUI thread for minutes.
+// Only what is shown is cut; the stored text and what actions copy, paste or edit stay whole.
 #pragma once
 
 #include <QString>
@@ -21,6 +21,13 @@ inline constexpr qsizetype kDetailPreviewLength = 16384;
 QString textPrefix(QStringView text, qsizetype maxLength);
 // The same for UTF-8 text, decoding no more than the prefix needs.
 QString textPrefix(std::string_view utf8, qsizetype maxLength);
+
+// A one-line text (a row's title, a navigation title, a HUD) cut to what any one line can show:
+// at most kMaxShownLineChars UTF-16 units, never splitting a character, ended with "…" when cut.
+// The view elides it further to its width.
+inline constexpr qsizetype kMaxShownLineChars = 1024;
+QString shownLine(const QString &text);
+QString shownLine(std::string_view utf8);
 
 // How many UTF-16 units `utf8` decodes to, without decoding it.
 qsizetype utf16Length(std::string_view utf8);

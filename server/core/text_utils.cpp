@@ -279,21 +279,6 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, end);
 }
 
-QString shownLine(const QString &text) {
-  if (text.size() <= kMaxShownLineChars)
-    return text;
-  qsizetype end = kMaxShownLineChars - 1; // room for the ellipsis
-  if (text.at(end - 1).isHighSurrogate())
-    --end;
-  return text.first(end) + QChar(0x2026);
-}
-
-QString shownLine(std::string_view utf8) {
-  // A UTF-16 unit takes at most three bytes; no more is converted than can be shown.
-  const std::string_view head = utf8Prefix(utf8, std::size_t(kMaxShownLineChars) * 3 + 3);
-  return shownLine(QString::fromUtf8(head.data(), qsizetype(head.size())));
-}
-
 namespace {
 
 qsizetype longestBacktickRun(const QString &text) {

@@ -62,14 +62,6 @@ QString slugify(const QString &text, const QString &separator);
 // The longest prefix of `text` of at most `maxBytes` bytes that does not split a UTF-8 character.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
-// A one-line text (a row's title, a navigation title, a HUD) cut to what any one line can show:
-// at most kMaxShownLineChars UTF-16 units, never splitting a character, ended with "…" when cut.
-// The view elides it further to its width; the cut keeps the layout of a huge text from holding
-// the GUI thread.
-inline constexpr qsizetype kMaxShownLineChars = 1024;
-QString shownLine(const QString &text);
-QString shownLine(std::string_view utf8);
-
 // The path without its first `count` elements (root name and root directory count as elements);
 // empty when nothing is left. Used for archive entries whose first folder is dropped.
 std::filesystem::path stripPathComponents(const std::filesystem::path &path, int count);

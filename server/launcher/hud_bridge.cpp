@@ -1,6 +1,6 @@
 #include "server/launcher/hud_bridge.h"
 
-#include "server/core/text_utils.h"
+#include "server/core/text_preview.h"
 
 #include <QQuickWindow>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "server/commands/command_context.h"
 #include "server/core/application_context.h"
-#include "server/core/text_utils.h"
+#include "server/core/text_preview.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"
 #include "server/launcher/actions.h"

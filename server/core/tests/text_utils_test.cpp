@@ -1,3 +1,4 @@
+#include "server/core/text_preview.h"
 #include "server/core/text_utils.h"
 
 #include <QMimeDatabase>

@@ -2,7 +2,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
-#include "server/core/text_utils.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/navigation_controller.h"

@@ -3,7 +3,7 @@
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
-#include "server/core/text_utils.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/launcher/action_panel_state.h"
 #include "server/launcher/action_panel_view.h"

@@ -8,7 +8,7 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
-#include "server/core/text_utils.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/extensions/api/ext_event_core_service.h"
