@@ -75,6 +75,28 @@ ScrollViewport {
         root.scrollTo(root.maximumY);
     }
 
+    // A large text edit draws only the stretch of its text around where it last drew, and a
+    // move of the viewport right after its text changed (following the end of a script's output)
+    // can leave it drawing nothing: the view stays blank until more text comes. So once the text
+    // and the position have settled, it is made to draw again where the viewport is: setting its
+    // colour does that, and the binding comes back in the same step, so nothing flickers.
+    function redrawText() {
+        area.color = "transparent";
+        area.color = Qt.binding(() => Theme.foreground);
+    }
+
+    Timer {
+        id: redrawTimer
+        interval: 50
+        onTriggered: root.redrawText()
+    }
+
+    Connections {
+        target: root.flick
+        function onContentYChanged() { redrawTimer.restart(); }
+        function onContentHeightChanged() { redrawTimer.restart(); }
+    }
+
     ScrollView {
         id: scrollView
         objectName: "outputScrollView"

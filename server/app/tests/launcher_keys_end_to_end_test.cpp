@@ -173,6 +173,18 @@ protected:
 
   void saveScreen(const QString &name) { xvfb.screen().save(artefactPath(name)); }
 
+  // The screen's light pixels: on the dark theme, text.
+  int lightPixels() {
+    const QImage screen = xvfb.screen().convertToFormat(QImage::Format_Grayscale8);
+    int light = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+      const uchar *line = screen.constScanLine(y);
+      for (int x = 0; x < screen.width(); ++x)
+        light += line[x] > 150 ? 1 : 0;
+    }
+    return light;
+  }
+
   // Waits until the screen has held still for a fifth of a second, so the keys before have been
   // handled (the filters wait out their debounce first) before the next ones are pressed.
   void settle() {
@@ -360,6 +372,10 @@ TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
 // with and without line ends: the view shows the newest output and says that earlier output was
 // dropped, the server answers its endpoint all the while, and SIGTERM still ends it cleanly.
 TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
+  // Light pixels of a page of the long line's rows, and of a page of short lines; the launcher's
+  // own texts around an empty view light about 1,500.
+  constexpr int kDrawnLongLine = 20000;
+  constexpr int kDrawnShortLines = 3500;
   const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
   const QString stage = profile.root() + "/stage";
   const QByteArray stageText = stage.toUtf8();
@@ -387,6 +403,10 @@ TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
       << log();
   // The giant line is on screen, broken into lines the text area lays out piece by piece.
   EXPECT_TRUE(ping()) << "the server answers while the long line is shown\n" << log();
+  // The text edit draws a large text only around where it last drew: the view once stayed
+  // blank after the long line until more output came.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return lightPixels() > kDrawnLongLine; }, std::chrono::seconds(30)))
+      << "the long line is drawn: " << lightPixels() << " light pixels";
   // Only for the picture: the progress toast's spinner never lets the screen hold still.
   testsupport::settle(std::chrono::milliseconds(1000));
   saveScreen(QStringLiteral("keys-full-output-long-line.png"));
@@ -406,6 +426,7 @@ TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
       << log();
   EXPECT_TRUE(navigationTitle().value_or("").ends_with("(exit=0)")) << navigationTitle().value_or("");
   settle();
+  EXPECT_GT(lightPixels(), kDrawnShortLines) << "the end of the output is drawn";
   saveScreen(QStringLiteral("keys-full-output-flood-done.png"));
   EXPECT_TRUE(ping());
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
