@@ -7,7 +7,6 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/text_utils.h"
 #include "server/images/image_url_qml.h"
-#include "server/settings/ai_settings_model.h"
 #include "server/settings/settings_logging.h"
 
 #include <QClipboard>
@@ -59,8 +58,8 @@ const Preference *findSchemaField(const std::vector<Preference> &schema, const Q
 
 } // namespace
 
-AIProviderPage::AIProviderPage(AISettingsModel *owner)
-    : QObject(owner), m_owner(owner), m_fields(this), m_models(this) {}
+AIProviderPage::AIProviderPage(AIProviderPageOwner *owner, QObject *parent)
+    : QObject(parent), m_owner(owner), m_fields(this), m_models(this) {}
 
 AI::AbstractProvider *AIProviderPage::selectedProvider() const {
   const QString id = m_owner->selectedProviderId();

@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/ai/ai_service.h"
 #include "server/settings/ai_settings_list_models.h"
 
 #include <QObject>
@@ -16,10 +17,30 @@
 
 #include <vector>
 
-class AISettingsModel;
+class LocalStorageService;
 namespace AI {
 class AbstractProvider;
+struct ProviderTypeInfo;
 }
+
+// What the page asks of the model that owns it (AISettingsModel): the selection, the services,
+// the provider store and the texts and rows it shares with the model's other views.
+class AIProviderPageOwner {
+public:
+  virtual QString selectedProviderId() const = 0;
+  virtual AI::Service *service() const = 0;
+  virtual LocalStorageService *localStorage() const = 0;
+  virtual AI::ProviderEntries readProviders() const = 0;
+  virtual bool saveProviders(const AI::ProviderEntries &providers) = 0;
+  virtual const AI::ProviderTypeInfo *providerTypeFor(const QString &id) const = 0;
+  virtual std::vector<AIProviderFieldRow> buildFieldRows(const QString &id, const AI::ProviderTypeInfo &type,
+                                                         bool withStoredValues) const = 0;
+  virtual QString providerStatusText(const AI::AbstractProvider &provider) const = 0;
+  virtual QString notConnectedText() const = 0;
+
+protected:
+  ~AIProviderPageOwner() = default;
+};
 
 class AIProviderPage : public QObject {
   Q_OBJECT
@@ -40,8 +61,7 @@ class AIProviderPage : public QObject {
   Q_PROPERTY(AIProviderModelsModel *models READ models CONSTANT)
 
 public:
-  // `owner` is the parent as well.
-  explicit AIProviderPage(AISettingsModel *owner);
+  AIProviderPage(AIProviderPageOwner *owner, QObject *parent);
 
   Q_INVOKABLE void setField(const QString &key, const QVariant &value);
   Q_INVOKABLE void download(const QString &modelId);
@@ -77,7 +97,7 @@ private:
   std::vector<AIProviderModelRow> buildModelRows(const AI::AbstractProvider &provider) const;
   void clearTexts();
 
-  AISettingsModel *m_owner;
+  AIProviderPageOwner *m_owner;
   bool m_valid = false;
   QString m_providerId;
   QString m_name;

@@ -91,7 +91,7 @@ std::vector<Preference::DropdownData::Option> dropdownOptions(const Preference &
 } // namespace
 
 AISettingsModel::AISettingsModel(ServiceRegistry *registry, QObject *parent)
-    : QObject(parent), m_configuredTypes(this), m_availableTypes(this), m_page(this), m_setupFields(this) {
+    : QObject(parent), m_configuredTypes(this), m_availableTypes(this), m_page(this, this), m_setupFields(this) {
   if (registry) {
     m_service = registry->ai();
     m_rootItems = registry->rootItemManager();

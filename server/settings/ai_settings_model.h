@@ -48,7 +48,7 @@ bool compareProviderTypes(const ProviderTypeInfo &a, const ProviderTypeInfo &b);
 
 } // namespace AI
 
-class AISettingsModel : public QObject {
+class AISettingsModel : public QObject, public AIProviderPageOwner {
   Q_OBJECT
   Q_CLASSINFO("QML.Element", "AISettingsModel")
   Q_CLASSINFO("QML.Creatable", "false")
@@ -74,26 +74,26 @@ public:
 
   AIProviderTypesModel *configuredTypes() { return &m_configuredTypes; }
   AIProviderTypesModel *availableTypes() { return &m_availableTypes; }
-  QString selectedProviderId() const { return m_selectedProviderId; }
+  QString selectedProviderId() const override { return m_selectedProviderId; }
   void setSelectedProviderId(const QString &id);
   AIProviderPage *provider() { return &m_page; }
   AIProviderFieldsModel *setupFields() { return &m_setupFields; }
   bool secretsEncrypted() const;
 
   // For the page.
-  AI::Service *service() const { return m_service; }
-  LocalStorageService *localStorage() const { return m_localStorage; }
+  AI::Service *service() const override { return m_service; }
+  LocalStorageService *localStorage() const override { return m_localStorage; }
   // Empty without a root item manager.
-  AI::ProviderEntries readProviders() const;
+  AI::ProviderEntries readProviders() const override;
   // False when nothing was written: no root item manager, a record that does not serialise, or a
   // failed write of the configuration.
-  bool saveProviders(const AI::ProviderEntries &providers);
-  const AI::ProviderTypeInfo *providerTypeFor(const QString &id) const;
+  bool saveProviders(const AI::ProviderEntries &providers) override;
+  const AI::ProviderTypeInfo *providerTypeFor(const QString &id) const override;
   std::vector<AIProviderFieldRow> buildFieldRows(const QString &id, const AI::ProviderTypeInfo &type,
-                                                 bool withStoredValues) const;
+                                                 bool withStoredValues) const override;
   QString providerHealth(const AI::AbstractProvider &provider) const;
-  QString providerStatusText(const AI::AbstractProvider &provider) const;
-  QString notConnectedText() const { return tr("Not connected"); }
+  QString providerStatusText(const AI::AbstractProvider &provider) const override;
+  QString notConnectedText() const override { return tr("Not connected"); }
 
 signals:
   void selectedProviderIdChanged();
