@@ -36,6 +36,19 @@ template <class T> manager::Result<T> waited(const manager::Future<T> &future) {
   return future.result();
 }
 
+// A tool command of the sample extension at `entrypoint`.
+manager::Manager_load_Params toolLoad(const fs::path &entrypoint, std::string commandName) {
+  manager::Manager_load_Params load;
+  load.opts.mode = manager::CommandMode::Tool;
+  load.opts.orvanta_path = core::dataDir().string();
+  load.opts.entrypoint = entrypoint.string();
+  load.opts.command_name = std::move(commandName);
+  load.opts.extension_id = "sample";
+  load.opts.extension_name = "sample-extension";
+  load.opts.owner_or_author_name = "someone";
+  return load;
+}
+
 TEST(ExtensionApiInTheChild, RepliesSettleTheExtensionsCalls) {
   testsupport::TempProfile profile;
   testsupport::ScopedVariable node{"ORVANTA_NODE_BIN", QStandardPaths::findExecutable(QStringLiteral("node"))};
@@ -74,15 +87,7 @@ TEST(ExtensionApiInTheChild, RepliesSettleTheExtensionsCalls) {
     const fs::path entrypoint = fs::path(profile.root().toStdString()) / "extension" /
                                 ("command-" + std::to_string(++count) + ".js");
     testsupport::writeFile(entrypoint, "'use strict';\nexports.default = " + row.body + ";\n");
-    manager::Manager_load_Params load;
-    load.opts.mode = manager::CommandMode::Tool;
-    load.opts.orvanta_path = core::dataDir().string();
-    load.opts.entrypoint = entrypoint.string();
-    load.opts.command_name = "tool-" + std::to_string(count);
-    load.opts.extension_id = "sample";
-    load.opts.extension_name = "sample-extension";
-    load.opts.owner_or_author_name = "someone";
-    const auto loaded = waited(manager.client().service()->load(load));
+    const auto loaded = waited(manager.client().service()->load(toolLoad(entrypoint, "tool-" + std::to_string(count))));
     ASSERT_TRUE(loaded) << loaded.error();
     session = loaded->session_id;
     bus.setSessionId(session);
@@ -144,15 +149,7 @@ exports.default = async () => {
   return outcomes.join('\n');
 };
 )JS");
-  manager::Manager_load_Params load;
-  load.opts.mode = manager::CommandMode::Tool;
-  load.opts.orvanta_path = core::dataDir().string();
-  load.opts.entrypoint = entrypoint.string();
-  load.opts.command_name = "flood";
-  load.opts.extension_id = "sample";
-  load.opts.extension_name = "sample-extension";
-  load.opts.owner_or_author_name = "someone";
-  const auto loaded = waited(manager.client().service()->load(load));
+  const auto loaded = waited(manager.client().service()->load(toolLoad(entrypoint, "flood")));
   ASSERT_TRUE(loaded) << loaded.error();
   session = loaded->session_id;
   bus.setSessionId(session);
