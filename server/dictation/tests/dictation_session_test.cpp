@@ -199,7 +199,6 @@ TEST_F(DictationSessionTest, ACopiedDictationIsConcealedAndRecordedInTheDictatio
   QSignalSpy pasteFailed(session, &DictationSession::pasteFailed);
   const std::time_t before = std::time(nullptr);
   ASSERT_NO_FATAL_FAILURE(dictateAndWait(world, *session));
-  const std::time_t after = std::time(nullptr);
   EXPECT_EQ(delivering.count(), 1);
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(pasteFailed.count(), 0);
@@ -211,6 +210,8 @@ TEST_F(DictationSessionTest, ACopiedDictationIsConcealedAndRecordedInTheDictatio
   EXPECT_TRUE(world.recorded.empty()) << "no clipboard history row";
 
   const std::string file = readWholeFile(world.dataDir() / "dictation-history.json");
+  // The entry is recorded once the text is delivered, which may be in the next second.
+  const std::time_t after = std::time(nullptr);
   const std::regex shape(R"re(\{"entries":\[\{"text":"hello world","createdAt":(\d+),"durationMs":1500,"language":"en"\}\]\})re");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(file, match, shape)) << file;
