@@ -66,8 +66,18 @@ TEST(IpcServerMemory, ThirtyTwoMaximalFramesStayWithinTheTotalCap) {
     ASSERT_TRUE(readFrame(fd));
     ::close(fd);
   }
-  const auto baseline = statusBytes(pid, "VmHWM");
+  // Work the start-up left running in the background (the calculator's preparation, the first
+  // scans) still raises the peak for a while: the baseline is taken once it has held for half a
+  // second (ten seconds at most), so that only the frames count against the cap.
+  std::optional<std::size_t> baseline = statusBytes(pid, "VmHWM");
   ASSERT_TRUE(baseline);
+  for (int held = 0, looks = 0; held < 2 && looks < 40; ++looks) {
+    testsupport::settle(std::chrono::milliseconds(250));
+    const auto now = statusBytes(pid, "VmHWM");
+    ASSERT_TRUE(now);
+    held = *now == *baseline ? held + 1 : 0;
+    baseline = now;
+  }
 
   const std::string frame = ipc::encodeFrame(ping(ipc::kMaxFrameSize));
   std::atomic<int> answered = 0, refused = 0;
