@@ -20,6 +20,7 @@
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/markdown/markdown_qml.h"
+#include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,7 @@ int main(int argc, char **argv) {
   registerConfigQmlTypes();
   registerPlatformQmlType();
   registerImageQmlTypes();
+  registerQuickQmlTypes();
   registerLauncherQmlTypes();
   registerMarkdownQmlTypes();
   registerChatQmlTypes();

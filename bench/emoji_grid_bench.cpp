@@ -12,9 +12,10 @@
 #include "server/core/service_registry.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
-#include "server/launcher/section_grid_model.h"
+#include "server/quick/quick_qml.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
+#include "server/views/section_grid_model.h"
 #include "tests/support/launcher/emoji_grid_sections.h"
 
 #include <QEventLoop>
@@ -129,6 +130,7 @@ int main(int argc, char **argv) {
   registerConfigQmlTypes();
   registerPlatformQmlType();
   registerImageQmlTypes();
+  registerQuickQmlTypes();
   registerLauncherQmlTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

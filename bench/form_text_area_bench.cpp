@@ -12,6 +12,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
+#include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,7 @@ int main(int argc, char **argv) {
   registerConfigQmlTypes();
   registerPlatformQmlType();
   registerImageQmlTypes();
+  registerQuickQmlTypes();
   registerLauncherQmlTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

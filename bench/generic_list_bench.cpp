@@ -5,9 +5,9 @@
 #include "bench/bench_frames.h"
 #include "server/config/config_qml.h"
 #include "server/core/qml_singleton_instances.h"
-#include "server/launcher/action_panel_state.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QElapsedTimer>

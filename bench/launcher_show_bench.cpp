@@ -7,8 +7,8 @@
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_window.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QElapsedTimer>

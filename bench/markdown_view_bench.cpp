@@ -17,6 +17,7 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/markdown/document_layout.h"
 #include "server/markdown/markdown_qml.h"
+#include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,7 @@ int main(int argc, char **argv) {
   registerConfigQmlTypes();
   registerPlatformQmlType();
   registerImageQmlTypes();
+  registerQuickQmlTypes();
   registerLauncherQmlTypes();
   registerMarkdownQmlTypes();
   benchmark::Initialize(&argc, argv);

@@ -7,8 +7,9 @@
 //    `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_qml_items`.
 #include "bench/bench_frames.h"
 #include "bench/bench_random.h"
-#include "server/images/document_highlighter.h"
 #include "server/images/image_qml.h"
+#include "server/quick/document_highlighter.h"
+#include "server/quick/quick_qml.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -101,6 +102,7 @@ int main(int argc, char **argv) {
   drawUnpacedFrames();
   QGuiApplication app(argc, argv);
   registerImageQmlTypes();
+  registerQuickQmlTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -9,8 +9,8 @@
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/render/payload_reader.h"
 #include "server/extensions/views/extension_list_model.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

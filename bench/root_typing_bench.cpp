@@ -16,7 +16,6 @@
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_app_database.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/root/app_root_provider.h"
@@ -27,6 +26,7 @@
 #include "server/root/root_qml.h"
 #include "server/root/root_search_model.h"
 #include "server/root/root_view_host.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "win32/simulated_desktop.h"
 

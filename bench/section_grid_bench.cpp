@@ -2,9 +2,9 @@
 // groups of the emoji set. Measured here: a reload of the whole grid (every section read, rows
 // laid out and updated in place), a filter that keeps 300 cells, and reading "rowCells" for the 20
 // rows a grid view shows at once, which happens whenever the view binds its delegates.
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/grid_source.h"
-#include "server/launcher/section_grid_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/grid_source.h"
+#include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 // size of a large history or bookmark list; a keystroke over 10,000 records has to stay well
 // inside one 16 ms frame.
 #include "bench/bench_random.h"
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/section_list_model.h"
 
 #include <QCoreApplication>
 

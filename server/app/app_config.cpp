@@ -6,9 +6,9 @@
 #include "server/desktop/tray_service.h"
 #include "server/images/favicon_service.h"
 #include "server/images/image_rendering.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
+#include "server/views/navigation_controller.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -4,8 +4,8 @@
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
-#include "server/launcher/view_components.h"
 #include "server/root/app_service.h"
+#include "server/views/view_components.h"
 
 BaseView *AppFooterMenuLinks::createStoreListing() {
   // A listing without its page would push a blank view.

@@ -2,10 +2,10 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/themes/theme_file.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 

@@ -6,8 +6,8 @@
 #include "server/core/toast_service.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/views/missing_preference_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/navigation_controller.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // neither a value nor a default: the form that asks for it is pushed instead.
 #pragma once
 
-#include "server/launcher/launch_guard.h"
+#include "server/views/launch_guard.h"
 
 class ExtensionManager;
 

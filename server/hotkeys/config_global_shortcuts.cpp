@@ -3,9 +3,9 @@
 #include "server/commands/launch_props.h"
 #include "server/config/config_manager.h"
 #include "server/core/entrypoint_id.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/navigation_controller.h"
 
 const QString ConfigGlobalShortcuts::toggleId = QStringLiteral("@toggle-launcher");
 

@@ -6,9 +6,9 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/window_manager.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/navigation_controller.h"
 
 #include <QStringList>
 

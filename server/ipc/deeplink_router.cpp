@@ -14,14 +14,14 @@
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/extensions/store/store_detail_host.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
-#include "server/launcher/view_components.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/provider_search_view_host.h"
 #include "server/themes/theme_service.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
+#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -2,14 +2,14 @@
 
 #include "common/request_limits.h"
 #include "server/browser/browser_extension_service.h"
+#include "server/config/config_manager.h"
 #include "server/core/application_context.h"
+#include "server/core/service_registry.h"
 #include "server/ipc/command_launch.h"
 #include "server/ipc/deeplink_router.h"
 #include "server/ipc/ipc_browser_peer.h"
-#include "server/config/config_manager.h"
-#include "server/core/service_registry.h"
 #include "server/launcher/dmenu_view_host.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 #include "build_info.h"
 

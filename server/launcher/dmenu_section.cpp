@@ -1,11 +1,11 @@
 #include "server/launcher/dmenu_section.h"
 
+#include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/text_utils.h"
-#include "server/config/keybind_manager.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/actions.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 
 #include <filesystem>
 #include <system_error>

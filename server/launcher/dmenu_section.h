@@ -10,7 +10,7 @@
 #pragma once
 
 #include "common/ipc_method_records.h"
-#include "server/launcher/fuzzy_section.h"
+#include "server/views/fuzzy_section.h"
 
 #include <QCoreApplication>
 #include <QString>

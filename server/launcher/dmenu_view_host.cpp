@@ -2,13 +2,13 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/file_detail.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/file_detail.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <filesystem>
 

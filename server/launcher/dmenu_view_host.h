@@ -13,7 +13,7 @@
 
 #include "common/ipc_method_records.h"
 #include "server/launcher/dmenu_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/list_view_host.h"
 
 #include <QMimeDatabase>
 #include <QString>

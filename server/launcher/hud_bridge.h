@@ -11,7 +11,7 @@
 
 #include "server/images/image_url.h"
 #include "server/images/image_url_qml.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -56,9 +56,9 @@ class LauncherWindow : public QObject {
   Q_OBJECT
   Q_CLASSINFO("QML.Element", "Launcher")
   Q_CLASSINFO("QML.Singleton", "true")
-  Q_MOC_INCLUDE("server/launcher/action_panel_controller.h")
-  Q_MOC_INCLUDE("server/launcher/alert_model.h")
-  Q_MOC_INCLUDE("server/launcher/navigation_controller.h")
+  Q_MOC_INCLUDE("server/views/action_panel_controller.h")
+  Q_MOC_INCLUDE("server/views/alert_model.h")
+  Q_MOC_INCLUDE("server/views/navigation_controller.h")
   Q_MOC_INCLUDE(<QQuickWindow>)
 
   Q_PROPERTY(bool atRoot READ atRoot NOTIFY atRootChanged)

@@ -1,7 +1,7 @@
 #include "server/markdown/document_table_model.h"
 
-#include "server/images/text_document_edit.h"
 #include "server/markdown/document_images.h"
+#include "server/quick/text_document_edit.h"
 
 #include <QCache>
 #include <QQmlEngine>

@@ -6,10 +6,10 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "server/core/entrypoint_id.h"
-#include "server/launcher/form_view_base.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 

@@ -7,12 +7,12 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/app_runtime.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/root/file_service.h"
 #include "server/root/root_logging.h"
 #include "server/themes/theme_file.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/navigation_controller.h"
 
 #include <QFile>
 #include <QPointer>

@@ -11,8 +11,8 @@
 
 #include "server/desktop/abstract_app_database.h"
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

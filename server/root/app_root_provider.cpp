@@ -7,13 +7,13 @@
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 #include "server/root/window_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
 
 namespace {
 

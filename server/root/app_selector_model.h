@@ -12,7 +12,7 @@
 #pragma once
 
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/completion_model.h"
 
 #include <QObject>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/navigation_controller.h"
 
 void BuiltinUrlCommand::execute(const CommandController &controller) {
   const ApplicationContext *context = controller.context();

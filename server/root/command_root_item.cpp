@@ -2,15 +2,15 @@
 
 #include "server/commands/abstract_extension_command.h"
 #include "server/core/application_context.h"
-#include "server/core/text_utils.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/core/text_utils.h"
 #include "server/root/manage_fallback_view_host.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 
 // --- CommandRootItem ---
 

@@ -1,6 +1,6 @@
 #include "server/root/file_action_panel.h"
 
-#include "server/launcher/action_panel_state.h"
+#include "server/views/action_panel_state.h"
 
 #include <utility>
 

@@ -3,10 +3,10 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/section_list_model.h"
 
 #include <algorithm>
 

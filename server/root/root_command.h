@@ -3,8 +3,8 @@
 // stays at its bottom. It belongs to no extension.
 #pragma once
 
-#include "server/launcher/view_command.h"
 #include "server/root/root_view_host.h"
+#include "server/views/view_command.h"
 
 class RootCommand : public BuiltinViewCommand<RootViewHost> {
 public:

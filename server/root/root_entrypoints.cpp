@@ -1,7 +1,7 @@
 #include "server/root/root_entrypoints.h"
 
-#include "server/launcher/action_panel_state.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
 
 std::optional<EntrypointItem> RootEntrypointDirectory::findEntrypoint(const EntrypointId &id) const {
   std::shared_ptr<RootItem> item = m_manager.findItemById(id);

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/commands/preference_store.h"
-#include "server/launcher/entrypoint_directory.h"
+#include "server/views/entrypoint_directory.h"
 
 class RootItemManager;
 

@@ -18,8 +18,8 @@
 #include "server/commands/preference_schema.h"
 #include "server/core/entrypoint_id.h"
 #include "server/images/image_url.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/list_item_accessory.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/list_item_accessory.h"
 
 #include <QObject>
 #include <QString>

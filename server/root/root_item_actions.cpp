@@ -7,16 +7,16 @@
 #include "server/core/toast_service.h"
 #include "server/extensions/extension_registry.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
-#include "server/launcher/shortcut_recorder_panel.h"
 #include "server/root/alias_form_view_host.h"
 #include "server/root/root_item_deeplink.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_logging.h"
 #include "server/themes/theme_service.h"
+#include "server/views/alert_widget.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
+#include "server/views/shortcut_recorder_panel.h"
 
 #include <QFutureWatcher>
 #include <QPointer>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "server/core/entrypoint_id.h"
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

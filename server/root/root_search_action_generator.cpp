@@ -2,11 +2,11 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/platform_capabilities.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/view_components.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 

@@ -4,12 +4,12 @@
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/root/file_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
+#include "server/views/navigation_controller.h"
 
 #include <QUrl>
 

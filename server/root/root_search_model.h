@@ -14,8 +14,8 @@
 // GUI thread only; the file search runs elsewhere and reaches the model through its watcher.
 #pragma once
 
-#include "server/launcher/section_list_model.h"
 #include "server/root/root_search_sections.h"
+#include "server/views/section_list_model.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

@@ -7,13 +7,13 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/global_shortcut_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_actions.h"
 #include "server/root/file_action_panel.h"
 #include "server/root/root_item_actions.h"
 #include "server/themes/theme_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 
 #include <QMimeData>
 #include <QUrl>

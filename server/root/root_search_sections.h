@@ -12,10 +12,10 @@
 #pragma once
 
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/section_source.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_notices.h"
+#include "server/views/actions.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QString>

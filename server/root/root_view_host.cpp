@@ -4,11 +4,11 @@
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/list_view_host.h"
+#include "server/views/navigation_controller.h"
 
 #include <QJSEngine>
 #include <QKeyEvent>

@@ -12,7 +12,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/base_view.h"
+#include "server/views/base_view.h"
 
 #include <QDateTime>
 #include <QString>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
-#include "server/launcher/view_command.h"
 #include "server/root/theme_view_host.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

@@ -4,11 +4,11 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
 
 #include <QColor>
 

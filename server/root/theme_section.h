@@ -11,8 +11,8 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/fuzzy_section.h"
 #include "server/themes/theme_file.h"
+#include "server/views/fuzzy_section.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/section_list_model.h"
 #include "server/themes/theme_service.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/section_list_model.h"
 
 ThemeViewHost::ThemeViewHost(ThemeService *themes, QObject *parent) : ListViewHost(parent), m_themes(themes) {}
 

@@ -8,8 +8,8 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/list_view_host.h"
 #include "server/root/theme_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "server/desktop/abstract_window_manager.h"
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 

@@ -8,12 +8,12 @@
 #include "server/core/text_utils.h"
 #include "server/desktop/abstract_app_database.h"
 #include "server/desktop/window_manager.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/window_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "server/scripts/builtin_icons_view_host.h"
 
 #include "server/config/keybind_manager.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/base_view.h"
+#include "server/views/base_view.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -7,13 +7,13 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/edit_keywords_view_host.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/paste_to_focused_window_action.h"
 #include "server/root/glyph_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/base_view.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/edit_keywords_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/paste_to_focused_window_action.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/emoji/emoji.h"
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 

@@ -3,14 +3,14 @@
 
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/builtin_preferences.h"
+#include "server/commands/command_controller.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/commands/command_controller.h"
 #include "server/scripts/emoji_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/completion_model.h"
+#include "server/views/navigation_controller.h"
 
 #include <QJsonValue>
 

@@ -9,9 +9,9 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/base_view.h"
-#include "server/launcher/section_grid_model.h"
 #include "server/root/glyph_service.h"
+#include "server/views/base_view.h"
+#include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
 
@@ -124,7 +124,7 @@ private:
 // name), so the picker reopens on the category last chosen.
 class EmojiGridViewHost : public ViewHostBase {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_MOC_INCLUDE("server/views/completion_model.h")
   Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
   Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
 

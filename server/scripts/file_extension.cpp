@@ -1,8 +1,8 @@
 #include "server/scripts/file_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/view_components.h"
 #include "server/root/file_service.h"
+#include "server/views/view_components.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
-#include "server/launcher/view_command.h"
 #include "server/scripts/font_grid_model.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

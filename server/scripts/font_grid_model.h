@@ -5,11 +5,11 @@
 // GUI thread only; the scoring tasks only read the family list while the GUI thread waits.
 #pragma once
 
-#include "server/launcher/actions.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/section_grid_model.h"
 #include "server/search/fuzzy_scorer.h"
 #include "server/themes/font_service.h"
+#include "server/views/actions.h"
+#include "server/views/base_view.h"
+#include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
 
@@ -124,7 +124,7 @@ private:
 
 class FontBrowserViewHost : public ViewHostBase {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_MOC_INCLUDE("server/views/completion_model.h")
   Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
   Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
 

@@ -1,10 +1,10 @@
 // The intro card or page; see the header.
 #include "server/scripts/intro_view_host.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/markdown/markdown_showcase.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <QQmlEngine>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "server/images/image_url_qml.h"
-#include "server/launcher/form_view_base.h"
+#include "server/views/form_view_base.h"
 
 #include <QCoreApplication>
 

@@ -2,11 +2,11 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
 #include "server/root/app_service.h"
 #include "server/scripts/media_extension.h"
 #include "server/search/fuzzy_filter.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_power_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/navigation_controller.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 namespace {
 

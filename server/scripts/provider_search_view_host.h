@@ -8,10 +8,10 @@
 #pragma once
 
 #include "server/images/image_url.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
 #include "server/root/root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -6,8 +6,8 @@
 
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
-#include "server/launcher/view_command.h"
 #include "server/scripts/screenshots_view_host.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

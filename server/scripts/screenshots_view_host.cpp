@@ -8,14 +8,14 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/paste_to_focused_window_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/search/fuzzy_matcher.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/paste_to_focused_window_action.h"
 
 #include <QDesktopServices>
 #include <QFile>

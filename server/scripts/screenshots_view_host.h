@@ -6,9 +6,9 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/base_view.h"
-#include "server/launcher/section_grid_model.h"
 #include "server/scripts/screenshot_service.h"
+#include "server/views/base_view.h"
+#include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
 #include <QDate>

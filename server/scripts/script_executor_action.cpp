@@ -4,13 +4,13 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_logging.h"
 #include "server/scripts/script_process.h"
+#include "server/views/navigation_controller.h"
 
 #include <utility>
 

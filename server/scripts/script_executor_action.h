@@ -10,8 +10,8 @@
 // action (and its panel) are gone. GUI thread only.
 #pragma once
 
-#include "server/launcher/actions.h"
 #include "server/scripts/script_command_file.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 

@@ -4,11 +4,11 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/scripts/ansi_output_tokenizer.h"
 #include "server/themes/font_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>

@@ -22,8 +22,8 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/form_view_base.h"
 #include "server/scripts/script_process.h"
+#include "server/views/form_view_base.h"
 
 #include <QColor>
 #include <QString>

@@ -4,8 +4,6 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
@@ -13,6 +11,8 @@
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_executor_action.h"
 #include "server/scripts/utf8_paths.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
 
 #include <utility>
 

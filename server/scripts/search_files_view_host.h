@@ -11,9 +11,9 @@
 // watchers.
 #pragma once
 
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
 #include "server/root/file_indexer.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -64,7 +64,7 @@ private:
 
 class SearchFilesViewHost : public ListViewHost {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_MOC_INCLUDE("server/views/completion_model.h")
   Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
   Q_PROPERTY(QString detailName READ detailName NOTIFY detailChanged)
   Q_PROPERTY(QString detailPath READ detailPath NOTIFY detailChanged)

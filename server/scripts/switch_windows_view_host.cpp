@@ -4,13 +4,13 @@
 #include "server/core/service_registry.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/window_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 #include <QRegularExpression>
 

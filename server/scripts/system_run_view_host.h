@@ -13,9 +13,9 @@
 #pragma once
 
 #include "server/commands/builtin_preferences.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
 #include "server/search/program_database.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/images/image_url_qml.h"
-#include "server/launcher/completion_model.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/settings_logging.h"
+#include "server/views/completion_model.h"
 
 #include <QCoreApplication>
 

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "server/config/config_qml.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/completion_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,11 +2,11 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/json_convert.h"
-#include "server/launcher/completion_model.h"
 #include "server/root/app_selector_model.h"
 #include "server/root/root_item_manager.h"
-#include "server/settings/settings_services.h"
 #include "server/settings/settings_logging.h"
+#include "server/settings/settings_services.h"
+#include "server/views/completion_model.h"
 
 #include <QJSValue>
 

@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/settings_controller.h"
+#include "server/views/settings_controller.h"
 
 #include <QUrl>
 

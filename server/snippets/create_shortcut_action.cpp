@@ -1,8 +1,8 @@
 #include "server/snippets/create_shortcut_action.h"
 
 #include "server/core/application_context.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/snippets/shortcut_form_view_host.h"
+#include "server/views/navigation_controller.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // browser tab, bookmark or history entry, and a file offer it under their own titles.
 #pragma once
 
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/app_service.h"
 #include "server/snippets/shortcut_actions.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <QDateTime>
 

@@ -12,9 +12,9 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/list_view_host.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -6,16 +6,16 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/app_service.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_expander.h"
 #include "server/snippets/snippet_form_view_host.h"
 #include "server/snippets/snippet_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <QDateTime>
 #include <QPointer>

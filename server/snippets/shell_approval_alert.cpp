@@ -1,7 +1,7 @@
 #include "server/snippets/shell_approval_alert.h"
 
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 #include <QPointer>

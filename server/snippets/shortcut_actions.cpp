@@ -4,10 +4,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
@@ -16,6 +12,10 @@
 #include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/snippet_expander.h"
 #include "server/snippets/snippet_logging.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QClipboard>
 #include <QEventLoop>

@@ -14,10 +14,10 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/root/root_item.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QStringList>

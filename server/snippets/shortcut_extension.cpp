@@ -1,8 +1,8 @@
 #include "server/snippets/shortcut_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/view_components.h"
 #include "server/snippets/shortcut_actions.h"
+#include "server/views/view_components.h"
 
 namespace {
 

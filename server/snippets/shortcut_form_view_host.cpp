@@ -5,10 +5,10 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/images/favicon_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
 #include "server/root/app_service.h"
 #include "server/snippets/snippet_form_view_host.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include <QFutureWatcher>
 #include <QPointer>

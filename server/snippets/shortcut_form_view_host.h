@@ -7,10 +7,10 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/completion_model.h"
-#include "server/launcher/form_view_base.h"
 #include "server/root/app_selector_model.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/views/completion_model.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 #include <QVariantList>

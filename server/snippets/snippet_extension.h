@@ -7,9 +7,9 @@
 
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
-#include "server/launcher/view_command.h"
 #include "server/snippets/manage_snippets_view_host.h"
 #include "server/snippets/snippet_form_view_host.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

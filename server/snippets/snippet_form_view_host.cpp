@@ -4,10 +4,10 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include <QCoreApplication>
 

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/form_view_base.h"
 #include "server/root/app_selector_model.h"
 #include "server/snippets/snippet_database.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,11 +4,11 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
 #include "server/root/app_actions.h"
 #include "server/root/state_file.h"
 #include "server/updates/updates_logging.h"
 #include "server/updates/updates_records.h"
+#include "server/views/action_panel_state.h"
 
 #include "build_info.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "server/images/image_url.h"
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -15,7 +15,7 @@
 // GUI thread only; the installer's signals arrive queued.
 #pragma once
 
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QObject>

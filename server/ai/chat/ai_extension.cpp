@@ -8,9 +8,9 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>

@@ -8,9 +8,9 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/search/fuzzy_filter.h"
+#include "server/views/actions.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

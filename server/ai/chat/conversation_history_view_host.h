@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/ai/conversation_store.h"
-#include "server/launcher/mono_list_view_host.h"
+#include "server/views/mono_list_view_host.h"
 
 #include <cstdint>
 

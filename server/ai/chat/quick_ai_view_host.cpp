@@ -7,7 +7,7 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/ai/chat/chat_session.h"
-#include "server/launcher/base_view.h"
+#include "server/views/base_view.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,12 +3,12 @@
 
 #include "server/core/service_registry.h"
 #include "server/images/image_rendering.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/tray_service_windows.h"
-#include "tests/support/temp_profile.h"
-#include "tests/support/test_images.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
+#include "server/views/navigation_controller.h"
+#include "tests/support/temp_profile.h"
+#include "tests/support/test_images.h"
 #include "win32/notify_icon.h"
 #include "win32/simulated_desktop.h"
 

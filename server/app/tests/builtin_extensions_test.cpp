@@ -8,10 +8,10 @@
 #include "server/commands/abstract_command_repository.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/abstract_power_manager.h"
-#include "server/launcher/view_components.h"
 #include "server/platform/windows/windows_power_manager.h"
 #include "server/scripts/screenshot_service.h"
 #include "server/snippets/snippet_service.h"
+#include "server/views/view_components.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/snippets/fake_snippet_server.h"
 

@@ -6,9 +6,9 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/launcher/window_position.h"
 #include "server/platform/windows/windows_window.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 

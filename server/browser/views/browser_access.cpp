@@ -1,8 +1,8 @@
 #include "server/browser/views/browser_access.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
 #include "server/root/app_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
 
 #include "build_info.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/browser/browser_extension_service.h"
-#include "server/launcher/fuzzy_section.h"
+#include "server/views/fuzzy_section.h"
 
 #include <QCoreApplication>
 

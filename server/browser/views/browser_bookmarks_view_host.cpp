@@ -5,12 +5,12 @@
 #include "server/core/local_storage_scope.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/view_components.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/completion_model.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
+#include "server/views/view_components.h"
 
 #include <QDateTime>
 #include <QJsonValue>

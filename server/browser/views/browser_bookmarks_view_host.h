@@ -13,7 +13,7 @@
 
 #include "server/browser/views/browser_access.h"
 #include "server/browser/views/browser_bookmarks_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/list_view_host.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -32,7 +32,7 @@ std::optional<BookmarkFolderPath> parseFolderFilterId(const QString &id);
 
 class BrowserBookmarksViewHost : public ListViewHost {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_MOC_INCLUDE("server/views/completion_model.h")
   Q_PROPERTY(CompletionModel *folderFilterModel READ folderFilterModel CONSTANT)
   Q_PROPERTY(QString currentFolderFilter READ currentFolderFilter NOTIFY currentFolderFilterChanged)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY accessChanged)

@@ -8,13 +8,13 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/empty_view_host.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
 #include "server/root/app_actions.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_form_view_host.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/empty_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QFutureSynchronizer>
 #include <QPointer>

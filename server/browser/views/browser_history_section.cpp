@@ -5,13 +5,13 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/snippets/create_shortcut_action.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_actions.h"
+#include "server/snippets/create_shortcut_action.h"
 #include "server/snippets/shortcut_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 
 #include <QUrl>
 

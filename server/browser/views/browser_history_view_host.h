@@ -9,7 +9,7 @@
 
 #include "server/browser/views/browser_access.h"
 #include "server/browser/views/browser_history_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/list_view_host.h"
 
 #include <QTimer>
 #include <QVariantList>

@@ -2,7 +2,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/section_list_model.h"
 
 BrowserTabsViewHost::BrowserTabsViewHost() = default;
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "server/browser/views/browser_tabs_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/list_view_host.h"
 
 class BrowserTabsViewHost : public ListViewHost {
   Q_OBJECT

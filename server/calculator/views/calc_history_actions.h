@@ -5,7 +5,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/actions.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -6,12 +6,12 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_search_sections.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "server/calculator/calculator_backend.h"
 #include "server/calculator/calculator_service.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 

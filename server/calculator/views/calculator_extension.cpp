@@ -5,8 +5,8 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QFutureWatcher>
 

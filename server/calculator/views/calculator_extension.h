@@ -12,7 +12,7 @@
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
-#include "server/launcher/view_command.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

@@ -7,15 +7,15 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/edit_keywords_view_host.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/alert_widget.h"
+#include "server/views/edit_keywords_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -9,9 +9,9 @@
 #include "server/clipboard/clipboard_selection.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/desktop/abstract_application.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/paste_to_focused_window_action.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/paste_to_focused_window_action.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 namespace {
 

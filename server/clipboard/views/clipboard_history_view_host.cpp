@@ -10,11 +10,11 @@
 #include "server/core/local_storage_scope.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/file_detail.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/completion_model.h"
+#include "server/views/file_detail.h"
+#include "server/views/section_list_model.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,8 +13,8 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/commands/builtin_preferences.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +81,7 @@ private:
 
 class ClipboardHistoryViewHost : public ListViewHost {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/launcher/completion_model.h")
+  Q_MOC_INCLUDE("server/views/completion_model.h")
   Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY itemCountTextChanged)
   Q_PROPERTY(QString clipboardStatusText READ clipboardStatusText NOTIFY clipboardStatusChanged)
   Q_PROPERTY(QString clipboardStatusIcon READ clipboardStatusIcon NOTIFY clipboardStatusChanged)

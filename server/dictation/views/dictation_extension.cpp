@@ -5,7 +5,7 @@
 #include "server/dictation/views/dictation_styles_view_host.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/view_components.h"
+#include "server/views/view_components.h"
 
 DictationExtension::DictationExtension(DictationService *service) : m_service(service) {
   // "Dictate" shows its progress in the HUD, which is always there.

@@ -14,7 +14,7 @@
 #include "server/dictation/views/dictation_history_view_host.h"
 #include "server/dictation/views/vocabulary_form_view_host.h"
 #include "server/dictation/views/vocabulary_view_host.h"
-#include "server/launcher/view_command.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

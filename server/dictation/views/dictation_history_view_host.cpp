@@ -10,11 +10,11 @@
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/paste_to_focused_window_action.h"
+#include "server/views/actions.h"
+#include "server/views/alert_widget.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/paste_to_focused_window_action.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -10,11 +10,11 @@
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/root/app_service.h"
 #include "server/root/app_selector_model.h"
+#include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <string>
 #include <utility>

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "server/dictation/dictation_styles.h"
-#include "server/launcher/form_view_base.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,12 +11,12 @@
 #include "server/dictation/views/dictation_style_form_view_host.h"
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
 #include "server/root/app_service.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/views/actions.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "server/dictation/dictation_styles.h"
-#include "server/launcher/mono_list_view_host.h"
+#include "server/views/mono_list_view_host.h"
 
 #include <QString>
 

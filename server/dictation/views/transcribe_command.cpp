@@ -10,9 +10,9 @@
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/dictation/views/transcribe_view_host.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/settings_controller.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
 
 #include <cstdlib>
 #include <functional>

@@ -3,10 +3,10 @@
 #include "server/dictation/dictation_session.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 

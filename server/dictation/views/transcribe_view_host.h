@@ -11,7 +11,7 @@
 #pragma once
 
 #include "server/dictation/dictation_session.h"
-#include "server/launcher/base_view.h"
+#include "server/views/base_view.h"
 
 #include <QPointer>
 #include <QString>

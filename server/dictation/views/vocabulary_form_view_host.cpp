@@ -5,9 +5,9 @@
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <string>
 

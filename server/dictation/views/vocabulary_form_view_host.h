@@ -7,7 +7,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/form_view_base.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 

@@ -8,11 +8,11 @@
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/dictation/views/vocabulary_form_view_host.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
+#include "server/views/actions.h"
+#include "server/views/alert_widget.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/dictation/dictation_vocabulary.h"
-#include "server/launcher/mono_list_view_host.h"
+#include "server/views/mono_list_view_host.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "server/commands/abstract_extension_command.h"
 #include "server/commands/launch_props.h"
 #include "server/core/application_context.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "server/extensions/api/ext_ui_service.h"
 #include "server/extensions/oauth/oauth_overlay_host.h"
 #include "server/extensions/oauth/oauth_service.h"
-#include "server/launcher/overlay_controller.h"
+#include "server/views/overlay_controller.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

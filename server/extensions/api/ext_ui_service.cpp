@@ -11,8 +11,8 @@
 #include "server/extensions/render/render_bounds.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/image_stream.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

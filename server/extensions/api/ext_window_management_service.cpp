@@ -3,8 +3,8 @@
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/extensions/api/ext_application_service.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/navigation_controller.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "server/extensions/api/extension_command_runtime.h"
 #include "server/extensions/api/extension_tool.h"
 #include "server/extensions/extension_registry.h"
-#include "server/launcher/settings_controller.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/settings_controller.h"
 
 #include <QSet>
 

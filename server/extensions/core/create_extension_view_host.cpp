@@ -5,12 +5,12 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/scripts/create_extension_success_view_host.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/completion_model.h"
+#include "server/views/navigation_controller.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "server/extensions/extension_boilerplate_generator.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/form_view_base.h"
+#include "server/views/completion_model.h"
+#include "server/views/form_view_base.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "server/extensions/core/developer_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/view_components.h"
+#include "server/views/view_components.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "server/commands/builtin_command_repository.h"
 #include "server/extensions/core/create_extension_view_host.h"
-#include "server/launcher/view_command.h"
+#include "server/views/view_command.h"
 
 #include <QCoreApplication>
 

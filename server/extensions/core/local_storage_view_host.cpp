@@ -4,10 +4,10 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <QJsonObject>
 

@@ -5,10 +5,10 @@
 #include "server/desktop/app_runtime.h"
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/oauth/oauth_service.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/overlay_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/overlay_controller.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>

@@ -5,11 +5,11 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/extensions/oauth/oauth_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 
 #include <QDateTime>
 

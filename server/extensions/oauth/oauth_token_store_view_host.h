@@ -13,9 +13,9 @@
 #pragma once
 
 #include "server/extensions/oauth/oauth_token_store.h"
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/list_view_host.h"
 #include "server/root/unix_clock.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QString>

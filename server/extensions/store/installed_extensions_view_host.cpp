@@ -6,9 +6,9 @@
 #include "server/core/text_utils.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/store/store_rows.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 // --- InstalledExtensionsSection ---
 

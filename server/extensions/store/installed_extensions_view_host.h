@@ -11,8 +11,8 @@
 #pragma once
 
 #include "server/extensions/extension_manifest.h"
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/list_view_host.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "server/extensions/orvanta_store_records.h"
-#include "server/launcher/fuzzy_section.h"
-#include "server/launcher/list_view_host.h"
 #include "server/net/http_client.h"
+#include "server/views/fuzzy_section.h"
+#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

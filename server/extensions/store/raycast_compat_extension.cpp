@@ -3,7 +3,7 @@
 #include "server/extensions/store/raycast_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/view_components.h"
+#include "server/views/view_components.h"
 
 namespace {
 

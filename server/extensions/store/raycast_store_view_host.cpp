@@ -9,11 +9,11 @@
 #include "server/extensions/raycast_store_service.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/store/store_rows.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/view_components.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
+#include "server/views/view_components.h"
 
 #include <QLoggingCategory>
 

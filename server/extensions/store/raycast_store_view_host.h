@@ -13,9 +13,9 @@
 #pragma once
 
 #include "server/extensions/raycast_store_records.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/section_source.h"
 #include "server/net/http_client.h"
+#include "server/views/list_view_host.h"
+#include "server/views/section_source.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

@@ -10,11 +10,11 @@
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
 #include "server/extensions/store/store_rows.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/empty_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/empty_view_host.h"
+#include "server/views/navigation_controller.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

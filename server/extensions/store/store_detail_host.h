@@ -14,8 +14,8 @@
 
 #include "server/extensions/orvanta_store_records.h"
 #include "server/extensions/raycast_store_records.h"
-#include "server/launcher/form_view_base.h"
 #include "server/net/http_client.h"
+#include "server/views/form_view_base.h"
 
 #include <QFutureWatcher>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "server/extensions/store/store_intro.h"
 
 #include "server/core/application_context.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/views/navigation_controller.h"
 
 #include <QJsonValue>
 

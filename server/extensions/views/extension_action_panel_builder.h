@@ -9,7 +9,7 @@
 
 #include "server/extensions/render/render_models.h"
 #include "server/extensions/views/extension_actions.h"
-#include "server/launcher/action_panel_state.h"
+#include "server/views/action_panel_state.h"
 
 #include <memory>
 

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "server/extensions/render/render_models.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/snippets/create_shortcut_action.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "server/extensions/views/extension_error_view_host.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/copy_to_clipboard_action.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/copy_to_clipboard_action.h"
 
 #include <algorithm>
 

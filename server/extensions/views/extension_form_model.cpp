@@ -1,7 +1,7 @@
 #include "server/extensions/views/extension_form_model.h"
 
 #include "server/images/image_url.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/completion_model.h"
 
 #include <QHash>
 #include <QJSValue>

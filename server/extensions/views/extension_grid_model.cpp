@@ -4,9 +4,9 @@
 #include "server/core/application_context.h"
 #include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/themes/theme_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/navigation_controller.h"
 
 #include <QColor>
 #include <QJsonArray>

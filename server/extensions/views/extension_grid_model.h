@@ -20,8 +20,8 @@
 #include "server/extensions/render/render_models.h"
 #include "server/extensions/views/extension_actions.h"
 #include "server/extensions/views/extension_item_filter.h"
-#include "server/launcher/grid_source.h"
-#include "server/launcher/section_grid_model.h"
+#include "server/views/grid_source.h"
+#include "server/views/section_grid_model.h"
 
 #include <QString>
 

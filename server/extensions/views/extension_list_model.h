@@ -20,9 +20,9 @@
 #include "server/extensions/views/extension_actions.h"
 #include "server/extensions/views/extension_item_filter.h"
 #include "server/images/image_url_qml.h"
-#include "server/launcher/list_item_accessory.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/section_source.h"
+#include "server/views/list_item_accessory.h"
+#include "server/views/section_list_model.h"
+#include "server/views/section_source.h"
 
 #include <QString>
 #include <QTimer>

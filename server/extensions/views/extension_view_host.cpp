@@ -5,11 +5,11 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/list_view_host.h"
+#include "server/views/navigation_controller.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>

@@ -20,8 +20,8 @@
 #include "server/extensions/views/extension_form_model.h"
 #include "server/extensions/views/extension_grid_model.h"
 #include "server/extensions/views/extension_list_model.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/base_view.h"
+#include "server/views/completion_model.h"
 
 #include <QString>
 #include <QTimer>

@@ -6,13 +6,13 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_selector_model.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/completion_model.h"
+#include "server/views/navigation_controller.h"
 
 #include <glaze/glaze.hpp>
 

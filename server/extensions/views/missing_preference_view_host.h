@@ -7,7 +7,7 @@
 #pragma once
 
 #include "server/commands/preference.h"
-#include "server/launcher/form_view_base.h"
+#include "server/views/form_view_base.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

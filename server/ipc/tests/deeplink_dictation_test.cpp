@@ -5,11 +5,11 @@
 #include "server/ipc/deeplink_router.h"
 
 #include "server/core/application_context.h"
-#include "server/launcher/alert_model.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/alert_model.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/dictation/dictation_world.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/test_root_items.h"

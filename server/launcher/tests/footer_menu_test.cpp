@@ -5,16 +5,16 @@
 // window, is here too.
 #include "server/config/keybind_manager.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_controller.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/launcher/footer_menu_links.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/tests/navigation_fixtures.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
 #include "tests/support/launcher/headless_launcher.h"
-#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/scoped_state.h"
+#include "tests/support/views/navigation_fixtures.h"
+#include "tests/support/views/recording_settings_window.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

@@ -4,7 +4,7 @@
 #include "server/images/builtin_icons.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/launcher/manual_hud_timer.h"

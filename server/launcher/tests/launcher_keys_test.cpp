@@ -1,13 +1,13 @@
 // Keys in the launcher window: which ones the controller's shortcut dispatch takes (through
 // forwardKey and through its key filter on the window), the command hold that shows the
 // quick-access hints, and the back and escape operations.
-#include "server/launcher/action_panel_controller.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/tests/action_fixtures.h"
-#include "server/launcher/tests/list_fixtures.h"
-#include "server/launcher/tests/navigation_fixtures.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/views/action_fixtures.h"
+#include "tests/support/views/list_fixtures.h"
+#include "tests/support/views/navigation_fixtures.h"
 #include "tests/support/wait_until.h"
 
 #include <QKeyEvent>

@@ -3,16 +3,16 @@
 // hiding, activation, file dialogs and the title).
 #include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_controller.h"
-#include "server/launcher/launcher_window.h"
 #include "server/launcher/launcher_notices.h"
-#include "server/launcher/overlay_controller.h"
-#include "server/launcher/tests/action_fixtures.h"
-#include "server/launcher/tests/navigation_fixtures.h"
+#include "server/launcher/launcher_window.h"
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_position.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/overlay_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/views/action_fixtures.h"
+#include "tests/support/views/navigation_fixtures.h"
 #include "tests/support/wait_until.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 // GUI thread only; each load initialises COM on it for its enumerations.
 #pragma once
 
-#include "server/launcher/actions.h"
 #include "server/root/root_item.h"
+#include "server/views/actions.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

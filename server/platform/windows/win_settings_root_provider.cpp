@@ -3,12 +3,12 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/wide_text.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 
 #include "win32/shell_launch.h"
 

@@ -6,8 +6,8 @@
 // GUI thread only.
 #pragma once
 
-#include "server/launcher/actions.h"
 #include "server/root/root_item.h"
+#include "server/views/actions.h"
 
 #include <QCoreApplication>
 #include <QString>

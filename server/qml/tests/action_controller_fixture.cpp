@@ -1,13 +1,13 @@
 #include "server/qml/tests/action_controller_fixture.h"
 
 #include "server/core/application_context.h"
-#include "server/launcher/action_panel_controller.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/shortcut_recorder_panel.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/shortcut_recorder_panel.h"
 
 #include <QQmlEngine>
 

@@ -3,7 +3,7 @@
 // the controller runs its actions the way the launcher does. Runs of actions are written down.
 #pragma once
 
-#include "server/launcher/action_panel_controller.h"
+#include "server/views/action_panel_controller.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "server/qml/tests/action_panel_fixture.h"
 
-#include "server/launcher/action_panel_model.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
+#include "server/views/action_panel_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>

@@ -1,13 +1,13 @@
 #include "server/qml/tests/detail_list_fixture.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/section_source.h"
 #include "server/qml/tests/launcher_fixture.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/list_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
+#include "server/views/section_source.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QImage>

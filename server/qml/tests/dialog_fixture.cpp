@@ -3,10 +3,10 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/service_registry.h"
 #include "server/images/image_url.h"
-#include "server/launcher/alert_model.h"
-#include "server/launcher/alert_widget.h"
 #include "server/launcher/launcher_window.h"
 #include "server/qml/tests/launcher_fixture.h"
+#include "server/views/alert_model.h"
+#include "server/views/alert_widget.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "server/core/service_registry.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_extension.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/qml/tests/launcher_fixture.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QJSEngine>

@@ -1,8 +1,8 @@
 #include "server/qml/tests/dmenu_fixture.h"
 
 #include "server/launcher/dmenu_view_host.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/images/builtin_icons.h"
 #include "server/ipc/deeplink_router.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/overlay_controller.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/scripts/intro_view_host.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/overlay_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "server/qml/tests/grid_model_fixture.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/grid_source.h"
-#include "server/launcher/section_grid_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/grid_source.h"
+#include "server/views/section_grid_model.h"
 #include "tests/support/launcher/emoji_grid_sections.h"
 
 #include <QMimeData>

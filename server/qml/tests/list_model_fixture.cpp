@@ -2,9 +2,9 @@
 
 #include "server/images/image_url.h"
 #include "server/images/image_url_qml.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/section_source.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/section_list_model.h"
+#include "server/views/section_source.h"
 
 #include <QColor>
 #include <QMimeData>

@@ -14,25 +14,23 @@
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/views/extension_views_qml.h"
 #include "server/images/image_qml.h"
-#include "server/launcher/drag_utils.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/markdown/markdown_qml.h"
-#include "server/root/root_qml.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/qml/tests/action_controller_fixture.h"
-#include "server/qml/tests/ai_providers_fixture.h"
 #include "server/qml/tests/action_panel_fixture.h"
+#include "server/qml/tests/ai_providers_fixture.h"
+#include "server/qml/tests/calc_history_fixture.h"
 #include "server/qml/tests/chat_fixture.h"
 #include "server/qml/tests/chat_window_fixture.h"
 #include "server/qml/tests/detail_list_fixture.h"
-#include "server/qml/tests/calc_history_fixture.h"
-#include "server/qml/tests/dictation_fixture.h"
 #include "server/qml/tests/dialog_fixture.h"
+#include "server/qml/tests/dictation_fixture.h"
 #include "server/qml/tests/dmenu_fixture.h"
 #include "server/qml/tests/document_fixture.h"
 #include "server/qml/tests/extension_pages_fixture.h"
-#include "server/qml/tests/form_views_fixture.h"
 #include "server/qml/tests/form_model_fixture.h"
+#include "server/qml/tests/form_views_fixture.h"
 #include "server/qml/tests/grid_model_fixture.h"
 #include "server/qml/tests/hud_fixture.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -48,8 +46,11 @@
 #include "server/qml/tests/utility_views_fixture.h"
 #include "server/qml/tests/view_host_fixture.h"
 #include "server/qml/tests/window_frame_fixture.h"
+#include "server/quick/quick_qml.h"
+#include "server/root/root_qml.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_qml.h"
+#include "server/views/drag_utils.h"
 #include "tests/support/local_http_server.h"
 
 #include <QBuffer>
@@ -257,6 +258,7 @@ public slots:
                                               new ConfigFixture(m_launcher->config(), *bridge, engine));
     // The image items and helpers, and grabs of what the scene graph draws.
     registerImageQmlTypes();
+    registerQuickQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("pixels"), new PixelFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("http"), new HttpFixture(this));
     engine->rootContext()->setContextProperty(QStringLiteral("drags"), m_drags.get());

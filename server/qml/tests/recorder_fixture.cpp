@@ -9,10 +9,10 @@
 #include "server/hotkeys/config_global_shortcuts.h"
 #include "server/hotkeys/global_shortcut_bridge.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/shortcut_recorder_panel.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/onboarding_window.h"
+#include "server/views/shortcut_recorder_panel.h"
 #include "tests/support/desktop/test_global_shortcut_backend.h"
 #include "tests/support/launcher/headless_launcher.h"
 

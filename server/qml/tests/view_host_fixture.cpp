@@ -4,11 +4,11 @@
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/empty_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/app_service.h"
 #include "server/scripts/now_playing_view_host.h"
+#include "server/views/empty_view_host.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"
 

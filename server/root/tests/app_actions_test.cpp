@@ -11,10 +11,10 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/alert_widget.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
 
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"

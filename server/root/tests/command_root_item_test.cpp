@@ -11,10 +11,10 @@
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 

@@ -3,12 +3,12 @@
 // Up in the empty field brings back earlier searches, ahead of the list's own Up.
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
-#include "server/launcher/action_panel_state.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/navigation_controller.h"
 
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"

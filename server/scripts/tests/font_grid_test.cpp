@@ -6,10 +6,10 @@
 
 #include "server/commands/preference_schema.h"
 #include "server/core/local_storage_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/view_command.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/completion_model.h"
+#include "server/views/view_command.h"
 
 #include "server/scripts/tests/script_bench.h"
 

@@ -4,9 +4,9 @@
 #include "server/scripts/media_extension.h"
 
 #include "server/commands/command_controller.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/section_list_model.h"
 
 #include "server/scripts/tests/script_bench.h"
 

@@ -3,8 +3,8 @@
 // the clipboard and the toasts.
 #include "server/scripts/screenshots_view_host.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include "server/scripts/tests/script_bench.h"
 

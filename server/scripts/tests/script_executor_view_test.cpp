@@ -2,9 +2,9 @@
 // in by the test and its ticker run by the test; and the HTML the output becomes.
 #include "server/scripts/script_executor_view_host.h"
 
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
 #include "server/scripts/ansi_output_tokenizer.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 
 #include "server/scripts/tests/script_bench.h"
 

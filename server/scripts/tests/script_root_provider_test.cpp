@@ -4,10 +4,10 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/app_actions.h"
 #include "server/scripts/script_executor_action.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
 
 #include "server/scripts/tests/script_bench.h"
 

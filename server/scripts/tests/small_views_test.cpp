@@ -7,8 +7,8 @@
 
 #include "server/commands/builtin_preferences.h"
 #include "server/config/keybind_manager.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/view_command.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/view_command.h"
 
 #include "server/scripts/tests/system_bench.h"
 

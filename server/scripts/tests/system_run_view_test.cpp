@@ -4,9 +4,9 @@
 #include "server/scripts/system_run_view_host.h"
 
 #include "server/commands/preference_store.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/view_command.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/section_list_model.h"
+#include "server/views/view_command.h"
 
 #include "server/scripts/tests/script_bench.h"
 

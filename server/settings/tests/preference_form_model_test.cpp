@@ -2,9 +2,9 @@
 // declaration and the stored values, edits gathered and saved once a second after the last one
 // (the test fires the timer's slot itself), what each owner kind writes, saving before another
 // owner is loaded, and a save the manager refuses.
-#include "server/launcher/completion_model.h"
 #include "server/settings/preference_form_model.h"
 #include "server/settings/tests/extension_settings_fixtures.h"
+#include "server/views/completion_model.h"
 #include "tests/support/log_capture.h"
 
 #include <QSignalSpy>

@@ -7,7 +7,7 @@
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
+#include "server/views/action_panel_state.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 

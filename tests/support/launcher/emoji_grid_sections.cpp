@@ -1,7 +1,7 @@
 #include "tests/support/launcher/emoji_grid_sections.h"
 
 #include "server/emoji/emoji.h"
-#include "server/launcher/action_panel_state.h"
+#include "server/views/action_panel_state.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // grid view's tests and benchmarks. The catalogue is constant, so the sections never change.
 #pragma once
 
-#include "server/launcher/grid_source.h"
+#include "server/views/grid_source.h"
 
 #include <memory>
 #include <vector>

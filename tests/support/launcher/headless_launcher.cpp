@@ -10,9 +10,10 @@
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/overlay_controller.h"
+#include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/overlay_controller.h"
 #include "tests/support/wait_until.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ void registerQmlTypesOnce() {
     registerConfigQmlTypes();
     registerThemeQmlTypes();
     registerImageQmlTypes();
+    registerQuickQmlTypes();
     registerLauncherQmlTypes();
     return true;
   }();

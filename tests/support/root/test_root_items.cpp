@@ -1,7 +1,7 @@
 #include "tests/support/root/test_root_items.h"
 
 #include "server/core/application_context.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 
 namespace testsupport {
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
 #include "server/root/root_item.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
 
 #include <QString>
 

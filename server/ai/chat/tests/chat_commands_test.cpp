@@ -5,11 +5,11 @@
 #include "server/ai/chat/tests/chat_front_world.h"
 
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/section_list_model.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
 #include "server/scripts/intro_view_host.h"
-#include "tests/support/launcher/recording_settings_window.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/section_list_model.h"
+#include "tests/support/views/recording_settings_window.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>

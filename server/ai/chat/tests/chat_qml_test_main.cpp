@@ -3,6 +3,7 @@
 #include "server/ai/chat/attachment_model.h"
 #include "server/ai/chat/chat_conversation_model.h"
 #include "server/images/image_qml.h"
+#include "server/quick/quick_qml.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -63,6 +64,7 @@ class ChatQmlSetup : public QObject {
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerImageQmlTypes();
+    registerQuickQmlTypes();
     registerChatQmlTypes();
     engine->rootContext()->setContextProperty(QStringLiteral("chatFixture"), new ChatFixture(engine));
   }

@@ -4,6 +4,7 @@
 #include "server/ai/chat/attachment_model.h"
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/images/image_qml.h"
+#include "server/quick/quick_qml.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ class ChatSessionQmlSetup : public QObject {
 public slots:
   void qmlEngineAvailable(QQmlEngine *engine) {
     registerImageQmlTypes();
+    registerQuickQmlTypes();
     registerChatQmlTypes();
     m_world = std::make_unique<chattest::ChatWorld>();
     m_session = m_world->session();

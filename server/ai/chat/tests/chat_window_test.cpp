@@ -4,7 +4,7 @@
 #include "server/ai/chat/tests/chat_front_world.h"
 
 #include "server/config/config_qml.h"
-#include "tests/support/launcher/recording_settings_window.h"
+#include "tests/support/views/recording_settings_window.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>

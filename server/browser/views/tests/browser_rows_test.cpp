@@ -9,8 +9,8 @@
 #include "server/browser/views/tests/browser_views_fixture.h"
 
 #include "server/snippets/create_shortcut_action.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/section_list_model.h"
 
 using namespace browsertest;
 

@@ -7,11 +7,11 @@
 
 #include "server/browser/views/tests/browser_views_fixture.h"
 
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/completion_model.h"
-#include "server/launcher/empty_view_host.h"
-#include "server/launcher/section_list_model.h"
 #include "server/snippets/shortcut_form_view_host.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/completion_model.h"
+#include "server/views/empty_view_host.h"
+#include "server/views/section_list_model.h"
 
 #include <QJsonValue>
 #include <QSignalSpy>

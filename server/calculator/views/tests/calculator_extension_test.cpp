@@ -5,8 +5,8 @@
 #include "server/calculator/calculator_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 

@@ -8,20 +8,20 @@
 #pragma once
 
 #include "server/core/application_context.h"
-#include "server/dictation/views/transcribe_command.h"
 #include "server/core/toast_service.h"
+#include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/actions.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/dictation/dictation_world.h"
 #include "tests/support/launcher/headless_launcher.h"
-#include "tests/support/launcher/recording_settings_window.h"
 #include "tests/support/root/fake_app_database.h"
+#include "tests/support/views/recording_settings_window.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "server/extensions/api/server.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/views/extension_view_host.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"

@@ -12,15 +12,15 @@
 #include "server/extensions/api/extension.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
-#include "tests/support/launcher/recording_settings_window.h"
+#include "server/views/list_view_host.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/test_files.h"
+#include "tests/support/views/recording_settings_window.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>

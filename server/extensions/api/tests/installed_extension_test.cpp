@@ -8,10 +8,10 @@
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/copy_to_clipboard_action.h"
 #include "server/root/root_item_actions.h"
-#include "tests/support/launcher/recording_settings_window.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "tests/support/views/recording_settings_window.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 // the stack before the extension starts, its crash shows the crash page, other sessions are left
 // alone, a child that goes ends every live run, an extension reads the desktop's applications
 // and windows through its API, and one written against the API package reaches the services.
-#include "server/extensions/api/extension_command_runtime.h"
 #include "server/extensions/api/ext_ui_service.h"
+#include "server/extensions/api/extension_command_runtime.h"
 #include "tests/support/extensions/test_extension_command.h"
 
 #include "server/core/application_context.h"
@@ -17,9 +17,9 @@
 #include "server/extensions/manager/manager_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/extension_view_host.h"
-#include "server/launcher/list_view_host.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/app_service.h"
+#include "server/views/list_view_host.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"

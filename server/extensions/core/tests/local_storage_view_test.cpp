@@ -6,9 +6,9 @@
 #include "server/core/main_database.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/actions.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/launcher/headless_launcher.h"
 

@@ -6,9 +6,9 @@
 
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
-#include "server/launcher/alert_model.h"
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/alert_model.h"
+#include "server/views/section_list_model.h"
 
 #include <gtest/gtest.h>
 

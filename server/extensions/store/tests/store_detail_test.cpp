@@ -6,9 +6,9 @@
 
 #include "server/core/text_utils.h"
 #include "server/images/image_url_qml.h"
-#include "server/launcher/empty_view_host.h"
 #include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
+#include "server/views/empty_view_host.h"
 #include "tests/support/root/fake_app_database.h"
 
 #include <QDateTime>

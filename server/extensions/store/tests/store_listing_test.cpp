@@ -10,7 +10,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/images/image_url.h"
 #include "server/root/root_item_actions.h"
-#include "server/launcher/section_list_model.h"
+#include "server/views/section_list_model.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -6,10 +6,10 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/views/extension_actions.h"
-#include "server/launcher/navigation_controller.h"
-#include "server/launcher/view_components.h"
 #include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QTemporaryDir>
 

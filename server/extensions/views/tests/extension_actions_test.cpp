@@ -3,7 +3,7 @@
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/extensions/views/extension_actions.h"
 #include "server/extensions/views/tests/views_test_support.h"
-#include "server/launcher/action_panel_model.h"
+#include "server/views/action_panel_model.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>

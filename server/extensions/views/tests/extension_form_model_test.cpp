@@ -4,7 +4,7 @@
 // tester.
 #include "server/extensions/views/extension_form_model.h"
 #include "server/extensions/views/tests/views_test_support.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/completion_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

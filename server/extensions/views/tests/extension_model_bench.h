@@ -5,9 +5,9 @@
 
 #include "server/core/application_context.h"
 #include "server/extensions/views/tests/views_test_support.h"
-#include "server/launcher/action_panel_view.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/action_panel_view.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // of preference becomes, what a field's value does to the row and to the values stored later, and
 // when the form counts as complete. Every model runs under the item model tester.
 #include "server/extensions/views/missing_preference_view_host.h"
-#include "server/launcher/completion_model.h"
+#include "server/views/completion_model.h"
 
 #include <QAbstractItemModelTester>
 

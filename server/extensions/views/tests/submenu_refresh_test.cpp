@@ -3,10 +3,10 @@
 #include "server/core/application_context.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/extensions/views/tests/views_test_support.h"
-#include "server/launcher/action_panel_controller.h"
-#include "server/launcher/action_panel_model.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/action_panel_model.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/views/extension_actions.h"
-#include "server/launcher/action_panel_state.h"
+#include "server/views/action_panel_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,11 +3,11 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/toast_service.h"
-#include "server/launcher/action_panel_state.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/copy_to_clipboard_action.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/root/root_item_manager.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/base_view.h"
+#include "server/views/copy_to_clipboard_action.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 

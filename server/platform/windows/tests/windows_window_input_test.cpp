@@ -1,9 +1,9 @@
 // The launcher window's input requests on the Windows stand-in: the empty input record sent
 // before activation, and which held keys get their releases swallowed at a hide.
 #include "server/launcher/launcher_window.h"
-#include "server/launcher/base_view.h"
-#include "server/launcher/navigation_controller.h"
 #include "server/platform/windows/windows_window_input.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 

@@ -1,0 +1,221 @@
+#include "server/quick/document_highlighter.h"
+
+#include "server/search/fold_tables.h"
+
+#include <QTextDocument>
+
+#include <array>
+
+namespace {
+
+constexpr char16_t kFirstFolded = 0xC0;
+constexpr char16_t kLastFolded = 0xFF61;
+
+// Lower-case ASCII for each folded unit in kFirstFolded..kLastFolded, 0 for units left alone.
+const std::array<char, kLastFolded - kFirstFolded + 1> &foldTable() {
+  static const auto table = [] {
+    std::array<char, kLastFolded - kFirstFolded + 1> t{};
+    for (const auto &fold : fzf::tables::latinFolds()) {
+      if (fold.key < kFirstFolded || fold.key > kLastFolded || fold.value == 0)
+        continue;
+      const char value = fold.value;
+      t[fold.key - kFirstFolded] = (value >= 'A' && value <= 'Z') ? char(value - 'A' + 'a') : value;
+    }
+    return t;
+  }();
+  return table;
+}
+
+} // namespace
+
+QString foldForMatching(QStringView text) {
+  const auto &table = foldTable();
+  QString folded(text.size(), Qt::Uninitialized);
+  QChar *out = folded.data();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    const char ascii = (unit >= kFirstFolded && unit <= kLastFolded) ? table[unit - kFirstFolded] : 0;
+    out[i] = ascii ? QChar(char16_t(ascii)) : text[i].toLower();
+  }
+  return folded;
+}
+
+DocumentHighlighter::DocumentHighlighter(QObject *parent) : QSyntaxHighlighter(parent) {}
+
+void DocumentHighlighter::setTextDocument(QQuickTextDocument *document) {
+  if (m_document == document)
+    return;
+  if (QTextDocument *old = attachedDocument())
+    disconnect(old, nullptr, this, nullptr);
+  m_document = document;
+  setDocument(attachedDocument());
+  emit textDocumentChanged();
+  documentChanged();
+}
+
+MatchHighlighter::~MatchHighlighter() {
+  if (QTextDocument *document = attachedDocument())
+    disconnect(document, nullptr, this, nullptr);
+}
+
+void MatchHighlighter::setTerms(const QStringList &terms) {
+  if (terms == m_terms)
+    return;
+  m_terms = terms;
+  m_foldedTerms.clear();
+  for (const QString &term : terms) {
+    if (!term.isEmpty())
+      m_foldedTerms.append(foldForMatching(term));
+  }
+  emit termsChanged();
+  if (attachedDocument())
+    rehighlight();
+  updateFirstMatch();
+}
+
+void MatchHighlighter::setColor(const QColor &color) {
+  if (color == m_color)
+    return;
+  m_color = color;
+  emit colorChanged();
+  if (attachedDocument() && !m_foldedTerms.isEmpty())
+    rehighlight();
+}
+
+void MatchHighlighter::documentChanged() {
+  if (QTextDocument *document = attachedDocument())
+    connect(document, &QTextDocument::contentsChanged, this, &MatchHighlighter::updateFirstMatch);
+  updateFirstMatch();
+}
+
+void MatchHighlighter::updateFirstMatch() {
+  int first = -1;
+  QTextDocument *document = attachedDocument();
+  if (document && !m_foldedTerms.isEmpty()) {
+    const QString text = foldForMatching(document->toRawText());
+    for (const QString &term : std::as_const(m_foldedTerms)) {
+      const qsizetype at = text.indexOf(term);
+      if (at >= 0 && (first < 0 || at < first))
+        first = int(at);
+    }
+  }
+  if (first == m_firstMatch)
+    return;
+  m_firstMatch = first;
+  emit firstMatchPositionChanged();
+}
+
+void MatchHighlighter::highlightBlock(const QString &text) {
+  if (m_foldedTerms.isEmpty())
+    return;
+  QTextCharFormat format;
+  format.setBackground(QBrush(m_color));
+  const QString folded = foldForMatching(text);
+  for (const QString &term : std::as_const(m_foldedTerms)) {
+    for (qsizetype at = folded.indexOf(term); at >= 0; at = folded.indexOf(term, at + term.size()))
+      setFormat(int(at), int(term.size()), format);
+  }
+}
+
+void PlaceholderHighlighter::setColorOf(QColor &member, const QColor &color) {
+  if (member == color)
+    return;
+  member = color;
+  emit colorsChanged();
+  if (attachedDocument())
+    rehighlight();
+}
+
+void PlaceholderHighlighter::colour(qsizetype start, qsizetype end, const QColor &color) {
+  if (end <= start || !color.isValid())
+    return;
+  QTextCharFormat format;
+  format.setForeground(QBrush(color));
+  setFormat(int(start), int(end - start), format);
+}
+
+void PlaceholderHighlighter::highlightBlock(const QString &text) {
+  enum State { Text = 0, Escape, Name, AfterName, Key, AfterEquals, Value, Quoted };
+  int state = previousBlockState() < 0 ? Text : previousBlockState();
+  qsizetype spanStart = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    // Some characters end one state and are read again in the next: loop until one takes them.
+    for (bool again = true; again;) {
+      again = false;
+      switch (state) {
+      case Text:
+        if (c == u'\\') {
+          state = Escape;
+        } else if (c == u'{') {
+          colour(i, i + 1, m_braceColor);
+          spanStart = i + 1;
+          state = Name;
+        }
+        break;
+      case Escape:
+        state = Text;
+        break;
+      case Name:
+        if (!c.isLetterOrNumber()) {
+          colour(spanStart, i, m_nameColor);
+          state = AfterName;
+          again = true;
+        }
+        break;
+      case AfterName:
+        if (c == u'}') {
+          colour(i, i + 1, m_braceColor);
+          state = Text;
+        } else if (!c.isSpace()) {
+          spanStart = i;
+          state = Key;
+          again = true;
+        }
+        break;
+      case Key:
+        // Everything up to the equals sign is the key, spaces and closing braces included.
+        if (c == u'=') {
+          colour(spanStart, i, m_keyColor);
+          colour(i, i + 1, m_braceColor);
+          state = AfterEquals;
+        }
+        break;
+      case AfterEquals:
+        if (!c.isSpace()) {
+          spanStart = i;
+          state = Value;
+          again = true;
+        }
+        break;
+      case Value:
+        if (c == u'"') {
+          colour(spanStart, i, m_stringColor);
+          spanStart = i;
+          state = Quoted;
+        } else if (!c.isLetterOrNumber()) {
+          colour(spanStart, i, m_stringColor);
+          state = AfterName;
+          again = true;
+        }
+        break;
+      case Quoted:
+        if (c == u'"') {
+          colour(spanStart, i + 1, m_stringColor);
+          spanStart = i + 1;
+          state = Value;
+        }
+        break;
+      }
+    }
+  }
+  // An open span runs to the end of the line, and the state carries it into the next one.
+  const qsizetype end = text.size();
+  if (state == Name)
+    colour(spanStart, end, m_nameColor);
+  else if (state == Key)
+    colour(spanStart, end, m_keyColor);
+  else if (state == Value || state == Quoted)
+    colour(spanStart, end, m_stringColor);
+  setCurrentBlockState(state);
+}

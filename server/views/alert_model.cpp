@@ -1,0 +1,70 @@
+#include "server/views/alert_model.h"
+
+#include "server/themes/theme_service.h"
+#include "server/views/alert_widget.h"
+#include "server/views/navigation_controller.h"
+
+#include <utility>
+
+AlertModel::AlertModel(NavigationController *navigation, QObject *parent) : QObject(parent) {
+  connect(navigation, &NavigationController::confirmAlertRequested, this, &AlertModel::show);
+  connect(navigation, &NavigationController::currentViewChanged, this, [this] {
+    if (m_pending)
+      cancel();
+  });
+}
+
+AlertModel::~AlertModel() { delete m_pending; }
+
+void AlertModel::show(DialogContentWidget *widget) {
+  auto *alert = qobject_cast<AlertWidget *>(widget);
+  if (!alert)
+    return;
+  if (AlertWidget *previous = std::exchange(m_pending, nullptr)) {
+    // Replaced without an answer: that counts as cancelled. Visibility stays as it is.
+    previous->cancel();
+    previous->deleteLater();
+  }
+  m_pending = alert;
+  m_title = alert->title();
+  m_message = alert->message();
+  m_confirmText = alert->confirmText();
+  m_cancelText = alert->cancelText();
+  const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
+  m_confirmColor = theme->colorValue(alert->confirmColor());
+  m_cancelColor = theme->colorValue(alert->cancelColor());
+  if (const std::optional<ImageURL> &icon = alert->icon()) {
+    m_iconSource = icon->toUrl().toString();
+    m_iconBadged = icon->type() == ImageURL::Type::Builtin;
+  } else {
+    m_iconSource.clear();
+    m_iconBadged = false;
+  }
+  emit changed();
+  m_visible = true;
+  emit visibleChanged();
+}
+
+AlertWidget *AlertModel::takePending() {
+  AlertWidget *alert = std::exchange(m_pending, nullptr);
+  if (alert) {
+    m_visible = false;
+    emit visibleChanged();
+  }
+  return alert;
+}
+
+// The dialog is gone before the handler runs, so a handler may show the next alert at once.
+void AlertModel::confirm() {
+  if (AlertWidget *alert = takePending()) {
+    alert->confirm();
+    alert->deleteLater();
+  }
+}
+
+void AlertModel::cancel() {
+  if (AlertWidget *alert = takePending()) {
+    alert->cancel();
+    alert->deleteLater();
+  }
+}

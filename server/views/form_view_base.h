@@ -1,0 +1,20 @@
+// The base of views that show a page of their own rather than a list: forms, error and empty
+// pages. The search bar stays in the window but takes no typing (the page's fields do), the status
+// bar and header show, and there is neither a list model nor a search accessory. Each form names
+// its QML component and initial properties.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/views/base_view.h"
+
+class FormViewBase : public ViewHostBase {
+  Q_OBJECT
+
+public:
+  using ViewHostBase::ViewHostBase;
+
+  bool searchInteractive() const override { return false; }
+  // As a list view's: Control with a digit runs a quick-access row, of which a form has none.
+  bool inputFilter(QKeyEvent *event) override;
+};

@@ -1,0 +1,44 @@
+// The paste entry of action panels: pastes a content fixed when the panel was built into the
+// window the user came from, named after the application in front, and closes the launcher
+// window so that window gets the focus back. Offered only where the paste service exists and can
+// paste; the clipboard history's paste entry derives from it.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/images/builtin_icons.h"
+#include "server/images/image_url.h"
+#include "server/views/actions.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+class ApplicationContext;
+class ServiceRegistry;
+
+class PasteToFocusedWindowAction : public AbstractAction {
+  Q_DECLARE_TR_FUNCTIONS(PasteToFocusedWindowAction)
+
+public:
+  explicit PasteToFocusedWindowAction(ClipboardContent content, ImageURL icon = ImageURL(BuiltinIcon::CopyClipboard));
+  ~PasteToFocusedWindowAction() override;
+
+  // "Paste to <app>" with the app's icon while an application is in front, read when shown.
+  QString title() const override;
+  std::optional<ImageURL> icon() const override;
+  void execute(ApplicationContext *context) override;
+
+  const ClipboardContent &content() const { return m_content; }
+
+protected:
+  bool m_concealed = false;
+
+private:
+  ClipboardContent m_content;
+};
+
+// Whether the registry's paste service exists and can paste: where callers offer the action.
+bool canPasteToFocusedWindow(const ServiceRegistry *services);
