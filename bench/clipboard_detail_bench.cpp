@@ -21,6 +21,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/launcher/headless_launcher.h"
@@ -59,7 +60,7 @@ public:
 };
 
 struct World {
-  testsupport::HeadlessLauncher launcher{LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows"))};
+  testsupport::HeadlessLauncher launcher{orvantaComponentUrl(QStringLiteral("LauncherWindowWindows"))};
   testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase(false);
   testsupport::LoopbackClipboardServer *server = nullptr;
   std::shared_ptr<ClipboardExtension> extension;

@@ -9,6 +9,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 #include "tests/support/launcher/headless_launcher.h"
 
 #include <QElapsedTimer>
@@ -82,7 +83,7 @@ int main(int argc, char **argv) {
   registerFileChooserQmlType();
   qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   g_launcher = std::make_unique<testsupport::HeadlessLauncher>(
-      LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")));
+      orvantaComponentUrl(QStringLiteral("LauncherWindowWindows")));
   if (!g_launcher->window())
     qFatal("launcher show bench: the launcher window did not load");
   benchmark::Initialize(&argc, argv);

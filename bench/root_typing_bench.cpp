@@ -27,6 +27,7 @@
 #include "server/root/root_search_model.h"
 #include "server/root/root_view_host.h"
 #include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "win32/simulated_desktop.h"
 
@@ -103,7 +104,7 @@ void layOutDesktop(const fs::path &root, std::size_t count) {
 }
 
 struct World {
-  testsupport::HeadlessLauncher launcher{LauncherWindow::componentUrl(u"LauncherWindowWindows"_s)};
+  testsupport::HeadlessLauncher launcher{orvantaComponentUrl(u"LauncherWindowWindows"_s)};
   QTemporaryDir desktopDir;
 
   RootItemManager &manager() { return *launcher.services().rootItemManager(); }

@@ -69,10 +69,6 @@ QVariantList valueMaps(const ArgumentValues &values) {
 
 } // namespace
 
-QUrl LauncherWindow::componentUrl(const QString &name) {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/") + name + QStringLiteral(".qml"));
-}
-
 LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
     : LauncherWindow(context, parent, WindowSources{}) {}
 

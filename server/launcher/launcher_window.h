@@ -18,6 +18,7 @@
 #pragma once
 
 #include "server/images/image_url_qml.h"
+#include "server/views/view_components.h"
 
 #include <QObject>
 #include <QList>
@@ -109,15 +110,12 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(int dragActiveAnchor READ dragActiveAnchor NOTIFY dragActiveAnchorChanged)
 
 public:
-  // Where the windows are loaded from: a component name resolves to these URLs. Tests load
-  // windows of their own.
+  // Where the windows are loaded from. Tests load windows of their own.
   struct WindowSources {
-    QUrl launcherWindow = componentUrl(QStringLiteral("LauncherWindowWindows"));
-    QUrl hudWindow = componentUrl(QStringLiteral("HudWindowWindows"));
+    QUrl launcherWindow = orvantaComponentUrl(QStringLiteral("LauncherWindowWindows"));
+    QUrl hudWindow = orvantaComponentUrl(QStringLiteral("HudWindowWindows"));
   };
 
-  // "qrc:/qt/qml/Orvanta/<name>.qml".
-  static QUrl componentUrl(const QString &name);
   // The product's documentation, which the footer menu and the settings' About page open.
   static constexpr char kDocumentationUrl[] = "https://docs.orvanta.app";
 

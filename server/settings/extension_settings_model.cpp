@@ -6,6 +6,7 @@
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/settings_services.h"
+#include "server/views/view_components.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -544,7 +545,7 @@ QVariantList ExtensionSettingsModel::settingsPages() const {
         {QStringLiteral("id"), page.id},
         {QStringLiteral("title"), page.title},
         {QStringLiteral("description"), page.description},
-        {QStringLiteral("component"), settings::qmlComponentUrl(page.component)}});
+        {QStringLiteral("component"), orvantaComponentUrl(page.component)}});
   return pages;
 }
 

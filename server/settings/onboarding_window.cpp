@@ -85,7 +85,7 @@ std::optional<int> parseStoredVersion(const std::string &bytes) {
 } // namespace
 
 QUrl OnboardingWindow::defaultComponentUrl() {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/OnboardingWindow.qml"));
+  return orvantaComponentUrl(QStringLiteral("OnboardingWindow"));
 }
 
 OnboardingWindow::OnboardingWindow(ApplicationContext *context, QObject *parent)

@@ -41,7 +41,7 @@ public:
   // The onboarding version this program completes.
   static constexpr int kCurrentVersion = 1;
 
-  // "qrc:/qt/qml/Orvanta/OnboardingWindow.qml".
+  // The module's "OnboardingWindow".
   static QUrl defaultComponentUrl();
 
   // Makes the empty engine; nothing is loaded yet.

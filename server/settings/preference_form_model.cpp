@@ -7,6 +7,7 @@
 #include "server/settings/settings_logging.h"
 #include "server/settings/settings_services.h"
 #include "server/views/completion_model.h"
+#include "server/views/view_components.h"
 
 #include <QJSValue>
 
@@ -239,7 +240,7 @@ PreferenceFormModel::Row PreferenceFormModel::makeRow(const Preference &declarat
           else
             dropdown->deleteLater();
         } else if constexpr (std::is_same_v<Kind, Preference::CustomData>) {
-          row.component = settings::qmlComponentUrl(kind.component);
+          row.component = orvantaComponentUrl(kind.component);
         }
       },
       declaration.data);

@@ -24,9 +24,4 @@ inline config::Manager *configManager() {
   return registry ? registry->config() : nullptr;
 }
 
-// A component of the module "Orvanta" by its name.
-inline QUrl qmlComponentUrl(const QString &name) {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/") + name + QStringLiteral(".qml"));
-}
-
 } // namespace settings

@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-QUrl SettingsWindow::defaultComponentUrl() { return QUrl(u"qrc:/qt/qml/Orvanta/SettingsWindowWindows.qml"_s); }
+QUrl SettingsWindow::defaultComponentUrl() { return orvantaComponentUrl(u"SettingsWindowWindows"_s); }
 
 SettingsWindow::SettingsWindow(ApplicationContext *context, QObject *parent)
     : SettingsWindow(context, defaultComponentUrl(), parent) {}

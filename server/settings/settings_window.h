@@ -60,7 +60,7 @@ class SettingsWindow : public QObject {
   Q_PROPERTY(AISettingsModel *aiModel READ aiModel CONSTANT)
 
 public:
-  // "qrc:/qt/qml/Orvanta/SettingsWindowWindows.qml".
+  // The module's "SettingsWindowWindows".
   static QUrl defaultComponentUrl();
 
   // Makes the empty engine; nothing is loaded yet. The controller passes no parent.

@@ -7,10 +7,6 @@
 
 #include <utility>
 
-QUrl orvantaComponentUrl(const QString &component) {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/") + component + QStringLiteral(".qml"));
-}
-
 ActionListView::ActionListView(QObject *parent)
     : ActionPanelView(parent), m_state(std::make_unique<ActionPanelState>()),
       m_model(new ActionPanelModel(m_state.get(), this)) {

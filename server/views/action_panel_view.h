@@ -9,6 +9,7 @@
 
 #include "server/config/keyboard_shortcut.h"
 #include "server/views/actions.h"
+#include "server/views/view_components.h"
 
 #include <QObject>
 #include <QString>
@@ -61,9 +62,6 @@ protected:
   QString m_title;
   QString m_stateId;
 };
-
-// A URL of a component of the QML module "Orvanta".
-QUrl orvantaComponentUrl(const QString &component);
 
 class ActionListView : public ActionPanelView {
   Q_OBJECT

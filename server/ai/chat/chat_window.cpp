@@ -10,6 +10,7 @@
 #include "server/launcher/launcher_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
+#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -65,7 +66,7 @@ AI::ConversationStore *ChatWindow::store() const {
 
 void ChatWindow::loadWindow() {
   const QList<QObject *> before = m_engine->rootObjects();
-  m_engine->load(LauncherWindow::componentUrl(QStringLiteral("ChatWindowWindows")));
+  m_engine->load(orvantaComponentUrl(QStringLiteral("ChatWindowWindows")));
   for (QObject *root : m_engine->rootObjects())
     if (!before.contains(root))
       m_window = qobject_cast<QQuickWindow *>(root);

@@ -8,6 +8,7 @@
 #include "server/images/builtin_icons.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 
@@ -68,7 +69,7 @@ void QuickAIViewHost::stopOwnTurn() {
     m_session->cancel();
 }
 
-QUrl QuickAIViewHost::qmlComponentUrl() const { return LauncherWindow::componentUrl(QStringLiteral("QuickAIView")); }
+QUrl QuickAIViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("QuickAIView")); }
 
 QVariantMap QuickAIViewHost::qmlProperties() const {
   return {{QStringLiteral("host"), QVariant::fromValue(const_cast<QuickAIViewHost *>(this))}};

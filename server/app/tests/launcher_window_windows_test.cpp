@@ -9,6 +9,7 @@
 #include "server/launcher/window_position.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/views/navigation_controller.h"
+#include "server/views/view_components.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/wait_until.h"
 
@@ -47,7 +48,7 @@ protected:
 
   void SetUp() override {
     fixture = std::make_unique<testsupport::HeadlessLauncher>(
-        LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")));
+        orvantaComponentUrl(QStringLiteral("LauncherWindowWindows")));
     ASSERT_NE(fixture->window(), nullptr);
     // As the configuration code sets it: with it on, the controller's own path closes too.
     fixture->nav().setCloseOnFocusLoss(GetParam());
@@ -165,7 +166,7 @@ protected:
 // Where the window is at the moment it becomes visible, for a saved position that fits the screen,
 // none, and one that would leave the window off the screen.
 TEST_P(LauncherWindowPlacementTest, ShowPlacesTheWindowBeforeItAppears) {
-  testsupport::HeadlessLauncher fixture(LauncherWindow::componentUrl(QStringLiteral("LauncherWindowWindows")));
+  testsupport::HeadlessLauncher fixture(orvantaComponentUrl(QStringLiteral("LauncherWindowWindows")));
   QQuickWindow *window = fixture.window();
   ASSERT_NE(window, nullptr);
   QScreen *screen = QGuiApplication::primaryScreen();

@@ -248,7 +248,7 @@ TestCase {
     }
 
     function test_aColourWinsOverAnImage(data) {
-        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/ExtensionGridView.qml"), testCase,
+        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/extensions/ExtensionGridView.qml"), testCase,
                                         { width: 400, height: 300 });
         const gridCell = createTemporaryObject(gridCellComponent, testCase, { cell: data.cell });
         const content = g.cellDelegate.createObject(gridCell);
@@ -283,7 +283,7 @@ TestCase {
     }
 
     function test_aGridWithoutModelHasTheDefaults() {
-        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/ExtensionGridView.qml"), testCase,
+        const g = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/Orvanta/extensions/ExtensionGridView.qml"), testCase,
                                         { width: 400, height: 300 });
         verify(g);
         compare(g.columns, 8);
@@ -312,7 +312,7 @@ TestCase {
         const link = '{"$t":"link-accessory","text":"Docs","target":"https://docs.test/"}';
         viewHosts.render(h, '{"$t":"form","children":[' + link + ']}');
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","children":[]}]}');
-        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/FormLinkAccessory.qml");
+        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/extensions/FormLinkAccessory.qml");
         const bar = createTemporaryObject(barComponent, testCase);
         const loader = findChild(bar.bar, "accessoryLoader");
         tryVerify(() => loader.item !== null);
@@ -322,7 +322,7 @@ TestCase {
 
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","placeholder":"Kind","children":['
                          + '{"$t":"dropdown-item","title":"All","value":"all"},{"$t":"dropdown-item","title":"Docs","value":"docs"}]}]}');
-        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml");
+        compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml");
         tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
         compare(loader.item.currentItem.id, "all");
         waitForRendering(bar);

@@ -16,7 +16,7 @@ TestCase {
     readonly property url scrollingView: Qt.resolvedUrl("data/ScrollingView.qml")
     readonly property url plainView: Qt.resolvedUrl("data/PlainView.qml")
     readonly property url ownBandsView: Qt.resolvedUrl("data/OwnBandsView.qml")
-    readonly property url rootSearchList: "qrc:/qt/qml/Orvanta/RootSearchList.qml"
+    readonly property url rootSearchList: "qrc:/qt/qml/Orvanta/launcher/RootSearchList.qml"
 
     Component {
         id: windowComponent

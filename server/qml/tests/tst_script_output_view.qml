@@ -60,7 +60,7 @@ TestCase {
     function open(body) {
         const host = utilityViews.runScript(body ?? testCase.echoBody);
         verify(host);
-        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/ScriptExecutorView.qml");
+        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/views/ScriptExecutorView.qml");
         testCase.view = viewComponent.createObject(testCase, { host: host });
         verify(testCase.view);
         testCase.written = 0;

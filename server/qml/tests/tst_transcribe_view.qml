@@ -39,7 +39,7 @@ TestCase {
     function open(width) {
         const host = utilityViews.startDictation();
         verify(host, "a dictation starts");
-        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/TranscribeView.qml");
+        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/views/TranscribeView.qml");
         const properties = utilityViews.propertiesOf(host);
         if (width !== undefined)
             properties.width = width;

@@ -86,7 +86,7 @@ TestCase {
 
     function test_fontGridLayout() {
         const host = utilityViews.openFonts();
-        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/BrowseFontsView.qml");
+        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/views/BrowseFontsView.qml");
         const view = viewOf(host, fontsComponent);
         compare(view.columns, 6);
         const model = utilityViews.fontModel(host);
@@ -123,7 +123,7 @@ TestCase {
 
     function test_fontDemo() {
         const host = utilityViews.openFontDemo("DejaVu Serif");
-        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/FontDemoView.qml");
+        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/views/FontDemoView.qml");
         const view = createTemporaryObject(demoComponent, testCase, utilityViews.propertiesOf(host));
         verify(view);
         compare(view.markdownText.markdown, host.showcaseMarkdown);
@@ -161,7 +161,7 @@ TestCase {
 
     function shotsView() {
         const host = utilityViews.openScreenshots();
-        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/ScreenshotsView.qml");
+        compare(utilityViews.componentOf(host), "qrc:/qt/qml/Orvanta/views/ScreenshotsView.qml");
         return { host: host, view: viewOf(host, shotsComponent) };
     }
 

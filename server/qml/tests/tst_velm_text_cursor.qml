@@ -41,7 +41,7 @@ TestCase {
     }
 
     function test_loadsFromModule() {
-        const component = Qt.createComponent("qrc:/qt/qml/Orvanta/VelmTextCursor.qml");
+        const component = Qt.createComponent("qrc:/qt/qml/Orvanta/controls/VelmTextCursor.qml");
         compare(component.status, Component.Ready, component.errorString());
     }
 

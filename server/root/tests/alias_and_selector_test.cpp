@@ -193,7 +193,7 @@ TEST_F(AliasFormTest, ShowsTheStoredAliasUnderTheItemsNameAndStoresTheNewOne) {
   EXPECT_EQ(nav->currentViewState()->navigationTitle, u"Set alias - Alpha item"_s);
   EXPECT_EQ(nav->currentViewState()->navigationIcon, ImageURL(BuiltinIcon::Hammer));
   EXPECT_FALSE(nav->currentViewState()->searchInteractive);
-  EXPECT_EQ(form->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/AliasFormView.qml"_s);
+  EXPECT_EQ(form->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/forms/AliasFormView.qml"_s);
   EXPECT_EQ(form->qmlProperties().value(u"host"_s).value<QObject *>(), form);
   auto *list = qobject_cast<ActionListView *>(form->actionPanelView());
   ASSERT_TRUE(list && list->state());

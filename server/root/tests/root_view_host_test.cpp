@@ -134,7 +134,7 @@ TEST(RootView, RootCommandPutsTheRootViewAtTheBottom) {
   const NavigationController::ViewState *state = bench.nav().currentViewState();
   EXPECT_EQ(state->searchPlaceholderText, u"Search for anything..."_s);
   EXPECT_FALSE(state->backButtonVisible);
-  EXPECT_EQ(bench.host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/RootSearchList.qml"_s));
+  EXPECT_EQ(bench.host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/launcher/RootSearchList.qml"_s));
   const QVariantMap properties = bench.host->qmlProperties();
   EXPECT_EQ(properties.value(u"cmdModel"_s).value<QObject *>(), bench.host->searchModel());
   EXPECT_EQ(bench.host->listModel(), bench.host->searchModel());

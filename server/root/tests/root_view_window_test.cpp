@@ -10,6 +10,7 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/navigation_controller.h"
 
+#include "server/views/view_components.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/root/test_root_items.h"
@@ -59,7 +60,7 @@ public:
 // The real window over the root view, shown and with the search field focused, as at start-up.
 class WindowBench {
 public:
-  WindowBench() : fixture(LauncherWindow::componentUrl(u"LauncherWindow"_s)) {
+  WindowBench() : fixture(orvantaComponentUrl(u"LauncherWindow"_s)) {
     ServiceRegistry &services = fixture.services();
     services.setRootItemManager(std::make_unique<RootItemManager>(fixture.config(), nullptr));
     services.setAppService(std::make_unique<AppService>(

@@ -89,7 +89,7 @@ std::string waitForGo(int code) {
 
 TEST(ScriptExecutorViewHost, TheComponentAndItsHost) {
   ViewBench bench("true");
-  EXPECT_EQ(bench.view->qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/ScriptExecutorView.qml"));
+  EXPECT_EQ(bench.view->qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/views/ScriptExecutorView.qml"));
   EXPECT_EQ(bench.view->qmlProperties().value("host").value<QObject *>(), bench.view.data());
   EXPECT_FALSE(bench.view->searchInteractive());
   EXPECT_TRUE(bench.waitEnd());

@@ -128,7 +128,7 @@ TEST_F(PreferenceForms, RowsOfEveryKindOfDeclaration) {
   EXPECT_EQ(dataOf("app", Role::DropdownModelRole).value<QObject *>(), dataOf("apps", Role::DropdownModelRole).value<QObject *>())
       << "the application pickers share one list";
 
-  EXPECT_EQ(form.componentFor("providers"), QUrl("qrc:/qt/qml/Orvanta/AISettingsPage.qml"));
+  EXPECT_EQ(form.componentFor("providers"), QUrl("qrc:/qt/qml/Orvanta/settings/AISettingsPage.qml"));
   EXPECT_EQ(form.componentFor("text"), QUrl());
   EXPECT_EQ(form.componentFor("unknown"), QUrl());
 }

@@ -240,7 +240,7 @@ TEST(SnippetForm, RefusesWhatItCanTellIsWrongAndLeavesTheRestToTheStore) {
 TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   ViewsBench bench;
   SnippetFormViewHost *form = bench.push(new SnippetFormViewHost);
-  EXPECT_EQ(form->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/SnippetFormView.qml"_s);
+  EXPECT_EQ(form->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/forms/SnippetFormView.qml"_s);
   EXPECT_TRUE(form->expandAsWord());
   fill(*form, {.name = u"Sig"_s, .content = u"Best, {cursor}"_s, .keyword = u";sig"_s, .voicePhrase = u"  sign off "_s,
                .expandAsWord = false, .apps = {u"code"_s, u"term"_s}});
@@ -407,7 +407,7 @@ TEST(ManageSnippets, WithoutSnippetsShowsTheEmptyStateAndOffersOnlyCreate) {
   EXPECT_EQ(view->emptyDescription(), u"Create a snippet to get started"_s);
   EXPECT_EQ(view->emptyIcon(), ImageURL(BuiltinIcon::Snippets));
   EXPECT_EQ(bench.nav().currentViewState()->searchPlaceholderText, u"Search for snippets..."_s);
-  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/DetailListView.qml"_s);
+  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/lists/DetailListView.qml"_s);
 
   ASSERT_TRUE(bench.run(u"Create snippet"_s));
   auto *form = qobject_cast<SnippetFormViewHost *>(bench.nav().currentView());

@@ -100,7 +100,7 @@ TEST(ActionListViewTest, CountsTitleIdAndOwners) {
 
   view.setState(makeState({{{}, {open}}, {{}, {copy}}}));
   EXPECT_TRUE(view.hasMultipleActions());
-  EXPECT_EQ(view.componentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ActionListPanel.qml"_s));
+  EXPECT_EQ(view.componentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/actions/ActionListPanel.qml"_s));
   EXPECT_EQ(view.properties().value(u"model"_s).value<QObject *>(), view.model());
 }
 
@@ -204,7 +204,7 @@ TEST(ShortcutRecorderPanelTest, DescribesItselfAndHoldsNoActions) {
   EXPECT_EQ(panel.title(), u"Record");
   EXPECT_EQ(panel.property("icon").toString(), ImageURL(BuiltinIcon::Pencil).toString());
   EXPECT_EQ(panel.property("shortcutId").toString(), u"id");
-  EXPECT_EQ(panel.componentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ShortcutRecorderPanel.qml"_s));
+  EXPECT_EQ(panel.componentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/actions/ShortcutRecorderPanel.qml"_s));
   EXPECT_EQ(panel.properties().value(u"view"_s).value<QObject *>(), &panel);
   const Keyboard::Shortcut any[] = {kReturn};
   EXPECT_EQ(panel.boundAction(any), nullptr);

@@ -329,7 +329,7 @@ TEST_F(KeywordsForm, OpensWithTheStoredKeywordsAndOneSubmitAction) {
   EXPECT_EQ(form->keywords(), u"smile happy"_s);
   EXPECT_EQ(form->infoText(), u"Additional keywords"_s);
   EXPECT_EQ(formChanges->count(), 1);
-  EXPECT_EQ(form->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/EditKeywordsFormView.qml"_s));
+  EXPECT_EQ(form->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/forms/EditKeywordsFormView.qml"_s));
   EXPECT_EQ(form->qmlProperties().value(u"host"_s).value<QObject *>(), form);
   EXPECT_EQ(form->listModel(), nullptr);
   EXPECT_TRUE(form->searchAccessoryUrl().isEmpty());
@@ -380,7 +380,7 @@ TEST_F(KeywordsForm, AFailingSetterKeepsTheFormAndTheTypedText) {
 
 TEST(EmptyViewHost, PassesItsTextsAndOnlyAValidIcon) {
   const EmptyViewHost withIcon(u"Nothing here"_s, u"Try again"_s, ImageURL(BuiltinIcon::Link));
-  EXPECT_EQ(withIcon.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/EmptyView.qml"_s));
+  EXPECT_EQ(withIcon.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/launcher/EmptyView.qml"_s));
   const QVariantMap shown = withIcon.qmlProperties();
   EXPECT_EQ(shown.value(u"title"_s), u"Nothing here"_s);
   EXPECT_EQ(shown.value(u"description"_s), u"Try again"_s);

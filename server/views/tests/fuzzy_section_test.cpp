@@ -209,13 +209,13 @@ TEST(MonoListViewHostTest, ComponentAndPropertiesWithAndWithoutPane) {
     const QVariantMap properties = host.qmlProperties();
     ASSERT_EQ(properties.size(), 1);
     if (pane) {
-      EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/DetailListView.qml"));
+      EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/lists/DetailListView.qml"));
       EXPECT_EQ(properties.value("host").value<QObject *>(), &host);
       EXPECT_EQ(host.property("emptyTitle"), "No notes");
       EXPECT_EQ(host.property("emptyDescription"), "Write one first");
       EXPECT_EQ(host.property("emptyIcon"), ImageURL(BuiltinIcon::Hammer).toString());
     } else {
-      EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/CommandListView.qml"));
+      EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml"));
       EXPECT_EQ(properties.value("cmdModel").value<QObject *>(), host.listModel());
       EXPECT_EQ(host.property("emptyTitle"), "");
       EXPECT_EQ(host.property("emptyIcon"), "");

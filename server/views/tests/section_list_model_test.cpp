@@ -533,7 +533,7 @@ TEST(SectionListModelTest, ListHostWiresTextKeysAndReturn) {
   ListBench bench({&a});
   ListViewHost &host = *bench.host;
 
-  EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/CommandListView.qml"));
+  EXPECT_EQ(host.qmlComponentUrl(), QUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml"));
   EXPECT_EQ(host.qmlProperties().value("cmdModel").value<QObject *>(), &bench.model);
   EXPECT_EQ(host.property("listModel").value<SectionListModel *>(), &bench.model);
   EXPECT_EQ(bench.model.owningView(), &host);

@@ -310,7 +310,7 @@ TEST(VocabularyView, WordsNewestFirstWithHintsAndWhenTheyWereAdded) {
   ASSERT_TRUE(w.service().vocabulary().add("GIF"));
   VocabularyViewHost *view = openList<VocabularyViewHost>(w);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/DetailListView.qml"_s);
+  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/lists/DetailListView.qml"_s);
   EXPECT_FALSE(view->hasDetail());
   EXPECT_EQ(view->emptyTitle(), u"No words yet"_s);
   EXPECT_EQ(view->emptyDescription(), u"Words you add here help dictation spell them right."_s);

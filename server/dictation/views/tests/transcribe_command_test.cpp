@@ -258,7 +258,7 @@ TEST_F(RecordingViewTest, FollowsTheSessionFromRecordingToDeliveryThenGoesBackAn
   EXPECT_EQ(w.title(), u"Recording"_s);
   EXPECT_FALSE(view->busy());
   EXPECT_TRUE(view->errorMessage().isEmpty());
-  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/TranscribeView.qml"_s);
+  EXPECT_EQ(view->qmlComponentUrl().toString(), u"qrc:/qt/qml/Orvanta/views/TranscribeView.qml"_s);
   EXPECT_EQ(view->qmlProperties().value(u"host"_s).value<QObject *>(), view);
   const std::vector<AbstractAction *> actions = dictationviews::panelActions(view);
   ASSERT_EQ(actions.size(), 1u);

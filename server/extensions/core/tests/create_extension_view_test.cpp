@@ -68,7 +68,7 @@ struct FormWorld {
 
 TEST(CreateExtensionForm, OffersTheTemplatesAndOneAction) {
   FormWorld w;
-  EXPECT_EQ(w.form->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/CreateExtensionFormView.qml"_s));
+  EXPECT_EQ(w.form->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/forms/CreateExtensionFormView.qml"_s));
   CompletionModel *templates = w.form->templateModel();
   ASSERT_EQ(templates->count(), 5);
   std::vector<std::string> names;

@@ -128,7 +128,7 @@ TEST(OAuthOverlayHost, ShowsTheRequestsTexts) {
   OverlayWorld w;
   const QJsonObject icon{{u"source"_s, QJsonObject{{u"raw"_s, u"key"_s}}}};
   const OAuthOverlayHost withIcon(&w.launcher.context(), request(kAuthorizeUrl, icon));
-  EXPECT_EQ(withIcon.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/OAuthOverlayView.qml"_s));
+  EXPECT_EQ(withIcon.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/OAuthOverlayView.qml"_s));
   EXPECT_EQ(withIcon.providerName(), u"GitHub"_s);
   EXPECT_EQ(withIcon.providerDescription(), u"Connect to your account"_s);
   EXPECT_EQ(withIcon.providerIconSource(), resolveExtensionImage(icon).toUrl().toString());

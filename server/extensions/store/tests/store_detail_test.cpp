@@ -68,7 +68,7 @@ TEST(StoreDetail, ARaycastRecordShowsAtOnceWithItsScreenshotsAndCommands) {
   EXPECT_TRUE(page->isReady());
   EXPECT_FALSE(page->isLoading());
   EXPECT_TRUE(w.server.requests().isEmpty());
-  EXPECT_EQ(page->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/StoreDetailView.qml"_s));
+  EXPECT_EQ(page->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/StoreDetailView.qml"_s));
   EXPECT_EQ(w.nav().currentViewState()->navigationTitle, u"Extension Store - Weather"_s);
   EXPECT_FALSE(page->searchInteractive());
 

@@ -68,7 +68,7 @@ TEST(RaycastStoreListing, TypingSendsOneSearchAfterTheLastKeyAndDropsALateAnswer
   EXPECT_EQ(w.nav().currentViewState()->searchPlaceholderText, u"Browse Raycast extensions"_s);
   EXPECT_EQ(host->section().title(), u"Extensions"_s);
   EXPECT_EQ(titles(host->section()), (QStringList{u"One"_s, u"Two"_s}));
-  EXPECT_EQ(host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/StoreListingView.qml"_s));
+  EXPECT_EQ(host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/StoreListingView.qml"_s));
 
   const auto searched = answers(host->searchRequest());
   const auto listed = answers(host->listingRequest());

@@ -120,7 +120,7 @@ TEST(ExtensionViewHost, StartsLoadingWithoutTypingAndNamesItsComponent) {
   EXPECT_EQ(b.host->viewType(), "loading");
   EXPECT_TRUE(b.state().loading);
   EXPECT_FALSE(b.state().searchInteractive);
-  EXPECT_EQ(b.host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionView.qml"_s));
+  EXPECT_EQ(b.host->qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/ExtensionView.qml"_s));
   EXPECT_EQ(b.host->qmlProperties().value(u"host"_s).value<QObject *>(), b.host);
   EXPECT_TRUE(b.host->searchAccessoryUrl().isEmpty());
   EXPECT_EQ(b.host->listModel(), nullptr);
@@ -300,7 +300,7 @@ TEST(ExtensionViewHost, TheDropdownPicksOnceAndKeepsTheUsersPick) {
   EXPECT_EQ(b.host->dropdownValue(), "a");
   EXPECT_EQ(b.host->dropdownCurrentItem().toMap().value(u"id"_s), u"a"_s);
   EXPECT_EQ(b.host->dropdownPlaceholder(), "Kind");
-  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml"_s));
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml"_s));
   EXPECT_EQ(accessory.count(), 1);
   // a, the header of S, b, c: untitled sections show no header.
   EXPECT_EQ(b.host->dropdownModel()->rowCount(), 4);
@@ -344,7 +344,7 @@ TEST(ExtensionViewHost, TheFormsLinkShowsUntilItIsEmptiedAndYieldsToADropdown) {
   b.render(withLink);
   EXPECT_EQ(b.host->linkAccessoryText(), "Docs");
   EXPECT_EQ(b.host->linkAccessoryHref(), "https://docs.test/");
-  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/FormLinkAccessory.qml"_s));
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/FormLinkAccessory.qml"_s));
   EXPECT_EQ(link.count(), 1);
   EXPECT_EQ(accessory.count(), 1);
 
@@ -360,7 +360,7 @@ TEST(ExtensionViewHost, TheFormsLinkShowsUntilItIsEmptiedAndYieldsToADropdown) {
   // A dropdown wins over a link.
   b.render(list({}, R"({"$t":"dropdown","children":[)" + dropdownItem("a") + "]}"));
   b.render(withLink);
-  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/ExtensionDropdownAccessory.qml"_s));
+  EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml"_s));
 }
 
 TEST(ExtensionViewHost, MorePagesAreAskedForOnlyWhileThereAreMore) {
@@ -463,7 +463,7 @@ TEST(ExtensionErrorViewHost, FencesTheTraceAndCopiesIt) {
     EXPECT_TRUE(host.markdown().startsWith(u"# Extension crashed 💥!\n\n"_s));
     EXPECT_TRUE(host.markdown().endsWith(u"\n\n"_s + c.fence + u'\n' + c.trace + u'\n' + c.fence)) << host.markdown().toStdString();
     EXPECT_EQ(host.markdown().count(c.fence), 2);
-    EXPECT_EQ(host.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/MarkdownDetailView.qml"_s));
+    EXPECT_EQ(host.qmlComponentUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/MarkdownDetailView.qml"_s));
     EXPECT_EQ(host.qmlProperties(), (QVariantMap{{u"markdown"_s, host.markdown()}, {u"wrapCode"_s, true}}));
   }
 }
