@@ -8,33 +8,9 @@
 #include <system_error>
 #include <utility>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace core {
-
-namespace {
-
-#ifdef _WIN32
-int openForReading(const fs::path &path) { return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-long long readSome(int fd, char *data, std::size_t size) {
-  return ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
-#else
-// Non-blocking: a FIFO that took the file's place after the type check opens at once instead of
-// waiting for a writer.
-int openForReading(const fs::path &path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-long long readSome(int fd, char *data, std::size_t size) { return ::read(fd, data, size); }
-#endif
-
-} // namespace
 
 std::string_view fileReadErrorText(FileReadError error) {
   switch (error) {

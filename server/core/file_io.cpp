@@ -2,18 +2,14 @@
 
 #include "common/file_descriptor.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <format>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <sys/stat.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,24 +19,6 @@ namespace fs = std::filesystem;
 namespace core {
 
 namespace {
-
-#ifdef _WIN32
-int openForWriting(const fs::path &path) {
-  return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-long long writeSome(int fd, const char *data, std::size_t size) {
-  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
-// _commit is FlushFileBuffers on the file's handle.
-bool syncToDisk(int fd) { return ::_commit(fd) == 0; }
-#else
-// Non-blocking: a FIFO that took the file's place fails instead of waiting for a reader.
-int openForWriting(const fs::path &path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-}
-long long writeSome(int fd, const char *data, std::size_t size) { return ::write(fd, data, size); }
-bool syncToDisk(int fd) { return ::fsync(fd) == 0; }
-#endif
 
 std::string systemMessage(int error) { return std::generic_category().message(error); }
 
