@@ -112,6 +112,33 @@ template <> struct glz::meta<tsapi::TextResult> {
   static constexpr auto value = &tsapi::TextResult::value;
 };
 
+namespace {
+
+// The render tree: an object is kept as its text, unread; a string (the form of callers that
+// write the tree into a text first) gives the text it holds. Anything else is no tree.
+inline constexpr auto readRenderTree = [](tsapi::UI_render_Params &self, const glz::raw_json_view &value,
+                                          glz::context &ctx) {
+  const std::string_view text = value.str;
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '{') {
+    self.json.assign(text.substr(first));
+  } else if (first != std::string_view::npos && text[first] == '"') {
+    if (const glz::error_ctx error = glz::read<ipc_gen::detail::kStrict>(self.json, text.substr(first)))
+      ctx.error = error.ec;
+  } else {
+    ctx.error = glz::error_code::no_matching_variant_type;
+  }
+};
+inline constexpr auto writeRenderTree = [](const tsapi::UI_render_Params &self) {
+  return glz::raw_json_view{self.json.empty() ? std::string_view{"null"} : std::string_view{self.json}};
+};
+
+} // namespace
+
+template <> struct glz::meta<tsapi::UI_render_Params> {
+  static constexpr auto value = object("json", glz::custom<readRenderTree, writeRenderTree>);
+};
+
 template <> struct glz::meta<tsapi::EventCore_handlerActivated_Params> {
   using T = tsapi::EventCore_handlerActivated_Params;
   static constexpr auto value = object("id", &T::id, "args", ipc_gen::detail::rawJson<T, &T::args>);

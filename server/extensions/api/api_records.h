@@ -387,7 +387,9 @@ struct AI_abort_Params {
 struct NoParams {};
 
 struct UI_render_Params {
-  std::string json; // the render tree as JSON text, handed on unchanged
+  // The render tree's JSON text, read as a raw JSON value (never decoded here): the tree itself,
+  // or a JSON string holding its text, which is handed on decoded.
+  std::string json;
 };
 
 struct UI_showToast_Params {

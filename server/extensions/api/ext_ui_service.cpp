@@ -122,18 +122,45 @@ std::vector<ExtensionViewHost *> ExtUIService::viewHosts() const {
 
 // --- renders ---
 
+namespace {
+
+// Whether `newer` re-sends every view that `older` marks dirty, so that `older` would change
+// nothing once `newer` is shown.
+bool supersedes(const render::RenderShape &newer, const render::RenderShape &older) {
+  if (!newer.known || !older.known || newer.dirty.size() < older.dirty.size())
+    return false;
+  for (std::size_t i = 0; i < older.dirty.size(); ++i)
+    if (older.dirty[i] && !newer.dirty[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
 tsapi::Future<void> ExtUIService::render(std::string json) {
-  if (const auto bounded = render::checkRenderBounds(json); !bounded) {
+  auto shape = render::scanRender(json);
+  if (!shape) {
     // The view would otherwise wait for this render without a word.
     if (m_toasts)
-      m_toasts->failure(tr("Failed to show the extension's view"), QString::fromStdString(bounded.error()));
-    return tsapi::failed<void>(bounded.error());
+      m_toasts->failure(tr("Failed to show the extension's view"), QString::fromStdString(shape.error()));
+    return tsapi::failed<void>(shape.error());
   }
-  if (m_parsing && (m_renderQueue.size() >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
+  if (m_parsing && (m_renderQueueCount >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
     return tsapi::failed<void>(std::format("Too many renders pending: at most {} may wait behind the one being read",
                                            kMaxQueuedRenders));
-  m_renderQueueBytes += json.size();
-  m_renderQueue.push_back(std::move(json));
+  PendingRender pending{.json = std::move(json), .shape = std::move(*shape), .renders = 1, .bytes = 0};
+  pending.bytes = pending.json.size();
+  m_renderQueueCount += pending.renders;
+  m_renderQueueBytes += pending.bytes;
+  // What this one makes moot is let go now; its count stays with this one until it is taken.
+  std::erase_if(m_renderQueue, [&](const PendingRender &older) {
+    if (!supersedes(pending.shape, older.shape))
+      return false;
+    pending.renders += older.renders;
+    pending.bytes += older.bytes;
+    return true;
+  });
+  m_renderQueue.push_back(std::move(pending));
   processNextRender();
   return done();
 }
@@ -144,10 +171,11 @@ void ExtUIService::processNextRender() {
   if (m_parsing || m_renderQueue.empty())
     return;
   m_parsing = true;
-  std::string payload = std::move(m_renderQueue.front());
+  PendingRender next = std::move(m_renderQueue.front());
   m_renderQueue.pop_front();
-  m_renderQueueBytes -= payload.size();
-  m_renderWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [payload = std::move(payload)] {
+  m_renderQueueCount -= next.renders;
+  m_renderQueueBytes -= next.bytes;
+  m_renderWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [payload = std::move(next.json)] {
     return render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
   }));
 }

@@ -8,7 +8,9 @@
 // reply to "UI/render" never waits for a parse. Behind the parse under way at most
 // kMaxQueuedRenders payloads of at most kMaxQueuedRenderBytes in all wait; a render past that is
 // refused with an error the extension sees, so an extension that renders faster than payloads
-// parse cannot fill the server's memory. Before it is queued a payload is checked against the
+// parse cannot fill the server's memory. Of the payloads waiting, one is dropped (and counts on as
+// the one that replaced it) as soon as a newer one re-sends every view it marks dirty: at most the
+// newest payload per view is kept, whatever the rate of renders. Before it is queued a payload is checked against the
 // bounds of one text and one render (render_bounds.h), as are the texts of toasts, the HUD, the
 // search text, alerts and notifications; past them the request is refused with an error the
 // extension sees and changes nothing (a refused render also shows a failure toast). A toast is hidden or changed only when it is the
@@ -20,6 +22,7 @@
 
 #include "server/desktop/abstract_desktop_notification_client.h"
 #include "server/extensions/api/services.h"
+#include "server/extensions/render/render_bounds.h"
 #include "server/extensions/render/render_models.h"
 
 #include <QFutureWatcher>
@@ -87,6 +90,8 @@ public:
 
   // For tests: the hosts of the extension's stack, its root first.
   std::vector<ExtensionViewHost *> viewHosts() const;
+  // For tests: the payloads kept behind the parse under way.
+  std::size_t heldRenders() const { return m_renderQueue.size(); }
 
 private slots:
   void modelCreated();
@@ -96,6 +101,15 @@ private:
   struct ViewBinding {
     QPointer<ExtensionViewHost> view;
     std::function<void(const render::RenderModel &model)> sink;
+  };
+
+  // A payload waiting for its parse, with the renders it stands for (itself and those it
+  // replaced), which count against the bounds until it is taken.
+  struct PendingRender {
+    std::string json;
+    render::RenderShape shape;
+    std::size_t renders = 1;
+    std::size_t bytes = 0;
   };
 
   void processNextRender();
@@ -110,7 +124,8 @@ private:
   QPointer<AbstractSelectionService> m_selection;
   std::unique_ptr<AbstractDesktopNotificationClient> m_notifications;
   std::vector<ViewBinding> m_viewBindings;
-  std::deque<std::string> m_renderQueue;
+  std::deque<PendingRender> m_renderQueue;
+  std::size_t m_renderQueueCount = 0; // the renders that the queue stands for
   std::size_t m_renderQueueBytes = 0;
   QFutureWatcher<render::ParsedRenderData> *m_renderWatcher;
   bool m_parsing = false; // from a parse's start until its result is handled

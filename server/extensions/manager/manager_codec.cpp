@@ -31,6 +31,30 @@ template <> struct glz::meta<manager::LoadOptions> {
              "capabilities", &T::capabilities, "fallbackText", &T::fallbackText, "cwd", &T::cwd);
 };
 
+namespace {
+
+inline constexpr auto readPayload = [](manager::Manager_extensionMessage_Params &self, const glz::raw_json_view &value,
+                                       glz::context &ctx) {
+  const std::string_view text = value.str;
+  if (text.starts_with('"')) {
+    if (const glz::error_ctx error = glz::read<ipc_gen::detail::kStrict>(self.payload, text))
+      ctx.error = error.ec;
+  } else {
+    self.payload.assign(text);
+  }
+};
+// Written as a string: what every reader of the record takes.
+inline constexpr auto writePayload = [](const manager::Manager_extensionMessage_Params &self) -> const std::string & {
+  return self.payload;
+};
+
+} // namespace
+
+template <> struct glz::meta<manager::Manager_extensionMessage_Params> {
+  using T = manager::Manager_extensionMessage_Params;
+  static constexpr auto value = object("session_id", &T::session_id, "payload", glz::custom<readPayload, writePayload>);
+};
+
 namespace manager {
 
 #define ORVANTA_MANAGER_STRICT_CODEC(Type)                                                         \

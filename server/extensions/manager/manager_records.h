@@ -80,6 +80,8 @@ struct LaunchResult {
 
 struct Manager_extensionMessage_Params {
   std::string session_id;
+  // One extension API message's text. The manager sends it as a raw JSON value (the message
+  // itself), which is kept as its text unread; a JSON string holding the text reads too.
   std::string payload;
 };
 

@@ -19,6 +19,7 @@
 
 #include <glaze/core/error_category.hpp>
 
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -767,6 +768,34 @@ bool readViews(PayloadCursor &cursor, std::vector<PayloadView> &views) {
   return cursor.readElements([&] { return cursor.readRecord(kViewFields, views.emplace_back()); });
 }
 
+// utf8::validPrefix with a fast path: a payload is nearly all ASCII, checked eight bytes at a
+// time; only the sequences around the other bytes go through the full check.
+std::size_t validUtf8Prefix(std::string_view text) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    std::uint64_t word = 0;
+    if (size - i >= sizeof word) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::string_view sequence = text.substr(i, length);
+    if (sequence.size() != length || utf8::validPrefix(sequence) != length)
+      return i;
+    i += length;
+  }
+  return size;
+}
+
 } // namespace
 } // namespace detail
 
@@ -796,7 +825,7 @@ std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vecto
   // Bytes that are not UTF-8 are refused here, where their place is known; past the reader, Qt
   // would turn them into replacement characters without a word.
   const std::string_view envelope(text.constData(), std::size_t(cursor.position() - text.constData()));
-  if (const std::size_t valid = utf8::validPrefix(envelope); valid != envelope.size()) {
+  if (const std::size_t valid = detail::validUtf8Prefix(envelope); valid != envelope.size()) {
     views.clear();
     return std::unexpected(PayloadError{glz::error_code::invalid_utf8, valid});
   }

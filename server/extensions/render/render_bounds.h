@@ -10,6 +10,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace render {
 
@@ -29,5 +30,17 @@ std::expected<void, std::string> checkText(std::string_view text);
 // the tagged nodes and form fields within their bounds. A payload that is no valid JSON passes
 // when its strings do; the reader reports its fault later, as before.
 std::expected<void, std::string> checkRenderBounds(std::string_view payload);
+
+// The views a payload lists, as the same pass sees them: for each, whether it is marked dirty
+// (the default when it has no "dirty"). Not `known` when the envelope is not in the compact form
+// the writer gives it (blanks between tokens, a "dirty" that is no boolean): then nothing may be
+// concluded from it.
+struct RenderShape {
+  std::vector<bool> dirty;
+  bool known = true;
+};
+
+// checkRenderBounds, and the payload's shape when it passes.
+std::expected<RenderShape, std::string> scanRender(std::string_view payload);
 
 } // namespace render

@@ -79,7 +79,7 @@ test('a call whose frame would exceed the limit is refused', TIMEOUT, () =>
         method: 'Manager/extensionMessage',
         params: {
           session_id: '0'.repeat(36),
-          payload: JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'UI/render', params: { json: 'x'.repeat(n) } }),
+          payload: { jsonrpc: '2.0', id: 1, method: 'UI/render', params: { json: 'x'.repeat(n) } },
         },
       }));
     // Each further "x" adds one byte: `largest` makes a frame of exactly the limit.

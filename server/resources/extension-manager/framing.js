@@ -14,7 +14,12 @@ function frameTooLargeError(length) {
 // One frame holding the JSON text of `message`, or null when its body would be above the limit
 // (`tooLarge` then receives the body's size).
 function encodeFrame(message, tooLarge) {
-  const body = Buffer.from(JSON.stringify(message), 'utf8');
+  return encodeTextFrame(JSON.stringify(message), tooLarge);
+}
+
+// The same for a message that is already JSON text.
+function encodeTextFrame(text, tooLarge) {
+  const body = Buffer.from(text, 'utf8');
   if (body.length > MAX_FRAME_SIZE) {
     if (tooLarge) tooLarge(body.length);
     return null;
@@ -93,4 +98,4 @@ class FrameReader {
   }
 }
 
-module.exports = { MAX_FRAME_SIZE, HEADER_SIZE, frameTooLargeError, encodeFrame, FrameReader };
+module.exports = { MAX_FRAME_SIZE, HEADER_SIZE, frameTooLargeError, encodeFrame, encodeTextFrame, FrameReader };

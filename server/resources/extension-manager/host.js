@@ -10,7 +10,7 @@
 // (rendering has started by then), so the server learns of it from the crash alone.
 
 const { pathToFileURL } = require('node:url');
-const { Peer, describe } = require('./rpc');
+const { Peer, RawJson, describe } = require('./rpc');
 const { ApiClient } = require('./api-client');
 const { buildEnviron, launchProperties } = require('./environ');
 const { installModules } = require('./modules');
@@ -72,7 +72,8 @@ function startHost(port, workerData) {
       createReconciler: carried['react-reconciler'],
       constants: carried['react-reconciler/constants'],
       interval: renderInterval(process.env),
-      send: (json) => client.UI.render(json),
+      // The tree goes into the request as JSON, not as a string holding JSON: written once.
+      send: (json) => client.request('UI/render', new RawJson(`{"json":${json}}`)),
       pushView: () => client.UI.pushView(),
       popView: () => client.UI.popView(),
       warn: (text) => process.stderr.write(`${text}\n`),

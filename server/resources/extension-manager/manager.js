@@ -17,7 +17,7 @@ const { randomUUID } = require('node:crypto');
 const { performance } = require('node:perf_hooks');
 const { finished } = require('node:stream');
 const { Worker } = require('node:worker_threads');
-const { FrameReader, encodeFrame, frameTooLargeError } = require('./framing');
+const { FrameReader, encodeFrame, encodeTextFrame, frameTooLargeError } = require('./framing');
 const log = require('./log');
 const { Peer, describe } = require('./rpc');
 const { extensionFolders } = require('./folders');
@@ -111,8 +111,17 @@ class Manager {
 
   // Writes one message; returns the size error instead when it is too large to be sent.
   write(message) {
+    return this.writeFrame(encodeFrame, message);
+  }
+
+  // The same for a message that is already JSON text.
+  writeText(text) {
+    return this.writeFrame(encodeTextFrame, text);
+  }
+
+  writeFrame(encode, message) {
     let error = null;
-    const frame = encodeFrame(message, (length) => {
+    const frame = encode(message, (length) => {
       error = frameTooLargeError(length);
     });
     if (frame) this.output.write(frame);
@@ -347,12 +356,14 @@ class Manager {
     session.client.handle(message);
   }
 
+  // The worker's text goes into the frame as JSON, not as a string holding it, so that a render
+  // tree is neither escaped again nor grown by its escapes. That is safe because the text was just
+  // parsed: it is exactly one JSON value and cannot reach past its place in the frame.
   forward(session, text, message) {
-    const error = this.write({
-      jsonrpc: '2.0',
-      method: 'Manager/extensionMessage',
-      params: { session_id: session.id, payload: text },
-    });
+    const head = JSON.stringify({ jsonrpc: '2.0', method: 'Manager/extensionMessage' });
+    const error = this.writeText(
+      `${head.slice(0, -1)},"params":{"session_id":${JSON.stringify(session.id)},"payload":${text}}}`,
+    );
     if (!error) return;
     log.error(`Message of ${session.displayId} not sent:`, error);
     // The call that needed the frame fails instead of waiting for an answer that cannot come.

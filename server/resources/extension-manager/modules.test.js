@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { withManager, launch } = require('./test-peer');
+const { withManager, launch, treeOf } = require('./test-peer');
 
 const TIMEOUT = { timeout: 30000 };
 
@@ -61,7 +61,7 @@ test('the JSX runtime module and the JSX globals render the same tree', TIMEOUT,
       const opts = sandbox.options(sandbox.extension(body), { mode: 'View', command_name: `jsx-${index}` });
       const { sessionId } = await launch(peer, opts);
       const render = await peer.extensionMessage(sessionId, (m) => m.method === 'UI/render');
-      payloads.push(JSON.parse(render.params.json));
+      payloads.push(treeOf(render));
     }
     assert.deepEqual(payloads[0], {
       views: [

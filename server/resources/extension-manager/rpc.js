@@ -6,6 +6,22 @@
 // notification, one with an id and no method (or an empty one) a response: the server answers a
 // failed call with "method": "" so that it is not taken for a request.
 
+// Params that are already JSON text (a render tree the renderer wrote): spliced into the message
+// as they are, so that a large tree is not written into a string a second time. The text must be
+// one JSON value; the manager checks every message before it passes it on.
+class RawJson {
+  constructor(text) {
+    this.text = text;
+  }
+}
+
+// The text of a message whose members other than "params" are `head`.
+function messageText(head, params) {
+  if (!(params instanceof RawJson)) return JSON.stringify({ ...head, params });
+  const text = JSON.stringify(head);
+  return `${text.slice(0, -1)},"params":${params.text}}`;
+}
+
 function describe(error) {
   if (error instanceof Error) return error.message;
   return String(error);
@@ -32,7 +48,7 @@ class Peer {
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
       try {
-        this.post(JSON.stringify({ jsonrpc: '2.0', id, method, params }));
+        this.post(messageText({ jsonrpc: '2.0', id, method }, params));
       } catch (error) {
         this.pending.delete(id);
         reject(describe(error));
@@ -44,11 +60,11 @@ class Peer {
   // late (or never) holds nothing here, and its answer finds no entry and is dropped. Throws
   // when the channel is gone.
   send(method, params = {}) {
-    this.post(JSON.stringify({ jsonrpc: '2.0', id: this.nextId++, method, params }));
+    this.post(messageText({ jsonrpc: '2.0', id: this.nextId++, method }, params));
   }
 
   notify(method, params = {}) {
-    this.post(JSON.stringify({ jsonrpc: '2.0', method, params }));
+    this.post(messageText({ jsonrpc: '2.0', method }, params));
   }
 
   // Returns the function that ends the subscription.
@@ -126,4 +142,4 @@ class Peer {
   }
 }
 
-module.exports = { Peer, describe };
+module.exports = { Peer, RawJson, describe };

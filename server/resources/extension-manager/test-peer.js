@@ -19,8 +19,17 @@ const LIMIT = 16 * 1024 * 1024;
 // The parsed payload of a "Manager/extensionMessage", parsed once: payloads can be megabytes.
 const payloads = new WeakMap();
 function payloadOf(message) {
-  if (!payloads.has(message)) payloads.set(message, JSON.parse(message.params.payload));
+  // The manager puts the extension's message into the frame as JSON; a text is the older form.
+  const { payload } = message.params;
+  if (!payloads.has(message)) payloads.set(message, typeof payload === 'string' ? JSON.parse(payload) : payload);
   return payloads.get(message);
+}
+
+// The render tree of a "UI/render" request: JSON in the request, or (from the API's own
+// UI.render) a text holding it.
+function treeOf(render) {
+  const { json } = render.params;
+  return typeof json === 'string' ? JSON.parse(json) : json;
 }
 
 function frame(message) {
@@ -249,4 +258,4 @@ async function withManager(fn, env = {}) {
   }
 }
 
-module.exports = { SCRIPT, LIMIT, frame, payloadOf, ManagerPeer, Sandbox, load, launch, workerExit, withManager };
+module.exports = { SCRIPT, LIMIT, frame, payloadOf, treeOf, ManagerPeer, Sandbox, load, launch, workerExit, withManager };

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { intervals } = require('./manager');
-const { withManager, launch, workerExit } = require('./test-peer');
+const { withManager, launch, workerExit, treeOf } = require('./test-peer');
 
 const TIMEOUT = { timeout: 30000 };
 const HANDLER_ID = /^handler-[0-9a-f]{32}$/;
@@ -50,7 +50,7 @@ class ViewSession {
       this.sessionId,
       (m) => m.method === 'UI/render' && count++ === index,
     );
-    return JSON.parse(message.params.json);
+    return treeOf(message);
   }
 
   // The first "Test/<name>" request the extension made after the ones already taken.
@@ -118,6 +118,24 @@ test('the first render sends one dirty view, its top element without text childr
         },
       ],
     });
+  }));
+
+// The tree is JSON all the way into the frame, never a string holding it: a tree of texts full of
+// quotes and backslashes takes its own size in the frame, not that size doubled once per string
+// it was written into.
+test('a render tree travels as JSON, so its frame is the size of the tree', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const markdown = '"\\'.repeat(1024 * 1024); // 2 MiB of characters that a JSON string escapes
+    const view = await ViewSession.start(
+      peer,
+      sandbox,
+      `exports.default = () => h('detail', { markdown: ${JSON.stringify(markdown)} });`,
+    );
+    const message = await peer.extensionMessage(view.sessionId, (m) => m.method === 'UI/render');
+    assert.equal(typeof message.params.json, 'object');
+    assert.deepEqual(message.params.json, { views: [{ dirty: true, root: { $t: 'detail', markdown } }] });
+    const treeBytes = Buffer.byteLength(JSON.stringify(message.params.json));
+    assert.ok(Math.max(...peer.frameSizes) < treeBytes + 1024, `${Math.max(...peer.frameSizes)} for ${treeBytes}`);
   }));
 
 test('a view showing nothing, or ending in text, is dirty without a root', TIMEOUT, () =>

@@ -16,6 +16,7 @@
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/manager/manager_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
+#include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/root/app_service.h"
 #include "server/views/list_view_host.h"
@@ -229,6 +230,25 @@ TEST_F(RuntimeChild, ALauncherRunShowsItsViewAndItsCrash) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return guarded.isNull();
   }, kWait));
+}
+
+// A tree near the frame's limit is shown: it travels as JSON from the extension to the view, so
+// its frame is about its own size. Twelve items each with a keyword of 512 Ki quotes make 12 MiB
+// of tree once written, which would not fit a frame written into a string once more.
+TEST_F(RuntimeChild, ATreeNearTheFrameLimitReachesTheView) {
+  auto cmd = command("big",
+                     "() => h('list', {}, Array.from({ length: 12 }, (_, i) => h('list-item', {"
+                     " key: String(i), title: 'item ' + i, keywords: ['\"'.repeat(512 * 1024)] })))",
+                     CommandMode::View);
+  testsupport::LogCapture log;
+  nav->launchCommand(cmd, {});
+  auto *host = qobject_cast<ExtensionViewHost *>(nav->currentView());
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return host->listContent() && host->listContent()->rowCount() == 12; },
+                                     kWait));
+  EXPECT_EQ(host->listContent()->index(11).data(SectionListModel::TitleRole).toString(), "item 11");
+  for (const testsupport::LogLine &line : log.lines)
+    EXPECT_EQ(line.text.find("not sent"), std::string::npos) << line.text;
 }
 
 // An extension under development shows it beside the title while its launcher run lives.

@@ -75,6 +75,8 @@ TEST_F(UiParamsTest, ParamsReachTheOperationAsRead) {
       {"UI/setSearchText", R"({ "text" : "caf\u00e9 \ud83d\ude00" })", "setSearchText café 😀"},
       // The render tree arrives as a string and is handed on decoded, unchanged otherwise.
       {"UI/render", R"({"json":"{\"views\":[{\"dirty\":false}]}"})", R"(render {"views":[{"dirty":false}]})"},
+      // Or as JSON, as the extension host sends it: handed on as its text, never read here.
+      {"UI/render", R"({"json":{"views":[{"dirty":false,"t":"\u00e9\""}]}})", R"(render {"views":[{"dirty":false,"t":"\u00e9\""}]})"},
       {"UI/pushView", "{}", "pushView"},
       {"UI/pushView", "", "pushView"},
       {"UI/popView", " { } ", "popView"},

@@ -189,6 +189,56 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
   }
 }
 
+// Behind a parse under way, a payload that a newer one makes moot (every view it marks dirty is
+// sent dirty again) is let go at once, so a flooding extension holds one payload per view; what
+// the last payloads show is as if each had been parsed.
+TEST_F(UIServiceTest, RendersThatANewerOneReplacesAreLetGo) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  ASSERT_TRUE(waited(ui->pushView()));
+  const std::vector<ExtensionViewHost *> hosts = ui->viewHosts();
+  ASSERT_EQ(hosts.size(), 2u);
+  const auto both = [](const std::string &a, const std::string &b) {
+    return R"({"views":[)" + listOf(a) + "," + listOf(b) + "]}";
+  };
+  const auto onlyFirst = [](const std::string &a) { return R"({"views":[)" + listOf(a) + R"(,{"dirty":false}]})"; };
+  const auto onlySecond = [](const std::string &b) { return R"({"views":[{"dirty":false},)" + listOf(b) + "]}"; };
+  struct Step {
+    std::string payload;
+    std::size_t held; // payloads kept behind the parse under way afterwards
+  };
+  // Not waited for: the first payload's parse is under way until the event loop runs.
+  const Step steps[] = {
+      {both("A0", "B0"), 0},
+      {both("A1", "B1"), 1},
+      {both("A2", "B2"), 1},  // replaces A1/B1
+      {onlySecond("B3"), 2},  // does not re-send the first view: A2/B2 stays
+      {onlyFirst("A4"), 3},  // nor does this keep the second view's B3
+      {both("A5", "B5"), 1}, // replaces everything before it
+      {R"({"views":[)" + listOf("A6") + "]}", 2}, // one view only: B5 stays for the second
+      {R"({ "views":[)" + listOf("A7") + "]}", 3}, // not the compact form: nothing is concluded from it
+      {both("A8", "B8"), 2},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.payload);
+    const tsapi::Future<void> reply = ui->render(step.payload);
+    ASSERT_TRUE(reply.isFinished());
+    EXPECT_TRUE(reply.result());
+    EXPECT_EQ(ui->heldRenders(), step.held);
+  }
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(hosts[0]) == "A8" && shownTitle(hosts[1]) == "B8"; }));
+
+  // A flood of renders holds one payload, and still meets the bound of renders pending.
+  std::size_t accepted = 0;
+  for (int i = 0; i < 100; ++i) {
+    const tsapi::Future<void> reply = ui->render(both("flood " + std::to_string(i), "b"));
+    accepted += reply.result().has_value() ? 1 : 0;
+    EXPECT_LE(ui->heldRenders(), 1u);
+  }
+  EXPECT_EQ(accepted, 1 + ExtUIService::kMaxQueuedRenders);
+  const std::string last = "flood " + std::to_string(ExtUIService::kMaxQueuedRenders);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(hosts[0]) == last; }));
+}
+
 // A text past the bound of one text, in a render or a method's parameter, is refused with an error
 // the extension sees and changes nothing; a long text within it shows cut to one line.
 TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {

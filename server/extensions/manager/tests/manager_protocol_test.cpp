@@ -108,6 +108,21 @@ TEST(ManagerProtocol, FramesAreCutFromAnyPiecesOfTheStream) {
   EXPECT_EQ(wiring.routingFailures.size(), 1u) << "an empty frame is no message";
 }
 
+// The manager puts an extension's message into the frame as JSON; its text is handed on as it
+// stood, unread, while a string holding the text is handed on decoded.
+TEST(ManagerProtocol, AnExtensionMessageIsHandedOnAsItsText) {
+  Wiring wiring;
+  QSignalSpy messages(wiring.client.service(), &manager::ManagerService::extensionMessage);
+  const std::string message = R"({"jsonrpc":"2.0","id":7,"method":"UI/render","params":{"json":{"views":[{"dirty":false,"t":"\"\u00e9"}]}}})";
+  wiring.device.feed(frame(std::string(R"({"jsonrpc":"2.0","method":"Manager/extensionMessage","params":{"session_id":"s","payload":)") +
+                           message + "}}"));
+  wiring.device.feed(frame(R"({"jsonrpc":"2.0","method":"Manager/extensionMessage","params":{"session_id":"s","payload":"{\"id\":1}"}})"));
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0][1].value<std::string>(), message);
+  EXPECT_EQ(messages[1][1].value<std::string>(), R"({"id":1})");
+  EXPECT_TRUE(wiring.routingFailures.empty());
+}
+
 TEST(ManagerProtocol, RequestsAreNumberedFromOneAndWrittenExactly) {
   Wiring wiring;
   manager::Manager_load_Params load;

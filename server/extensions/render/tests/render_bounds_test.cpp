@@ -94,6 +94,39 @@ TEST(RenderBounds, WhatPassesIsReadAsBefore) {
   EXPECT_NE(outcomeOf(R"({"views":[{"root":{"$t":"nope"}}]})"), "ok");
 }
 
+// The views the same pass finds and which of them are marked dirty; texts and nested keys that
+// look like the envelope's do not count, and a form other than the writer's concludes nothing.
+TEST(RenderBounds, ShapeOfTheViews) {
+  struct Row {
+    const char *payload;
+    const char *shape; // one letter per view, D dirty and c clean; "?" when not known
+  };
+  const Row rows[] = {
+      {R"({"views":[]})", ""},
+      {R"({"views":[{"dirty":true,"root":null},{"dirty":false}]})", "Dc"},
+      {R"({"views":[{"root":{"$t":"list"}},{"dirty":false},{}]})", "DcD"},
+      {R"({"views":[{"dirty":false,"root":{"$t":"list","children":[{"$t":"list-item","title":"dirty"}]}}]})", "c"},
+      // Keys of the same name deeper down, and a "views" that is no envelope key.
+      {R"({"views":[{"root":{"$t":"form","children":[{"dirty":false,"views":[{"dirty":false}]}]}}]})", "D"},
+      {R"({"other":{"views":[{"dirty":false}]},"views":[{"dirty":false}]})", "c"},
+      {R"({"views":[{"dirty":false}],"views":[{"dirty":true},{"dirty":true}]})", "DD"}, // the last "views" counts
+      {R"({"views":[{"dirty":false,"root":{"$t":"detail","markdown":"]}],\"views\":[{"}}]})", "c"},
+      {R"({ "views":[{"dirty":false}]})", "?"},
+      {R"({"views":[{"dirty":0}]})", "?"},
+      {R"({"views":[{"dirty":"false"}]})", "?"},
+      {R"({"views":[{"dirty":false})", "?"}, // cut short
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.payload);
+    const auto scanned = render::scanRender(row.payload);
+    ASSERT_TRUE(scanned);
+    std::string shape;
+    for (const bool dirty : scanned->dirty)
+      shape += dirty ? 'D' : 'c';
+    EXPECT_EQ(scanned->known ? shape : std::string("?"), row.shape);
+  }
+}
+
 TEST(RenderBounds, MethodTexts) {
   EXPECT_TRUE(render::checkText(std::string(render::kMaxTextBytes, 'h')));
   EXPECT_EQ(render::checkText(std::string(render::kMaxTextBytes + 1, 'h')).error(), kTextTooLong);

@@ -10,7 +10,7 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { withManager, load, payloadOf } = require('../test-peer');
+const { withManager, load, payloadOf, treeOf } = require('../test-peer');
 
 const PRELUDE = `'use strict';
 const React = require('react');
@@ -123,7 +123,7 @@ class ApiServer {
   // The index-th "UI/render" of a session, parsed.
   async render(sessionId, index = 0) {
     const request = await this.request('UI/render', { sessionId, index });
-    return JSON.parse(request.message.params.json);
+    return treeOf(request.message);
   }
 
   // Every request sent must be one the server serves, with keys it reads.
