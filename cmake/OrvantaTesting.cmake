@@ -49,12 +49,13 @@ function(orvanta_add_test_runs target)
     endforeach()
 endfunction()
 
-# orvanta_add_qml_tests(): one CTest test per tst_*.qml file of the calling folder. Files named
+# orvanta_add_qml_tests(): one CTest test per tst_*.qml file of the calling folder and its
+# subfolders, which group the files by area; the test is named after the file alone. Files named
 # tst_gl_*.qml test what custom materials and effects draw, which the software scene graph does
 # not: they run on the OpenGL scene graph with Mesa llvmpipe, each against an Xvfb of its own
 # (tests/support/with-xvfb); the others run offscreen on the software scene graph.
 function(orvanta_add_qml_tests)
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml)
     foreach(file ${files})
         get_filename_component(name ${file} NAME_WE)
         if(name MATCHES "^tst_gl_")

@@ -1,7 +1,7 @@
 // The QML image items off screen: SourceBlendRect's node, material order and the uniform layout
 // its shader packs were baked with; the imageUrl value type and the Img singleton; VelmImage's
 // requests, status, reloads and layout. What the shader draws is tested on the OpenGL scene
-// graph (server/qml/tests/tst_gl_source_blend_rect.qml). Images use sizes of their own because
+// graph (server/qml/tests/controls/tst_gl_source_blend_rect.qml). Images use sizes of their own because
 // the image caches are process-wide.
 #include "server/images/image_qml.h"
 #include "server/images/image_stream.h"

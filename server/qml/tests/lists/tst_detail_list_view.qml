@@ -142,7 +142,7 @@ TestCase {
     }
 
     function test_aComponentUrlBeatsTheText() {
-        const url = Qt.resolvedUrl("data/CustomDetail.qml").toString();
+        const url = Qt.resolvedUrl("../data/CustomDetail.qml").toString();
         const view = show([{ title: "Own", content: "the text", url: url, metadata: threeEntries }]);
         const panel = pane(view);
         tryVerify(() => findChild(panel, "customDetail") !== null);
@@ -152,7 +152,7 @@ TestCase {
     }
 
     function test_aComponentThatDoesNotLoadLeavesTheAreaEmpty() {
-        const url = Qt.resolvedUrl("data/NoSuchDetail.qml").toString();
+        const url = Qt.resolvedUrl("../data/NoSuchDetail.qml").toString();
         ignoreWarning(new RegExp("NoSuchDetail"));
         const view = show([{ title: "Own", content: "the text", url: url, metadata: threeEntries }]);
         const panel = pane(view);

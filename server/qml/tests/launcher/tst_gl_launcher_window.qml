@@ -13,9 +13,9 @@ TestCase {
     name: "LauncherWindow"
     when: windowShown
 
-    readonly property url scrollingView: Qt.resolvedUrl("data/ScrollingView.qml")
-    readonly property url plainView: Qt.resolvedUrl("data/PlainView.qml")
-    readonly property url ownBandsView: Qt.resolvedUrl("data/OwnBandsView.qml")
+    readonly property url scrollingView: Qt.resolvedUrl("../data/ScrollingView.qml")
+    readonly property url plainView: Qt.resolvedUrl("../data/PlainView.qml")
+    readonly property url ownBandsView: Qt.resolvedUrl("../data/OwnBandsView.qml")
     readonly property url rootSearchList: "qrc:/qt/qml/Orvanta/launcher/RootSearchList.qml"
 
     Component {
@@ -379,7 +379,7 @@ TestCase {
     function test_aViewThatFailsLeavesItsPageEmpty() {
         const w = launcherWindow();
         ignoreWarning(new RegExp(".*"));
-        push(Qt.resolvedUrl("data/NoSuchView.qml"));
+        push(Qt.resolvedUrl("../data/NoSuchView.qml"));
         compare(stack(w).depth, 1);
         compare(stack(w).currentItem.view, null);
         compare(w.commandView, null);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta
-import "data"
+import "../data"
 
 TestCase {
     id: testCase
@@ -197,7 +197,7 @@ TestCase {
         const model = createTemporaryObject(listModelComponent, testCase);
         for (let i = 0; i < 40; ++i)
             model.append({ size: 30 });
-        const view = createTemporaryObject(Qt.createComponent("data/DocumentTestView.qml"), testCase,
+        const view = createTemporaryObject(Qt.createComponent("../data/DocumentTestView.qml"), testCase,
                                            { model: model, delegate: measuredDelegate });
         view.layout.forceLayout();
         tryVerify(() => view.layout.pendingCount() === 0, 20000);

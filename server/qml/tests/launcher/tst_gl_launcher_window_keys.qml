@@ -12,7 +12,7 @@ TestCase {
     name: "LauncherWindowKeys"
     when: windowShown
 
-    readonly property url overlayView: Qt.resolvedUrl("data/OverlayView.qml")
+    readonly property url overlayView: Qt.resolvedUrl("../data/OverlayView.qml")
 
     Component {
         id: windowComponent
@@ -275,7 +275,7 @@ TestCase {
         const w = activeWindow();
         const loader = find(w, "overlayLoader");
         ignoreWarning(/OverlayMissing\.qml/);
-        launcherFixture.setOverlayShown(true, Qt.resolvedUrl("data/OverlayMissing.qml"));
+        launcherFixture.setOverlayShown(true, Qt.resolvedUrl("../data/OverlayMissing.qml"));
         tryCompare(loader, "status", Loader.Error);
         compare(loader.item, null);
         verify(Launcher.hasOverlay);
@@ -290,7 +290,7 @@ TestCase {
     // when the band has gone), and at once when an overlay ends.
     function test_focusGoesToThePageWithoutTheSearchBar() {
         const w = activeWindow();
-        Launcher.commandViewPushed(Qt.resolvedUrl("data/ScrollingView.qml"), {});
+        Launcher.commandViewPushed(Qt.resolvedUrl("../data/ScrollingView.qml"), {});
         const view = find(w, "commandStack").currentItem.view;
         tryVerify(() => view !== null);
         // The page's own request as it becomes current comes first.

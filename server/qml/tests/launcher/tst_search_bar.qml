@@ -307,10 +307,10 @@ TestCase {
 
     function test_accessorySlot_data() {
         return [
-            { tag: "plain", url: Qt.resolvedUrl("data/PlainAccessory.qml"), width: 200, loaded: true, dropdown: false },
-            { tag: "dropdown", url: Qt.resolvedUrl("data/DropdownAccessory.qml"), width: 200, loaded: true, dropdown: true },
-            { tag: "flat dropdown", url: Qt.resolvedUrl("data/DropdownAccessory.qml"), flat: true, loaded: true, dropdown: true },
-            { tag: "missing", url: Qt.resolvedUrl("data/NoSuchAccessory.qml"), width: 200, loaded: false },
+            { tag: "plain", url: Qt.resolvedUrl("../data/PlainAccessory.qml"), width: 200, loaded: true, dropdown: false },
+            { tag: "dropdown", url: Qt.resolvedUrl("../data/DropdownAccessory.qml"), width: 200, loaded: true, dropdown: true },
+            { tag: "flat dropdown", url: Qt.resolvedUrl("../data/DropdownAccessory.qml"), flat: true, loaded: true, dropdown: true },
+            { tag: "missing", url: Qt.resolvedUrl("../data/NoSuchAccessory.qml"), width: 200, loaded: false },
         ];
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta
-import "data"
+import "../data"
 
 // A sheet of every text block of a markdown document, light and dark, with a selection across
 // three blocks and the find bar open over its marks (artefacts/qml/markdown_blocks_light.png,

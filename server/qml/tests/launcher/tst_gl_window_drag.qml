@@ -12,7 +12,7 @@ TestCase {
     name: "WindowDrag"
     when: windowShown
 
-    readonly property url targetView: Qt.resolvedUrl("data/DragTargetView.qml")
+    readonly property url targetView: Qt.resolvedUrl("../data/DragTargetView.qml")
 
     Component {
         id: windowComponent

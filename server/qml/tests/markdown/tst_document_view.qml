@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta
-import "data"
+import "../data"
 
 TestCase {
     id: testCase

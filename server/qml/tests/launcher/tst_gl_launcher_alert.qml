@@ -14,7 +14,7 @@ TestCase {
     name: "LauncherAlert"
     when: windowShown
 
-    readonly property url scrollingView: Qt.resolvedUrl("data/ScrollingView.qml")
+    readonly property url scrollingView: Qt.resolvedUrl("../data/ScrollingView.qml")
 
     Component {
         id: windowComponent

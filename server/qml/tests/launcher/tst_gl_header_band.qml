@@ -133,7 +133,7 @@ TestCase {
     }
 
     function test_accessoryDropdown() {
-        launcherFixture.pushView({ placeholder: "Search files...", accessory: Qt.resolvedUrl("data/DropdownAccessory.qml") });
+        launcherFixture.pushView({ placeholder: "Search files...", accessory: Qt.resolvedUrl("../data/DropdownAccessory.qml") });
         const b = band();
         verify(findChild(b, "accessoryLoader").item !== null);
         picture(b, "accessory");
