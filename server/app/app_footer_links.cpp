@@ -5,14 +5,8 @@
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
 #include "server/root/app_service.h"
-#include "server/views/view_components.h"
 
-BaseView *AppFooterMenuLinks::createStoreListing() {
-  // A listing without its page would push a blank view.
-  if (!hasViewComponent(QStringLiteral("StoreListingView")))
-    return nullptr;
-  return new OrvantaStoreViewHost;
-}
+BaseView *AppFooterMenuLinks::createStoreListing() { return new OrvantaStoreViewHost; }
 
 QUrl AppFooterMenuLinks::bugReportUrl() const { return makeBugReportUrl(QString()); }
 

@@ -160,7 +160,6 @@
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"
 #include "server/views/settings_controller.h"
-#include "server/views/view_components.h"
 
 #include "build_info.h"
 
@@ -780,10 +779,7 @@ private:
     installed_extensions::addProviders(*manager, m_registry.extensionRegistry()->scanAll());
     manager->addProvider(std::make_unique<AppRootProvider>(*m_registry.appService()));
     manager->addProvider(std::make_unique<ShortcutRootProvider>(*m_registry.shortcutService()));
-    // Full-output scripts push the output view: until its page is in the QML module, script
-    // commands stay out of the root search, and nothing scans their folders.
-    if (ScriptCommandService *scripts = m_registry.scriptCommands();
-        scripts && hasViewComponent(QStringLiteral("ScriptExecutorView")))
+    if (ScriptCommandService *scripts = m_registry.scriptCommands())
       manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
     if (BrowserExtensionService *browsers = m_registry.browserExtension())
       manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));

@@ -21,7 +21,6 @@
 #include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
-#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -261,8 +260,7 @@ ipc::Result<void> DeeplinkRouter::route(const QUrl &url) {
   if (const QStringList pieces = path.mid(1).split(u'/', Qt::SkipEmptyParts);
       host == u"extensions" && pieces.size() == 3)
     return extensionCommand(pieces, query);
-  // A store page is there once its view is part of the program; until then the host is unknown.
-  if (host == u"extensions" && hasViewComponent(u"StoreDetailView"_s))
+  if (host == u"extensions")
     return extensionPage(url.scheme(), path);
   if (host == u"oauth") {
     // Not an error for the caller whatever it finds: an unknown state is only logged.

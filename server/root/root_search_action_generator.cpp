@@ -6,7 +6,6 @@
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/copy_to_clipboard_action.h"
-#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 
@@ -26,8 +25,7 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
     actions.push_back(std::make_shared<MoveFavoriteDownAction>(id));
   if (favorite && *metadata.favoriteIndex != 0)
     actions.push_back(std::make_shared<MoveFavoriteUpAction>(id));
-  if (hasViewComponent(QStringLiteral("AliasFormView")))
-    actions.push_back(std::make_shared<SetRootItemAliasAction>(id));
+  actions.push_back(std::make_shared<SetRootItemAliasAction>(id));
   if (isPlatformFeatureSupported(PlatformFeature::GlobalShortcuts))
     actions.push_back(std::make_shared<SetRootItemShortcutAction>(
         id, item.displayName(), item.iconUrl(), QString::fromStdString(metadata.shortcut.value_or(std::string()))));

@@ -1,7 +1,6 @@
 #include "server/root/theme_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -10,9 +9,7 @@ ImageURL themeIcon() { return ImageURL(BuiltinIcon::Brush).setBackgroundTint(The
 } // namespace
 
 ThemeExtension::ThemeExtension() {
-  // Until its page is part of the program the browser would open a blank page.
-  if (hasViewComponent(QStringLiteral("ThemeListView")))
-    addCommand(std::make_shared<SetThemeCommand>());
+  addCommand(std::make_shared<SetThemeCommand>());
 }
 
 ImageURL ThemeExtension::iconUrl() const { return themeIcon(); }

@@ -118,11 +118,9 @@ std::unique_ptr<ActionPanelState> fileItemActionPanel(const std::filesystem::pat
   first->addAction(std::make_shared<OpenWithAction>(text));
   if (mime.name().startsWith(QLatin1String("image/")) && FileActions::canSetWallpaper(services))
     first->addAction(std::make_shared<FileActions::SetWallpaperAction>(path));
-  // The form's page comes with the QML module; no entry opens a blank page before.
-  if (shortcutFormAvailable())
-    first->addAction(std::make_shared<CreateShortcutAction>(
-        ShortcutPrefill{.link = text, .name = name, .application = {}, .icon = {}},
-        QCoreApplication::translate("CreateShortcutAction", "Create shortcut"), ImageURL(BuiltinIcon::Link)));
+  first->addAction(std::make_shared<CreateShortcutAction>(
+      ShortcutPrefill{.link = text, .name = name, .application = {}, .icon = {}},
+      QCoreApplication::translate("CreateShortcutAction", "Create shortcut"), ImageURL(BuiltinIcon::Link)));
 
   ActionPanelSectionState *second = panel->addSection();
   if (canPasteToFocusedWindow(services)) {

@@ -2,7 +2,6 @@
 
 #include "server/images/builtin_icons.h"
 #include "server/root/file_service.h"
-#include "server/views/view_components.h"
 
 #include <utility>
 
@@ -13,9 +12,7 @@ ImageURL filesIcon() { return ImageURL(BuiltinIcon::MagnifyingGlass).setBackgrou
 } // namespace
 
 FileExtension::FileExtension(FileService *service, std::vector<AI::ToolContribution> tools) : m_service(service) {
-  // Until its page is part of the program the search would open a blank page.
-  if (hasViewComponent(QStringLiteral("SearchFilesView")))
-    addCommand(std::make_shared<SearchFilesCommand>());
+  addCommand(std::make_shared<SearchFilesCommand>());
   for (AI::ToolContribution &tool : tools)
     addTool(std::move(tool));
 }

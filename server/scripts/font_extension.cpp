@@ -1,7 +1,6 @@
 #include "server/scripts/font_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -10,9 +9,7 @@ ImageURL fontIcon() { return ImageURL(BuiltinIcon::Text).setBackgroundTint(Theme
 } // namespace
 
 FontExtension::FontExtension() {
-  // Until its page is part of the program the browser would open a blank page.
-  if (hasViewComponent(QStringLiteral("BrowseFontsView")))
-    addCommand(std::make_shared<BrowseFontsCommand>());
+  addCommand(std::make_shared<BrowseFontsCommand>());
 }
 
 ImageURL FontExtension::iconUrl() const { return fontIcon(); }

@@ -1,7 +1,6 @@
 #include "server/scripts/screenshots_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -10,9 +9,7 @@ ImageURL screenshotIcon() { return ImageURL(BuiltinIcon::Screenshot).setBackgrou
 } // namespace
 
 ScreenshotsExtension::ScreenshotsExtension() {
-  // Until its page is part of the program the browser would open a blank page.
-  if (hasViewComponent(QStringLiteral("ScreenshotsView")))
-    addCommand(std::make_shared<SearchScreenshotsCommand>());
+  addCommand(std::make_shared<SearchScreenshotsCommand>());
   addCommand(std::make_shared<PasteLastScreenshotCommand>());
 }
 

@@ -15,7 +15,6 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/view_components.h"
 
 #include <QClipboard>
 #include <QEventLoop>
@@ -99,8 +98,6 @@ QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values,
   return link;
 }
 
-bool shortcutFormAvailable() { return hasViewComponent(QStringLiteral("ShortcutFormView")); }
-
 std::unique_ptr<ActionPanelState> buildShortcutActionPanel(const ShortcutPtr &shortcut, Keybind removeKeybind,
                                                            std::vector<std::shared_ptr<AbstractAction>> shared,
                                                            bool clearSearchOnOpen) {
@@ -115,11 +112,9 @@ std::unique_ptr<ActionPanelState> buildShortcutActionPanel(const ShortcutPtr &sh
   open->addAction(std::make_shared<OpenCompletedShortcutWithAction>(shortcut));
   open->addAction(std::make_shared<CopyShortcutAction>(shortcut));
 
-  if (shortcutFormAvailable()) {
-    ActionPanelSectionState *edit = panel->addSection();
-    edit->addAction(std::make_shared<EditShortcutAction>(shortcut));
-    edit->addAction(std::make_shared<DuplicateShortcutAction>(shortcut));
-  }
+  ActionPanelSectionState *edit = panel->addSection();
+  edit->addAction(std::make_shared<EditShortcutAction>(shortcut));
+  edit->addAction(std::make_shared<DuplicateShortcutAction>(shortcut));
   if (!shared.empty()) {
     ActionPanelSectionState *section = panel->addSection();
     for (std::shared_ptr<AbstractAction> &action : shared)

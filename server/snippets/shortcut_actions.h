@@ -186,9 +186,6 @@ private:
   ShortcutPtr m_shortcut;
 };
 
-// Whether the shortcut form's page is in the QML module: edit, duplicate and create entries are
-// offered only then.
-bool shortcutFormAvailable();
 // A link's panel, titled with its name, Return and Shift+Return on the first two: open, open
 // with, copy; edit and duplicate; `shared` in a section of their own when there are any; remove,
 // under the keybind given.

@@ -2,7 +2,6 @@
 
 #include "server/images/builtin_icons.h"
 #include "server/snippets/shortcut_actions.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -11,11 +10,8 @@ ImageURL shortcutIcon() { return ImageURL(BuiltinIcon::Bolt).setBackgroundTint(T
 } // namespace
 
 ShortcutExtension::ShortcutExtension() {
-  // Until their pages are part of the program each would open a blank page.
-  if (shortcutFormAvailable())
-    addCommand(std::make_shared<CreateShortcutCommand>());
-  if (hasViewComponent(QStringLiteral("DetailListView")))
-    addCommand(std::make_shared<ManageShortcutsCommand>());
+  addCommand(std::make_shared<CreateShortcutCommand>());
+  addCommand(std::make_shared<ManageShortcutsCommand>());
 }
 
 ImageURL ShortcutExtension::iconUrl() const { return shortcutIcon(); }

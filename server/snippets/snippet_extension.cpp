@@ -2,7 +2,6 @@
 
 #include "server/images/builtin_icons.h"
 #include "server/snippets/snippet_service.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -11,11 +10,8 @@ ImageURL snippetIcon() { return ImageURL(BuiltinIcon::Snippets).setBackgroundTin
 } // namespace
 
 SnippetExtension::SnippetExtension(SnippetService *service) : m_service(service) {
-  // Until their pages are part of the program each would open a blank page.
-  if (hasViewComponent(QStringLiteral("SnippetFormView")))
-    addCommand(std::make_shared<CreateSnippetCommand>());
-  if (hasViewComponent(QStringLiteral("DetailListView")))
-    addCommand(std::make_shared<ManageSnippetsCommand>());
+  addCommand(std::make_shared<CreateSnippetCommand>());
+  addCommand(std::make_shared<ManageSnippetsCommand>());
 }
 
 ImageURL SnippetExtension::iconUrl() const { return snippetIcon(); }

@@ -32,13 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CatalogueViewsPresent {
-  CatalogueViewsPresent() {
-    setViewComponentCheck([](const QString &) { return true; });
-  }
-  ~CatalogueViewsPresent() { setViewComponentCheck({}); }
-};
-
 class IdleScreenshotProvider : public AbstractScreenshotProvider {
 public:
   void refresh() override {}
@@ -109,8 +102,6 @@ struct CatalogueWorld {
     registry.setScreenshotService(
         std::make_unique<ScreenshotService>(screenshots ? new IdleScreenshotProvider : nullptr));
   }
-
-  CatalogueViewsPresent views;
   ServiceRegistry registry;
 };
 
@@ -248,7 +239,6 @@ TEST(BuiltinExtensions, ExtensionOrderFollowsTheServices) {
   }
   {
     SCOPED_TRACE("without a power manager");
-    CatalogueViewsPresent views;
     ServiceRegistry registry;
     const std::vector<std::string> listed = ids(makeBuiltinExtensions(registry));
     EXPECT_EQ(std::ranges::count(listed, "power"), 0);
@@ -278,22 +268,6 @@ TEST(BuiltinExtensions, OnlyThePairIsUnique) {
   EXPECT_EQ(shortIds.count("browse"), 2u);
   EXPECT_EQ(shortIds.count("store"), 2u);
   EXPECT_EQ(shortIds.count("clear-history"), 2u);
-}
-
-// Without their pages in the program the view commands stay out; nothing else changes.
-TEST(BuiltinExtensions, ViewCommandsWaitForTheirPages) {
-  setViewComponentCheck([](const QString &name) { return name == u"ThemeListView"_s; });
-  ServiceRegistry registry;
-  std::vector<std::string> listed;
-  for (const auto &extension : makeBuiltinExtensions(registry))
-    if (extension->id() != u"core"_s && extension->id() != u"clipboard"_s && extension->id() != u"ai"_s)
-      for (const auto &command : extension->commands())
-        if (command->mode() == CommandMode::View)
-          listed.push_back(command->uniqueId().toString());
-  setViewComponentCheck({});
-  // The tabs keep the generic list; the bookmarks, the history and the shortcut form wait.
-  EXPECT_EQ(listed, (std::vector<std::string>{"browser-extension:browse-tabs", "wm:switch-windows", "theme:set",
-                                              "media:now-playing"}));
 }
 
 class NamedBackend : public AbstractCalculatorBackend {

@@ -65,7 +65,6 @@ struct FooterLinksWorld {
                      [this](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
   }
   ~FooterLinksWorld() {
-    setViewComponentCheck({});
     testsupport::settle(std::chrono::milliseconds(20));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop.reset();
@@ -146,13 +145,8 @@ TEST(FooterMenuLinks, WithoutABrowserTheShellsRefusalIsShown) {
   EXPECT_EQ(w.toast(), "Failed to open the page");
 }
 
-TEST(FooterMenuLinks, TheStoreEntryPushesTheOwnStoresListingOnceItsPageExists) {
+TEST(FooterMenuLinks, TheStoreEntryPushesTheOwnStoresListing) {
   FooterLinksWorld w;
-  setViewComponentCheck([](const QString &) { return false; });
-  w.run(u"Extension Store"_s);
-  EXPECT_EQ(w.launcher.nav().viewCount(), 1u) << "no page, no listing";
-
-  setViewComponentCheck([](const QString &) { return true; });
   w.run(u"Extension Store"_s);
   ASSERT_EQ(w.launcher.nav().viewCount(), 2u);
   EXPECT_NE(qobject_cast<OrvantaStoreViewHost *>(w.launcher.nav().currentView()), nullptr);

@@ -274,25 +274,11 @@ void recordProvidersOnceStarted() {
   });
 }
 
-TEST(ServerRun, ScriptCommandsStayOutOfTheRootSearchUntilTheirOutputViewExists) {
+TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplications) {
   testsupport::TempProfile profile;
   profile.completeOnboarding();
-  // The module has the view: the test takes it away.
-  setViewComponentCheck([](const QString &name) { return name != QStringLiteral("ScriptExecutorView"); });
   qAddPreRoutine(recordProvidersOnceStarted);
   EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
-  setViewComponentCheck({});
-  EXPECT_EQ(std::ranges::count(providerIds, "scripts"), 0);
-  EXPECT_EQ(scriptScans, 0);
-}
-
-TEST(ServerRun, SavedLinksThenScriptCommandsFollowTheApplicationsOnceTheirOutputViewExists) {
-  testsupport::TempProfile profile;
-  profile.completeOnboarding();
-  setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ScriptExecutorView"); });
-  qAddPreRoutine(recordProvidersOnceStarted);
-  EXPECT_EQ(startServer(ServerLaunchOptions{}), 0);
-  setViewComponentCheck({});
   const auto applications = std::ranges::find(providerIds, "applications");
   ASSERT_NE(applications, providerIds.end());
   ASSERT_GE(providerIds.end() - applications, 3);

@@ -60,13 +60,10 @@ std::unique_ptr<ActionPanelState> BrowserBookmarksSection::buildActionPanel(cons
   AbstractAction *copyUrl = main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{url}, tr("Copy URL")));
   copyUrl->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
   main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{title}, tr("Copy Title")));
-  // Offered only while the form's page is in the QML module.
-  if (shortcutFormAvailable()) {
-    ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
-    shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
-    main->addAction(
-        std::make_shared<CreateShortcutAction>(ShortcutPrefill{url, title, {}, {}}, tr("Convert to shortcut"), shortcutIcon));
-  }
+  ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
+  shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
+  main->addAction(
+      std::make_shared<CreateShortcutAction>(ShortcutPrefill{url, title, {}, {}}, tr("Convert to shortcut"), shortcutIcon));
 
   ActionPanelSectionState *danger = panel->addSection();
   AbstractAction *remove = danger->addAction(std::make_shared<StaticAction>(

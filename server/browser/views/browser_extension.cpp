@@ -14,7 +14,6 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/empty_view_host.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/view_components.h"
 
 #include <QFutureSynchronizer>
 #include <QPointer>
@@ -55,14 +54,10 @@ void browserToast(const CommandController &controller, const QString &title, Toa
 
 BrowserExtension::BrowserExtension() {
   addCommand(std::make_shared<SearchBrowserTabsCommand>());
-  // No command opens a blank page while its view's QML is not in the module.
-  if (hasViewComponent(QStringLiteral("BrowserBookmarksView")))
-    addCommand(std::make_shared<SearchBrowserBookmarksCommand>());
-  if (hasViewComponent(QStringLiteral("BrowserHistoryView")))
-    addCommand(std::make_shared<SearchBrowserHistoryCommand>());
+  addCommand(std::make_shared<SearchBrowserBookmarksCommand>());
+  addCommand(std::make_shared<SearchBrowserHistoryCommand>());
   addCommand(std::make_shared<ClearBrowserHistoryCommand>());
-  if (shortcutFormAvailable())
-    addCommand(std::make_shared<CreateShortcutFromActiveBrowserTabCommand>());
+  addCommand(std::make_shared<CreateShortcutFromActiveBrowserTabCommand>());
 }
 
 ImageURL BrowserExtension::iconUrl() const { return browserCommandIcon(BuiltinIcon::Globe01); }

@@ -98,14 +98,11 @@ std::unique_ptr<ActionPanelState> BrowserTabActionGenerator::generate(Applicatio
   main->addAction(std::make_shared<StaticAction>(
       tr("Switch to tab"), ImageURL::builtin(BuiltinIcon::Switch),
       StaticAction::Callback([tab](ApplicationContext *context) { switchToTab(context, tab); })));
-  // Offered only while the form's page is in the QML module.
-  if (shortcutFormAvailable()) {
-    ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
-    shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
-    main->addAction(std::make_shared<CreateShortcutAction>(
-        ShortcutPrefill{QString::fromStdString(tab.url), QString::fromStdString(tab.title), {}, {}},
-        tr("Convert to shortcut"), shortcutIcon));
-  }
+  ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
+  shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
+  main->addAction(std::make_shared<CreateShortcutAction>(
+      ShortcutPrefill{QString::fromStdString(tab.url), QString::fromStdString(tab.title), {}, {}},
+      tr("Convert to shortcut"), shortcutIcon));
   AbstractAction *closing = main->addAction(std::make_shared<StaticAction>(
       tr("Close tab"), ImageURL::builtin(BuiltinIcon::Trash),
       StaticAction::Callback([tab](ApplicationContext *context) { closeTab(context, tab); })));

@@ -6,7 +6,6 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/view_components.h"
 
 #include <QFutureWatcher>
 
@@ -17,8 +16,7 @@ ImageURL calculatorIcon(BuiltinIcon icon) { return ImageURL(icon).setBackgroundT
 } // namespace
 
 CalculatorExtension::CalculatorExtension(CalculatorService *service) : m_service(service) {
-  if (hasViewComponent(QStringLiteral("CalcHistoryListView")))
-    addCommand(std::make_shared<CalculatorHistoryCommand>());
+  addCommand(std::make_shared<CalculatorHistoryCommand>());
   addCommand(std::make_shared<CalculatorRefreshRatesCommand>());
 }
 

@@ -5,7 +5,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ constexpr int kToastMs = 2000;
 
 ClipboardExtension::ClipboardExtension(ClipboardService *service, std::vector<AI::ToolContribution> tools)
     : m_service(service) {
-  // No command opens a blank page while the view's QML is not in the module.
-  if (hasViewComponent(QStringLiteral("ClipboardHistoryView")))
-    addCommand(std::make_shared<ClipboardHistoryCommand>());
+  addCommand(std::make_shared<ClipboardHistoryCommand>());
   addCommand(std::make_shared<ClipboardClearCommand>());
   addCommand(std::make_shared<ClearClipboardHistoryCommand>());
   for (AI::ToolContribution &tool : tools)

@@ -5,22 +5,15 @@
 #include "server/dictation/views/dictation_styles_view_host.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 DictationExtension::DictationExtension(DictationService *service) : m_service(service) {
   // "Dictate" shows its progress in the HUD, which is always there.
   addCommand(std::make_shared<TranscribeCommand>());
-  const bool lists = hasViewComponent(QStringLiteral("DetailListView"));
-  if (lists)
-    addCommand(std::make_shared<VocabularyCommand>());
-  if (vocabularyFormAvailable())
-    addCommand(std::make_shared<AddVocabCommand>());
-  if (lists) {
-    addCommand(std::make_shared<DictationHistoryCommand>());
-    addCommand(std::make_shared<DictationStylesCommand>());
-  }
-  if (hasViewComponent(QStringLiteral("DictationStyleFormView")))
-    addCommand(std::make_shared<CreateDictationStyleCommand>());
+  addCommand(std::make_shared<VocabularyCommand>());
+  addCommand(std::make_shared<AddVocabCommand>());
+  addCommand(std::make_shared<DictationHistoryCommand>());
+  addCommand(std::make_shared<DictationStylesCommand>());
+  addCommand(std::make_shared<CreateDictationStyleCommand>());
 }
 
 ImageURL DictationExtension::iconUrl() const { return dictationIcon(); }

@@ -12,7 +12,6 @@
 #include "server/views/alert_widget.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
-#include "server/views/view_components.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -59,8 +58,6 @@ void confirmClearVocabulary(ApplicationContext *context) {
 
 ImageURL vocabularyIcon() { return ImageURL(BuiltinIcon::BookAntique).setBackgroundTint(ThemeColorRole::AccentBlue); }
 
-bool vocabularyFormAvailable() { return hasViewComponent(QStringLiteral("VocabularyFormView")); }
-
 std::shared_ptr<StaticAction> VocabularyViewHost::createAddAction() {
   auto add = std::make_shared<StaticAction>(vocabularyText("Add Word"), ImageURL(BuiltinIcon::Plus),
                                             [](ApplicationContext *context) {
@@ -96,8 +93,7 @@ void VocabularyViewHost::reload() {
 std::unique_ptr<ActionPanelState> VocabularyViewHost::emptyActionPanel() {
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
-  if (vocabularyFormAvailable())
-    panel->addSection()->addAction(createAddAction());
+  panel->addSection()->addAction(createAddAction());
   return panel;
 }
 
@@ -133,16 +129,14 @@ std::unique_ptr<ActionPanelState> VocabularyViewHost::buildActionPanel(const Dic
   const QString word = QString::fromStdString(entry.word);
 
   section->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{word}, vocabularyText("Copy")));
-  if (vocabularyFormAvailable()) {
-    const QString hint = entry.hint ? QString::fromStdString(*entry.hint) : QString();
-    AbstractAction *edit = section->addAction(std::make_shared<StaticAction>(
-        vocabularyText("Edit Word"), ImageURL(BuiltinIcon::Pencil), [word, hint](ApplicationContext *context) {
-          if (context && context->navigation)
-            context->navigation->pushView(new VocabularyFormViewHost(word, hint));
-        }));
-    edit->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
-    section->addAction(createAddAction());
-  }
+  const QString hint = entry.hint ? QString::fromStdString(*entry.hint) : QString();
+  AbstractAction *edit = section->addAction(std::make_shared<StaticAction>(
+      vocabularyText("Edit Word"), ImageURL(BuiltinIcon::Pencil), [word, hint](ApplicationContext *context) {
+        if (context && context->navigation)
+          context->navigation->pushView(new VocabularyFormViewHost(word, hint));
+      }));
+  edit->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
+  section->addAction(createAddAction());
 
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       vocabularyText("Remove Word"), ImageURL(BuiltinIcon::Trash), [word = entry.word](ApplicationContext *context) {

@@ -17,8 +17,6 @@ class StaticAction;
 
 // The vocabulary's icon: the antique book on a blue tint.
 ImageURL vocabularyIcon();
-// Whether the QML module carries the vocabulary form: until it does, nothing offers it.
-bool vocabularyFormAvailable();
 
 class VocabularyViewHost : public MonoListViewHost<DictationVocabulary::Entry> {
 public:

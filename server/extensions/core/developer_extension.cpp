@@ -1,7 +1,6 @@
 #include "server/extensions/core/developer_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -10,9 +9,7 @@ ImageURL developerIcon() { return ImageURL(BuiltinIcon::Hammer).setBackgroundTin
 } // namespace
 
 DeveloperExtension::DeveloperExtension() {
-  // Until its page is part of the program the form would open a blank page.
-  if (hasViewComponent(QStringLiteral("CreateExtensionFormView")))
-    addCommand(std::make_shared<CreateExtensionCommand>());
+  addCommand(std::make_shared<CreateExtensionCommand>());
 }
 
 ImageURL DeveloperExtension::iconUrl() const { return developerIcon(); }

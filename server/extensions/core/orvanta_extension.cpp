@@ -11,7 +11,6 @@
 #include "server/extensions/store/store_intro.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
-#include "server/views/view_components.h"
 #include "server/root/app_service.h"
 #include "server/scripts/power_management_extension.h"
 #include "server/scripts/script_command_service.h"
@@ -47,11 +46,6 @@ void closeAndClear(const ApplicationContext *context) {
   }
 }
 
-// The store's listing and welcome page both need their pages in the program.
-bool storeViewsAvailable() {
-  return hasViewComponent(QStringLiteral("StoreListingView")) && hasViewComponent(QStringLiteral("IntroView"));
-}
-
 } // namespace
 
 // --- OrvantaExtension ---
@@ -63,9 +57,7 @@ OrvantaExtension::OrvantaExtension(std::vector<AI::ToolContribution> tools) {
   addCommand(std::make_shared<ReportOrvantaBugCommand>());
   addCommand(std::make_shared<OpenSettingsCommand>());
   addCommand(std::make_shared<SponsorOrvantaCommand>());
-  // Until its pages are part of the program the store would open a blank page.
-  if (storeViewsAvailable())
-    addCommand(std::make_shared<OrvantaStoreCommand>());
+  addCommand(std::make_shared<OrvantaStoreCommand>());
   addCommand(std::make_shared<OrvantaListInstalledExtensionsCommand>());
   addCommand(std::make_shared<OpenOrvantaConfig>());
   addCommand(std::make_shared<OpenDefaultOrvantaConfig>());

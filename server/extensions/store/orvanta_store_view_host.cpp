@@ -56,18 +56,15 @@ std::unique_ptr<ActionPanelState> OrvantaStoreSection::buildActionPanel(const Or
   panel->title = extension.name;
   ActionPanelSectionState *main = panel->addSection();
   ActionPanelSectionState *removal = panel->addSection();
-  // The page opens only once its view is part of the program.
-  if (hasViewComponent(QStringLiteral("StoreDetailView"))) {
-    auto details = std::make_shared<StaticAction>(
-        tr("Show details"), ImageURL(BuiltinIcon::ComputerChip),
-        [handle = extension.author.handle, name = extension.name](ApplicationContext *context) {
-          if (context && context->navigation)
-            context->navigation->pushView(new OrvantaStoreDetailHost(handle, name));
-        });
-    details->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier)};
-    details->primary = true;
-    main->addAction(std::move(details));
-  }
+  auto details = std::make_shared<StaticAction>(
+      tr("Show details"), ImageURL(BuiltinIcon::ComputerChip),
+      [handle = extension.author.handle, name = extension.name](ApplicationContext *context) {
+        if (context && context->navigation)
+          context->navigation->pushView(new OrvantaStoreDetailHost(handle, name));
+      });
+  details->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier)};
+  details->primary = true;
+  main->addAction(std::move(details));
   if (entry.installed)
     removal->addAction(store_rows::uninstallExtension(extension.id))->shortcuts = {
         Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};

@@ -3,7 +3,6 @@
 #include "server/extensions/store/raycast_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
 #include "server/images/builtin_icons.h"
-#include "server/views/view_components.h"
 
 namespace {
 
@@ -12,9 +11,7 @@ ImageURL raycastIcon() { return ImageURL(BuiltinIcon::Raycast).setBackgroundTint
 } // namespace
 
 RaycastCompatExtension::RaycastCompatExtension() {
-  // Until its pages are part of the program the store would open a blank page.
-  if (hasViewComponent(QStringLiteral("StoreListingView")) && hasViewComponent(QStringLiteral("IntroView")))
-    addCommand(std::make_shared<RaycastStoreCommand>());
+  addCommand(std::make_shared<RaycastStoreCommand>());
 }
 
 ImageURL RaycastCompatExtension::iconUrl() const { return raycastIcon(); }

@@ -61,17 +61,14 @@ std::unique_ptr<ActionPanelState> RaycastStoreSection::actionPanel(int item) {
   panel->title = row.extension.name;
   ActionPanelSectionState *main = panel->addSection();
   ActionPanelSectionState *removal = panel->addSection();
-  // The page opens only once its view is part of the program.
-  if (hasViewComponent(QStringLiteral("StoreDetailView"))) {
-    auto details = std::make_shared<StaticAction>(tr("Show details"), ImageURL(BuiltinIcon::ComputerChip),
-                                                  [extension = row.extension](ApplicationContext *context) {
-                                                    if (context && context->navigation)
-                                                      context->navigation->pushView(new RaycastStoreDetailHost(extension));
-                                                  });
-    details->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier)};
-    details->primary = true;
-    main->addAction(std::move(details));
-  }
+  auto details = std::make_shared<StaticAction>(tr("Show details"), ImageURL(BuiltinIcon::ComputerChip),
+                                                [extension = row.extension](ApplicationContext *context) {
+                                                  if (context && context->navigation)
+                                                    context->navigation->pushView(new RaycastStoreDetailHost(extension));
+                                                });
+  details->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier)};
+  details->primary = true;
+  main->addAction(std::move(details));
   if (row.installed)
     removal->addAction(store_rows::uninstallExtension(row.extension.id))->shortcuts = {
         Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};

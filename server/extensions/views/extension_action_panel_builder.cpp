@@ -59,9 +59,6 @@ private:
   }
 
   std::shared_ptr<AbstractAction> create(const ActionModel &model) {
-    // Without the form's page such an entry would open a blank view.
-    if (model.type == kCreateQuicklink && !shortcutFormAvailable())
-      return {};
     std::shared_ptr<AbstractAction> action =
         ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);
     if (model.shortcut)

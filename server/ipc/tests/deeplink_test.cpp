@@ -563,7 +563,6 @@ TEST(DeeplinkTest, ExtensionLinksOpenTheirStorePage) {
       {"orvanta://extensions/ann/weather/more/x", "Usage: orvanta://extensions/<author>/<extension-name>", false},
       {"orvanta://extensions", "Usage: orvanta://extensions/<author>/<extension-name>", false},
   };
-  setViewComponentCheck([](const QString &name) { return name == u"StoreDetailView"; });
   for (const auto &row : cases) {
     LinkWorld w;
     notesOverTypedRoot(w);
@@ -582,12 +581,6 @@ TEST(DeeplinkTest, ExtensionLinksOpenTheirStorePage) {
     w.nav().popCurrentView();
     EXPECT_EQ(w.searchText(), u"typed"_s) << row.url;
   }
-
-  // Without the page's view the host is unknown.
-  setViewComponentCheck([](const QString &) { return false; });
-  LinkWorld w;
-  EXPECT_EQ(w.link("orvanta://extensions/ann/weather"), "invalid deeplink orvanta://extensions/ann/weather");
-  setViewComponentCheck({});
 }
 
 // Extension development links: start and stop mark the extension for its next runs, start and

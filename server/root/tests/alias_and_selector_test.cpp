@@ -150,7 +150,6 @@ protected:
     context.navigation = nav.get();
     nav->pushView(new AliasFormViewHost({"test", "b"})); // any view as the root
   }
-  ~AliasFormTest() override { setViewComponentCheck({}); }
 
   RootItemManager &manager() { return *registry.rootItemManager(); }
   AliasFormViewHost *pushForm(const EntrypointId &id) {
@@ -250,10 +249,6 @@ TEST_F(AliasFormTest, TheSharedPanelOffersSetAliasOnceTheFormHasItsComponent) {
       result.push_back(action->title().toStdString());
     return result;
   };
-  setViewComponentCheck([](const QString &) { return false; });
-  EXPECT_THAT(titles(), testing::Not(testing::Contains("Set alias")));
-
-  setViewComponentCheck([](const QString &name) { return name == u"AliasFormView"_s; });
   EXPECT_THAT(titles(), ElementsAre("Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Open Preferences", "Copy ID",
                                     "Disable item"));
   std::shared_ptr<AbstractAction> setAlias;

@@ -315,8 +315,8 @@ TEST_F(CommandRootItemTest, ABuiltinCommandsPanelIsOpenCommandThenTheSharedActio
   EXPECT_EQ(sections[0][0].shortcuts, QList{kReturn});
   EXPECT_EQ(panel->primaryAction()->title(), u"Open command"_s);
   EXPECT_EQ(panel->primaryAction()->icon()->name(), u"hammer"_s);
-  EXPECT_EQ(titles(sections[1]), (std::vector<std::string>{"Copy Deeplink", "Reset ranking", "Add to favorites", "Open Preferences", "Copy ID",
-                                                              "Disable item"}));
+  EXPECT_EQ(titles(sections[1]), (std::vector<std::string>{"Copy Deeplink", "Reset ranking", "Add to favorites",
+                                                              "Set alias", "Open Preferences", "Copy ID", "Disable item"}));
   EXPECT_TRUE(panel->title.isEmpty());
 }
 

@@ -124,7 +124,7 @@ protected:
   std::unique_ptr<CallbackAlertWidget> alert;
 };
 
-const Titles kTail{"Open Preferences", "Copy ID", "Disable item"};
+const Titles kTail{"Set alias", "Open Preferences", "Copy ID", "Disable item"};
 
 TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAndStyles) {
   struct Row {
@@ -138,6 +138,8 @@ TEST_F(RootItemActionsTest, ANonFavouriteGetsTheFixedListWithItsIconsShortcutsAn
        AbstractAction::Style::Regular},
       {"Reset ranking", BuiltinIcon::ArrowCounterClockwise, {}, AbstractAction::Style::Regular},
       {"Add to favorites", BuiltinIcon::Star, Keyboard::Shortcut(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier),
+       AbstractAction::Style::Regular},
+      {"Set alias", BuiltinIcon::Text, Keyboard::Shortcut::fromKeybind(Keybind::EditSecondaryAction),
        AbstractAction::Style::Regular},
       {"Open Preferences", BuiltinIcon::Cog, {}, AbstractAction::Style::Regular},
       {"Copy ID", BuiltinIcon::CopyClipboard, {}, AbstractAction::Style::Regular},
@@ -193,7 +195,8 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
   EXPECT_EQ(titles("a"), with({"Move down in favorites"}));
   EXPECT_EQ(titles("b"), with({"Move down in favorites", "Move up in favorites"}));
   EXPECT_EQ(titles("c"), with({"Move up in favorites"}));
-  EXPECT_EQ(titles("d"), (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Open Preferences", "Copy ID", "Disable item"}));
+  EXPECT_EQ(titles("d"), (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Open Preferences",
+                                 "Copy ID", "Disable item"}));
 
   const auto down = action("a", u"Move down in favorites"_s);
   ASSERT_TRUE(down);
@@ -219,14 +222,16 @@ TEST_F(RootItemActionsTest, FavouriteMovesFollowThePlaceInTheFavourites) {
 }
 
 TEST_F(RootItemActionsTest, GlobalShortcutNeedsABackendThatCanBindKeys) {
-  const Titles without{"Copy Deeplink", "Reset ranking", "Add to favorites", "Open Preferences", "Copy ID", "Disable item"};
+  const Titles without{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Open Preferences", "Copy ID",
+                       "Disable item"};
   EXPECT_EQ(titles("d"), without);
 
   auto made = std::make_unique<testsupport::TestGlobalShortcutBackend>();
   testsupport::TestGlobalShortcutBackend *backend = made.get();
   registry.setGlobalShortcuts(std::make_unique<GlobalShortcutService>(config(), nullptr, std::move(made)));
   EXPECT_EQ(titles("d"),
-            (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set Global Shortcut", "Open Preferences", "Copy ID", "Disable item"}));
+            (Titles{"Copy Deeplink", "Reset ranking", "Add to favorites", "Set alias", "Set Global Shortcut",
+                    "Open Preferences", "Copy ID", "Disable item"}));
   backend->available = false;
   EXPECT_EQ(titles("d"), without);
   backend->available = true;

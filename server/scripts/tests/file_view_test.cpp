@@ -58,10 +58,8 @@ public:
     recent = ownedRecent.get();
     registry.setFileService(std::make_unique<FileService>(std::move(ownedIndexer), std::move(ownedRecent)));
     command->stampRepository(QStringLiteral("files"), QStringLiteral("Files"));
-    setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ShortcutFormView"); });
   }
   ~FileBench() {
-    setViewComponentCheck({});
     setFileActionPanelBuilder({});
   }
 
@@ -331,10 +329,6 @@ TEST(FileActionPanel, OnlyAnAppImageRunsAndWithoutOpenerItLeads) {
   EXPECT_TRUE(actionTitled(*folder, "Copy mime type"));
   EXPECT_FALSE(actionTitled(*folder, "Show in file browser")) << "no file browser known";
   EXPECT_FALSE(actionTitled(*folder, "Run executable"));
-
-  // Without the form's page there is no shortcut entry.
-  setViewComponentCheck([](const QString &) { return false; });
-  EXPECT_FALSE(actionTitled(*fileItemActionPanel(bench.home() / "a.txt", &bench.context), "Create shortcut"));
 }
 
 TEST(FileActionPanel, CopyFileFollowsTheCopyKeybind) {

@@ -195,7 +195,6 @@ public:
   }
   ~ShortcutBench() {
     FaviconService::setInstance(nullptr);
-    setViewComponentCheck({});
   }
 
   NavigationController &nav() { return fixture.nav(); }
@@ -291,13 +290,8 @@ TEST(ShortcutItems, ItemsShowTheLinkAndOfferItsActions) {
   EXPECT_FALSE(bench.item(site)->isSuitableForFallback());
   EXPECT_FALSE(bench.item(pair)->isSuitableForFallback());
 
-  // Without the form's page there is nothing to edit or duplicate in.
-  const auto panel = item->actionPanel(bench.context());
-  EXPECT_EQ(panel->title, u"Search"_s);
-  EXPECT_EQ(bench.describe(*panel).front(), "Open shortcut");
-  EXPECT_EQ(ShortcutBench::find(*panel, u"Edit shortcut"_s), nullptr);
-  setViewComponentCheck([](const QString &name) { return name == u"ShortcutFormView"_s; });
   const auto full = item->actionPanel(bench.context());
+  EXPECT_EQ(full->title, u"Search"_s);
   const std::vector<std::string> titles = bench.describe(*full);
   EXPECT_THAT(std::vector(titles.begin(), titles.begin() + 7),
               ElementsAre("Open shortcut", "Open with...", "Copy shortcut", "|", "Edit shortcut", "Duplicate link", "|"));
@@ -631,7 +625,8 @@ TEST(ManageShortcuts, RowsOfferTheLinkActionsAndFollowChanges) {
   auto *list = qobject_cast<ActionListView *>(bench.view->actionPanelView());
   ASSERT_TRUE(list && list->state());
   EXPECT_THAT(ShortcutBench::describe(*list->state()),
-              ElementsAre("Open shortcut", "Open with...", "Copy shortcut", "|", "Remove link"));
+              ElementsAre("Open shortcut", "Open with...", "Copy shortcut", "|", "Edit shortcut", "Duplicate link", "|",
+                          "Remove link"));
   EXPECT_EQ(ShortcutBench::keys(*ShortcutBench::find(*list->state(), u"Remove link"_s)),
             ShortcutBench::keys(Keybind::RemoveAction));
 

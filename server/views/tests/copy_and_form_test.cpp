@@ -393,13 +393,11 @@ TEST(EmptyViewHost, PassesItsTextsAndOnlyAValidIcon) {
   EXPECT_EQ(without.qmlProperties(), (QVariantMap{{u"title"_s, QString()}, {u"description"_s, QString()}}));
 }
 
-TEST(ViewComponents, TheModuleAnswersUnlessATestDoes) {
-  EXPECT_FALSE(hasViewComponent(u"NoSuchView"_s));
-  setViewComponentCheck([](const QString &name) { return name == u"EditKeywordsFormView"_s; });
-  EXPECT_TRUE(hasViewComponent(u"EditKeywordsFormView"_s));
-  EXPECT_FALSE(hasViewComponent(u"AliasFormView"_s));
-  setViewComponentCheck({});
-  EXPECT_FALSE(hasViewComponent(u"EditKeywordsFormView"_s));
+TEST(ViewComponents, ATypeNameGivesItsFileInItsFolder) {
+  EXPECT_EQ(orvantaComponentUrl(u"EditKeywordsFormView"_s), QUrl(u"qrc:/qt/qml/Orvanta/forms/EditKeywordsFormView.qml"_s));
+  EXPECT_EQ(orvantaComponentUrl(u"LauncherWindowWindows"_s),
+            QUrl(u"qrc:/qt/qml/Orvanta/launcher/LauncherWindowWindows.qml"_s));
+  EXPECT_EQ(orvantaComponentUrl(u"NoSuchView"_s), QUrl(u"qrc:/qt/qml/Orvanta/NoSuchView.qml"_s));
 }
 
 } // namespace

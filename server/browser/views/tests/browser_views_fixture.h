@@ -56,7 +56,6 @@ template <class T> ipc::Result<T> refusal(const char *text) { return std::unexpe
 class Launcher {
 public:
   Launcher() : opened(testsupport::openProfileMainDatabase(false)) {
-    setViewComponentCheck([](const QString &) { return true; });
     std::filesystem::create_directories(core::dataDir());
     registry.setConfig(std::make_unique<config::Manager>(std::filesystem::path(profile.root().toStdString()) /
                                                          "settings.json"));
@@ -85,7 +84,6 @@ public:
   ~Launcher() {
     navigation.reset();
     installPreferenceStore(nullptr);
-    setViewComponentCheck({});
     testsupport::settle(std::chrono::milliseconds(10));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

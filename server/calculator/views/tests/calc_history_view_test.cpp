@@ -50,7 +50,6 @@ using Result = AbstractCalculatorBackend::CalculatorResult;
 class HistoryBench {
 public:
   HistoryBench() : opened(testsupport::openProfileMainDatabase(false)) {
-    setViewComponentCheck([](const QString &name) { return name == u"CalcHistoryListView"_s; });
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setToastService(std::make_unique<ToastService>());
     registry.setClipboard(std::make_unique<ClipboardService>(
@@ -77,7 +76,6 @@ public:
   }
   ~HistoryBench() {
     navigation.reset();
-    setViewComponentCheck({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 

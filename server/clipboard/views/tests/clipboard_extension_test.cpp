@@ -120,7 +120,7 @@ TEST_F(ClipboardExtensionTest, IdentityAndCommands) {
   std::vector<std::string> ids;
   for (const auto &command : extension.commands())
     ids.push_back(command->uniqueId().toString());
-  EXPECT_EQ(ids, (std::vector<std::string>{"clipboard:clear", "clipboard:clear-history"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"clipboard:history", "clipboard:clear", "clipboard:clear-history"}));
   const std::vector<Preference> declared = extension.preferences();
   ASSERT_EQ(declared.size(), 6u);
 }

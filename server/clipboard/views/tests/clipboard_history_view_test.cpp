@@ -72,7 +72,6 @@ db::Key historyKey(std::uint8_t seed) {
 class HistoryBench {
 public:
   explicit HistoryBench(bool loopback = true) : opened(testsupport::openProfileMainDatabase(false)) {
-    setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ClipboardHistoryView"); });
     fs::create_directories(core::dataDir());
     registry.setConfig(std::make_unique<config::Manager>(fs::path(profile.root().toStdString()) / "settings.json"));
     registry.setToastService(std::make_unique<ToastService>());
@@ -107,7 +106,6 @@ public:
   ~HistoryBench() {
     navigation.reset();
     installPreferenceStore(nullptr);
-    setViewComponentCheck({});
     testsupport::settle(std::chrono::milliseconds(20));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

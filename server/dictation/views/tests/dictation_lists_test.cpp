@@ -36,14 +36,6 @@ using dictationviews::ViewsWorld;
 
 namespace {
 
-// Every page present, so that every command and panel entry is offered.
-struct AllPagesPresent {
-  AllPagesPresent() {
-    setViewComponentCheck([](const QString &) { return true; });
-  }
-  ~AllPagesPresent() { setViewComponentCheck({}); }
-};
-
 DictationHistory::Entry dictation(std::string text, std::uint64_t createdAt = 1700000000, std::uint64_t durationMs = 4000) {
   DictationHistory::Entry entry;
   entry.text = std::move(text);
@@ -303,7 +295,6 @@ TEST(DictationHistoryView, RemovingAllAsksFirst) {
 // --- the vocabulary ---
 
 TEST(VocabularyView, WordsNewestFirstWithHintsAndWhenTheyWereAdded) {
-  AllPagesPresent pages;
   ViewsWorld w;
   ASSERT_TRUE(w.service().vocabulary().add("Orvanta", "the launcher"));
   ASSERT_TRUE(w.service().vocabulary().add("Kubernetes"));
@@ -338,7 +329,6 @@ TEST(VocabularyView, WordsNewestFirstWithHintsAndWhenTheyWereAdded) {
 }
 
 TEST(VocabularyView, PanelsAddEditAndRemove) {
-  AllPagesPresent pages;
   ViewsWorld w;
   VocabularyViewHost *view = openList<VocabularyViewHost>(w);
   ASSERT_NE(view, nullptr);
@@ -390,19 +380,7 @@ TEST(VocabularyView, PanelsAddEditAndRemove) {
   EXPECT_EQ(w.toast(), "3 Failed to remove word");
 }
 
-TEST(VocabularyView, WithoutTheFormPageNoPanelOffersIt) {
-  setViewComponentCheck([](const QString &name) { return name != u"VocabularyFormView"_s; });
-  ViewsWorld w;
-  ASSERT_TRUE(w.service().vocabulary().add("GIF"));
-  VocabularyViewHost view;
-  EXPECT_EQ(actionTitles(*view.emptyActionPanel()), std::vector<std::string>{});
-  EXPECT_EQ(actionTitles(*view.buildActionPanel(w.service().vocabulary().entries().front())),
-            (std::vector<std::string>{"Copy", "Remove Word", "Remove All Words"}));
-  setViewComponentCheck({});
-}
-
 TEST(VocabularyView, RemovingAllAsksFirstAndAFailedSaveKeepsTheWords) {
-  AllPagesPresent pages;
   ViewsWorld w;
   ASSERT_TRUE(w.service().vocabulary().add("Orvanta"));
   ASSERT_TRUE(w.service().vocabulary().add("GIF"));
@@ -450,7 +428,6 @@ PreferenceValues dictationValues(const std::string &json) {
 }
 
 TEST(DictationExtension, CommandsInOrder) {
-  AllPagesPresent pages;
   ViewsWorld w;
   DictationExtension extension(&w.service());
   std::vector<std::string> ids;
@@ -459,11 +436,6 @@ TEST(DictationExtension, CommandsInOrder) {
   EXPECT_EQ(ids, (std::vector<std::string>{"dictation:dictate no-view", "dictation:vocab view", "dictation:add-vocab view",
                                            "dictation:history view", "dictation:styles view",
                                            "dictation:create-style view"}));
-
-  setViewComponentCheck([](const QString &name) { return name == u"IntroView"_s; });
-  DictationExtension bare(&w.service());
-  ASSERT_EQ(bare.commands().size(), 1u) << "only the command the HUD shows";
-  EXPECT_EQ(bare.commands().front()->commandId(), u"dictate"_s);
 }
 
 TEST(DictationExtension, PreferenceValuesReachTheService) {
@@ -528,7 +500,6 @@ TEST(DictationExtension, StoredValuesReachTheServiceFromRegistrationOn) {
 }
 
 TEST(DictationExtension, StylesCommandsWithoutALanguageModelLeadToTheProviders) {
-  AllPagesPresent pages;
   ViewsWorld w;
   w.world->provider->setModels({{.id = "a:b", .name = "Speech", .capabilities = AI::kTranscription}});
   DictationExtension extension(&w.service());

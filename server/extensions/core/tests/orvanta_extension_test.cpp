@@ -75,14 +75,6 @@ private:
   std::string m_json;
 };
 
-// Answers every view component as present (or not) while it lives.
-struct ComponentsPresent {
-  explicit ComponentsPresent(bool present = true) {
-    setViewComponentCheck([present](const QString &) { return present; });
-  }
-  ~ComponentsPresent() { setViewComponentCheck({}); }
-};
-
 struct CoreWorld {
   explicit CoreWorld(const std::string &preferences = "{}") {
     installPreferenceStore(std::make_shared<FixedPreferenceStore>(preferences));
@@ -148,7 +140,6 @@ struct CoreWorld {
   QTemporaryDir folder;
   const std::string browserPath = (fs::path(folder.path().toStdString()) / "browser.exe").string();
   testsupport::HeadlessLauncher launcher;
-  ComponentsPresent components;
   OrvantaExtension extension;
   std::vector<std::string> huds;
 };
@@ -156,7 +147,6 @@ struct CoreWorld {
 QString iconText(const ImageURL &icon) { return icon.toUrl().toString(); }
 
 TEST(OrvantaExtension, CatalogueInOrder) {
-  const ComponentsPresent components;
   AI::ToolContribution tool;
   tool.id = "read_config";
   const OrvantaExtension extension({tool});
@@ -226,18 +216,6 @@ TEST(OrvantaExtension, CatalogueInOrder) {
   EXPECT_FALSE(arguments[0].required);
   EXPECT_EQ(commands[6]->preferences().size(), 1u) << "Always show intro";
   EXPECT_EQ(commands[2]->preferences().size(), 2u) << "the emoji preferences";
-}
-
-TEST(OrvantaExtension, TheStoreWaitsForItsPages) {
-  const ComponentsPresent absent(false);
-  const OrvantaExtension extension;
-  std::vector<std::string> ids;
-  for (const auto &command : extension.commands())
-    ids.push_back(command->commandId().toStdString());
-  EXPECT_EQ(std::ranges::count(ids, "store"), 0);
-  EXPECT_EQ(ids.size(), 15u);
-  EXPECT_EQ(ids[5], "sponsor");
-  EXPECT_EQ(ids[6], "list-extensions");
 }
 
 TEST(OrvantaSettingsCommand, HidesTheLauncherAndBringsUpTheSettingsWindow) {

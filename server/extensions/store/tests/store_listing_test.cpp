@@ -185,10 +185,6 @@ TEST(RaycastStoreListing, RowsCarryTheirRolesAndOfferDetailsAndInstalling) {
   EXPECT_FALSE(page->isLoading());
   EXPECT_EQ(page->title(), u"Drawn"_s);
   EXPECT_EQ(w.server.requests().size(), requests);
-
-  // Without the page's view the entry stays out.
-  setViewComponentCheck([](const QString &name) { return name != u"StoreDetailView"; });
-  EXPECT_EQ(StoreWorld::panelTitles(*section.actionPanel(1)), "Install extension");
 }
 
 struct OrvantaWorld : StoreWorld {

@@ -90,7 +90,6 @@ inline const QString kOrvantaListing = QStringLiteral("/v1/store/list?page=1&lim
 struct StoreWorld {
   StoreWorld() {
     qputenv("ORVANTA_API_URL", server.baseUrl().toString().toUtf8() + "/v1");
-    setViewComponentCheck([](const QString &) { return true; });
     ServiceRegistry &services = launcher.services();
     services.setRaycastStore(std::make_unique<RaycastStoreService>(server.baseUrl().toString() + "/api/v1"));
     services.setOrvantaStore(std::make_unique<OrvantaStoreService>());
@@ -109,7 +108,6 @@ struct StoreWorld {
     nav().showWindow();
   }
   ~StoreWorld() {
-    setViewComponentCheck({});
     qunsetenv("ORVANTA_API_URL");
   }
 

@@ -118,18 +118,12 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
 }
 
-TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesNeedTheShortcutFormsPage) {
+TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesArePlacedLikeTheOthers) {
   ActionModel quicklink = act("Save link");
   quicklink.type = "create-quicklink";
   const ActionPannelModel panel{"", {quicklink, act("a"), section("S", {quicklink, act("b")})}, {}};
-  // Left out without being counted: the first action placed is still the primary one.
-  setViewComponentCheck([](const QString &) { return false; });
-  EXPECT_EQ(describe(*ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {})),
-            (std::vector<std::string>{": a*", "S: b"}));
-  setViewComponentCheck([](const QString &name) { return name == QStringLiteral("ShortcutFormView"); });
   EXPECT_EQ(describe(*ExtensionActionPanelBuilder::build(panel, SentHandlers().sender(), 0, {})),
             (std::vector<std::string>{": Save link* a", "S: Save link b"}));
-  setViewComponentCheck({});
 }
 
 TEST(ExtensionActionPanelBuilder, CreateShortcutPushesTheFormFilledWithThePrefill) {
