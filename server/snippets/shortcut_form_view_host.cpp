@@ -106,6 +106,9 @@ void ShortcutFormViewHost::initialize() {
     return;
   m_name = m_initialName;
   m_link = m_initialLink;
+  // A page's address may be a data link of megabytes.
+  core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+  core::holdIfLong(m_held, QStringLiteral("link"), m_link, core::kMaxShownLineChars);
   selectKnownApp(m_initialApp);
   if (!m_initialIcon.isEmpty())
     selectIconById(m_initialIcon);

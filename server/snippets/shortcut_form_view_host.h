@@ -2,9 +2,9 @@
 // placeholders, the application that opens it and the icon. The "Default" application follows the
 // link's default opener, and the "Default" icon follows that opener's icon, then the favicon of a
 // web link's host once it arrives; both are looked up when the link field loses focus with a new
-// text. Saving with the "Default" icon stores the icon it stood for at that moment. A stored name
-// or link too long for its field (core::heldText) is shown from its start, read-only, with a note,
-// and saved as it was.
+// text. Saving with the "Default" icon stores the icon it stood for at that moment. A stored or
+// handed-in name or link too long for its field (core::heldText) is shown from its start,
+// read-only, with a note, and saved as it was.
 //
 // GUI thread only.
 #pragma once

@@ -577,6 +577,19 @@ TEST(ShortcutForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
     EXPECT_EQ(stored->name(), c.held.contains(u"name"_s) ? c.storedName : u"Renamed"_s);
     EXPECT_EQ(stored->url(), c.held.contains(u"link"_s) ? c.storedLink : u"https://typed.test/"_s);
   }
+
+  // A page handed in with an address of megabytes (a data link) is saved with it whole.
+  FormBench bench;
+  const QString dataLink = u"data:text/plain,"_s + QString(30'000'000, u'd');
+  auto *created = new ShortcutFormViewHost;
+  created->setInitialValues(dataLink, u"Page"_s, QString(), QString());
+  bench.open(created);
+  EXPECT_EQ(created->heldTexts().keys(), QStringList{u"link"_s});
+  created->setLink(u"data:text/plain,d\u2026"_s);
+  created->submit();
+  EXPECT_EQ(bench.toast(), "Shortcut created success");
+  ASSERT_FALSE(bench.service().shortcuts().empty());
+  EXPECT_TRUE(bench.service().shortcuts().back()->url() == dataLink);
 }
 
 // --- the manage view ---
