@@ -133,6 +133,148 @@ void BM_FormTextAreaFrameAlone(benchmark::State &state) {
 }
 BENCHMARK(BM_FormTextAreaFrameAlone)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+
+// Opening a form on a long stored text: the text handed to an empty field to the frame that shows
+// it, for a multi-line area and for a single-line input (a saved link's URL), each with the
+// placeholder highlighting and completions the snippet and link forms give them. The text is one
+// paragraph of words, lines of 80 characters, or one word without a break; its length is the
+// first argument. Below what the forms hand their fields whole, opening stays well under a second
+// and a keystroke within a frame or two.
+constexpr const char *kShapes[] = {"words", "lines", "one word"};
+
+QString longText(qsizetype length, int shape) {
+  QString text;
+  text.reserve(length + 80);
+  static const QString words[] = {QStringLiteral("dear"), QStringLiteral("{name}"), QStringLiteral("your"),
+                                  QStringLiteral("order"), QStringLiteral("ships"), QStringLiteral("today")};
+  int i = 0;
+  qsizetype lineStart = 0;
+  while (text.size() < length) {
+    if (shape == 2) {
+      text += u'w';
+      continue;
+    }
+    text += words[i++ % 6];
+    if (shape == 1 && text.size() - lineStart > 80) {
+      text += u'\n';
+      lineStart = text.size();
+    } else {
+      text += u' ';
+    }
+  }
+  text.truncate(length);
+  return text;
+}
+
+struct FieldWindow {
+  QTemporaryDir profile;
+  config::Manager config{QDir(profile.path()).filePath("settings.json").toStdString()};
+  QQmlEngine engine;
+  std::unique_ptr<QObject> object;
+  QQuickWindow *window = nullptr;
+  QQuickItem *field = nullptr;
+
+  explicit FieldWindow(bool multiline) {
+    qmlSingletonInstances().insert(&engine, new ConfigBridge(config, false, &engine));
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral(R"(
+      import QtQuick
+      import Orvanta
+      Window {
+        property Item field: %1 {
+          parent: contentItem
+          x: 16; y: 16; width: 668
+          %2
+          highlighter: PlaceholderHighlight {}
+          completions: [
+            { title: "Clipboard Text", value: "clipboard" },
+            { title: "Argument", value: "argument", template: "{argument name=\"\"}", cursorOffset: 16 }
+          ]
+        }
+        width: 700; height: 500; visible: true
+      })")
+                          .arg(multiline ? QStringLiteral("FormTextArea") : QStringLiteral("FormTextInput"),
+                               multiline ? QStringLiteral("minRows: 12; maxRows: 12") : QString())
+                          .toUtf8(),
+                      QUrl());
+    object.reset(component.create());
+    window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+      qWarning("%s", qPrintable(component.errorString()));
+      return;
+    }
+    field = window->property("field").value<QQuickItem *>();
+    renderFrame(*window);
+  }
+};
+
+void BM_OpenLongText(benchmark::State &state) {
+  FieldWindow scene(state.range(2) != 0);
+  if (!scene.field) {
+    state.SkipWithError("the field window did not load");
+    return;
+  }
+  const QString text = longText(state.range(0), int(state.range(1)));
+  std::vector<double> samples;
+  for (auto _ : state) {
+    scene.field->setProperty("text", QString());
+    renderFrame(*scene.window);
+    if (!keepFrameSample(state, samples,
+                         changeToFrame(*scene.window, [&] { scene.field->setProperty("text", text); })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.SetLabel(QStringLiteral("%1, %2").arg(QString::fromLatin1(kShapes[state.range(1)]),
+                                              state.range(2) ? QStringLiteral("area") : QStringLiteral("input"))
+                     .toStdString());
+}
+
+// A letter typed at the end of such a text, and taken back, to the frame that shows it.
+void BM_TypeIntoLongText(benchmark::State &state) {
+  FieldWindow scene(state.range(2) != 0);
+  if (!scene.field) {
+    state.SkipWithError("the field window did not load");
+    return;
+  }
+  const QString text = longText(state.range(0), int(state.range(1)));
+  scene.field->setProperty("text", text);
+  QMetaObject::invokeMethod(scene.field, "forceActiveFocus");
+  QObject *editor = scene.field->property("editor").value<QObject *>();
+  editor->setProperty("cursorPosition", int(text.size()));
+  renderFrame(*scene.window);
+  std::vector<double> samples;
+  int typed = 0;
+  for (auto _ : state) {
+    if (!keepFrameSample(state, samples, changeToFrame(*scene.window, [&] {
+      const bool letter = typed++ % 2 == 0;
+      QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                      letter ? QStringLiteral("x") : QString());
+      QKeyEvent release(QEvent::KeyRelease, letter ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        letter ? QStringLiteral("x") : QString());
+      QCoreApplication::sendEvent(scene.window, &press);
+      QCoreApplication::sendEvent(scene.window, &release);
+    })))
+      return;
+  }
+  reportFrameSamples(state, samples);
+  state.SetLabel(QStringLiteral("%1, %2").arg(QString::fromLatin1(kShapes[state.range(1)]),
+                                              state.range(2) ? QStringLiteral("area") : QStringLiteral("input"))
+                     .toStdString());
+}
+
+void longTexts(benchmark::internal::Benchmark *b) {
+  b->ArgNames({"chars", "shape", "area"});
+  for (std::int64_t area : {1, 0})
+    for (std::int64_t shape : {0, 1, 2})
+      for (std::int64_t length : {16'384, 32'768, 65'536, 131'072})
+        if (area || shape != 1) // a single-line input folds line ends away
+          b->Args({length, shape, area});
+  b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OpenLongText)->Apply(longTexts);
+BENCHMARK(BM_TypeIntoLongText)->Apply(longTexts);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -273,10 +273,35 @@ void rootSearch(benchmark::internal::Benchmark *b) {
   b->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
 
+// One entry of 30 MB, as a long dictation or a pasted snippet is, against what a person types to
+// find it: a word of its beginning, two of them, a word it never holds and one it holds all along.
+// A keystroke filters the list on the GUI thread, so this one entry's time is what the keystroke
+// waits before its frame.
+constexpr std::string_view kHugeTextQueries[] = {"meeting", "meeting notes", "zebra", "talked"};
+
+void BM_OneHugeText(benchmark::State &state) {
+  static const std::string text = [] {
+    std::string made = "Meeting notes of the quarterly review ";
+    while (made.size() < 30'000'000)
+      made += "and then we talked about it ";
+    return made;
+  }();
+  const std::string_view query = kHugeTextQueries[static_cast<std::size_t>(state.range(0))];
+  fuzzy::Match match;
+  for (auto _ : state) {
+    const fzf::Query parsed(query, fzf::Matcher::threadInstance());
+    match = byTitle(text, parsed);
+    benchmark::DoNotOptimize(match);
+  }
+  state.counters["coverage"] = match.coverage;
+  state.SetLabel(std::string(query));
+}
+
 BENCHMARK(BM_TitlesOneThread)->Apply(listsAndQueries);
 BENCHMARK(BM_SignedTitlesOneThread)->Apply(listsAndQueries);
 BENCHMARK(BM_TitlesParallel)->Apply(listsAndQueries);
 BENCHMARK(BM_RootSearchOneThread)->Apply(rootSearch);
 BENCHMARK(BM_RootSearchParallel)->Apply(rootSearch);
+BENCHMARK(BM_OneHugeText)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

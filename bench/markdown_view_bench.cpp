@@ -21,6 +21,7 @@
 #include "server/themes/theme_qml.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -172,6 +173,44 @@ void BM_MarkdownFrameAlone(benchmark::State &state) {
   sampleUnchangedFrames(state, *scene.window);
 }
 BENCHMARK(BM_MarkdownFrameAlone)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A paragraph that is one word of a megabyte, as an extension's detail may be: from the text to
+// its first frame, and the longest single step of the GUI thread in the three seconds after, while
+// the layout measures the rest of the paragraph's pieces in the background. Each sample is a new
+// text, so nothing is kept from the one before.
+void BM_HugeParagraph(benchmark::State &state) {
+  MarkdownWindow scene;
+  if (!scene.text) {
+    state.SkipWithError("the markdown window did not load");
+    return;
+  }
+  const QString words[] = {QString(1 << 20, u'w'), QString(1 << 20, u'v')};
+  std::vector<double> firstFrames;
+  std::vector<double> longestSteps;
+  int next = 0;
+  for (auto _ : state) {
+    const std::optional<double> frame =
+        changeToFrame(*scene.window, [&] { scene.text->setProperty("markdown", words[next]); });
+    if (!keepFrameSample(state, firstFrames, frame))
+      return;
+    next = 1 - next;
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer step;
+    step.start();
+    double longest = 0;
+    while (quiet.elapsed() < 3000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+      step.restart();
+    }
+    longestSteps.push_back(longest);
+  }
+  state.counters["first_frame_p50_ms"] = percentile(firstFrames, 0.50);
+  state.counters["longest_step_p50_ms"] = percentile(longestSteps, 0.50);
+  state.counters["longest_step_max_ms"] = *std::max_element(longestSteps.begin(), longestSteps.end());
+}
+BENCHMARK(BM_HugeParagraph)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "server/core/text_utils.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace core {
@@ -42,6 +44,46 @@ qsizetype utf16Length(std::string_view utf8) {
       units += byte >= 0xF0 ? 2 : 1;
   }
   return units;
+}
+
+namespace {
+
+bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); }
+
+} // namespace
+
+std::optional<HeldText> heldText(const QString &text, qsizetype shownLength) {
+  const auto tr = [](const char *source) { return QCoreApplication::translate("HeldText", source); };
+  const auto held = [&](const QString &note) {
+    return HeldText{text.size() > shownLength ? textPrefix(text, shownLength) + QChar(0x2026) : text, note};
+  };
+  if (text.size() > kMaxEditedLength)
+    return held(tr("This text has %L1 characters, too many to edit here. Its first %L2 are shown; saving keeps "
+                   "the whole text as it is.")
+                    .arg(text.size())
+                    .arg(std::min(shownLength, text.size())));
+  qsizetype line = 0;
+  for (const QChar c : text) {
+    line = isLineEnd(c) ? 0 : line + 1;
+    if (line > kMaxEditedLineLength)
+      return held(tr("This text has a line of more than %L1 characters, too long to edit here. It is shown from "
+                     "its start, read-only; saving keeps the whole text as it is.")
+                      .arg(kMaxEditedLineLength));
+  }
+  return std::nullopt;
+}
+
+void holdIfLong(QVariantMap &held, const QString &key, const QString &text, qsizetype shownLength) {
+  if (const std::optional<HeldText> found = heldText(text, shownLength))
+    held.insert(key, QVariantMap{{QStringLiteral("shown"), found->shown}, {QStringLiteral("note"), found->note}});
+}
+
+std::string_view searchedText(std::string_view utf8) { return utf8Prefix(utf8, kSearchedLength); }
+
+std::string searchedText(const QString &text) {
+  // A UTF-16 unit takes at most three bytes, so this prefix holds every byte that is read.
+  const std::string utf8 = textPrefix(text, qsizetype(kSearchedLength)).toStdString();
+  return std::string(searchedText(utf8));
 }
 
 } // namespace core

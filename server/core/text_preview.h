@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVariantMap>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -31,5 +34,35 @@ QString shownLine(std::string_view utf8);
 
 // How many UTF-16 units `utf8` decodes to, without decoding it.
 qsizetype utf16Length(std::string_view utf8);
+
+// An edit form hands a stored text to its field whole only within these bounds. The field lays
+// each line out in one piece, and a wide line costs more than its length: 65,536 characters in
+// lines of 80 open in about 40 ms under the software renderer, 8,192 words on one line in about
+// 15 ms in a text area and 40 ms in a one-line input, while 65,536 on one line take a quarter of
+// a second to two seconds and as long again for every key typed.
+inline constexpr qsizetype kMaxEditedLength = 65536;
+inline constexpr qsizetype kMaxEditedLineLength = 8192;
+
+// What a field shows of a stored text past those bounds: its start, read-only, with a note
+// saying why. The form keeps the stored text and saves it as it was.
+struct HeldText {
+  QString shown;
+  QString note;
+};
+// Nothing when `text` is within the bounds; else its first `shownLength` units (for a text area
+// kDetailPreviewLength, for a one-line input kMaxShownLineChars) ended with "…", and the note.
+std::optional<HeldText> heldText(const QString &text, qsizetype shownLength);
+// Adds `key` with {"shown", "note"} of heldText() to `held` when the text is held, as forms hand
+// their held fields to QML.
+void holdIfLong(QVariantMap &held, const QString &key, const QString &text, qsizetype shownLength);
+
+// How much of a text a list's filter reads on each keystroke: the start of a dictation or a name
+// of megabytes is what a person types to find it, and matching all of it holds the GUI thread
+// some 20 to 45 ms for 30 MB. An hour of dictation stays within it.
+inline constexpr std::size_t kSearchedLength = 65536;
+// The first kSearchedLength bytes, never splitting a character.
+std::string_view searchedText(std::string_view utf8);
+// The same bound for a QString, converted to UTF-8 for the matcher.
+std::string searchedText(const QString &text);
 
 } // namespace core

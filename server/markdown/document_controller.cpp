@@ -396,6 +396,9 @@ void DocumentController::copy() {
     refreshSelection(true);
   }
   QStringList texts;
+  // A row that continues the one above joins its text without a break.
+  QString modelText;
+  bool joinNext = false;
   if (modelMode() && isValid(m_anchor) && isValid(m_focus)) {
     const bool ordered = !lessThan(m_focus, m_anchor, true);
     const Position &start = ordered ? m_anchor : m_focus;
@@ -410,10 +413,17 @@ void DocumentController::copy() {
         const int from = r == startRow && k == start.part ? std::clamp(start.offset, 0, len) : 0;
         const int to = r == endRow && k == end.part ? std::clamp(end.offset, 0, len) : len;
         const QString text = m_model->partText(r, k, from, to);
-        if (!text.isEmpty())
-          texts.push_back(text);
+        if (text.isEmpty())
+          continue;
+        if (!modelText.isEmpty() && !(joinNext && k == 0))
+          modelText += QStringLiteral("\n\n");
+        modelText += text;
+        joinNext = false;
       }
+      joinNext = r + 1 <= endRow && m_model->joinsPrevious(r + 1);
     }
+    if (!modelText.isEmpty())
+      texts.push_back(modelText);
   } else {
     for (const Entry &entry : m_items) {
       if (!entry.selection->hasSelection())

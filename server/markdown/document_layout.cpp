@@ -313,15 +313,25 @@ void DocumentLayout::layoutPass(const ScrollAnchor &anchor) {
     restoreAnchor(anchor);
 }
 
+bool DocumentLayout::joinsPrevious(int row) {
+  Row &record = m_rows[std::size_t(row)];
+  if (!record.joins)
+    record.joins = m_joinsRoleId >= 0 && m_model && m_model->data(m_model->index(row, 0), m_joinsRoleId).toBool();
+  return *record.joins;
+}
+
 void DocumentLayout::updatePositions() {
   double total = 0;
-  for (Row &row : m_rows) {
+  for (int i = 0; i < count(); ++i) {
+    Row &row = m_rows[std::size_t(i)];
+    if (i > 0 && !joinsPrevious(i))
+      total += m_spacing;
     row.y = total;
     if (row.item)
       row.item->setY(total);
-    total += row.height + m_spacing;
+    total += row.height;
   }
-  const double height = m_rows.empty() ? 0 : std::max(0.0, total - m_spacing);
+  const double height = std::max(0.0, total);
   if (height != m_contentHeight) {
     m_contentHeight = height;
     emit contentHeightChanged();
@@ -470,9 +480,11 @@ void DocumentLayout::pushRowProperties(int row) {
 
 void DocumentLayout::resolveHeightRole() {
   m_hasHeightRole = false;
+  m_joinsRoleId = -1;
   if (!m_model)
     return;
   const QHash<int, QByteArray> roles = m_model->roleNames();
+  m_joinsRoleId = roles.key(QByteArrayLiteral("joinsPrevious"), -1);
   for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
     if (it.value() == m_heightRole && !m_heightRole.isEmpty()) {
       m_heightRoleId = it.key();
@@ -774,6 +786,7 @@ void DocumentLayout::applyDataChange(const QModelIndex &topLeft, const QModelInd
   const QHash<int, QByteArray> names = m_model->roleNames();
   for (int row = std::max(0, topLeft.row()); row <= bottomRight.row() && row < count(); ++row) {
     Row &record = m_rows[row];
+    record.joins.reset();
     if (record.properties.isEmpty()) {
       m_pendingRows.insert(row);
       heightFromRole(row);

@@ -8,7 +8,8 @@
 // moved, the row at the viewport's top (and, through the controller, the character at the top)
 // keeps its screen position. It can follow the end of a growing document, bring a text position
 // into view, and run embedded in another layout's delegate (a markdown table), where it never
-// scrolls and follows its own place in the outer viewport instead.
+// scrolls and follows its own place in the outer viewport instead. A row whose "joinsPrevious" role
+// is true (a piece of a long paragraph) follows the row above without spacing.
 //
 // It reads the model through the plain item-model interface only (column 0), and the viewport by
 // property name, so any Flickable-like item works. Many changes in one frame coalesce into one
@@ -133,6 +134,7 @@ private:
     QVariantMap properties;
     QPointer<QQuickItem> item;
     QPointer<QQmlContext> context;
+    std::optional<bool> joins; // the "joinsPrevious" role, read once
   };
   struct NestedAnchor {
     QPointer<DocumentLayout> layout;
@@ -160,6 +162,7 @@ private:
   void relayout(ScrollAnchor anchor);
   void layoutPass(const ScrollAnchor &anchor);
   void updatePositions();
+  bool joinsPrevious(int row);
   bool realizeVisible();
   QQuickItem *createDelegate(int row, bool measuringOnly);
   void releaseDelegate(int row);
@@ -214,6 +217,7 @@ private:
   bool m_atEndPending = false;
   bool m_laidOut = false;
   int m_heightRoleId = -1;
+  int m_joinsRoleId = -1;
   bool m_hasHeightRole = false;
   std::vector<QMetaObject::Connection> m_ancestorConnections;
 };

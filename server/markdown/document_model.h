@@ -58,4 +58,10 @@ public:
   // The extracted text of [from, to) of the part: substitutions in the range stand for their
   // characters; an atomic part gives its whole text for any non-empty range.
   virtual QString partText(int row, int part, int from, int to) const;
+  // Whether the row continues the text of the row above (a piece of a long paragraph): copying
+  // joins the two without a separator. The layout reads the same from a "joinsPrevious" role.
+  virtual bool joinsPrevious(int row) const {
+    static_cast<void>(row);
+    return false;
+  }
 };

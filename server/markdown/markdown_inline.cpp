@@ -9,7 +9,9 @@
 #include <cmark-gfm.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Markdown {
@@ -156,6 +158,79 @@ void readImageElement(const pugi::xml_node &element, HtmlBlockContent &content) 
 }
 
 } // namespace
+
+namespace {
+
+// The element name of a tag's text ("<a href=…>" gives "a", "</b>" gives "b"), lower case.
+QString tagName(QStringView tag) {
+  qsizetype start = tag.startsWith(u"</") ? 2 : 1;
+  qsizetype end = start;
+  while (end < tag.size() && (tag[end].isLetterOrNumber() || tag[end] == u'-'))
+    ++end;
+  return tag.sliced(start, end - start).toString().toLower();
+}
+
+bool isVoidElement(const QString &name) {
+  static const QStringList voids{QStringLiteral("br"),    QStringLiteral("img"),  QStringLiteral("hr"),
+                                 QStringLiteral("wbr"),   QStringLiteral("input"), QStringLiteral("meta"),
+                                 QStringLiteral("link"),  QStringLiteral("source"), QStringLiteral("area"),
+                                 QStringLiteral("col"),   QStringLiteral("embed"), QStringLiteral("track"),
+                                 QStringLiteral("base")};
+  return voids.contains(name);
+}
+
+} // namespace
+
+QStringList splitParagraphHtml(const QString &html, qsizetype length) {
+  if (html.size() <= length)
+    return {html};
+  struct OpenElement {
+    QString tag;
+    QString name;
+  };
+  std::vector<OpenElement> open;
+  QStringList pieces;
+  QString piece;
+  qsizetype text = 0;
+  for (qsizetype i = 0; i < html.size();) {
+    const QChar c = html[i];
+    if (c == u'<') {
+      const qsizetype end = html.indexOf(u'>', i);
+      if (end < 0) { // not a tag after all: the rest is kept as it is
+        piece += QStringView(html).sliced(i);
+        text += html.size() - i;
+        break;
+      }
+      const QStringView tag = QStringView(html).sliced(i, end + 1 - i);
+      piece += tag;
+      const QString name = tagName(tag);
+      if (tag.startsWith(u"</")) {
+        const auto match = std::find_if(open.rbegin(), open.rend(), [&](const OpenElement &e) { return e.name == name; });
+        if (match != open.rend())
+          open.erase(std::next(match).base());
+      } else if (!name.isEmpty() && !tag.endsWith(u"/>") && !isVoidElement(name)) {
+        open.push_back({tag.toString(), name});
+      }
+      i = end + 1;
+      continue;
+    }
+    piece += c;
+    ++i;
+    ++text;
+    if (text >= length && (c.isSpace() || c == kInsertedBreak) && i < html.size()) {
+      for (auto e = open.rbegin(); e != open.rend(); ++e)
+        piece += QStringLiteral("</") + e->name + u'>';
+      pieces.append(std::exchange(piece, QString()));
+      for (const OpenElement &e : open)
+        piece += e.tag;
+      text = 0;
+    }
+  }
+  // What follows the last cut may be closing tags only.
+  if (text > 0 || pieces.isEmpty())
+    pieces.append(piece);
+  return pieces;
+}
 
 QString renderInline(cmark_node *node, InlineContext &context) {
   QString html;

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -37,6 +38,19 @@ struct InlineContext {
 // for a word of a megabyte. Copying drops the breaks again (markdown_block_parts).
 inline constexpr qsizetype kMaxUnbrokenRun = 256;
 inline constexpr QChar kInsertedBreak{0x200B};
+
+// A paragraph's HTML longer than this many characters is shown as pieces of about this much text,
+// one block each: a document view lays out and measures a block in one step of the GUI thread,
+// and a paragraph of a megabyte would hold it for seconds. 4,096 characters lay out in a few
+// milliseconds.
+inline constexpr qsizetype kParagraphPieceLength = 4096;
+
+// The HTML of one paragraph as such pieces: each cut follows a break opportunity (white space or
+// an inserted break) in the text, outside tags and character references, once the piece holds
+// `length` characters of text; the elements open at a cut are closed at the piece's end and
+// opened again at the next piece's start. A break-opportunity cut ends a wrapped line anyway, so
+// the pieces read as the paragraph did. HTML within `length` comes back as the one piece.
+QStringList splitParagraphHtml(const QString &html, qsizetype length = kParagraphPieceLength);
 
 // One inline node and its descendants. Raw inline HTML is passed through as written.
 QString renderInline(cmark_node *node, InlineContext &context);

@@ -39,6 +39,7 @@ namespace {
 
 const QString kHtml = QStringLiteral("html");
 const QString kItems = QStringLiteral("items");
+const QString kJoinsPrevious = QStringLiteral("joinsPrevious");
 
 bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
 
@@ -203,6 +204,17 @@ private:
       add(HtmlBlock, {{kHtml, content.text}});
   }
 
+  // A long paragraph goes in pieces, each after the first joining the block above.
+  void addParagraphHtml(const QString &html) {
+    const QStringList pieces = splitParagraphHtml(html);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      QVariantMap data{{kHtml, pieces[i]}};
+      if (i > 0)
+        data.insert(kJoinsPrevious, true);
+      add(Paragraph, std::move(data));
+    }
+  }
+
   static bool isLinkedImage(cmark_node *node) {
     if (cmark_node_get_type(node) != CMARK_NODE_LINK)
       return false;
@@ -215,13 +227,13 @@ private:
     for (cmark_node *child = cmark_node_first_child(paragraph); child && !split; child = cmark_node_next(child))
       split = cmark_node_get_type(child) == CMARK_NODE_IMAGE || math::isDisplayNode(child) || isLinkedImage(child);
     if (!split) {
-      add(Paragraph, {{kHtml, renderInlines(paragraph, m_inline)}});
+      addParagraphHtml(renderInlines(paragraph, m_inline));
       return;
     }
     QString pending;
     const auto flush = [&] {
       if (!pending.trimmed().isEmpty())
-        add(Paragraph, {{kHtml, pending}});
+        addParagraphHtml(pending);
       pending.clear();
     };
     for (cmark_node *child = cmark_node_first_child(paragraph); child; child = cmark_node_next(child)) {
@@ -472,11 +484,19 @@ QVariant MarkdownModel::data(const QModelIndex &index, int role) const {
     return int(block.type);
   if (role == BlockDataRole)
     return block.data;
+  if (role == JoinsPreviousRole)
+    return block.data.value(kJoinsPrevious).toBool();
   return {};
 }
 
 QHash<int, QByteArray> MarkdownModel::roleNames() const {
-  return {{BlockTypeRole, QByteArrayLiteral("blockType")}, {BlockDataRole, QByteArrayLiteral("blockData")}};
+  return {{BlockTypeRole, QByteArrayLiteral("blockType")},
+          {BlockDataRole, QByteArrayLiteral("blockData")},
+          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")}};
+}
+
+bool MarkdownModel::joinsPrevious(int row) const {
+  return row > 0 && std::size_t(row) < m_blocks.size() && m_blocks[std::size_t(row)].data.value(kJoinsPrevious).toBool();
 }
 
 std::span<const DocumentPart> MarkdownModel::parts(int row) const {

@@ -5,7 +5,9 @@
 //
 // Data of each block type ("blockData", role 258; the type is "blockType", role 257):
 //   Heading         "level" (1-6), "html"
-//   Paragraph       "html"
+//   Paragraph       "html"; "joinsPrevious" true on each piece of a long paragraph after its first
+//                   (splitParagraphHtml), which the view stacks without spacing and copying joins
+//                   without a line break
 //   CodeBlock       "code" (trailing white space removed), "language" (the whole fence info),
 //                   "highlightedHtml"
 //   BulletList      "items"
@@ -63,6 +65,7 @@ public:
   enum Role {
     BlockTypeRole = Qt::UserRole + 1, // 257
     BlockDataRole,                    // 258
+    JoinsPreviousRole,                // 259: the "joinsPrevious" of the data, false without
   };
 
   struct Block {
@@ -108,6 +111,7 @@ public:
 
   std::span<const DocumentPart> parts(int row) const override;
   TextSnapshot textSnapshot(int row) const override;
+  bool joinsPrevious(int row) const override;
 
 signals:
   // At the start of every merging update, before any row changes; never on a reset.

@@ -4,6 +4,7 @@
 #include "server/core/directories.h"
 #include "server/core/json_convert.h"
 #include "server/core/local_storage_service.h"
+#include "server/core/text_preview.h"
 #include "server/root/command_root_item.h"
 #include "server/root/frecency.h"
 #include "server/root/root_logging.h"
@@ -206,7 +207,7 @@ RootItemManager::RootItemManager(config::Manager &config, LocalStorageService *l
   connect(this, &RootItemManager::subtitleChanged, this, [this] {
     for (RootItemIndexEntry &entry : m_index)
       if (entry.item) {
-        entry.subtitle = utf8(entry.item->subtitle());
+        entry.subtitle = core::searchedText(entry.item->subtitle());
         entry.signature = entrySignature(entry);
       }
   });
@@ -709,18 +710,20 @@ void RootItemManager::indexItem(const std::shared_ptr<RootItem> &item) {
   const EntrypointId id = item->uniqueId();
   RootItemIndexEntry entry;
   entry.item = item;
+  // The search reads the start of each text: a saved link of megabytes is found by its start, and
+  // reading the rest would cost every keystroke.
   const QString title = item->displayName();
-  entry.title = utf8(title);
+  entry.title = core::searchedText(title);
   if (const std::optional<QString> second = item->alternateName(); second && *second != title)
-    entry.secondName = utf8(*second);
-  entry.subtitle = utf8(item->subtitle());
+    entry.secondName = core::searchedText(*second);
+  entry.subtitle = core::searchedText(item->subtitle());
   // A weight that is no positive number would put NaN or a negative score into the sort.
   if (const double weight = item->baseScore(); std::isfinite(weight) && weight > 0)
     entry.baseScore = weight;
   const QStringList keywords = item->keywords();
   entry.keywords.reserve(std::size_t(keywords.size()));
   for (const QString &keyword : keywords)
-    entry.keywords.push_back(utf8(keyword));
+    entry.keywords.push_back(core::searchedText(keyword));
   entry.signature = entrySignature(entry);
 
   // Two items with one id share this record; both stay in the index.

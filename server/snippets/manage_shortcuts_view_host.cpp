@@ -37,7 +37,7 @@ std::unique_ptr<ActionPanelState> ManageShortcutsSection::buildActionPanel(const
 
 fuzzy::Match ManageShortcutsSection::match(const ShortcutPtr &item, const fzf::Query &query,
                                            fzf::Matcher &matcher) const {
-  const std::string name = item->name().toStdString();
+  const std::string name = core::searchedText(item->name());
   return matcher.matchWeighted({{name, 1.0}}, query);
 }
 

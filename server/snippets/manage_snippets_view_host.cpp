@@ -80,7 +80,8 @@ std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const 
 fuzzy::Match ManageSnippetsSection::match(const SerializedSnippet &item, const fzf::Query &query,
                                           fzf::Matcher &matcher) const {
   const std::string_view keyword = item.expansion ? std::string_view(item.expansion->keyword) : std::string_view();
-  return matcher.matchWeighted({{item.name, kNameWeight}, {keyword, kKeywordWeight}}, query);
+  return matcher.matchWeighted(
+      {{core::searchedText(item.name), kNameWeight}, {core::searchedText(keyword), kKeywordWeight}}, query);
 }
 
 // --- ManageSnippetsViewHost ---

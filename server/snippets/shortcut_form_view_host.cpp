@@ -2,6 +2,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/images/favicon_service.h"
@@ -90,18 +91,24 @@ void ShortcutFormViewHost::initialize() {
   if (m_shortcut) {
     m_name = m_mode == Duplicate ? tr("Copy of %1").arg(m_shortcut->name()) : m_shortcut->name();
     m_link = m_shortcut->url();
+    core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+    core::holdIfLong(m_held, QStringLiteral("link"), m_link, core::kMaxShownLineChars);
     selectKnownApp(m_shortcut->app());
     selectIconById(m_shortcut->icon());
     handleLinkBlurred();
     emit formChanged();
-    setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(m_shortcut->name())
-                                           : tr("Edit \"%1\"").arg(m_shortcut->name()));
+    const QString shownName = core::shownLine(m_shortcut->name());
+    setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(shownName)
+                                           : tr("Edit \"%1\"").arg(shownName));
     return;
   }
   if (m_initialLink.isEmpty() && m_initialName.isEmpty())
     return;
   m_name = m_initialName;
   m_link = m_initialLink;
+  // A page's address may be a data link of megabytes.
+  core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+  core::holdIfLong(m_held, QStringLiteral("link"), m_link, core::kMaxShownLineChars);
   selectKnownApp(m_initialApp);
   if (!m_initialIcon.isEmpty())
     selectIconById(m_initialIcon);
@@ -125,15 +132,16 @@ QVariantMap ShortcutFormViewHost::qmlProperties() const {
   return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(host))}};
 }
 
+// A held field shows only the start of its text: what it writes back is not the text.
 void ShortcutFormViewHost::setName(const QString &value) {
-  if (value == m_name)
+  if (value == m_name || m_held.contains(QStringLiteral("name")))
     return;
   m_name = value;
   emit formChanged();
 }
 
 void ShortcutFormViewHost::setLink(const QString &value) {
-  if (value == m_link)
+  if (value == m_link || m_held.contains(QStringLiteral("link")))
     return;
   m_link = value;
   emit formChanged();
@@ -155,15 +163,17 @@ void ShortcutFormViewHost::handleLinkBlurred() {
   // Whatever was asked for an earlier text no longer applies.
   ++m_faviconRequest;
 
+  // The opener and the site follow from the link's start; a link of megabytes is not parsed whole.
+  const QString link = core::textPrefix(m_link, core::kMaxEditedLength);
   if (const AppService *apps = appService())
-    if (const ApplicationPtr opener = apps->findDefaultOpener(m_link)) {
+    if (const ApplicationPtr opener = apps->findDefaultOpener(link)) {
       m_appSelectorModel->setDefaultApp(opener);
       m_selectedApp = m_appSelectorModel->currentItem();
       setDefaultIcon(opener->icon().toString(), tr("Default"));
       emit formChanged();
     }
 
-  const QUrl url(m_link, QUrl::TolerantMode);
+  const QUrl url(link, QUrl::TolerantMode);
   if (url.scheme().startsWith(u"http"))
     requestFavicon(url.host(QUrl::FullyDecoded));
 }

@@ -2,7 +2,9 @@
 // placeholders, the application that opens it and the icon. The "Default" application follows the
 // link's default opener, and the "Default" icon follows that opener's icon, then the favicon of a
 // web link's host once it arrives; both are looked up when the link field loses focus with a new
-// text. Saving with the "Default" icon stores the icon it stood for at that moment.
+// text. Saving with the "Default" icon stores the icon it stood for at that moment. A stored or
+// handed-in name or link too long for its field (core::heldText) is shown from its start,
+// read-only, with a note, and saved as it was.
 //
 // GUI thread only.
 #pragma once
@@ -28,6 +30,8 @@ class ShortcutFormViewHost : public FormViewBase {
   Q_PROPERTY(AppSelectorModel *appSelectorModel READ appSelectorModel CONSTANT)
   Q_PROPERTY(CompletionModel *iconModel READ iconModel CONSTANT)
   Q_PROPERTY(QVariantList linkCompletions READ linkCompletions CONSTANT)
+  // The held fields ("name", "link"), each a map of "shown" and "note".
+  Q_PROPERTY(QVariantMap heldTexts READ heldTexts NOTIFY formChanged)
 
 public:
   enum Mode { Create = 0, Edit = 1, Duplicate = 2 };
@@ -65,6 +69,7 @@ public:
   AppSelectorModel *appSelectorModel() const { return m_appSelectorModel; }
   CompletionModel *iconModel() { return &m_iconModel; }
   const QVariantList &linkCompletions() const { return m_linkCompletions; }
+  const QVariantMap &heldTexts() const { return m_held; }
   // The icon the "Default" choice stands for now.
   const QString &defaultIconSource() const { return m_defaultIconSource; }
 
@@ -92,6 +97,7 @@ private:
   QString m_iconError;
   CompletionModel m_iconModel;
   QVariantList m_linkCompletions;
+  QVariantMap m_held;
   QVariantMap m_defaultIconItem;
   QString m_defaultIconSource;
   QString m_initialLink;

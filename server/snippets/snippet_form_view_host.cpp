@@ -2,6 +2,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/snippets/placeholder_string.h"
@@ -89,8 +90,13 @@ void SnippetFormViewHost::initialize() {
   m_apps.clear();
   for (const std::string &id : m_snippet->apps)
     m_apps.append(QString::fromStdString(id));
+  core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+  core::holdIfLong(m_held, QStringLiteral("content"), m_content, core::kDetailPreviewLength);
+  core::holdIfLong(m_held, QStringLiteral("keyword"), m_keyword, core::kMaxShownLineChars);
+  core::holdIfLong(m_held, QStringLiteral("voicePhrase"), m_voicePhrase, core::kMaxShownLineChars);
   emit formChanged();
-  setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(name) : tr("Edit \"%1\"").arg(name));
+  const QString shownName = core::shownLine(name);
+  setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(shownName) : tr("Edit \"%1\"").arg(shownName));
 }
 
 QUrl SnippetFormViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("SnippetFormView")); }
@@ -104,19 +110,20 @@ bool SnippetFormViewHost::serverRunning() const {
   return m_snippetService && m_snippetService->server() && m_snippetService->server()->isRunning();
 }
 
-#define ORVANTA_FORM_SETTER(Setter, member, Type)                                                                     \
+// A held field shows only the start of its text: what it writes back is not the text.
+#define ORVANTA_FORM_SETTER(Setter, member, Type, key)                                                                \
   void SnippetFormViewHost::Setter(const Type &value) {                                                                \
-    if (value == member)                                                                                               \
+    if (value == member || m_held.contains(QStringLiteral(key)))                                                       \
       return;                                                                                                          \
     member = value;                                                                                                    \
     emit formChanged();                                                                                                \
   }
 
-ORVANTA_FORM_SETTER(setName, m_name, QString)
-ORVANTA_FORM_SETTER(setContent, m_content, QString)
-ORVANTA_FORM_SETTER(setKeyword, m_keyword, QString)
-ORVANTA_FORM_SETTER(setVoicePhrase, m_voicePhrase, QString)
-ORVANTA_FORM_SETTER(setApps, m_apps, QStringList)
+ORVANTA_FORM_SETTER(setName, m_name, QString, "name")
+ORVANTA_FORM_SETTER(setContent, m_content, QString, "content")
+ORVANTA_FORM_SETTER(setKeyword, m_keyword, QString, "keyword")
+ORVANTA_FORM_SETTER(setVoicePhrase, m_voicePhrase, QString, "voicePhrase")
+ORVANTA_FORM_SETTER(setApps, m_apps, QStringList, "apps")
 
 #undef ORVANTA_FORM_SETTER
 

@@ -4,6 +4,9 @@
 // cursor, the keyword's characters, the phrase against the others) and leaves the keyword's
 // uniqueness and the limit to the store; a refused save keeps every field as typed.
 //
+// A stored text too long for its field (core::heldText) is shown from its start, read-only, with a
+// note; the field's writes are ignored and saving keeps the stored text as it was.
+//
 // A snippet written here runs its shell placeholders as it is. A duplicate of a snippet that came
 // from outside and still waits for the user's yes waits too.
 //
@@ -49,6 +52,9 @@ class SnippetFormViewHost : public FormViewBase {
   Q_PROPERTY(QString keywordError READ keywordError NOTIFY errorsChanged)
   Q_PROPERTY(QString voicePhraseError READ voicePhraseError NOTIFY errorsChanged)
   Q_PROPERTY(bool serverRunning READ serverRunning CONSTANT)
+  // The held fields by property name ("name", "content", "keyword", "voicePhrase"), each a map of
+  // "shown" (what the field shows) and "note"; a field not listed is edited as usual.
+  Q_PROPERTY(QVariantMap heldTexts READ heldTexts NOTIFY formChanged)
 
 public:
   enum Mode { Create = 0, Edit = 1, Duplicate = 2 };
@@ -91,6 +97,7 @@ public:
   const QString &voicePhraseError() const { return m_voicePhraseError; }
   // Read anew each time: the keyword field takes typing only while the server runs.
   bool serverRunning() const;
+  const QVariantMap &heldTexts() const { return m_held; }
 
   // The placeholder suggestions of the content field, in menu order.
   static QVariantList buildContentCompletions();
@@ -118,5 +125,6 @@ private:
   QString m_keywordError;
   QString m_voicePhraseError;
   QVariantList m_contentCompletions;
+  QVariantMap m_held;
   AppSelectorModel *m_appSelectorModel = nullptr; // a child of the form, made by initialize()
 };

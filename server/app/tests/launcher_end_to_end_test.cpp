@@ -883,7 +883,8 @@ TEST_F(LauncherEndToEnd, AStoreDeepLinkDrawsTheServedPage) {
 }
 
 // An extension's view as a person opens it: a detail whose markdown is one word as long as one
-// text may be is drawn while the endpoint keeps answering. Once the test leaves a file for it, the
+// text may be is drawn, and drawn further down as the reader scrolls, while the endpoint keeps
+// answering. Once the test leaves a file for it, the
 // extension shows a list whose title is as long too, drawn cut to one line, and hands in a HUD and
 // a render past the bound: both are answered with the error it writes down, the person sees why
 // in a toast, and the endpoint answers throughout.
@@ -961,6 +962,16 @@ TEST_F(LauncherEndToEnd, AnExtensionsHugeTextsLeaveTheServerAnswering) {
   if (!detail.isNull())
     EXPECT_TRUE(detail.save(artefactPath(QStringLiteral("extension-huge-word-detail.png"))));
   EXPECT_TRUE(drawn) << "text pixels in the view: " << (detail.isNull() ? -1 : textPixels(detail)) << "\n" << log();
+  // The word is laid out in pieces: further down, the pieces below are drawn as the reader
+  // comes to them, and the endpoint answers meanwhile.
+  for (int i = 0; i < 6; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("Down")}));
+  QImage scrolled;
+  EXPECT_TRUE(answeredUntil([&](const QImage &screen) { return screen != detail && textPixels(screen) > kDetailTextPixels; },
+                            scrolled))
+      << "text pixels after scrolling: " << (scrolled.isNull() ? -1 : textPixels(scrolled)) << "\n" << log();
+  if (!scrolled.isNull())
+    EXPECT_TRUE(scrolled.save(artefactPath(QStringLiteral("extension-huge-word-scrolled.png"))));
 
   writeFile(next, "go");
   const auto answered = [&answers] {

@@ -3,7 +3,8 @@
 // and the simulated desktop. Moving with the navigation keys never removes anything, the search
 // field hears the keyboard again once the action panel closes, a full-output script's view is
 // left with Escape and offers its actions, a script that floods its output view leaves the server
-// answering, and a script's dropdown argument is picked and run from the keyboard.
+// answering, a huge dictation is searched while the server answers, and a script's dropdown
+// argument is picked and run from the keyboard.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -430,6 +431,47 @@ TEST_F(LauncherKeys, AFloodingFullOutputScriptLeavesTheServerAnswering) {
   saveScreen(QStringLiteral("keys-full-output-flood-done.png"));
   EXPECT_TRUE(ping());
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// A dictation history holding a dictation of 30 MB, searched as a person does: the typed words
+// of its beginning find it and a word only its far end holds does not, each keystroke answered
+// while the endpoint keeps answering (artefacts/e2e/keys-huge-dictation-*.png).
+TEST_F(LauncherKeys, AHugeDictationIsFoundByItsFirstWordsWhileTheServerAnswers) {
+  QByteArray huge = "Meeting notes of the quarterly review ";
+  while (huge.size() < 30'000'000)
+    huge += "and then we talked about it ";
+  huge += "farewell";
+  writeFile(profile.localAppData() + "/orvanta/data/dictation-history.json",
+            R"({"entries":[{"text":"a short farewell","createdAt":1700000200,"durationMs":2000},)"
+            R"({"text":")" + huge + R"(","createdAt":1700000100,"durationMs":4000}]})");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const auto ping = [&] {
+    return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                   testsupport::keyringEnvironment(profile))
+               .exitCode == 0;
+  };
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/dictation/history")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !atRoot(); }, std::chrono::seconds(30))) << log();
+  settle();
+  saveScreen(QStringLiteral("keys-huge-dictation-list.png"));
+
+  for (const char *words : {"meeting notes", "farewell"}) {
+    SCOPED_TRACE(words);
+    const QString typed = QString::fromLatin1(words);
+    for (const QChar c : typed) {
+      type(QString(c));
+      EXPECT_TRUE(ping()) << "the endpoint answers between keystrokes\n" << log();
+    }
+    EXPECT_TRUE(waitForSearchText(words)) << log();
+    settle();
+    saveScreen(QStringLiteral("keys-huge-dictation-%1.png").arg(QString(typed).replace(u' ', u'-')));
+    keys(QStringList(typed.size(), QStringLiteral("BackSpace")));
+    EXPECT_TRUE(waitForSearchText("")) << log();
+  }
+  EXPECT_TRUE(ping());
 }
 
 // A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the

@@ -11,6 +11,7 @@
 #include <set>
 
 namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -380,6 +381,77 @@ TEST(ShownLineTest, CutsToOneLinesWorth) {
     EXPECT_EQ(core::shownLine(c.text), c.expected);
     const QByteArray utf8 = c.text.toUtf8();
     EXPECT_EQ(core::shownLine(std::string_view(utf8.constData(), std::size_t(utf8.size()))), c.expected);
+  }
+}
+
+// A stored text goes to an edit field whole within both bounds; past either it is held: the
+// field gets its start, the note says why, and the shown start never splits a character.
+TEST(HeldTextTest, HoldsTextsPastTheLengthOrTheLineBound) {
+  const qsizetype total = core::kMaxEditedLength;
+  const qsizetype line = core::kMaxEditedLineLength;
+  const QString rocket = QString::fromUtf8("\xF0\x9F\x9A\x80");
+  // Lines just within the line bound, as many as fit the length bound.
+  const QString lines = (QString(line, u'l') + u'\n').repeated(total / (line + 1));
+  const QString lineNote = u"This text has a line of more than %L1 characters"_s.arg(line);
+  struct Case {
+    const char *name;
+    QString text;
+    qsizetype shownLength;
+    std::optional<QString> shown; // nullopt: edited whole
+    QString noteStart;
+  };
+  const Case cases[] = {
+      {"short", "Dear {name},\nthanks.", 16, std::nullopt, {}},
+      {"empty", "", 16, std::nullopt, {}},
+      {"lines within both bounds", lines, 16, std::nullopt, {}},
+      {"the longest line", QString(line, u'w'), 16, std::nullopt, {}},
+      {"each kind of line end", (QString(line, u'w') + "\r\n" + QString(line, u'x') + QChar(0x2029) +
+                                 QString(line, u'y') + QChar(0x2028) + QString(line, u'z')), 16, std::nullopt, {}},
+      {"a line one longer", QString(line + 1, u'w'), 16, QString(16, u'w') + QChar(0x2026),
+       lineNote},
+      {"a long line shown whole", "intro\n" + QString(line + 1, u'w'), 100'000, "intro\n" + QString(line + 1, u'w'),
+       lineNote},
+      {"one more than the length", lines + QString(total + 1 - lines.size(), u'\n'), 16,
+       lines.first(16) + QChar(0x2026), u"This text has %L1 characters, too many to edit here. Its first 16 are shown"_s.arg(total + 1)},
+      {"a pair at the cut", QString(15, u'a') + rocket.repeated(40'000), 16, QString(15, u'a') + QChar(0x2026),
+       u"This text has %L1 characters"_s.arg(80'015)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<core::HeldText> held = core::heldText(c.text, c.shownLength);
+    ASSERT_EQ(held.has_value(), c.shown.has_value());
+    if (!held)
+      continue;
+    EXPECT_EQ(held->shown, *c.shown);
+    EXPECT_TRUE(held->note.startsWith(c.noteStart)) << held->note.toStdString();
+    EXPECT_TRUE(held->note.endsWith("saving keeps the whole text as it is.")) << held->note.toStdString();
+  }
+}
+
+// A filter reads the start of a text, up to the bound and never half a character, whichever form
+// the text comes in.
+TEST(SearchedTextTest, KeepsTheStartWithinTheBound) {
+  const std::size_t bound = core::kSearchedLength;
+  const std::string euro = "\xE2\x82\xAC"; // three bytes
+  struct Case {
+    const char *name;
+    std::string text;
+    std::string expected;
+  };
+  std::string euros;
+  while (euros.size() + euro.size() <= bound + 2)
+    euros += euro;
+  const Case cases[] = {
+      {"short", "meeting notes", "meeting notes"},
+      {"exactly the bound", std::string(bound, 'a'), std::string(bound, 'a')},
+      {"thirty megabytes", "meeting notes " + std::string(30'000'000, 'x'),
+       "meeting notes " + std::string(bound - 14, 'x')},
+      {"a character across the cut", euros, euros.substr(0, bound / 3 * 3)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::searchedText(std::string_view(c.text)), c.expected);
+    EXPECT_EQ(core::searchedText(QString::fromStdString(c.text)), c.expected);
   }
 }
 

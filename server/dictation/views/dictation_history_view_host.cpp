@@ -179,5 +179,5 @@ std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(con
 
 fuzzy::Match DictationHistoryViewHost::match(const DictationHistory::Entry &entry, const fzf::Query &query,
                                              fzf::Matcher &matcher) const {
-  return matcher.matchWeighted({{entry.text, 1.0}}, query);
+  return matcher.matchWeighted({{core::searchedText(entry.text), 1.0}}, query);
 }

@@ -6,6 +6,7 @@
 #include "server/commands/ai_tool.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_views_services.h"
@@ -37,7 +38,7 @@ QVariantMap DictationStyleFormViewHost::qmlProperties() const {
 }
 
 QString DictationStyleFormViewHost::initialNavigationTitle() const {
-  return m_edited ? tr("Edit \"%1\"").arg(QString::fromStdString(m_edited->name)) : tr("Create Dictation Style");
+  return m_edited ? tr("Edit \"%1\"").arg(core::shownLine(m_edited->name)) : tr("Create Dictation Style");
 }
 
 ImageURL DictationStyleFormViewHost::initialNavigationIcon() const {
@@ -67,6 +68,8 @@ void DictationStyleFormViewHost::initialize() {
     m_apps.clear();
     for (const std::string &appId : m_edited->apps)
       m_apps.append(QString::fromStdString(appId));
+    core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+    core::holdIfLong(m_held, QStringLiteral("instructions"), m_instructions, core::kDetailPreviewLength);
   } else if (ai && app->services->config()) {
     // A new style starts on the AI default model when that model can rewrite.
     const std::optional<AI::ModelRef> preferred = AI::defaultModel(*app->services->config());
@@ -103,15 +106,16 @@ void DictationStyleFormViewHost::selectModel(const QVariantMap &item) {
   emit modelsChanged();
 }
 
+// A held field shows only the start of its text: what it writes back is not the text.
 void DictationStyleFormViewHost::setName(const QString &name) {
-  if (name == m_name)
+  if (name == m_name || m_held.contains(QStringLiteral("name")))
     return;
   m_name = name;
   emit formChanged();
 }
 
 void DictationStyleFormViewHost::setInstructions(const QString &instructions) {
-  if (instructions == m_instructions)
+  if (instructions == m_instructions || m_held.contains(QStringLiteral("instructions")))
     return;
   m_instructions = instructions;
   emit formChanged();
@@ -149,8 +153,11 @@ QString DictationStyleFormViewHost::appConflict() const {
 }
 
 void DictationStyleFormViewHost::submit() {
-  const std::string name = m_name.trimmed().toStdString();
-  const std::string instructions = m_instructions.trimmed().toStdString();
+  // A held text is saved as it was stored, not trimmed.
+  const std::string name = m_held.contains(QStringLiteral("name")) ? m_edited->name : m_name.trimmed().toStdString();
+  const std::string instructions = m_held.contains(QStringLiteral("instructions"))
+                                       ? m_edited->instructions
+                                       : m_instructions.trimmed().toStdString();
   ApplicationContext *app = context();
   DictationService *service = dictationOf(app);
 

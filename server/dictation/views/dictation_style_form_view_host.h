@@ -9,6 +9,9 @@
 // open. A chosen model that is no longer offered leaves the picker empty, and submitting then asks
 // for one.
 //
+// A stored name or instructions too long for its field (core::heldText) is shown from its start,
+// read-only, with a note, and saved as it was.
+//
 // GUI thread only.
 #pragma once
 
@@ -38,6 +41,8 @@ class DictationStyleFormViewHost : public FormViewBase {
   Q_PROPERTY(QString instructionsError READ instructionsError NOTIFY errorsChanged FINAL)
   Q_PROPERTY(QString modelError READ modelError NOTIFY errorsChanged FINAL)
   Q_PROPERTY(QString appsError READ appsError NOTIFY errorsChanged FINAL)
+  // The held fields ("name", "instructions"), each a map of "shown" and "note".
+  Q_PROPERTY(QVariantMap heldTexts READ heldTexts NOTIFY formChanged FINAL)
 
 public:
   // Create mode: empty fields, the AI default model preselected when it can rewrite.
@@ -71,6 +76,7 @@ public:
   const QString &modelError() const { return m_modelError; }
   const QString &appsError() const { return m_appsError; }
   bool isEditing() const { return m_edited.has_value(); }
+  const QVariantMap &heldTexts() const { return m_held; }
 
   // A picker item ({"id", "displayName", ...}) becomes the chosen model.
   Q_INVOKABLE void selectModel(const QVariantMap &item);
@@ -100,4 +106,5 @@ private:
   QString m_instructionsError;
   QString m_modelError;
   QString m_appsError;
+  QVariantMap m_held;
 };

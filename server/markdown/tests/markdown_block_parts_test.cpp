@@ -7,6 +7,8 @@
 
 #include <QtConcurrent>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,16 +125,91 @@ TEST(MarkdownPartsTest, AHugeWordIsShownWithBreakOpportunitiesAndCopiedWhole) {
     SCOPED_TRACE(c.name);
     TestedModel tested;
     tested.set(c.markdown);
-    ASSERT_EQ(tested.model.rowCount(), 1);
-    const std::span<const DocumentPart> parts = tested.model.parts(0);
-    ASSERT_FALSE(parts.empty());
-    EXPECT_LE(longestUnbrokenRun(parts[0].text), kMaxUnbrokenRun);
-    const int length = tested.model.partLength(0, 0);
-    EXPECT_EQ(tested.model.partText(0, 0, 0, length), c.copied);
-    // No break splits a character.
-    for (qsizetype i = parts[0].text.indexOf(kInsertedBreak); i >= 0; i = parts[0].text.indexOf(kInsertedBreak, i + 1))
-      EXPECT_FALSE(i > 0 && parts[0].text.at(i - 1).isHighSurrogate());
+    // A text past a paragraph piece comes in rows that join up.
+    ASSERT_GE(tested.model.rowCount(), 1);
+    QString copied;
+    for (int row = 0; row < tested.model.rowCount(); ++row) {
+      EXPECT_EQ(tested.model.joinsPrevious(row), row > 0);
+      const std::span<const DocumentPart> parts = tested.model.parts(row);
+      ASSERT_FALSE(parts.empty());
+      EXPECT_LE(longestUnbrokenRun(parts[0].text), kMaxUnbrokenRun);
+      copied += tested.model.partText(row, 0, 0, tested.model.partLength(row, 0));
+      // No break splits a character.
+      for (qsizetype i = parts[0].text.indexOf(kInsertedBreak); i >= 0; i = parts[0].text.indexOf(kInsertedBreak, i + 1))
+        EXPECT_FALSE(i > 0 && parts[0].text.at(i - 1).isHighSurrogate());
+    }
+    EXPECT_TRUE(copied == c.copied) << copied.size() << " characters copied";
   }
+}
+
+// The text of paragraph HTML as shown, tags dropped.
+QString shownText(QString html) {
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+  return html.remove(tags);
+}
+
+// A paragraph longer than a piece is cut after break opportunities only; every piece closes what
+// it opened and opens again what the one before left open, and together they hold the text.
+TEST(MarkdownPartsTest, ALongParagraphsHtmlGoesInWellFormedPieces) {
+  const QString words = QStringLiteral("plain words ").repeated(100);
+  const QString brokenWord = (QString(256, u'w') + kInsertedBreak).repeated(20);
+  struct Case {
+    const char *name;
+    QString html;
+    qsizetype pieces;
+  };
+  const Case cases[] = {
+      {"within the length", QStringLiteral("<b>short</b> text"), 1},
+      {"words", words, 3},
+      {"a word with inserted breaks", brokenWord, 10},
+      {"emphasis across the cuts", "<i>" + words + "<b>" + words + "</b></i> end", 5},
+      {"a link and a line break", "<a href=\"x\" style=\"color:red;\">" + words + "</a><br/>" + words, 5},
+      {"no break opportunity, kept whole", QString(5000, u'x'), 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList pieces = splitParagraphHtml(c.html, 500);
+    EXPECT_EQ(pieces.size(), c.pieces);
+    QString joined;
+    for (const QString &piece : pieces) {
+      joined += shownText(piece);
+      if (c.pieces > 1) {
+        EXPECT_LE(shownText(piece).size(), 500 + 257) << "cut at the first break past the length";
+      }
+      for (const char *element : {"i", "b", "a"})
+        EXPECT_EQ(piece.count(QStringLiteral("<%1>").arg(QLatin1StringView(element))) +
+                      piece.count(QStringLiteral("<%1 ").arg(QLatin1StringView(element))),
+                  piece.count(QStringLiteral("</%1>").arg(QLatin1StringView(element))))
+            << element << " in " << piece.left(80).toStdString();
+      EXPECT_EQ(piece.count(QStringLiteral("<br/>")) + piece.count(QStringLiteral("</br>")),
+                piece.count(QStringLiteral("<br/>")));
+    }
+    EXPECT_EQ(joined, shownText(c.html));
+  }
+}
+
+// A paragraph of one word of a megabyte becomes blocks of a bounded length, each after the first
+// joining the one above; their text is the word, and the next paragraph stands apart.
+TEST(MarkdownPartsTest, AHugeParagraphIsBlocksThatJoinUp) {
+  const QString word(1 << 20, u'w');
+  TestedModel tested;
+  tested.set(word + QStringLiteral("\n\nafter"));
+  const int rows = tested.model.rowCount();
+  ASSERT_GT(rows, 100);
+  QString text;
+  for (int row = 0; row < rows - 1; ++row) {
+    SCOPED_TRACE(row);
+    const QModelIndex index = tested.model.index(row);
+    EXPECT_EQ(tested.model.data(index, MarkdownModel::BlockTypeRole).toInt(), int(Paragraph));
+    EXPECT_LE(tested.model.data(index, MarkdownModel::BlockDataRole).toMap().value("html").toString().size(),
+              kParagraphPieceLength + 2 * kMaxUnbrokenRun);
+    EXPECT_EQ(tested.model.joinsPrevious(row), row > 0);
+    EXPECT_EQ(tested.model.data(index, MarkdownModel::JoinsPreviousRole).toBool(), row > 0);
+    text += tested.model.partText(row, 0, 0, tested.model.partLength(row, 0));
+  }
+  EXPECT_TRUE(text == word) << "the pieces copy as the word, " << text.size() << " characters";
+  EXPECT_FALSE(tested.model.joinsPrevious(rows - 1));
+  EXPECT_EQ(texts(tested.model.parts(rows - 1)), std::vector<QString>{"after"});
 }
 
 TEST(MarkdownPartsTest, MissingKeysGiveEmptyParts) {

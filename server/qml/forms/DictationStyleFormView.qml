@@ -5,7 +5,8 @@ import Orvanta
 
 // Creates or edits a dictation style: its name, how the model rewrites the text, the model, the
 // applications it applies in and whether it is the default. Every value is the host's; checking
-// and saving happen when the host's action runs.
+// and saving happen when the host's action runs. A stored name or instructions too long for its
+// field is shown from its start, read-only, with the host's note.
 Item {
     id: root
     objectName: "dictationStyleFormView"
@@ -16,6 +17,7 @@ Item {
     readonly property alias instructionsArea: instructionsArea
     readonly property alias modelDropdown: modelDropdown
     readonly property alias defaultBox: defaultBox
+    readonly property var _held: root.host?.heldTexts ?? ({})
 
     Component.onCompleted: Qt.callLater(form.focusFirst)
 
@@ -40,14 +42,16 @@ Item {
                     stacked: true
                     label: qsTr("Name")
                     error: root.host?.nameError ?? ""
+                    info: root._held.name?.note ?? ""
                     focusTarget: nameInput
 
                     FormTextInput {
                         id: nameInput
-                        text: root.host?.name ?? ""
+                        text: root._held.name?.shown ?? root.host?.name ?? ""
+                        readOnly: !!root._held.name
                         placeholder: qsTr("Clean up")
                         hasError: root.host?.nameError !== ""
-                        onTextEdited: root.host.name = text
+                        onTextEdited: if (!root._held.name) root.host.name = text
                     }
                 }
 
@@ -57,6 +61,7 @@ Item {
                     stacked: true
                     label: qsTr("Instructions")
                     error: root.host?.instructionsError ?? ""
+                    info: root._held.instructions?.note ?? ""
                     focusTarget: instructionsArea
 
                     FormTextArea {
@@ -70,10 +75,11 @@ Item {
 
                         minRows: rows
                         maxRows: rows
-                        text: root.host?.instructions ?? ""
+                        text: root._held.instructions?.shown ?? root.host?.instructions ?? ""
+                        readOnly: !!root._held.instructions
                         placeholder: qsTr("Fix grammar and remove filler words. Keep my wording.")
                         hasError: root.host?.instructionsError !== ""
-                        onTextEdited: root.host.instructions = text
+                        onTextEdited: if (!root._held.instructions) root.host.instructions = text
                     }
                 }
             }

@@ -4,7 +4,8 @@ import Orvanta
 
 // The framed multi-line input: it grows line by line with its text from `minRows` to `maxRows`
 // and scrolls inside beyond that. Return always breaks the line here; forms submit with their
-// own action (Ctrl+Return), which the launcher window takes before the editor sees it.
+// own action (Ctrl+Return), which the launcher window takes before the editor sees it. A read-only
+// area is dimmed and left out of the Tab chain, as a read-only input is; it still scrolls.
 FocusScope {
     id: root
 
@@ -14,6 +15,7 @@ FocusScope {
     property alias placeholder: editor.placeholder
     property alias completions: editor.completions
     property alias triggerChar: editor.triggerChar
+    property alias readOnly: editor.readOnly
     property int minRows: 3
     property int maxRows: 10
     property bool hasError: false
@@ -37,10 +39,10 @@ FocusScope {
     // A minimum above the maximum wins: the area is then `minRows` lines high.
     implicitHeight: Math.max(_minHeight, Math.min(editor.contentHeight + 2 * _verticalPadding, _maxHeight))
     Layout.fillWidth: true
-    activeFocusOnTab: true
+    activeFocusOnTab: !readOnly
 
     onActiveFocusChanged: {
-        if (activeFocus && !editor.editing)
+        if (activeFocus && !readOnly && !editor.editing)
             editor.forceActiveFocus();
     }
 
@@ -54,7 +56,8 @@ FocusScope {
         anchors.fill: parent
         filled: root.filled
         hasError: root.hasError
-        focused: editor.editing
+        focused: editor.editing && !root.readOnly
+        dimmed: root.readOnly
     }
 
     FormTextEditor {
@@ -67,6 +70,7 @@ FocusScope {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         multiline: true
+        opacity: root.readOnly ? 0.5 : 1
 
         onTextEdited: root.textEdited()
     }

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Orvanta
 
 // Creates, edits or duplicates a saved link. Every value is the host's; leaving the URL input
-// tells the host, which then picks the link's default application and icon.
+// tells the host, which then picks the link's default application and icon. A stored name or link
+// too long for its field is shown from its start, read-only, with the host's note.
 Item {
     id: root
     objectName: "shortcutFormView"
@@ -15,6 +16,7 @@ Item {
     readonly property alias linkInput: linkInput
     readonly property alias appDropdown: appDropdown
     readonly property alias iconDropdown: iconDropdown
+    readonly property var _held: root.host?.heldTexts ?? ({})
 
     Component.onCompleted: Qt.callLater(form.focusFirst)
 
@@ -25,13 +27,15 @@ Item {
         FormField {
             objectName: "nameField"
             label: qsTr("Name")
+            info: root._held.name?.note ?? ""
             focusTarget: nameInput
 
             FormTextInput {
                 id: nameInput
-                text: root.host?.name ?? ""
+                text: root._held.name?.shown ?? root.host?.name ?? ""
+                readOnly: !!root._held.name
                 placeholder: qsTr("Shortcut Name")
-                onTextEdited: root.host.name = text
+                onTextEdited: if (!root._held.name) root.host.name = text
             }
         }
 
@@ -39,17 +43,19 @@ Item {
             objectName: "linkField"
             label: "URL"
             error: root.host?.linkError ?? ""
-            info: qsTr("The URL that will be opened by the specified app. You can make it dynamic by using placeholders such as {argument}.")
+            info: root._held.link?.note
+                  ?? qsTr("The URL that will be opened by the specified app. You can make it dynamic by using placeholders such as {argument}.")
             focusTarget: linkInput
 
             FormTextInput {
                 id: linkInput
-                text: root.host?.link ?? ""
+                text: root._held.link?.shown ?? root.host?.link ?? ""
+                readOnly: !!root._held.link
                 placeholder: "https://www.google.com/search?q={argument}"
                 completions: root.host?.linkCompletions ?? []
                 highlighter: PlaceholderHighlight {}
                 hasError: root.host?.linkError !== ""
-                onTextEdited: root.host.link = text
+                onTextEdited: if (!root._held.link) root.host.link = text
                 onEditingChanged: {
                     // The form may go while the input still has the focus.
                     if (!editing && root.host)

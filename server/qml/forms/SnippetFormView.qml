@@ -5,7 +5,9 @@ import Orvanta
 
 // Creates, edits or duplicates a snippet. Every value is the host's: the view shows it and writes
 // each edit straight back; checking, saving and closing happen when the host's "Submit" runs.
-// The keyword takes typing only while the keyboard watcher that expands it runs.
+// The keyword takes typing only while the keyboard watcher that expands it runs. A stored text
+// too long for its field is shown from its start, read-only, with the host's note, and is
+// written back never.
 Item {
     id: root
     objectName: "snippetFormView"
@@ -21,6 +23,7 @@ Item {
     readonly property alias appsField: appsField
     readonly property string _docsUrl: "https://docs.orvanta.app/snippets"
     readonly property bool _hasKeyword: !!root.host && root.host.serverRunning && root.host.keyword !== ""
+    readonly property var _held: root.host?.heldTexts ?? ({})
 
     Component.onCompleted: Qt.callLater(form.focusFirst)
 
@@ -45,14 +48,16 @@ Item {
                     stacked: true
                     label: qsTr("Title")
                     error: root.host?.nameError ?? ""
+                    info: root._held.name?.note ?? ""
                     focusTarget: titleInput
 
                     FormTextInput {
                         id: titleInput
-                        text: root.host?.name ?? ""
+                        text: root._held.name?.shown ?? root.host?.name ?? ""
                         placeholder: qsTr("Euro symbol")
+                        readOnly: !!root._held.name
                         hasError: root.host?.nameError !== ""
-                        onTextEdited: root.host.name = text
+                        onTextEdited: if (!root._held.name) root.host.name = text
                     }
                 }
 
@@ -62,7 +67,8 @@ Item {
                     stacked: true
                     label: qsTr("Content")
                     error: root.host?.contentError ?? ""
-                    info: qsTr("You can use {dynamic placeholders} to make the content dynamic: <a href=\"%1\">learn more</a>.").arg(root._docsUrl)
+                    info: root._held.content?.note
+                          ?? qsTr("You can use {dynamic placeholders} to make the content dynamic: <a href=\"%1\">learn more</a>.").arg(root._docsUrl)
                     focusTarget: contentArea
 
                     FormTextArea {
@@ -76,12 +82,13 @@ Item {
 
                         minRows: rows
                         maxRows: rows
-                        text: root.host?.content ?? ""
+                        text: root._held.content?.shown ?? root.host?.content ?? ""
+                        readOnly: !!root._held.content
                         placeholder: "€"
                         completions: root.host?.contentCompletions ?? []
                         highlighter: PlaceholderHighlight {}
                         hasError: root.host?.contentError !== ""
-                        onTextEdited: root.host.content = text
+                        onTextEdited: if (!root._held.content) root.host.content = text
                     }
                 }
             }
@@ -97,18 +104,18 @@ Item {
                     stacked: true
                     label: qsTr("Keyword")
                     error: root.host?.keywordError ?? ""
-                    info: root.host?.serverRunning
+                    info: root._held.keyword ? root._held.keyword.note : root.host?.serverRunning
                           ? qsTr("Typing this keyword anywhere will result in it being replaced by the content of the snippet.")
                           : qsTr("The snippet server is not running. Keyword expansion is unavailable. <a href=\"%1\">Learn more</a>.").arg(root._docsUrl)
                     focusTarget: keywordInput
 
                     FormTextInput {
                         id: keywordInput
-                        text: root.host?.keyword ?? ""
+                        text: root._held.keyword?.shown ?? root.host?.keyword ?? ""
                         placeholder: ":!euro"
-                        readOnly: !root.host?.serverRunning
+                        readOnly: !root.host?.serverRunning || !!root._held.keyword
                         hasError: root.host?.keywordError !== ""
-                        onTextEdited: root.host.keyword = text
+                        onTextEdited: if (!root._held.keyword) root.host.keyword = text
                     }
                 }
 
@@ -136,16 +143,17 @@ Item {
                     stacked: true
                     label: qsTr("Voice phrase")
                     error: root.host?.voicePhraseError ?? ""
-                    info: qsTr("Dictating exactly this phrase inserts the snippet instead.")
+                    info: root._held.voicePhrase?.note ?? qsTr("Dictating exactly this phrase inserts the snippet instead.")
                     focusTarget: voicePhraseInput
 
                     FormTextInput {
                         id: voicePhraseInput
-                        text: root.host?.voicePhrase ?? ""
+                        text: root._held.voicePhrase?.shown ?? root.host?.voicePhrase ?? ""
+                        readOnly: !!root._held.voicePhrase
                         placeholder: qsTr("euro symbol")
                         leadingIcon: Img.icon(BuiltinIcon.Microphone).withFillColor(Theme.textMuted)
                         hasError: root.host?.voicePhraseError !== ""
-                        onTextEdited: root.host.voicePhrase = text
+                        onTextEdited: if (!root._held.voicePhrase) root.host.voicePhrase = text
                     }
                 }
 

@@ -287,6 +287,31 @@ QObject *FormViewsFixture::openManageShortcuts(const QString &name, const QStrin
   return host;
 }
 
+QObject *FormViewsFixture::openSnippetEditForm(const QString &name, const QString &text) {
+  world();
+  ensureApps();
+  snippet::SnippetPayload payload;
+  payload.name = name.toStdString();
+  payload.data = snippet::TextData{text.toStdString()};
+  const auto added = m_launcher.launcher().services().snippetService()->addSnippet(payload, snippet::Origin::User);
+  if (!added)
+    return nullptr;
+  auto *host = new SnippetFormViewHost(*added, SnippetFormViewHost::Edit);
+  m_launcher.launcher().nav().pushView(host);
+  return host;
+}
+
+QObject *FormViewsFixture::openShortcutEditForm(const QString &name, const QString &url) {
+  world();
+  ensureApps();
+  ShortcutService *service = m_launcher.launcher().services().shortcutService();
+  if (!service->createShortcut(name, ImageURL(BuiltinIcon::Link).toString(), url, QStringLiteral("default")))
+    return nullptr;
+  auto *host = new ShortcutFormViewHost(service->shortcuts().back(), ShortcutFormViewHost::Edit);
+  m_launcher.launcher().nav().pushView(host);
+  return host;
+}
+
 QObject *FormViewsFixture::openStyleForm(const QStringList &models) {
   setStyleModels(models);
   ensureApps();

@@ -35,6 +35,10 @@ public:
   // pushed; null when the store refused the entry.
   Q_INVOKABLE QObject *openManageSnippets(const QString &name, const QString &text);
   Q_INVOKABLE QObject *openManageShortcuts(const QString &name, const QString &url);
+  // The edit form of one more stored snippet (saved link) of this name and text (link), pushed;
+  // null when the store refused it.
+  Q_INVOKABLE QObject *openSnippetEditForm(const QString &name, const QString &text);
+  Q_INVOKABLE QObject *openShortcutEditForm(const QString &name, const QString &url);
   // A new style's form; the provider offers `models` (display names) as completion models.
   Q_INVOKABLE QObject *openStyleForm(const QStringList &models = {QStringLiteral("Writer")});
   Q_INVOKABLE void setStyleModels(const QStringList &models);

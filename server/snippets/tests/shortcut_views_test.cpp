@@ -533,6 +533,59 @@ TEST(ShortcutForm, StartsFromInitialValuesOrTheEditedLink) {
   EXPECT_EQ(bench.service().shortcuts()[1]->app(), u"code"_s);
 }
 
+// A stored name or link too long for its field reaches QML as its start with a note; the field's
+// writes are ignored, the default opener still follows the link's start, and saving keeps the
+// held text exactly as stored while the other fields change.
+TEST(ShortcutForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
+  const QString hugeLink = u"https://x.test/?q="_s + QString(30'000'000, u'u');
+  const QString hugeName = u"Docs "_s + QString(core::kMaxEditedLength, u'n');
+  struct Case {
+    const char *name;
+    QString storedName;
+    QString storedLink;
+    QStringList held;
+  };
+  const Case cases[] = {
+      {"a link of 30 MB", u"Query"_s, hugeLink, {u"link"_s}},
+      {"a name too long", hugeName, u"https://x.test/"_s, {u"name"_s}},
+      {"both", hugeName, hugeLink, {u"link"_s, u"name"_s}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FormBench bench;
+    const ShortcutPtr stored = bench.add(c.storedName, c.storedLink, u"default"_s, ImageURL(BuiltinIcon::Link).toString());
+    auto *form = bench.open(new ShortcutFormViewHost(stored, ShortcutFormViewHost::Edit));
+    EXPECT_EQ(form->heldTexts().keys(), c.held);
+    for (const QString &key : c.held) {
+      const QVariantMap held = form->heldTexts().value(key).toMap();
+      EXPECT_LE(held.value(u"shown"_s).toString().size(), core::kMaxShownLineChars + 1);
+      EXPECT_FALSE(held.value(u"note"_s).toString().isEmpty());
+    }
+    EXPECT_LE(bench.nav().currentViewState()->navigationTitle.size(), core::kMaxShownLineChars + 20);
+    EXPECT_EQ(form->selectedApp().value(u"displayName"_s), u"Browser (Default)"_s) << "the opener of a web link";
+    form->setName(u"Renamed"_s);
+    form->setLink(u"https://typed.test/"_s);
+    form->selectApp(form->appSelectorModel()->currentItem());
+    form->submit();
+    EXPECT_EQ(bench.toast(), "Shortcut updated success");
+    EXPECT_EQ(stored->name(), c.held.contains(u"name"_s) ? c.storedName : u"Renamed"_s);
+    EXPECT_EQ(stored->url(), c.held.contains(u"link"_s) ? c.storedLink : u"https://typed.test/"_s);
+  }
+
+  // A page handed in with an address of megabytes (a data link) is saved with it whole.
+  FormBench bench;
+  const QString dataLink = u"data:text/plain,"_s + QString(30'000'000, u'd');
+  auto *created = new ShortcutFormViewHost;
+  created->setInitialValues(dataLink, u"Page"_s, QString(), QString());
+  bench.open(created);
+  EXPECT_EQ(created->heldTexts().keys(), QStringList{u"link"_s});
+  created->setLink(u"data:text/plain,d\u2026"_s);
+  created->submit();
+  EXPECT_EQ(bench.toast(), "Shortcut created success");
+  ASSERT_FALSE(bench.service().shortcuts().empty());
+  EXPECT_TRUE(bench.service().shortcuts().back()->url() == dataLink);
+}
+
 // --- the manage view ---
 
 class ManageBench : public ShortcutBench {

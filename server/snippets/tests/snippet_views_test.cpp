@@ -325,6 +325,67 @@ TEST(SnippetForm, AFileSnippetSavedThroughTheFormBecomesTextOfItsPath) {
   EXPECT_EQ(bench.store().records()[0].data, SnippetData(TextData{"/home/me/notes.txt"}));
 }
 
+// A stored text too long for its field reaches QML as its start with a note, and the field's writes
+// (the binding's own first one, or anything typed) are ignored: saving an edit keeps the held text
+// exactly as stored while the other fields change, and a duplicate takes the whole of it.
+TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
+  const std::string huge = "Dear {argument name=\"who\"}, " + std::string(30'000'000, 'x');
+  const std::string wideLine = "intro\n" + std::string(core::kMaxEditedLineLength + 1, 'w') + "\nend";
+  const std::string hugeName = "Contract " + std::string(core::kMaxEditedLength, 'n');
+  std::string lines;
+  while (lines.size() + 80 <= std::size_t(core::kMaxEditedLength))
+    lines += std::string(79, 'p') + "\n";
+  struct Case {
+    const char *name;
+    SnippetPayload stored;
+    SnippetFormViewHost::Mode mode;
+    QStringList held;
+  };
+  const Case cases[] = {
+      {"a content of 30 MB", textSnippet("Letter", huge), SnippetFormViewHost::Edit, {u"content"_s}},
+      {"a line too wide", textSnippet("Wide", wideLine, ";wide"), SnippetFormViewHost::Edit, {u"content"_s}},
+      {"a name too long", textSnippet(hugeName, "short text"), SnippetFormViewHost::Edit, {u"name"_s}},
+      {"a duplicate", textSnippet("Letter", huge), SnippetFormViewHost::Duplicate, {u"content"_s}},
+      {"nothing too long", textSnippet("Plain", lines), SnippetFormViewHost::Edit, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewsBench bench;
+    const SerializedSnippet stored = bench.add(c.stored);
+    const std::size_t count = bench.store().records().size();
+    auto *form = bench.push(new SnippetFormViewHost(stored, c.mode));
+    EXPECT_EQ(form->heldTexts().keys(), c.held);
+    if (form->heldTexts().contains(u"content"_s)) {
+      const QVariantMap held = form->heldTexts().value(u"content"_s).toMap();
+      const QString shown = held.value(u"shown"_s).toString();
+      const QString whole = QString::fromStdString(contentText(stored.data));
+      EXPECT_LE(shown.size(), core::kDetailPreviewLength + 1);
+      // Cut with an ellipsis, or whole when it is held only for a line too wide.
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026)) ? whole.startsWith(shown.chopped(1)) : shown == whole);
+      EXPECT_FALSE(held.value(u"note"_s).toString().isEmpty());
+    }
+    if (form->heldTexts().contains(u"name"_s)) {
+      EXPECT_LE(form->heldTexts().value(u"name"_s).toMap().value(u"shown"_s).toString().size(),
+                core::kMaxShownLineChars + 1);
+    }
+    EXPECT_LE(bench.nav().currentViewState()->navigationTitle.size(), core::kMaxShownLineChars + 20);
+
+    // What a held field writes back is its start, or what was typed into it: neither is taken.
+    form->setContent(u"typed"_s);
+    form->setName(u"Typed name"_s);
+    form->setKeyword(u";new"_s);
+    form->submit();
+    EXPECT_EQ(errorsOf(*form), "");
+    ASSERT_EQ(bench.store().records().size(), c.mode == SnippetFormViewHost::Duplicate ? count + 1 : count);
+    const SerializedSnippet &saved =
+        c.mode == SnippetFormViewHost::Duplicate ? bench.store().records().back() : *bench.store().findById(stored.id);
+    EXPECT_TRUE(contentText(saved.data) == (c.held.contains(u"content"_s) ? contentText(stored.data) : "typed"));
+    EXPECT_TRUE(saved.name == (c.held.contains(u"name"_s) ? stored.name : "Typed name"));
+    ASSERT_TRUE(saved.expansion);
+    EXPECT_EQ(saved.expansion->keyword, ";new");
+  }
+}
+
 TEST(SnippetForm, OffersThePlaceholdersAndTheServersState) {
   ViewsBench bench;
   auto *form = bench.push(new SnippetFormViewHost);
@@ -550,6 +611,30 @@ TEST(ManageSnippets, AHugeSnippetIsShownBoundedAndKeptWhole) {
   EXPECT_EQ(bench.clipboardServer->written.back().text.size(), 30'000'001);
   EXPECT_TRUE(bench.clipboardServer->written.back().text.endsWith(u"x!"_s));
   EXPECT_EQ(std::get<TextData>(bench.store().records().at(0).data).text, text) << "the store keeps it whole";
+}
+
+// The filter reads the start of each name: a name of 30 MB is found by its first words, and a word
+// only its far end holds finds it no more.
+TEST(ManageSnippets, AHugeNameIsFoundByItsStart) {
+  ManageBench bench;
+  bench.add(textSnippet("Contract draft " + std::string(30'000'000, 'x') + " appendix", "text"));
+  bench.add(textSnippet("Greeting", "hi"));
+  bench.open();
+  const std::string shown = "Contract draft " + std::string(core::kRowPreviewLength - 15, 'x');
+  const struct {
+    const char *filter;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"contract", {"# Snippets (1)", shown}},
+      {"contract draft", {"# Snippets (1)", shown}},
+      {"appendix", {}},
+      {"greeting", {"# Snippets (1)", "Greeting"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.filter);
+    bench.model().setFilter(QString::fromLatin1(c.filter));
+    EXPECT_EQ(bench.rows(), c.rows);
+  }
 }
 
 TEST(ManageSnippets, CopyRunsTheShellCodeThePreviewOnlyShows) {

@@ -197,6 +197,35 @@ TEST(DictationHistoryView, AHugeDictationIsShownBoundedAndCopiedWhole) {
   EXPECT_EQ(copied->text.size(), qsizetype(text.size()));
 }
 
+// The filter reads the start of each dictation: a dictation of 30 MB is found by the words it starts
+// with, a word only its far end holds finds it no more, and a short one is found by any of its words.
+TEST(DictationHistoryView, AHugeDictationIsFoundByTheWordsItStartsWith) {
+  ViewsWorld w;
+  std::string text = "Meeting notes of the review ";
+  while (text.size() < 30'000'000)
+    text += "and then we talked ";
+  w.service().history().add(dictation(text + "farewell", 100));
+  w.service().history().add(dictation("a short farewell", 200));
+  DictationHistoryViewHost *view = openList<DictationHistoryViewHost>(w);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->count(), 2);
+  const int hugeRow = view->itemTitle(0).startsWith(u"Meeting") ? 0 : 1;
+  const std::string huge = view->itemTitle(hugeRow).toStdString();
+  const struct {
+    const char *filter;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"meeting", {huge}},
+      {"meeting review", {huge}},
+      {"farewell", {"a short farewell"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.filter);
+    view->setFilter(c.filter);
+    EXPECT_EQ(rowTitles(*view), c.rows);
+  }
+}
+
 TEST(DictationHistoryView, TheSelectedRowFillsThePane) {
   ViewsWorld w;
   w.service().history().add(dictation("first", 100));

@@ -6,6 +6,7 @@
 #include "server/dictation/views/tests/dictation_views_world.h"
 
 #include "server/ai/ai_preferences.h"
+#include "server/core/text_preview.h"
 #include "server/root/app_selector_model.h"
 
 #include <QPointer>
@@ -117,6 +118,45 @@ TEST(DictationStyleForm, NamesAreUniqueWithLetterCaseAndAStyleMayKeepItsOwn) {
       EXPECT_EQ(form->nameError(), c.error);
       EXPECT_EQ(w.styles().styles().size(), 2u);
     }
+  }
+}
+
+// Instructions or a name too long for their field are shown from their start with a note; what the
+// field writes back is ignored, and saving keeps the held text exactly as stored, untrimmed.
+TEST(DictationStyleForm, ATextTooLongForItsFieldIsSavedAsItWas) {
+  const std::string instructions = " Rewrite it. " + std::string(3'000'000, 'i');
+  const std::string name = "Formal " + std::string(core::kMaxEditedLength, 'n');
+  struct Case {
+    const char *name;
+    std::string storedName;
+    std::string storedInstructions;
+    QStringList held;
+  };
+  const Case cases[] = {
+      {"instructions of 3 MB", "Formal", instructions, {u"instructions"_s}},
+      {"a name too long", name, "Rewrite it.", {u"name"_s}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewsWorld w;
+    DictationStyles::Style style = styleNamed("x");
+    style.name = c.storedName;
+    style.instructions = c.storedInstructions;
+    const std::string id = w.styles().add(style);
+    ASSERT_FALSE(id.empty());
+    QPointer<DictationStyleFormViewHost> form = pushStyleForm(w, new DictationStyleFormViewHost(*w.styles().find(id)));
+    EXPECT_EQ(form->heldTexts().keys(), c.held);
+    EXPECT_LE(w.title().size(), core::kMaxShownLineChars + 20);
+    form->setName(u"Casual"_s);
+    form->setInstructions(u"Make it casual."_s);
+    form->selectModel(pickerItem(*form, u"p:writer"_s));
+    form->submit();
+    ViewsWorld::settle();
+    EXPECT_EQ(w.nav().currentView(), w.root);
+    const DictationStyles::Style *saved = w.styles().find(id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->name, c.held.contains(u"name"_s) ? c.storedName : "Casual");
+    EXPECT_EQ(saved->instructions, c.held.contains(u"instructions"_s) ? c.storedInstructions : "Make it casual.");
   }
 }
 

@@ -254,6 +254,54 @@ TestCase {
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_errors"));
     }
 
+    // Editing a snippet of 30 MB: the content field shows its start, dimmed and read-only, with a
+    // note of how long the text is; Tab passes it by, the title takes typing, and Ctrl+Return saves
+    // the new title with the stored text whole.
+    function test_snippetTooLongForTheField() {
+        const text = "clause ".repeat(4300000);
+        verify(formViews.openSnippetEditForm("Contract draft", text));
+        const view = viewOf("snippetFormView");
+        tryVerify(() => view.titleInput.activeFocus);
+        const area = view.contentArea;
+        verify(area.readOnly);
+        verify(!area.activeFocusOnTab);
+        verify(area.text.length <= 16385, "shown " + area.text.length);
+        verify(area.text.startsWith("clause clause") && area.text.endsWith("\u2026"));
+        const info = findChild(fieldOf(view, "contentField"), "infoText");
+        verify(info.text.startsWith("This text has 30,100,000 characters, too many to edit here.")
+               || info.text.startsWith("This text has 30100000 characters, too many to edit here."), info.text);
+        compare(view.host.content.length, text.length);
+        waitForRendering(testCase.window.contentItem);
+        verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_too_long"));
+
+        keyClick(Qt.Key_End);
+        typeText("s");
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => view.keywordInput.activeFocus);
+        compare(view.host.name, "Contract drafts");
+        compare(view.host.content.length, text.length);
+        submit();
+        compare(formViews.toast(), "Snippet updated");
+    }
+
+    // Editing a saved link of 30 MB: the URL field shows its start read-only with the note.
+    function test_shortcutTooLongForTheField() {
+        const url = "https://example.org/?q=" + "u".repeat(30000000);
+        verify(formViews.openShortcutEditForm("Query", url));
+        const view = viewOf("shortcutFormView");
+        verify(view.linkInput.readOnly);
+        verify(view.linkInput.text.length <= 1025, "shown " + view.linkInput.text.length);
+        verify(view.linkInput.text.startsWith("https://example.org/?q=uuu"));
+        const info = findChild(fieldOf(view, "linkField"), "infoText");
+        verify(info.text.indexOf("too many to edit here") > 0, info.text);
+        compare(view.host.link.length, url.length);
+        waitForRendering(testCase.window.contentItem);
+        verify(pixels.grab(testCase.window.contentItem, "builtin_form_shortcut_too_long"));
+        typeText(" 2");
+        submit();
+        compare(formViews.toast(), "Shortcut updated");
+    }
+
     // --- shortcut ---
 
     function test_shortcutArgumentCompletion() {

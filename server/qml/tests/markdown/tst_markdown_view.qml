@@ -155,6 +155,25 @@ TestCase {
         compare(documentFixture.clipboardText(), "Copy these words.");
     }
 
+    // A paragraph of many thousand words is laid out as pieces that follow each other without the
+    // spacing between paragraphs, and selecting all and copying gives it as the one paragraph it
+    // is, the next paragraph after a blank line.
+    function test_aLongParagraphIsPiecesCopiedAsOne() {
+        const paragraph = "Words of *a long* paragraph that goes on. ".repeat(400).trim();
+        const copiedParagraph = paragraph.replace(/\*/g, "");
+        const text = shown(paragraph + "\n\nThe next one.");
+        const layout = text.view.documentView.layout;
+        verify(layout.count > 3, "rows " + layout.count);
+        for (let row = 1; row < layout.count - 1; ++row)
+            fuzzyCompare(layout.rowY(row), layout.rowY(row - 1) + layout.rowHeight(row - 1), 0.5);
+        verify(layout.rowY(layout.count - 1) > layout.rowY(layout.count - 2) + layout.rowHeight(layout.count - 2) + 4,
+               "a paragraph apart keeps its spacing");
+        text.view.documentView.forceActiveFocus();
+        keySequence(StandardKey.SelectAll);
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), copiedParagraph + "\n\nThe next one.");
+    }
+
     function test_selectAllWorksFromTheFocusedDocument() {
         const text = shown("Some words.\n\nMore words.");
         // Typed into a field beside it, as in the launcher's search field, it stays the field's.
