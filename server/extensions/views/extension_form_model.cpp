@@ -1,5 +1,6 @@
 #include "server/extensions/views/extension_form_model.h"
 
+#include "server/core/text_preview.h"
 #include "server/images/image_url.h"
 #include "server/views/completion_model.h"
 
@@ -328,6 +329,16 @@ QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
     const QVariantMap item = row.dropdownModel->itemDataById(row.current().toString());
     return item.isEmpty() ? QVariant() : QVariant(item);
   }
+  case HeldRole: {
+    // An extension may hand a value of a megabyte; a field lays it out whole on the GUI thread.
+    if ((row.type != Text && row.type != Password && row.type != TextArea) || !row.current().isString())
+      return {};
+    const std::optional<core::HeldText> held = core::heldText(
+        row.current().toString(), row.type == TextArea ? core::kDetailPreviewLength : core::kMaxShownLineChars);
+    if (!held)
+      return {};
+    return QVariantMap{{QStringLiteral("shown"), held->shown}, {QStringLiteral("note"), held->note}};
+  }
   default:
     return {};
   }
@@ -344,7 +355,8 @@ QHash<int, QByteArray> ExtensionFormModel::roleNames() const {
           {AutoFocusRole, "autoFocus"},
           {FieldDataRole, "fieldData"},
           {DropdownModelRole, "dropdownModel"},
-          {CurrentDropdownItemRole, "currentDropdownItem"}};
+          {CurrentDropdownItemRole, "currentDropdownItem"},
+          {HeldRole, "held"}};
 }
 
 void ExtensionFormModel::send(const std::optional<std::string> &handler, const QJsonArray &arguments) {
@@ -365,7 +377,7 @@ void ExtensionFormModel::setFieldValue(int index, const QVariant &value) {
   row.dirty = true;
   row.eventCount = std::int32_t(std::uint32_t(row.eventCount) + 1);
   const QModelIndex changed = this->index(index);
-  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole});
+  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole, HeldRole});
   // Copies: the extension may answer before the call returns.
   const std::optional<std::string> handler = row.onChange;
   send(handler, QJsonArray{row.editedValue, row.eventCount});

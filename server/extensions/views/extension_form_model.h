@@ -77,6 +77,8 @@ public:
     FieldDataRole,
     DropdownModelRole,
     CurrentDropdownItemRole,
+    // A text value too long for its field: {"shown", "note"}, else nothing (text_preview.h).
+    HeldRole,
   };
 
   struct FormRow {

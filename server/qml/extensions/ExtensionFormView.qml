@@ -96,6 +96,9 @@ Item {
                 required property var fieldData
                 required property var dropdownModel
                 required property var currentDropdownItem
+                // A text value too long for its field: its start, read-only, with a note; the
+                // value itself stays the extension's, unchanged.
+                required property var held
                 readonly property bool isField: type !== "separator" && type !== "description"
 
                 // The component of a row type; null leaves the row empty.
@@ -140,15 +143,16 @@ Item {
                     FormField {
                         label: fieldHost.label
                         error: fieldHost.error
-                        info: fieldHost.info
+                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
                         focusTarget: input
 
                         FormTextInput {
                             id: input
-                            text: root._text(fieldHost.value)
+                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                            readOnly: !!fieldHost.held
                             placeholder: fieldHost.placeholder
                             hasError: fieldHost.error !== ""
-                            onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
+                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
                             onActiveFocusChanged: fieldHost.track(input)
                         }
                     }
@@ -160,15 +164,16 @@ Item {
                     FormField {
                         label: fieldHost.label
                         error: fieldHost.error
-                        info: fieldHost.info
+                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
                         focusTarget: input
 
                         FormPasswordInput {
                             id: input
-                            text: root._text(fieldHost.value)
+                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                            readOnly: !!fieldHost.held
                             placeholder: fieldHost.placeholder
                             hasError: fieldHost.error !== ""
-                            onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
+                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
                             onActiveFocusChanged: fieldHost.track(input)
                         }
                     }
@@ -180,16 +185,17 @@ Item {
                     FormField {
                         label: fieldHost.label
                         error: fieldHost.error
-                        info: fieldHost.info
+                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
                         topAlignLabel: true
                         focusTarget: input
 
                         FormTextArea {
                             id: input
-                            text: root._text(fieldHost.value)
+                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                            readOnly: !!fieldHost.held
                             placeholder: fieldHost.placeholder
                             hasError: fieldHost.error !== ""
-                            onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
+                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
                             onActiveFocusChanged: fieldHost.track(input)
                         }
                     }

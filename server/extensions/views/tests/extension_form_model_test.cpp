@@ -318,10 +318,10 @@ TEST(ExtensionFormNotify, WhatTheViewsCallsSend) {
          m.setFieldValue(0, "a");
          m.setFieldValue(0, "ab");
        },
-       {R"(h ["a",1])", R"(h ["ab",2])"}, {"changed 0-0 [263,267]", "changed 0-0 [263,267]"},
+       {R"(h ["a",1])", R"(h ["ab",2])"}, {"changed 0-0 [263,267,268]", "changed 0-0 [263,267,268]"},
        {R"(text:a="ab" dirty)"}},
       {"a checkbox sends a bool", checkbox("c", R"(,"onChange":"h")"), setValue(0, true), {"h [true,1]"},
-       {"changed 0-0 [263,267]"}, {"checkbox:c=true dirty"}},
+       {"changed 0-0 [263,267,268]"}, {"checkbox:c=true dirty"}},
       {"file paths go as one argument", filePicker("f", R"(,"onChange":"h")"),
        [](ExtensionFormModel &m) { m.setFilePaths(0, {"/a", "/b"}); }, {R"(h [["/a","/b"]])"}, {"changed 0-0 [263]"},
        {R"(filepicker:f=["/a","/b"] dirty)"}},
@@ -339,7 +339,7 @@ TEST(ExtensionFormNotify, WhatTheViewsCallsSend) {
          m.setFieldValue(0, "w");
          m.fieldBlurred(0);
        },
-       {R"(f ["v"])", R"(b ["w"])"}, {"changed 0-0 [263,267]"}, {R"(text:a="w" dirty)"}},
+       {R"(f ["v"])", R"(b ["w"])"}, {"changed 0-0 [263,267,268]"}, {R"(text:a="w" dirty)"}},
       {"dropdown search text with the handler", dropdown("d", R"(,"onSearchTextChange":"s")"),
        [](ExtensionFormModel &m) {
          m.dropdownSearchTextChanged(0, "te");
@@ -348,7 +348,7 @@ TEST(ExtensionFormNotify, WhatTheViewsCallsSend) {
        {R"(s ["te"])", R"(s ["te"])"}, {}, {"dropdown:d=null"}},
       {"dropdown search text without a handler", dropdown("d"),
        [](ExtensionFormModel &m) { m.dropdownSearchTextChanged(0, "te"); }, {}, {}, {"dropdown:d=null"}},
-      {"no handler: the value still changes", text("a"), setValue(0, "x"), {}, {"changed 0-0 [263,267]"},
+      {"no handler: the value still changes", text("a"), setValue(0, "x"), {}, {"changed 0-0 [263,267,268]"},
        {R"(text:a="x" dirty)"}},
       {"descriptions and separators take no value", join({description("d"), kSeparator}),
        [](ExtensionFormModel &m) {

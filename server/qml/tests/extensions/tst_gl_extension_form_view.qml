@@ -238,6 +238,44 @@ TestCase {
         compare(Array.from(inputOf(form, 5).selectedPaths), ["/tmp/one.txt"]);
     }
 
+    // An extension may hand a value of a megabyte: the field shows its start, read-only, with a
+    // note, and the value stays whole; typing changes nothing.
+    function test_aValueTooLongForItsFieldIsHeld() {
+        const word = "w".repeat(1 << 20);
+        const line = "s".repeat(20000);
+        const form = formOf(page(host([
+            { "$t": "text-field", id: "name", value: line, info: "Own info", onChange: "change-name" },
+            { "$t": "password-field", id: "secret", value: line, onChange: "change-secret" },
+            { "$t": "text-area-field", id: "notes", value: word, onChange: "change-notes" },
+            { "$t": "text-field", id: "short", value: "fine", info: "Own info", onChange: "change-short" }
+        ])));
+        settle();
+        viewHosts.clearSent();
+        for (let i = 0; i < 3; ++i) {
+            const input = inputOf(form, i);
+            verify(input.readOnly, i);
+            verify(input.text.length <= 16385, i);
+            verify(rowOf(form, i).item.info.indexOf("to edit here") >= 0, rowOf(form, i).item.info);
+            input.forceActiveFocus();
+            keyClick("a");
+        }
+        compare(rowOf(form, 0).value.length, line.length);
+        compare(rowOf(form, 1).value.length, line.length);
+        compare(rowOf(form, 2).value.length, word.length);
+        compare(viewHosts.sent.filter(s => /^change-(name|secret|notes) /.test(s)), []);
+
+        // A value within the bounds is edited as ever.
+        const plain = inputOf(form, 3);
+        verify(!plain.readOnly);
+        compare(rowOf(form, 3).item.info, "Own info");
+        viewHosts.clearSent();
+        plain.forceActiveFocus();
+        keyClick(Qt.Key_End);
+        keyClick("b");
+        compare(rowOf(form, 3).value.slice(-1), "b");
+        verify(viewHosts.sent.some(s => s.startsWith("change-short ")), viewHosts.sent);
+    }
+
     function test_focusAndBlurReachTheModel() {
         const form = formOf(page(host(everyType)));
         settle();
