@@ -173,6 +173,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -252,6 +253,7 @@ void configureApplication() {
   QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
   QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
+  QThreadPool::globalInstance()->setObjectName(QStringLiteral("Workers"));
 }
 
 std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
@@ -975,11 +977,13 @@ private:
       QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->updateCompacted(); });
   }
 
-  // The first-run window, until its last step has been completed once.
+  // The first-run window, until its last step has been completed once. Its engine is made only
+  // when it is due: otherwise nothing would ever load into it.
   void showOnboardingWhenDue() {
+    if (!OnboardingWindow::isRequired())
+      return;
     m_onboarding = std::make_unique<OnboardingWindow>(&m_appContext);
-    if (OnboardingWindow::isRequired())
-      m_onboarding->show();
+    m_onboarding->show();
   }
 
   void announceStart() {
