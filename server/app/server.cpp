@@ -905,6 +905,14 @@ private:
   }
 
   void connectApplicationEvents() {
+    // Calculations come from the launcher: what the first costs cold is made when the window shows,
+    // not in a server that nobody opens.
+    if (CalculatorService *calculator = m_registry.calculator())
+      QObject::connect(m_appContext.navigation, &NavigationController::windowVisiblityChanged, calculator,
+                       [calculator](bool visible) {
+                         if (visible)
+                           calculator->prepare();
+                       });
     config::Manager *manager = m_registry.config();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
                      [manager] { followColorScheme(manager->value()); });
