@@ -46,15 +46,15 @@
 
 namespace {
 
-// What a person's first keystrokes after start-up cost on the GUI thread: a fresh backend is made
-// and started as the server does, then the first query and the first query that needs the zone
-// database are timed. Only a process that has done neither shows these costs, so each sample
+// What a person's first keystrokes after the launcher's first show cost on the GUI thread: a fresh
+// backend is made, started and prepared as the server does, then the first query and the first
+// query that needs the zone database are timed. Only a process that has done neither shows these costs, so each sample
 // runs in a child forked before anything was computed; these benchmarks are registered first so
 // that the parent has touched no locale and no zone database when they run.
 //
-// start() leaves the locale and the zone database to other threads. A person's first keystroke
+// prepare() leaves the locale and the zone database to other threads. A person's first keystroke
 // comes well after that work is done, so the child waits for it (untimed) before the first query;
-// the last figure shows the worst case instead, a zone query typed the moment start() returns.
+// the last figure shows the worst case instead, a zone query typed the moment prepare() returns.
 enum FreshFigure : int { FreshStart = 0, FreshFirstQuery = 1, FreshFirstZoneQuery = 2, FreshZoneQueryAtOnce = 3 };
 constexpr const char *freshFigureNames[] = {"start", "first query: 1+1", "first zone query: time in tokyo",
                                             "time in tokyo as start() returns"};
@@ -100,12 +100,16 @@ FreshSample measureFreshBackend(FreshFigure figure) {
   benchmark::DoNotOptimize(QLocale().toString(QDate(2024, 1, 1), QLocale::LongFormat));
   qputenv("ORVANTA_DISABLE_AUTO_RATE_REFRESH", "1");
   TallixCalculatorBackend backend;
-  sample.figures[FreshStart] = timed([&] { backend.start(); });
+  // As the server does at the launcher's first show: the start, then the preparation it begins.
+  sample.figures[FreshStart] = timed([&] {
+    backend.start();
+    backend.prepare();
+  });
   if (figure == FreshZoneQueryAtOnce) {
     sample.figures[FreshZoneQueryAtOnce] = timedCompute(backend, QStringLiteral("time in tokyo"));
     return sample;
   }
-  // Waits for what start() began: the zone load, the locale and the warming queries.
+  // Waits for what prepare() began: the zone load, the locale and the warming queries.
   backend.waitForPreparation();
   sample.figures[FreshFirstQuery] = timedCompute(backend, QStringLiteral("1+1"));
   sample.figures[FreshFirstZoneQuery] = timedCompute(backend, QStringLiteral("time in tokyo"));

@@ -27,10 +27,15 @@ ConversationStore::ConversationStore(fs::path directory, std::optional<db::Key> 
   m_thread->setObjectName(QStringLiteral("ConversationStore"));
   m_worker->moveToThread(m_thread);
   connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-  m_thread->start();
+  // The thread starts with the first job (post()): most runs never open a chat.
 }
 
 ConversationStore::~ConversationStore() {
+  // No job ever ran: the worker opened nothing and has no thread to go with.
+  if (!m_thread->isRunning() && !m_thread->isFinished()) {
+    delete m_worker;
+    return;
+  }
   // Behind every job queued before: those still run, then the connection goes.
   QMetaObject::invokeMethod(
       m_worker,
@@ -46,6 +51,8 @@ ConversationStore::~ConversationStore() {
 // what it threw, finishes the promise there.
 template <typename T, typename Job>
 void ConversationStore::post(std::shared_ptr<QPromise<StoreResult<T>>> promise, Job job) {
+  if (!m_thread->isRunning())
+    m_thread->start();
   QMetaObject::invokeMethod(
       m_worker,
       [worker = m_worker, promise = std::move(promise), job = std::move(job)]() mutable {

@@ -173,6 +173,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -252,6 +253,7 @@ void configureApplication() {
   QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
   QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
+  QThreadPool::globalInstance()->setObjectName(QStringLiteral("Workers"));
 }
 
 std::filesystem::path chooseConfigPath(const ServerLaunchOptions &options) {
@@ -901,6 +903,14 @@ private:
   }
 
   void connectApplicationEvents() {
+    // Calculations come from the launcher: what the first costs cold is made when the window shows,
+    // not in a server that nobody opens.
+    if (CalculatorService *calculator = m_registry.calculator())
+      QObject::connect(m_appContext.navigation, &NavigationController::windowVisiblityChanged, calculator,
+                       [calculator](bool visible) {
+                         if (visible)
+                           calculator->prepare();
+                       });
     config::Manager *manager = m_registry.config();
     QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, manager,
                      [manager] { followColorScheme(manager->value()); });
@@ -973,11 +983,13 @@ private:
       QObject::connect(updates, &UpdateService::updateChanged, launcher, [launcher] { launcher->updateCompacted(); });
   }
 
-  // The first-run window, until its last step has been completed once.
+  // The first-run window, until its last step has been completed once. Its engine is made only
+  // when it is due: otherwise nothing would ever load into it.
   void showOnboardingWhenDue() {
+    if (!OnboardingWindow::isRequired())
+      return;
     m_onboarding = std::make_unique<OnboardingWindow>(&m_appContext);
-    if (OnboardingWindow::isRequired())
-      m_onboarding->show();
+    m_onboarding->show();
   }
 
   void announceStart() {

@@ -57,5 +57,8 @@ public:
   }
   virtual bool isActivatable() const = 0;
   virtual bool start() { return true; }
+  // Makes off the calling thread what the first query would otherwise pay for, once; called when
+  // a query is near (the launcher window shows), so that a server nobody asks keeps none of it.
+  virtual void prepare() {}
   virtual void stop() {}
 };

@@ -91,7 +91,15 @@ bool CalculatorService::activate(AbstractCalculatorBackend *backend) {
   if (m_currentBackend)
     m_currentBackend->stop();
   m_currentBackend = backend;
+  if (m_prepare)
+    backend->prepare();
   return true;
+}
+
+void CalculatorService::prepare() {
+  m_prepare = true;
+  if (m_currentBackend)
+    m_currentBackend->prepare();
 }
 
 void CalculatorService::startFirstAvailableBackend() {
@@ -103,6 +111,8 @@ void CalculatorService::startFirstAvailableBackend() {
     if (backend->start()) {
       qCInfo(lcCalculator).noquote() << "Started" << backend->displayName() << "calculator backend";
       m_currentBackend = backend.get();
+      if (m_prepare)
+        backend->prepare();
       return;
     }
   }

@@ -64,6 +64,8 @@ public:
   // Stops the current backend and makes the first that starts current, without a refresh.
   // When none starts nothing is current.
   void startFirstAvailableBackend();
+  // Has the current backend, and every backend made current later, prepare for the first query.
+  void prepare();
 
   // Stores the copied result right after the pinned records; no signal. False (logged) when the
   // row could not be written.
@@ -102,5 +104,6 @@ private:
   core::MainDatabase *m_database = nullptr; // not owned
   std::vector<CalculatorHistoryRecord> m_records;
   AbstractCalculatorBackend *m_currentBackend = nullptr;
+  bool m_prepare = false; // prepare() was asked for
   std::vector<std::unique_ptr<AbstractCalculatorBackend>> m_backends;
 };

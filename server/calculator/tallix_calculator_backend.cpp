@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <utility>
 #include <variant>
 
 namespace {
@@ -143,6 +144,12 @@ bool TallixCalculatorBackend::start() {
   auto provider = std::make_unique<TallixOrvantaCurrencyProvider>();
   m_provider = provider.get();
   m_engine.setCurrencyProvider(std::move(provider));
+  return true;
+}
+
+void TallixCalculatorBackend::prepare() {
+  if (std::exchange(m_prepared, true))
+    return;
   tallix::zoneDatabase().startInBackground();
   m_preparation = std::jthread([engine = &m_engine] {
     engine->prepareLocale(engineOptions());
@@ -159,7 +166,6 @@ bool TallixCalculatorBackend::start() {
     // a millisecond); the text is made like an answer's, from reentrant parts only.
     static_cast<void>(dateTimeText(tallix::DateTime{.instant = tallix::clockNow()}));
   });
-  return true;
 }
 
 QFuture<AbstractCalculatorBackend::RefreshResult> TallixCalculatorBackend::refreshExchangeRates() {

@@ -4,7 +4,7 @@
 //
 // GUI thread only: compute is synchronous and the timer and the rates' replies land there. What
 // the first query would otherwise pay for (the user's locale, the time-zone database) is made on
-// other threads from start() on.
+// other threads from prepare() on: a server whose launcher never shows keeps none of it.
 #pragma once
 
 #include "server/calculator/calculator_backend.h"
@@ -29,13 +29,15 @@ public:
   // Finishes once the provider's refresh has: rates merged, or the error that stopped it.
   QFuture<RefreshResult> refreshExchangeRates() override;
   bool isActivatable() const override { return true; }
-  // Installs a new rates provider in place of the one the engine held, and begins to make the
-  // locale and to load the zone database off this thread; a query that needs either before it is
-  // ready waits for it. The engine's userLocaleName is not to change from here on.
+  // Installs a new rates provider in place of the one the engine held.
   bool start() override;
+  // Once: begins to make the locale and to load the zone database off this thread; a query that
+  // needs either before it is ready waits for it (one made earlier makes them itself). The
+  // engine's userLocaleName is not to change from here on.
+  void prepare() override;
 
   tallix::Engine &engine() { return m_engine; }
-  // Returns once what start() began off this thread has finished.
+  // Returns once what prepare() began off this thread has finished.
   void waitForPreparation() {
     if (m_preparation.joinable())
       m_preparation.join();
@@ -48,6 +50,7 @@ private:
   QTimer m_refreshTimer;
   tallix::Engine m_engine;
   TallixOrvantaCurrencyProvider *m_provider = nullptr; // owned by the engine
+  bool m_prepared = false;
   std::jthread m_preparation; // reads m_engine, so it goes first
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -340,7 +341,10 @@ int tokenize(Fts5Tokenizer *instance, void *context, int flags, const char *text
   const auto &tokenizer = *reinterpret_cast<const FuzzyTrigramTokenizer *>(instance);
   if (!tokenizer.fivegrams || !(flags & FTS5_TOKENIZE_QUERY))
     return tokenizeRuns(tokenizer, context, flags, text, length, callback);
-  thread_local TrigramPhrase phrase;
+  // On the heap, made by the first query on a thread: inline, its kilobytes would be static TLS of
+  // every thread of the program.
+  thread_local const std::unique_ptr<TrigramPhrase> scratch = std::make_unique<TrigramPhrase>();
+  TrigramPhrase &phrase = *scratch;
   phrase.count = 0;
   phrase.plain = true;
   if (int rc = tokenizeRuns(tokenizer, &phrase, flags, text, length, recordTrigram))

@@ -86,7 +86,11 @@ LocalResult readLocalImage(const QString &path, const std::shared_ptr<std::atomi
 QThreadPool *imagePool() {
   static QThreadPool *pool = [] {
     auto *p = new QThreadPool;
+    p->setObjectName(QStringLiteral("Images")); // its threads' name
     p->setMaxThreadCount(4);
+    // Icons come in bursts (a list filled, a search typed); between them the workers go soon, as
+    // a new thread costs far less than the decoding it runs.
+    p->setExpiryTimeout(2000);
     return p;
   }();
   return pool;

@@ -39,6 +39,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
 
 namespace {
@@ -191,12 +193,21 @@ void LauncherWindow::createHud(const QUrl &source) {
   m_hud = new HudBridge(this);
   qmlSingletonInstances().insert(m_engine.get(), m_hud);
   NavigationController *navigation = m_context.navigation;
+  // Most runs go long without a HUD: its window is loaded at the first request, before the bridge
+  // hears of it, so that the bridge shows the window it has just registered.
+  m_hudSource = source;
+  connect(navigation, &NavigationController::showHudRequested, this, &LauncherWindow::loadHudWindow);
+  connect(navigation, &NavigationController::dictationHudRequested, this, &LauncherWindow::loadHudWindow);
   connect(navigation, &NavigationController::showHudRequested, m_hud, &HudBridge::show);
   connect(navigation, &NavigationController::dictationHudRequested, m_hud, &HudBridge::showDictation);
+}
+
+void LauncherWindow::loadHudWindow() {
   // Without its window the bridge still follows every request; nothing is drawn.
-  const QString file = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
+  const QUrl source = std::exchange(m_hudSource, QUrl());
   if (source.isEmpty())
     return;
+  const QString file = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path() : source.toLocalFile();
   if (!QFileInfo::exists(file)) {
     qCInfo(lcLauncherWindow).noquote() << "Launcher: no HUD window component at" << source.toString();
     return;

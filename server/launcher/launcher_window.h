@@ -3,10 +3,10 @@
 // controllers and the alert model the window shows, and turns the navigation controller's state,
 // the toast, the overlay, the file chooser and the argument completer into flat QML properties and
 // signals. Unless ORVANTA_DISABLE_HUD is set it also holds the HUD's bridge, the engine's
-// singleton "Hud", and loads the HUD window beside the launcher window. It shows, hides, activates
-// and titles the platform window as the navigation controller asks, and reports back when the
-// window is shown, hidden or (de)activated by other means. Its second action panel holds the
-// launcher's own menu behind the product icon of the footer, built once with the window.
+// singleton "Hud", and loads the HUD window into that engine at the first HUD request. It shows,
+// hides, activates and titles the platform window as the navigation controller asks, and reports
+// back when the window is shown, hidden or (de)activated by other means. Its second action panel
+// holds the launcher's own menu behind the product icon of the footer, built once with the window.
 //
 // The navigation controller emits viewPoped before currentViewChanged, and viewReplaced before the
 // activation that emits currentViewChanged; the pending pop and replace flags rely on that order.
@@ -290,6 +290,7 @@ private:
   bool openSettingsFromKey(const Keyboard::ShortcutCandidates &candidates);
   void loadWindows(const WindowSources &sources);
   void createHud(const QUrl &source);
+  void loadHudWindow();
   void connectNavigation();
   void connectServices();
 
@@ -330,6 +331,7 @@ private:
   AlertModel *m_alertModel = nullptr;
   ConfigBridge *m_configBridge = nullptr;
   HudBridge *m_hud = nullptr;
+  QUrl m_hudSource; // until the HUD window is loaded, at its first request
   std::shared_ptr<const AbstractAskAIAvailability> m_askAIAvailability;
   std::shared_ptr<const AbstractLauncherNotices> m_notices;
   std::shared_ptr<AbstractFooterMenuLinks> m_footerLinks;

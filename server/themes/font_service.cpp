@@ -1,7 +1,9 @@
 #include "server/themes/font_service.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QResource>
 
 #include <array>
 #include <initializer_list>
@@ -351,7 +353,13 @@ FontPlatform FontPlatform::system() {
       .hasFamily = [](const QString &family) { return QFontDatabase::hasFamily(family); },
       .fixedPitchSystemFamily = [] { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); },
       .addApplicationFont = [](const QString &path) -> std::optional<QStringList> {
-        const int id = QFontDatabase::addApplicationFont(path);
+        // A font stored uncompressed in the resources is read in place: opening it by its path
+        // would copy the whole file onto the heap, and touch every page of it, for a few tables.
+        const QResource resource(path);
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(path);
         if (id == -1)
           return std::nullopt;
         return QFontDatabase::applicationFontFamilies(id);

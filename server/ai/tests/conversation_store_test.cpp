@@ -14,6 +14,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSemaphore>
@@ -637,6 +638,31 @@ TEST_F(ConversationStoreTest, AnswersComeInALaterTurnHoweverSoonTheWorkerIsDone)
   EXPECT_FALSE(loadedAnswered);
   EXPECT_TRUE(testsupport::waitUntil([&] { return listedAnswered && loadedAnswered; }));
   EXPECT_TRUE(resultOf(removed));
+}
+
+// Most runs never open a chat: such a store starts no thread, touches no file and still goes
+// cleanly (the sanitized build would report a worker left behind); a later first job still runs.
+TEST_F(ConversationStoreTest, AStoreNeverAskedStartsNoThreadAndOpensNothing) {
+  const auto threadNames = [] {
+    QStringList names;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+      if (comm.open(QIODevice::ReadOnly))
+        names.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    return names;
+  };
+  {
+    auto idle = makeStore();
+    EXPECT_FALSE(threadNames().contains(QStringLiteral("ConversationSto")));
+    EXPECT_EQ(idle->attachmentPath("c", "a", "f.txt"), core::pathToUtf8(directory() / "attachments" / "c" / "a" / "original" / "f.txt"));
+  }
+  EXPECT_FALSE(fs::exists(database()));
+
+  auto store = makeStore();
+  ASSERT_TRUE(resultOf(store->save(info(), firstTurn())));
+  EXPECT_TRUE(threadNames().contains(QStringLiteral("ConversationSto")));
+  EXPECT_TRUE(fs::exists(database()));
 }
 
 TEST_F(ConversationStoreTest, AnEmptyStoreListsNothingAndAttachmentPathsUseTheLastName) {

@@ -9,6 +9,7 @@
 #include "tests/support/wait_until.h"
 #include "clients/ipc/ipc_client.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -106,6 +107,64 @@ TEST(ServerStartup, WarnsWhenTheExtensionRuntimeIsTurnedOff) {
   ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
   EXPECT_TRUE(server.log().contains("warn  - " + kNoRuntime)) << server.log().toStdString();
   EXPECT_EQ(extensionManagerPid(profile), 0) << "no child is started";
+}
+
+// The names of a running process's threads.
+QStringList threadNames(qint64 pid) {
+  QStringList names;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks + "/" + task + "/comm");
+    if (comm.open(QIODevice::ReadOnly))
+      names.append(QString::fromUtf8(comm.readAll().trimmed()));
+  }
+  return names;
+}
+
+// The size of a program file's static TLS block (its PT_TLS segment), which every thread of the
+// process gets, zeroed, whether or not it ever uses it; -1 when the file is no 64-bit ELF file.
+qint64 staticTlsSize(const QString &program) {
+  QFile file(program);
+  if (!file.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray header = file.read(64);
+  if (header.size() < 64 || !header.startsWith("\x7f" "ELF") || header[4] != 2)
+    return -1;
+  const auto field = [](const QByteArray &bytes, qsizetype at, qsizetype size) {
+    quint64 value = 0;
+    for (qsizetype i = size - 1; i >= 0; --i)
+      value = value << 8 | quint8(bytes[at + i]);
+    return value;
+  };
+  const quint64 tableAt = field(header, 0x20, 8);
+  const quint64 entrySize = field(header, 0x36, 2);
+  const quint64 entries = field(header, 0x38, 2);
+  if (entrySize < 0x30 || !file.seek(qint64(tableAt)))
+    return -1;
+  const QByteArray table = file.read(qint64(entrySize * entries));
+  for (quint64 i = 0; i < entries && qsizetype((i + 1) * entrySize) <= table.size(); ++i) {
+    constexpr quint64 kTls = 7;
+    if (field(table, qsizetype(i * entrySize), 4) == kTls)
+      return qint64(field(table, qsizetype(i * entrySize + 0x28), 8));
+  }
+  return 0;
+}
+
+// Idle after its start, with the onboarding done: the launcher's engine is the only QML engine (the
+// first-run window's would bring a type loader thread of its own), no chat has opened the
+// conversation store's worker, and each thread carries little static TLS (thread-local scratch of
+// kilobytes, inline, would be zeroed into every one of them).
+TEST(ServerStartup, AnIdleServerMakesOnlyTheEngineAndThreadsItUses) {
+  TempProfile profile;
+  ServerProcess server(profile, {R"({"noExtensionRuntime":true})"});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  const QStringList threads = threadNames(server.pid());
+  EXPECT_EQ(threads.count(QStringLiteral("QQmlThread")), 1) << threads.join(", ").toStdString();
+  EXPECT_FALSE(threads.contains(QStringLiteral("ConversationSto"))) << threads.join(", ").toStdString();
+
+  const qint64 tls = staticTlsSize(testsupport::programPath(QStringLiteral("orvanta-server")));
+  ASSERT_GE(tls, 0);
+  EXPECT_LT(tls, 16 * 1024);
 }
 
 TEST(ServerStartup, TheExtensionRuntimeRunsBesideTheServerAndEndsWithIt) {

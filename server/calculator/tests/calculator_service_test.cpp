@@ -1,6 +1,7 @@
 // The calculator service choosing its backend: activation by id (once), the fallback to the first
 // backend that starts (without a rate refresh), and the environment switch that turns automatic
-// refreshes off. Backends here count what is asked of them.
+// refreshes off, and the preparation for a first query, which only a request starts. Backends here
+// count what is asked of them.
 #include "server/calculator/calculator_service.h"
 #include "server/calculator/tallix_calculator_backend.h"
 #include "tests/support/log_capture.h"
@@ -13,6 +14,7 @@ struct Calls {
   int starts = 0;
   int stops = 0;
   int refreshes = 0;
+  int prepares = 0;
 };
 
 class CountingBackend final : public AbstractCalculatorBackend {
@@ -39,6 +41,7 @@ public:
     ++m_calls.starts;
     return m_starts;
   }
+  void prepare() override { ++m_calls.prepares; }
   void stop() override { ++m_calls.stops; }
   void setStarts(bool starts) { m_starts = starts; }
 
@@ -141,6 +144,28 @@ TEST_F(CalculatorServiceTest, TheEnvironmentSwitchTurnsRefreshesOff) {
   ASSERT_EQ(real.backends().size(), 1u);
   EXPECT_EQ(real.backends().front()->id(), "tallix");
   EXPECT_FALSE(static_cast<TallixCalculatorBackend &>(*real.backends().front()).refreshTimer().isActive());
+}
+
+// Nothing is prepared until asked (the launcher shows); then the current backend is, and each
+// backend made current afterwards, by id or as the fallback.
+TEST_F(CalculatorServiceTest, PreparationWaitsForTheRequestAndFollowsTheCurrentBackend) {
+  auto service = makeService();
+  service->setBackend("tallix");
+  EXPECT_EQ(tallix.prepares, 0);
+  service->prepare();
+  EXPECT_EQ(tallix.prepares, 1);
+  EXPECT_EQ(other.prepares, 0);
+  service->setBackend("other");
+  EXPECT_EQ(other.prepares, 1);
+  service->startFirstAvailableBackend();
+  EXPECT_EQ(tallix.prepares, 2) << "the fallback is prepared as well";
+  EXPECT_EQ(broken.prepares, 0) << "a backend that did not start is not";
+
+  auto fresh = makeService();
+  fresh->prepare();
+  EXPECT_EQ(tallix.prepares, 2) << "no backend yet: nothing to prepare";
+  fresh->setBackend("tallix");
+  EXPECT_EQ(tallix.prepares, 3);
 }
 
 } // namespace

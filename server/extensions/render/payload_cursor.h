@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -232,9 +233,11 @@ bool PayloadCursor::readElements(F &&element) {
 
 template <class T, class F>
 bool PayloadCursor::readElementsInto(std::vector<T> &out, F &&element) {
-  // Nested lists of one element type are always read at different depths.
-  thread_local std::array<std::vector<T>, kMaxDepth + 1> scratch;
-  std::vector<T> &items = scratch[m_depth];
+  // Nested lists of one element type are always read at different depths. On the heap, made by
+  // the first read on a thread: inline, its kilobytes would be static TLS of every thread.
+  thread_local const std::unique_ptr<std::array<std::vector<T>, kMaxDepth + 1>> scratch =
+      std::make_unique<std::array<std::vector<T>, kMaxDepth + 1>>();
+  std::vector<T> &items = (*scratch)[m_depth];
   struct Emptied {
     std::vector<T> &items;
     ~Emptied() { items.clear(); }

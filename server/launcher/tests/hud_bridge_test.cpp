@@ -1,6 +1,6 @@
 // The HUD's notices and dictation overlay on a hand-driven clock: how long a notice stays, which
 // notice waits for a running dictation and with which icon, and the launcher window's bridge with
-// and without ORVANTA_DISABLE_HUD.
+// and without ORVANTA_DISABLE_HUD, which loads the HUD window only when a HUD is first asked for.
 #include "server/images/builtin_icons.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/launcher_window.h"
@@ -9,14 +9,19 @@
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/launcher/manual_hud_timer.h"
 
+#include <QFile>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Stands in for the dictation's session: the bridge only hears its finished().
@@ -170,6 +175,50 @@ TEST(HudBridge, LauncherWindowMakesItUnlessDisabled) {
     EXPECT_EQ(launcher.launcher().hud(), nullptr);
   }
   qunsetenv("ORVANTA_DISABLE_HUD");
+}
+
+// The HUD's window is loaded at the first request, once, and shows that first notice; a dictation
+// as first request loads it as well.
+TEST(HudBridge, TheWindowLoadsAtTheFirstRequestAndShowsIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString component = folder.filePath(QStringLiteral("TestHud.qml"));
+  {
+    QFile file(component);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport QtQuick.Window\nimport Orvanta\n"
+               "Window { id: root; width: 120; height: 40; title: Hud.text\n"
+               "         Component.onCompleted: Hud.registerWindow(root) }\n");
+  }
+  DictationSession session;
+  const auto requests = std::vector<std::pair<const char *, std::function<void(NavigationController &)>>>{
+      {"notice", [](NavigationController &nav) { nav.showHud("Copied", copyIcon()); }},
+      {"dictation", [&session](NavigationController &nav) {
+         nav.requestDictationHud(&session);
+         emit session.finished();
+       }}};
+  for (const auto &[name, request] : requests) {
+    SCOPED_TRACE(name);
+    testsupport::HeadlessLauncher launcher(testsupport::HeadlessLauncher::minimalWindowUrl(), {},
+                                           QUrl::fromLocalFile(component));
+    HudBridge *hud = launcher.launcher().hud();
+    ASSERT_NE(hud, nullptr);
+    const qsizetype roots = launcher.engine().rootObjects().size();
+    EXPECT_EQ(hud->window(), nullptr) << "nothing is loaded before a HUD is asked for";
+
+    request(launcher.nav());
+    ASSERT_NE(hud->window(), nullptr);
+    EXPECT_EQ(launcher.engine().rootObjects().size(), roots + 1);
+    if (std::string_view(name) == "notice") {
+      EXPECT_TRUE(hud->window()->isVisible());
+      EXPECT_EQ(hud->window()->title(), "Copied");
+    }
+
+    launcher.nav().showHud("Again");
+    EXPECT_EQ(launcher.engine().rootObjects().size(), roots + 1) << "loaded once";
+    EXPECT_TRUE(hud->window()->isVisible());
+    EXPECT_EQ(hud->window()->title(), "Again");
+  }
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include "tests/support/log_capture.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using WS = QFontDatabase::WritingSystem;
 
@@ -427,4 +431,39 @@ TEST(FontServiceOnPlatform, RegistersResourceFontsAndChoosesInstalledFamilies) {
   }
   // The resource fonts have no script of their own in the tables: the browser does not list them.
   EXPECT_EQ(find("Noto Sans Math"), nullptr);
+}
+
+// The bundled fonts are handed to the font database in place, from the resources: their glyphs
+// must still draw long after registration, from that data (the sanitized build reports a read of
+// anything freed or out of bounds).
+TEST(FontServiceOnPlatform, BundledSymbolFontsDrawTheirGlyphs) {
+  const FontService service;
+  // Debian's build of Symbols 2 names its family without the space.
+  for (const char *family : {"Noto Sans Math", "Noto Sans Symbols2", "Noto Sans Symbols"}) {
+    SCOPED_TRACE(family);
+    QFont font{QString::fromLatin1(family), 40};
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(font);
+    std::optional<char32_t> glyph;
+    for (char32_t candidate : {U'\u2A0C', U'\u222B', U'\U0001D400', U'\u2672', U'\U0001F700', U'\u2B50', U'\u2654'}) {
+      if (metrics.inFontUcs4(candidate)) {
+        glyph = candidate;
+        break;
+      }
+    }
+    ASSERT_TRUE(glyph) << "none of the sample characters is in the font";
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&*glyph, 1));
+    }
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        ink += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 20);
+  }
 }

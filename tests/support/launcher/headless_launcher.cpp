@@ -48,7 +48,7 @@ bool writeFile(const QString &path, const QString &text) {
 
 QUrl HeadlessLauncher::minimalWindowUrl() { return QUrl(QStringLiteral("qrc:/orvanta-tests/MinimalLauncherWindow.qml")); }
 
-HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig) {
+HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig, const QUrl &hudWindow) {
   qunsetenv("ORVANTA_OVERRIDES");
   registerQmlTypesOnce();
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -69,7 +69,7 @@ HeadlessLauncher::HeadlessLauncher(const QUrl &window, const QString &userConfig
   m_context.services = m_services.get();
   m_context.navigation = new NavigationController(&m_context);
   m_context.overlay = new OverlayController(&m_context);
-  m_launcher = std::make_unique<LauncherWindow>(m_context, nullptr, LauncherWindow::WindowSources{window, QUrl()});
+  m_launcher = std::make_unique<LauncherWindow>(m_context, nullptr, LauncherWindow::WindowSources{window, hudWindow});
 }
 
 HeadlessLauncher::~HeadlessLauncher() {

@@ -35,8 +35,10 @@ public:
   // A frameless window titled "Orvanta", sized by Config, hidden at first.
   static QUrl minimalWindowUrl();
 
-  // `userConfig`, when not empty, is the user's configuration file before anything starts.
-  explicit HeadlessLauncher(const QUrl &window = minimalWindowUrl(), const QString &userConfig = {});
+  // `userConfig`, when not empty, is the user's configuration file before anything starts;
+  // `hudWindow`, when not empty, the HUD window's component.
+  explicit HeadlessLauncher(const QUrl &window = minimalWindowUrl(), const QString &userConfig = {},
+                            const QUrl &hudWindow = {});
   ~HeadlessLauncher();
   HeadlessLauncher(const HeadlessLauncher &) = delete;
   HeadlessLauncher &operator=(const HeadlessLauncher &) = delete;
