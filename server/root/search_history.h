@@ -14,6 +14,7 @@
 // only; no locking.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/root/unix_clock.h"
 
 #include <cstddef>
@@ -58,13 +59,13 @@ public:
   // A copy of the entry at `index` (0 is the newest); none outside the history.
   std::optional<Entry> entryAt(std::int32_t index) const;
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_stateFile.path(); }
 
 private:
   void load();
   void save();
 
-  std::filesystem::path m_path;
+  core::StateFile m_stateFile;
   root::UnixClock m_clock;
   // Every load and save goes through it, so a save allocates only when the file has grown.
   std::string m_buffer;

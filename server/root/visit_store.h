@@ -16,6 +16,7 @@
 #pragma once
 
 #include "server/core/entrypoint_id.h"
+#include "server/core/state_file.h"
 #include "server/root/unix_clock.h"
 
 #include <cstdint>
@@ -56,13 +57,13 @@ public:
   // The item's statistics, or the default (no visit) when it has none.
   VisitStats lookup(const EntrypointId &id) const;
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_stateFile.path(); }
 
 private:
   void load();
   void save();
 
-  std::filesystem::path m_path;
+  core::StateFile m_stateFile;
   root::UnixClock m_clock;
   // Every load and save goes through it, so a save allocates only when the file has grown.
   std::string m_buffer;

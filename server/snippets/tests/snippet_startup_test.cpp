@@ -39,10 +39,10 @@ TEST(SnippetStartup, AnUnreadableFileIsKeptAsItIsAndTheServerRuns) {
   ServerProcess server(profile, {});
   ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
   const fs::path copy = fs::path(snippetFile(profile)).concat(".invalid");
-  EXPECT_TRUE(server.log().contains("Could not read snippets, keeping a copy at " + QByteArray::fromStdString(copy.string()) +
-                                    ": parse_number_failure"))
+  EXPECT_TRUE(server.log().contains("Could not read snippets from " + QByteArray::fromStdString(snippetFile(profile).string()) +
+                                    ": parse_number_failure; it is kept aside before the next save"))
       << server.log().toStdString();
-  EXPECT_EQ(testsupport::readFile(copy), damaged);
+  EXPECT_FALSE(fs::exists(copy)) << "nothing was saved yet";
   EXPECT_EQ(testsupport::readFile(snippetFile(profile)), damaged) << "nothing was saved over it yet";
   EXPECT_TRUE(server.running());
 }
