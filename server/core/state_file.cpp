@@ -116,11 +116,11 @@ private:
     const QString name = QString::fromStdString(notice.file.filename().string());
     QString message;
     if (notice.refused)
-      message = noticeText("It is left as it is, and nothing is saved to it");
+      message = noticeText("Left as it is; nothing is saved to it");
     else if (notice.copy)
-      message = noticeText("What it held is kept beside it as %1").arg(QString::fromStdString(notice.copy->filename().string()));
+      message = noticeText("What it held is kept as %1").arg(QString::fromStdString(notice.copy->filename().string()));
     else
-      message = noticeText("What it held stays in place and is kept beside it before the next save");
+      message = noticeText("What it held will be kept beside it");
     m_toasts->setToast(noticeText("Failed to read %1").arg(name), ToastStyle::danger, message, kStateFileNoticeMs);
     if (notice.category)
       qCInfo(*notice.category).noquote() << QStringLiteral("%1: told the user that %2 could not be read")

@@ -114,7 +114,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
-const char *const kKept = "Failed to read state.json | What it held stays in place and is kept beside it before the next save";
+const char *const kKept = "Failed to read state.json | What it held will be kept beside it";
 
 std::vector<Case> cases() {
   const auto text = [](std::string content) { return [content](const fs::path &p) { writeFile(p, content); }; };
@@ -136,7 +136,7 @@ std::vector<Case> cases() {
        std::nullopt, kKept},
       {"AFolder", [](const fs::path &p) { fs::create_directories(p); }, false, core::StateFileRead::Failed,
        "file_open_failure not a regular file", false, std::nullopt, std::nullopt,
-       "Failed to read state.json | It is left as it is, and nothing is saved to it"},
+       "Failed to read state.json | Left as it is; nothing is saved to it"},
   };
 }
 
@@ -248,7 +248,7 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
 
   testsupport::LogCapture log;
   look();
-  EXPECT_EQ(shownToast(), "Failed to read a.json | What it held is kept beside it as a.json.invalid");
+  EXPECT_EQ(shownToast(), "Failed to read a.json | What it held is kept as a.json.invalid");
   EXPECT_EQ(toasts().current()->style(), ToastStyle::danger);
   EXPECT_EQ(log.texts(QtInfoMsg), std::vector<std::string>{"Test: told the user that " + path("a.json").string() +
                                                             " could not be read"});
@@ -256,7 +256,7 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
   testsupport::settle();
   EXPECT_EQ(toasts().current()->title(), "Failed to read a.json");
   toasts().clear();
-  EXPECT_EQ(shownToast(), "Failed to read b.json | What it held stays in place and is kept beside it before the next save");
+  EXPECT_EQ(shownToast(), "Failed to read b.json | What it held will be kept beside it");
   toasts().clear();
   testsupport::settle();
   EXPECT_EQ(toasts().current(), nullptr) << "a.json was told already";
