@@ -40,7 +40,7 @@ public:
   }
 
   void add(const fs::path &file, bool refused, const QLoggingCategory *category, const char *component) {
-    const std::string key = fs::absolute(file).lexically_normal().string();
+    const std::string key = keyOf(file);
     if (!m_told.insert(key).second)
       return;
     m_pending.push_back({key, file, std::nullopt, refused, category, component});
@@ -50,7 +50,7 @@ public:
 
   // The copy of a file still waiting to be told is named in its notice.
   void copied(const fs::path &file, const fs::path &copy) {
-    const std::string key = fs::absolute(file).lexically_normal().string();
+    const std::string key = keyOf(file);
     for (Pending &pending : m_pending)
       if (pending.key == key)
         pending.copy = copy;
@@ -70,6 +70,13 @@ private:
     const QLoggingCategory *category = nullptr;
     const char *component = "";
   };
+
+  // One name per file, however a store spelled its path.
+  static std::string keyOf(const fs::path &file) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    return (error ? file : absolute).lexically_normal().string();
+  }
 
   StateFileNotices() {
     if (QCoreApplication *application = QCoreApplication::instance())

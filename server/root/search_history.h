@@ -8,7 +8,8 @@
 // front. Entries read from the file are taken as they are (more than 1000, a text twice, an
 // empty text) until the next record trims or replaces them. The reader takes comments and keys
 // in any order; an unknown key, a "ts" that is not a non-negative integer (null included) stops
-// it, and the history keeps what it read before the error.
+// it, and the history keeps what it read before the error; the next record keeps such a file
+// aside before it replaces it (core::StateFile).
 //
 // The file is read once, in the constructor, and written whole after every record. GUI thread
 // only; no locking.

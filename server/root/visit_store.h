@@ -9,7 +9,8 @@
 // written only while a last visit is known. The reader takes comments, keys in any order and a
 // null "last_visited_at"; an unknown key, a fraction, a negative time or a number out of range
 // stops it, and the store keeps what it read before the error (whole entries, and the fields
-// read so far of the entry that failed).
+// read so far of the entry that failed); the next save keeps such a file aside before it
+// replaces it (core::StateFile).
 //
 // The file is read once, in the constructor, and written whole after every change. GUI thread
 // only; no locking.

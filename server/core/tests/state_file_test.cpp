@@ -232,6 +232,7 @@ TEST_F(StateFileTest, AnOlderCopyIsNeverOverwritten) {
 // Told once per file per run, in the order the files failed, each toast after the one before it;
 // a notice waits while no window is active and then names the copy made meanwhile.
 TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
+  ASSERT_TRUE(testsupport::waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
   writeFile(path("a.json"), "x");
   writeFile(path("b.json"), "y");
   std::vector<std::unique_ptr<core::StateFile>> stores;
