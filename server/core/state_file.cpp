@@ -27,6 +27,7 @@ namespace {
 // Read once, so it stays up longer than the others: it is the one chance to see it.
 constexpr int kStateFileNoticeMs = 8000;
 
+// The texts are marked where they stand, in the context "StateFile".
 QString noticeText(const char *text) { return QCoreApplication::translate("StateFile", text); }
 
 // The files the person has to hear about, each once per run. They wait until a window of the
@@ -123,12 +124,14 @@ private:
     const QString name = QString::fromStdString(notice.file.filename().string());
     QString message;
     if (notice.refused)
-      message = noticeText("Left as it is; nothing is saved to it");
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "Left as it is; nothing is saved to it"));
     else if (notice.copy)
-      message = noticeText("What it held is kept as %1").arg(QString::fromStdString(notice.copy->filename().string()));
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "What it held is kept as %1"))
+                    .arg(QString::fromStdString(notice.copy->filename().string()));
     else
-      message = noticeText("What it held will be kept beside it");
-    m_toasts->setToast(noticeText("Failed to read %1").arg(name), ToastStyle::danger, message, kStateFileNoticeMs);
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "What it held will be kept beside it"));
+    m_toasts->setToast(noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to read %1")).arg(name), ToastStyle::danger,
+                       message, kStateFileNoticeMs);
     if (notice.category)
       qCInfo(*notice.category).noquote() << QStringLiteral("%1: told the user that %2 could not be read")
                                                 .arg(QLatin1StringView(notice.component), pathText(notice.file));
