@@ -125,18 +125,4 @@ std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
 #endif
 }
 
-std::expected<std::filesystem::path, std::string> setFileAside(const std::filesystem::path &path) {
-  std::filesystem::path aside = path;
-  aside += ".bad";
-  std::error_code error;
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
-    aside = path;
-    aside += ".bad-" + std::to_string(n);
-  }
-  std::filesystem::rename(path, aside, error);
-  if (error)
-    return std::unexpected(error.message());
-  return aside;
-}
-
 } // namespace core

@@ -29,9 +29,4 @@ std::expected<void, std::string> replaceFile(const std::filesystem::path &target
 // an error that names `path` and says what is wrong with it.
 std::expected<std::filesystem::path, std::string> resolveOwnedFile(const std::filesystem::path &path);
 
-// Renames a state file that could not be read to its name with ".bad" appended (".bad-2",
-// ".bad-3" … when that is taken), so that the next save cannot drop what it held and an older
-// such copy is never overwritten. Gives the new path, or the rename's error message.
-std::expected<std::filesystem::path, std::string> setFileAside(const std::filesystem::path &path);
-
 } // namespace core

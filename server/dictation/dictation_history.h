@@ -3,7 +3,7 @@
 // delivered its text; the history view lists, removes and clears. Lives on the GUI thread.
 #pragma once
 
-#include "server/dictation/json_file.h"
+#include "server/dictation/store_record.h"
 
 #include <QObject>
 
@@ -49,7 +49,7 @@ signals:
   void changed();
 
 private:
-  dictation::JsonFile<Root> m_file;
+  dictation::StoreRecord<Root> m_file;
 };
 
 std::optional<std::string> readStoreJson(const std::string &text, DictationHistory::Root &value);

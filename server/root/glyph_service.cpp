@@ -1,7 +1,6 @@
 #include "server/root/glyph_service.h"
 
 #include "server/core/database.h"
-#include "server/core/file_io.h"
 #include "server/core/main_database.h"
 #include "server/root/frecency.h"
 
@@ -30,7 +29,6 @@ constexpr double kMaxBonus = 6.0;
 
 std::uint64_t systemNow() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-// A name beside the file that nothing else uses, for a file that could not be read.
 } // namespace
 
 int glyphFrecencyBonus(std::uint32_t visitCount, std::optional<std::uint64_t> lastVisitedAt, std::uint64_t now) {
@@ -40,70 +38,66 @@ int glyphFrecencyBonus(std::uint32_t visitCount, std::optional<std::uint64_t> la
 }
 
 GlyphService::GlyphService(fs::path path, const core::MainDatabase *database, Clock clock)
-    : m_path(std::move(path)), m_clock(clock ? std::move(clock) : Clock(&systemNow)) {
+    : m_file(std::move(path), {.category = &lcGlyph(), .component = "Emoji metadata"}),
+      m_clock(clock ? std::move(clock) : Clock(&systemNow)) {
+  const fs::path &file = m_file.path();
   // A path that cannot even be checked may still hold the user's file: nothing is written to it.
   std::error_code error;
-  const fs::file_status status = fs::status(m_path, error);
+  const fs::file_status status = fs::status(file, error);
   if (error && status.type() != fs::file_type::not_found) {
     qCWarning(lcGlyph, "Failed to check emoji metadata file %s: status: %s; pins, uses, tones and keywords are "
                        "kept in memory only",
-              m_path.string().c_str(), error.message().c_str());
-    m_path.clear();
+              file.string().c_str(), error.message().c_str());
+    m_hasFile = false;
+    m_file.refuse();
   } else if (fs::exists(status) && !fs::is_regular_file(status)) {
     // A FIFO or a device in the file's place is the user's: neither read nor replaced.
     qCWarning(lcGlyph, "Failed to read emoji metadata: %s: not a regular file; pins, uses, tones and keywords are "
                        "kept in memory only",
-              m_path.string().c_str());
-    m_path.clear();
+              file.string().c_str());
+    m_hasFile = false;
+    m_file.refuse();
   } else if (!fs::is_regular_file(status)) {
-    fs::create_directories(m_path.parent_path(), error);
+    fs::create_directories(file.parent_path(), error);
     if (error) {
       qCWarning(lcGlyph, "Failed to create the folder of %s: create_directories: %s; pins, uses, tones and keywords "
                          "are kept in memory only",
-                m_path.string().c_str(), error.message().c_str());
-      m_path.clear();
+                file.string().c_str(), error.message().c_str());
+      m_hasFile = false;
     } else {
       save();
     }
   }
-  if (!m_path.empty())
+  if (m_hasFile)
     load();
   if (database && *database && m_records.empty())
     migrateFromDatabase(*database);
 }
 
+// A file that does not load stays as it is until the next save, which first keeps it aside
+// (core::StateFile): every pin, use, tone and keyword in it stays for the user to mend.
 bool GlyphService::load() {
-  std::expected<void, std::string> result;
-  if (auto bytes = core::readRegularFile(m_path))
-    result = readEmojiMetadata(*bytes, m_records);
-  else
-    result = std::unexpected(std::format("file_open_failure {}", core::fileReadErrorText(bytes.error())));
-  if (result)
+  std::string error;
+  switch (m_file.read(m_buffer, error)) {
+  case core::StateFileRead::Missing: // its first save failed: nothing there yet
     return true;
-  qCWarning(lcGlyph, "Failed to read emoji metadata: %s", result.error().c_str());
+  case core::StateFileRead::Read:
+    if (auto read = readEmojiMetadata(m_buffer, m_records); read)
+      return true;
+    else
+      error = read.error();
+    m_file.reject();
+    break;
+  case core::StateFileRead::Failed:
+    break;
+  }
+  qCWarning(lcGlyph, "Failed to read emoji metadata: %s", error.c_str());
   m_records.clear();
-  setAsideUnreadableFile();
   return false;
 }
 
-// The next save, or the migration, would replace a file that did not load, and every pin, use,
-// tone and keyword in it would be gone. Moved aside it stays for the user to mend.
-void GlyphService::setAsideUnreadableFile() {
-  std::error_code error;
-  if (!fs::is_regular_file(m_path, error) || fs::file_size(m_path, error) == 0 || error)
-    return;
-  const std::expected<fs::path, std::string> aside = core::setFileAside(m_path);
-  if (!aside) {
-    qCCritical(lcGlyph, "Failed to move the unreadable emoji metadata file %s aside: %s; nothing is written to it",
-               m_path.string().c_str(), aside.error().c_str());
-    m_path.clear();
-    return;
-  }
-  qCWarning(lcGlyph, "Emoji metadata: the unreadable file is kept as %s", aside->string().c_str());
-}
-
 bool GlyphService::save() {
-  if (m_path.empty()) {
+  if (!m_hasFile) {
     qCCritical(lcGlyph, "Failed to save emoji metadata: no file");
     return false;
   }
@@ -111,7 +105,7 @@ bool GlyphService::save() {
     qCCritical(lcGlyph, "Failed to save emoji metadata: %s", written.error().c_str());
     return false;
   }
-  if (auto replaced = core::replaceFile(m_path, m_buffer); !replaced) {
+  if (auto replaced = m_file.write(m_buffer); !replaced) {
     qCCritical(lcGlyph, "Failed to save emoji metadata: %s", replaced.error().c_str());
     return false;
   }

@@ -13,6 +13,7 @@
 // and only to read, while the GUI thread waits for them.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/emoji/emoji.h"
 #include "server/root/emoji_metadata.h"
 #include "server/search/fuzzy_scorer.h"
@@ -91,14 +92,14 @@ private:
   bool load();
   bool save();
   void migrateFromDatabase(const core::MainDatabase &database);
-  void setAsideUnreadableFile();
 
   EmojiMetadata *findRecord(std::string_view emoji);
   const EmojiMetadata *findRecord(std::string_view emoji) const;
   EmojiMetadata &recordFor(std::string_view emoji);
   EmojiWithMetadata join(const emoji::EmojiInfo *item, const EmojiMetadata *record) const;
 
-  std::filesystem::path m_path; // empty when the file could not be set up: nothing is written
+  core::StateFile m_file;
+  bool m_hasFile = true; // off when the file could not be set up: nothing is written
   Clock m_clock;
   std::vector<EmojiMetadata> m_records;
   std::string m_buffer; // the file text, reused for every save

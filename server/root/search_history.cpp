@@ -1,6 +1,6 @@
 #include "server/root/search_history.h"
 
-#include "server/root/state_file.h"
+#include "server/root/root_logging.h"
 
 #include <glaze/glaze.hpp>
 
@@ -38,7 +38,7 @@ std::optional<std::string> writeSearchHistoryFile(const SearchHistoryFile &file,
 }
 
 SearchHistory::SearchHistory(std::filesystem::path path, root::UnixClock clock)
-    : m_path(std::move(path)), m_clock(root::orSystemClock(std::move(clock))) {
+    : m_stateFile(std::move(path), {.category = &lcRoot(), .component = "RootSearch"}), m_clock(root::orSystemClock(std::move(clock))) {
   load();
 }
 
@@ -59,29 +59,27 @@ std::optional<SearchHistory::Entry> SearchHistory::entryAt(std::int32_t index) c
 }
 
 void SearchHistory::load() {
-  // A folder that cannot be looked into counts as a file to read: its failure is then logged.
-  std::error_code statusError;
-  if (!std::filesystem::exists(m_path, statusError) && !statusError)
+  std::string error;
+  switch (m_stateFile.read(m_buffer, error)) {
+  case core::StateFileRead::Missing: // a fresh profile: nothing to say
     return;
-  if (const std::optional<root::StateFileReadError> error = root::readStateFile(m_path, m_buffer)) {
-    root::warnStateFile("Failed to load search history from", m_path, error->name);
-    if (error->keepsContent)
-      root::setStateFileAside(m_path);
+  case core::StateFileRead::Failed:
+    root::warnStateFile("Failed to load search history from", m_stateFile.path(), error);
     return;
+  case core::StateFileRead::Read:
+    break;
   }
-  if (const std::optional<std::string> error = readSearchHistoryFile(m_buffer, m_file)) {
-    root::warnStateFile("Failed to load search history from", m_path, *error);
-    // An empty file holds nothing to lose.
-    if (*error != "no_read_input")
-      root::setStateFileAside(m_path);
+  if (const std::optional<std::string> rejected = readSearchHistoryFile(m_buffer, m_file)) {
+    root::warnStateFile("Failed to load search history from", m_stateFile.path(), *rejected);
+    m_stateFile.reject();
   }
 }
 
 void SearchHistory::save() {
   if (const std::optional<std::string> error = writeSearchHistoryFile(m_file, m_buffer)) {
-    root::warnStateFile("Failed to save search history to", m_path, *error);
+    root::warnStateFile("Failed to save search history to", m_stateFile.path(), *error);
     return;
   }
-  if (const std::optional<std::string> error = root::writeStateFile(m_path, m_buffer))
-    root::warnStateFile("Failed to save search history to", m_path, *error);
+  if (const std::expected<void, std::string> written = m_stateFile.write(m_buffer); !written)
+    root::warnStateFile("Failed to save search history to", m_stateFile.path(), "file_open_failure " + written.error());
 }

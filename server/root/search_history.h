@@ -8,12 +8,14 @@
 // front. Entries read from the file are taken as they are (more than 1000, a text twice, an
 // empty text) until the next record trims or replaces them. The reader takes comments and keys
 // in any order; an unknown key, a "ts" that is not a non-negative integer (null included) stops
-// it, and the history keeps what it read before the error.
+// it, and the history keeps what it read before the error; the next record keeps such a file
+// aside before it replaces it (core::StateFile).
 //
 // The file is read once, in the constructor, and written whole after every record. GUI thread
 // only; no locking.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/root/unix_clock.h"
 
 #include <cstddef>
@@ -58,13 +60,13 @@ public:
   // A copy of the entry at `index` (0 is the newest); none outside the history.
   std::optional<Entry> entryAt(std::int32_t index) const;
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_stateFile.path(); }
 
 private:
   void load();
   void save();
 
-  std::filesystem::path m_path;
+  core::StateFile m_stateFile;
   root::UnixClock m_clock;
   // Every load and save goes through it, so a save allocates only when the file has grown.
   std::string m_buffer;

@@ -9,13 +9,15 @@
 // written only while a last visit is known. The reader takes comments, keys in any order and a
 // null "last_visited_at"; an unknown key, a fraction, a negative time or a number out of range
 // stops it, and the store keeps what it read before the error (whole entries, and the fields
-// read so far of the entry that failed).
+// read so far of the entry that failed); the next save keeps such a file aside before it
+// replaces it (core::StateFile).
 //
 // The file is read once, in the constructor, and written whole after every change. GUI thread
 // only; no locking.
 #pragma once
 
 #include "server/core/entrypoint_id.h"
+#include "server/core/state_file.h"
 #include "server/root/unix_clock.h"
 
 #include <cstdint>
@@ -56,13 +58,13 @@ public:
   // The item's statistics, or the default (no visit) when it has none.
   VisitStats lookup(const EntrypointId &id) const;
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_stateFile.path(); }
 
 private:
   void load();
   void save();
 
-  std::filesystem::path m_path;
+  core::StateFile m_stateFile;
   root::UnixClock m_clock;
   // Every load and save goes through it, so a save allocates only when the file has grown.
   std::string m_buffer;

@@ -1,8 +1,8 @@
 #include "server/snippets/shortcut_database.h"
 
-#include "server/core/file_io.h"
 #include "server/core/text_utils.h"
-#include "server/snippets/store_file.h"
+#include "server/snippets/snippet_logging.h"
+#include "server/snippets/store_setup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,24 +19,29 @@ QString storeText(const char *text) { return QCoreApplication::translate("Shortc
 
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-constexpr storefile::Names kFileNames{"shortcuts", "shortcuts"};
+constexpr storesetup::Names kFileNames{"shortcuts", "shortcuts"};
 
 } // namespace
 
-ShortcutDatabase::ShortcutDatabase(fs::path path) : m_path(std::move(path)) {
-  switch (storefile::prepare(m_path, kFileNames, [this] { return save({}); })) {
-  case storefile::Opened::Unwritable:
+ShortcutDatabase::ShortcutDatabase(fs::path path)
+    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Shortcuts"}) {
+  switch (storesetup::prepare(m_file.path(), kFileNames, [this] { return save({}); })) {
+  case storesetup::Opened::Refused:
+    m_file.refuse();
     m_writable = false;
     return;
-  case storefile::Opened::Created:
+  case storesetup::Opened::Unwritable:
+    m_writable = false;
+    return;
+  case storesetup::Opened::Created:
     m_createdFile = true;
     break;
-  case storefile::Opened::Existing:
+  case storesetup::Opened::Existing:
     break;
   }
   auto loaded = load();
   if (!loaded) {
-    storefile::keepUnreadableCopy(m_path, kFileNames, loaded.error());
+    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.unusable());
     return;
   }
   m_records = std::move(*loaded);
@@ -113,13 +118,20 @@ std::expected<void, QString> ShortcutDatabase::registerVisit(std::string_view id
 }
 
 std::expected<std::vector<ShortcutRecord>, std::string> ShortcutDatabase::load() {
-  auto bytes = core::readRegularFile(m_path, kMaxFileSize);
-  if (!bytes)
-    return std::unexpected(storefile::readErrorName(bytes.error()));
-  m_buffer = std::move(*bytes);
+  std::string error;
+  switch (m_file.read(m_buffer, error)) {
+  case core::StateFileRead::Missing:
+    return std::unexpected(std::string("file_open_failure"));
+  case core::StateFileRead::Failed:
+    return std::unexpected(std::move(error));
+  case core::StateFileRead::Read:
+    break;
+  }
   std::vector<ShortcutRecord> records;
-  if (auto read = shortcut::readShortcuts(m_buffer, records); !read)
+  if (auto read = shortcut::readShortcuts(m_buffer, records); !read) {
+    m_file.reject();
     return std::unexpected(std::move(read.error()));
+  }
   return records;
 }
 
@@ -138,7 +150,7 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
     return failed(written.error());
   if (m_buffer.size() > kMaxFileSize)
     return failed(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
-  if (auto replaced = core::replaceFile(m_path, m_buffer); !replaced)
+  if (auto replaced = m_file.write(m_buffer); !replaced)
     return failed("file_open_failure " + replaced.error());
   return {};
 }

@@ -12,10 +12,13 @@
 //
 // Reading takes the keys in any order, a missing key as its default and a null "lastUsedAt" as
 // absent; a key of another name, a fraction or a negative time make the whole file unreadable. Such
-// a file is copied beside it with ".invalid" appended, byte for byte, and the store starts empty.
+// a file leaves the store empty and stays as it is until the next save, which first copies it
+// aside as "<file>.invalid" (core::StateFile).
 //
 // GUI thread only; not synchronised.
 #pragma once
+
+#include "server/core/state_file.h"
 
 #include <QString>
 
@@ -50,13 +53,13 @@ class ShortcutDatabase {
 public:
   static constexpr std::size_t kMaxShortcuts = 10000;
   // A larger file is not read; none so large is ever written.
-  static constexpr std::size_t kMaxFileSize = 64u * 1024 * 1024; // as storefile's
+  static constexpr std::size_t kMaxFileSize = 64u * 1024 * 1024; // as storesetup's
 
   // Reads the file, or writes "[]" where there is none (creating its folder). A path whose state
   // cannot be checked, or whose folder cannot be made, leaves a store that never writes.
   explicit ShortcutDatabase(std::filesystem::path path);
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_file.path(); }
   const std::vector<ShortcutRecord> &records() const { return m_records; }
   // Whether there was no file before this store made one: only then may old links be moved in.
   bool createdFile() const { return m_createdFile; }
@@ -77,7 +80,7 @@ public:
   std::expected<void, QString> save(const std::vector<ShortcutRecord> &records);
 
 private:
-  std::filesystem::path m_path;
+  core::StateFile m_file;
   std::string m_buffer;
   std::vector<ShortcutRecord> m_records;
   bool m_writable = true;

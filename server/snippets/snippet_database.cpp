@@ -1,10 +1,9 @@
 #include "server/snippets/snippet_database.h"
 
-#include "server/core/file_io.h"
 #include "server/core/text_utils.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_logging.h"
-#include "server/snippets/store_file.h"
+#include "server/snippets/store_setup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,7 +22,7 @@ QString storeText(const char *text) { return QCoreApplication::translate("Snippe
 
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
-constexpr storefile::Names kFileNames{"snippet", "snippets"};
+constexpr storesetup::Names kFileNames{"snippet", "snippets"};
 
 } // namespace
 
@@ -59,20 +58,24 @@ std::string normalizeVoicePhrase(std::string_view text) {
   return kept.toStdString();
 }
 
-SnippetDatabase::SnippetDatabase(fs::path path) : m_path(std::move(path)) {
-  const storefile::Opened opened = storefile::prepare(m_path, kFileNames, [this]() -> std::expected<void, QString> {
-    if (auto saved = saveSnippets({}); !saved)
-      return std::unexpected(QString::fromStdString(saved.error()));
-    return {};
-  });
-  if (opened == storefile::Opened::Unwritable) {
+SnippetDatabase::SnippetDatabase(fs::path path)
+    : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets"}) {
+  const storesetup::Opened opened =
+      storesetup::prepare(m_file.path(), kFileNames, [this]() -> std::expected<void, QString> {
+        if (auto saved = saveSnippets({}); !saved)
+          return std::unexpected(QString::fromStdString(saved.error()));
+        return {};
+      });
+  if (opened == storesetup::Opened::Refused)
+    m_file.refuse();
+  if (opened == storesetup::Opened::Refused || opened == storesetup::Opened::Unwritable) {
     m_writable = false;
     return;
   }
 
   auto loaded = loadSnippets();
   if (!loaded) {
-    storefile::keepUnreadableCopy(m_path, kFileNames, loaded.error());
+    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.unusable());
     return;
   }
   m_snippets = std::move(*loaded);
@@ -205,13 +208,20 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
 }
 
 std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::loadSnippets() {
-  auto bytes = core::readRegularFile(m_path, kMaxFileSize);
-  if (!bytes)
-    return std::unexpected(storefile::readErrorName(bytes.error()));
-  m_buffer = std::move(*bytes);
+  std::string error;
+  switch (m_file.read(m_buffer, error)) {
+  case core::StateFileRead::Missing:
+    return std::unexpected(std::string("file_open_failure"));
+  case core::StateFileRead::Failed:
+    return std::unexpected(std::move(error));
+  case core::StateFileRead::Read:
+    break;
+  }
   std::vector<SerializedSnippet> list;
-  if (auto read = snippet::readSnippets(m_buffer, list); !read)
+  if (auto read = snippet::readSnippets(m_buffer, list); !read) {
+    m_file.reject();
     return std::unexpected(std::move(read.error()));
+  }
   return list;
 }
 
@@ -223,7 +233,7 @@ std::expected<void, std::string> SnippetDatabase::saveSnippets(const std::vector
   // A file the next start would refuse to read is never written.
   if (m_buffer.size() > kMaxFileSize)
     return std::unexpected(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
-  if (auto replaced = core::replaceFile(m_path, m_buffer); !replaced)
+  if (auto replaced = m_file.write(m_buffer); !replaced)
     return std::unexpected("file_open_failure " + replaced.error());
   return {};
 }

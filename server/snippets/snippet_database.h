@@ -13,14 +13,16 @@
 // either it reads as a file with an empty path, with both the whole file is unreadable, as is a
 // negative or fractional time. An "expansion" without "word" expands as a word. The older place of
 // the application list, "expansion"."apps", is moved to the record's "apps" at load and written
-// there at the next save. A file that cannot be read is copied beside it with ".invalid" appended,
-// byte for byte, and the store starts empty; the file itself stays until the next save.
+// there at the next save. A file that cannot be read leaves the store empty and stays as it is
+// until the next save, which first copies it aside as "<file>.invalid" (core::StateFile).
 //
 // A snippet that came from outside the launcher (an import, a link) and holds a shell placeholder
 // carries "shellNeedsApproval": its commands run only once the user said yes (SnippetService).
 //
 // GUI thread only; not synchronised.
 #pragma once
+
+#include "server/core/state_file.h"
 
 #include <QString>
 
@@ -98,14 +100,14 @@ class SnippetDatabase {
 public:
   static constexpr std::size_t kMaxSnippets = 10000;
   // The store refuses to read or write a larger file: it would be no file of its own.
-  static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024; // as storefile's
+  static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024; // as storesetup's
 
   // Creates the folder and a file holding "[]" when there is no file, then loads it. A path whose
   // status cannot be read, or whose folder cannot be made, is logged: the store then starts empty
   // and refuses every change, so nothing is written over a file it could not see.
   explicit SnippetDatabase(std::filesystem::path path);
 
-  const std::filesystem::path &path() const { return m_path; }
+  const std::filesystem::path &path() const { return m_file.path(); }
 
   // In stored order.
   std::vector<snippet::SerializedSnippet> snippets() const { return m_snippets; }
@@ -134,7 +136,7 @@ private:
   std::expected<void, QString> save();
 
   std::string m_buffer; // every read and write of the file goes through it
-  std::filesystem::path m_path;
+  core::StateFile m_file;
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
   std::vector<snippet::SerializedSnippet> m_snippets;

@@ -5,7 +5,6 @@
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/root/app_actions.h"
-#include "server/root/state_file.h"
 #include "server/updates/updates_logging.h"
 #include "server/updates/updates_records.h"
 #include "server/views/action_panel_state.h"
@@ -39,7 +38,7 @@ private:
 NewsService::NewsService(config::Manager &config) : NewsService(config, core::stateDir() / "news.json") {}
 
 NewsService::NewsService(config::Manager &config, std::filesystem::path statePath)
-    : m_config(config), m_statePath(std::move(statePath)), m_items(allItems()) {
+    : m_config(config), m_stateFile(std::move(statePath), {.category = &lcUpdates(), .component = "NewsService"}), m_items(allItems()) {
   load();
 }
 
@@ -102,15 +101,25 @@ void NewsService::dismiss(const std::string &id) {
 void NewsService::load() {
   std::string text;
   std::optional<std::string> error;
-  if (const std::optional<root::StateFileReadError> unread = root::readStateFile(m_statePath, text)) {
-    error = unread->name;
-  } else {
+  std::string unread;
+  switch (m_stateFile.read(text, unread)) {
+  case core::StateFileRead::Missing: // logged like a file that does not open, as always
+    error = "file_open_failure";
+    break;
+  case core::StateFileRead::Failed:
+    error = std::move(unread);
+    break;
+  case core::StateFileRead::Read: {
     updates::NewsState state;
     error = updates::readState(state, text);
     if (!error)
       m_dismissed = std::move(state.dismissed);
+    else
+      m_stateFile.reject();
+    break;
   }
-  // Nothing counts as dismissed; the file stays as it is until the next dismissal.
+  }
+  // Nothing counts as dismissed; the file stays as it is until the next dismissal keeps it aside.
   if (error)
     qCWarning(lcUpdates).noquote() << "NewsService: Failed to parse news state:" << QString::fromStdString(*error);
 }
@@ -121,9 +130,10 @@ void NewsService::save() const {
     qCWarning(lcUpdates).noquote() << "NewsService: Failed to serialize news state:" << QString::fromStdString(json.error());
     return;
   }
-  if (const std::optional<std::string> failed = root::writeStateFile(m_statePath, *json))
-    qCWarning(lcUpdates).noquote() << "NewsService: Failed to open news state file for writing:" << updates::pathText(m_statePath)
-                                   << QString::fromStdString(*failed);
+  if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
+    qCWarning(lcUpdates).noquote() << "NewsService: Failed to open news state file for writing:"
+                                   << updates::pathText(m_stateFile.path())
+                                   << QString::fromStdString("file_open_failure " + written.error());
 }
 
 DismissNewsAction::DismissNewsAction(std::string id)

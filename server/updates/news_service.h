@@ -9,6 +9,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/images/image_url.h"
 #include "server/views/actions.h"
 
@@ -55,7 +56,7 @@ public:
   // Appends the id, saves the file and emits itemsChanged; an id dismissed already: nothing.
   void dismiss(const std::string &id);
 
-  const std::filesystem::path &statePath() const { return m_statePath; }
+  const std::filesystem::path &statePath() const { return m_stateFile.path(); }
   // The documentation page of the usage report, which "Learn more" opens.
   static QUrl telemetryPageUrl();
 
@@ -69,7 +70,7 @@ private:
   void save() const;
 
   config::Manager &m_config;
-  std::filesystem::path m_statePath;
+  mutable core::StateFile m_stateFile; // written by the const save()
   std::vector<NewsItem> m_items;
   std::vector<std::string> m_dismissed;
 };

@@ -2,7 +2,6 @@
 
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
-#include "server/root/state_file.h"
 #include "server/updates/updates_logging.h"
 #include "server/updates/updates_records.h"
 
@@ -45,7 +44,8 @@ TelemetryService::Environment defaultEnvironment() {
 TelemetryService::TelemetryService() : TelemetryService(defaultEnvironment()) {}
 
 TelemetryService::TelemetryService(Environment environment)
-    : m_environment(std::move(environment)), m_timer(new QTimer(this)) {
+    : m_environment(std::move(environment)),
+      m_stateFile(m_environment.statePath, {.category = &lcUpdates(), .component = "TelemetryService"}), m_timer(new QTimer(this)) {
   if (!m_environment.now)
     m_environment.now = [] { return QDateTime::currentSecsSinceEpoch(); };
   m_api.baseUrl = http::apiBaseUrl();
@@ -147,6 +147,7 @@ void TelemetryService::load() {
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to read telemetry state file at" << updates::pathText(path)
                                    << QString::fromStdString(error.message());
     m_userId = "user-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    m_stateFile.refuse();
     return;
   }
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -154,6 +155,7 @@ void TelemetryService::load() {
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to read telemetry state file at" << updates::pathText(path)
                                    << "not a regular file";
     m_userId = "user-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    m_stateFile.refuse();
     return;
   }
   if (!std::filesystem::is_regular_file(status)) {
@@ -162,14 +164,17 @@ void TelemetryService::load() {
   }
   std::string text;
   std::optional<std::string> failure;
-  if (const std::optional<root::StateFileReadError> unread = root::readStateFile(path, text)) {
-    failure = unread->name;
+  std::string unread;
+  if (m_stateFile.read(text, unread) != core::StateFileRead::Read) {
+    failure = std::move(unread);
   } else {
     updates::TelemetryState state;
     failure = updates::readState(state, text);
     // Whatever was read before an error stays.
     m_userId = std::move(state.userId);
     m_lastSentAt = state.systemInfoLastSentAt;
+    if (failure)
+      m_stateFile.reject();
   }
   if (failure)
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to read telemetry state file at" << updates::pathText(path)
@@ -193,7 +198,8 @@ void TelemetryService::save() const {
   if (!json)
     failure = json.error();
   else
-    failure = root::writeStateFile(path, *json);
+    if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
+      failure = "file_open_failure " + written.error();
   if (failure)
     qCWarning(lcUpdates).noquote() << "TelemetryService: Failed to write telemetry state file at" << updates::pathText(path)
                                    << QString::fromStdString(*failure);

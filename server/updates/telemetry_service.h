@@ -12,6 +12,7 @@
 // GUI thread only; the replies are handled where they finish, the GUI thread.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/net/http_client.h"
 
 #include <QFuture>
@@ -71,6 +72,7 @@ private:
   void createUserId();
 
   Environment m_environment;
+  mutable core::StateFile m_stateFile; // at m_environment.statePath; written by the const save()
   http::Client m_api;
   QTimer *m_timer;
   std::string m_userId;

@@ -4,7 +4,6 @@
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/state_file.h"
 #include "server/updates/abstract_update_installer.h"
 #include "server/updates/updates_logging.h"
 #include "server/updates/updates_records.h"
@@ -63,7 +62,8 @@ UpdateService::UpdateService(ToastService *toasts, std::unique_ptr<AbstractUpdat
 
 UpdateService::UpdateService(ToastService *toasts, std::unique_ptr<AbstractUpdateInstaller> installer,
                              Options options)
-    : m_toasts(toasts), m_installer(std::move(installer)), m_options(std::move(options)), m_timer(new QTimer(this)) {
+    : m_toasts(toasts), m_installer(std::move(installer)), m_options(std::move(options)),
+      m_stateFile(m_options.statePath, {.category = &lcUpdates(), .component = "UpdateService"}), m_timer(new QTimer(this)) {
   m_http.userAgent = QStringLiteral("orvanta/%1").arg(m_options.buildVersion);
   const QString compared = qEnvironmentVariableIsSet("ORVANTA_UPDATE_FORCE_VERSION")
                                ? qEnvironmentVariable("ORVANTA_UPDATE_FORCE_VERSION")
@@ -229,17 +229,23 @@ void UpdateService::skipAvailableVersion() {
 }
 
 void UpdateService::load() {
-  std::error_code error;
-  if (!std::filesystem::exists(m_options.statePath, error))
-    return;
   std::string text;
+  std::string unread;
   std::optional<std::string> failure;
-  if (const std::optional<root::StateFileReadError> unread = root::readStateFile(m_options.statePath, text)) {
-    failure = unread->name;
-  } else {
+  switch (m_stateFile.read(text, unread)) {
+  case core::StateFileRead::Missing:
+    return;
+  case core::StateFileRead::Failed:
+    failure = std::move(unread);
+    break;
+  case core::StateFileRead::Read: {
     updates::UpdateState state;
     failure = updates::readState(state, text);
     m_skipped = std::move(state.skippedVersion);
+    if (failure)
+      m_stateFile.reject();
+    break;
+  }
   }
   if (failure)
     qCWarning(lcUpdates).noquote() << "UpdateService: Failed to read update state file at"
@@ -250,7 +256,11 @@ void UpdateService::save() const {
   std::error_code ignored;
   std::filesystem::create_directories(m_options.statePath.parent_path(), ignored);
   const std::expected<std::string, std::string> json = updates::writeState(updates::UpdateState{m_skipped});
-  std::optional<std::string> failure = json ? root::writeStateFile(m_options.statePath, *json) : json.error();
+  std::optional<std::string> failure;
+  if (!json)
+    failure = json.error();
+  else if (const std::expected<void, std::string> written = m_stateFile.write(*json); !written)
+    failure = "file_open_failure " + written.error();
   if (failure)
     qCWarning(lcUpdates).noquote() << "UpdateService: Failed to write update state file at"
                                    << updates::pathText(m_options.statePath) << QString::fromStdString(*failure);

@@ -15,6 +15,7 @@
 // GUI thread only; the installer's signals arrive queued.
 #pragma once
 
+#include "server/core/state_file.h"
 #include "server/views/actions.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,7 @@ private:
   ToastService *m_toasts;
   std::unique_ptr<AbstractUpdateInstaller> m_installer;
   Options m_options;
+  mutable core::StateFile m_stateFile; // at m_options.statePath; written by the const save()
   http::Client m_http;
   QTimer *m_timer;
   std::optional<std::vector<unsigned>> m_current;

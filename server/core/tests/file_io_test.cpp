@@ -236,24 +236,3 @@ TEST_F(FileIoTest, ResolveOwnedFileRefusesAnotherUsersFile) {
 }
 
 } // namespace
-
-TEST_F(FileIoTest, SetFileAsideNeverOverwritesAnOlderCopy) {
-  writeFile(path("metadata.json"), "first");
-  const auto first = core::setFileAside(path("metadata.json"));
-  ASSERT_TRUE(first.has_value()) << first.error();
-  EXPECT_EQ(*first, path("metadata.json.bad"));
-  EXPECT_FALSE(fs::exists(path("metadata.json")));
-
-  // A dangling link holds a name as well as a file does.
-  fs::create_symlink(path("nowhere"), path("metadata.json.bad-2"));
-  writeFile(path("metadata.json"), "second");
-  const auto second = core::setFileAside(path("metadata.json"));
-  ASSERT_TRUE(second.has_value()) << second.error();
-  EXPECT_EQ(*second, path("metadata.json.bad-3"));
-  EXPECT_EQ(readFile(path("metadata.json.bad")), "first");
-  EXPECT_EQ(readFile(path("metadata.json.bad-3")), "second");
-
-  const auto missing = core::setFileAside(path("missing.json"));
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_FALSE(fs::exists(path("missing.json.bad")));
-}

@@ -114,7 +114,7 @@ TEST_F(GlyphMigrationTest, ReplacesAFileThatFailedToLoadAndKeepsItAside) {
   LogCapture log;
   open();
   EXPECT_EQ(readFile(file()), kThreeRows);
-  EXPECT_EQ(readFile(file().string() + ".bad"), R"([{"emoji":"🎉","visitCount":7,"keywords":"party"}])");
+  EXPECT_EQ(readFile(file().string() + ".invalid"), R"([{"emoji":"🎉","visitCount":7,"keywords":"party"}])");
   EXPECT_THAT(log.texts(QtInfoMsg), ElementsAre(kMigrated));
 }
 

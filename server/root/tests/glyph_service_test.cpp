@@ -197,21 +197,22 @@ TEST_F(GlyphServiceTest, AFailedSaveReturnsFalseAndKeepsTheChange) {
   EXPECT_THAT(seen.take(), ElementsAre("visited 😀"));
 }
 
-// A file that does not load leaves the list empty and is moved aside, so that the next save cannot
-// overwrite what the user had; an older copy aside is kept too.
-TEST_F(GlyphServiceTest, AFileThatFailsToLoadIsMovedAside) {
+// A file that does not load leaves the list empty and stays until the next save, which first
+// keeps it aside, so that what the user had is not lost; an older copy aside is kept too.
+TEST_F(GlyphServiceTest, AFileThatFailsToLoadIsKeptAsideBeforeTheNextSave) {
   const std::string broken = R"([{"emoji":"😀","visitCount":3,"keywords":"grin"}])";
-  writeFile(folder() / "emojis.json.bad", "an older one");
+  writeFile(folder() / "emojis.json.invalid", "an older one");
   LogCapture log;
   const auto service = openWith(broken);
   EXPECT_THAT(log.texts(QtWarningMsg), testing::Contains("Failed to read emoji metadata: unknown_key"));
   EXPECT_EQ(service->findMetadata("😀").visitCount, 0u);
-  EXPECT_FALSE(fs::exists(file())); // not rewritten until the next change
-  EXPECT_EQ(readFile(folder() / "emojis.json.bad-2"), broken);
-  EXPECT_EQ(readFile(folder() / "emojis.json.bad"), "an older one");
+  EXPECT_EQ(readFile(file()), broken); // not rewritten until the next change
+  EXPECT_FALSE(fs::exists(folder() / "emojis.json.invalid-2"));
 
   ASSERT_TRUE(service->registerVisit("👍"));
   EXPECT_EQ(readFile(file()), R"([{"emoji":"👍","visitCount":1,"lastVisitedAt":1700000000}])");
+  EXPECT_EQ(readFile(folder() / "emojis.json.invalid-2"), broken);
+  EXPECT_EQ(readFile(folder() / "emojis.json.invalid"), "an older one");
 }
 
 TEST_F(GlyphServiceTest, AnEmptyFileLoadsAsNothingAndStays) {
@@ -219,7 +220,9 @@ TEST_F(GlyphServiceTest, AnEmptyFileLoadsAsNothingAndStays) {
   const auto service = openWith("");
   EXPECT_THAT(log.texts(QtWarningMsg), ElementsAre("Failed to read emoji metadata: no_read_input"));
   EXPECT_TRUE(fs::exists(file()));
-  EXPECT_FALSE(fs::exists(folder() / "emojis.json.bad"));
+  // Nothing in it to keep: the next save replaces it without a copy.
+  ASSERT_TRUE(service->registerVisit("👍"));
+  EXPECT_FALSE(fs::exists(folder() / "emojis.json.invalid"));
 }
 
 // The folder cannot be made (a file is in its way), or the path cannot be checked (a link that

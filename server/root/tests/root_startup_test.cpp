@@ -16,7 +16,7 @@ namespace {
 
 const QByteArray kStarted = R"(Orvanta server successfully started. Call "orvanta toggle" to toggle the window)";
 
-TEST(RootStartup, ADamagedVisitsFileIsReportedAndSetAside) {
+TEST(RootStartup, ADamagedVisitsFileIsReportedAndLeftForTheNextSaveToKeepAside) {
   TempProfile profile;
   const fs::path dataDir = fs::path(profile.localAppData().toStdString()) / "orvanta" / "data";
   const std::string damaged = R"({"visited":{"clipboard:history":{"visit_count":2.5}}})";
@@ -29,8 +29,8 @@ TEST(RootStartup, ADamagedVisitsFileIsReportedAndSetAside) {
                           QByteArray::fromStdString((dataDir / "metadata.json").string()) +
                           "\" \"parse_number_failure\"";
   EXPECT_TRUE(log.contains(line)) << log.toStdString();
-  EXPECT_FALSE(fs::exists(dataDir / "metadata.json"));
-  EXPECT_EQ(testsupport::readFile(dataDir / "metadata.json.bad"), damaged);
+  EXPECT_EQ(testsupport::readFile(dataDir / "metadata.json"), damaged);
+  EXPECT_FALSE(fs::exists(dataDir / "metadata.json.invalid")) << "nothing was saved yet";
   // No history file yet is no warning.
   EXPECT_FALSE(log.contains("search history")) << log.toStdString();
 }

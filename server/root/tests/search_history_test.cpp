@@ -25,7 +25,7 @@ constexpr std::int64_t kHistoryNewYear = 1735689600; // 2025-01-01 00:00 UTC
 class SearchHistoryTest : public ::testing::Test {
 protected:
   fs::path file() const { return fs::path(profile.root().toStdString()) / "search-history.json"; }
-  fs::path asideFile() const { return fs::path(file()) += ".bad"; }
+  fs::path asideFile() const { return fs::path(file()) += ".invalid"; }
   SearchHistory history() { return SearchHistory(file(), [this] { return now; }); }
 
   // The texts of every entry, newest first, through entryAt.
@@ -150,7 +150,7 @@ TEST_F(SearchHistoryTest, SpecialCharactersRoundTrip) {
 }
 
 // What a file makes of the history: the entries it keeps, the warning's error name, and whether
-// the file is set aside before the next record could drop what was not read.
+// the next record keeps the file aside before it replaces what was not read.
 struct HistoryReadCase {
   const char *name;
   std::string text;
@@ -198,6 +198,9 @@ TEST_P(SearchHistoryReadTest, KeepsWhatWasReadAndSetsADamagedFileAside) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Failed to load search history from \"" + file().string() + "\" \"" + c.error + "\"");
   }
+  EXPECT_EQ(readFile(file()), c.text) << "untouched until the next record";
+  EXPECT_FALSE(fs::exists(asideFile()));
+  searches.record("next");
   EXPECT_EQ(fs::exists(asideFile()), c.setAside);
   if (c.setAside) {
     EXPECT_EQ(readFile(asideFile()), c.text);

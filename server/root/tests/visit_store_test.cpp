@@ -26,7 +26,7 @@ const EntrypointId kHistory{"clipboard", "history"};
 class VisitStoreTest : public ::testing::Test {
 protected:
   fs::path file() const { return fs::path(profile.root().toStdString()) / "metadata.json"; }
-  fs::path asideFile() const { return fs::path(file()) += ".bad"; }
+  fs::path asideFile() const { return fs::path(file()) += ".invalid"; }
   VisitStore store() { return VisitStore(file(), [this] { return now; }); }
 
   // The warnings the load logged, in order.
@@ -130,11 +130,14 @@ TEST_F(VisitStoreTest, AFileTooLargeToReadIsSetAsideToo) {
   ASSERT_FALSE(warnings(log).empty());
   EXPECT_EQ(warnings(log)[0],
             "Failed to load visits file from \"" + file().string() + "\" \"file_open_failure larger than 4 MiB\"");
+  EXPECT_EQ(fs::file_size(file()), huge.size()) << "untouched until the next save";
+  visits.registerVisit(kHistory);
   EXPECT_EQ(fs::file_size(asideFile()), huge.size());
+  EXPECT_EQ(readFile(file()), R"({"visited":{"clipboard:history":{"last_visited_at":1735689600,"visit_count":1}}})");
 }
 
 // What a file makes of the store: the entries it keeps, the warning's error name, and whether
-// the file is set aside before a save could drop what was not read.
+// the next save keeps the file aside before it replaces what was not read.
 struct ReadCase {
   const char *name;
   std::string text;
@@ -202,11 +205,14 @@ TEST_P(VisitStoreReadTest, KeepsWhatWasReadAndSetsADamagedFileAside) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Failed to load visits file from \"" + file().string() + "\" \"" + c.error + "\"");
   }
+  EXPECT_EQ(readFile(file()), c.text) << "untouched until the next save";
+  EXPECT_FALSE(fs::exists(asideFile()));
+  visits.registerVisit(kC);
   EXPECT_EQ(fs::exists(asideFile()), c.setAside);
   if (c.setAside) {
     EXPECT_EQ(readFile(asideFile()), c.text);
-    EXPECT_FALSE(fs::exists(file()));
   }
+  EXPECT_EQ(visits.lookup(kC).visit_count, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VisitStoreReadTest, ::testing::ValuesIn(readCases()),

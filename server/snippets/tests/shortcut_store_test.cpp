@@ -128,8 +128,8 @@ TEST_F(ShortcutStoreTest, ReadsKeysInAnyOrderWithDefaultsAndNullAsAbsent) {
                                                     R"("openCount":0,"createdAt":5,"updatedAt":0},)"));
 }
 
-// The user's links must never be lost: what cannot be read is kept beside the file, byte for
-// byte, and an old table is not moved over it.
+// The user's links must never be lost: what cannot be read stays, and the next save keeps it beside
+// the file, byte for byte, before replacing it; an empty file holds nothing to keep.
 TEST_F(ShortcutStoreTest, AnUnreadableFileIsCopiedAsItIsAndTheServiceStartsEmpty) {
   struct Case {
     const char *name;
@@ -152,13 +152,21 @@ TEST_F(ShortcutStoreTest, AnUnreadableFileIsCopiedAsItIsAndTheServiceStartsEmpty
 
     EXPECT_TRUE(service.shortcuts().empty());
     EXPECT_FALSE(service.store().createdFile());
-    EXPECT_EQ(readFile(invalidCopy()), c.content);
-    EXPECT_EQ(fs::file_size(invalidCopy()), c.content.size());
     EXPECT_EQ(readFile(file()), c.content) << "the file stays until the next save";
+    EXPECT_FALSE(fs::exists(invalidCopy()));
     const auto critical = log.texts(QtCriticalMsg);
     ASSERT_EQ(critical.size(), 1u);
-    EXPECT_THAT(critical[0], testing::StartsWith("Could not read shortcuts, keeping a copy at " +
-                                                 invalidCopy().string() + ": " + c.error));
+    EXPECT_THAT(critical[0],
+                testing::StartsWith("Could not read shortcuts from " + file().string() + ": " + c.error));
+
+    ASSERT_TRUE(service.createShortcut(u"n"_s, {}, u"u"_s, u"default"_s));
+    EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"sct-)"));
+    if (c.content.empty()) {
+      EXPECT_FALSE(fs::exists(invalidCopy()));
+    } else {
+      EXPECT_EQ(readFile(invalidCopy()), c.content);
+      EXPECT_EQ(fs::file_size(invalidCopy()), c.content.size());
+    }
   }
 }
 
@@ -291,11 +299,11 @@ TEST_F(ShortcutMigrationTest, TheTableFillsAMissingFileOnceWithIdsCountsAndTimes
 
 TEST_F(ShortcutMigrationTest, AnUnreadableFileIsNotMigratedOver) {
   insert("old-1", "Docs", 4, 100, 200);
-  writeFile(file(), "");
+  writeFile(file(), "[{");
   const ShortcutService service(file(), &database);
   EXPECT_TRUE(service.shortcuts().empty());
-  EXPECT_EQ(readFile(file()), "");
-  EXPECT_TRUE(fs::exists(invalidCopy()));
+  EXPECT_EQ(readFile(file()), "[{");
+  EXPECT_FALSE(fs::exists(invalidCopy())) << "nothing was saved over it";
 }
 
 TEST_F(ShortcutMigrationTest, AnEmptyOrMissingTableMigratesNothing) {

@@ -72,7 +72,8 @@ TEST_F(SnippetDatabaseTest, AFreshStoreWritesAnEmptyList) {
   EXPECT_FALSE(fs::exists(invalidCopy()));
 }
 
-// The user's file must never be lost: what cannot be read is kept beside it, byte for byte.
+// The user's file must never be lost: what cannot be read stays, and the next save keeps it beside
+// the file, byte for byte, before replacing it; an empty file holds nothing to keep.
 TEST_F(SnippetDatabaseTest, AnUnreadableFileIsCopiedAsItIsAndTheListStartsEmpty) {
   const std::string good = R"({"id":"snp-000000000001","name":"ok","data":{"text":"x"},"createdAt":1,"apps":[]})";
   struct Case {
@@ -99,17 +100,20 @@ TEST_F(SnippetDatabaseTest, AnUnreadableFileIsCopiedAsItIsAndTheListStartsEmpty)
     SnippetDatabase store(file());
 
     EXPECT_TRUE(store.records().empty());
-    EXPECT_EQ(readFile(invalidCopy()), c.content);
-    EXPECT_EQ(fs::file_size(invalidCopy()), c.content.size());
     EXPECT_EQ(readFile(file()), c.content) << "the file stays until the next save";
+    EXPECT_FALSE(fs::exists(invalidCopy()));
     const auto critical = log.texts(QtCriticalMsg);
     ASSERT_EQ(critical.size(), 1u);
-    EXPECT_THAT(critical[0], testing::StartsWith("Could not read snippets, keeping a copy at " +
-                                                 invalidCopy().string() + ": " + c.error));
+    EXPECT_THAT(critical[0], testing::StartsWith("Could not read snippets from " + file().string() + ": " + c.error));
 
     ASSERT_TRUE(store.addSnippet(textPayload("new", "y"), Origin::User));
     EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"snp-)"));
-    EXPECT_EQ(readFile(invalidCopy()), c.content);
+    if (c.content.empty()) {
+      EXPECT_FALSE(fs::exists(invalidCopy()));
+    } else {
+      EXPECT_EQ(readFile(invalidCopy()), c.content);
+      EXPECT_EQ(fs::file_size(invalidCopy()), c.content.size());
+    }
   }
 }
 

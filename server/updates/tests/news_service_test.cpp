@@ -143,6 +143,13 @@ TEST_F(NewsServiceTest, AnUnreadableFileCountsForNothingAndIsOverwrittenOnTheNex
     news.dismiss("telemetry-notice-v1");
     EXPECT_EQ(newsFileText(statePath()), R"({"dismissed":["telemetry-notice-v1"]})");
   }
+  // Each damaged file was kept aside before its dismissal replaced it, none over an older copy;
+  // the empty one held nothing to keep.
+  const auto copy = [this](const char *suffix) { return newsFileText(statePath().string() + suffix); };
+  EXPECT_EQ(copy(".invalid"), cases[0].first);
+  EXPECT_EQ(copy(".invalid-2"), cases[1].first);
+  EXPECT_EQ(copy(".invalid-3"), cases[3].first);
+  EXPECT_FALSE(fs::exists(statePath().string() + ".invalid-4"));
 }
 
 TEST_F(NewsServiceTest, UnknownIdsSurviveTheNextWrite) {

@@ -1,14 +1,13 @@
-#include "server/snippets/store_file.h"
+#include "server/snippets/store_setup.h"
 
 #include "server/core/text_utils.h"
 #include "server/snippets/snippet_logging.h"
 
-#include <format>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-namespace storefile {
+namespace storesetup {
 
 Opened prepare(const fs::path &path, const Names &names,
                const std::function<std::expected<void, QString>()> &writeEmpty) {
@@ -20,7 +19,7 @@ Opened prepare(const fs::path &path, const Names &names,
                                             .arg(QLatin1StringView(names.file), core::pathText(path),
                                                  QString::fromStdString(error.message()),
                                                  QLatin1StringView(names.items));
-    return Opened::Unwritable;
+    return Opened::Refused;
   }
   if (fs::is_regular_file(status))
     return Opened::Existing;
@@ -30,7 +29,7 @@ Opened prepare(const fs::path &path, const Names &names,
     qCCritical(lcSnippets).noquote() << QStringLiteral("Could not use the %1 file %2: not a regular file; %3 cannot be saved")
                                             .arg(QLatin1StringView(names.file), core::pathText(path),
                                                  QLatin1StringView(names.items));
-    return Opened::Unwritable;
+    return Opened::Refused;
   }
   fs::create_directories(path.parent_path(), error);
   if (error) {
@@ -47,25 +46,12 @@ Opened prepare(const fs::path &path, const Names &names,
   return Opened::Created;
 }
 
-std::string readErrorName(core::FileReadError error) {
-  switch (error) {
-  case core::FileReadError::OpenFailed:
-    return "file_open_failure";
-  case core::FileReadError::TooLarge:
-    return std::format("file_open_failure larger than {} MiB", kMaxFileSize / (1024 * 1024));
-  default:
-    return "file_open_failure " + std::string(core::fileReadErrorText(error));
-  }
+void warnUnreadable(const fs::path &path, const Names &names, const std::string &error, bool keptAside) {
+  qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read %1 from %2: %3%4")
+                                          .arg(QLatin1StringView(names.items), core::pathText(path),
+                                               QString::fromStdString(error),
+                                               keptAside ? QStringLiteral("; it is kept aside before the next save")
+                                                         : QString());
 }
 
-void keepUnreadableCopy(const fs::path &path, const Names &names, const std::string &error) {
-  fs::path copy = path;
-  copy += ".invalid";
-  std::error_code ignored;
-  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ignored);
-  qCCritical(lcSnippets).noquote() << QStringLiteral("Could not read %1, keeping a copy at %2: %3")
-                                          .arg(QLatin1StringView(names.items), core::pathText(copy),
-                                               QString::fromStdString(error));
-}
-
-} // namespace storefile
+} // namespace storesetup

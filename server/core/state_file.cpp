@@ -1,0 +1,245 @@
+#include "server/core/state_file.h"
+
+#include "common/file_descriptor.h"
+#include "server/core/service_registry.h"
+#include "server/core/text_utils.h"
+#include "server/core/toast_service.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+
+#include <cerrno>
+#include <deque>
+#include <set>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+// Read once, so it stays up longer than the others: it is the one chance to see it.
+constexpr int kStateFileNoticeMs = 8000;
+
+// The texts are marked where they stand, in the context "StateFile".
+QString noticeText(const char *text) { return QCoreApplication::translate("StateFile", text); }
+
+// The files the person has to hear about, each once per run. They wait until a window of the
+// program is active and nothing else is shown in the footer, then go one after the other.
+class StateFileNotices : public QObject {
+public:
+  static StateFileNotices &instance() {
+    // Never destroyed: stores may still report while the program ends.
+    static StateFileNotices *notices = new StateFileNotices;
+    return *notices;
+  }
+
+  void add(const fs::path &file, bool refused, const QLoggingCategory *category, const char *component) {
+    const std::string key = keyOf(file);
+    if (!m_told.insert(key).second)
+      return;
+    m_pending.push_back({key, file, std::nullopt, refused, category, component});
+    watch();
+    scheduleDelivery();
+  }
+
+  // The copy of a file still waiting to be told is named in its notice.
+  void copied(const fs::path &file, const fs::path &copy) {
+    const std::string key = keyOf(file);
+    for (Pending &pending : m_pending)
+      if (pending.key == key)
+        pending.copy = copy;
+  }
+
+  void forget() {
+    m_told.clear();
+    m_pending.clear();
+  }
+
+private:
+  struct Pending {
+    std::string key;
+    fs::path file;
+    std::optional<fs::path> copy;
+    bool refused = false;
+    const QLoggingCategory *category = nullptr;
+    const char *component = "";
+  };
+
+  // One name per file, however a store spelled its path.
+  static std::string keyOf(const fs::path &file) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error);
+    return (error ? file : absolute).lexically_normal().string();
+  }
+
+  StateFileNotices() {
+    if (QCoreApplication *application = QCoreApplication::instance())
+      moveToThread(application->thread());
+  }
+
+  // The application's focus and the toast service's end of a toast both bring the next notice.
+  void watch() {
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        application && m_application != application) {
+      m_application = application;
+      connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (window)
+          scheduleDelivery();
+      });
+    }
+    ServiceRegistry *registry = ServiceRegistry::instance();
+    ToastService *toasts = registry ? registry->toastService() : nullptr;
+    if (toasts && m_toasts != toasts) {
+      m_toasts = toasts;
+      connect(toasts, &ToastService::toastHidden, this, &StateFileNotices::scheduleDelivery);
+    }
+  }
+
+  // Queued: a toast is never set from inside the toast service's own signals.
+  void scheduleDelivery() {
+    if (m_scheduled || m_pending.empty())
+      return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+      m_scheduled = false;
+      deliver();
+    }, Qt::QueuedConnection);
+  }
+
+  void deliver() {
+    if (m_pending.empty())
+      return;
+    watch();
+    if (!m_toasts || m_toasts->current() || !QGuiApplication::focusWindow())
+      return;
+    const Pending notice = std::move(m_pending.front());
+    m_pending.pop_front();
+    const QString name = QString::fromStdString(notice.file.filename().string());
+    QString message;
+    if (notice.refused)
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "Left as it is; nothing is saved to it"));
+    else if (notice.copy)
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "What it held is kept as %1"))
+                    .arg(QString::fromStdString(notice.copy->filename().string()));
+    else
+      message = noticeText(QT_TRANSLATE_NOOP("StateFile", "What it held will be kept beside it"));
+    m_toasts->setToast(noticeText(QT_TRANSLATE_NOOP("StateFile", "Failed to read %1")).arg(name), ToastStyle::danger,
+                       message, kStateFileNoticeMs);
+    if (notice.category)
+      qCInfo(*notice.category).noquote() << QStringLiteral("%1: told the user that %2 could not be read")
+                                                .arg(QLatin1StringView(notice.component), pathText(notice.file));
+  }
+
+  std::set<std::string> m_told;
+  std::deque<Pending> m_pending;
+  QPointer<QGuiApplication> m_application;
+  QPointer<ToastService> m_toasts;
+  bool m_scheduled = false;
+};
+
+// A name beside the file that nothing holds yet, a dangling link included.
+fs::path freeInvalidCopyName(const fs::path &path) {
+  fs::path copy = path;
+  copy += ".invalid";
+  std::error_code error;
+  for (int n = 2; fs::exists(fs::symlink_status(copy, error)); ++n) {
+    copy = path;
+    copy += ".invalid-" + std::to_string(n);
+  }
+  return copy;
+}
+
+} // namespace
+
+StateFile::StateFile(fs::path path, Options options) : m_path(std::move(path)), m_options(options) {}
+
+StateFileRead StateFile::read(std::string &buffer, std::string &error) {
+  m_readEmpty = false;
+  std::error_code statusError;
+  const fs::file_status status = fs::status(m_path, statusError);
+  if (status.type() == fs::file_type::not_found)
+    return StateFileRead::Missing;
+  if (statusError) {
+    // It may well hold the user's file: kept aside before anything replaces it.
+    error = "file_open_failure " + statusError.message();
+    m_unusable = true;
+    tell();
+    return StateFileRead::Failed;
+  }
+  std::expected<std::string, FileReadError> content = readRegularFile(m_path, m_options.maxSize);
+  if (!content) {
+    error = "file_open_failure";
+    if (content.error() != FileReadError::OpenFailed)
+      error += ' ' + fileReadErrorText(content.error(), m_options.maxSize);
+    if (content.error() == FileReadError::NotRegularFile)
+      m_refused = true;
+    else
+      m_unusable = true;
+    tell();
+    return StateFileRead::Failed;
+  }
+  buffer = std::move(*content);
+  m_readEmpty = buffer.empty();
+  return StateFileRead::Read;
+}
+
+void StateFile::reject() {
+  if (m_readEmpty)
+    return;
+  m_unusable = true;
+  tell();
+}
+
+void StateFile::refuse() {
+  m_refused = true;
+  tell();
+}
+
+std::expected<void, std::string> StateFile::write(std::string_view bytes) {
+  if (m_refused)
+    return std::unexpected(m_path.string() + ": not a regular file");
+  if (m_unusable) {
+    std::error_code error;
+    const fs::file_status status = fs::status(m_path, error);
+    // Gone by now, or no regular file any more (replaceFile refuses that below): nothing to keep.
+    if (status.type() != fs::file_type::not_found && (error || fs::is_regular_file(status))) {
+      const fs::path copy = freeInvalidCopyName(m_path);
+      if (!error)
+        fs::copy_file(m_path, copy, fs::copy_options::none, error);
+      if (!error) {
+        // On the disk before the file it keeps is replaced.
+        DescriptorGuard written(openForReading(copy));
+        if (written.get() < 0 || !syncToDisk(written.get()))
+          error = std::error_code(errno, std::generic_category());
+      }
+      if (error) {
+        // A half-made copy goes; a name someone took meanwhile is theirs.
+        std::error_code ignored;
+        if (error != std::errc::file_exists && fs::is_regular_file(fs::symlink_status(copy, ignored)))
+          fs::remove(copy, ignored);
+        return std::unexpected("could not keep the unreadable file as " + copy.string() + ": " + error.message());
+      }
+      m_keptCopy = copy;
+      StateFileNotices::instance().copied(m_path, copy);
+      if (m_options.category)
+        qCWarning(*m_options.category).noquote()
+            << QStringLiteral("%1: kept the unreadable file %2 as %3")
+                   .arg(QLatin1StringView(m_options.component), pathText(m_path), pathText(copy));
+    }
+    m_unusable = false;
+  }
+  return replaceFile(m_path, bytes);
+}
+
+void StateFile::tell() { StateFileNotices::instance().add(m_path, m_refused, m_options.category, m_options.component); }
+
+void forgetStateFileNotices() { StateFileNotices::instance().forget(); }
+
+} // namespace core

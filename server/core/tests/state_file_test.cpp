@@ -1,0 +1,275 @@
+// The state file against real files: what each kind of file reads as, what the next write keeps
+// aside and what it refuses, and what the person is told, in a toast, once per file.
+#include "server/core/state_file.h"
+
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+
+#include "tests/support/fifo_watchdog.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcStateFileTest, "orvanta.test.statefile")
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+constexpr std::uintmax_t kLimit = 64;
+
+// Root reads every file: while this lives the thread gives up that power, so a file made
+// unreadable stays unreadable to it.
+class WithoutReadOverride {
+public:
+  WithoutReadOverride() {
+    if (::geteuid() != 0)
+      return;
+    syscall(SYS_capget, &m_header, m_saved);
+    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+  }
+  ~WithoutReadOverride() {
+    if (m_lowered)
+      syscall(SYS_capset, &m_header, m_saved);
+  }
+  WithoutReadOverride(const WithoutReadOverride &) = delete;
+  WithoutReadOverride &operator=(const WithoutReadOverride &) = delete;
+
+private:
+  __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct m_saved[2]{};
+  bool m_lowered = false;
+};
+
+class StateFileTest : public testing::Test {
+protected:
+  StateFileTest() {
+    core::forgetStateFileNotices();
+    registry.setToastService(std::make_unique<ToastService>());
+  }
+  ~StateFileTest() override { core::forgetStateFileNotices(); }
+
+  fs::path path(const std::string &name) const { return fs::path(m_dir.path().toStdString()) / name; }
+  static core::StateFile::Options options() {
+    return {.maxSize = kLimit, .category = &lcStateFileTest(), .component = "Test"};
+  }
+  ToastService &toasts() { return *registry.toastService(); }
+
+  // A window of the program, active: the person is looking.
+  void look() {
+    window = std::make_unique<QWindow>();
+    window->resize(100, 100);
+    window->show();
+    window->requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return QGuiApplication::focusWindow() == window.get(); }));
+  }
+  // The toast shown as "title | message", once one is.
+  std::optional<std::string> shownToast() {
+    if (!testsupport::waitUntil([this] { return toasts().current() != nullptr; }))
+      return std::nullopt;
+    const Toast *toast = toasts().current();
+    return (toast->title() + " | " + toast->message()).toStdString();
+  }
+
+  ServiceRegistry registry;
+  std::unique_ptr<QWindow> window;
+
+private:
+  QTemporaryDir m_dir;
+};
+
+struct Case {
+  const char *name;
+  std::function<void(const fs::path &)> make;
+  bool readerRejects;
+  core::StateFileRead read;
+  const char *error;
+  // After one write of "{}": whether it worked, what the file and "<file>.invalid" hold (nullopt:
+  // no such file), and the toast (nullptr: none).
+  bool written;
+  std::optional<std::string> fileAfter;
+  std::optional<std::string> copyAfter;
+  const char *toast;
+};
+
+void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
+
+const char *const kKept = "Failed to read state.json | What it held will be kept beside it";
+
+std::vector<Case> cases() {
+  const auto text = [](std::string content) { return [content](const fs::path &p) { writeFile(p, content); }; };
+  return {
+      {"Missing", [](const fs::path &) {}, false, core::StateFileRead::Missing, "", true, "{}", std::nullopt, nullptr},
+      {"Good", text(R"({"a":1})"), false, core::StateFileRead::Read, "", true, "{}", std::nullopt, nullptr},
+      {"RejectedByTheReader", text(R"({"a":)"), true, core::StateFileRead::Read, "", true, "{}", R"({"a":)", kKept},
+      {"EmptyHoldsNothingToKeep", text(""), true, core::StateFileRead::Read, "", true, "{}", std::nullopt, nullptr},
+      {"TooLarge", text(std::string(kLimit + 1, ' ')), false, core::StateFileRead::Failed,
+       "file_open_failure larger than 64 bytes", true, "{}", std::string(kLimit + 1, ' '), kKept},
+      {"Unreadable",
+       [](const fs::path &p) {
+         writeFile(p, "mine");
+         fs::permissions(p, fs::perms::none);
+       },
+       false, core::StateFileRead::Failed, "file_open_failure", false, "mine", std::nullopt, kKept},
+      {"ALinkToItself", [](const fs::path &p) { fs::create_symlink(p.filename(), p); }, false,
+       core::StateFileRead::Failed, "file_open_failure Too many levels of symbolic links", false, std::nullopt,
+       std::nullopt, kKept},
+      {"AFolder", [](const fs::path &p) { fs::create_directories(p); }, false, core::StateFileRead::Failed,
+       "file_open_failure not a regular file", false, std::nullopt, std::nullopt,
+       "Failed to read state.json | Left as it is; nothing is saved to it"},
+  };
+}
+
+class StateFileCaseTest : public StateFileTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(StateFileCaseTest, ReadsKeepsAsideAndTells) {
+  const Case &c = GetParam();
+  const fs::path file = path("state.json");
+  c.make(file);
+  look();
+  std::optional<WithoutReadOverride> unprivileged(std::in_place);
+
+  core::StateFile state(file, options());
+  std::string buffer = "left over";
+  std::string error;
+  ASSERT_EQ(state.read(buffer, error), c.read);
+  EXPECT_EQ(error, c.error);
+  if (c.readerRejects)
+    state.reject();
+  if (c.toast) {
+    EXPECT_EQ(shownToast(), c.toast);
+  } else {
+    testsupport::settle();
+    EXPECT_EQ(toasts().current(), nullptr);
+  }
+
+  testsupport::LogCapture log;
+  const std::expected<void, std::string> written = state.write("{}");
+  EXPECT_EQ(written.has_value(), c.written) << (written ? "" : written.error());
+  unprivileged.reset();
+  std::error_code ignored; // no file, or a link to itself
+  fs::permissions(file, fs::perms::owner_all, fs::perm_options::replace, ignored);
+  if (fs::is_regular_file(fs::symlink_status(file)))
+    EXPECT_EQ(readFile(file), c.fileAfter);
+  else
+    EXPECT_EQ(std::nullopt, c.fileAfter);
+  const fs::path copy = path("state.json.invalid");
+  EXPECT_EQ(fs::exists(copy) ? std::optional(readFile(copy)) : std::nullopt, c.copyAfter);
+  EXPECT_EQ(state.keptCopy().has_value(), c.copyAfter.has_value());
+  if (c.copyAfter) {
+    EXPECT_EQ(log.texts(QtWarningMsg),
+              std::vector<std::string>{"Test: kept the unreadable file " + file.string() + " as " + copy.string()});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StateFileCaseTest, testing::ValuesIn(cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A FIFO in the file's place is never opened for a read, nor replaced by a write.
+TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
+  const fs::path file = path("state.json");
+  testsupport::FifoWatchdog fifo(file);
+  ASSERT_TRUE(fifo.made());
+  core::StateFile state(file, options());
+  std::string buffer;
+  std::string error;
+  EXPECT_EQ(state.read(buffer, error), core::StateFileRead::Failed);
+  EXPECT_EQ(error, "file_open_failure not a regular file");
+  const auto written = state.write("{}");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), file.string() + ": not a regular file");
+  EXPECT_FALSE(fifo.fired());
+  EXPECT_TRUE(fs::is_fifo(file));
+  EXPECT_FALSE(fs::exists(path("state.json.invalid")));
+}
+
+// Older copies stay: each damaged load of the same file keeps its own copy under the next free
+// name, a dangling link holding a name as well as a file does. Only the first write after the
+// load copies; the next replaces a good file.
+TEST_F(StateFileTest, AnOlderCopyIsNeverOverwritten) {
+  const fs::path file = path("state.json");
+  writeFile(path("state.json.invalid"), "oldest");
+  fs::create_symlink("nowhere", path("state.json.invalid-2"));
+  for (const char *damaged : {"second", "third"}) {
+    writeFile(file, damaged);
+    core::StateFile state(file, options());
+    std::string buffer;
+    std::string error;
+    ASSERT_EQ(state.read(buffer, error), core::StateFileRead::Read);
+    state.reject();
+    ASSERT_TRUE(state.write("{}").has_value());
+    writeFile(file, "good, replaced without a copy");
+    ASSERT_TRUE(state.write("{\"n\":1}").has_value());
+  }
+  EXPECT_EQ(readFile(path("state.json.invalid")), "oldest");
+  EXPECT_TRUE(fs::is_symlink(path("state.json.invalid-2")));
+  EXPECT_EQ(readFile(path("state.json.invalid-3")), "second");
+  EXPECT_EQ(readFile(path("state.json.invalid-4")), "third");
+  EXPECT_FALSE(fs::exists(path("state.json.invalid-5")));
+  EXPECT_EQ(readFile(file), "{\"n\":1}");
+}
+
+// Told once per file per run, in the order the files failed, each toast after the one before it;
+// a notice waits while no window is active and then names the copy made meanwhile.
+TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
+  ASSERT_TRUE(testsupport::waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
+  writeFile(path("a.json"), "x");
+  writeFile(path("b.json"), "y");
+  std::vector<std::unique_ptr<core::StateFile>> stores;
+  for (const char *name : {"a.json", "b.json", "a.json"}) {
+    auto &state = stores.emplace_back(std::make_unique<core::StateFile>(path(name), options()));
+    std::string buffer;
+    std::string error;
+    ASSERT_EQ(state->read(buffer, error), core::StateFileRead::Read);
+    state->reject();
+  }
+  ASSERT_TRUE(stores[0]->write("{}").has_value());
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "no window is active";
+
+  testsupport::LogCapture log;
+  look();
+  EXPECT_EQ(shownToast(), "Failed to read a.json | What it held is kept as a.json.invalid");
+  EXPECT_EQ(toasts().current()->style(), ToastStyle::danger);
+  EXPECT_EQ(log.texts(QtInfoMsg), std::vector<std::string>{"Test: told the user that " + path("a.json").string() +
+                                                            " could not be read"});
+  // Until the footer is free the next one waits.
+  testsupport::settle();
+  EXPECT_EQ(toasts().current()->title(), "Failed to read a.json");
+  toasts().clear();
+  EXPECT_EQ(shownToast(), "Failed to read b.json | What it held will be kept beside it");
+  toasts().clear();
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "a.json was told already";
+
+  // Another load of a told file, with the person looking: no word.
+  core::StateFile again(path("b.json"), options());
+  std::string buffer;
+  std::string error;
+  again.read(buffer, error);
+  again.reject();
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr);
+}
+
+} // namespace
