@@ -117,7 +117,10 @@ private:
     if (m_pending.empty())
       return;
     watch();
-    if (!m_toasts || m_toasts->current() || !QGuiApplication::focusWindow())
+    // Only the launcher's footer shows toasts: one set while another window (the first-run or
+    // the settings window) is active would expire unseen.
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (!m_toasts || m_toasts->current() || !focus || !focus->property(kShowsToastsProperty).toBool())
       return;
     const Pending notice = std::move(m_pending.front());
     m_pending.pop_front();

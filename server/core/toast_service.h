@@ -59,6 +59,10 @@ struct QObjectDeleter {
   }
 };
 
+// The window whose footer shows the toasts (the launcher's) carries this dynamic property, set
+// true: a notice that must be seen waits until that window is the active one.
+inline constexpr char kShowsToastsProperty[] = "orvantaShowsToasts";
+
 class ToastService : public QObject {
   Q_OBJECT
 

@@ -234,6 +234,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
     return;
   }
   m_baseTitle = m_window->title();
+  m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
   // Another screen bounds the size otherwise.

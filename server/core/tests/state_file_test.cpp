@@ -75,9 +75,10 @@ protected:
   }
   ToastService &toasts() { return *registry.toastService(); }
 
-  // A window of the program, active: the person is looking.
-  void look() {
+  // The launcher's window, active: the person is looking.
+  void look(bool showsToasts = true) {
     window = std::make_unique<QWindow>();
+    window->setProperty(kShowsToastsProperty, showsToasts);
     window->resize(100, 100);
     window->show();
     window->requestActivate();
@@ -246,6 +247,11 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
   ASSERT_TRUE(stores[0]->write("{}").has_value());
   testsupport::settle();
   EXPECT_EQ(toasts().current(), nullptr) << "no window is active";
+
+  // Another window of the program has no footer to show it in.
+  look(false);
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "a window without the footer is active";
 
   testsupport::LogCapture log;
   look();
