@@ -99,9 +99,11 @@ TEST(IpcServerMemory, ThirtyTwoMaximalFramesStayWithinTheTotalCap) {
   ASSERT_TRUE(server.running()) << server.log().toStdString();
   std::cout << "orvanta-server peak memory (VmHWM): " << *baseline / MiB << " MiB before, " << *peak / MiB
             << " MiB with 32 maximal frames; " << answered << " answered, " << refused << " closed\n";
-  // The frames held at once, and what is needed around them: the sockets' read chunks and the
+  // The frames held at once, and what is needed around them: the frame being answered (the GUI
+  // thread reads one at a time, and while it does the others fill their buffers up to the cap;
+  // on a busy machine that shows as its copy on top of the cap), the sockets' read chunks and the
   // allocator's rounding.
-  constexpr std::size_t kSlack = 8 * MiB;
+  constexpr std::size_t kSlack = ipc::kMaxFrameSize + 8 * MiB;
   EXPECT_LE(*peak, *baseline + kIpcTotalBufferCap + kSlack);
   EXPECT_GE(answered, 1); // the first clients are served
 }
