@@ -1,28 +1,20 @@
 #include "server/browser/views/browser_bookmarks_view_host.h"
 
 #include "server/commands/command_controller.h"
-#include "server/core/application_context.h"
 #include "server/core/local_storage_scope.h"
-#include "server/core/service_registry.h"
-#include "server/core/toast_service.h"
-#include "server/views/action_panel_state.h"
-#include "server/views/action_panel_view.h"
 #include "server/views/completion_model.h"
-#include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
 #include "server/views/view_components.h"
 
 #include <QDateTime>
 #include <QJsonValue>
 #include <QLocale>
-#include <QPointer>
 
 #include <algorithm>
 
 namespace {
 
 const QString kBookmarkFolderKey = QStringLiteral("bookmarkFolder");
-const QString kBookmarkDetailKey = QStringLiteral("showDetail");
 constexpr QChar kFolderSeparator(0x1F);
 
 QString joinedFolder(const BookmarkFolderPath &path, const QString &separator) {
@@ -51,29 +43,25 @@ std::optional<BookmarkFolderPath> parseFolderFilterId(const QString &id) {
   return path;
 }
 
-BrowserBookmarksViewHost::BrowserBookmarksViewHost() : m_folderModel(new CompletionModel(this)) {}
+BrowserBookmarksViewHost::BrowserBookmarksViewHost()
+    : BrowserAccessViewHost(
+          "bookmarks",
+          {tr("Bookmark access needed"),
+           tr("Allow the Orvanta browser extension to read your bookmarks. Your browser will ask you to confirm."),
+           tr("Update the Orvanta browser extension to search your bookmarks."), BuiltinIcon::Bookmark}),
+      m_folderModel(new CompletionModel(this)) {}
 
 BrowserBookmarksViewHost::~BrowserBookmarksViewHost() { listModel()->clearSources(); }
 
-BrowserExtensionService *BrowserBookmarksViewHost::service() const {
-  const ApplicationContext *application = context();
-  return application && application->services ? application->services->browserExtension() : nullptr;
-}
-
 void BrowserBookmarksViewHost::initialize() {
   ListViewHost::initialize();
-  listModel()->addSource(&m_section);
+  attachRows(m_section, m_section);
   setSearchPlaceholderText(tr("Search bookmarks..."));
   if (const CommandController *controller = commandController()) {
-    const LocalStorageScope storage = controller->storage();
-    const QJsonValue detail = storage.getItem(kBookmarkDetailKey);
-    m_showDetail = detail.isBool() && detail.toBool();
-    const QJsonValue folder = storage.getItem(kBookmarkFolderKey);
+    const QJsonValue folder = controller->storage().getItem(kBookmarkFolderKey);
     if (folder.isString())
       m_folderFilter = parseFolderFilterId(folder.toString());
   }
-  m_section.detailShown = m_showDetail;
-  m_section.detailToggleHandler = [this] { toggleDetail(); };
   m_section.selectionHandler = [this](const auto &bookmark) { selectBookmark(bookmark); };
   // Nothing is loaded yet, so a restored folder survives this first build.
   rebuildFolderList();
@@ -89,62 +77,12 @@ QUrl BrowserBookmarksViewHost::qmlComponentUrl() const {
   return orvantaComponentUrl(QStringLiteral("BrowserBookmarksView"));
 }
 
-QVariantMap BrowserBookmarksViewHost::qmlProperties() const {
-  return {{QStringLiteral("host"),
-           QVariant::fromValue(static_cast<QObject *>(const_cast<BrowserBookmarksViewHost *>(this)))}};
-}
-
 QUrl BrowserBookmarksViewHost::searchAccessoryUrl() const {
   return orvantaComponentUrl(QStringLiteral("BookmarkFolderFilterAccessory"));
 }
 
 QString BrowserBookmarksViewHost::currentFolderFilter() const {
   return m_folderFilter ? folderFilterId(*m_folderFilter) : QStringLiteral("all");
-}
-
-QString BrowserBookmarksViewHost::emptyTitle() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return tr("Bookmark access needed");
-  case BrowserAccess::UpdateNeeded:
-    return tr("Browser extension update needed");
-  case BrowserAccess::NoBrowser:
-    return tr("No browser connected");
-  default:
-    return {};
-  }
-}
-
-QString BrowserBookmarksViewHost::emptyDescription() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return tr("Allow the Orvanta browser extension to read your bookmarks. Your browser will ask you to confirm.");
-  case BrowserAccess::UpdateNeeded:
-    return tr("Update the Orvanta browser extension to search your bookmarks.");
-  case BrowserAccess::NoBrowser:
-    return tr("You need to connect at least one browser to Orvanta using the browser extension in order to use "
-              "this command.");
-  default:
-    return {};
-  }
-}
-
-ImageURL BrowserBookmarksViewHost::emptyIcon() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return ImageURL::builtin(BuiltinIcon::Lock).setFill(ColorLike(ThemeColorRole::AccentOrange));
-  case BrowserAccess::UpdateNeeded:
-    return ImageURL::builtin(BuiltinIcon::Bookmark).setFill(ColorLike(ThemeColorRole::AccentOrange));
-  case BrowserAccess::NoBrowser:
-    return ImageURL::builtin(BuiltinIcon::Link).setFill(ColorLike(ThemeColorRole::AccentRed));
-  default:
-    return {};
-  }
-}
-
-QString BrowserBookmarksViewHost::emptyIconSource() const {
-  const ImageURL icon = emptyIcon();
-  return icon.isValid() ? icon.toString() : QString();
 }
 
 QVariantList BrowserBookmarksViewHost::detailMetadata() const {
@@ -164,27 +102,9 @@ QVariantList BrowserBookmarksViewHost::detailMetadata() const {
   return rows;
 }
 
-std::unique_ptr<ActionPanelState> BrowserBookmarksViewHost::emptyActionPanel() {
-  const BrowserExtensionService *browsers = service();
-  if (!browsers)
-    return nullptr;
-  return browserAccessPanel(m_access, browsers->browsers(), "bookmarks", tr("Allow in %1"),
-                            tr("Open documentation"),
-                            [self = QPointer(this)](const std::string &id) {
-                              if (self)
-                                self->requestAccess(id);
-                            });
-}
-
 void BrowserBookmarksViewHost::refreshAccess() {
-  BrowserExtensionService *browsers = service();
-  const BrowserAccess access =
-      browsers ? browserAccess(browsers->browsers(), "bookmarks") : BrowserAccess::NoBrowser;
-  if (access != m_access) {
-    m_access = access;
-    emit accessChanged();
-  }
-  if (m_access == BrowserAccess::Ready && browsers)
+  updateAccess();
+  if (BrowserExtensionService *browsers = service(); browsers && access() == BrowserAccess::Ready)
     browsers->fetchBookmarks();
   rebuildFromService();
 }
@@ -195,7 +115,7 @@ void BrowserBookmarksViewHost::rebuildFromService() {
                          return browser.pendingBookmarksRequest.has_value();
                        });
   setLoading(loading);
-  if (m_access != BrowserAccess::Ready) {
+  if (access() != BrowserAccess::Ready) {
     m_bookmarks.clear();
   } else {
     std::vector<BrowserExtensionService::BrowserBookmark> gathered;
@@ -210,7 +130,7 @@ void BrowserBookmarksViewHost::rebuildFromService() {
   }
   rebuildFolderList();
   refillSection();
-  if (m_access != BrowserAccess::Ready)
+  if (access() != BrowserAccess::Ready)
     setActions(emptyActionPanel());
 }
 
@@ -259,31 +179,4 @@ void BrowserBookmarksViewHost::setFolderFilter(const QString &id) {
 void BrowserBookmarksViewHost::selectBookmark(const std::optional<BrowserExtensionService::BrowserBookmark> &bookmark) {
   m_selected = bookmark;
   emit detailChanged();
-}
-
-void BrowserBookmarksViewHost::toggleDetail() {
-  m_showDetail = !m_showDetail;
-  m_section.detailShown = m_showDetail;
-  if (const CommandController *controller = commandController())
-    controller->storage().setItem(kBookmarkDetailKey, m_showDetail);
-  listModel()->reapplySelection();
-  emit detailChanged();
-}
-
-void BrowserBookmarksViewHost::requestAccess(const std::string &browserId) {
-  BrowserExtensionService *browsers = service();
-  ApplicationContext *application = context();
-  if (!browsers || !application)
-    return;
-  NavigationController *navigation = application->navigation;
-  ToastService *toasts = application->services ? application->services->toastService() : nullptr;
-  if (!navigation)
-    return;
-  browsers->requestPermission(browserId, "bookmarks").then(navigation, [navigation, toasts](const ipc::Result<void> &result) {
-    if (result)
-      navigation->showHud(tr("Check your browser to allow access"));
-    else if (toasts)
-      toasts->setToast(tr("Failed to request access: %1").arg(QString::fromStdString(result.error())),
-                       ToastStyle::danger, {}, 2000);
-  });
 }

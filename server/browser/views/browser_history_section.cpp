@@ -1,19 +1,12 @@
 #include "server/browser/views/browser_history_section.h"
 
-#include "server/browser/views/browser_rows.h"
-#include "server/clipboard/clipboard_selection.h"
+#include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_actions.h"
-#include "server/snippets/create_shortcut_action.h"
-#include "server/snippets/shortcut_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"
-#include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"
-
-#include <QUrl>
 
 namespace {
 
@@ -41,51 +34,8 @@ void reportHistoryEdit(ApplicationContext *context, QFuture<ipc::Result<void>> f
 
 } // namespace
 
-BrowserHistorySection::BrowserHistorySection() {
-  setSelectionCallback([this](const Entry *entry) {
-    if (selectionHandler)
-      selectionHandler(entry ? std::optional<Entry>(*entry) : std::nullopt);
-  });
-}
-
-QString BrowserHistorySection::title(const Entry &entry) const {
-  return entry.title.empty() ? displayHost(entry.url) : QString::fromStdString(entry.title);
-}
-
-QString BrowserHistorySection::subtitle(const Entry &entry) const { return displayHost(entry.url); }
-
-ImageURL BrowserHistorySection::icon(const Entry &entry) const { return browserPageIcon(entry.url, BuiltinIcon::Clock); }
-
-QString BrowserHistorySection::id(const Entry &entry) const { return browserRowId(entry.browserId, entry.id); }
-
-fuzzy::Match BrowserHistorySection::match(const Entry &entry, const fzf::Query &query, fzf::Matcher &matcher) const {
-  return matcher.matchWeighted({{entry.title, 1.0}, {entry.url, 0.6}}, query);
-}
-
 std::unique_ptr<ActionPanelState> BrowserHistorySection::buildActionPanel(const Entry &entry) {
-  const QString url = QString::fromStdString(entry.url);
-  const QString title = QString::fromStdString(entry.title);
-  auto panel = std::make_unique<ActionPanelState>();
-  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
-
-  ActionPanelSectionState *main = panel->addSection();
-  main->addAction(std::make_shared<OpenInBrowserAction>(QUrl(url, QUrl::TolerantMode),
-                                                        OpenInBrowserAction::tr("Open in browser")));
-  AbstractAction *detail = main->addAction(std::make_shared<StaticAction>(
-      detailShown ? tr("Hide Details") : tr("Show Details"), ImageURL::builtin(BuiltinIcon::AppWindowSidebarRight),
-      std::function<void()>([toggle = detailToggleHandler] {
-        if (toggle)
-          toggle();
-      })));
-  detail->shortcuts = {Keyboard::Shortcut(Qt::Key_I, Qt::ControlModifier)};
-  AbstractAction *copyUrl = main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{url}, tr("Copy URL")));
-  copyUrl->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
-  main->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{title}, tr("Copy Title")));
-  ImageURL shortcutIcon = ImageURL::builtin(BuiltinIcon::ArrowsContract);
-  shortcutIcon.setBackgroundTint(ThemeColorRole::AccentRed);
-  main->addAction(
-      std::make_shared<CreateShortcutAction>(ShortcutPrefill{url, title, {}, {}}, tr("Convert to shortcut"), shortcutIcon));
-
+  std::unique_ptr<ActionPanelState> panel = browserRowPanel(entry.url, entry.title, *this);
   ActionPanelSectionState *danger = panel->addSection();
   AbstractAction *remove = danger->addAction(std::make_shared<StaticAction>(
       tr("Delete from History"), ImageURL::builtin(BuiltinIcon::Trash),

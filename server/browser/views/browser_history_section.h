@@ -7,38 +7,29 @@
 #pragma once
 
 #include "server/browser/browser_extension_service.h"
-#include "server/views/fuzzy_section.h"
+#include "server/browser/views/browser_rows_section.h"
 
 #include <QCoreApplication>
 
-#include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 
 class ApplicationContext;
 
-class BrowserHistorySection : public FuzzySection<BrowserExtensionService::BrowserHistoryItem> {
+class BrowserHistorySection : public BrowserRowsSection<BrowserExtensionService::BrowserHistoryItem> {
   Q_DECLARE_TR_FUNCTIONS(BrowserHistorySection)
 
 public:
   using Entry = BrowserExtensionService::BrowserHistoryItem;
 
-  BrowserHistorySection();
+  BrowserHistorySection() : BrowserRowsSection(BuiltinIcon::Clock) {}
 
   // Set by the view.
-  std::function<void(const std::optional<Entry> &)> selectionHandler;
-  std::function<void()> detailToggleHandler;
-  bool detailShown = false;
   bool hasMore = false;
 
-  using FuzzySection::title;
+  using BrowserRowsSection::title;
   QString title() const override { return hasMore ? tr("History ({count}+)") : tr("History ({count})"); }
-  QString title(const Entry &entry) const override;
-  QString subtitle(const Entry &entry) const override;
-  ImageURL icon(const Entry &entry) const override;
-  QString id(const Entry &entry) const override;
   std::unique_ptr<ActionPanelState> buildActionPanel(const Entry &entry) override;
-  fuzzy::Match match(const Entry &entry, const fzf::Query &query, fzf::Matcher &matcher) const override;
 
   static void confirmDelete(ApplicationContext *context, const Entry &entry);
   // The browser is looked up now: one that has gone is said so without a question.

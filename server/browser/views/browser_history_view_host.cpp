@@ -1,50 +1,29 @@
 #include "server/browser/views/browser_history_view_host.h"
 
-#include "server/commands/command_controller.h"
-#include "server/core/application_context.h"
-#include "server/core/local_storage_scope.h"
-#include "server/core/service_registry.h"
-#include "server/core/toast_service.h"
-#include "server/views/action_panel_state.h"
-#include "server/views/action_panel_view.h"
-#include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
+#include "server/views/view_components.h"
 
 #include <QDateTime>
-#include <QJsonValue>
 #include <QLocale>
-#include <QPointer>
 
 #include <algorithm>
 
-namespace {
-
-const QString kHistoryDetailKey = QStringLiteral("showDetail");
-
-} // namespace
-
-BrowserHistoryViewHost::BrowserHistoryViewHost() {
+BrowserHistoryViewHost::BrowserHistoryViewHost()
+    : BrowserAccessViewHost(
+          "history", {tr("History access needed"),
+                      tr("Allow the Orvanta browser extension to read your browsing history. Your browser will ask "
+                         "you to confirm."),
+                      tr("Update the Orvanta browser extension to search your browsing history."), BuiltinIcon::Clock}) {
   m_timer.setSingleShot(true);
   m_timer.setInterval(kSearchInterval);
 }
 
 BrowserHistoryViewHost::~BrowserHistoryViewHost() { listModel()->clearSources(); }
 
-BrowserExtensionService *BrowserHistoryViewHost::service() const {
-  const ApplicationContext *application = context();
-  return application && application->services ? application->services->browserExtension() : nullptr;
-}
-
 void BrowserHistoryViewHost::initialize() {
   ListViewHost::initialize();
-  listModel()->addSource(&m_section);
+  attachRows(m_section, m_section);
   setSearchPlaceholderText(tr("Search history..."));
-  if (const CommandController *controller = commandController()) {
-    const QJsonValue detail = controller->storage().getItem(kHistoryDetailKey);
-    m_showDetail = detail.isBool() && detail.toBool();
-  }
-  m_section.detailShown = m_showDetail;
-  m_section.detailToggleHandler = [this] { toggleDetail(); };
   m_section.selectionHandler = [this](const auto &entry) { selectEntry(entry); };
   connect(&m_timer, &QTimer::timeout, this, &BrowserHistoryViewHost::timerFired);
   if (BrowserExtensionService *browsers = service()) {
@@ -75,57 +54,6 @@ QUrl BrowserHistoryViewHost::qmlComponentUrl() const {
   return orvantaComponentUrl(QStringLiteral("BrowserHistoryView"));
 }
 
-QVariantMap BrowserHistoryViewHost::qmlProperties() const {
-  return {{QStringLiteral("host"),
-           QVariant::fromValue(static_cast<QObject *>(const_cast<BrowserHistoryViewHost *>(this)))}};
-}
-
-QString BrowserHistoryViewHost::emptyTitle() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return tr("History access needed");
-  case BrowserAccess::UpdateNeeded:
-    return tr("Browser extension update needed");
-  case BrowserAccess::NoBrowser:
-    return tr("No browser connected");
-  default:
-    return {};
-  }
-}
-
-QString BrowserHistoryViewHost::emptyDescription() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return tr("Allow the Orvanta browser extension to read your browsing history. Your browser will ask you to "
-              "confirm.");
-  case BrowserAccess::UpdateNeeded:
-    return tr("Update the Orvanta browser extension to search your browsing history.");
-  case BrowserAccess::NoBrowser:
-    return tr("You need to connect at least one browser to Orvanta using the browser extension in order to use "
-              "this command.");
-  default:
-    return {};
-  }
-}
-
-ImageURL BrowserHistoryViewHost::emptyIcon() const {
-  switch (m_access) {
-  case BrowserAccess::AccessNeeded:
-    return ImageURL::builtin(BuiltinIcon::Lock).setFill(ColorLike(ThemeColorRole::AccentOrange));
-  case BrowserAccess::UpdateNeeded:
-    return ImageURL::builtin(BuiltinIcon::Clock).setFill(ColorLike(ThemeColorRole::AccentOrange));
-  case BrowserAccess::NoBrowser:
-    return ImageURL::builtin(BuiltinIcon::Link).setFill(ColorLike(ThemeColorRole::AccentRed));
-  default:
-    return {};
-  }
-}
-
-QString BrowserHistoryViewHost::emptyIconSource() const {
-  const ImageURL icon = emptyIcon();
-  return icon.isValid() ? icon.toString() : QString();
-}
-
 QVariantList BrowserHistoryViewHost::detailMetadata() const {
   if (!m_selected)
     return {};
@@ -142,25 +70,9 @@ QVariantList BrowserHistoryViewHost::detailMetadata() const {
   return rows;
 }
 
-std::unique_ptr<ActionPanelState> BrowserHistoryViewHost::emptyActionPanel() {
-  const BrowserExtensionService *browsers = service();
-  if (!browsers)
-    return nullptr;
-  return browserAccessPanel(m_access, browsers->browsers(), "history", tr("Allow in %1"), tr("Open documentation"),
-                            [self = QPointer(this)](const std::string &id) {
-                              if (self)
-                                self->requestAccess(id);
-                            });
-}
-
 void BrowserHistoryViewHost::refreshAccess() {
-  BrowserExtensionService *browsers = service();
-  const BrowserAccess access = browsers ? browserAccess(browsers->browsers(), "history") : BrowserAccess::NoBrowser;
-  if (access != m_access) {
-    m_access = access;
-    emit accessChanged();
-  }
-  if (m_access == BrowserAccess::Ready)
+  updateAccess();
+  if (access() == BrowserAccess::Ready)
     search();
   rebuild();
 }
@@ -185,7 +97,7 @@ void BrowserHistoryViewHost::rebuild() {
                          return browser.pendingHistoryRequest.has_value();
                        });
   setLoading(loading);
-  if (m_access != BrowserAccess::Ready || !browsers) {
+  if (access() != BrowserAccess::Ready || !browsers) {
     m_section.setItems({});
     setActions(emptyActionPanel());
     return;
@@ -213,29 +125,4 @@ void BrowserHistoryViewHost::rebuild() {
 void BrowserHistoryViewHost::selectEntry(const std::optional<BrowserExtensionService::BrowserHistoryItem> &entry) {
   m_selected = entry;
   emit detailChanged();
-}
-
-void BrowserHistoryViewHost::toggleDetail() {
-  m_showDetail = !m_showDetail;
-  m_section.detailShown = m_showDetail;
-  if (const CommandController *controller = commandController())
-    controller->storage().setItem(kHistoryDetailKey, m_showDetail);
-  listModel()->reapplySelection();
-  emit detailChanged();
-}
-
-void BrowserHistoryViewHost::requestAccess(const std::string &browserId) {
-  BrowserExtensionService *browsers = service();
-  ApplicationContext *application = context();
-  if (!browsers || !application || !application->navigation)
-    return;
-  NavigationController *navigation = application->navigation;
-  ToastService *toasts = application->services ? application->services->toastService() : nullptr;
-  browsers->requestPermission(browserId, "history").then(navigation, [navigation, toasts](const ipc::Result<void> &result) {
-    if (result)
-      navigation->showHud(tr("Check your browser to allow access"));
-    else if (toasts)
-      toasts->setToast(tr("Failed to request access: %1").arg(QString::fromStdString(result.error())),
-                       ToastStyle::danger, {}, 2000);
-  });
 }

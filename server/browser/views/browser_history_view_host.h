@@ -7,24 +7,16 @@
 // GUI thread only.
 #pragma once
 
-#include "server/browser/views/browser_access.h"
+#include "server/browser/views/browser_access_view_host.h"
 #include "server/browser/views/browser_history_section.h"
-#include "server/views/list_view_host.h"
 
 #include <QTimer>
-#include <QVariantList>
 
 #include <chrono>
 #include <optional>
 
-class BrowserHistoryViewHost : public ListViewHost {
+class BrowserHistoryViewHost : public BrowserAccessViewHost {
   Q_OBJECT
-  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY accessChanged)
-  Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY accessChanged)
-  // The URL form of the icon; empty while ready.
-  Q_PROPERTY(QString emptyIcon READ emptyIconSource NOTIFY accessChanged)
-  Q_PROPERTY(bool detailVisible READ detailVisible NOTIFY detailChanged)
-  Q_PROPERTY(QVariantList detailMetadata READ detailMetadata NOTIFY detailChanged)
 
 public:
   static constexpr std::chrono::milliseconds kSearchInterval{100};
@@ -40,35 +32,21 @@ public:
   void deactivate() override;
   // "BrowserHistoryView", with the host itself as "host".
   QUrl qmlComponentUrl() const override;
-  QVariantMap qmlProperties() const override;
-  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  QVariantList detailMetadata() const override;
 
-  QString emptyTitle() const;
-  QString emptyDescription() const;
-  ImageURL emptyIcon() const;
-  QString emptyIconSource() const;
-  bool detailVisible() const { return m_showDetail && m_selected.has_value(); }
-  QVariantList detailMetadata() const;
-
-  BrowserAccess access() const { return m_access; }
   const BrowserHistorySection &section() const { return m_section; }
   BrowserHistorySection &section() { return m_section; }
   QTimer &searchTimer() { return m_timer; }
-  bool showDetail() const { return m_showDetail; }
 
-signals:
-  void accessChanged();
-  void detailChanged();
+protected:
+  bool hasSelection() const override { return m_selected.has_value(); }
 
 private:
-  BrowserExtensionService *service() const;
   void refreshAccess();
   void search();
   void timerFired();
   void rebuild();
   void selectEntry(const std::optional<BrowserExtensionService::BrowserHistoryItem> &entry);
-  void toggleDetail();
-  void requestAccess(const std::string &browserId);
 
   BrowserHistorySection m_section;
   QTimer m_timer;
@@ -76,7 +54,5 @@ private:
   QString m_searchText;
   QString m_sentQuery;
   QString m_appliedQuery;
-  BrowserAccess m_access = BrowserAccess::Ready;
   std::optional<BrowserExtensionService::BrowserHistoryItem> m_selected;
-  bool m_showDetail = false;
 };
