@@ -5,10 +5,10 @@
 #include "server/core/text_preview.h"
 #include "server/root/app_service.h"
 #include "server/snippets/shortcut_actions.h"
-#include "server/views/navigation_controller.h"
-#include "server/views/section_list_model.h"
 
 #include <QDateTime>
+
+#include <QStringList>
 
 #include <utility>
 
@@ -43,37 +43,23 @@ fuzzy::Match ManageShortcutsSection::match(const ShortcutPtr &item, const fzf::Q
 
 // --- ManageShortcutsViewHost ---
 
-ManageShortcutsViewHost::ManageShortcutsViewHost(QObject *parent) : DetailListViewHost(parent) {}
+ManageShortcutsViewHost::ManageShortcutsViewHost(QObject *parent) : ManageItemsViewHost(parent) {}
 
 void ManageShortcutsViewHost::initialize() {
-  DetailListViewHost::initialize();
+  ManageItemsViewHost::initialize();
   const ApplicationContext *app = context();
   m_shortcutService = app && app->services ? app->services->shortcutService() : nullptr;
   m_section.setSelectionCallback([this](const ShortcutPtr *shortcut) {
     if (shortcut)
       showShortcut(*shortcut);
   });
-  listModel()->addSource(&m_section);
-  setSearchPlaceholderText(tr("Search shortcuts..."));
+  attachItems(m_section, tr("Search shortcuts..."));
   if (m_shortcutService) {
     connect(m_shortcutService, &ShortcutService::shortcutSaved, this, &ManageShortcutsViewHost::reload);
     connect(m_shortcutService, &ShortcutService::shortcutUpdated, this, &ManageShortcutsViewHost::reload);
     connect(m_shortcutService, &ShortcutService::shortcutRemoved, this, &ManageShortcutsViewHost::reload);
   }
-  if (NavigationController *nav = navigation())
-    connect(nav, &NavigationController::completionValuesChanged, this, [this] {
-      if (isCurrentView())
-        updateLinkPreview();
-    });
-  connect(listModel(), &QAbstractItemModel::modelReset, this, [this] {
-    if (listModel()->rowCount() == 0)
-      clearDetail();
-  });
 }
-
-void ManageShortcutsViewHost::pushed() { reload(); }
-
-void ManageShortcutsViewHost::deactivate() { clearDetail(); }
 
 void ManageShortcutsViewHost::reload() {
   m_section.setItems(m_shortcutService ? m_shortcutService->shortcuts() : std::vector<ShortcutPtr>());
@@ -82,76 +68,32 @@ void ManageShortcutsViewHost::reload() {
 void ManageShortcutsViewHost::showShortcut(const ShortcutPtr &shortcut) {
   m_currentShortcut = shortcut;
 
-  m_detailMetadata.clear();
-  m_detailMetadata.append(linkMetadataRow(tr("Name"), core::textPrefix(shortcut->name(), core::kRowPreviewLength)));
+  QVariantList metadata;
+  metadata.append(linkMetadataRow(tr("Name"), core::textPrefix(shortcut->name(), core::kRowPreviewLength)));
   const ApplicationContext *app = context();
   const AppService *apps = app && app->services ? app->services->appService() : nullptr;
   if (const ApplicationPtr application = findShortcutApp(apps, shortcut->app(), shortcut->url())) {
     const QString name = shortcut->app() == u"default" ? tr("%1 (Default)").arg(application->name())
                                                        : application->name();
-    m_detailMetadata.append(linkMetadataRow(tr("Application"), name, application->icon().toString()));
+    metadata.append(linkMetadataRow(tr("Application"), name, application->icon().toString()));
   }
-  m_detailMetadata.append(linkMetadataRow(tr("Opened"), QString::number(shortcut->openCount())));
-  m_detailMetadata.append(linkMetadataRow(
+  metadata.append(linkMetadataRow(tr("Opened"), QString::number(shortcut->openCount())));
+  metadata.append(linkMetadataRow(
       tr("Last Opened"), shortcut->lastUsedAt() ? shortcut->lastUsedAt()->toString(Qt::TextDate) : tr("Never")));
-  m_detailMetadata.append(linkMetadataRow(tr("Created at"), shortcut->createdAt().toString(Qt::TextDate)));
-
-  if (isCurrentView())
-    applyCompleter();
-  else
-    m_completerStale = true;
-  updateLinkPreview();
+  metadata.append(linkMetadataRow(tr("Created at"), shortcut->createdAt().toString(Qt::TextDate)));
+  showItem(std::move(metadata));
 }
 
-// The completer belongs to the view on top: one that is covered sets it when it is shown again.
-void ManageShortcutsViewHost::applyCompleter() {
-  NavigationController *nav = navigation();
-  if (!nav)
-    return;
-  const std::vector<CommandArgument> arguments =
-      m_currentShortcut ? completerArguments(m_currentShortcut->arguments()) : std::vector<CommandArgument>();
-  if (arguments.empty())
-    nav->destroyCompletion();
-  else
-    nav->createCompletion(arguments, ImageURL::fromUrlString(m_currentShortcut->icon()));
+ManageItemsViewHost::Completer ManageShortcutsViewHost::currentCompleter() const {
+  return {completerArguments(m_currentShortcut->arguments()), ImageURL::fromUrlString(m_currentShortcut->icon())};
 }
 
-void ManageShortcutsViewHost::reactivated() {
-  DetailListViewHost::reactivated();
-  if (!std::exchange(m_completerStale, false))
-    return;
-  applyCompleter();
-  updateLinkPreview();
-}
-
-void ManageShortcutsViewHost::updateLinkPreview() {
-  if (!m_currentShortcut)
-    return;
-  // Another view's completer is not this one's.
-  QStringList values;
-  if (const NavigationController *nav = navigation(); nav && isCurrentView())
-    for (const auto &[name, value] : nav->completionValues())
-      values.append(value);
-  m_detailContent = completeShortcutUrl(*m_currentShortcut, values, false);
-  if (const qsizetype length = m_detailContent.size(); length > core::kDetailPreviewLength)
-    m_detailContent = core::textPrefix(m_detailContent, core::kDetailPreviewLength) + QStringLiteral("\n\n") +
-                      tr("\u2026 The preview shows the first %L1 of %L2 characters.")
-                          .arg(core::kDetailPreviewLength)
-                          .arg(length);
-  m_hasDetail = true;
-  emit detailChanged();
-}
-
-void ManageShortcutsViewHost::clearDetail() {
-  if (!m_hasDetail && !m_currentShortcut)
-    return;
-  m_currentShortcut.reset();
-  m_hasDetail = false;
-  m_detailContent.clear();
-  m_detailMetadata.clear();
-  if (isCurrentView())
-    navigation()->destroyCompletion();
-  else
-    m_completerStale = true;
-  emit detailChanged();
+QString ManageShortcutsViewHost::currentPreview(const ArgumentValues &values) const {
+  QStringList texts;
+  for (const auto &[name, value] : values)
+    texts.append(value);
+  const QString link = completeShortcutUrl(*m_currentShortcut, texts, false);
+  if (const qsizetype length = link.size(); length > core::kDetailPreviewLength)
+    return boundedPreview(core::textPrefix(link, core::kDetailPreviewLength), core::kDetailPreviewLength, length);
+  return link;
 }

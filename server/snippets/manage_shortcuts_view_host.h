@@ -12,13 +12,12 @@
 // GUI thread only.
 #pragma once
 
+#include "server/snippets/manage_items_view_host.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/views/fuzzy_section.h"
-#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QString>
-#include <QVariantList>
 
 class ManageShortcutsSection : public FuzzySection<ShortcutPtr> {
   Q_DECLARE_TR_FUNCTIONS(ManageShortcutsSection)
@@ -33,40 +32,28 @@ public:
   fuzzy::Match match(const ShortcutPtr &item, const fzf::Query &query, fzf::Matcher &matcher) const override;
 };
 
-class ManageShortcutsViewHost : public DetailListViewHost {
+class ManageShortcutsViewHost : public ManageItemsViewHost {
   Q_OBJECT
 
 public:
   explicit ManageShortcutsViewHost(QObject *parent = nullptr);
 
   void initialize() override;
-  // The page is in QML: the list is filled.
-  void pushed() override;
-  // Popped: the detail and the completer go.
-  void deactivate() override;
-  // Shown again after a view above it went: the completer follows a selection made meanwhile.
-  void reactivated() override;
-
-  bool hasDetail() const override { return m_hasDetail; }
-  QString detailContent() const override { return m_detailContent; }
-  QVariantList detailMetadata() const override { return m_detailMetadata; }
-  bool detailMarkdown() const override { return false; }
 
   const ManageShortcutsSection &section() const { return m_section; }
   const ShortcutPtr &currentShortcut() const { return m_currentShortcut; }
 
+protected:
+  void reload() override;
+  bool hasCurrentItem() const override { return m_currentShortcut != nullptr; }
+  void forgetCurrentItem() override { m_currentShortcut.reset(); }
+  Completer currentCompleter() const override;
+  QString currentPreview(const ArgumentValues &values) const override;
+
 private:
-  void reload();
   void showShortcut(const ShortcutPtr &shortcut);
-  void updateLinkPreview();
-  void applyCompleter();
-  void clearDetail();
 
   ManageShortcutsSection m_section;
   ShortcutService *m_shortcutService = nullptr;
   ShortcutPtr m_currentShortcut;
-  bool m_hasDetail = false;
-  bool m_completerStale = false; // the selection changed while another view was on top
-  QString m_detailContent;
-  QVariantList m_detailMetadata;
 };

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <utility>
+#include <variant>
 
 using snippet::SerializedSnippet;
 
@@ -86,36 +87,22 @@ fuzzy::Match ManageSnippetsSection::match(const SerializedSnippet &item, const f
 
 // --- ManageSnippetsViewHost ---
 
-ManageSnippetsViewHost::ManageSnippetsViewHost(QObject *parent) : DetailListViewHost(parent) {
+ManageSnippetsViewHost::ManageSnippetsViewHost(QObject *parent) : ManageItemsViewHost(parent) {
   setEmptyState(tr("No snippets"), tr("Create a snippet to get started"), ImageURL(BuiltinIcon::Snippets));
 }
 
 void ManageSnippetsViewHost::initialize() {
-  DetailListViewHost::initialize();
+  ManageItemsViewHost::initialize();
   const ApplicationContext *app = context();
   m_snippetService = app && app->services ? app->services->snippetService() : nullptr;
   m_section.setSelectionCallback([this](const SerializedSnippet *snippet) {
     if (snippet)
       showSnippet(*snippet);
   });
-  listModel()->addSource(&m_section);
-  setSearchPlaceholderText(tr("Search for snippets..."));
+  attachItems(m_section, tr("Search for snippets..."));
   if (m_snippetService)
     connect(m_snippetService, &SnippetService::snippetsChanged, this, &ManageSnippetsViewHost::reload);
-  if (NavigationController *nav = navigation())
-    connect(nav, &NavigationController::completionValuesChanged, this, [this] {
-      if (isCurrentView())
-        updatePreview();
-    });
-  connect(listModel(), &QAbstractItemModel::modelReset, this, [this] {
-    if (listModel()->rowCount() == 0)
-      clearDetail();
-  });
 }
-
-void ManageSnippetsViewHost::pushed() { reload(); }
-
-void ManageSnippetsViewHost::deactivate() { clearDetail(); }
 
 void ManageSnippetsViewHost::reload() {
   m_section.setItems(m_snippetService ? m_snippetService->database().snippets()
@@ -183,17 +170,15 @@ void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
   m_currentSnippet = record;
   const bool text = std::holds_alternative<snippet::TextData>(record.data);
 
-  m_detailMetadata.clear();
-  m_detailMetadata.append(metadataRow(tr("Type"), text ? tr("Text") : tr("File")));
-  m_detailMetadata.append(metadataRow(tr("Created at"), timeText(record.createdAt)));
+  QVariantList metadata;
+  metadata.append(metadataRow(tr("Type"), text ? tr("Text") : tr("File")));
+  metadata.append(metadataRow(tr("Created at"), timeText(record.createdAt)));
   if (record.updatedAt)
-    m_detailMetadata.append(metadataRow(tr("Updated at"), timeText(*record.updatedAt)));
+    metadata.append(metadataRow(tr("Updated at"), timeText(*record.updatedAt)));
   if (record.expansion)
-    m_detailMetadata.append(
-        metadataRow(tr("Keyword"), core::textPrefix(record.expansion->keyword, core::kRowPreviewLength)));
+    metadata.append(metadataRow(tr("Keyword"), core::textPrefix(record.expansion->keyword, core::kRowPreviewLength)));
   if (record.voicePhrase)
-    m_detailMetadata.append(
-        metadataRow(tr("Voice phrase"), core::textPrefix(*record.voicePhrase, core::kRowPreviewLength)));
+    metadata.append(metadataRow(tr("Voice phrase"), core::textPrefix(*record.voicePhrase, core::kRowPreviewLength)));
   if (!record.apps.empty()) {
     const AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
     QVariantList icons;
@@ -205,74 +190,33 @@ void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
       icons.append(QVariantMap{{QStringLiteral("icon"), icon.isValid() ? icon.toString() : QString()},
                                {QStringLiteral("tooltip"), application ? application->name() : appId}});
     }
-    m_detailMetadata.append(QVariantMap{{QStringLiteral("type"), QStringLiteral("icons")},
-                                        {QStringLiteral("label"), tr("Apps")},
-                                        {QStringLiteral("icons"), icons}});
+    metadata.append(QVariantMap{{QStringLiteral("type"), QStringLiteral("icons")},
+                                {QStringLiteral("label"), tr("Apps")},
+                                {QStringLiteral("icons"), icons}});
   }
-
-  if (isCurrentView())
-    applyCompleter();
-  else
-    m_completerStale = true;
-  updatePreview();
+  showItem(std::move(metadata));
 }
 
-// The completer belongs to the view on top: one that is covered sets it when it is shown again.
-void ManageSnippetsViewHost::applyCompleter() {
-  NavigationController *nav = navigation();
-  if (!nav)
-    return;
-  std::vector<CommandArgument> arguments;
-  const auto *text = m_currentSnippet ? std::get_if<snippet::TextData>(&m_currentSnippet->data) : nullptr;
-  if (text)
-    arguments = completerArguments(PlaceholderString::forSnippet(QString::fromStdString(text->text)).arguments());
-  if (arguments.empty())
-    nav->destroyCompletion();
-  else
-    nav->createCompletion(arguments, ImageURL(BuiltinIcon::TextInput));
+ManageItemsViewHost::Completer ManageSnippetsViewHost::currentCompleter() const {
+  const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data);
+  if (!text)
+    return {};
+  return {completerArguments(PlaceholderString::forSnippet(QString::fromStdString(text->text)).arguments()),
+          ImageURL(BuiltinIcon::TextInput)};
 }
 
-void ManageSnippetsViewHost::reactivated() {
-  DetailListViewHost::reactivated();
-  if (!std::exchange(m_completerStale, false))
-    return;
-  applyCompleter();
-  updatePreview();
-}
-
-void ManageSnippetsViewHost::updatePreview() {
-  if (!m_currentSnippet)
-    return;
-  m_detailContent.clear();
-  if (const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data)) {
-    // Another view's completer is not this one's.
-    const NavigationController *nav = navigation();
-    const ArgumentValues values = nav && isCurrentView() ? nav->completionValues() : ArgumentValues();
-    AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
-    // Only the start of a huge text is expanded and shown; a placeholder cut there is left out.
-    const qsizetype length = core::utf16Length(text->text);
-    const bool cut = length > core::kDetailPreviewLength;
-    const QString source = cut ? core::textPrefix(text->text, core::kDetailPreviewLength)
-                               : QString::fromStdString(text->text);
-    m_detailContent = joinExpansionParts(SnippetExpander(apps).expand(source, values, false));
-    if (cut)
-      m_detailContent = core::textPrefix(m_detailContent, core::kDetailPreviewLength) + QStringLiteral("\n\n") +
-                        tr("\u2026 The preview shows the first %L1 of %L2 characters.").arg(source.size()).arg(length);
-  }
-  m_hasDetail = true;
-  emit detailChanged();
-}
-
-void ManageSnippetsViewHost::clearDetail() {
-  if (!m_hasDetail && !m_currentSnippet)
-    return;
-  m_currentSnippet.reset();
-  m_hasDetail = false;
-  m_detailContent.clear();
-  m_detailMetadata.clear();
-  if (isCurrentView())
-    navigation()->destroyCompletion();
-  else
-    m_completerStale = true;
-  emit detailChanged();
+QString ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) const {
+  const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data);
+  if (!text)
+    return {};
+  AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
+  // Only the start of a huge text is expanded and shown; a placeholder cut there is left out.
+  const qsizetype length = core::utf16Length(text->text);
+  const bool cut = length > core::kDetailPreviewLength;
+  const QString source =
+      cut ? core::textPrefix(text->text, core::kDetailPreviewLength) : QString::fromStdString(text->text);
+  const QString preview = joinExpansionParts(SnippetExpander(apps).expand(source, values, false));
+  if (!cut)
+    return preview;
+  return boundedPreview(core::textPrefix(preview, core::kDetailPreviewLength), source.size(), length);
 }

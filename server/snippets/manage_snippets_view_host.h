@@ -13,13 +13,12 @@
 // GUI thread only.
 #pragma once
 
+#include "server/snippets/manage_items_view_host.h"
 #include "server/snippets/snippet_database.h"
 #include "server/views/fuzzy_section.h"
-#include "server/views/list_view_host.h"
 
 #include <QCoreApplication>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <string>
@@ -47,28 +46,17 @@ private:
   ManageSnippetsViewHost &m_view;
 };
 
-class ManageSnippetsViewHost : public DetailListViewHost {
+class ManageSnippetsViewHost : public ManageItemsViewHost {
   Q_OBJECT
 
 public:
   explicit ManageSnippetsViewHost(QObject *parent = nullptr);
 
   void initialize() override;
-  // The page is in QML: the list is filled.
-  void pushed() override;
-  // Popped: the detail and the completer go.
-  void deactivate() override;
-  // Shown again after a view above it went: the completer follows a selection made meanwhile.
-  void reactivated() override;
   std::unique_ptr<ActionPanelState> emptyActionPanel() override;
 
   // Opens an empty snippet form.
   Q_INVOKABLE void createSnippet();
-
-  bool hasDetail() const override { return m_hasDetail; }
-  QString detailContent() const override { return m_detailContent; }
-  QVariantList detailMetadata() const override { return m_detailMetadata; }
-  bool detailMarkdown() const override { return false; }
 
   const ManageSnippetsSection &section() const { return m_section; }
   const std::optional<snippet::SerializedSnippet> &currentSnippet() const { return m_currentSnippet; }
@@ -78,18 +66,18 @@ public:
   void editSnippet(const snippet::SerializedSnippet &snippet, bool duplicate);
   void removeSnippet(const snippet::SerializedSnippet &snippet);
 
+protected:
+  void reload() override;
+  bool hasCurrentItem() const override { return m_currentSnippet.has_value(); }
+  void forgetCurrentItem() override { m_currentSnippet.reset(); }
+  Completer currentCompleter() const override;
+  // A text snippet's expansion without shell placeholders; nothing for a file.
+  QString currentPreview(const ArgumentValues &values) const override;
+
 private:
-  void reload();
   void showSnippet(const snippet::SerializedSnippet &snippet);
-  void updatePreview();
-  void clearDetail();
-  void applyCompleter();
 
   ManageSnippetsSection m_section{*this};
   SnippetService *m_snippetService = nullptr;
   std::optional<snippet::SerializedSnippet> m_currentSnippet;
-  bool m_hasDetail = false;
-  bool m_completerStale = false; // the selection changed while another view was on top
-  QString m_detailContent;
-  QVariantList m_detailMetadata;
 };
