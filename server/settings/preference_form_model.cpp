@@ -2,19 +2,16 @@
 
 #include "server/config/config_manager.h"
 #include "server/core/json_convert.h"
-#include "server/root/app_selector_model.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/settings_logging.h"
 #include "server/settings/settings_services.h"
-#include "server/views/completion_model.h"
-#include "server/views/view_components.h"
 
 #include <QJSValue>
 
 #include <glaze/json/generic.hpp>
 
-#include <type_traits>
-#include <variant>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -40,7 +37,7 @@ glz::generic asList(const glz::generic &value) {
 
 } // namespace
 
-PreferenceFormModel::PreferenceFormModel(QObject *parent) : QAbstractListModel(parent) {
+PreferenceFormModel::PreferenceFormModel(QObject *parent) : PreferenceRowsModel(true, parent) {
   m_saveTimer.setSingleShot(true);
   m_saveTimer.setInterval(kSaveDelayMs);
   connect(&m_saveTimer, &QTimer::timeout, this, &PreferenceFormModel::savePending);
@@ -50,71 +47,6 @@ PreferenceFormModel::~PreferenceFormModel() {
   // Edits made in the last second are not lost when the window closes.
   if (m_saveTimer.isActive())
     save();
-}
-
-int PreferenceFormModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-QVariant PreferenceFormModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
-    return {};
-  const Row &row = m_rows[std::size_t(index.row())];
-  switch (role) {
-  case TypeRole:
-    return row.type;
-  case FieldIdRole:
-    return row.fieldId;
-  case LabelRole:
-    return row.label;
-  case CheckboxLabelRole:
-    return row.checkboxLabel;
-  case DescriptionRole:
-    return row.description;
-  case PlaceholderRole:
-    return row.placeholder;
-  case ValueRole:
-    return row.value;
-  case DropdownModelRole:
-    return QVariant::fromValue(row.dropdownModel.data());
-  case CurrentDropdownItemRole: {
-    const auto *dropdown = qobject_cast<const CompletionModel *>(row.dropdownModel.data());
-    if (!dropdown)
-      return {};
-    const QVariantMap item = dropdown->itemDataById(row.value.toString());
-    return item.isEmpty() ? QVariant() : QVariant(item);
-  }
-  case ReadOnlyRole:
-    return row.readOnly;
-  case MultipleRole:
-    return row.multiple;
-  case CanChooseFilesRole:
-    return row.canChooseFiles;
-  case CanChooseDirectoriesRole:
-    return row.canChooseDirectories;
-  case LockedPathsRole:
-    return row.lockedPaths;
-  case ComponentRole:
-    return row.component;
-  default:
-    return {};
-  }
-}
-
-QHash<int, QByteArray> PreferenceFormModel::roleNames() const {
-  return {{TypeRole, "type"},
-          {FieldIdRole, "fieldId"},
-          {LabelRole, "label"},
-          {CheckboxLabelRole, "checkboxLabel"},
-          {DescriptionRole, "description"},
-          {PlaceholderRole, "placeholder"},
-          {ValueRole, "value"},
-          {DropdownModelRole, "dropdownModel"},
-          {CurrentDropdownItemRole, "currentDropdownItem"},
-          {ReadOnlyRole, "readOnly"},
-          {MultipleRole, "multiple"},
-          {CanChooseFilesRole, "canChooseFiles"},
-          {CanChooseDirectoriesRole, "canChooseDirectories"},
-          {LockedPathsRole, "lockedPaths"},
-          {ComponentRole, "component"}};
 }
 
 void PreferenceFormModel::setFieldValue(int row, const QVariant &value) {
@@ -177,15 +109,13 @@ void PreferenceFormModel::load(OwnerKind kind, const std::vector<Preference> &de
 
 void PreferenceFormModel::rebuildRows() {
   beginResetModel();
-  for (Row &row : m_rows)
-    if (row.dropdownModel && (!m_appSelector || row.dropdownModel != m_appSelector->model()))
-      row.dropdownModel->deleteLater();
+  releaseDropdownModels();
   m_rows.clear();
   if (RootItemManager *rootItems = settings::rootItems()) {
     const PreferenceValues stored = storedValues(*rootItems);
     m_rows.reserve(m_declarations.size());
     for (const Preference &declaration : m_declarations)
-      m_rows.push_back(makeRow(declaration, stored));
+      m_rows.push_back(makeValuedRow(declaration, stored));
   }
   endResetModel();
 }
@@ -202,49 +132,11 @@ PreferenceValues PreferenceFormModel::storedValues(RootItemManager &rootItems) c
   return {};
 }
 
-PreferenceFormModel::Row PreferenceFormModel::makeRow(const Preference &declaration, const PreferenceValues &stored) {
-  Row row;
-  row.type = declaration.formTypeName();
-  row.fieldId = declaration.name;
-  row.label = declaration.title;
-  row.description = declaration.description;
-  row.placeholder = declaration.placeholder;
-  row.readOnly = declaration.readOnly;
-
-  bool listValue = false;
-  std::visit(
-      [&](const auto &kind) {
-        using Kind = std::decay_t<decltype(kind)>;
-        if constexpr (std::is_same_v<Kind, Preference::CheckboxData>) {
-          row.checkboxLabel = kind.label.value_or(QString());
-        } else if constexpr (std::is_same_v<Kind, Preference::FilePickerData>) {
-          row.multiple = kind.multiple;
-          row.lockedPaths = kind.lockedPaths;
-          listValue = true;
-        } else if constexpr (std::is_same_v<Kind, Preference::DirectoryPickerData>) {
-          row.multiple = kind.multiple;
-          row.canChooseFiles = false;
-          row.canChooseDirectories = true;
-          row.lockedPaths = kind.lockedPaths;
-          listValue = true;
-        } else if constexpr (std::is_same_v<Kind, Preference::AppPickerData>) {
-          row.multiple = kind.multiple;
-          listValue = kind.multiple;
-          if (!m_appSelector)
-            m_appSelector = new AppSelectorModel(this, AppSelectorModel::Options{});
-          row.dropdownModel = m_appSelector->model();
-        } else if constexpr (std::is_same_v<Kind, Preference::DropdownData>) {
-          auto *dropdown = new CompletionModel(this);
-          if (fillPreferenceDropdown(*dropdown, declaration))
-            row.dropdownModel = dropdown;
-          else
-            dropdown->deleteLater();
-        } else if constexpr (std::is_same_v<Kind, Preference::CustomData>) {
-          row.component = orvantaComponentUrl(kind.component);
-        }
-      },
-      declaration.data);
-
+PreferenceFormModel::Row PreferenceFormModel::makeValuedRow(const Preference &declaration,
+                                                             const PreferenceValues &stored) {
+  Row row = makeRow(declaration);
+  const bool listValue = row.type == u"filepicker" || row.type == u"directorypicker" ||
+                         (row.type == u"apppicker" && row.multiple);
   const std::string name = declaration.name.toStdString();
   glz::generic value = nullptr;
   if (const auto found = stored.find(name); found != stored.end())

@@ -13,10 +13,8 @@
 
 #include "server/commands/preference.h"
 #include "server/core/entrypoint_id.h"
+#include "server/root/preference_rows_model.h"
 
-#include <QAbstractListModel>
-#include <QPointer>
-#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -25,10 +23,9 @@
 #include <utility>
 #include <vector>
 
-class AppSelectorModel;
 class RootItemManager;
 
-class PreferenceFormModel : public QAbstractListModel {
+class PreferenceFormModel : public PreferenceRowsModel {
   Q_OBJECT
   Q_CLASSINFO("QML.Creatable", "false")
   Q_CLASSINFO("QML.UncreatableReason", "")
@@ -36,32 +33,10 @@ class PreferenceFormModel : public QAbstractListModel {
 public:
   enum class OwnerKind { Command = 0, Provider = 1, Tool = 2 };
 
-  enum Role {
-    TypeRole = Qt::UserRole + 1,
-    FieldIdRole,
-    LabelRole,
-    CheckboxLabelRole,
-    DescriptionRole,
-    PlaceholderRole,
-    ValueRole,
-    DropdownModelRole,
-    CurrentDropdownItemRole,
-    ReadOnlyRole,
-    MultipleRole,
-    CanChooseFilesRole,
-    CanChooseDirectoriesRole,
-    LockedPathsRole,
-    ComponentRole,
-  };
-
   static constexpr int kSaveDelayMs = 1000;
 
   explicit PreferenceFormModel(QObject *parent = nullptr);
   ~PreferenceFormModel() override;
-
-  int rowCount(const QModelIndex &parent = {}) const override;
-  QVariant data(const QModelIndex &index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
 
   // Whatever the control sends is stored; the row's type is not checked.
   Q_INVOKABLE void setFieldValue(int row, const QVariant &value);
@@ -79,35 +54,16 @@ public:
   QTimer &saveTimer() { return m_saveTimer; }
 
 private:
-  struct Row {
-    QString type;
-    QString fieldId;
-    QString label;
-    QString checkboxLabel;
-    QString description;
-    QString placeholder;
-    QVariant value;
-    QPointer<QObject> dropdownModel; // a CompletionModel; not owned by the row
-    bool readOnly = false;
-    bool multiple = false;
-    bool canChooseFiles = true;
-    bool canChooseDirectories = false;
-    QStringList lockedPaths;
-    QUrl component;
-  };
-
   // Saves the pending edits for the present owner; false, with a warning, when they were refused.
   bool save();
   void load(OwnerKind kind, const std::vector<Preference> &declarations);
   // Rows anew from the stored values, inside one reset.
   void rebuildRows();
-  Row makeRow(const Preference &declaration, const PreferenceValues &stored);
+  Row makeValuedRow(const Preference &declaration, const PreferenceValues &stored);
   PreferenceValues storedValues(RootItemManager &rootItems) const;
   QString ownerName() const;
 
-  std::vector<Row> m_rows;
   std::vector<Preference> m_declarations;
-  AppSelectorModel *m_appSelector = nullptr;
   // Field id to the edited value, in the order first edited; converted to JSON when saved.
   std::vector<std::pair<QString, QVariant>> m_pending;
   OwnerKind m_ownerKind = OwnerKind::Command;

@@ -6,7 +6,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_selector_model.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
@@ -15,6 +14,8 @@
 #include "server/views/navigation_controller.h"
 
 #include <glaze/glaze.hpp>
+
+#include <variant>
 
 namespace {
 
@@ -43,80 +44,7 @@ bool isMissingPreference(const Preference &preference, const PreferenceValues &v
 
 // --- the form model ---
 
-MissingPreferenceFormModel::MissingPreferenceFormModel(QObject *parent) : QAbstractListModel(parent) {}
-
-int MissingPreferenceFormModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant MissingPreferenceFormModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
-    return {};
-  const MissingPreferenceRow &row = m_rows[std::size_t(index.row())];
-  switch (role) {
-  case TypeRole:
-    return row.type;
-  case FieldIdRole:
-    return row.fieldId;
-  case LabelRole:
-    return row.label;
-  case CheckboxLabelRole:
-    return row.checkboxLabel;
-  case DescriptionRole:
-    return row.description;
-  case PlaceholderRole:
-    return row.placeholder;
-  case ValueRole:
-    return row.value;
-  case DropdownModelRole:
-    return QVariant::fromValue(row.dropdownModel.data());
-  case CurrentDropdownItemRole:
-    if (row.dropdownModel) {
-      if (const QVariantMap item = row.dropdownModel->itemDataById(row.value.toString()); !item.isEmpty())
-        return item;
-    }
-    return {};
-  case ReadOnlyRole:
-    return false;
-  case MultipleRole:
-    return row.multiple;
-  case CanChooseFilesRole:
-    return row.canChooseFiles;
-  case CanChooseDirectoriesRole:
-    return row.canChooseDirectories;
-  default:
-    return {};
-  }
-}
-
-QHash<int, QByteArray> MissingPreferenceFormModel::roleNames() const {
-  return {{TypeRole, "type"},
-          {FieldIdRole, "fieldId"},
-          {LabelRole, "label"},
-          {CheckboxLabelRole, "checkboxLabel"},
-          {DescriptionRole, "description"},
-          {PlaceholderRole, "placeholder"},
-          {ValueRole, "value"},
-          {DropdownModelRole, "dropdownModel"},
-          {CurrentDropdownItemRole, "currentDropdownItem"},
-          {ReadOnlyRole, "readOnly"},
-          {MultipleRole, "multiple"},
-          {CanChooseFilesRole, "canChooseFiles"},
-          {CanChooseDirectoriesRole, "canChooseDirectories"}};
-}
-
-CompletionModel *MissingPreferenceFormModel::appPickerModel() {
-  if (!m_appSelector)
-    m_appSelector = new AppSelectorModel(this, AppSelectorModel::Options{});
-  return m_appSelector->model();
-}
-
-void MissingPreferenceFormModel::releaseDropdownModels() {
-  const CompletionModel *shared = m_appSelector ? m_appSelector->model() : nullptr;
-  for (MissingPreferenceRow &row : m_rows)
-    if (row.dropdownModel && row.dropdownModel.data() != shared)
-      row.dropdownModel->deleteLater();
-}
+MissingPreferenceFormModel::MissingPreferenceFormModel(QObject *parent) : PreferenceRowsModel(false, parent) {}
 
 void MissingPreferenceFormModel::fill(const std::vector<Preference> &declarations, const PreferenceValues &values) {
   beginResetModel();
@@ -126,50 +54,16 @@ void MissingPreferenceFormModel::fill(const std::vector<Preference> &declaration
   for (const Preference &preference : declarations) {
     if (!isMissingPreference(preference, values))
       continue;
-    MissingPreferenceRow row{.type = QStringLiteral("text"),
-                             .fieldId = preference.name,
-                             .label = preference.title,
-                             .checkboxLabel = {},
-                             .description = preference.description,
-                             .placeholder = preference.placeholder,
-                             .value = {},
-                             .dropdownModel = nullptr};
-    std::visit(
-        [&](const auto &data) {
-          using T = std::decay_t<decltype(data)>;
-          if constexpr (std::is_same_v<T, Preference::PasswordData>) {
-            row.type = QStringLiteral("password");
-          } else if constexpr (std::is_same_v<T, Preference::CheckboxData>) {
-            row.type = QStringLiteral("checkbox");
-            row.checkboxLabel = data.label.value_or(QString());
-            // An untouched checkbox counts as filled: false.
-            row.value = false;
-            m_values[preference.name.toStdString()] = false;
-          } else if constexpr (std::is_same_v<T, Preference::DropdownData>) {
-            row.type = QStringLiteral("dropdown");
-            auto *model = new CompletionModel(this);
-            if (fillPreferenceDropdown(*model, preference))
-              row.dropdownModel = model;
-            else
-              model->deleteLater();
-          } else if constexpr (std::is_same_v<T, Preference::FilePickerData>) {
-            row.type = QStringLiteral("filepicker");
-            row.multiple = data.multiple;
-          } else if constexpr (std::is_same_v<T, Preference::DirectoryPickerData>) {
-            row.type = QStringLiteral("directorypicker");
-            row.multiple = data.multiple;
-            row.canChooseFiles = false;
-            row.canChooseDirectories = true;
-          } else if constexpr (std::is_same_v<T, Preference::AppPickerData>) {
-            row.type = QStringLiteral("apppicker");
-            row.multiple = data.multiple;
-            row.dropdownModel = appPickerModel();
-          } else if constexpr (std::is_same_v<T, Preference::CustomData>) {
-            row.type = QStringLiteral("custom");
-          }
-          // Plain text, no kind and keyboard shortcuts stay "text".
-        },
-        preference.data);
+    Row row = makeRow(preference);
+    // Plain text, long text, no kind and keyboard shortcuts are all "text".
+    if (row.type == u"longtext" || row.type == u"shortcut")
+      row.type = QStringLiteral("text");
+    row.readOnly = false;
+    if (std::holds_alternative<Preference::CheckboxData>(preference.data)) {
+      // An untouched checkbox counts as filled: false.
+      row.value = false;
+      m_values[preference.name.toStdString()] = false;
+    }
     m_rows.push_back(std::move(row));
   }
   endResetModel();
@@ -178,7 +72,7 @@ void MissingPreferenceFormModel::fill(const std::vector<Preference> &declaration
 void MissingPreferenceFormModel::setFieldValue(int row, const QVariant &value) {
   if (row < 0 || row >= int(m_rows.size()))
     return;
-  MissingPreferenceRow &entry = m_rows[std::size_t(row)];
+  Row &entry = m_rows[std::size_t(row)];
   entry.value = value;
   m_values[entry.fieldId.toStdString()] = core::fromQVariant(value);
   const QModelIndex changed = index(row);
@@ -186,7 +80,7 @@ void MissingPreferenceFormModel::setFieldValue(int row, const QVariant &value) {
 }
 
 bool MissingPreferenceFormModel::isComplete() const {
-  return std::ranges::all_of(m_rows, [this](const MissingPreferenceRow &row) { return isFilled(m_values, row.fieldId); });
+  return std::ranges::all_of(m_rows, [this](const Row &row) { return isFilled(m_values, row.fieldId); });
 }
 
 // --- the host ---

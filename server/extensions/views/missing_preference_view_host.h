@@ -7,10 +7,9 @@
 #pragma once
 
 #include "server/commands/preference.h"
+#include "server/root/preference_rows_model.h"
 #include "server/views/form_view_base.h"
 
-#include <QAbstractListModel>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -18,72 +17,31 @@
 #include <vector>
 
 class AbstractCmd;
-class AppSelectorModel;
-class CompletionModel;
 
 // Whether a command may not start without a value for `preference`: it is required, has no
 // default, and `values` hold nothing or null for it. An empty text is a value.
 bool isMissingPreference(const Preference &preference, const PreferenceValues &values);
 
-struct MissingPreferenceRow {
-  QString type; // the editor: "text", "password", "checkbox", "dropdown", "filepicker", ...
-  QString fieldId;
-  QString label;
-  QString checkboxLabel;
-  QString description;
-  QString placeholder;
-  QVariant value; // invalid until entered; false for a checkbox
-  QPointer<CompletionModel> dropdownModel;
-  bool multiple = false;
-  bool canChooseFiles = true;
-  bool canChooseDirectories = false;
-};
-
-class MissingPreferenceFormModel : public QAbstractListModel {
+// The rows of the missing preferences. A row's editor is the declaration's, but every text and
+// keyboard shortcut is a one-line text; nothing is read-only; a checkbox starts as false.
+class MissingPreferenceFormModel : public PreferenceRowsModel {
   Q_OBJECT
 
 public:
-  enum Role {
-    TypeRole = Qt::UserRole + 1,
-    FieldIdRole,
-    LabelRole,
-    CheckboxLabelRole,
-    DescriptionRole,
-    PlaceholderRole,
-    ValueRole,
-    DropdownModelRole,
-    CurrentDropdownItemRole,
-    ReadOnlyRole,
-    MultipleRole,
-    CanChooseFilesRole,
-    CanChooseDirectoriesRole,
-  };
-
   explicit MissingPreferenceFormModel(QObject *parent = nullptr);
-
-  int rowCount(const QModelIndex &parent = {}) const override;
-  QVariant data(const QModelIndex &index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
 
   // One row per missing declaration, in order; replaces what was there.
   void fill(const std::vector<Preference> &declarations, const PreferenceValues &values);
   // Out of range: nothing happens.
   Q_INVOKABLE void setFieldValue(int row, const QVariant &value);
 
-  // The choices of every application-picker row: one model, made on first use.
-  CompletionModel *appPickerModel();
-
-  const std::vector<MissingPreferenceRow> &rows() const { return m_rows; }
+  const std::vector<Row> &rows() const { return m_rows; }
   // What was entered so far (checkboxes start as false).
   const PreferenceValues &values() const { return m_values; }
   // Every row holds a value that is not null, "" or [].
   bool isComplete() const;
 
 private:
-  void releaseDropdownModels();
-
-  std::vector<MissingPreferenceRow> m_rows;
-  AppSelectorModel *m_appSelector = nullptr;
   PreferenceValues m_values;
 };
 
