@@ -12,31 +12,20 @@
 #pragma once
 
 #include "server/images/image_url.h"
+#include "server/views/item_source.h"
 
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string_view>
 
-class ActionPanelState;
-class ApplicationContext;
-class BaseView;
-class QMimeData;
-
-class GridSource {
+class GridSource : public ItemSource {
 public:
   using ChangeCallback = std::function<void()>;
 
-  GridSource() = default;
-  GridSource(const GridSource &) = delete;
-  GridSource &operator=(const GridSource &) = delete;
-  virtual ~GridSource() = default;
+  // title() is shown as it is; onItemSelected() runs every time the model selects a cell, also
+  // when it already was selected.
 
-  // Shown as it is.
-  virtual QString title() const = 0;
-  virtual int count() const = 0;
   // The section's own layout; none takes the model's. A column count is at least 1.
   virtual std::optional<int> columns() const { return std::nullopt; }
   virtual std::optional<double> aspectRatio() const { return std::nullopt; } // width / height
@@ -63,23 +52,6 @@ public:
     static_cast<void>(item);
     return std::nullopt;
   }
-  virtual bool isDraggable(int item) const {
-    static_cast<void>(item);
-    return false;
-  }
-  // Null when the cell cannot be dragged.
-  virtual std::unique_ptr<QMimeData> createMimeData(int item);
-  // Null when the cell has no actions.
-  virtual std::unique_ptr<ActionPanelState> actionPanel(int item) = 0;
-  // Every time the model selects this cell, also when it already was selected.
-  virtual void onItemSelected(int item) { static_cast<void>(item); }
-  virtual void onSelectionCleared() {}
-  // The search text in UTF-8; the view is valid only during the call.
-  virtual void setFilter(std::string_view text) { static_cast<void>(text); }
-
-  // Null until a model lists the section.
-  ApplicationContext *applicationContext() const { return m_context; }
-  BaseView *owningView() const { return m_owningView; }
 
 protected:
   // Makes the model that lists the section, if any, reload.
@@ -91,7 +63,5 @@ protected:
 private:
   friend class SectionGridModel;
 
-  ApplicationContext *m_context = nullptr;
-  BaseView *m_owningView = nullptr;
   ChangeCallback m_onChanged;
 };

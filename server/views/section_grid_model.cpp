@@ -13,18 +13,8 @@
 #include <algorithm>
 #include <utility>
 
-std::unique_ptr<QMimeData> GridSource::createMimeData(int item) {
-  static_cast<void>(item);
-  return nullptr;
-}
-
-SectionGridModel::SectionGridModel(QObject *parent) : QAbstractListModel(parent) {
-  // Icons carry theme colours: the cells are read again under the new theme.
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this] {
-    if (!m_rows.empty())
-      emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RowCellsRole});
-  });
-}
+// Icons carry theme colours: the cells are read again under the new theme.
+SectionGridModel::SectionGridModel(QObject *parent) : ItemSourceModel(RowCellsRole, parent) {}
 
 int SectionGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -88,17 +78,11 @@ QVariantList SectionGridModel::cellsOf(const GridRow &row) const {
   return cells;
 }
 
-void SectionGridModel::setContext(ApplicationContext *context, BaseView *owningView) {
-  m_context = context;
-  m_owningView = owningView;
-}
-
 void SectionGridModel::addSource(GridSource *source) {
   if (!source)
     return;
   m_sources.push_back(source);
-  source->m_context = m_context;
-  source->m_owningView = m_owningView;
+  attach(*source);
   source->m_onChanged = [this] { reload(); };
 }
 
@@ -109,10 +93,7 @@ void SectionGridModel::clearSources() {
 }
 
 void SectionGridModel::reload() {
-  if (m_awaitingData) {
-    m_awaitingData = false;
-    emit awaitingDataChanged();
-  }
+  dataArrived();
 
   m_sectionInfos.clear();
   m_sectionInfos.reserve(m_sources.size());
@@ -204,16 +185,6 @@ GridSource *SectionGridModel::sourceOf(int section) const {
   return sourceIndex >= 0 && sourceIndex < int(m_sources.size()) ? m_sources[std::size_t(sourceIndex)] : nullptr;
 }
 
-void SectionGridModel::handOverPanel(GridSource *source, int item) {
-  NavigationController *nav = m_context ? m_context->navigation : nullptr;
-  if (!nav || !m_owningView)
-    return;
-  if (std::unique_ptr<ActionPanelState> panel = source->actionPanel(item))
-    nav->setActions(std::move(panel), m_owningView);
-  else
-    nav->clearViewActions(m_owningView);
-}
-
 void SectionGridModel::select(int section, int item) {
   const bool changed = section != m_selectedSection || item != m_selectedItem;
   m_selectedSection = section;
@@ -227,7 +198,7 @@ void SectionGridModel::select(int section, int item) {
   if (!source)
     return;
   source->onItemSelected(item);
-  handOverPanel(source, item);
+  handOverPanel(*source, item);
 }
 
 void SectionGridModel::selectFirst() {
@@ -246,15 +217,14 @@ void SectionGridModel::selectFirst() {
 void SectionGridModel::onSelectionCleared() {
   for (GridSource *source : m_sources)
     source->onSelectionCleared();
-  if (NavigationController *nav = m_context ? m_context->navigation : nullptr; nav && m_owningView)
-    nav->clearViewActions(m_owningView);
+  clearViewActions();
 }
 
 void SectionGridModel::refreshActions() {
   if (!validCell(m_selectedSection, m_selectedItem))
     return;
   if (GridSource *source = sourceOf(m_selectedSection))
-    handOverPanel(source, m_selectedItem);
+    handOverPanel(*source, m_selectedItem);
 }
 
 bool SectionGridModel::resolveCell(int section, int item, int &sourceIndex, int &sourceItem) const {
@@ -502,12 +472,5 @@ void SectionGridModel::startDrag(int section, int item, QObject *source) {
   GridSource *grid = sourceOf(section);
   if (!grid)
     return;
-  const std::optional<ImageURL> icon = grid->cellIcon(item);
-  if (std::unique_ptr<QMimeData> mime = grid->createMimeData(item))
-    DragUtils::startDrag(source, std::move(mime), icon);
-}
-
-void SectionGridModel::activateSelected() {
-  if (NavigationController *nav = m_context ? m_context->navigation : nullptr)
-    nav->executePrimaryAction();
+  startItemDrag(*grid, item, grid->cellIcon(item), source);
 }

@@ -19,8 +19,8 @@
 #pragma once
 
 #include "server/views/grid_source.h"
+#include "server/views/item_source_model.h"
 
-#include <QAbstractListModel>
 #include <QMetaType>
 #include <QString>
 #include <QVariantList>
@@ -28,9 +28,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-class ApplicationContext;
-class BaseView;
 
 // One cell as QML reads it from a row's "rowCells".
 struct GridCellData {
@@ -53,14 +50,13 @@ public:
   bool operator==(const GridCellData &) const = default;
 };
 
-class SectionGridModel : public QAbstractListModel {
+class SectionGridModel : public ItemSourceModel {
   Q_OBJECT
   Q_PROPERTY(int selectedSection READ selectedSection NOTIFY selectionChanged)
   Q_PROPERTY(int selectedItem READ selectedItem NOTIFY selectionChanged)
   Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
   Q_PROPERTY(double aspectRatio READ aspectRatio WRITE setAspectRatio NOTIFY aspectRatioChanged)
   Q_PROPERTY(double inset READ inset WRITE setInset NOTIFY insetChanged)
-  Q_PROPERTY(bool awaitingData READ awaitingData NOTIFY awaitingDataChanged)
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyViewChanged)
   Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyViewChanged)
   // The URL form of emptyIcon(); empty without an image.
@@ -107,11 +103,6 @@ public:
   QVariant data(const QModelIndex &index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  // Set by the owning view host before sections are added.
-  void setContext(ApplicationContext *context, BaseView *owningView);
-  ApplicationContext *context() const { return m_context; }
-  BaseView *owningView() const { return m_owningView; }
-
   // Appends a section and hands it the context, the owning view and a callback that reloads.
   // Nothing is reloaded or emitted.
   void addSource(GridSource *source);
@@ -144,7 +135,6 @@ public:
   double inset() const { return m_inset; }
   // A negative inset is taken as 0.
   void setInset(double inset);
-  bool awaitingData() const { return m_awaitingData; }
 
   virtual QString emptyTitle() const { return {}; }
   virtual QString emptyDescription() const { return {}; }
@@ -153,7 +143,6 @@ public:
 
   Q_INVOKABLE void select(int section, int item);
   Q_INVOKABLE void startDrag(int section, int item, QObject *source);
-  Q_INVOKABLE void activateSelected();
   Q_INVOKABLE void navigateUp();
   Q_INVOKABLE void navigateDown();
   Q_INVOKABLE void navigateLeft();
@@ -172,7 +161,6 @@ signals:
   void columnsChanged();
   void aspectRatioChanged();
   void insetChanged();
-  void awaitingDataChanged();
 
 protected:
   // Tells every section, then clears the owning view's actions.
@@ -196,11 +184,8 @@ private:
   std::optional<std::pair<int, int>> currentCell() const;
   // The next section with cells from `section` in `direction`; -1 for none.
   int stepToSectionWithCells(int section, int direction) const;
-  void handOverPanel(GridSource *source, int item);
   QVariantList cellsOf(const GridRow &row) const;
 
-  ApplicationContext *m_context = nullptr;
-  BaseView *m_owningView = nullptr;
   std::vector<GridSource *> m_sources;
   std::vector<SectionInfo> m_sectionInfos;
   std::vector<GridRow> m_rows;
@@ -209,7 +194,6 @@ private:
   int m_columns = 8;
   double m_aspectRatio = 1.0;
   double m_inset = 0.0;
-  bool m_awaitingData = true;
   bool m_revealSectionHeader = false;
   bool m_alignToTop = false;
 };

@@ -1,10 +1,8 @@
 #include "server/views/section_list_model.h"
 
 #include "server/core/application_context.h"
-#include "server/themes/theme_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
-#include "server/views/drag_utils.h"
 #include "server/views/list_stepping.h"
 #include "server/views/navigation_controller.h"
 
@@ -24,18 +22,8 @@ SectionSource::~SectionSource() {
     m_listedBy->forgetSources();
 }
 
-std::unique_ptr<QMimeData> SectionSource::createMimeData(int item) {
-  static_cast<void>(item);
-  return nullptr;
-}
-
-SectionListModel::SectionListModel(QObject *parent) : QAbstractListModel(parent) {
-  // Icons carry theme colours: their URLs are read again under the new theme.
-  connect(ThemeService::instance(), &ThemeService::themeChanged, this, [this] {
-    if (!m_rows.empty())
-      emit dataChanged(index(0), index(int(m_rows.size()) - 1), {IconSourceRole});
-  });
-}
+// Icons carry theme colours: their URLs are read again under the new theme.
+SectionListModel::SectionListModel(QObject *parent) : ItemSourceModel(IconSourceRole, parent) {}
 
 int SectionListModel::rowCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : int(m_rows.size());
@@ -137,18 +125,12 @@ QHash<int, QByteArray> SectionListModel::roleNames() const {
   return names;
 }
 
-void SectionListModel::setContext(ApplicationContext *context, BaseView *owningView) {
-  m_context = context;
-  m_owningView = owningView;
-}
-
 void SectionListModel::addSource(SectionSource *source) {
   if (!source)
     return;
   m_sources.push_back(source);
   source->m_listedBy = this;
-  source->m_context = m_context;
-  source->m_owningView = m_owningView;
+  attach(*source);
   source->m_onChanged = [this](bool keepSelection) { sourceChanged(keepSelection); };
   m_defaultRoleValues.clear();
   for (const SectionSource *each : m_sources)
@@ -174,8 +156,7 @@ void SectionListModel::forgetSources() {
   clearSources();
   disconnect(this, &SectionListModel::selectionCleared, nullptr, nullptr);
   disconnect(this, &SectionListModel::itemSelected, nullptr, nullptr);
-  m_context = nullptr;
-  m_owningView = nullptr;
+  detachContext();
 }
 
 void SectionListModel::reload() { rebuild(); }
@@ -197,7 +178,7 @@ void SectionListModel::setSelectFirstOnReset(bool value) {
 }
 
 void SectionListModel::sourceChanged(bool keepSelection) {
-  if (keepSelection && !m_awaitingData) {
+  if (keepSelection && !awaitingData()) {
     const bool remembered = std::exchange(m_selectFirstOnReset, false);
     rebuild();
     m_selectFirstOnReset = remembered;
@@ -209,10 +190,7 @@ void SectionListModel::sourceChanged(bool keepSelection) {
 }
 
 void SectionListModel::rebuild() {
-  if (m_awaitingData) {
-    m_awaitingData = false;
-    emit awaitingDataChanged();
-  }
+  dataArrived();
 
   std::vector<ListRow> rows;
   std::vector<int> quickAccess;
@@ -335,21 +313,14 @@ void SectionListModel::setSelectedIndex(int index) {
   if (changed)
     source->onItemSelected(row.item);
 
-  NavigationController *nav = m_context ? m_context->navigation : nullptr;
-  if (nav && m_owningView) {
-    if (std::unique_ptr<ActionPanelState> panel = source->actionPanel(row.item))
-      nav->setActions(std::move(panel), m_owningView);
-    else
-      nav->clearViewActions(m_owningView);
-  }
+  handOverPanel(*source, row.item);
   emit itemSelected(source, row.item);
 }
 
 void SectionListModel::onSelectionCleared() {
   for (SectionSource *source : m_sources)
     source->onSelectionCleared();
-  if (NavigationController *nav = m_context ? m_context->navigation : nullptr; nav && m_owningView)
-    nav->clearViewActions(m_owningView);
+  clearViewActions();
   emit selectionCleared();
 }
 
@@ -367,8 +338,7 @@ bool SectionListModel::activateQuickAccess(int slot) {
   if (slot < 0 || slot >= int(m_quickAccessRows.size()))
     return false;
   setSelectedIndex(m_quickAccessRows[std::size_t(slot)]);
-  if (NavigationController *nav = m_context ? m_context->navigation : nullptr)
-    nav->executePrimaryAction();
+  activateSelected();
   return true;
 }
 
@@ -377,14 +347,7 @@ void SectionListModel::startDrag(int index, QObject *source) {
     return;
   const ListRow &row = m_rows[std::size_t(index)];
   SectionSource *section = m_sources[std::size_t(row.section)];
-  const std::optional<ImageURL> icon = section->itemIcon(row.item);
-  if (std::unique_ptr<QMimeData> mime = section->createMimeData(row.item))
-    DragUtils::startDrag(source, std::move(mime), icon);
-}
-
-void SectionListModel::activateSelected() {
-  if (NavigationController *nav = m_context ? m_context->navigation : nullptr)
-    nav->executePrimaryAction();
+  startItemDrag(*section, row.item, section->itemIcon(row.item), source);
 }
 
 namespace {

@@ -19,9 +19,9 @@
 // GUI thread only.
 #pragma once
 
+#include "server/views/item_source_model.h"
 #include "server/views/section_source.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -29,13 +29,9 @@
 
 #include <vector>
 
-class ApplicationContext;
-class BaseView;
-
-class SectionListModel : public QAbstractListModel {
+class SectionListModel : public ItemSourceModel {
   Q_OBJECT
   Q_PROPERTY(bool selectFirstOnReset READ selectFirstOnReset NOTIFY selectFirstOnResetChanged)
-  Q_PROPERTY(bool awaitingData READ awaitingData NOTIFY awaitingDataChanged)
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
 
 public:
@@ -66,11 +62,6 @@ public:
   QVariant data(const QModelIndex &index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
-  // Set by the owning view host; sections added later receive both.
-  void setContext(ApplicationContext *context, BaseView *owningView);
-  ApplicationContext *context() const { return m_context; }
-  BaseView *owningView() const { return m_owningView; }
-
   // Appends a section and hands it the context, the owning view and the change callback. The
   // rows stay as they are until reload().
   void addSource(SectionSource *source);
@@ -85,7 +76,6 @@ public:
 
   bool selectFirstOnReset() const { return m_selectFirstOnReset; }
   void setSelectFirstOnReset(bool value);
-  bool awaitingData() const { return m_awaitingData; }
   int selectedIndex() const { return m_selectedIndex; }
   // Selects the current row again, so that its action panel is built and handed over anew.
   void reapplySelection();
@@ -97,7 +87,6 @@ public:
 
   Q_INVOKABLE virtual void setSelectedIndex(int index);
   Q_INVOKABLE void startDrag(int index, QObject *source);
-  Q_INVOKABLE void activateSelected();
   Q_INVOKABLE int nextSelectableIndex(int from, int direction) const;
   Q_INVOKABLE int nextSectionIndex(int from, int direction) const;
   Q_INVOKABLE int scrollTargetIndex(int index, int direction) const;
@@ -107,7 +96,6 @@ public:
 
 signals:
   void selectFirstOnResetChanged();
-  void awaitingDataChanged();
   void selectedIndexChanged();
   void itemSelected(SectionSource *source, int itemIdx);
   void selectionCleared();
@@ -131,8 +119,6 @@ private:
   bool isItemRow(int row) const;
   QString headerText(const ListRow &row) const;
 
-  ApplicationContext *m_context = nullptr;
-  BaseView *m_owningView = nullptr;
   std::vector<SectionSource *> m_sources;
   std::vector<ListRow> m_rows;
   // The first ten item rows, in order: the quick-access slots.
@@ -143,5 +129,4 @@ private:
   QString m_selectedItemId;
   bool m_selectFirstOnReset = true;
   bool m_restartInPlace = false;
-  bool m_awaitingData = true;
 };

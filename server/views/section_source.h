@@ -15,6 +15,7 @@
 
 #include "server/config/keyboard_shortcut.h"
 #include "server/images/image_url.h"
+#include "server/views/item_source.h"
 #include "server/views/list_item_accessory.h"
 
 #include <QByteArray>
@@ -23,30 +24,20 @@
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
-class ActionPanelState;
-class ApplicationContext;
-class BaseView;
-class QMimeData;
 class SectionListModel;
 
-class SectionSource {
+class SectionSource : public ItemSource {
 public:
   // keepSelection: the model keeps the selected item (by id) and rebuilds its rows in place.
   using ChangeCallback = std::function<void(bool keepSelection)>;
 
   SectionSource() = default;
-  SectionSource(const SectionSource &) = delete;
-  SectionSource &operator=(const SectionSource &) = delete;
-  virtual ~SectionSource();
+  ~SectionSource() override;
 
-  // May hold "{count}", which the header shows as count().
-  virtual QString title() const = 0;
-  virtual int count() const = 0;
+  // title() may hold "{count}", which the header shows as count().
   // Identifies the item across rebuilds, so that a refresh keeps it selected.
   virtual QString itemId(int item) const { return itemTitle(item); }
   virtual QString itemTitle(int item) const = 0;
@@ -64,12 +55,6 @@ public:
     static_cast<void>(item);
     return {};
   }
-  virtual bool isDraggable(int item) const {
-    static_cast<void>(item);
-    return false;
-  }
-  // Null when the item cannot be dragged.
-  virtual std::unique_ptr<QMimeData> createMimeData(int item);
   // Roles a section adds take numbers above 266.
   virtual QVariant data(int item, int role) const {
     static_cast<void>(item);
@@ -79,17 +64,8 @@ public:
   virtual QHash<int, QByteArray> roleNames() const { return {}; }
   // The value of an added role for rows that give none (headers, other sections' items).
   virtual QHash<int, QVariant> defaultRoleValues() const { return {}; }
-  // Null when the item has no actions.
-  virtual std::unique_ptr<ActionPanelState> actionPanel(int item) = 0;
-  // The model selected this item, and its id differs from the previous selection's.
-  virtual void onItemSelected(int item) { static_cast<void>(item); }
-  virtual void onSelectionCleared() {}
-  // The search text in UTF-8; the view is valid only during the call.
-  virtual void setFilter(std::string_view text) { static_cast<void>(text); }
-
-  // Null until a model lists the section. (Not context(): view hosts are sections too.)
-  ApplicationContext *applicationContext() const { return m_context; }
-  BaseView *owningView() const { return m_owningView; }
+  // onItemSelected(): the model selected this item, and its id differs from the previous
+  // selection's.
 
 protected:
   // Tells the model that lists the section, if any, that the section changed.
@@ -101,8 +77,6 @@ protected:
 private:
   friend class SectionListModel;
 
-  ApplicationContext *m_context = nullptr;
-  BaseView *m_owningView = nullptr;
   ChangeCallback m_onChanged;
   SectionListModel *m_listedBy = nullptr;
 };
