@@ -1,16 +1,10 @@
 #include "server/extensions/views/extension_grid_model.h"
 
-#include "server/clipboard/clipboard_selection.h"
-#include "server/core/application_context.h"
 #include "server/core/text_preview.h"
-#include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/themes/theme_service.h"
-#include "server/views/action_panel_state.h"
-#include "server/views/navigation_controller.h"
 
 #include <QColor>
 #include <QJsonArray>
-#include <QMimeData>
 
 #include <utility>
 #include <variant>
@@ -42,10 +36,6 @@ render::GridModel withoutItems(const render::GridModel &model) {
   kept.pagination = model.pagination;
   kept.searchBarAccessory = model.searchBarAccessory;
   return kept;
-}
-
-fuzzy::Match scoreGridItem(const render::GridItemViewModel &item, const fzf::Query &query, fzf::Matcher &matcher) {
-  return extension_views::scoreItemFields(item.title, item.subtitle, item.keywords, query, matcher);
 }
 
 } // namespace
@@ -87,10 +77,8 @@ ExtensionGridSection::ExtensionGridSection(std::string title, std::vector<render
                                            std::optional<render::GridInset> inset, bool filtering,
                                            HandlerSender notify,
                                            const std::optional<render::ActionPannelModel> *defaultActions)
-    : m_title(std::move(title)), m_filter(std::move(items), filtering), m_columns(columns),
-      m_aspectRatio(aspectRatio), m_inset(inset), m_notify(std::move(notify)), m_defaultActions(defaultActions) {}
-
-QString ExtensionGridSection::title() const { return core::shownLine(m_title); }
+    : ExtensionSection(std::move(title), std::move(items), filtering, std::move(notify), defaultActions),
+      m_columns(columns), m_aspectRatio(aspectRatio), m_inset(inset) {}
 
 std::optional<double> ExtensionGridSection::inset() const {
   if (!m_inset)
@@ -131,39 +119,6 @@ std::optional<QString> ExtensionGridSection::cellColor(int item) const {
     return std::nullopt;
   return gridCellColorText(*color);
 }
-
-bool ExtensionGridSection::isDraggable(int item) const {
-  const render::GridItemViewModel *found = itemAt(item);
-  return found && found->dragContent.has_value();
-}
-
-std::unique_ptr<QMimeData> ExtensionGridSection::createMimeData(int item) {
-  const render::GridItemViewModel *found = itemAt(item);
-  if (!found || !found->dragContent)
-    return nullptr;
-  return contentToMimeData(*found->dragContent);
-}
-
-std::unique_ptr<ActionPanelState> ExtensionGridSection::actionPanel(int item) {
-  const render::GridItemViewModel *found = itemAt(item);
-  if (!found)
-    return nullptr;
-  const render::ActionPannelModel *panel = nullptr;
-  if (found->actions)
-    panel = &*found->actions;
-  else if (m_defaultActions && *m_defaultActions)
-    panel = &**m_defaultActions;
-  if (!panel)
-    return nullptr;
-  return ExtensionActionPanelBuilder::build(*panel, m_notify, ActionPanelState::ReturnShortcutPreset, {});
-}
-
-void ExtensionGridSection::onItemSelected(int item) {
-  if (m_onItemSelected)
-    m_onItemSelected(itemAt(item));
-}
-
-void ExtensionGridSection::setFilter(std::string_view text) { m_filter.setText(text, scoreGridItem); }
 
 // --- ExtensionGridModel ---
 
@@ -207,23 +162,16 @@ void ExtensionGridModel::rebuildFromSections(const std::vector<render::GridEntry
 
   clearSources();
   m_sections.clear();
-  std::vector<render::GridItemViewModel> pending;
-  const auto flush = [this, &pending] {
-    if (!pending.empty())
-      addSection({}, std::exchange(pending, {}), std::nullopt, std::nullopt, std::nullopt);
-  };
-  for (const render::GridEntry &entry : entries) {
-    if (const auto *loose = std::get_if<render::GridItemViewModel>(&entry)) {
-      pending.push_back(*loose);
-      continue;
-    }
-    const auto &payloadSection = std::get<render::GridSectionModel>(entry);
-    flush();
-    addSection(payloadSection.title, payloadSection.items,
-               payloadSection.columns ? std::optional<int>(*payloadSection.columns) : std::nullopt,
-               payloadSection.aspectRatio, payloadSection.inset);
-  }
-  flush();
+  extension_views::forEachSection(
+      entries,
+      [this](std::vector<render::GridItemViewModel> items) {
+        addSection({}, std::move(items), std::nullopt, std::nullopt, std::nullopt);
+      },
+      [this](const render::GridSectionModel &payloadSection) {
+        addSection(payloadSection.title, payloadSection.items,
+                   payloadSection.columns ? std::optional<int>(*payloadSection.columns) : std::nullopt,
+                   payloadSection.aspectRatio, payloadSection.inset);
+      });
 
   resetOnReload = resetSelection;
   if (m_model.filtering && !m_filterText.isEmpty())
@@ -285,19 +233,6 @@ void ExtensionGridModel::handleItemSelected(const render::GridItemViewModel *ite
 
 void ExtensionGridModel::onSelectionCleared() {
   m_selectedId.reset();
-  const render::ActionPannelModel *source = nullptr;
-  if (m_model.emptyView && m_model.emptyView->actions)
-    source = &*m_model.emptyView->actions;
-  else if (m_model.actions)
-    source = &*m_model.actions;
-  std::unique_ptr<ActionPanelState> panel =
-      source ? ExtensionActionPanelBuilder::build(*source, m_notify, ActionPanelState::ReturnShortcutPreset, {})
-             : nullptr;
-  NavigationController *nav = context() ? context()->navigation : nullptr;
-  if (!panel || !nav || !owningView()) {
+  if (!extension_views::showEmptySelectionPanel(*this, m_model.emptyView, m_model.actions, m_notify))
     SectionGridModel::onSelectionCleared();
-    return;
-  }
-  panel->prepare();
-  nav->setActions(std::move(panel), owningView());
 }

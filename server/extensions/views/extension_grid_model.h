@@ -19,7 +19,7 @@
 
 #include "server/extensions/render/render_models.h"
 #include "server/extensions/views/extension_actions.h"
-#include "server/extensions/views/extension_item_filter.h"
+#include "server/extensions/views/extension_section.h"
 #include "server/views/grid_source.h"
 #include "server/views/section_grid_model.h"
 
@@ -40,17 +40,14 @@ double gridInsetFraction(render::GridInset inset);
 // theme's variant.
 QString gridCellColorText(const ColorLike &color);
 
-class ExtensionGridSection : public GridSource {
+// One section of an extension's grid, with its own copies of the items and its own layout values.
+class ExtensionGridSection : public extension_views::ExtensionSection<GridSource, render::GridItemViewModel> {
 public:
-  using SelectionCallback = std::function<void(const render::GridItemViewModel *item)>;
-
   // `defaultActions`: the grid's own panel, for items without one; it belongs to the model.
   ExtensionGridSection(std::string title, std::vector<render::GridItemViewModel> items, std::optional<int> columns,
                        std::optional<double> aspectRatio, std::optional<render::GridInset> inset, bool filtering,
                        HandlerSender notify, const std::optional<render::ActionPannelModel> *defaultActions);
 
-  QString title() const override;
-  int count() const override { return m_filter.count(); }
   std::optional<int> columns() const override { return m_columns; }
   std::optional<double> aspectRatio() const override { return m_aspectRatio; }
   std::optional<double> inset() const override;
@@ -59,26 +56,11 @@ public:
   QString cellTooltip(int item) const override;
   std::optional<ImageURL> cellIcon(int item) const override;
   std::optional<QString> cellColor(int item) const override;
-  bool isDraggable(int item) const override;
-  std::unique_ptr<QMimeData> createMimeData(int item) override;
-  // The item's panel, else the grid's; Return then Shift+Return for the first two actions.
-  std::unique_ptr<ActionPanelState> actionPanel(int item) override;
-  void onItemSelected(int item) override;
-  void setFilter(std::string_view text) override;
-
-  // Null for a position out of range.
-  const render::GridItemViewModel *itemAt(int item) const { return m_filter.at(item); }
-  void setSelectionCallback(SelectionCallback callback) { m_onItemSelected = std::move(callback); }
 
 private:
-  std::string m_title;
-  extension_views::ItemFilter<render::GridItemViewModel> m_filter;
   std::optional<int> m_columns;
   std::optional<double> m_aspectRatio;
   std::optional<render::GridInset> m_inset;
-  HandlerSender m_notify;
-  const std::optional<render::ActionPannelModel> *m_defaultActions; // never owned
-  SelectionCallback m_onItemSelected;
 };
 
 class ExtensionGridModel : public SectionGridModel {

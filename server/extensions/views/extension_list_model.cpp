@@ -1,14 +1,8 @@
 #include "server/extensions/views/extension_list_model.h"
 
-#include "server/clipboard/clipboard_selection.h"
-#include "server/core/application_context.h"
 #include "server/core/text_preview.h"
-#include "server/extensions/views/extension_action_panel_builder.h"
-#include "server/views/action_panel_state.h"
-#include "server/views/navigation_controller.h"
 
 #include <QJsonArray>
-#include <QMimeData>
 
 #include <utility>
 #include <variant>
@@ -55,10 +49,6 @@ render::ListModel withoutItems(const render::ListModel &model) {
   return kept;
 }
 
-fuzzy::Match scoreListItem(const render::ListItemViewModel &item, const fzf::Query &query, fzf::Matcher &matcher) {
-  return extension_views::scoreItemFields(item.title, item.subtitle, item.keywords, query, matcher);
-}
-
 } // namespace
 
 ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
@@ -78,14 +68,6 @@ ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
 }
 
 // --- ExtensionListSection ---
-
-ExtensionListSection::ExtensionListSection(std::string title, std::vector<render::ListItemViewModel> items,
-                                           bool filtering, HandlerSender notify,
-                                           const std::optional<render::ActionPannelModel> *defaultActions)
-    : m_title(std::move(title)), m_filter(std::move(items), filtering), m_notify(std::move(notify)),
-      m_defaultActions(defaultActions) {}
-
-QString ExtensionListSection::title() const { return core::shownLine(m_title); }
 
 QString ExtensionListSection::itemId(int item) const {
   const render::ListItemViewModel *found = itemAt(item);
@@ -119,18 +101,6 @@ std::vector<ListItemAccessory> ExtensionListSection::itemAccessories(int item) c
   return result;
 }
 
-bool ExtensionListSection::isDraggable(int item) const {
-  const render::ListItemViewModel *found = itemAt(item);
-  return found && found->dragContent.has_value();
-}
-
-std::unique_ptr<QMimeData> ExtensionListSection::createMimeData(int item) {
-  const render::ListItemViewModel *found = itemAt(item);
-  if (!found || !found->dragContent)
-    return nullptr;
-  return contentToMimeData(*found->dragContent);
-}
-
 QVariant ExtensionListSection::data(int item, int role) const {
   if (role != IsActiveRole)
     return {};
@@ -141,27 +111,6 @@ QVariant ExtensionListSection::data(int item, int role) const {
 QHash<int, QByteArray> ExtensionListSection::roleNames() const { return {{IsActiveRole, "isActive"}}; }
 
 QHash<int, QVariant> ExtensionListSection::defaultRoleValues() const { return {{IsActiveRole, false}}; }
-
-std::unique_ptr<ActionPanelState> ExtensionListSection::actionPanel(int item) {
-  const render::ListItemViewModel *found = itemAt(item);
-  if (!found)
-    return nullptr;
-  const render::ActionPannelModel *panel = nullptr;
-  if (found->actions)
-    panel = &*found->actions;
-  else if (m_defaultActions && *m_defaultActions)
-    panel = &**m_defaultActions;
-  if (!panel)
-    return nullptr;
-  return ExtensionActionPanelBuilder::build(*panel, m_notify, ActionPanelState::ReturnShortcutPreset, {});
-}
-
-void ExtensionListSection::onItemSelected(int item) {
-  if (m_onItemSelected)
-    m_onItemSelected(itemAt(item));
-}
-
-void ExtensionListSection::setFilter(std::string_view text) { m_filter.setText(text, scoreListItem); }
 
 // --- ExtensionListModel ---
 
@@ -191,22 +140,11 @@ void ExtensionListModel::setExtensionData(const render::ListModel &model, bool r
   m_sections.clear();
   m_model = withoutItems(model);
 
-  std::vector<render::ListItemViewModel> pending;
-  const auto flush = [this, &pending] {
-    if (pending.empty())
-      return;
-    addSection({}, std::exchange(pending, {}));
-  };
-  for (const render::ListEntry &entry : model.items) {
-    if (const auto *item = std::get_if<render::ListItemViewModel>(&entry)) {
-      pending.push_back(*item);
-      continue;
-    }
-    const auto &section = std::get<render::ListSectionModel>(entry);
-    flush();
-    addSection(sectionHeader(section.title, section.subtitle), section.items);
-  }
-  flush();
+  extension_views::forEachSection(
+      model.items, [this](std::vector<render::ListItemViewModel> items) { addSection({}, std::move(items)); },
+      [this](const render::ListSectionModel &section) {
+        addSection(sectionHeader(section.title, section.subtitle), section.items);
+      });
 
   if (!resetSelection)
     setSelectFirstOnReset(false); // rows are diffed and the selection kept by id
@@ -261,21 +199,8 @@ void ExtensionListModel::handleItemSelected(const render::ListItemViewModel *ite
 void ExtensionListModel::onSelectionCleared() {
   // Nothing selected, nothing to detail: a filter that empties the list takes the detail along.
   setDetail(nullptr);
-  const render::ActionPannelModel *source = nullptr;
-  if (m_model.emptyView && m_model.emptyView->actions)
-    source = &*m_model.emptyView->actions;
-  else if (m_model.actions)
-    source = &*m_model.actions;
-  std::unique_ptr<ActionPanelState> panel =
-      source ? ExtensionActionPanelBuilder::build(*source, m_notify, ActionPanelState::ReturnShortcutPreset, {})
-             : nullptr;
-  NavigationController *nav = context() ? context()->navigation : nullptr;
-  if (!panel || !nav || !owningView()) {
+  if (!extension_views::showEmptySelectionPanel(*this, m_model.emptyView, m_model.actions, m_notify))
     SectionListModel::onSelectionCleared();
-    return;
-  }
-  panel->prepare();
-  nav->setActions(std::move(panel), owningView());
 }
 
 void ExtensionListModel::refreshDetail() {

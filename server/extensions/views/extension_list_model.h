@@ -18,7 +18,7 @@
 
 #include "server/extensions/render/render_models.h"
 #include "server/extensions/views/extension_actions.h"
-#include "server/extensions/views/extension_item_filter.h"
+#include "server/extensions/views/extension_section.h"
 #include "server/images/image_url_qml.h"
 #include "server/views/list_item_accessory.h"
 #include "server/views/section_list_model.h"
@@ -38,44 +38,21 @@
 ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory);
 
 // One section of an extension's list, with its own copies of the items.
-class ExtensionListSection : public SectionSource {
+class ExtensionListSection : public extension_views::ExtensionSection<SectionSource, render::ListItemViewModel> {
 public:
   // 307 "isActive": the item's active flag; false on header rows.
   static constexpr int IsActiveRole = 307;
 
-  using SelectionCallback = std::function<void(const render::ListItemViewModel *item)>;
+  using ExtensionSection::ExtensionSection;
 
-  // `defaultActions`: the list's own panel, for items without one; it belongs to the model.
-  ExtensionListSection(std::string title, std::vector<render::ListItemViewModel> items, bool filtering,
-                       HandlerSender notify, const std::optional<render::ActionPannelModel> *defaultActions);
-
-  QString title() const override;
-  int count() const override { return m_filter.count(); }
   QString itemId(int item) const override;
   QString itemTitle(int item) const override;
   QString itemSubtitle(int item) const override;
   std::optional<ImageURL> itemIcon(int item) const override;
   std::vector<ListItemAccessory> itemAccessories(int item) const override;
-  bool isDraggable(int item) const override;
-  std::unique_ptr<QMimeData> createMimeData(int item) override;
   QVariant data(int item, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   QHash<int, QVariant> defaultRoleValues() const override;
-  // The item's panel, else the list's; Return then Shift+Return for the first two actions.
-  std::unique_ptr<ActionPanelState> actionPanel(int item) override;
-  void onItemSelected(int item) override;
-  void setFilter(std::string_view text) override;
-
-  // Null for a position out of range.
-  const render::ListItemViewModel *itemAt(int item) const { return m_filter.at(item); }
-  void setSelectionCallback(SelectionCallback callback) { m_onItemSelected = std::move(callback); }
-
-private:
-  std::string m_title;
-  extension_views::ItemFilter<render::ListItemViewModel> m_filter;
-  HandlerSender m_notify;
-  const std::optional<render::ActionPannelModel> *m_defaultActions; // never owned
-  SelectionCallback m_onItemSelected;
 };
 
 class ExtensionListModel : public SectionListModel {

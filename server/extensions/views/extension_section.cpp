@@ -1,0 +1,49 @@
+#include "server/extensions/views/extension_section.h"
+
+#include "server/clipboard/clipboard_selection.h"
+#include "server/core/application_context.h"
+#include "server/extensions/views/extension_action_panel_builder.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/item_source_model.h"
+#include "server/views/navigation_controller.h"
+
+#include <QMimeData>
+
+namespace extension_views {
+
+std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::ActionPannelModel> &own,
+                                                  const std::optional<render::ActionPannelModel> *fallback,
+                                                  const HandlerSender &notify) {
+  const render::ActionPannelModel *panel = nullptr;
+  if (own)
+    panel = &*own;
+  else if (fallback && *fallback)
+    panel = &**fallback;
+  if (!panel)
+    return nullptr;
+  return ExtensionActionPanelBuilder::build(*panel, notify, ActionPanelState::ReturnShortcutPreset, {});
+}
+
+std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content) {
+  return content ? contentToMimeData(*content) : nullptr;
+}
+
+bool showEmptySelectionPanel(ItemSourceModel &model, const std::optional<render::EmptyViewModel> &emptyView,
+                             const std::optional<render::ActionPannelModel> &actions, const HandlerSender &notify) {
+  const render::ActionPannelModel *source = nullptr;
+  if (emptyView && emptyView->actions)
+    source = &*emptyView->actions;
+  else if (actions)
+    source = &*actions;
+  std::unique_ptr<ActionPanelState> panel =
+      source ? ExtensionActionPanelBuilder::build(*source, notify, ActionPanelState::ReturnShortcutPreset, {})
+             : nullptr;
+  NavigationController *nav = model.context() ? model.context()->navigation : nullptr;
+  if (!panel || !nav || !model.owningView())
+    return false;
+  panel->prepare();
+  nav->setActions(std::move(panel), model.owningView());
+  return true;
+}
+
+} // namespace extension_views

@@ -1,0 +1,114 @@
+// What a section of an extension's list and a section of its grid share: its own copy of the
+// rendered items behind the extension's local filter (which the extension may switch off), its
+// title, the drag data and action panel of an item (the item's panel, else the view's, Return
+// then Shift+Return for the first two actions) and the selection callback; and, for the models,
+// how loose items between the payload's sections gather into untitled sections, and the panel
+// shown while nothing is selected. The list and grid sections add how their items read.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/core/text_preview.h"
+#include "server/extensions/render/render_models.h"
+#include "server/extensions/views/extension_actions.h"
+#include "server/extensions/views/extension_item_filter.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class ActionPanelState;
+class ItemSourceModel;
+class QMimeData;
+
+namespace extension_views {
+
+// The item's own panel, else `fallback` (the view's); null when neither has one.
+std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::ActionPannelModel> &own,
+                                                  const std::optional<render::ActionPannelModel> *fallback,
+                                                  const HandlerSender &notify);
+// Null without drag content.
+std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content);
+
+// Nothing selected: the empty view's actions, else the view's, go to the model's owning view.
+// False when neither gives a panel or the model has no view to give it to: the caller then runs
+// its base handler.
+bool showEmptySelectionPanel(ItemSourceModel &model, const std::optional<render::EmptyViewModel> &emptyView,
+                             const std::optional<render::ActionPannelModel> &actions, const HandlerSender &notify);
+
+// The entries of a render as sections, in payload order: `addLoose(items)` for each run of loose
+// items before, between and after the payload's sections, `addSection(section)` for each of those.
+template <typename Item, typename Section, typename AddLoose, typename AddSection>
+void forEachSection(const std::vector<std::variant<Item, Section>> &entries, AddLoose addLoose,
+                    AddSection addSection) {
+  std::vector<Item> pending;
+  const auto flush = [&] {
+    if (!pending.empty())
+      addLoose(std::exchange(pending, {}));
+  };
+  for (const std::variant<Item, Section> &entry : entries) {
+    if (const auto *loose = std::get_if<Item>(&entry)) {
+      pending.push_back(*loose);
+      continue;
+    }
+    flush();
+    addSection(std::get<Section>(entry));
+  }
+  flush();
+}
+
+template <typename Source, typename Item>
+class ExtensionSection : public Source {
+public:
+  using SelectionCallback = std::function<void(const Item *item)>;
+
+  // `defaultActions`: the view's own panel, for items without one; it belongs to the model.
+  ExtensionSection(std::string title, std::vector<Item> items, bool filtering, HandlerSender notify,
+                   const std::optional<render::ActionPannelModel> *defaultActions)
+      : m_title(std::move(title)), m_filter(std::move(items), filtering), m_notify(std::move(notify)),
+        m_defaultActions(defaultActions) {}
+
+  QString title() const override { return core::shownLine(m_title); }
+  int count() const override { return m_filter.count(); }
+  bool isDraggable(int item) const override {
+    const Item *found = itemAt(item);
+    return found && found->dragContent.has_value();
+  }
+  std::unique_ptr<QMimeData> createMimeData(int item) override {
+    const Item *found = itemAt(item);
+    return found ? itemDragData(found->dragContent) : nullptr;
+  }
+  std::unique_ptr<ActionPanelState> actionPanel(int item) override {
+    const Item *found = itemAt(item);
+    return found ? itemActionPanel(found->actions, m_defaultActions, m_notify) : nullptr;
+  }
+  void onItemSelected(int item) override {
+    if (m_onItemSelected)
+      m_onItemSelected(itemAt(item));
+  }
+  void setFilter(std::string_view text) override {
+    m_filter.setText(text, [](const Item &entry, const fzf::Query &query, fzf::Matcher &matcher) {
+      return scoreItemFields(entry.title, entry.subtitle, entry.keywords, query, matcher);
+    });
+  }
+
+  // Null for a position out of range.
+  const Item *itemAt(int item) const { return m_filter.at(item); }
+  void setSelectionCallback(SelectionCallback callback) { m_onItemSelected = std::move(callback); }
+
+private:
+  std::string m_title;
+  ItemFilter<Item> m_filter;
+  HandlerSender m_notify;
+  const std::optional<render::ActionPannelModel> *m_defaultActions; // never owned
+  SelectionCallback m_onItemSelected;
+};
+
+} // namespace extension_views
