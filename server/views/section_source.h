@@ -38,6 +38,7 @@ public:
   ~SectionSource() override;
 
   // title() may hold "{count}", which the header shows as count().
+
   // Identifies the item across rebuilds, so that a refresh keeps it selected.
   virtual QString itemId(int item) const { return itemTitle(item); }
   virtual QString itemTitle(int item) const = 0;

@@ -17,24 +17,12 @@ QString gridText(const std::string &utf8) { return QString::fromStdString(utf8);
 // copied once per render, not twice.
 render::GridModel withoutItems(const render::GridModel &model) {
   render::GridModel kept;
-  kept.isLoading = model.isLoading;
-  kept.filtering = model.filtering;
-  kept.throttle = model.throttle;
+  extension_views::keepRenderFields(model, kept);
   kept.aspectRatio = model.aspectRatio;
-  kept.dirty = model.dirty;
   kept.columns = model.columns;
   kept.inset = model.inset;
   kept.fit = model.fit;
-  kept.navigationTitle = model.navigationTitle;
-  kept.searchBarPlaceholder = model.searchBarPlaceholder;
-  kept.onSelectionChange = model.onSelectionChange;
-  kept.onSearchTextChange = model.onSearchTextChange;
-  kept.searchText = model.searchText;
-  kept.actions = model.actions;
-  kept.emptyView = model.emptyView;
   kept.selectedItemId = model.selectedItemId;
-  kept.pagination = model.pagination;
-  kept.searchBarAccessory = model.searchBarAccessory;
   return kept;
 }
 

@@ -32,20 +32,8 @@ std::optional<ImageURL> imageOf(const render::ImageLike &image) {
 // copied once per render, not twice.
 render::ListModel withoutItems(const render::ListModel &model) {
   render::ListModel kept;
-  kept.isLoading = model.isLoading;
-  kept.filtering = model.filtering;
-  kept.throttle = model.throttle;
-  kept.dirty = model.dirty;
+  extension_views::keepRenderFields(model, kept);
   kept.isShowingDetail = model.isShowingDetail;
-  kept.navigationTitle = model.navigationTitle;
-  kept.searchBarPlaceholder = model.searchBarPlaceholder;
-  kept.onSelectionChange = model.onSelectionChange;
-  kept.onSearchTextChange = model.onSearchTextChange;
-  kept.searchText = model.searchText;
-  kept.actions = model.actions;
-  kept.emptyView = model.emptyView;
-  kept.pagination = model.pagination;
-  kept.searchBarAccessory = model.searchBarAccessory;
   return kept;
 }
 

@@ -2,8 +2,8 @@
 // rendered items behind the extension's local filter (which the extension may switch off), its
 // title, the drag data and action panel of an item (the item's panel, else the view's, Return
 // then Shift+Return for the first two actions) and the selection callback; and, for the models,
-// how loose items between the payload's sections gather into untitled sections, and the panel
-// shown while nothing is selected. The list and grid sections add how their items read.
+// what of a render they keep beside the sections, how loose items between the payload's sections
+// gather into untitled sections, and the panel shown while nothing is selected. The list and grid sections add how their items read.
 //
 // GUI thread only.
 #pragma once
@@ -62,6 +62,24 @@ void forEachSection(const std::vector<std::variant<Item, Section>> &entries, Add
     addSection(std::get<Section>(entry));
   }
   flush();
+}
+
+// Copies what every list or grid render has besides its items into `kept`; the items go straight
+// into the sections, so a long list is copied once per render, not twice.
+template <typename Model> void keepRenderFields(const Model &model, Model &kept) {
+  kept.isLoading = model.isLoading;
+  kept.filtering = model.filtering;
+  kept.throttle = model.throttle;
+  kept.dirty = model.dirty;
+  kept.navigationTitle = model.navigationTitle;
+  kept.searchBarPlaceholder = model.searchBarPlaceholder;
+  kept.onSelectionChange = model.onSelectionChange;
+  kept.onSearchTextChange = model.onSearchTextChange;
+  kept.searchText = model.searchText;
+  kept.actions = model.actions;
+  kept.emptyView = model.emptyView;
+  kept.pagination = model.pagination;
+  kept.searchBarAccessory = model.searchBarAccessory;
 }
 
 template <typename Source, typename Item>
