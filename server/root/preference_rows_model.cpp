@@ -1,5 +1,6 @@
 #include "server/root/preference_rows_model.h"
 
+#include "server/core/text_preview.h"
 #include "server/root/app_selector_model.h"
 #include "server/views/completion_model.h"
 #include "server/views/view_components.h"
@@ -53,6 +54,14 @@ QVariant PreferenceRowsModel::data(const QModelIndex &index, int role) const {
     return m_pathsAndComponents ? QVariant(row.lockedPaths) : QVariant();
   case ComponentRole:
     return m_pathsAndComponents ? QVariant(row.component) : QVariant();
+  case HeldRole: {
+    if (row.type != u"longtext")
+      return {};
+    const std::optional<core::HeldText> held = core::heldText(row.value.toString(), core::kDetailPreviewLength);
+    if (!held)
+      return {};
+    return QVariantMap{{QStringLiteral("shown"), held->shown}, {QStringLiteral("note"), held->note}};
+  }
   default:
     return {};
   }
@@ -71,7 +80,8 @@ QHash<int, QByteArray> PreferenceRowsModel::roleNames() const {
                                {ReadOnlyRole, "readOnly"},
                                {MultipleRole, "multiple"},
                                {CanChooseFilesRole, "canChooseFiles"},
-                               {CanChooseDirectoriesRole, "canChooseDirectories"}};
+                               {CanChooseDirectoriesRole, "canChooseDirectories"},
+                               {HeldRole, "held"}};
   if (m_pathsAndComponents) {
     names.insert(LockedPathsRole, "lockedPaths");
     names.insert(ComponentRole, "component");

@@ -43,6 +43,9 @@ public:
     // Only in a form that offers its path locks and custom sub-pages.
     LockedPathsRole,
     ComponentRole,
+    // A long text too long to edit in its dialog: {"shown", "note"}, else nothing
+    // (core/text_preview.h).
+    HeldRole,
   };
 
   struct Row {

@@ -66,7 +66,7 @@ void PreferenceFormModel::setFieldValue(int row, const QVariant &value) {
     m_pending.emplace_back(target.fieldId, stored);
 
   const QModelIndex changed = index(row);
-  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole});
+  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole, HeldRole});
   m_saveTimer.start();
 }
 

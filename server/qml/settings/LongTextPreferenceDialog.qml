@@ -6,7 +6,8 @@ import Orvanta
 // The editor of a long-text preference: the stored text in a growing text area with a running
 // count, a warning past the recommended length (it never refuses), and Save, which hands the
 // text back trimmed. Cancel, Escape or a press outside drop the edit; the next opening shows
-// what it is given again.
+// what it is given again. A stored text too long to edit here (the form's `held`) is shown from
+// its start, read-only, with the note in place of the count, and Save leaves it as it is.
 VelmModal {
     id: root
 
@@ -18,12 +19,14 @@ VelmModal {
     readonly property alias counter: counter
     readonly property alias cancelButton: cancelButton
     readonly property alias saveButton: saveButton
-    readonly property bool _tooLong: editor.text.length > recommendedLength
+    readonly property bool _tooLong: !_held && editor.text.length > recommendedLength
+    property var _held: null
 
     signal saved(string text)
 
-    function openWith(text) {
-        editor.text = text;
+    function openWith(text, held) {
+        root._held = held ? held : null;
+        editor.text = root._held ? root._held.shown : text;
         root.open();
         editor.forceActiveFocus();
     }
@@ -68,6 +71,7 @@ VelmModal {
             minRows: 8
             maxRows: 16
             placeholder: root.placeholder
+            readOnly: !!root._held
             hasError: root._tooLong
         }
 
@@ -75,7 +79,9 @@ VelmModal {
             id: counter
 
             Layout.fillWidth: true
-            text: root._tooLong
+            text: root._held
+                  ? root._held.note
+                  : root._tooLong
                   ? qsTr("%1 characters. Long text is sent with every message and costs more.").arg(editor.text.length)
                   : qsTr("%n character(s)", "", editor.text.length)
             textFormat: Text.PlainText
@@ -113,7 +119,8 @@ VelmModal {
                 variant: "accent"
                 activeFocusOnTab: true
                 onClicked: {
-                    root.saved(editor.text.trim());
+                    if (!root._held)
+                        root.saved(editor.text.trim());
                     root.close();
                 }
             }

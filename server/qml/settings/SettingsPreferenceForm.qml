@@ -106,6 +106,8 @@ ColumnLayout {
             required property bool canChooseFiles
             required property bool canChooseDirectories
             required property var lockedPaths
+            // A long text too long for its dialog: its start and a note (see the dialog).
+            required property var held
             readonly property bool separated: index < settingsRepeater.count - 1
 
             function write(value) {
@@ -195,7 +197,7 @@ ColumnLayout {
                         text: qsTr("Edit")
                         activeFocusOnTab: true
                         enabled: !host.readOnly
-                        onClicked: dialog.openWith(root._asText(host.value))
+                        onClicked: dialog.openWith(root._asText(host.value), host.held)
                     }
 
                     LongTextPreferenceDialog {

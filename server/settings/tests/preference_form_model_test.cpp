@@ -133,6 +133,24 @@ TEST_F(PreferenceForms, RowsOfEveryKindOfDeclaration) {
   EXPECT_EQ(form.componentFor("unknown"), QUrl());
 }
 
+// A long text past what its dialog edits at once is handed over as its start and a note; the
+// value itself stays whole.
+TEST_F(PreferenceForms, ALongTextTooLongForItsDialogIsHeld) {
+  form.loadCommand({"notes", "create"}, everyKind());
+  const QString huge(100000, u'w');
+  form.setFieldValue(rowOf("long"), huge);
+  form.setFieldValue(rowOf("text"), huge);
+  const QVariantMap held = dataOf("long", Role::HeldRole).toMap();
+  ASSERT_FALSE(held.isEmpty());
+  EXPECT_EQ(held.value("shown").toString().size(), 16385) << "the start and an ellipsis";
+  EXPECT_TRUE(held.value("note").toString().contains(u"to edit here")) << held.value("note").toString().toStdString();
+  EXPECT_EQ(dataOf("long", Role::ValueRole).toString(), huge);
+  EXPECT_FALSE(dataOf("text", Role::HeldRole).isValid()) << "only the dialog's long texts";
+  form.setFieldValue(rowOf("long"), QStringLiteral("short again"));
+  EXPECT_FALSE(dataOf("long", Role::HeldRole).isValid());
+  form.savePending();
+}
+
 TEST_F(PreferenceForms, EditsWithinASecondAreSavedOnceWithTheLastValue) {
   form.loadCommand({"notes", "search"}, {declaration("scope", Preference::TextData{}, glz::generic("all"))});
   QSignalSpy written(&world.config(), &config::Manager::configChanged);

@@ -96,6 +96,29 @@ TestCase {
         tryVerify(() => !d.visible);
     }
 
+    // A stored text too long to edit here: its start, read-only, the note in place of the count,
+    // and Save hands nothing back, so the stored text stays as it is.
+    function test_aHeldTextIsShownFromItsStartAndSaveKeepsIt() {
+        const w = openWindow();
+        w.dialog.openWith("w".repeat(100000), { shown: "www\u2026", note: "Too long to edit here" });
+        tryVerify(() => w.dialog.opened);
+        const d = w.dialog;
+        verify(d.editor.readOnly);
+        compare(d.editor.text, "www\u2026");
+        compare(d.counter.text, "Too long to edit here");
+        verify(!d.editor.hasError);
+        d.editor.forceActiveFocus();
+        keyClick("a");
+        compare(d.editor.text, "www\u2026");
+        mouseClick(d.saveButton);
+        tryVerify(() => !d.visible);
+        compare(w.savedTexts, []);
+        // The next opening of a text within the bounds edits it again.
+        openDialog(w, "stored");
+        verify(!d.editor.readOnly);
+        compare(d.editor.text, "stored");
+    }
+
     function test_droppingAnEditHandsBackNothing_data() {
         return [{ tag: "cancel" }, { tag: "escape" }, { tag: "outside" }];
     }
