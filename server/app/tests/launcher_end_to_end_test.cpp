@@ -216,16 +216,20 @@ protected:
   // not a frame in between. Only pictures depend on it; what the tests check waits on its own,
   // so a screen that did not settle in time is only said in the log, and its last state kept.
   // A sanitized server among other tests may take seconds for a frame.
-  QImage waitForRedraw(const QImage &before) {
+  // `atLeast` keeps looking that long in all, for what comes a while after the first frame (an
+  // alert that the window shows once its page has loaded).
+  QImage waitForRedraw(const QImage &before, std::chrono::milliseconds atLeast = std::chrono::milliseconds(0)) {
     QImage now = before;
     QElapsedTimer still;
+    QElapsedTimer looking;
+    looking.start();
     const bool settled = testsupport::waitUntil([&] {
       const QImage read = xvfb.screen();
       if (read != now) {
         now = read;
         still.start();
       }
-      return now != before && still.isValid() && still.elapsed() >= 200;
+      return now != before && still.isValid() && still.elapsed() >= 200 && looking.elapsed() >= atLeast.count();
     }, std::chrono::seconds(30));
     if (!settled)
       std::cerr << "waitForRedraw: the screen " << (now == before ? "did not change" : "did not hold still")
@@ -340,7 +344,8 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsW
   ASSERT_FALSE(window.isEmpty()) << "the alert brings the launcher up\n" << log();
   ASSERT_TRUE(waitForFocus(window));
   EXPECT_TRUE(server->waitForLog("RENDERER: llvmpipe")) << log();
-  EXPECT_TRUE(waitForRedraw(empty).save(artefactPath(QStringLiteral("settings-do-not-read.png"))));
+  EXPECT_TRUE(
+      waitForRedraw(empty, std::chrono::seconds(2)).save(artefactPath(QStringLiteral("settings-do-not-read.png"))));
 
   ASSERT_TRUE(xdo.key({QStringLiteral("Right"), QStringLiteral("Return")}));
   EXPECT_TRUE(testsupport::waitUntil([&] { return apps.launched().contains(settings); }, std::chrono::seconds(30)))
