@@ -1,13 +1,13 @@
-// A render payload's road on its pool worker: reading the text and converting every view into its
-// view model; then, on the GUI thread, the converted list in the extension list model. The big case is a 10,000-item list as a busy extension sends it on every change of
+// A render payload's road on its pool worker: reading the text into the view models of its views
+// (one pass: the reader fills the models); then, on the GUI thread, the list in the extension list
+// model. The big case is a 10,000-item list as a busy extension sends it on every change of
 // its tree: titles, subtitles, icons, two accessories, three keywords, drag content and a
-// two-action panel with common-name shortcuts per item, the items in one section. The reader
-// alone, and 50 views sent as {"dirty":false} (a push onto a deep stack), are timed too.
+// two-action panel with common-name shortcuts per item, the items in one section. 50 views
+// sent as {"dirty":false} (a push onto a deep stack) are timed too.
 #include "bench/bench_stats.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/extensions/render/parse_render_payload.h"
-#include "server/extensions/render/payload_reader.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
@@ -80,18 +80,6 @@ void BM_ReadAndConvertBigList(benchmark::State &state) {
   state.counters["payload_kib"] = double(text.size()) / 1024.0;
 }
 BENCHMARK(BM_ReadAndConvertBigList)->Arg(10'000)->Iterations(100)->Unit(benchmark::kMillisecond);
-
-void BM_ReadBigListOnly(benchmark::State &state) {
-  const std::string text = bigListPayload(int(state.range(0)));
-  const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-  std::vector<render::PayloadView> views;
-  timeSamples(state, [&] {
-    if (!render::readPayload(bytes, views))
-      throw std::runtime_error("the payload does not read");
-    benchmark::DoNotOptimize(views.data());
-  });
-}
-BENCHMARK(BM_ReadBigListOnly)->Arg(10'000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_FiftyCleanViews(benchmark::State &state) {
   const std::string text = cleanViewsPayload(50);

@@ -1,5 +1,5 @@
 // The one entry of the render road: the text of one "UI/render" request in, one view model per
-// view of the command's navigation stack out. Reading and conversion both happen here, on the
+// view of the command's navigation stack out. The reader fills the models in one pass, on the
 // pool worker that calls it; nothing of the GUI is touched.
 #pragma once
 
@@ -14,8 +14,7 @@ namespace render {
 // text (it may hold a password field's value). A view without a root gives an InvalidModel
 // "Empty view root".
 //
-// Reentrant: each thread reads into a views list of its own, which keeps its storage from one
-// call to the next; the result holds nothing of it.
+// Reentrant: the result holds nothing of the reader's scratch lists, which each thread keeps.
 ParsedRenderData parseRenderPayload(QByteArrayView payload);
 
 } // namespace render

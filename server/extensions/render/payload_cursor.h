@@ -1,26 +1,28 @@
 // Inside the render payload reader: the cursor over one payload text with its error slot and
 // nesting counter, the lexical steps (keys, strings, literals, numbers, skipping), and one read()
 // per kind of prop value. payload_cursor.cpp holds the lexical steps and free-form values,
-// payload_values.cpp the values several node kinds share, payload_reader.cpp the node kinds and
-// the positions they stand in.
+// payload_values.cpp the values several node kinds share, payload_reader.cpp the node kinds, the
+// positions they stand in and the models they are read into.
 //
 // Every read function returns false once an error is recorded and the caller returns at once: the
 // first error ends the read. The cursor never looks at or beyond its end pointer; peek() gives
 // kEnd there, which no byte equals.
 #pragma once
 
-#include "server/extensions/render/payload_nodes.h"
+#include "server/extensions/render/payload_values.h"
 #include "server/extensions/render/payload_reader.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace render::detail {
@@ -94,11 +96,15 @@ public:
   // The elements of the array at the cursor, `notArray` when the value is no array.
   template <class F>
   bool readElements(F &&element);
-  // The same into `out`, which ends up holding exactly the elements read: they are gathered in a
-  // scratch list of this thread first (one per nesting depth, kept with its storage for the next
-  // read) and then moved over in one allocation, instead of growing `out` element by element.
+  // The same into `out`, which ends up holding exactly the elements read (see gatherInto).
   template <class T, class F>
   bool readElementsInto(std::vector<T> &out, F &&element);
+  // Runs `gather`, which appends to `out`, with `out` standing on a scratch list of this thread (one
+  // per element type and nesting depth, kept with its storage for the next read); then `out` gets
+  // exactly the elements appended, moved over in one allocation, instead of growing element by
+  // element through fresh pages.
+  template <class T, class F>
+  bool gatherInto(std::vector<T> &out, F &&gather);
   // An object whose members are the declared keys of `fields`; others are skipped. `notObject`
   // is the error when the value is no object.
   // A field of a base record reads into a record derived from it.
@@ -108,7 +114,7 @@ public:
   template <class Fields, class Record>
   bool readCountedRecord(const Fields &fields, Record &record);
 
-  // --- Prop values: one overload per member type of the node records ---
+  // --- Prop values: one overload per type a prop is read into ---
 
   bool read(std::string &out);
   bool read(std::optional<std::string> &out);
@@ -127,19 +133,21 @@ public:
   bool read(std::optional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ThemedImageSource> &out);
+  bool read(std::optional<ImageSpec> &out);
   bool read(BoxedOptional<ImageSpec> &out);
-  bool read(BoxedOptional<ListItemIcon> &out);
+  bool read(std::optional<ListItemIcon> &out);
   bool read(GridContent &out);
+  bool read(std::optional<ColorSpec> &out);
   bool read(BoxedOptional<ColorSpec> &out);
   bool read(BoxedOptional<DynamicColorSpec> &out);
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
   bool read(ItemText &out);
-  bool read(std::optional<ShortcutNode> &out);
-  bool read(BoxedOptional<ShortcutNode> &out);
+  bool read(std::optional<ShortcutSpec> &out);
   bool read(BoxedOptional<std::string> &out);
-  bool read(std::vector<AccessoryNode> &out);
-  bool read(BoxedOptional<DragContentNode> &out);
+  // Each accessory in its view-model form.
+  bool read(std::vector<AccessoryModel> &out);
+  bool read(std::optional<DragContentSpec> &out);
   bool read(std::optional<ControlledText> &out);
   bool read(std::optional<FilteringOption> &out);
   bool read(std::optional<FormFieldValue> &out);
@@ -176,10 +184,19 @@ private:
   PayloadError m_error;
 };
 
+// The member of a record, or of the model a reading record is beside (its `model`).
+template <auto Member, class Record>
+constexpr decltype(auto) memberOf(Record &record) {
+  if constexpr (std::is_invocable_v<decltype(Member), Record &>)
+    return std::invoke(Member, record);
+  else
+    return std::invoke(Member, record.model);
+}
+
 // A field read by the cursor's read() overload for the member's type.
 template <class Record, auto Member>
 constexpr Field<Record> field(std::string_view key) {
-  return {key, [](PayloadCursor &cursor, Record &record) { return cursor.read(record.*Member); }};
+  return {key, [](PayloadCursor &cursor, Record &record) { return cursor.read(memberOf<Member>(record)); }};
 }
 
 template <class F>
@@ -233,21 +250,30 @@ bool PayloadCursor::readElements(F &&element) {
 
 template <class T, class F>
 bool PayloadCursor::readElementsInto(std::vector<T> &out, F &&element) {
-  // Nested lists of one element type are always read at different depths. On the heap, made by
-  // the first read on a thread: inline, its kilobytes would be static TLS of every thread.
+  return gatherInto(out, [&] { return readElements([&] { return element(out.emplace_back()); }); });
+}
+
+template <class T, class F>
+bool PayloadCursor::gatherInto(std::vector<T> &out, F &&gather) {
+  // Lists of one element type are gathered at different depths whenever one holds another. On
+  // the heap, made by the first read on a thread: inline, its kilobytes would be static TLS of
+  // every thread.
   thread_local const std::unique_ptr<std::array<std::vector<T>, kMaxDepth + 1>> scratch =
       std::make_unique<std::array<std::vector<T>, kMaxDepth + 1>>();
-  std::vector<T> &items = (*scratch)[m_depth];
-  struct Emptied {
-    std::vector<T> &items;
-    ~Emptied() { items.clear(); }
-  } emptied{items};
-  if (!readElements([&] { return element(items.emplace_back()); }))
-    return false;
+  std::vector<T> &kept = (*scratch)[m_depth];
   out.clear();
-  out.reserve(items.size());
-  std::move(items.begin(), items.end(), std::back_inserter(out));
-  return true;
+  out.swap(kept);
+  const bool read = std::forward<F>(gather)();
+  std::vector<T> gathered;
+  if (read) {
+    gathered.reserve(out.size());
+    std::move(out.begin(), out.end(), std::back_inserter(gathered));
+  }
+  // The storage goes back to the scratch list, emptied; a fault keeps nothing of what was read.
+  out.clear();
+  out.swap(kept);
+  out = std::move(gathered);
+  return read;
 }
 
 template <class Fields, class Record>

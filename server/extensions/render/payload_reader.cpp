@@ -1,4 +1,7 @@
-// The node kinds of the render payload, the positions they may stand in, and the envelope.
+// The node kinds of the render payload, the positions they may stand in, and the envelope. Every
+// node is read straight into its view model (render_models.h): an item into the list's entries,
+// an action panel into the owner's `actions`, and so on; a prop value with a form of its own is
+// read into that form and turned into the model's value at once (render_convert.h).
 //
 // Three tables rule the reading of nodes and are kept as data here:
 //  - the field tables: for every kind, the keys it declares and how each is read (kListFields, ...);
@@ -7,19 +10,29 @@
 //    order, and whether a tag is required or a null element allowed.
 // Choosing a kind where "$t" does not decide needs nothing else: the keys met before "$t" narrow
 // the candidates to the kinds that declare them, and at the closing brace the candidate declaring
-// the fewest keys wins, ties going to the one the position lists first.
+// the fewest keys wins, ties going to the one the position lists first. Where a chosen node goes
+// is one place() per kind and owner; a position whose owner lacks one for a kind it accepts does
+// not compile.
 //
 // A node of a tagged position is scanned once to choose its kind (usually one key: the writer puts
 // "$t" first) and then read from its first key by that kind's field table. Nested nodes recurse,
 // but every node of a tagged position raises the nesting counter, so recursion stays within 256
 // nodes; the untagged positions hold kinds that have no nodes below them but tagged ones.
+//
+// What a model keeps is what its owner shows: where it keeps one child of a kind, the last one
+// read replaces the others; a repeated "children" keeps only what the last one gives.
 #include "server/extensions/render/payload_cursor.h"
 
 #include "common/utf8.h"
+#include "server/core/json_convert.h"
+#include "server/extensions/render/render_convert.h"
 
 #include <glaze/core/error_category.hpp>
 
+#include <charconv>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -84,359 +97,598 @@ enum class Position : std::uint8_t {
   Count,
 };
 
-template <Position P, class Element>
-bool readTaggedNode(PayloadCursor &cursor, Element &element);
-
-template <Position P, class Element>
-bool readTaggedChildren(PayloadCursor &cursor, std::vector<Element> &children) {
-  // A repeated "children" keeps the last one.
-  return cursor.readElementsInto(children, [&](Element &element) { return readTaggedNode<P>(cursor, element); });
-}
-
-template <class Node>
-bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Node> &children);
+// The elements of a tagged position, each placed into `owner` by its kind.
+template <Position P, class Owner>
+bool readTaggedChildren(PayloadCursor &cursor, Owner &owner);
 
 template <class Record, auto Member, Position P>
 constexpr Field<Record> taggedChildren() {
-  return {"children", [](PayloadCursor &cursor, Record &record) { return readTaggedChildren<P>(cursor, record.*Member); }};
+  return {"children",
+          [](PayloadCursor &cursor, Record &record) { return readTaggedChildren<P>(cursor, memberOf<Member>(record)); }};
 }
 
-// Every element is read as the one kind of the position; its "$t" is skipped unread.
-template <class Record, auto Member>
-constexpr Field<Record> untaggedChildren() {
-  return {"children", [](PayloadCursor &cursor, Record &record) { return readUntaggedChildren(cursor, record.*Member); }};
+// --- Reading state beside a model ---
+//
+// A few models take a value from several keys, or from a key and a default that depends on
+// another key; these records hold the keys' values until the node's closing brace.
+
+struct ListRead {
+  ListModel &model;
+  std::optional<FilteringOption> filtering = std::nullopt;
+  bool paginationHasMore = false;
+  std::optional<std::string> paginationOnLoadMore = std::nullopt;
+};
+
+struct GridRead {
+  GridModel &model;
+  std::optional<FilteringOption> filtering = std::nullopt;
+  bool paginationHasMore = false;
+  std::optional<std::string> paginationOnLoadMore = std::nullopt;
+};
+
+// A content object's "tooltip" wins over the item's, whichever comes first.
+struct GridItemRead {
+  GridItemViewModel &model;
+  bool contentGiven = false;
+  std::optional<std::string> contentTooltip = std::nullopt;
+};
+
+struct DropdownFieldRead {
+  FormFieldModel &model;
+  std::optional<bool> filtering = std::nullopt;
+};
+
+FormFieldModel &fieldModel(FormFieldModel &field) { return field; }
+FormFieldModel &fieldModel(DropdownFieldRead &read) { return read.model; }
+
+// Without "filtering" a view filters by itself unless the extension filters on search text.
+bool filteringOf(const std::optional<FilteringOption> &filtering,
+                 const std::optional<std::string> &onSearchTextChange) {
+  if (!filtering)
+    return !onSearchTextChange;
+  if (const bool *flag = std::get_if<bool>(&*filtering))
+    return *flag;
+  return true; // the object form
 }
+
+std::optional<PaginationModel> paginationOf(std::optional<std::string> &&onLoadMore, bool hasMore) {
+  if (!onLoadMore)
+    return std::nullopt;
+  return PaginationModel{.onLoadMore = std::move(*onLoadMore), .hasMore = hasMore};
+}
+
+// An item without id is named by its position.
+void giveFallbackId(std::string &id, std::size_t position) {
+  if (!id.empty())
+    return;
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+  id.assign(digits, end);
+}
+
+// --- Values kept in another form than the payload's ---
+
+// A value read in the form the payload gives it (`Form`) and kept as `to` makes it.
+template <class Record, auto Member, class Conversion>
+constexpr Field<Record> converted(std::string_view key) {
+  return {key, [](PayloadCursor &cursor, Record &record) {
+            typename Conversion::Form form;
+            if (!cursor.read(form))
+              return false;
+            memberOf<Member>(record) = Conversion::to(std::move(form));
+            return true;
+          }};
+}
+
+struct AsImage {
+  using Form = std::optional<ImageSpec>;
+  static BoxedOptional<ImageLike> to(Form &&form) { return toImageLike(std::move(form)); }
+};
+struct AsListItemIcon {
+  using Form = std::optional<ListItemIcon>;
+  static BoxedOptional<ImageLike> to(Form &&form) { return toImageLike(std::move(form)); }
+};
+struct AsLabelIcon {
+  using Form = std::optional<ImageSpec>;
+  static std::optional<ImageURL> to(Form &&form) { return toLabelIcon(std::move(form)); }
+};
+struct AsColor {
+  using Form = std::optional<ColorSpec>;
+  static std::optional<ColorLike> to(Form &&form) { return toColorLike(std::move(form)); }
+};
+struct AsShortcut {
+  using Form = std::optional<ShortcutSpec>;
+  static std::optional<Keyboard::Shortcut> to(Form &&form) { return toKeyboardShortcut(form); }
+};
+struct AsDragContent {
+  using Form = std::optional<DragContentSpec>;
+  static DragContentModel to(Form &&form) { return toDragContent(std::move(form)); }
+};
+// A list item's "title" and "subtitle": a text, or an object whose "value" is the text.
+struct AsItemText {
+  using Form = ItemText;
+  static std::string to(Form &&form) { return std::move(form.value); }
+};
+// "defaultValue": any JSON value; null leaves it absent.
+struct AsJsonValue {
+  using Form = std::optional<glz::generic>;
+  static std::optional<QJsonValue> to(Form &&form) {
+    if (!form)
+      return std::nullopt;
+    return core::toQJsonValue(*form);
+  }
+};
+// The search-bar dropdown's "filtering": a plain boolean, null for the default.
+struct AsDropdownFiltering {
+  using Form = std::optional<bool>;
+  static bool to(Form &&form) { return form.value_or(true); }
+};
 
 // --- Field tables: the keys each kind declares ---
 
-using LN = ListNode;
 constexpr auto kListFields = std::array{
-    field<LN, &LN::isLoading>("isLoading"),
-    field<LN, &LN::filtering>("filtering"),
-    field<LN, &LN::throttle>("throttle"),
-    field<LN, &LN::isShowingDetail>("isShowingDetail"),
-    field<LN, &LN::navigationTitle>("navigationTitle"),
-    field<LN, &LN::searchBarPlaceholder>("searchBarPlaceholder"),
-    field<LN, &LN::onSelectionChange>("onSelectionChange"),
-    field<LN, &LN::onSearchTextChange>("onSearchTextChange"),
-    field<LN, &LN::searchText>("searchText"),
-    field<LN, &LN::paginationHasMore>("paginationHasMore"),
-    field<LN, &LN::paginationOnLoadMore>("paginationOnLoadMore"),
-    taggedChildren<LN, &LN::children, Position::ListChildren>(),
+    field<ListRead, &ListModel::isLoading>("isLoading"),
+    field<ListRead, &ListRead::filtering>("filtering"),
+    field<ListRead, &ListModel::throttle>("throttle"),
+    field<ListRead, &ListModel::isShowingDetail>("isShowingDetail"),
+    field<ListRead, &ListModel::navigationTitle>("navigationTitle"),
+    field<ListRead, &ListModel::searchBarPlaceholder>("searchBarPlaceholder"),
+    field<ListRead, &ListModel::onSelectionChange>("onSelectionChange"),
+    field<ListRead, &ListModel::onSearchTextChange>("onSearchTextChange"),
+    field<ListRead, &ListModel::searchText>("searchText"),
+    field<ListRead, &ListRead::paginationHasMore>("paginationHasMore"),
+    field<ListRead, &ListRead::paginationOnLoadMore>("paginationOnLoadMore"),
+    Field<ListRead>{"children",
+                    [](PayloadCursor &cursor, ListRead &list) {
+                      return readTaggedChildren<Position::ListChildren>(cursor, list.model);
+                    }},
 };
 
-using GN = GridNode;
 constexpr auto kGridFields = std::array{
-    field<GN, &GN::isLoading>("isLoading"),
-    field<GN, &GN::filtering>("filtering"),
-    field<GN, &GN::throttle>("throttle"),
-    field<GN, &GN::aspectRatio>("aspectRatio"),
-    field<GN, &GN::columns>("columns"),
-    field<GN, &GN::inset>("inset"),
-    field<GN, &GN::fit>("fit"),
-    field<GN, &GN::navigationTitle>("navigationTitle"),
-    field<GN, &GN::searchBarPlaceholder>("searchBarPlaceholder"),
-    field<GN, &GN::onSelectionChange>("onSelectionChange"),
-    field<GN, &GN::onSearchTextChange>("onSearchTextChange"),
-    field<GN, &GN::selectedItemId>("selectedItemId"),
-    field<GN, &GN::searchText>("searchText"),
-    field<GN, &GN::paginationHasMore>("paginationHasMore"),
-    field<GN, &GN::paginationOnLoadMore>("paginationOnLoadMore"),
-    taggedChildren<GN, &GN::children, Position::GridChildren>(),
+    field<GridRead, &GridModel::isLoading>("isLoading"),
+    field<GridRead, &GridRead::filtering>("filtering"),
+    field<GridRead, &GridModel::throttle>("throttle"),
+    field<GridRead, &GridModel::aspectRatio>("aspectRatio"),
+    field<GridRead, &GridModel::columns>("columns"),
+    field<GridRead, &GridModel::inset>("inset"),
+    field<GridRead, &GridModel::fit>("fit"),
+    field<GridRead, &GridModel::navigationTitle>("navigationTitle"),
+    field<GridRead, &GridModel::searchBarPlaceholder>("searchBarPlaceholder"),
+    field<GridRead, &GridModel::onSelectionChange>("onSelectionChange"),
+    field<GridRead, &GridModel::onSearchTextChange>("onSearchTextChange"),
+    field<GridRead, &GridModel::selectedItemId>("selectedItemId"),
+    field<GridRead, &GridModel::searchText>("searchText"),
+    field<GridRead, &GridRead::paginationHasMore>("paginationHasMore"),
+    field<GridRead, &GridRead::paginationOnLoadMore>("paginationOnLoadMore"),
+    Field<GridRead>{"children",
+                    [](PayloadCursor &cursor, GridRead &grid) {
+                      return readTaggedChildren<Position::GridChildren>(cursor, grid.model);
+                    }},
 };
 
-using DN = DetailNode;
+using DM = RootDetailModel;
 constexpr auto kDetailFields = std::array{
-    field<DN, &DN::isLoading>("isLoading"),
-    field<DN, &DN::markdown>("markdown"),
-    field<DN, &DN::navigationTitle>("navigationTitle"),
-    taggedChildren<DN, &DN::children, Position::DetailChildren>(),
+    field<DM, &DM::isLoading>("isLoading"),
+    field<DM, &DM::markdown>("markdown"),
+    field<DM, &DM::navigationTitle>("navigationTitle"),
+    Field<DM>{"children",
+              [](PayloadCursor &cursor, DM &detail) {
+                return readTaggedChildren<Position::DetailChildren>(cursor, detail);
+              }},
 };
 
-using FN = FormNode;
+using FM = FormModel;
 constexpr auto kFormFields = std::array{
-    field<FN, &FN::isLoading>("isLoading"),
-    field<FN, &FN::enableDrafts>("enableDrafts"),
-    field<FN, &FN::navigationTitle>("navigationTitle"),
-    taggedChildren<FN, &FN::children, Position::FormChildren>(),
+    field<FM, &FM::isLoading>("isLoading"),
+    field<FM, &FM::enableDrafts>("enableDrafts"),
+    field<FM, &FM::navigationTitle>("navigationTitle"),
+    Field<FM>{"children",
+              [](PayloadCursor &cursor, FM &form) { return readTaggedChildren<Position::FormChildren>(cursor, form); }},
 };
 
-using LIN = ListItemNode;
+using LIM = ListItemViewModel;
 constexpr auto kListItemFields = std::array{
-    field<LIN, &LIN::id>("id"),
-    field<LIN, &LIN::title>("title"),
-    field<LIN, &LIN::subtitle>("subtitle"),
-    field<LIN, &LIN::icon>("icon"),
-    field<LIN, &LIN::accessories>("accessories"),
-    field<LIN, &LIN::keywords>("keywords"),
-    field<LIN, &LIN::dragContent>("dragContent"),
+    field<LIM, &LIM::id>("id"),
+    converted<LIM, &LIM::title, AsItemText>("title"),
+    converted<LIM, &LIM::subtitle, AsItemText>("subtitle"),
+    converted<LIM, &LIM::icon, AsListItemIcon>("icon"),
+    field<LIM, &LIM::accessories>("accessories"),
+    field<LIM, &LIM::keywords>("keywords"),
+    converted<LIM, &LIM::dragContent, AsDragContent>("dragContent"),
     // null reads as false.
-    Field<LIN>{"active",
-               [](PayloadCursor &cursor, LIN &item) {
+    Field<LIM>{"active",
+               [](PayloadCursor &cursor, LIM &item) {
                  if (cursor.peek() == 'n') {
                    item.active = false;
                    return cursor.readNullWord();
                  }
                  return cursor.read(item.active);
                }},
-    taggedChildren<LIN, &LIN::children, Position::ListItemChildren>(),
+    Field<LIM>{"children",
+               [](PayloadCursor &cursor, LIM &item) {
+                 return readTaggedChildren<Position::ListItemChildren>(cursor, item);
+               }},
 };
 
-using LSN = ListSectionNode;
+bool readListItems(PayloadCursor &cursor, std::vector<ListItemViewModel> &items);
+
+using LSM = ListSectionModel;
 constexpr auto kListSectionFields = std::array{
-    field<LSN, &LSN::title>("title"),
-    field<LSN, &LSN::subtitle>("subtitle"),
-    untaggedChildren<LSN, &LSN::children>(),
+    field<LSM, &LSM::title>("title"),
+    field<LSM, &LSM::subtitle>("subtitle"),
+    Field<LSM>{"children", [](PayloadCursor &cursor, LSM &section) { return readListItems(cursor, section.items); }},
 };
 
-using LIDN = ListItemDetailNode;
+using LIDM = ListItemDetailModel;
 constexpr auto kListItemDetailFields = std::array{
-    field<LIDN, &LIDN::markdown>("markdown"),
-    taggedChildren<LIDN, &LIDN::children, Position::ListItemDetailChildren>(),
+    field<LIDM, &LIDM::markdown>("markdown"),
+    Field<LIDM>{"children",
+                [](PayloadCursor &cursor, LIDM &detail) {
+                  return readTaggedChildren<Position::ListItemDetailChildren>(cursor, detail);
+                }},
 };
 
-using GIN = GridItemNode;
 constexpr auto kGridItemFields = std::array{
-    field<GIN, &GIN::id>("id"),
-    field<GIN, &GIN::title>("title"),
-    field<GIN, &GIN::subtitle>("subtitle"),
-    field<GIN, &GIN::content>("content"),
-    field<GIN, &GIN::tooltip>("tooltip"),
-    field<GIN, &GIN::keywords>("keywords"),
-    field<GIN, &GIN::dragContent>("dragContent"),
-    taggedChildren<GIN, &GIN::children, Position::GridItemChildren>(),
+    field<GridItemRead, &GridItemViewModel::id>("id"),
+    field<GridItemRead, &GridItemViewModel::title>("title"),
+    field<GridItemRead, &GridItemViewModel::subtitle>("subtitle"),
+    Field<GridItemRead>{"content",
+                        [](PayloadCursor &cursor, GridItemRead &item) {
+                          GridContent content;
+                          if (!cursor.read(content))
+                            return false;
+                          item.contentGiven = true;
+                          item.contentTooltip.reset();
+                          item.model.content = toGridContent(std::move(content), item.contentTooltip);
+                          return true;
+                        }},
+    field<GridItemRead, &GridItemViewModel::tooltip>("tooltip"),
+    field<GridItemRead, &GridItemViewModel::keywords>("keywords"),
+    converted<GridItemRead, &GridItemViewModel::dragContent, AsDragContent>("dragContent"),
+    Field<GridItemRead>{"children",
+                        [](PayloadCursor &cursor, GridItemRead &item) {
+                          return readTaggedChildren<Position::GridItemChildren>(cursor, item.model);
+                        }},
 };
 
-using GSN = GridSectionNode;
+bool readGridItems(PayloadCursor &cursor, std::vector<GridItemViewModel> &items);
+
+using GSM = GridSectionModel;
 constexpr auto kGridSectionFields = std::array{
-    field<GSN, &GSN::title>("title"),
-    field<GSN, &GSN::subtitle>("subtitle"),
-    field<GSN, &GSN::aspectRatio>("aspectRatio"),
-    field<GSN, &GSN::columns>("columns"),
-    field<GSN, &GSN::fit>("fit"),
-    field<GSN, &GSN::inset>("inset"),
-    untaggedChildren<GSN, &GSN::children>(),
+    field<GSM, &GSM::title>("title"),
+    field<GSM, &GSM::subtitle>("subtitle"),
+    field<GSM, &GSM::aspectRatio>("aspectRatio"),
+    field<GSM, &GSM::columns>("columns"),
+    field<GSM, &GSM::fit>("fit"),
+    field<GSM, &GSM::inset>("inset"),
+    Field<GSM>{"children", [](PayloadCursor &cursor, GSM &section) { return readGridItems(cursor, section.items); }},
 };
 
-using EVN = EmptyViewNode;
+using EVM = EmptyViewModel;
 constexpr auto kEmptyViewFields = std::array{
-    field<EVN, &EVN::title>("title"),
-    field<EVN, &EVN::description>("description"),
-    field<EVN, &EVN::icon>("icon"),
-    taggedChildren<EVN, &EVN::children, Position::EmptyViewChildren>(),
+    field<EVM, &EVM::title>("title"),
+    field<EVM, &EVM::description>("description"),
+    converted<EVM, &EVM::icon, AsImage>("icon"),
+    Field<EVM>{"children",
+               [](PayloadCursor &cursor, EVM &empty) {
+                 return readTaggedChildren<Position::EmptyViewChildren>(cursor, empty);
+               }},
 };
 
-using DDN = DropdownNode;
+using DDM = DropdownModel;
 constexpr auto kDropdownFields = std::array{
-    field<DDN, &DDN::tooltip>("tooltip"),
-    field<DDN, &DDN::defaultValue>("defaultValue"),
-    field<DDN, &DDN::id>("id"),
-    field<DDN, &DDN::onChange>("onChange"),
-    field<DDN, &DDN::onSearchTextChange>("onSearchTextChange"),
-    field<DDN, &DDN::placeholder>("placeholder"),
-    field<DDN, &DDN::value>("value"),
-    taggedChildren<DDN, &DDN::children, Position::DropdownChildren>(),
-    field<DDN, &DDN::storeValue>("storeValue"),
-    field<DDN, &DDN::throttle>("throttle"),
-    field<DDN, &DDN::filtering>("filtering"), // a plain boolean here
-    field<DDN, &DDN::isLoading>("isLoading"),
+    field<DDM, &DDM::tooltip>("tooltip"),
+    field<DDM, &DDM::defaultValue>("defaultValue"),
+    field<DDM, &DDM::id>("id"),
+    field<DDM, &DDM::onChange>("onChange"),
+    field<DDM, &DDM::onSearchTextChange>("onSearchTextChange"),
+    field<DDM, &DDM::placeholder>("placeholder"),
+    field<DDM, &DDM::value>("value"),
+    taggedChildren<DDM, &DDM::items, Position::DropdownChildren>(),
+    field<DDM, &DDM::storeValue>("storeValue"),
+    field<DDM, &DDM::throttle>("throttle"),
+    converted<DDM, &DDM::filtering, AsDropdownFiltering>("filtering"),
+    field<DDM, &DDM::isLoading>("isLoading"),
 };
 
-using DIN = DropdownItemNode;
+using DIM = DropdownItemModel;
 constexpr auto kDropdownItemFields = std::array{
-    field<DIN, &DIN::title>("title"),
-    field<DIN, &DIN::value>("value"),
-    field<DIN, &DIN::icon>("icon"),
-    field<DIN, &DIN::keywords>("keywords"),
+    field<DIM, &DIM::title>("title"),
+    field<DIM, &DIM::value>("value"),
+    converted<DIM, &DIM::icon, AsImage>("icon"),
+    field<DIM, &DIM::keywords>("keywords"),
 };
 
-using DSN = DropdownSectionNode;
+template <class Element>
+bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children);
+
+using DSM = DropdownSectionModel;
 constexpr auto kDropdownSectionFields = std::array{
-    field<DSN, &DSN::title>("title"),
-    untaggedChildren<DSN, &DSN::children>(),
+    field<DSM, &DSM::title>("title"),
+    Field<DSM>{"children",
+               [](PayloadCursor &cursor, DSM &section) {
+                 return readUntaggedChildren<DIM>(cursor, section.items);
+               }},
 };
 
-using APN = ActionPanelNode;
+using APM = ActionPannelModel;
 constexpr auto kActionPanelFields = std::array{
-    field<APN, &APN::title>("title"),
-    taggedChildren<APN, &APN::children, Position::ActionPanelChildren>(),
-    field<APN, &APN::stableId>("stableId"),
+    field<APM, &APM::title>("title"),
+    Field<APM>{"children",
+               [](PayloadCursor &cursor, APM &panel) {
+                 return readTaggedChildren<Position::ActionPanelChildren>(cursor, panel);
+               }},
+    field<APM, &APM::stableId>("stableId"),
 };
 
-using AN = ActionNode;
+using AM = ActionModel;
 constexpr auto kActionFields = std::array{
-    field<AN, &AN::title>("title"),
-    field<AN, &AN::onAction>("onAction"),
-    field<AN, &AN::onSubmit>("onSubmit"),
-    field<AN, &AN::icon>("icon"),
-    field<AN, &AN::shortcut>("shortcut"),
-    field<AN, &AN::type>("type"),
-    Field<AN>{"quicklink", [](PayloadCursor &cursor, AN &action) { return cursor.readRawJson(action.quicklink); }},
-    field<AN, &AN::stableId>("stableId"),
+    field<AM, &AM::title>("title"),
+    field<AM, &AM::onAction>("onAction"),
+    field<AM, &AM::onSubmit>("onSubmit"),
+    converted<AM, &AM::icon, AsImage>("icon"),
+    converted<AM, &AM::shortcut, AsShortcut>("shortcut"),
+    field<AM, &AM::type>("type"),
+    // Its JSON text is taken unchecked and parsed by Qt; anything but an object gives none.
+    Field<AM>{"quicklink",
+              [](PayloadCursor &cursor, AM &action) {
+                BoxedOptional<std::string> json;
+                if (!cursor.readRawJson(json))
+                  return false;
+                action.quicklink = toQuicklink(json);
+                return true;
+              }},
+    field<AM, &AM::stableId>("stableId"),
 };
 
-using APSN = ActionPanelSectionNode;
+using APSM = ActionPannelSectionModel;
 constexpr auto kActionPanelSectionFields = std::array{
-    field<APSN, &APSN::title>("title"),
-    taggedChildren<APSN, &APSN::children, Position::SectionOrSubmenuChildren>(),
+    field<APSM, &APSM::title>("title"),
+    Field<APSM>{"children",
+                [](PayloadCursor &cursor, APSM &section) {
+                  return readTaggedChildren<Position::SectionOrSubmenuChildren>(cursor, section);
+                }},
 };
 
-using APMN = ActionPanelSubmenuNode;
+using APMM = ActionPannelSubmenuModel;
 constexpr auto kActionPanelSubmenuFields = std::array{
-    field<APMN, &APMN::title>("title"),
-    field<APMN, &APMN::icon>("icon"),
-    field<APMN, &APMN::shortcut>("shortcut"),
-    field<APMN, &APMN::onOpen>("onOpen"),
-    field<APMN, &APMN::onSearchTextChange>("onSearchTextChange"),
-    taggedChildren<APMN, &APMN::children, Position::SectionOrSubmenuChildren>(),
-    field<APMN, &APMN::stableId>("stableId"),
-    field<APMN, &APMN::autoFocus>("autoFocus"),
-    field<APMN, &APMN::filtering>("filtering"),
-    field<APMN, &APMN::isLoading>("isLoading"),
-    field<APMN, &APMN::throttle>("throttle"),
+    field<APMM, &APMM::title>("title"),
+    converted<APMM, &APMM::icon, AsImage>("icon"),
+    converted<APMM, &APMM::shortcut, AsShortcut>("shortcut"),
+    field<APMM, &APMM::onOpen>("onOpen"),
+    field<APMM, &APMM::onSearchTextChange>("onSearchTextChange"),
+    Field<APMM>{"children",
+                [](PayloadCursor &cursor, APMM &submenu) {
+                  return readTaggedChildren<Position::SectionOrSubmenuChildren>(cursor, submenu);
+                }},
+    field<APMM, &APMM::stableId>("stableId"),
+    field<APMM, &APMM::autoFocus>("autoFocus"),
+    field<APMM, &APMM::filtering>("filtering"),
+    field<APMM, &APMM::isLoading>("isLoading"),
+    field<APMM, &APMM::throttle>("throttle"),
 };
 
 // The props every form field starts with.
-template <class Node>
+template <class Record>
 constexpr auto formFieldFields() {
-  using C = FormFieldCommon;
+  using C = FormFieldModel;
   return std::array{
-      field<Node, &C::id>("id"),
-      field<Node, &C::autoFocus>("autoFocus"),
-      field<Node, &C::error>("error"),
-      field<Node, &C::info>("info"),
-      field<Node, &C::onBlur>("onBlur"),
-      field<Node, &C::onChange>("onChange"),
-      field<Node, &C::onFocus>("onFocus"),
-      field<Node, &C::title>("title"),
-      field<Node, &C::storeValue>("storeValue"),
-      field<Node, &C::value>("value"),
-      field<Node, &C::defaultValue>("defaultValue"),
+      field<Record, &C::id>("id"),
+      field<Record, &C::autoFocus>("autoFocus"),
+      field<Record, &C::error>("error"),
+      field<Record, &C::info>("info"),
+      field<Record, &C::onBlur>("onBlur"),
+      field<Record, &C::onChange>("onChange"),
+      field<Record, &C::onFocus>("onFocus"),
+      field<Record, &C::title>("title"),
+      field<Record, &C::storeValue>("storeValue"),
+      field<Record, &C::value>("value"),
+      converted<Record, &C::defaultValue, AsJsonValue>("defaultValue"),
   };
 }
 
-// Text, password and text-area fields.
-constexpr auto kTextFieldFields = concatFields(formFieldFields<TextFieldNode>(), std::array{
-    field<TextFieldNode, &TextFieldNode::placeholder>("placeholder"),
+// A prop of the field's kind, read into the kind's record in the field's `kind`.
+template <class Record, class FieldKind, auto Member>
+constexpr Field<Record> kindField(std::string_view key) {
+  return {key, [](PayloadCursor &cursor, Record &record) {
+            return cursor.read(std::get<FieldKind>(fieldModel(record).kind).*Member);
+          }};
+}
+
+// Text, password and text-area fields: the same keys, each into its own kind.
+template <class FieldKind>
+constexpr auto kTextFieldFields = concatFields(formFieldFields<FormFieldModel>(), std::array{
+    kindField<FormFieldModel, FieldKind, &FieldKind::placeholder>("placeholder"),
 });
 
-constexpr auto kCheckboxFieldFields = concatFields(formFieldFields<CheckboxFieldNode>(), std::array{
-    field<CheckboxFieldNode, &CheckboxFieldNode::label>("label"),
+constexpr auto kCheckboxFieldFields = concatFields(formFieldFields<FormFieldModel>(), std::array{
+    kindField<FormFieldModel, CheckboxFieldModel, &CheckboxFieldModel::label>("label"),
 });
 
-using DFN = DropdownFieldNode;
-constexpr auto kDropdownFieldFields = concatFields(formFieldFields<DFN>(), std::array{
-    field<DFN, &DFN::onSearchTextChange>("onSearchTextChange"),
-    field<DFN, &DFN::placeholder>("placeholder"),
-    field<DFN, &DFN::tooltip>("tooltip"),
-    field<DFN, &DFN::isLoading>("isLoading"),
-    field<DFN, &DFN::throttle>("throttle"),
-    field<DFN, &DFN::filtering>("filtering"), // a plain boolean here
-    taggedChildren<DFN, &DFN::children, Position::DropdownChildren>(),
+using DFM = DropdownFieldModel;
+constexpr auto kDropdownFieldFields = concatFields(formFieldFields<DropdownFieldRead>(), std::array{
+    kindField<DropdownFieldRead, DFM, &DFM::onSearchTextChange>("onSearchTextChange"),
+    kindField<DropdownFieldRead, DFM, &DFM::placeholder>("placeholder"),
+    kindField<DropdownFieldRead, DFM, &DFM::tooltip>("tooltip"),
+    kindField<DropdownFieldRead, DFM, &DFM::isLoading>("isLoading"),
+    kindField<DropdownFieldRead, DFM, &DFM::throttle>("throttle"),
+    field<DropdownFieldRead, &DropdownFieldRead::filtering>("filtering"), // a plain boolean here
+    Field<DropdownFieldRead>{"children",
+                             [](PayloadCursor &cursor, DropdownFieldRead &read) {
+                               return readTaggedChildren<Position::DropdownChildren>(
+                                   cursor, std::get<DFM>(read.model.kind).items);
+                             }},
 });
 
-using FPN = FilePickerFieldNode;
-constexpr auto kFilePickerFieldFields = concatFields(formFieldFields<FPN>(), std::array{
-    field<FPN, &FPN::allowMultipleSelection>("allowMultipleSelection"),
-    field<FPN, &FPN::canChooseDirectories>("canChooseDirectories"),
-    field<FPN, &FPN::canChooseFiles>("canChooseFiles"),
-    field<FPN, &FPN::showHiddenFiles>("showHiddenFiles"),
+using FPM = FilePickerFieldModel;
+constexpr auto kFilePickerFieldFields = concatFields(formFieldFields<FormFieldModel>(), std::array{
+    kindField<FormFieldModel, FPM, &FPM::allowMultipleSelection>("allowMultipleSelection"),
+    kindField<FormFieldModel, FPM, &FPM::canChooseDirectories>("canChooseDirectories"),
+    kindField<FormFieldModel, FPM, &FPM::canChooseFiles>("canChooseFiles"),
+    kindField<FormFieldModel, FPM, &FPM::showHiddenFiles>("showHiddenFiles"),
 });
 
-using DPN = DatePickerFieldNode;
-constexpr auto kDatePickerFieldFields = concatFields(formFieldFields<DPN>(), std::array{
-    field<DPN, &DPN::min>("min"),
-    field<DPN, &DPN::max>("max"),
-    field<DPN, &DPN::type>("type"),
+using DPM = DatePickerFieldModel;
+constexpr auto kDatePickerFieldFields = concatFields(formFieldFields<FormFieldModel>(), std::array{
+    kindField<FormFieldModel, DPM, &DPM::min>("min"),
+    kindField<FormFieldModel, DPM, &DPM::max>("max"),
+    kindField<FormFieldModel, DPM, &DPM::type>("type"),
 });
 
-// No "children": the tag picker's items are skipped unread.
-constexpr auto kTagPickerFieldFields = formFieldFields<TagPickerFieldNode>();
+// No "children": the tag picker's items are skipped unread; the field itself gives no row.
+constexpr auto kTagPickerFieldFields = formFieldFields<FormFieldModel>();
 
-constexpr std::array<Field<SeparatorNode>, 0> kSeparatorFields{};
+constexpr std::array<Field<FormSeparatorModel>, 0> kSeparatorFields{};
+constexpr std::array<Field<MetadataSeparator>, 0> kMetadataSeparatorFields{};
 
 constexpr auto kFormDescriptionFields = std::array{
-    field<FormDescriptionNode, &FormDescriptionNode::text>("text"),
-    field<FormDescriptionNode, &FormDescriptionNode::title>("title"),
+    field<FormDescriptionModel, &FormDescriptionModel::text>("text"),
+    field<FormDescriptionModel, &FormDescriptionModel::title>("title"),
 };
 
 constexpr auto kLinkAccessoryFields = std::array{
-    field<LinkAccessoryNode, &LinkAccessoryNode::text>("text"),
-    field<LinkAccessoryNode, &LinkAccessoryNode::target>("target"),
+    field<LinkAccessoryModel, &LinkAccessoryModel::text>("text"),
+    field<LinkAccessoryModel, &LinkAccessoryModel::target>("target"),
 };
 
+using MetadataEntries = std::vector<MetadataEntry>;
 constexpr auto kMetadataFields = std::array{
-    taggedChildren<MetadataNode, &MetadataNode::children, Position::MetadataChildren>(),
+    Field<MetadataEntries>{"children",
+                           [](PayloadCursor &cursor, MetadataEntries &entries) {
+                             return readTaggedChildren<Position::MetadataChildren>(cursor, entries);
+                           }},
 };
 
 constexpr auto kMetadataLabelFields = std::array{
-    field<MetadataLabelNode, &MetadataLabelNode::title>("title"),
-    field<MetadataLabelNode, &MetadataLabelNode::text>("text"),
-    field<MetadataLabelNode, &MetadataLabelNode::icon>("icon"),
+    field<MetadataLabel, &MetadataLabel::title>("title"),
+    // A text, or an object with "value" and an optional "color"; only the object gives a colour.
+    Field<MetadataLabel>{"text",
+                         [](PayloadCursor &cursor, MetadataLabel &label) {
+                           LabelText text;
+                           if (!cursor.read(text))
+                             return false;
+                           if (auto *plain = std::get_if<std::string>(&text)) {
+                             label.text = std::move(*plain);
+                             label.color.reset();
+                           } else {
+                             auto &object = std::get<LabelTextObject>(text);
+                             label.text = std::move(object.value);
+                             label.color = toColorLike(std::move(object.color));
+                           }
+                           return true;
+                         }},
+    converted<MetadataLabel, &MetadataLabel::icon, AsLabelIcon>("icon"),
 };
 
 constexpr auto kMetadataLinkFields = std::array{
-    field<MetadataLinkNode, &MetadataLinkNode::title>("title"),
-    field<MetadataLinkNode, &MetadataLinkNode::text>("text"),
-    field<MetadataLinkNode, &MetadataLinkNode::target>("target"),
+    field<MetadataLink, &MetadataLink::title>("title"),
+    field<MetadataLink, &MetadataLink::text>("text"),
+    field<MetadataLink, &MetadataLink::target>("target"),
 };
 
 constexpr auto kTagListFields = std::array{
-    field<TagListNode, &TagListNode::title>("title"),
-    untaggedChildren<TagListNode, &TagListNode::children>(),
+    field<MetadataTagList, &MetadataTagList::title>("title"),
+    Field<MetadataTagList>{"children",
+                           [](PayloadCursor &cursor, MetadataTagList &list) {
+                             return readUntaggedChildren<MetadataTag>(cursor, list.tags);
+                           }},
 };
 
 // Only ever untagged, among the children of "tag-list".
 constexpr auto kTagItemFields = std::array{
-    field<TagItemNode, &TagItemNode::text>("text"),
-    field<TagItemNode, &TagItemNode::onAction>("onAction"),
-    field<TagItemNode, &TagItemNode::icon>("icon"),
-    field<TagItemNode, &TagItemNode::color>("color"),
+    field<MetadataTag, &MetadataTag::text>("text"),
+    field<MetadataTag, &MetadataTag::onAction>("onAction"),
+    converted<MetadataTag, &MetadataTag::icon, AsImage>("icon"),
+    converted<MetadataTag, &MetadataTag::color, AsColor>("color"),
 };
 
-// The record a kind reads into, by its field table. Password and text-area fields read by the
-// text field's table into records of their own.
-constexpr const auto &fieldsOf(const ListNode &) { return kListFields; }
-constexpr const auto &fieldsOf(const GridNode &) { return kGridFields; }
-constexpr const auto &fieldsOf(const DetailNode &) { return kDetailFields; }
-constexpr const auto &fieldsOf(const FormNode &) { return kFormFields; }
-constexpr const auto &fieldsOf(const ListItemNode &) { return kListItemFields; }
-constexpr const auto &fieldsOf(const ListSectionNode &) { return kListSectionFields; }
-constexpr const auto &fieldsOf(const ListItemDetailNode &) { return kListItemDetailFields; }
-constexpr const auto &fieldsOf(const GridItemNode &) { return kGridItemFields; }
-constexpr const auto &fieldsOf(const GridSectionNode &) { return kGridSectionFields; }
-constexpr const auto &fieldsOf(const EmptyViewNode &) { return kEmptyViewFields; }
-constexpr const auto &fieldsOf(const DropdownNode &) { return kDropdownFields; }
-constexpr const auto &fieldsOf(const DropdownItemNode &) { return kDropdownItemFields; }
-constexpr const auto &fieldsOf(const DropdownSectionNode &) { return kDropdownSectionFields; }
-constexpr const auto &fieldsOf(const ActionPanelNode &) { return kActionPanelFields; }
-constexpr const auto &fieldsOf(const ActionNode &) { return kActionFields; }
-constexpr const auto &fieldsOf(const ActionPanelSectionNode &) { return kActionPanelSectionFields; }
-constexpr const auto &fieldsOf(const ActionPanelSubmenuNode &) { return kActionPanelSubmenuFields; }
-constexpr const auto &fieldsOf(const TextFieldNode &) { return kTextFieldFields; }
-constexpr const auto &fieldsOf(const CheckboxFieldNode &) { return kCheckboxFieldFields; }
-constexpr const auto &fieldsOf(const DropdownFieldNode &) { return kDropdownFieldFields; }
-constexpr const auto &fieldsOf(const FilePickerFieldNode &) { return kFilePickerFieldFields; }
-constexpr const auto &fieldsOf(const DatePickerFieldNode &) { return kDatePickerFieldFields; }
-constexpr const auto &fieldsOf(const TagPickerFieldNode &) { return kTagPickerFieldFields; }
-constexpr const auto &fieldsOf(const SeparatorNode &) { return kSeparatorFields; }
-constexpr const auto &fieldsOf(const FormDescriptionNode &) { return kFormDescriptionFields; }
-constexpr const auto &fieldsOf(const LinkAccessoryNode &) { return kLinkAccessoryFields; }
-constexpr const auto &fieldsOf(const MetadataNode &) { return kMetadataFields; }
-constexpr const auto &fieldsOf(const MetadataLabelNode &) { return kMetadataLabelFields; }
-constexpr const auto &fieldsOf(const MetadataLinkNode &) { return kMetadataLinkFields; }
-constexpr const auto &fieldsOf(const TagListNode &) { return kTagListFields; }
-constexpr const auto &fieldsOf(const TagItemNode &) { return kTagItemFields; }
+// The field table of each record that a kind is read into by readNode. Text, password and
+// text-area fields, and the form fields, are read by their tables where they are placed.
+constexpr const auto &fieldsOf(const ListRead &) { return kListFields; }
+constexpr const auto &fieldsOf(const GridRead &) { return kGridFields; }
+constexpr const auto &fieldsOf(const RootDetailModel &) { return kDetailFields; }
+constexpr const auto &fieldsOf(const FormModel &) { return kFormFields; }
+constexpr const auto &fieldsOf(const ListItemViewModel &) { return kListItemFields; }
+constexpr const auto &fieldsOf(const ListSectionModel &) { return kListSectionFields; }
+constexpr const auto &fieldsOf(const ListItemDetailModel &) { return kListItemDetailFields; }
+constexpr const auto &fieldsOf(const GridItemRead &) { return kGridItemFields; }
+constexpr const auto &fieldsOf(const GridSectionModel &) { return kGridSectionFields; }
+constexpr const auto &fieldsOf(const EmptyViewModel &) { return kEmptyViewFields; }
+constexpr const auto &fieldsOf(const DropdownModel &) { return kDropdownFields; }
+constexpr const auto &fieldsOf(const DropdownItemModel &) { return kDropdownItemFields; }
+constexpr const auto &fieldsOf(const DropdownSectionModel &) { return kDropdownSectionFields; }
+constexpr const auto &fieldsOf(const ActionPannelModel &) { return kActionPanelFields; }
+constexpr const auto &fieldsOf(const ActionModel &) { return kActionFields; }
+constexpr const auto &fieldsOf(const ActionPannelSectionModel &) { return kActionPanelSectionFields; }
+constexpr const auto &fieldsOf(const ActionPannelSubmenuModel &) { return kActionPanelSubmenuFields; }
+constexpr const auto &fieldsOf(const DropdownFieldRead &) { return kDropdownFieldFields; }
+constexpr const auto &fieldsOf(const FormSeparatorModel &) { return kSeparatorFields; }
+constexpr const auto &fieldsOf(const FormDescriptionModel &) { return kFormDescriptionFields; }
+constexpr const auto &fieldsOf(const LinkAccessoryModel &) { return kLinkAccessoryFields; }
+constexpr const auto &fieldsOf(const MetadataEntries &) { return kMetadataFields; }
+constexpr const auto &fieldsOf(const MetadataLabel &) { return kMetadataLabelFields; }
+constexpr const auto &fieldsOf(const MetadataLink &) { return kMetadataLinkFields; }
+constexpr const auto &fieldsOf(const MetadataSeparator &) { return kMetadataSeparatorFields; }
+constexpr const auto &fieldsOf(const MetadataTagList &) { return kTagListFields; }
+constexpr const auto &fieldsOf(const MetadataTag &) { return kTagItemFields; }
+
+// What a model takes from several keys, once its closing brace is read.
+void finish(ListRead &list) {
+  list.model.filtering = filteringOf(list.filtering, list.model.onSearchTextChange);
+  list.model.pagination = paginationOf(std::move(list.paginationOnLoadMore), list.paginationHasMore);
+}
+void finish(GridRead &grid) {
+  grid.model.filtering = filteringOf(grid.filtering, grid.model.onSearchTextChange);
+  grid.model.pagination = paginationOf(std::move(grid.paginationOnLoadMore), grid.paginationHasMore);
+}
+void finish(GridItemRead &item) {
+  if (!item.contentGiven) {
+    std::optional<std::string> none;
+    item.model.content = toGridContent(GridContent{}, none); // an empty source text
+  }
+  if (item.contentTooltip)
+    item.model.tooltip = std::move(item.contentTooltip);
+}
+void finish(DropdownFieldRead &read) {
+  auto &kind = std::get<DropdownFieldModel>(read.model.kind);
+  kind.filtering = read.filtering.value_or(!kind.onSearchTextChange);
+}
+template <class Record>
+void finish(Record &) {}
 
 // A node as its kind, from its opening brace.
-template <class Node>
-bool readNode(PayloadCursor &cursor, Node &node) {
-  return cursor.readRecord(fieldsOf(node), node);
+template <class Record>
+bool readNode(PayloadCursor &cursor, Record &record) {
+  if (!cursor.readRecord(fieldsOf(record), record))
+    return false;
+  finish(record);
+  return true;
 }
 
-template <class Node>
-bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Node> &children) {
-  return cursor.readElementsInto(children, [&](Node &node) { return readNode(cursor, node); });
+template <class Element>
+bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children) {
+  return cursor.readElementsInto(children, [&](Element &element) { return readNode(cursor, element); });
+}
+
+// Items come by the thousand and are read in place; one without id is named by its place among
+// its section's children.
+bool readListItems(PayloadCursor &cursor, std::vector<ListItemViewModel> &items) {
+  if (!cursor.readElementsInto(items, [&](ListItemViewModel &item) { return readNode(cursor, item); }))
+    return false;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    giveFallbackId(items[i].id, i);
+  return true;
+}
+
+bool readGridItems(PayloadCursor &cursor, std::vector<GridItemViewModel> &items) {
+  if (!cursor.readElementsInto(items, [&](GridItemViewModel &item) {
+        GridItemRead read{.model = item};
+        return readNode(cursor, read);
+      }))
+    return false;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    giveFallbackId(items[i].id, i);
+  return true;
 }
 
 // --- The kind table ---
@@ -476,9 +728,9 @@ constexpr std::array<KindInfo, static_cast<std::size_t>(Kind::Count)> kKinds{{
     {Kind::Action, "action", kKeysOf<kActionFields>},
     {Kind::ActionPanelSection, "action-panel-section", kKeysOf<kActionPanelSectionFields>},
     {Kind::ActionPanelSubmenu, "action-panel-submenu", kKeysOf<kActionPanelSubmenuFields>},
-    {Kind::TextField, "text-field", kKeysOf<kTextFieldFields>},
-    {Kind::PasswordField, "password-field", kKeysOf<kTextFieldFields>},
-    {Kind::TextAreaField, "text-area-field", kKeysOf<kTextFieldFields>},
+    {Kind::TextField, "text-field", kKeysOf<kTextFieldFields<TextFieldModel>>},
+    {Kind::PasswordField, "password-field", kKeysOf<kTextFieldFields<TextFieldModel>>},
+    {Kind::TextAreaField, "text-area-field", kKeysOf<kTextFieldFields<TextFieldModel>>},
     {Kind::CheckboxField, "checkbox-field", kKeysOf<kCheckboxFieldFields>},
     {Kind::DropdownField, "dropdown-field", kKeysOf<kDropdownFieldFields>},
     {Kind::FilePickerField, "file-picker-field", kKeysOf<kFilePickerFieldFields>},
@@ -490,7 +742,7 @@ constexpr std::array<KindInfo, static_cast<std::size_t>(Kind::Count)> kKinds{{
     {Kind::Metadata, "metadata", kKeysOf<kMetadataFields>},
     {Kind::MetadataLabel, "metadata-label", kKeysOf<kMetadataLabelFields>},
     {Kind::MetadataLink, "metadata-link", kKeysOf<kMetadataLinkFields>},
-    {Kind::MetadataSeparator, "metadata-separator", kKeysOf<kSeparatorFields>},
+    {Kind::MetadataSeparator, "metadata-separator", kKeysOf<kMetadataSeparatorFields>},
     {Kind::TagList, "tag-list", kKeysOf<kTagListFields>},
 }};
 
@@ -562,72 +814,275 @@ constexpr const PositionInfo &positionInfo(Position position) {
   return kPositions[static_cast<std::size_t>(position)];
 }
 
-// --- The records of the positions against the table ---
 
-template <class Node>
-constexpr Kind kKindOf = Kind::Count;
-template <> constexpr Kind kKindOf<ListNode> = Kind::List;
-template <> constexpr Kind kKindOf<GridNode> = Kind::Grid;
-template <> constexpr Kind kKindOf<DetailNode> = Kind::Detail;
-template <> constexpr Kind kKindOf<FormNode> = Kind::Form;
-template <> constexpr Kind kKindOf<ListItemNode> = Kind::ListItem;
-template <> constexpr Kind kKindOf<ListSectionNode> = Kind::ListSection;
-template <> constexpr Kind kKindOf<ListItemDetailNode> = Kind::ListItemDetail;
-template <> constexpr Kind kKindOf<GridItemNode> = Kind::GridItem;
-template <> constexpr Kind kKindOf<GridSectionNode> = Kind::GridSection;
-template <> constexpr Kind kKindOf<EmptyViewNode> = Kind::EmptyView;
-template <> constexpr Kind kKindOf<DropdownNode> = Kind::Dropdown;
-template <> constexpr Kind kKindOf<DropdownItemNode> = Kind::DropdownItem;
-template <> constexpr Kind kKindOf<DropdownSectionNode> = Kind::DropdownSection;
-template <> constexpr Kind kKindOf<ActionPanelNode> = Kind::ActionPanel;
-template <> constexpr Kind kKindOf<ActionNode> = Kind::Action;
-template <> constexpr Kind kKindOf<ActionPanelSectionNode> = Kind::ActionPanelSection;
-template <> constexpr Kind kKindOf<ActionPanelSubmenuNode> = Kind::ActionPanelSubmenu;
-template <> constexpr Kind kKindOf<TextFieldNode> = Kind::TextField;
-template <> constexpr Kind kKindOf<PasswordFieldNode> = Kind::PasswordField;
-template <> constexpr Kind kKindOf<TextAreaFieldNode> = Kind::TextAreaField;
-template <> constexpr Kind kKindOf<CheckboxFieldNode> = Kind::CheckboxField;
-template <> constexpr Kind kKindOf<DropdownFieldNode> = Kind::DropdownField;
-template <> constexpr Kind kKindOf<FilePickerFieldNode> = Kind::FilePickerField;
-template <> constexpr Kind kKindOf<DatePickerFieldNode> = Kind::DatePickerField;
-template <> constexpr Kind kKindOf<TagPickerFieldNode> = Kind::TagPickerField;
-template <> constexpr Kind kKindOf<SeparatorNode> = Kind::Separator;
-template <> constexpr Kind kKindOf<FormDescriptionNode> = Kind::FormDescription;
-template <> constexpr Kind kKindOf<LinkAccessoryNode> = Kind::LinkAccessory;
-template <> constexpr Kind kKindOf<MetadataNode> = Kind::Metadata;
-template <> constexpr Kind kKindOf<MetadataLabelNode> = Kind::MetadataLabel;
-template <> constexpr Kind kKindOf<MetadataLinkNode> = Kind::MetadataLink;
-template <> constexpr Kind kKindOf<TagListNode> = Kind::TagList;
+// --- Where a node of each position goes ---
+//
+// place() reads a node of the chosen kind from its opening brace into its owner's model; each
+// position's owner has one for every kind the position accepts. `position` is the element's place
+// among its siblings. clearChildren() empties what a "children" fills, as a repeated one replaces
+// the earlier.
 
-// The form's separator and the metadata separator share their record.
-constexpr bool sameRecord(Kind a, Kind b) {
-  auto record = [](Kind kind) { return kind == Kind::MetadataSeparator ? Kind::Separator : kind; };
-  return record(a) == record(b);
+template <Kind K>
+using KindTag = std::integral_constant<Kind, K>;
+
+template <class Model>
+Model &emplaceEntry(auto &entries) {
+  return std::get<Model>(entries.emplace_back(std::in_place_type<Model>));
 }
 
-template <class T>
-constexpr bool kIsVariant = false;
-template <class... Alternatives>
-constexpr bool kIsVariant<std::variant<Alternatives...>> = true;
-
-template <Position P, class Variant, std::size_t Offset, std::size_t... I>
-constexpr bool alternativesMatch(std::index_sequence<I...>) {
-  constexpr const PositionInfo &position = positionInfo(P);
-  return position.count == sizeof...(I) &&
-         (sameRecord(position.kinds[I], kKindOf<std::variant_alternative_t<I + Offset, Variant>>) && ...);
+// The roots, into the view's model.
+bool place(KindTag<Kind::List>, PayloadCursor &cursor, RenderModel &model, std::size_t) {
+  ListRead list{.model = model.emplace<ListModel>()};
+  return readNode(cursor, list);
+}
+bool place(KindTag<Kind::Grid>, PayloadCursor &cursor, RenderModel &model, std::size_t) {
+  GridRead grid{.model = model.emplace<GridModel>()};
+  return readNode(cursor, grid);
+}
+bool place(KindTag<Kind::Detail>, PayloadCursor &cursor, RenderModel &model, std::size_t) {
+  return readNode(cursor, model.emplace<RootDetailModel>());
+}
+bool place(KindTag<Kind::Form>, PayloadCursor &cursor, RenderModel &model, std::size_t) {
+  return readNode(cursor, model.emplace<FormModel>());
 }
 
-// The element type of a position holds its kinds in the order of the position table.
-template <Position P, class Element>
-constexpr bool elementMatches() {
-  if constexpr (kIsVariant<Element>) {
-    return alternativesMatch<P, Element, 0>(std::make_index_sequence<std::variant_size_v<Element>>{});
-  } else if constexpr (std::is_same_v<Element, ActionPanelEntry>) {
-    using Variant = decltype(ActionPanelEntry::node); // an empty entry first
-    return alternativesMatch<P, Variant, 1>(std::make_index_sequence<std::variant_size_v<Variant> - 1>{});
-  } else {
-    return positionInfo(P).count == 1 && sameRecord(positionInfo(P).kinds[0], kKindOf<Element>);
-  }
+// The children of lists and grids. Every child counts for the position of the items after it.
+bool placeListItem(PayloadCursor &cursor, std::vector<ListEntry> &items, std::size_t position) {
+  ListItemViewModel &item = emplaceEntry<ListItemViewModel>(items);
+  if (!readNode(cursor, item))
+    return false;
+  giveFallbackId(item.id, position);
+  return true;
+}
+bool placeGridItem(PayloadCursor &cursor, std::vector<GridEntry> &items, std::size_t position) {
+  GridItemRead item{.model = emplaceEntry<GridItemViewModel>(items)};
+  if (!readNode(cursor, item))
+    return false;
+  giveFallbackId(item.model.id, position);
+  return true;
+}
+
+template <class View>
+bool placeDropdown(PayloadCursor &cursor, View &view) {
+  return readNode(cursor, view.searchBarAccessory.emplace(std::in_place_type<DropdownModel>)
+                              .template emplace<DropdownModel>());
+}
+
+bool place(KindTag<Kind::ListItem>, PayloadCursor &cursor, ListModel &list, std::size_t position) {
+  return placeListItem(cursor, list.items, position);
+}
+bool place(KindTag<Kind::ListSection>, PayloadCursor &cursor, ListModel &list, std::size_t) {
+  return readNode(cursor, emplaceEntry<ListSectionModel>(list.items));
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, ListModel &list, std::size_t) {
+  return readNode(cursor, list.actions.emplace());
+}
+bool place(KindTag<Kind::EmptyView>, PayloadCursor &cursor, ListModel &list, std::size_t) {
+  return readNode(cursor, list.emptyView.emplace());
+}
+bool place(KindTag<Kind::Dropdown>, PayloadCursor &cursor, ListModel &list, std::size_t) {
+  return placeDropdown(cursor, list);
+}
+
+bool place(KindTag<Kind::GridItem>, PayloadCursor &cursor, GridModel &grid, std::size_t position) {
+  return placeGridItem(cursor, grid.items, position);
+}
+bool place(KindTag<Kind::GridSection>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
+  return readNode(cursor, emplaceEntry<GridSectionModel>(grid.items));
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
+  return readNode(cursor, grid.actions.emplace());
+}
+bool place(KindTag<Kind::EmptyView>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
+  return readNode(cursor, grid.emptyView.emplace());
+}
+bool place(KindTag<Kind::Dropdown>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
+  return placeDropdown(cursor, grid);
+}
+
+// Details and items.
+bool place(KindTag<Kind::Metadata>, PayloadCursor &cursor, RootDetailModel &detail, std::size_t) {
+  return readNode(cursor, detail.metadata.emplace());
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, RootDetailModel &detail, std::size_t) {
+  return readNode(cursor, detail.actions.emplace());
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, ListItemViewModel &item, std::size_t) {
+  return readNode(cursor, item.actions.emplace());
+}
+bool place(KindTag<Kind::ListItemDetail>, PayloadCursor &cursor, ListItemViewModel &item, std::size_t) {
+  return readNode(cursor, item.detail.emplace());
+}
+bool place(KindTag<Kind::Metadata>, PayloadCursor &cursor, ListItemDetailModel &detail, std::size_t) {
+  detail.metadata.clear();
+  return readNode(cursor, detail.metadata);
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, GridItemViewModel &item, std::size_t) {
+  return readNode(cursor, item.actions.emplace());
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, EmptyViewModel &empty, std::size_t) {
+  return readNode(cursor, empty.actions.emplace());
+}
+
+// Dropdown entries and metadata entries.
+bool place(KindTag<Kind::DropdownItem>, PayloadCursor &cursor, std::vector<DropdownEntry> &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<DropdownItemModel>(entries));
+}
+bool place(KindTag<Kind::DropdownSection>, PayloadCursor &cursor, std::vector<DropdownEntry> &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<DropdownSectionModel>(entries));
+}
+bool place(KindTag<Kind::MetadataLabel>, PayloadCursor &cursor, MetadataEntries &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<MetadataLabel>(entries));
+}
+bool place(KindTag<Kind::MetadataLink>, PayloadCursor &cursor, MetadataEntries &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<MetadataLink>(entries));
+}
+bool place(KindTag<Kind::MetadataSeparator>, PayloadCursor &cursor, MetadataEntries &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<MetadataSeparator>(entries));
+}
+bool place(KindTag<Kind::TagList>, PayloadCursor &cursor, MetadataEntries &entries, std::size_t) {
+  return readNode(cursor, emplaceEntry<MetadataTagList>(entries));
+}
+
+// Form rows: a field of each kind, the separator and the description; the link accessory and the
+// action panel go beside the rows.
+template <class FieldKind, class Fields>
+bool placeField(PayloadCursor &cursor, FormModel &form, const Fields &fields) {
+  FormFieldModel &field = emplaceEntry<FormFieldModel>(form.items);
+  field.kind.emplace<FieldKind>();
+  return cursor.readRecord(fields, field);
+}
+bool place(KindTag<Kind::TextField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<TextFieldModel>(cursor, form, kTextFieldFields<TextFieldModel>);
+}
+bool place(KindTag<Kind::PasswordField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<PasswordFieldModel>(cursor, form, kTextFieldFields<PasswordFieldModel>);
+}
+bool place(KindTag<Kind::TextAreaField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<TextAreaFieldModel>(cursor, form, kTextFieldFields<TextAreaFieldModel>);
+}
+bool place(KindTag<Kind::CheckboxField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<CheckboxFieldModel>(cursor, form, kCheckboxFieldFields);
+}
+bool place(KindTag<Kind::DropdownField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  FormFieldModel &field = emplaceEntry<FormFieldModel>(form.items);
+  field.kind.emplace<DropdownFieldModel>();
+  DropdownFieldRead read{.model = field};
+  return readNode(cursor, read);
+}
+bool place(KindTag<Kind::FilePickerField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<FilePickerFieldModel>(cursor, form, kFilePickerFieldFields);
+}
+bool place(KindTag<Kind::DatePickerField>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return placeField<DatePickerFieldModel>(cursor, form, kDatePickerFieldFields);
+}
+bool place(KindTag<Kind::TagPickerField>, PayloadCursor &cursor, FormModel &, std::size_t) {
+  FormFieldModel unshown; // read for its types only
+  return cursor.readRecord(kTagPickerFieldFields, unshown);
+}
+bool place(KindTag<Kind::Separator>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return readNode(cursor, emplaceEntry<FormSeparatorModel>(form.items));
+}
+bool place(KindTag<Kind::FormDescription>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return readNode(cursor, emplaceEntry<FormDescriptionModel>(form.items));
+}
+bool place(KindTag<Kind::LinkAccessory>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return readNode(cursor, form.searchBarAccessory.emplace(std::in_place_type<LinkAccessoryModel>)
+                              .emplace<LinkAccessoryModel>());
+}
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, FormModel &form, std::size_t) {
+  return readNode(cursor, form.actions.emplace());
+}
+
+// Action panels. Sections and submenus are shared once read, so they are made shared here.
+template <class Shared>
+bool readShared(PayloadCursor &cursor, std::shared_ptr<const Shared> &out) {
+  auto shared = std::make_shared<Shared>();
+  if (!readNode(cursor, *shared))
+    return false;
+  out = std::move(shared);
+  return true;
+}
+
+template <class Entries>
+bool placeAction(PayloadCursor &cursor, Entries &entries) {
+  return readNode(cursor, emplaceEntry<ActionModel>(entries));
+}
+template <class Entries>
+bool placeSection(PayloadCursor &cursor, Entries &entries) {
+  return readShared(cursor, emplaceEntry<ActionPannelSectionPtr>(entries));
+}
+template <class Entries>
+bool placeSubmenu(PayloadCursor &cursor, Entries &entries) {
+  return readShared(cursor, emplaceEntry<ActionPannelSubmenuPtr>(entries));
+}
+
+bool place(KindTag<Kind::Action>, PayloadCursor &cursor, ActionPannelModel &panel, std::size_t) {
+  return placeAction(cursor, panel.children);
+}
+bool place(KindTag<Kind::ActionPanelSection>, PayloadCursor &cursor, ActionPannelModel &panel, std::size_t) {
+  return placeSection(cursor, panel.children);
+}
+bool place(KindTag<Kind::ActionPanelSubmenu>, PayloadCursor &cursor, ActionPannelModel &panel, std::size_t) {
+  return placeSubmenu(cursor, panel.children);
+}
+bool place(KindTag<Kind::Action>, PayloadCursor &cursor, ActionPannelSectionModel &section, std::size_t) {
+  return placeAction(cursor, section.children);
+}
+// A section nested in a section is read and dropped with everything below it.
+bool place(KindTag<Kind::ActionPanelSection>, PayloadCursor &cursor, ActionPannelSectionModel &, std::size_t) {
+  ActionPannelSectionModel dropped;
+  return readNode(cursor, dropped);
+}
+bool place(KindTag<Kind::ActionPanelSubmenu>, PayloadCursor &cursor, ActionPannelSectionModel &section,
+           std::size_t) {
+  return placeSubmenu(cursor, section.children);
+}
+bool place(KindTag<Kind::Action>, PayloadCursor &cursor, ActionPannelSubmenuModel &submenu, std::size_t) {
+  return placeAction(cursor, submenu.children);
+}
+bool place(KindTag<Kind::ActionPanelSection>, PayloadCursor &cursor, ActionPannelSubmenuModel &submenu,
+           std::size_t) {
+  return placeSection(cursor, submenu.children);
+}
+bool place(KindTag<Kind::ActionPanelSubmenu>, PayloadCursor &cursor, ActionPannelSubmenuModel &submenu,
+           std::size_t) {
+  return placeSubmenu(cursor, submenu.children);
+}
+
+template <class View>
+void clearViewChildren(View &view) {
+  view.items.clear();
+  view.actions.reset();
+  view.emptyView.reset();
+  view.searchBarAccessory.reset();
+}
+void clearChildren(ListModel &list) { clearViewChildren(list); }
+void clearChildren(GridModel &grid) { clearViewChildren(grid); }
+void clearChildren(RootDetailModel &detail) {
+  detail.metadata.reset();
+  detail.actions.reset();
+}
+void clearChildren(FormModel &form) {
+  form.items.clear();
+  form.searchBarAccessory.reset();
+  form.actions.reset();
+}
+void clearChildren(ListItemViewModel &item) {
+  item.actions.reset();
+  item.detail.reset();
+}
+void clearChildren(ListItemDetailModel &detail) { detail.metadata.clear(); }
+void clearChildren(GridItemViewModel &item) { item.actions.reset(); }
+void clearChildren(EmptyViewModel &empty) { empty.actions.reset(); }
+template <class Owner>
+  requires requires(Owner &owner) { owner.children.clear(); }
+void clearChildren(Owner &owner) {
+  owner.children.clear();
+}
+template <class Entry>
+void clearChildren(std::vector<Entry> &entries) {
+  entries.clear();
 }
 
 // --- Choosing and reading a node of a tagged position ---
@@ -700,72 +1155,92 @@ bool chooseKind(PayloadCursor &cursor, const PositionInfo &position, std::size_t
   return true;
 }
 
-template <std::size_t Offset, class Variant, std::size_t... I>
-bool readAlternative(PayloadCursor &cursor, Variant &variant, std::size_t index, std::index_sequence<I...>) {
+
+template <Position P, class Owner, std::size_t... I>
+bool placeChosen(PayloadCursor &cursor, Owner &owner, std::size_t chosen, std::size_t position,
+                 std::index_sequence<I...>) {
   bool read = false;
-  (void)((index == I && (read = readNode(cursor, variant.template emplace<I + Offset>()), true)) || ...);
+  (void)((chosen == I && (read = place(KindTag<positionInfo(P).kinds[I]>{}, cursor, owner, position), true)) || ...);
   return read;
 }
 
-template <class... Nodes>
-bool readChosen(PayloadCursor &cursor, std::variant<Nodes...> &element, std::size_t index) {
-  return readAlternative<0>(cursor, element, index, std::index_sequence_for<Nodes...>{});
-}
-
-bool readChosen(PayloadCursor &cursor, ActionPanelEntry &entry, std::size_t index) {
-  return readAlternative<1>(cursor, entry.node, index, std::make_index_sequence<3>{});
-}
-
-// A position of one kind holds that node itself.
-template <class Node>
-bool readChosen(PayloadCursor &cursor, Node &node, std::size_t) {
-  return readNode(cursor, node);
-}
-
-template <Position P, class Element>
-bool readTaggedNode(PayloadCursor &cursor, Element &element) {
-  static_assert(elementMatches<P, Element>(), "the element type does not follow the position table");
-  constexpr const PositionInfo &position = positionInfo(P);
+template <Position P, class Owner>
+bool readTaggedNode(PayloadCursor &cursor, Owner &owner, std::size_t position) {
+  constexpr const PositionInfo &info = positionInfo(P);
   const int first = cursor.peek();
   if (first == '{') {
     if (!cursor.enter())
       return false;
     std::size_t chosen = 0;
-    if (!chooseKind(cursor, position, chosen) || !readChosen(cursor, element, chosen))
+    if (!chooseKind(cursor, info, chosen) ||
+        !placeChosen<P>(cursor, owner, chosen, position, std::make_index_sequence<positionInfo(P).count>{}))
       return false;
     cursor.leave();
     return true;
   }
   if (first == PayloadCursor::kEnd)
     return cursor.fail(error_code::unexpected_end);
-  if constexpr (position.nullAllowed) {
-    if (first == 'n') {
-      element.node.template emplace<std::monostate>(); // in place: an entry is large
-      return cursor.readNullWord();
-    }
+  if constexpr (info.nullAllowed) {
+    if (first == 'n')
+      return cursor.readNullWord(); // an empty entry: nothing to show
   }
   if (first == '[' && cursor.depth() >= kMaxDepth)
     return cursor.fail(error_code::exceeded_max_recursive_depth);
   return cursor.fail(error_code::no_matching_variant_type);
 }
 
+// The list of an owner that most of its children go to, if it has one.
+template <class Owner>
+auto *gatheredList(Owner &owner) {
+  if constexpr (requires { owner.items.clear(); })
+    return &owner.items;
+  else if constexpr (requires { owner.children.clear(); })
+    return &owner.children;
+  else if constexpr (requires { owner.clear(); })
+    return &owner;
+  else
+    return static_cast<std::vector<int> *>(nullptr);
+}
+
+template <Position P, class Owner>
+bool readTaggedChildren(PayloadCursor &cursor, Owner &owner) {
+  clearChildren(owner);
+  std::size_t position = 0;
+  auto readAll = [&] { return cursor.readElements([&] { return readTaggedNode<P>(cursor, owner, position++); }); };
+  if (auto *list = gatheredList(owner))
+    return cursor.gatherInto(*list, readAll);
+  return readAll();
+}
+
 // --- The envelope ---
 
 constexpr auto kViewFields = std::array{
-    field<PayloadView, &PayloadView::dirty>("dirty"),
-    Field<PayloadView>{"root",
-                       [](PayloadCursor &cursor, PayloadView &view) {
-                         if (cursor.peek() == 'n') {
-                           view.root.reset();
-                           return cursor.readNullWord();
-                         }
-                         return readTaggedNode<Position::Root>(cursor, view.root.emplace());
-                       }},
+    field<RenderedView, &RenderedView::dirty>("dirty"),
+    Field<RenderedView>{"root",
+                        [](PayloadCursor &cursor, RenderedView &view) {
+                          if (cursor.peek() == 'n') {
+                            view.model = InvalidModel{QStringLiteral("Empty view root")};
+                            return cursor.readNullWord();
+                          }
+                          return readTaggedNode<Position::Root>(cursor, view.model, 0);
+                        }},
 };
 
-bool readViews(PayloadCursor &cursor, std::vector<PayloadView> &views) {
+bool readView(PayloadCursor &cursor, RenderedView &view) {
+  view.model = InvalidModel{QStringLiteral("Empty view root")};
+  if (!cursor.readRecord(kViewFields, view))
+    return false;
+  // A list or grid knows whether it changed, whichever of "dirty" and "root" came first.
+  if (auto *list = std::get_if<ListModel>(&view.model))
+    list->dirty = view.dirty;
+  else if (auto *grid = std::get_if<GridModel>(&view.model))
+    grid->dirty = view.dirty;
+  return true;
+}
+
+bool readViews(PayloadCursor &cursor, std::vector<RenderedView> &views) {
   views.clear();
-  return cursor.readElements([&] { return cursor.readRecord(kViewFields, views.emplace_back()); });
+  return cursor.readElements([&] { return readView(cursor, views.emplace_back()); });
 }
 
 // utf8::validPrefix with a fast path: a payload is nearly all ASCII, checked eight bytes at a
@@ -805,8 +1280,10 @@ std::string_view errorName(glz::error_code code) {
   return index < names.size() ? std::string_view(names[index]) : std::string_view("unknown_error");
 }
 
-std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<PayloadView> &views) {
+std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views) {
   views.clear();
+  // Shortcuts given by a common name all take the bindings published when the first is read.
+  const KeybindSnapshotScope bindings;
   if (text.isEmpty())
     return std::unexpected(PayloadError{glz::error_code::no_read_input, 0});
   detail::PayloadCursor cursor(text.constData(), text.constData() + text.size());

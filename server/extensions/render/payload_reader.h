@@ -1,6 +1,6 @@
 // The reader of render payloads: the compact JSON text that every "UI/render" request carries, the
 // whole navigation stack of one extension command with each view as a tree of tagged nodes. One
-// pass over the text fills the node records of payload_nodes.h; the first fault ends the read with
+// pass over the text fills the view models of render_models.h; the first fault ends the read with
 // the name glaze gives that kind of fault and the byte offset where reading stopped.
 //
 // The text is the writer's compact form: no blank between tokens, "$t" tags and keys compared byte
@@ -13,7 +13,7 @@
 // scratch lists, empty between reads, whose storage serves the lists of its next reads.
 #pragma once
 
-#include "server/extensions/render/payload_nodes.h"
+#include "server/extensions/render/render_models.h"
 
 #include <QByteArray>
 
@@ -34,9 +34,10 @@ struct PayloadError {
 // The error's name as glaze spells it: "expected_comma", "no_matching_variant_type", ...
 std::string_view errorName(glz::error_code code);
 
-// Reads `text` into `views`, which is emptied first and keeps its storage for the next read.
-// Nothing at or beyond text.size() is read, so the text needs no terminator. On an error `views`
-// is left empty. Bytes after the envelope's closing brace are not looked at.
-std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<PayloadView> &views);
+// Reads `text` into `views`, one per view of the payload in its order, emptied first. A view
+// without a root (missing or null) holds InvalidModel "Empty view root". Nothing at or beyond
+// text.size() is read, so the text needs no terminator. On an error `views` is left empty. Bytes
+// after the envelope's closing brace are not looked at.
+std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views);
 
 } // namespace render

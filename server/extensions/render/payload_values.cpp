@@ -1,6 +1,7 @@
-// The payload values that several node kinds share: images and colours, the three enumerations,
-// list item icons and grid contents, texts with colour, item texts, shortcuts, accessories, drag
-// content, the controlled search text, the filtering option and form field values.
+// The payload values that several node kinds share, read into their forms (payload_values.h):
+// images and colours, the three enumerations, list item icons and grid contents, texts with
+// colour, item texts, shortcuts, accessories, drag content, the controlled search text, the
+// filtering option and form field values.
 //
 // A value with several JSON forms is told by its first byte; a form it does not have fails with
 // "no_matching_variant_type", and reading its object form raises the nesting counter. Plain object
@@ -8,6 +9,7 @@
 #include "server/extensions/render/payload_cursor.h"
 
 #include "server/core/json_convert.h"
+#include "server/extensions/render/render_convert.h"
 
 #include <cmath>
 
@@ -96,16 +98,16 @@ constexpr auto kShortcutKeyFields = std::array{
 };
 
 constexpr auto kAccessoryFields = std::array{
-    field<AccessoryNode, &AccessoryNode::icon>("icon"),
-    field<AccessoryNode, &AccessoryNode::tooltip>("tooltip"),
-    field<AccessoryNode, &AccessoryNode::tag>("tag"),
-    field<AccessoryNode, &AccessoryNode::text>("text"),
+    field<AccessorySpec, &AccessorySpec::icon>("icon"),
+    field<AccessorySpec, &AccessorySpec::tooltip>("tooltip"),
+    field<AccessorySpec, &AccessorySpec::tag>("tag"),
+    field<AccessorySpec, &AccessorySpec::text>("text"),
 };
 
 constexpr auto kDragContentFields = std::array{
-    field<DragContentNode, &DragContentNode::text>("text"),
-    field<DragContentNode, &DragContentNode::html>("html"),
-    field<DragContentNode, &DragContentNode::urls>("urls"),
+    field<DragContentSpec, &DragContentSpec::text>("text"),
+    field<DragContentSpec, &DragContentSpec::html>("html"),
+    field<DragContentSpec, &DragContentSpec::urls>("urls"),
 };
 
 constexpr auto kControlledTextFields = std::array{
@@ -184,11 +186,18 @@ bool PayloadCursor::readTextOrRecord(const Fields &fields, Variant &out) {
 
 // --- Images and colours ---
 
+// A nullable value that a form holds is boxed; one read on its own to be converted at once is
+// inline.
+
 bool PayloadCursor::read(BoxedOptional<DynamicColorSpec> &out) {
   return readNullable(out, [&](DynamicColorSpec &value) { return readRecord(kDynamicColorFields, value); });
 }
 
 bool PayloadCursor::read(BoxedOptional<ColorSpec> &out) {
+  return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
+}
+
+bool PayloadCursor::read(std::optional<ColorSpec> &out) {
   return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
 }
 
@@ -204,11 +213,15 @@ bool PayloadCursor::read(BoxedOptional<ImageSourceSpec> &out) {
   return readNullable(out, [&](ImageSourceSpec &value) { return readTextOrRecord<ImageSourceObject>(kImageSourceFields, value); });
 }
 
+bool PayloadCursor::read(std::optional<ImageSpec> &out) {
+  return readNullable(out, [&](ImageSpec &value) { return readTextOrRecord<ImageObject>(kImageObjectFields, value); });
+}
+
 bool PayloadCursor::read(BoxedOptional<ImageSpec> &out) {
   return readNullable(out, [&](ImageSpec &value) { return readTextOrRecord<ImageObject>(kImageObjectFields, value); });
 }
 
-bool PayloadCursor::read(BoxedOptional<ListItemIcon> &out) {
+bool PayloadCursor::read(std::optional<ListItemIcon> &out) {
   return readNullable(out, [&](ListItemIcon &value) { return readTextOrRecord<ListItemIconObject>(kListItemIconFields, value); });
 }
 
@@ -237,20 +250,22 @@ bool PayloadCursor::read(ItemText &out) {
 
 // --- Shortcuts, accessories, drag content ---
 
-bool PayloadCursor::read(std::optional<ShortcutNode> &out) {
-  return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
+bool PayloadCursor::read(std::optional<ShortcutSpec> &out) {
+  return readNullable(out, [&](ShortcutSpec &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
 }
 
-bool PayloadCursor::read(BoxedOptional<ShortcutNode> &out) {
-  return readNullable(out, [&](ShortcutNode &value) { return readTextOrRecord<ShortcutKeyForm>(kShortcutKeyFields, value); });
+bool PayloadCursor::read(std::vector<AccessoryModel> &out) {
+  return readElementsInto(out, [&](AccessoryModel &accessory) {
+    AccessorySpec spec;
+    if (!readRecord(kAccessoryFields, spec))
+      return false;
+    accessory = toAccessoryModel(std::move(spec));
+    return true;
+  });
 }
 
-bool PayloadCursor::read(std::vector<AccessoryNode> &out) {
-  return readElementsInto(out, [&](AccessoryNode &accessory) { return readRecord(kAccessoryFields, accessory); });
-}
-
-bool PayloadCursor::read(BoxedOptional<DragContentNode> &out) {
-  return readNullable(out, [&](DragContentNode &value) { return readRecord(kDragContentFields, value); });
+bool PayloadCursor::read(std::optional<DragContentSpec> &out) {
+  return readNullable(out, [&](DragContentSpec &value) { return readRecord(kDragContentFields, value); });
 }
 
 // --- Controlled values and options ---

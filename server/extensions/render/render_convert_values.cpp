@@ -1,5 +1,5 @@
-// Conversion of the values several node kinds share: images, colours, shortcuts, accessories and
-// drag content; and of action panels and metadata, which only use those.
+// Conversion of the prop values several node kinds share: images, colours, shortcuts, accessories,
+// drag content and quicklinks.
 #include "server/config/keybind_manager.h"
 #include "server/extensions/render/render_convert.h"
 
@@ -16,13 +16,6 @@ namespace render {
 namespace {
 
 QString qText(std::string &&text) { return QString::fromStdString(text); }
-
-template <class T>
-std::optional<T> unboxed(BoxedOptional<T> &&box) {
-  if (!box)
-    return std::nullopt;
-  return std::move(*box);
-}
 
 ExtensionImageSource toImageSource(ImageSourceSpec &&spec) {
   if (auto *text = std::get_if<std::string>(&spec))
@@ -89,86 +82,24 @@ std::pair<std::string, std::optional<ColorLike>> toAccessoryText(LabelText &&tex
   return {std::move(object.value), toColorLike(std::move(object.color))};
 }
 
-ActionModel toActionModel(ActionNode &&node) {
-  ActionModel model;
-  model.title = std::move(node.title);
-  model.onAction = std::move(node.onAction);
-  model.onSubmit = std::move(node.onSubmit);
-  model.icon = toImageLike(std::move(node.icon));
-  model.shortcut = toKeyboardShortcut(node.shortcut);
-  model.type = std::move(node.type);
-  if (node.quicklink && !node.quicklink->empty()) {
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(node.quicklink->data(), qsizetype(node.quicklink->size())));
-    if (document.isObject())
-      model.quicklink = document.object();
-  }
-  model.stableId = std::move(node.stableId);
-  return model;
-}
-
-ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node);
-
-// A section nested in a section is dropped with everything below it.
-ActionPannelSectionPtr toSectionModel(ActionPanelSectionNode &&node) {
-  auto model = std::make_shared<ActionPannelSectionModel>();
-  model->title = std::move(node.title);
-  model->children.reserve(node.children.size());
-  for (ActionPanelEntry &entry : node.children) {
-    if (auto *action = std::get_if<ActionNode>(&entry.node))
-      model->children.emplace_back(toActionModel(std::move(*action)));
-    else if (auto *submenu = std::get_if<ActionPanelSubmenuNode>(&entry.node))
-      model->children.emplace_back(toSubmenuModel(std::move(*submenu)));
-  }
-  return model;
-}
-
-ActionPannelSubmenuPtr toSubmenuModel(ActionPanelSubmenuNode &&node) {
-  auto model = std::make_shared<ActionPannelSubmenuModel>();
-  model->title = std::move(node.title);
-  model->icon = toImageLike(std::move(node.icon));
-  model->shortcut = toKeyboardShortcut(node.shortcut);
-  model->autoFocus = node.autoFocus;
-  model->filtering = node.filtering;
-  model->isLoading = node.isLoading;
-  model->throttle = node.throttle;
-  model->onOpen = std::move(node.onOpen);
-  model->onSearchTextChange = std::move(node.onSearchTextChange);
-  model->stableId = unboxed(std::move(node.stableId));
-  model->children.reserve(node.children.size());
-  for (ActionPanelEntry &entry : node.children) {
-    if (auto *action = std::get_if<ActionNode>(&entry.node))
-      model->children.emplace_back(toActionModel(std::move(*action)));
-    else if (auto *section = std::get_if<ActionPanelSectionNode>(&entry.node))
-      model->children.emplace_back(toSectionModel(std::move(*section)));
-    else if (auto *submenu = std::get_if<ActionPanelSubmenuNode>(&entry.node))
-      model->children.emplace_back(toSubmenuModel(std::move(*submenu)));
-  }
-  return model;
-}
-
-// The bindings of the innermost KeybindSnapshotScope of this thread, if any.
-thread_local const KeybindBindings *t_bindings = nullptr;
+// The innermost KeybindSnapshotScope of this thread, if any.
+thread_local KeybindSnapshotScope *t_scope = nullptr;
 
 Keyboard::Shortcut commonShortcut(Keybind bind) {
-  return t_bindings ? t_bindings->shortcutFor(bind) : Keyboard::Shortcut::fromKeybind(bind);
-}
-
-// The theme's light or dark choice is read from the theme service's published theme, which this
-// worker never creates.
-std::optional<ImageURL> labelIcon(BoxedOptional<ImageSpec> &&icon) {
-  if (!icon)
-    return std::nullopt;
-  return ImageURL::fromImageLike(toImageLike(std::move(*icon)));
+  return t_scope ? t_scope->bindings().shortcutFor(bind) : Keyboard::Shortcut::fromKeybind(bind);
 }
 
 } // namespace
 
-KeybindSnapshotScope::KeybindSnapshotScope() : m_bindings(KeybindManager::bindings()), m_previous(t_bindings) {
-  t_bindings = m_bindings.get();
-}
+KeybindSnapshotScope::KeybindSnapshotScope() : m_previous(t_scope) { t_scope = this; }
 
-KeybindSnapshotScope::~KeybindSnapshotScope() { t_bindings = m_previous; }
+KeybindSnapshotScope::~KeybindSnapshotScope() { t_scope = m_previous; }
+
+const KeybindBindings &KeybindSnapshotScope::bindings() {
+  if (!m_bindings)
+    m_bindings = KeybindManager::bindings();
+  return *m_bindings;
+}
 
 // --- Images and colours ---
 
@@ -176,6 +107,12 @@ ImageLike toImageLike(ImageSpec &&spec) {
   if (auto *text = std::get_if<std::string>(&spec))
     return sourceTextImage(std::move(*text));
   return imageObjectToImageLike(std::move(std::get<ImageObject>(spec)));
+}
+
+BoxedOptional<ImageLike> toImageLike(std::optional<ImageSpec> &&spec) {
+  if (!spec)
+    return std::nullopt;
+  return toImageLike(std::move(*spec));
 }
 
 BoxedOptional<ImageLike> toImageLike(BoxedOptional<ImageSpec> &&spec) {
@@ -191,6 +128,12 @@ ImageLike toImageLike(ListItemIcon &&icon) {
   if (object.source || object.fileIcon || !object.value)
     return imageObjectToImageLike(std::move(static_cast<ImageObject &>(object)));
   return toImageLike(std::move(*object.value));
+}
+
+BoxedOptional<ImageLike> toImageLike(std::optional<ListItemIcon> &&icon) {
+  if (!icon)
+    return std::nullopt;
+  return toImageLike(std::move(*icon));
 }
 
 GridItemContent toGridContent(GridContent &&content, std::optional<std::string> &tooltip) {
@@ -222,15 +165,29 @@ ColorLike toColorLike(ColorSpec &&spec) {
   return QColor();
 }
 
+std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec) {
+  if (!spec)
+    return std::nullopt;
+  return toColorLike(std::move(*spec));
+}
+
 std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec) {
   if (!spec)
     return std::nullopt;
   return toColorLike(std::move(*spec));
 }
 
+// The theme's light or dark choice is read from the theme service's published theme, which this
+// worker never creates.
+std::optional<ImageURL> toLabelIcon(std::optional<ImageSpec> &&icon) {
+  if (!icon)
+    return std::nullopt;
+  return ImageURL::fromImageLike(toImageLike(std::move(*icon)));
+}
+
 // --- Shared records ---
 
-Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node) {
+Keyboard::Shortcut toKeyboardShortcut(const ShortcutSpec &node) {
   if (const auto *keyForm = std::get_if<ShortcutKeyForm>(&node)) {
     const auto key = Keyboard::keyFromName(QString::fromStdString(keyForm->key));
     if (!key)
@@ -251,13 +208,13 @@ Keyboard::Shortcut toKeyboardShortcut(const ShortcutNode &node) {
   return Keyboard::Shortcut::fromString(QString::fromStdString(name));
 }
 
-std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutNode> &node) {
-  if (!node)
+std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutSpec> &spec) {
+  if (!spec)
     return std::nullopt;
-  return toKeyboardShortcut(*node);
+  return toKeyboardShortcut(*spec);
 }
 
-AccessoryModel toAccessoryModel(AccessoryNode &&node) {
+AccessoryModel toAccessoryModel(AccessorySpec &&node) {
   AccessoryModel model;
   model.icon = toImageLike(std::move(node.icon));
   model.tooltip = std::move(node.tooltip);
@@ -271,81 +228,46 @@ AccessoryModel toAccessoryModel(AccessoryNode &&node) {
   return model;
 }
 
-DragContentModel toDragContent(BoxedOptional<DragContentNode> &&node) {
-  if (!node)
+DragContentModel toDragContent(std::optional<DragContentSpec> &&spec) {
+  if (!spec)
     return std::nullopt;
-  if (node->html) {
-    ClipboardHtml html{.html = qText(std::move(*node->html)), .text = std::nullopt};
-    if (node->text)
-      html.text = qText(std::move(*node->text));
-    return html;
+  if (spec->html) {
+    spec->urls.clear();
+    return std::move(*spec);
   }
-  if (!node->urls.empty()) {
-    ClipboardUrlList list;
-    list.urls.reserve(qsizetype(node->urls.size()));
-    for (std::string &url : node->urls)
-      list.urls.append(QUrl(qText(std::move(url)), QUrl::TolerantMode));
-    return list;
+  if (!spec->urls.empty()) {
+    spec->text.reset();
+    return std::move(*spec);
   }
-  if (node->text)
-    return ClipboardText{qText(std::move(*node->text))};
+  if (spec->text)
+    return std::move(*spec);
   return std::nullopt;
 }
 
-// --- Actions ---
-
-ActionPannelModel toActionPannelModel(ActionPanelNode &&node) {
-  ActionPannelModel model;
-  model.title = std::move(node.title);
-  model.stableId = std::move(node.stableId);
-  model.children.reserve(node.children.size());
-  for (ActionPanelEntry &entry : node.children) {
-    if (auto *action = std::get_if<ActionNode>(&entry.node))
-      model.children.emplace_back(toActionModel(std::move(*action)));
-    else if (auto *section = std::get_if<ActionPanelSectionNode>(&entry.node))
-      model.children.emplace_back(toSectionModel(std::move(*section)));
-    else if (auto *submenu = std::get_if<ActionPanelSubmenuNode>(&entry.node))
-      model.children.emplace_back(toSubmenuModel(std::move(*submenu)));
+std::optional<ClipboardContent> toClipboardContent(const DragContentSpec &content) {
+  if (content.html) {
+    ClipboardHtml html{.html = QString::fromStdString(*content.html), .text = std::nullopt};
+    if (content.text)
+      html.text = QString::fromStdString(*content.text);
+    return html;
   }
-  return model;
+  if (!content.urls.empty()) {
+    ClipboardUrlList list;
+    list.urls.reserve(qsizetype(content.urls.size()));
+    for (const std::string &url : content.urls)
+      list.urls.append(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
+    return list;
+  }
+  if (content.text)
+    return ClipboardText{QString::fromStdString(*content.text)};
+  return std::nullopt;
 }
 
-// --- Metadata ---
-
-std::vector<MetadataEntry> toMetadataEntries(MetadataNode &&node) {
-  std::vector<MetadataEntry> entries;
-  entries.reserve(node.children.size());
-  for (MetadataChild &child : node.children) {
-    if (auto *label = std::get_if<MetadataLabelNode>(&child)) {
-      MetadataLabel entry;
-      if (auto *plain = std::get_if<std::string>(&label->text)) {
-        entry.text = std::move(*plain);
-      } else {
-        auto &object = std::get<LabelTextObject>(label->text);
-        entry.text = std::move(object.value);
-        entry.color = toColorLike(std::move(object.color));
-      }
-      entry.title = std::move(label->title);
-      entry.icon = labelIcon(std::move(label->icon));
-      entries.emplace_back(std::move(entry));
-    } else if (auto *link = std::get_if<MetadataLinkNode>(&child)) {
-      entries.emplace_back(MetadataLink{
-          .title = std::move(link->title), .text = std::move(link->text), .target = std::move(link->target)});
-    } else if (std::holds_alternative<MetadataSeparatorNode>(child)) {
-      entries.emplace_back(MetadataSeparator{});
-    } else {
-      auto &tagList = std::get<TagListNode>(child);
-      MetadataTagList entry{.title = std::move(tagList.title), .tags = {}};
-      entry.tags.reserve(tagList.children.size());
-      for (TagItemNode &tag : tagList.children)
-        entry.tags.push_back(MetadataTag{.text = std::move(tag.text),
-                                         .icon = toImageLike(std::move(tag.icon)),
-                                         .color = toColorLike(std::move(tag.color)),
-                                         .onAction = std::move(tag.onAction)});
-      entries.emplace_back(std::move(entry));
-    }
-  }
-  return entries;
+QJsonObject toQuicklink(const BoxedOptional<std::string> &json) {
+  if (!json || json->empty())
+    return {};
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json->data(), qsizetype(json->size())));
+  return document.isObject() ? document.object() : QJsonObject();
 }
 
 } // namespace render

@@ -1,6 +1,6 @@
-// The view models of extension views: what one render payload's views become once their node
-// records are converted. They are plain values built on a pool worker by parseRenderPayload and
-// read on the GUI thread by const reference; their only Qt members are value types. Texts stay
+// The view models of extension views: what the reader fills from one render payload's views, node
+// by node. They are plain values built on a pool worker by parseRenderPayload and read on the GUI
+// thread by const reference; their only Qt members are value types. Texts stay
 // UTF-8 byte strings unless a field is a QString. A key the payload left out gives the empty value
 // (empty text, false, empty list, absent optional) unless a field says otherwise.
 //
@@ -8,9 +8,9 @@
 // accessory, a detail, a metadata block), the last such child of the payload is the one kept.
 #pragma once
 
-#include "server/clipboard/clipboard_selection.h"
+#include "server/extensions/render/boxed_optional.h"
 #include "server/config/keyboard_shortcut.h"
-#include "server/extensions/render/payload_nodes.h"
+#include "server/extensions/render/payload_values.h"
 #include "server/images/extension_image.h"
 #include "server/images/image_url.h"
 #include "server/themes/theme_file.h"
@@ -50,9 +50,11 @@ struct AccessoryModel {
   std::optional<std::string> tooltip;
 };
 
-// A URL list, a plain text, or an HTML text with an optional plain text; absent when the item
-// offers nothing to drag.
-using DragContentModel = std::optional<ClipboardContent>;
+// What an item offers to drag, as the payload gave it (UTF-8): an HTML text with an optional plain
+// text, a URL list, or a plain text; only the members of that form are kept, and it is absent when
+// the item offers nothing. It becomes clipboard content only when a drag starts
+// (toClipboardContent), so that a list of thousands parses no URL nobody drags.
+using DragContentModel = BoxedOptional<DragContentSpec>;
 
 // --- Action panels ---
 

@@ -2,6 +2,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
+#include "server/extensions/render/render_convert.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/item_source_model.h"
@@ -25,7 +26,10 @@ std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::Ac
 }
 
 std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content) {
-  return content ? contentToMimeData(*content) : nullptr;
+  if (!content)
+    return nullptr;
+  const std::optional<ClipboardContent> offered = render::toClipboardContent(*content);
+  return offered ? contentToMimeData(*offered) : nullptr;
 }
 
 bool showEmptySelectionPanel(ItemSourceModel &model, const std::optional<render::EmptyViewModel> &emptyView,

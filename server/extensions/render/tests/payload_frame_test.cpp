@@ -5,6 +5,8 @@
 #include <glaze/core/reflect.hpp>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace payloadtest;
 
@@ -13,6 +15,40 @@ namespace {
 // A node inside a root of the given kind, as the single child of its "children".
 std::string childOf(std::string_view root, std::string_view child) {
   return withRoot(std::string(R"({"$t":")") + std::string(root) + R"(","children":[)" + std::string(child) + "]}");
+}
+
+std::string orNothing(std::string tags) { return tags.empty() ? std::string("(nothing)") : tags; }
+
+// Every place of a container that holds a child's model, by the kind of that model.
+template <class Model>
+std::string placesOf(const Model &model) {
+  std::vector<std::string> tags;
+  if constexpr (requires { model.items; }) {
+    if (!model.items.empty())
+      tags.push_back(tagsOf(model.items));
+  }
+  if constexpr (requires { model.detail; }) {
+    if (model.detail)
+      tags.push_back(tagOf(*model.detail));
+  }
+  if constexpr (requires { model.metadata; }) {
+    if (model.metadata)
+      tags.push_back("metadata");
+  }
+  if constexpr (requires { model.emptyView; }) {
+    if (model.emptyView)
+      tags.push_back(tagOf(*model.emptyView));
+  }
+  if constexpr (requires { model.searchBarAccessory; }) {
+    if (model.searchBarAccessory)
+      tags.push_back(tagOf(*model.searchBarAccessory));
+  }
+  if (model.actions)
+    tags.push_back(tagOf(*model.actions));
+  std::string text;
+  for (const std::string &tag : tags)
+    text += (text.empty() ? "" : ",") + tag;
+  return orNothing(text);
 }
 
 } // namespace
@@ -31,18 +67,27 @@ TEST(RenderPayloadFrameTest, EnvelopeAndViewEntries) {
   EXPECT_FALSE(entries.views[1].dirty);
   EXPECT_TRUE(entries.views[2].dirty);
   EXPECT_TRUE(entries.views[3].dirty);
-  for (const render::PayloadView &view : entries.views)
-    EXPECT_FALSE(view.root.has_value());
+  for (const render::RenderedView &view : entries.views) {
+    ASSERT_TRUE(std::holds_alternative<render::InvalidModel>(view.model)) << tagOf(view.model);
+    EXPECT_EQ(std::get<render::InvalidModel>(view.model).message, QStringLiteral("Empty view root"));
+  }
 
-  // Roots in stack order; a later "root": null clears an earlier root.
-  const Read roots = readText(R"({"views":[{"root":{"$t":"list"}},{"root":{"$t":"form"}},{"root":{"$t":"detail"}},)"
-                              R"({"root":{"$t":"grid"},"root":null}]})");
+  // Roots in stack order; a later "root": null clears an earlier root. A list or grid model also
+  // carries its view's "dirty".
+  const Read roots = readText(R"({"views":[{"dirty":false,"root":{"$t":"list"}},{"root":{"$t":"form"}},)"
+                              R"({"root":{"$t":"detail"}},{"root":{"$t":"grid"},"root":null},)"
+                              R"({"dirty":false,"root":{"$t":"grid"}}]})");
   ASSERT_TRUE(roots.ok);
-  ASSERT_EQ(roots.views.size(), 4u);
-  EXPECT_EQ(tagOf(*roots.views[0].root), "list");
-  EXPECT_EQ(tagOf(*roots.views[1].root), "form");
-  EXPECT_EQ(tagOf(*roots.views[2].root), "detail");
-  EXPECT_FALSE(roots.views[3].root.has_value());
+  ASSERT_EQ(roots.views.size(), 5u);
+  EXPECT_EQ(tagOf(roots.views[0].model), "list");
+  EXPECT_EQ(tagOf(roots.views[1].model), "form");
+  EXPECT_EQ(tagOf(roots.views[2].model), "detail");
+  EXPECT_EQ(tagOf(roots.views[3].model), "(no root)");
+  EXPECT_EQ(tagOf(roots.views[4].model), "grid");
+  EXPECT_FALSE(roots.views[0].dirty);
+  EXPECT_FALSE(rootAs<render::ListModel>(roots).dirty);
+  ASSERT_TRUE(std::holds_alternative<render::GridModel>(roots.views[4].model));
+  EXPECT_FALSE(std::get<render::GridModel>(roots.views[4].model).dirty);
 }
 
 TEST(RenderPayloadFrameTest, ErrorNamesMatchGlaze) {
@@ -218,60 +263,67 @@ TEST(RenderPayloadFrameTest, RejectedPayloads) {
 }
 
 // A position lists the kinds it accepts; without a deciding "$t" the keys narrow them and the
-// kind declaring the fewest keys wins, ties going to the one listed first.
+// kind declaring the fewest keys wins, ties going to the one listed first. The kind read shows in
+// where its model landed: among the items or rows, as the panel, the empty view, the search-bar
+// accessory or the detail, or nowhere.
 TEST(RenderPayloadFrameTest, KindChosenInEveryPosition) {
   struct Position {
     const char *name;
     std::string prefix;
     std::string suffix;
-    // The tag the single node of the position was read as.
+    // The kinds of the models that the single node of the position left, in one text.
     std::string (*chosen)(const Read &);
   };
-  auto firstRoot = [](const Read &read) { return tagOf(*read.views.at(0).root); };
-  auto listChild = [](const Read &read) { return tagOf(std::get<render::ListNode>(*read.views.at(0).root).children.at(0)); };
   const Position positions[] = {
-      {"root", R"({"views":[{"root":)", "}]}", firstRoot},
-      {"list", R"({"views":[{"root":{"$t":"list","children":[)", "]}}]}", listChild},
+      {"root", R"({"views":[{"root":)", "}]}", [](const Read &read) { return tagOf(read.views.at(0).model); }},
+      {"list", R"({"views":[{"root":{"$t":"list","children":[)", "]}}]}",
+       [](const Read &read) { return placesOf(rootAs<render::ListModel>(read)); }},
       {"grid", R"({"views":[{"root":{"$t":"grid","children":[)", "]}}]}",
-       [](const Read &read) { return tagOf(std::get<render::GridNode>(*read.views.at(0).root).children.at(0)); }},
+       [](const Read &read) { return placesOf(rootAs<render::GridModel>(read)); }},
       {"detail", R"({"views":[{"root":{"$t":"detail","children":[)", "]}}]}",
-       [](const Read &read) { return tagOf(std::get<render::DetailNode>(*read.views.at(0).root).children.at(0)); }},
+       [](const Read &read) { return placesOf(rootAs<render::RootDetailModel>(read)); }},
       {"form", R"({"views":[{"root":{"$t":"form","children":[)", "]}}]}",
-       [](const Read &read) { return tagOf(std::get<render::FormNode>(*read.views.at(0).root).children.at(0)); }},
+       [](const Read &read) {
+         // A tag picker is the one kind that leaves nothing in a form.
+         const std::string places = placesOf(rootAs<render::FormModel>(read));
+         return places == "(nothing)" ? std::string("tag-picker-field") : places;
+       }},
       {"list-item", R"({"views":[{"root":{"$t":"list","children":[{"$t":"list-item","children":[)", "]}]}}]}",
        [](const Read &read) {
-         const auto &list = std::get<render::ListNode>(*read.views.at(0).root);
-         return tagOf(std::get<render::ListItemNode>(list.children.at(0)).children.at(0));
+         const auto *item = firstEntry<render::ListItemViewModel>(rootAs<render::ListModel>(read).items);
+         return item ? placesOf(*item) : std::string("(no item)");
        }},
       {"grid-item", R"({"views":[{"root":{"$t":"grid","children":[{"$t":"grid-item","children":[)", "]}]}}]}",
        [](const Read &read) {
-         const auto &grid = std::get<render::GridNode>(*read.views.at(0).root);
-         return tagOf(std::get<render::GridItemNode>(grid.children.at(0)).children.at(0));
+         const auto *item = firstEntry<render::GridItemViewModel>(rootAs<render::GridModel>(read).items);
+         return item ? placesOf(*item) : std::string("(no item)");
        }},
       {"dropdown", R"({"views":[{"root":{"$t":"list","children":[{"$t":"dropdown","children":[)", "]}]}}]}",
        [](const Read &read) {
-         const auto &list = std::get<render::ListNode>(*read.views.at(0).root);
-         return tagOf(std::get<render::DropdownNode>(list.children.at(0)).children.at(0));
+         const auto &accessory = rootAs<render::ListModel>(read).searchBarAccessory;
+         if (!accessory || !std::holds_alternative<render::DropdownModel>(*accessory))
+           return std::string("(no dropdown)");
+         return orNothing(tagsOf(std::get<render::DropdownModel>(*accessory).items));
        }},
       {"metadata", R"({"views":[{"root":{"$t":"detail","children":[{"$t":"metadata","children":[)", "]}]}}]}",
        [](const Read &read) {
-         const auto &detail = std::get<render::DetailNode>(*read.views.at(0).root);
-         return tagOf(std::get<render::MetadataNode>(detail.children.at(0)).children.at(0));
+         const auto &metadata = rootAs<render::RootDetailModel>(read).metadata;
+         return metadata ? orNothing(tagsOf(*metadata)) : std::string("(no metadata)");
        }},
       {"action-panel", R"({"views":[{"root":{"$t":"detail","children":[{"$t":"action-panel","children":[)",
        "]}]}}]}",
        [](const Read &read) {
-         const auto &detail = std::get<render::DetailNode>(*read.views.at(0).root);
-         return tagOf(std::get<render::ActionPanelNode>(detail.children.at(0)).children.at(0));
+         const auto &panel = rootAs<render::RootDetailModel>(read).actions;
+         return panel ? orNothing(tagsOf(panel->children)) : std::string("(no panel)");
        }},
       {"action-panel-submenu",
        R"({"views":[{"root":{"$t":"detail","children":[{"$t":"action-panel","children":[)"
        R"({"$t":"action-panel-submenu","children":[)",
        "]}]}]}}]}",
        [](const Read &read) {
-         const auto &detail = std::get<render::DetailNode>(*read.views.at(0).root);
-         const auto &panel = std::get<render::ActionPanelNode>(detail.children.at(0));
-         return tagOf(std::get<render::ActionPanelSubmenuNode>(panel.children.at(0).node).children.at(0));
+         const auto &panel = rootAs<render::RootDetailModel>(read).actions;
+         const auto *submenu = panel ? firstEntry<render::ActionPannelSubmenuPtr>(panel->children) : nullptr;
+         return submenu && *submenu ? orNothing(tagsOf((*submenu)->children)) : std::string("(no submenu)");
        }},
   };
   struct Case {
@@ -289,10 +341,10 @@ TEST(RenderPayloadFrameTest, KindChosenInEveryPosition) {
       {"form", "{}", "separator"},
       {"list-item", "{}", "list-item-detail"},
       {"dropdown", "{}", "dropdown-section"},
-      {"metadata", "{}", "separator"}, // "metadata-separator", read into the form separator's record
+      {"metadata", "{}", "metadata-separator"},
       {"action-panel", "{}", "action-panel-section"},
       {"action-panel-submenu", "{}", "action-panel-section"},
-      {"action-panel-submenu", "null", "(empty)"},
+      {"action-panel-submenu", "null", "(nothing)"}, // a null entry is dropped
       // Keys narrow the candidates.
       {"root", R"({"markdown":"x"})", "detail"},
       {"root", R"({"isLoading":true})", "detail"},
@@ -357,54 +409,73 @@ TEST(RenderPayloadFrameTest, KindChosenInEveryPosition) {
 TEST(RenderPayloadFrameTest, UntaggedPositionsIgnoreTheTag) {
   const Read list = readText(childOf("list", R"({"$t":"list-section","children":[)"
                                              R"({"$t":"grid-item","title":"x"},{"$t":"menu-bar-item"},{}]})"));
-  const auto &section = std::get<render::ListSectionNode>(rootAs<render::ListNode>(list).children.at(0));
-  ASSERT_EQ(section.children.size(), 3u);
-  EXPECT_EQ(section.children[0].title.value, "x");
+  const auto *section = firstEntry<render::ListSectionModel>(rootAs<render::ListModel>(list).items);
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->items.size(), 3u);
+  EXPECT_EQ(section->items[0].title, "x");
 
   const Read grid = readText(childOf("grid", R"({"$t":"grid-section","children":[{"$t":"list-item","id":"g"}]})"));
-  const auto &gridSection = std::get<render::GridSectionNode>(rootAs<render::GridNode>(grid).children.at(0));
-  ASSERT_EQ(gridSection.children.size(), 1u);
-  EXPECT_EQ(gridSection.children[0].id, "g");
+  const auto *gridSection = firstEntry<render::GridSectionModel>(rootAs<render::GridModel>(grid).items);
+  ASSERT_NE(gridSection, nullptr);
+  ASSERT_EQ(gridSection->items.size(), 1u);
+  EXPECT_EQ(gridSection->items[0].id, "g");
 
   // A nested section among a dropdown section's children is an item: its title kept, its children
   // skipped.
   const Read dropdown = readText(childOf("list", R"({"$t":"dropdown","children":[{"$t":"dropdown-section","children":[)"
                                                  R"({"$t":"dropdown-section","title":"S","children":[{"title":"T"}]}]}]})"));
-  const auto &outer = std::get<render::DropdownNode>(rootAs<render::ListNode>(dropdown).children.at(0));
-  const auto &inner = std::get<render::DropdownSectionNode>(outer.children.at(0));
-  ASSERT_EQ(inner.children.size(), 1u);
-  EXPECT_EQ(inner.children[0].title, "S");
+  const auto &accessory = rootAs<render::ListModel>(dropdown).searchBarAccessory;
+  ASSERT_TRUE(accessory && std::holds_alternative<render::DropdownModel>(*accessory));
+  const auto *inner = firstEntry<render::DropdownSectionModel>(std::get<render::DropdownModel>(*accessory).items);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->items.size(), 1u);
+  EXPECT_EQ(inner->items[0].title, "S");
 
   const Read tags = readText(childOf("detail", R"({"$t":"metadata","children":[{"$t":"tag-list","children":[)"
                                                R"({"$t":"tag-item","text":"a"},{"text":"a"},{"$t":"x","text":"a"}]}]})"));
-  const auto &metadata = std::get<render::MetadataNode>(rootAs<render::DetailNode>(tags).children.at(0));
-  const auto &tagList = std::get<render::TagListNode>(metadata.children.at(0));
-  ASSERT_EQ(tagList.children.size(), 3u);
-  for (const render::TagItemNode &tag : tagList.children)
+  const auto &metadata = rootAs<render::RootDetailModel>(tags).metadata;
+  ASSERT_TRUE(metadata.has_value());
+  const auto *tagList = firstEntry<render::MetadataTagList>(*metadata);
+  ASSERT_NE(tagList, nullptr);
+  ASSERT_EQ(tagList->tags.size(), 3u);
+  for (const render::MetadataTag &tag : tagList->tags)
     EXPECT_EQ(tag.text, "a");
 }
 
 // Keys no kind declares are skipped unread, whatever they hold; so are "children" on kinds without
 // children.
 TEST(RenderPayloadFrameTest, UndeclaredKeysAreSkipped) {
-  const Read list = readText(withRoot(R"({"$t":"list","pagination":{"hasMore":true,"x":"}]"},"enableFiltering":true,)"
+  // "pagination" and "enableFiltering" are no list keys: neither gives a pagination or turns
+  // filtering off.
+  const Read list = readText(withRoot(R"({"$t":"list","pagination":{"hasMore":true,"x":"}]"},"enableFiltering":false,)"
                                       R"("selectedItemId":"a","weird":tru,"nested":[[{"]":1}],[]],"isLoading":true})"));
-  const auto &root = rootAs<render::ListNode>(list);
+  const auto &root = rootAs<render::ListModel>(list);
   EXPECT_TRUE(root.isLoading);
-  EXPECT_FALSE(root.filtering.has_value());
+  EXPECT_TRUE(root.filtering);
+  EXPECT_FALSE(root.pagination.has_value());
 
+  // A tag picker gives no row, and the field after it is read.
   const Read form = readText(childOf("form", R"({"$t":"tag-picker-field","id":"t","children":[)"
-                                             R"({"$t":"tag-picker-item","title":"x","value":"x"}]})"));
-  const auto &tagPicker = std::get<render::TagPickerFieldNode>(rootAs<render::FormNode>(form).children.at(0));
-  EXPECT_EQ(tagPicker.id, "t");
+                                             R"({"$t":"tag-picker-item","title":"x","value":"x"}]},)"
+                                             R"({"$t":"text-field","id":"after"})"));
+  const auto &formRoot = rootAs<render::FormModel>(form);
+  ASSERT_EQ(formRoot.items.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<render::FormFieldModel>(formRoot.items[0]));
+  EXPECT_EQ(std::get<render::FormFieldModel>(formRoot.items[0]).id, "after");
 
   const Read action = readText(childOf("list", R"({"$t":"action-panel","children":[{"$t":"action","title":"Go",)"
                                                R"("style":"destructive","children":[{"$t":"nonsense"}]}]})"));
-  const auto &panel = std::get<render::ActionPanelNode>(rootAs<render::ListNode>(action).children.at(0));
-  EXPECT_EQ(std::get<render::ActionNode>(panel.children.at(0).node).title, "Go");
+  const auto &panel = rootAs<render::ListModel>(action).actions;
+  ASSERT_TRUE(panel.has_value());
+  const auto *go = firstEntry<render::ActionModel>(panel->children);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->title, "Go");
 
   const Read grid = readText(childOf("grid", R"({"$t":"grid-item","accessory":{"icon":"x","tooltip":"t"},"id":"i"})"));
-  EXPECT_EQ(std::get<render::GridItemNode>(rootAs<render::GridNode>(grid).children.at(0)).id, "i");
+  const auto *item = firstEntry<render::GridItemViewModel>(rootAs<render::GridModel>(grid).items);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->id, "i");
+  EXPECT_FALSE(item->tooltip.has_value());
 }
 
 // A key given twice is read twice into the same prop: the last stands, a later null clears.
@@ -412,11 +483,11 @@ TEST(RenderPayloadFrameTest, RepeatedKeysKeepTheLast) {
   const Read list = readText(withRoot(R"({"$t":"list","navigationTitle":"A","navigationTitle":"B",)"
                                       R"("onSelectionChange":"h","onSelectionChange":null,"isLoading":true,"isLoading":false,)"
                                       R"("children":[{"$t":"list-item"}],"children":[]})"));
-  const auto &root = rootAs<render::ListNode>(list);
+  const auto &root = rootAs<render::ListModel>(list);
   EXPECT_EQ(root.navigationTitle, "B");
   EXPECT_FALSE(root.onSelectionChange.has_value());
   EXPECT_FALSE(root.isLoading);
-  EXPECT_TRUE(root.children.empty());
+  EXPECT_TRUE(root.items.empty());
 
   const Read dirty = readText(R"({"views":[{"dirty":true,"dirty":false}],"views":[{"dirty":true},{}]})");
   ASSERT_TRUE(dirty.ok);

@@ -4,6 +4,7 @@
 // past an exactly sized buffer.
 #include "server/extensions/render/tests/payload_test_support.h"
 
+#include <QJsonArray>
 #include <QThread>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ Read readExactly(std::string_view text) {
   std::unique_ptr<char[]> buffer(new char[std::max<std::size_t>(text.size(), 1)]);
   std::copy(text.begin(), text.end(), buffer.get());
   const QByteArray bytes = QByteArray::fromRawData(buffer.get(), static_cast<qsizetype>(text.size()));
-  const auto outcome = render::readPayload(bytes, result.views);
+  const auto outcome = readViews(bytes, result.views);
   result.ok = outcome.has_value();
   if (!outcome)
     result.error = outcome.error();
@@ -72,14 +73,16 @@ TEST(RenderPayloadRobustnessTest, NestedNodesStopAtTheLimit) {
   // The detail root and the action panel count as two.
   const Read deepest = readText(nestedSubmenus(254));
   ASSERT_TRUE(deepest.ok) << render::errorName(deepest.error.code);
-  const auto *submenu =
-      &std::get<render::ActionPanelSubmenuNode>(std::get<render::ActionPanelNode>(
-                                                    rootAs<render::DetailNode>(deepest).children.at(0))
-                                                    .children.at(0)
-                                                    .node);
+  const auto &panel = rootAs<render::RootDetailModel>(deepest).actions;
+  ASSERT_TRUE(panel.has_value());
+  const auto *entry = firstEntry<render::ActionPannelSubmenuPtr>(panel->children);
+  ASSERT_TRUE(entry && *entry);
+  const render::ActionPannelSubmenuModel *submenu = entry->get();
   std::size_t depth = 1;
   while (!submenu->children.empty()) {
-    submenu = &std::get<render::ActionPanelSubmenuNode>(submenu->children[0].node);
+    entry = firstEntry<render::ActionPannelSubmenuPtr>(submenu->children);
+    ASSERT_TRUE(entry && *entry) << "at depth " << depth;
+    submenu = entry->get();
     ++depth;
   }
   EXPECT_EQ(depth, 254u);
@@ -102,8 +105,9 @@ TEST(RenderPayloadRobustnessTest, NestedNodesStopAtTheLimit) {
 TEST(RenderPayloadRobustnessTest, FreeFormValuesCountTheirDepth) {
   const Read deepest = readText(nestedValue(254));
   ASSERT_TRUE(deepest.ok) << render::errorName(deepest.error.code);
-  const auto &field = std::get<render::TextFieldNode>(rootAs<render::FormNode>(deepest).children.at(0));
-  QJsonValue value = field.value->value;
+  const auto *field = firstEntry<render::FormFieldModel>(rootAs<render::FormModel>(deepest).items);
+  ASSERT_TRUE(field && field->value);
+  QJsonValue value = field->value->value;
   std::size_t depth = 0;
   while (value.isArray()) {
     ++depth;
@@ -118,15 +122,15 @@ TEST(RenderPayloadRobustnessTest, FreeFormValuesCountTheirDepth) {
   EXPECT_EQ(outcomeOf(deepDefault), "exceeded_max_recursive_depth");
 }
 
-// Pool threads on Windows get 1 MiB of stack: the deepest payloads the limits let through read in
-// half of that, the sanitized build's larger frames included.
+// Pool threads on Windows get 1 MiB of stack: the deepest payloads the limits let through are read
+// into their models, and let go, in half of that, the sanitized build's larger frames included.
 TEST(RenderPayloadRobustnessTest, DeepestPayloadsFitASmallStack) {
   const std::string payloads[] = {nestedSubmenus(253, R"("shortcut":{"key":"k"})"), nestedValue(254)};
   for (const std::string &payload : payloads) {
     bool read = false;
     const std::unique_ptr<QThread> thread(QThread::create([&] {
-      std::vector<render::PayloadView> views;
-      read = render::readPayload(QByteArray::fromStdString(payload), views).has_value();
+      std::vector<render::RenderedView> views;
+      read = readViews(QByteArray::fromStdString(payload), views).has_value();
     }));
     thread->setStackSize(512 * 1024);
     thread->start();
@@ -136,7 +140,8 @@ TEST(RenderPayloadRobustnessTest, DeepestPayloadsFitASmallStack) {
 }
 
 // Skipped values are walked by counting, so no nesting of them costs stack: a long run of brackets
-// under an undeclared key, in a "$t" scan, or in a quicklink's raw text.
+// under an undeclared key, in a "$t" scan, or in a quicklink, which is no object and so is left
+// empty; the key after it is read.
 TEST(RenderPayloadRobustnessTest, SkippedValuesNeedNoStack) {
   constexpr std::size_t kRun = 1'000'000;
   const std::string open = repeated("[", kRun);
@@ -148,11 +153,15 @@ TEST(RenderPayloadRobustnessTest, SkippedValuesNeedNoStack) {
 
   const std::string quicklink =
       withRoot(R"({"$t":"detail","children":[{"$t":"action-panel","children":[{"$t":"action","quicklink":)" + closed +
-               "}]}]}");
+               R"(,"title":"after"}]}]})");
   const Read read = readText(quicklink);
   ASSERT_TRUE(read.ok) << render::errorName(read.error.code);
-  const auto &panel = std::get<render::ActionPanelNode>(rootAs<render::DetailNode>(read).children.at(0));
-  EXPECT_EQ(std::get<render::ActionNode>(panel.children.at(0).node).quicklink->size(), closed.size());
+  const auto &panel = rootAs<render::RootDetailModel>(read).actions;
+  ASSERT_TRUE(panel.has_value());
+  const auto *action = firstEntry<render::ActionModel>(panel->children);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->title, "after");
+  EXPECT_TRUE(action->quicklink.isEmpty());
 }
 
 // The text needs no terminator: every prefix of a payload that uses every kind, each in a buffer
@@ -247,28 +256,33 @@ TEST(RenderPayloadRobustnessTest, BytesAfterTheEnvelopeAreNotRead) {
 
 // The output list is emptied by every read, a failed one too; nothing of one read reaches another.
 TEST(RenderPayloadRobustnessTest, ReadsShareNothing) {
-  std::vector<render::PayloadView> views;
+  std::vector<render::RenderedView> views;
   const QByteArray everything = QByteArray::fromStdString(everyKindPayload());
-  ASSERT_TRUE(render::readPayload(everything, views).has_value());
+  ASSERT_TRUE(readViews(everything, views).has_value());
   ASSERT_EQ(views.size(), 5u);
 
-  ASSERT_TRUE(render::readPayload(QByteArrayLiteral(R"({"views":[{"dirty":false}]})"), views).has_value());
+  ASSERT_TRUE(readViews(QByteArrayLiteral(R"({"views":[{"dirty":false}]})"), views).has_value());
   ASSERT_EQ(views.size(), 1u);
   EXPECT_FALSE(views[0].dirty);
-  EXPECT_FALSE(views[0].root.has_value());
+  EXPECT_TRUE(std::holds_alternative<render::InvalidModel>(views[0].model));
 
-  const auto failed = render::readPayload(QByteArrayLiteral(R"({"views":[{"root":{"$t":"list"}},{"root":5}]})"), views);
+  const auto failed = readViews(QByteArrayLiteral(R"({"views":[{"root":{"$t":"list"}},{"root":5}]})"), views);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(render::errorName(failed.error().code), "no_matching_variant_type");
   EXPECT_TRUE(views.empty());
 
   // A read after a failed one starts afresh: no error, no nesting left over.
-  ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
-  ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
-  ASSERT_TRUE(render::readPayload(everything, views).has_value());
-  const auto &list = std::get<render::ListNode>(*views[1].root);
+  ASSERT_TRUE(readViews(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
+  ASSERT_TRUE(readViews(QByteArray::fromStdString(nestedSubmenus(254)), views).has_value());
+  ASSERT_TRUE(readViews(everything, views).has_value());
+  ASSERT_EQ(views.size(), 5u);
+  ASSERT_TRUE(std::holds_alternative<render::ListModel>(views[1].model));
+  const auto &list = std::get<render::ListModel>(views[1].model);
   EXPECT_EQ(list.navigationTitle, "Files");
-  EXPECT_EQ(list.children.size(), 3u);
+  EXPECT_EQ(list.items.size(), 1u);
+  EXPECT_TRUE(list.searchBarAccessory.has_value());
+  EXPECT_TRUE(list.emptyView.has_value());
+  EXPECT_FALSE(list.actions.has_value());
 }
 
 // Lists are gathered per thread before they are handed over; a read that fails inside a list must
@@ -295,21 +309,28 @@ TEST(RenderPayloadRobustnessTest, ListsCutShortByAFaultLeaveNothingBehind) {
        payload(R"({"$t":"list-item","children":[{"$t":"action-panel","children":[{"$t":"action"},5]}]})")},
       {"text ends in a list", payload(kItem + "," + kItem).substr(0, payload(kItem).size() + 60)},
   };
-  std::vector<render::PayloadView> views;
+  std::vector<render::RenderedView> views;
   for (const auto &c : faulty) {
     SCOPED_TRACE(c.where);
-    ASSERT_FALSE(render::readPayload(QByteArray::fromStdString(c.text), views).has_value());
-    ASSERT_TRUE(render::readPayload(QByteArray::fromStdString(good), views).has_value());
-    const auto &list = std::get<render::ListNode>(*views.at(0).root);
-    ASSERT_EQ(list.children.size(), 1u);
-    const auto &item = std::get<render::ListItemNode>(list.children[0]);
-    EXPECT_EQ(item.title.value, "A");
-    EXPECT_EQ(item.keywords, std::vector<std::string>{"k"});
-    ASSERT_EQ(item.accessories.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(*item.accessories[0].text), "t");
-    ASSERT_EQ(item.children.size(), 1u);
-    const auto &panel = std::get<render::ActionPanelNode>(item.children[0]);
-    ASSERT_EQ(panel.children.size(), 1u);
-    EXPECT_EQ(std::get<render::ActionNode>(panel.children[0].node).title, "Go");
+    ASSERT_FALSE(readViews(QByteArray::fromStdString(c.text), views).has_value());
+    ASSERT_TRUE(readViews(QByteArray::fromStdString(good), views).has_value());
+    ASSERT_EQ(views.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<render::ListModel>(views[0].model));
+    const auto &list = std::get<render::ListModel>(views[0].model);
+    ASSERT_EQ(list.items.size(), 1u);
+    const auto *item = firstEntry<render::ListItemViewModel>(list.items);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->title, "A");
+    EXPECT_EQ(item->keywords, std::vector<std::string>{"k"});
+    ASSERT_EQ(item->accessories.size(), 1u);
+    const auto *text = std::get_if<render::AccessoryText>(&item->accessories[0].content);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "t");
+    EXPECT_FALSE(item->detail);
+    ASSERT_TRUE(item->actions.has_value());
+    ASSERT_EQ(item->actions->children.size(), 1u);
+    const auto *go = firstEntry<render::ActionModel>(item->actions->children);
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->title, "Go");
   }
 }

@@ -1,27 +1,41 @@
-// Shared by the render payload tests: reading a text, naming the kind a node was read as, and a
-// payload that uses every node kind.
+// Shared by the render payload tests: reading a text into view models, naming the kind a model
+// stands for, and a payload that uses every node kind.
 #pragma once
 
 #include "server/extensions/render/payload_reader.h"
+#include "server/extensions/render/render_convert.h"
+#include "server/extensions/render/render_models.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace payloadtest {
 
+// The reader's entry: `text` read into the models of its views. `views` is emptied first and stays
+// empty on an error. The tests reach the reader only through here.
+inline std::expected<void, render::PayloadError> readViews(const QByteArray &text,
+                                                           std::vector<render::RenderedView> &views) {
+  return render::readPayload(text, views);
+}
+
 struct Read {
-  std::vector<render::PayloadView> views;
+  std::vector<render::RenderedView> views;
   render::PayloadError error;
   bool ok = false;
 };
 
 inline Read readText(std::string_view text) {
   Read result;
-  const auto outcome = render::readPayload(QByteArray(text.data(), static_cast<qsizetype>(text.size())), result.views);
+  const auto outcome = readViews(QByteArray(text.data(), static_cast<qsizetype>(text.size())), result.views);
   result.ok = outcome.has_value();
   if (!outcome)
     result.error = outcome.error();
@@ -39,58 +53,72 @@ inline std::string withRoot(std::string_view root) {
   return std::string(R"({"views":[{"dirty":true,"root":)") + std::string(root) + "}]}";
 }
 
-// The tag of the kind a record stands for.
-inline std::string tagOf(const render::ListNode &) { return "list"; }
-inline std::string tagOf(const render::GridNode &) { return "grid"; }
-inline std::string tagOf(const render::DetailNode &) { return "detail"; }
-inline std::string tagOf(const render::FormNode &) { return "form"; }
-inline std::string tagOf(const render::ListItemNode &) { return "list-item"; }
-inline std::string tagOf(const render::ListSectionNode &) { return "list-section"; }
-inline std::string tagOf(const render::ListItemDetailNode &) { return "list-item-detail"; }
-inline std::string tagOf(const render::GridItemNode &) { return "grid-item"; }
-inline std::string tagOf(const render::GridSectionNode &) { return "grid-section"; }
-inline std::string tagOf(const render::EmptyViewNode &) { return "empty-view"; }
-inline std::string tagOf(const render::DropdownNode &) { return "dropdown"; }
-inline std::string tagOf(const render::DropdownItemNode &) { return "dropdown-item"; }
-inline std::string tagOf(const render::DropdownSectionNode &) { return "dropdown-section"; }
-inline std::string tagOf(const render::ActionPanelNode &) { return "action-panel"; }
-inline std::string tagOf(const render::ActionNode &) { return "action"; }
-inline std::string tagOf(const render::ActionPanelSectionNode &) { return "action-panel-section"; }
-inline std::string tagOf(const render::ActionPanelSubmenuNode &) { return "action-panel-submenu"; }
-inline std::string tagOf(const render::TextFieldNode &) { return "text-field"; }
-inline std::string tagOf(const render::PasswordFieldNode &) { return "password-field"; }
-inline std::string tagOf(const render::TextAreaFieldNode &) { return "text-area-field"; }
-inline std::string tagOf(const render::CheckboxFieldNode &) { return "checkbox-field"; }
-inline std::string tagOf(const render::DropdownFieldNode &) { return "dropdown-field"; }
-inline std::string tagOf(const render::FilePickerFieldNode &) { return "file-picker-field"; }
-inline std::string tagOf(const render::DatePickerFieldNode &) { return "date-picker-field"; }
-inline std::string tagOf(const render::TagPickerFieldNode &) { return "tag-picker-field"; }
-inline std::string tagOf(const render::SeparatorNode &) { return "separator"; }
-inline std::string tagOf(const render::FormDescriptionNode &) { return "form-description"; }
-inline std::string tagOf(const render::LinkAccessoryNode &) { return "link-accessory"; }
-inline std::string tagOf(const render::MetadataNode &) { return "metadata"; }
-inline std::string tagOf(const render::MetadataLabelNode &) { return "metadata-label"; }
-inline std::string tagOf(const render::MetadataLinkNode &) { return "metadata-link"; }
-inline std::string tagOf(const render::TagListNode &) { return "tag-list"; }
-inline std::string tagOf(const std::monostate &) { return "(empty)"; }
-inline std::string tagOf(const render::ActionPanelEntry &entry) {
-  return std::visit([](const auto &node) { return tagOf(node); }, entry.node);
+// The tag of the node kind a model stands for.
+inline std::string tagOf(const render::ListModel &) { return "list"; }
+inline std::string tagOf(const render::GridModel &) { return "grid"; }
+inline std::string tagOf(const render::RootDetailModel &) { return "detail"; }
+inline std::string tagOf(const render::FormModel &) { return "form"; }
+inline std::string tagOf(const render::InvalidModel &) { return "(no root)"; }
+inline std::string tagOf(const render::ListItemViewModel &) { return "list-item"; }
+inline std::string tagOf(const render::ListSectionModel &) { return "list-section"; }
+inline std::string tagOf(const render::ListItemDetailModel &) { return "list-item-detail"; }
+inline std::string tagOf(const render::GridItemViewModel &) { return "grid-item"; }
+inline std::string tagOf(const render::GridSectionModel &) { return "grid-section"; }
+inline std::string tagOf(const render::EmptyViewModel &) { return "empty-view"; }
+inline std::string tagOf(const render::DropdownModel &) { return "dropdown"; }
+inline std::string tagOf(const render::DropdownItemModel &) { return "dropdown-item"; }
+inline std::string tagOf(const render::DropdownSectionModel &) { return "dropdown-section"; }
+inline std::string tagOf(const render::ActionPannelModel &) { return "action-panel"; }
+inline std::string tagOf(const render::ActionModel &) { return "action"; }
+inline std::string tagOf(const render::ActionPannelSectionPtr &) { return "action-panel-section"; }
+inline std::string tagOf(const render::ActionPannelSubmenuPtr &) { return "action-panel-submenu"; }
+inline std::string tagOf(const render::TextFieldModel &) { return "text-field"; }
+inline std::string tagOf(const render::PasswordFieldModel &) { return "password-field"; }
+inline std::string tagOf(const render::TextAreaFieldModel &) { return "text-area-field"; }
+inline std::string tagOf(const render::CheckboxFieldModel &) { return "checkbox-field"; }
+inline std::string tagOf(const render::DropdownFieldModel &) { return "dropdown-field"; }
+inline std::string tagOf(const render::FilePickerFieldModel &) { return "file-picker-field"; }
+inline std::string tagOf(const render::DatePickerFieldModel &) { return "date-picker-field"; }
+inline std::string tagOf(const render::FormFieldModel &field) {
+  return std::visit([](const auto &kind) { return tagOf(kind); }, field.kind);
 }
-template <class... Nodes>
-std::string tagOf(const std::variant<Nodes...> &node) {
-  return std::visit([](const auto &alternative) { return tagOf(alternative); }, node);
+inline std::string tagOf(const render::FormSeparatorModel &) { return "separator"; }
+inline std::string tagOf(const render::FormDescriptionModel &) { return "form-description"; }
+inline std::string tagOf(const render::LinkAccessoryModel &) { return "link-accessory"; }
+inline std::string tagOf(const render::MetadataLabel &) { return "metadata-label"; }
+inline std::string tagOf(const render::MetadataLink &) { return "metadata-link"; }
+inline std::string tagOf(const render::MetadataSeparator &) { return "metadata-separator"; }
+inline std::string tagOf(const render::MetadataTagList &) { return "tag-list"; }
+template <class... Models>
+std::string tagOf(const std::variant<Models...> &model) {
+  return std::visit([](const auto &alternative) { return tagOf(alternative); }, model);
 }
 
-// The root of the first view; fails the test when there is none of that kind.
-template <class Node>
-const Node &rootAs(const Read &read) {
-  static const Node none{};
+// The root model of the first view; fails the test when there is none of that kind.
+template <class Model>
+const Model &rootAs(const Read &read) {
+  static const Model none{};
   EXPECT_TRUE(read.ok) << render::errorName(read.error.code) << " at " << read.error.offset;
-  if (!read.ok || read.views.empty() || !read.views[0].root || !std::holds_alternative<Node>(*read.views[0].root)) {
+  if (!read.ok || read.views.empty() || !std::holds_alternative<Model>(read.views[0].model)) {
     ADD_FAILURE() << "no root of the expected kind";
     return none;
   }
-  return std::get<Node>(*read.views[0].root);
+  return std::get<Model>(read.views[0].model);
+}
+
+// The first entry of `entries` when it is a `Model`, else null.
+template <class Model, class Entries>
+const Model *firstEntry(const Entries &entries) {
+  return entries.empty() ? nullptr : std::get_if<Model>(&entries.front());
+}
+
+// The kinds of `entries` in their order, comma-separated.
+template <class Entries>
+std::string tagsOf(const Entries &entries) {
+  std::string text;
+  for (const auto &entry : entries)
+    text += (text.empty() ? "" : ",") + tagOf(entry);
+  return text;
 }
 
 // One view per root kind with every node kind below them, "tag-item" too, and values in every
@@ -112,7 +140,8 @@ inline std::string everyKindPayload() {
          R"("accessories":[{"tag":{"value":"new","color":{"raw":"red"}},"icon":"star"},{"text":"2 KB","tooltip":"size"}],)"
          R"("keywords":["one","two"],"dragContent":{"urls":["file:///tmp/a"],"text":"a"},"active":true,"children":[)"
          R"({"$t":"list-item-detail","markdown":"# Alpha","children":[{"$t":"metadata","children":[)"
-         R"({"$t":"metadata-label","title":"Size","text":{"value":"2 KB","color":{"dynamic":{"light":"#000","dark":"#fff"}}},"icon":"disk"},)"
+         R"({"$t":"metadata-label","title":"Size","text":{"value":"2 KB","color":{"dynamic":{"light":"#000","dark":"#fff"}}},)"
+         R"("icon":"hard-drive"},)"
          R"({"$t":"metadata-link","title":"Home","text":"site","target":"https://example.org"},)"
          R"({"$t":"metadata-separator"},)"
          R"({"$t":"tag-list","title":"Tags","children":[{"$t":"tag-item","text":"red","onAction":"handler-5",)"

@@ -1,5 +1,6 @@
 // The values several kinds share: images, colours, shortcuts, accessories and drag content.
 #include "server/config/keybind_manager.h"
+#include "server/extensions/render/render_convert.h"
 #include "server/extensions/render/tests/render_test_support.h"
 
 #include <gtest/gtest.h>
@@ -215,22 +216,27 @@ TEST(PayloadAccessories, TagWinsOverText) {
   EXPECT_EQ(std::get<AccessoryText>(item.accessories[3].content).text, "plain");
 }
 
+// What a drag of the item offers: the HTML with its text, else the URLs, else the text.
+std::optional<ClipboardContent> dragOf(const DragContentModel &content) {
+  return content ? toClipboardContent(*content) : std::nullopt;
+}
+
 TEST(PayloadDragContent, Precedence) {
   EXPECT_FALSE(itemWith(R"("id":"x")").dragContent);
   EXPECT_FALSE(itemWith(R"("dragContent":{})").dragContent);
   EXPECT_FALSE(itemWith(R"("dragContent":null)").dragContent);
 
-  const auto html = itemWith(R"("dragContent":{"urls":["https://a"],"html":"<b>h</b>"})").dragContent;
+  const auto html = dragOf(itemWith(R"("dragContent":{"urls":["https://a"],"html":"<b>h</b>"})").dragContent);
   ASSERT_TRUE(html);
   EXPECT_EQ(*html, ClipboardContent(ClipboardHtml{.html = QStringLiteral("<b>h</b>"), .text = std::nullopt}));
 
-  const auto htmlText = itemWith(R"("dragContent":{"html":"<i>h</i>","text":"h"})").dragContent;
+  const auto htmlText = dragOf(itemWith(R"("dragContent":{"html":"<i>h</i>","text":"h"})").dragContent);
   EXPECT_EQ(*htmlText, ClipboardContent(ClipboardHtml{.html = QStringLiteral("<i>h</i>"), .text = QStringLiteral("h")}));
 
-  const auto text = itemWith(R"("dragContent":{"urls":[],"text":"a"})").dragContent;
+  const auto text = dragOf(itemWith(R"("dragContent":{"urls":[],"text":"a"})").dragContent);
   EXPECT_EQ(*text, ClipboardContent(ClipboardText{QStringLiteral("a")}));
 
-  const auto urls = itemWith(R"("dragContent":{"urls":["file:///tmp/a b","https://x/y?q=1"],"text":"t"})").dragContent;
+  const auto urls = dragOf(itemWith(R"("dragContent":{"urls":["file:///tmp/a b","https://x/y?q=1"],"text":"t"})").dragContent);
   ASSERT_TRUE(urls);
   const auto &list = std::get<ClipboardUrlList>(*urls).urls;
   ASSERT_EQ(list.size(), 2);
@@ -238,7 +244,7 @@ TEST(PayloadDragContent, Precedence) {
   EXPECT_EQ(list[1], QUrl(QStringLiteral("https://x/y?q=1")));
 
   const GridModel grid = rootOf<GridModel>(R"({"$t":"grid","children":[{"$t":"grid-item","dragContent":{"text":"g"}}]})");
-  EXPECT_EQ(*std::get<GridItemViewModel>(grid.items.at(0)).dragContent, ClipboardContent(ClipboardText{QStringLiteral("g")}));
+  EXPECT_EQ(dragOf(std::get<GridItemViewModel>(grid.items.at(0)).dragContent), ClipboardContent(ClipboardText{QStringLiteral("g")}));
 }
 
 } // namespace

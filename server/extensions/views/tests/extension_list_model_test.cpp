@@ -397,7 +397,7 @@ TEST(ExtensionListModel, AccessoriesAndDragContentReachTheRows) {
   ListBench b;
   render::ListItemViewModel dragged = item("A");
   dragged.accessories = {tag, plain};
-  dragged.dragContent = ClipboardContent(ClipboardText{QStringLiteral("dragged text")});
+  dragged.dragContent = render::DragContentSpec{.text = "dragged text", .html = std::nullopt, .urls = {}};
   b.model.setExtensionData(list({dragged, item("B")}), true);
 
   const QVariantList accessories = b.model.index(0).data(SectionListModel::ItemAccessoryRole).toList();
