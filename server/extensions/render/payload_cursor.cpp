@@ -29,8 +29,7 @@ namespace {
 
 // Texts are most of a payload. This walks a decoded string's plain bytes eight at a time and stops
 // at the word holding the first byte that needs a look: a quote, a backslash or a control
-// character; the caller goes on byte by byte from there. Keys, tags and enumerations are short and
-// read byte by byte: for them the word test costs more than it saves.
+// character; the caller goes on byte by byte from there.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
@@ -65,6 +64,13 @@ bool PayloadCursor::readRawString(std::string_view &raw, error_code unclosed) {
     return fail(error_code::expected_quote);
   advance();
   const char *start = m_pos;
+  // Eight bytes at a time up to the word holding a quote or a backslash, then byte by byte.
+  while (m_end - m_pos >= 8) {
+    const std::uint64_t word = loadWord(m_pos);
+    if (bytesEqual(word, '"') | bytesEqual(word, '\\'))
+      break;
+    m_pos += 8;
+  }
   while (m_pos < m_end) {
     const char byte = *m_pos;
     if (byte == '"') {
@@ -195,7 +201,7 @@ bool PayloadCursor::read(std::string &out) {
       return fail(error_code::unexpected_end);
     const auto byte = static_cast<unsigned char>(*m_pos);
     if (byte == '"') {
-      out.append(run, m_pos);
+      out.append(run, static_cast<std::size_t>(m_pos - run));
       advance();
       return true;
     }
@@ -205,7 +211,7 @@ bool PayloadCursor::read(std::string &out) {
       advance();
       continue;
     }
-    out.append(run, m_pos);
+    out.append(run, static_cast<std::size_t>(m_pos - run));
     advance();
     if (m_pos >= m_end)
       return fail(error_code::unexpected_end);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -73,6 +74,14 @@ public:
   bool fail(glz::error_code code);
   PayloadError error() const { return m_error; }
 
+  // The object at `object` has "$t" as its first member, which ends at `afterTag`: the next
+  // readMembers() of that object starts after it instead of reading it again. Only for a "$t"
+  // that no record declares, so skipping it is what reading it would do.
+  void markTagRead(const char *object, const char *afterTag) {
+    m_taggedObject = object;
+    m_afterTag = afterTag;
+  }
+
   // The nesting counter: enter() fails with "exceeded_max_recursive_depth" at the limit.
   bool enter();
   void leave() { --m_depth; }
@@ -82,6 +91,15 @@ public:
 
   // A key with its colon; `key` holds its bytes as they stand between the quotes.
   bool readKey(std::string_view &key);
+  // Steps over the key and its colon when the member at the cursor has exactly this key.
+  bool takeKey(std::string_view key) {
+    const std::size_t size = key.size();
+    if (static_cast<std::size_t>(m_end - m_pos) < size + 3 || m_pos[0] != '"' || m_pos[size + 1] != '"' ||
+        m_pos[size + 2] != ':' || std::memcmp(m_pos + 1, key.data(), size) != 0)
+      return false;
+    m_pos += size + 3;
+    return true;
+  }
   // The bytes between the quotes of a string whose escapes are not decoded (tags, enumerations).
   // `unclosed` is the error when the text ends before the closing quote.
   bool readRawString(std::string_view &raw, glz::error_code unclosed);
@@ -93,6 +111,9 @@ public:
   // The members of the object at the cursor: member(key) reads each value after its colon.
   template <class F>
   bool readMembers(F &&member);
+  // The same, with memberHere() reading each member from its key on.
+  template <class F>
+  bool readMemberList(F &&memberHere);
   // The elements of the array at the cursor, `notArray` when the value is no array.
   template <class F>
   bool readElements(F &&element);
@@ -138,7 +159,6 @@ public:
   bool read(std::optional<ListItemIcon> &out);
   bool read(GridContent &out);
   bool read(std::optional<ColorSpec> &out);
-  bool read(BoxedOptional<ColorSpec> &out);
   bool read(BoxedOptional<DynamicColorSpec> &out);
   bool read(LabelText &out);
   bool read(std::optional<LabelText> &out);
@@ -181,6 +201,8 @@ private:
   const char *m_pos;
   const char *m_end;
   std::uint32_t m_depth = 0;
+  const char *m_taggedObject = nullptr;
+  const char *m_afterTag = nullptr;
   PayloadError m_error;
 };
 
@@ -201,15 +223,29 @@ constexpr Field<Record> field(std::string_view key) {
 
 template <class F>
 bool PayloadCursor::readMembers(F &&member) {
+  return readMemberList([&] {
+    std::string_view key;
+    return readKey(key) && member(key);
+  });
+}
+
+template <class F>
+bool PayloadCursor::readMemberList(F &&memberHere) {
+  const char *opening = m_pos;
   advance(); // '{'
-  if (peek() == '}') {
+  // Its first member was its "$t", read when its kind was chosen: the members go on after it.
+  bool afterTag = opening == m_taggedObject;
+  if (afterTag) {
+    m_pos = m_afterTag;
+    m_taggedObject = nullptr;
+  } else if (peek() == '}') {
     advance();
     return true;
   }
   for (;;) {
-    std::string_view key;
-    if (!readKey(key) || !member(key))
+    if (!afterTag && !memberHere())
       return false;
+    afterTag = false;
     const int next = peek();
     if (next == ',') {
       advance();
@@ -280,12 +316,21 @@ template <class Fields, class Record>
 bool PayloadCursor::readRecord(const Fields &fields, Record &record, glz::error_code notObject) {
   if (peek() != '{')
     return fail(notObject);
-  return readMembers([&](std::string_view key) {
-    for (const auto &field : fields) {
-      if (field.key == key)
-        return field.read(*this, record);
+  // The writer sends a kind's keys in about the order of its table: each member is first looked
+  // for in place, from the field after the last one found, without scanning its key.
+  std::size_t next = 0;
+  return readMemberList([&] {
+    for (std::size_t tried = 0; tried < fields.size(); ++tried) {
+      const std::size_t i = next + tried < fields.size() ? next + tried : next + tried - fields.size();
+      if (takeKey(fields[i].key)) {
+        next = i + 1;
+        return fields[i].read(*this, record);
+      }
     }
-    return skipValue(); // "$t" and every key the record does not declare
+    // "$t" and every key the record does not declare; a declared key always stands as takeKey
+    // takes it, since keys are compared as they stand between the quotes.
+    std::string_view key;
+    return readKey(key) && skipValue();
   });
 }
 

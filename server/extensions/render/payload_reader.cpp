@@ -15,7 +15,7 @@
 // not compile.
 //
 // A node of a tagged position is scanned once to choose its kind (usually one key: the writer puts
-// "$t" first) and then read from its first key by that kind's field table. Nested nodes recurse,
+// "$t" first) and then read by that kind's field table, from the member after a leading "$t". Nested nodes recurse,
 // but every node of a tagged position raises the nesting counter, so recursion stays within 256
 // nodes; the untagged positions hold kinds that have no nodes below them but tagged ones.
 //
@@ -1108,6 +1108,7 @@ bool chooseKind(PayloadCursor &cursor, const PositionInfo &position, std::size_t
   std::uint32_t candidates = (1u << position.count) - 1;
   cursor.advance(); // '{'
   bool closed = cursor.peek() == '}';
+  bool first = true;
   while (!closed) {
     std::string_view key;
     if (!cursor.readKey(key))
@@ -1121,6 +1122,9 @@ bool chooseKind(PayloadCursor &cursor, const PositionInfo &position, std::size_t
       for (std::size_t i = 0; i < position.count; ++i) {
         if ((candidates >> i & 1u) && kindInfo(position.kinds[i]).tag == tag) {
           chosen = i;
+          // The writer puts "$t" first: then reading the node need not read it again.
+          if (first)
+            cursor.markTagRead(start, cursor.position());
           cursor.rewind(start);
           return true;
         }
@@ -1134,6 +1138,7 @@ bool chooseKind(PayloadCursor &cursor, const PositionInfo &position, std::size_t
     }
     if (!cursor.skipValue())
       return false;
+    first = false;
     if (cursor.peek() == '}')
       closed = true;
     else if (cursor.peek() == ',')

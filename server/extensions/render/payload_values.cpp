@@ -193,10 +193,6 @@ bool PayloadCursor::read(BoxedOptional<DynamicColorSpec> &out) {
   return readNullable(out, [&](DynamicColorSpec &value) { return readRecord(kDynamicColorFields, value); });
 }
 
-bool PayloadCursor::read(BoxedOptional<ColorSpec> &out) {
-  return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
-}
-
 bool PayloadCursor::read(std::optional<ColorSpec> &out) {
   return readNullable(out, [&](ColorSpec &value) { return readRecord(kColorFields, value); });
 }

@@ -56,7 +56,7 @@ using ImageSourceSpec = std::variant<std::string, ImageSourceObject>;
 struct ImageObject {
   std::optional<ImageSourceSpec> source; // inline: nearly every image object has one
   BoxedOptional<ImageSourceSpec> fallback;
-  BoxedOptional<ColorSpec> tintColor;
+  std::optional<ColorSpec> tintColor; // inline: small, and most icons of a list carry one
   std::optional<ZephPainter::ImageMaskType> mask;
   std::optional<std::string> fileIcon;
 };
@@ -74,7 +74,7 @@ using ListItemIcon = std::variant<std::string, ListItemIconObject>;
 // swatch and the cell's tooltip.
 struct GridContentObject : ImageObject {
   BoxedOptional<ImageSpec> value;
-  BoxedOptional<ColorSpec> color;
+  std::optional<ColorSpec> color;
   std::optional<std::string> tooltip;
 };
 using GridContent = std::variant<std::string, GridContentObject>;
@@ -87,7 +87,7 @@ enum class GridInset : std::uint8_t { Zero = 0, Small = 1, Medium = 2, Large = 3
 // A text, or an object with "value" and an optional "color".
 struct LabelTextObject {
   std::string value;
-  BoxedOptional<ColorSpec> color;
+  std::optional<ColorSpec> color;
 };
 using LabelText = std::variant<std::string, LabelTextObject>;
 

@@ -1,7 +1,8 @@
 // Prop values turned from the form the payload gave into the form the view models keep: images,
-// colours, shortcuts, accessories and drag content; and drag content into what a drag offers. Every function consumes its value: texts and
-// lists are moved out of it, never copied. None of them fails: a value that cannot be used becomes
-// its empty form (an invalid shortcut, no drag content, an image that draws nothing).
+// colours, shortcuts, accessories and drag content; and drag content into what a drag offers.
+// Every function taking a form consumes it: texts and lists are moved out of it, never copied.
+// None of them fails: a value that cannot be used becomes its empty form (an invalid shortcut, no
+// drag content, an image that draws nothing).
 //
 // Runs on the pool worker that reads the payload. What it reads besides the values: the keybind
 // bindings the keybind manager publishes (shortcuts given by a common name) and whether the
@@ -32,7 +33,6 @@ GridItemContent toGridContent(GridContent &&content, std::optional<std::string> 
 // A colour object with neither "raw" nor "dynamic" gives the invalid colour.
 ColorLike toColorLike(ColorSpec &&spec);
 std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec);
-std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec);
 // A metadata label's icon as the detail views show it, resolved under the theme of this moment.
 std::optional<ImageURL> toLabelIcon(std::optional<ImageSpec> &&icon);
 

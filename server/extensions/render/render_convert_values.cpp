@@ -7,8 +7,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <array>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace render {
@@ -52,27 +52,37 @@ ImageLike sourceTextImage(std::string &&text) {
       .source = qText(std::move(text)), .fallback = std::nullopt, .tintColor = std::nullopt, .mask = std::nullopt};
 }
 
-// The common shortcut names and the keybinds they stand for; byte for byte, case included.
-const std::unordered_map<std::string_view, Keybind> &commonShortcuts() {
-  static const std::unordered_map<std::string_view, Keybind> table{
-      {"copy", Keybind::CopyAction},
-      {"copy-deeplink", Keybind::CopyAction},
-      {"copy-name", Keybind::CopyNameAction},
-      {"copy-path", Keybind::CopyPathAction},
-      {"save", Keybind::SaveAction},
-      {"duplicate", Keybind::DuplicateAction},
-      {"edit", Keybind::EditAction},
-      {"move-down", Keybind::MoveDownAction},
-      {"move-up", Keybind::MoveUpAction},
-      {"new", Keybind::NewAction},
-      {"open", Keybind::OpenAction},
-      {"open-with", Keybind::OpenAction},
-      {"pin", Keybind::PinAction},
-      {"refresh", Keybind::RefreshAction},
-      {"remove", Keybind::RemoveAction},
-      {"remove-all", Keybind::DangerousRemoveAction},
-  };
-  return table;
+// The common shortcut names and the keybinds they stand for; byte for byte, case included. A
+// scan of sixteen short names costs less than hashing the name, and actions come by the thousand.
+struct CommonShortcut {
+  std::string_view name;
+  Keybind bind;
+};
+constexpr std::array<CommonShortcut, 16> kCommonShortcuts{{
+    {"copy", Keybind::CopyAction},
+    {"copy-deeplink", Keybind::CopyAction},
+    {"copy-name", Keybind::CopyNameAction},
+    {"copy-path", Keybind::CopyPathAction},
+    {"save", Keybind::SaveAction},
+    {"duplicate", Keybind::DuplicateAction},
+    {"edit", Keybind::EditAction},
+    {"move-down", Keybind::MoveDownAction},
+    {"move-up", Keybind::MoveUpAction},
+    {"new", Keybind::NewAction},
+    {"open", Keybind::OpenAction},
+    {"open-with", Keybind::OpenAction},
+    {"pin", Keybind::PinAction},
+    {"refresh", Keybind::RefreshAction},
+    {"remove", Keybind::RemoveAction},
+    {"remove-all", Keybind::DangerousRemoveAction},
+}};
+
+const CommonShortcut *findCommonShortcut(std::string_view name) {
+  for (const CommonShortcut &common : kCommonShortcuts) {
+    if (common.name == name)
+      return &common;
+  }
+  return nullptr;
 }
 
 std::pair<std::string, std::optional<ColorLike>> toAccessoryText(LabelText &&text) {
@@ -171,12 +181,6 @@ std::optional<ColorLike> toColorLike(std::optional<ColorSpec> &&spec) {
   return toColorLike(std::move(*spec));
 }
 
-std::optional<ColorLike> toColorLike(BoxedOptional<ColorSpec> &&spec) {
-  if (!spec)
-    return std::nullopt;
-  return toColorLike(std::move(*spec));
-}
-
 // The theme's light or dark choice is read from the theme service's published theme, which this
 // worker never creates.
 std::optional<ImageURL> toLabelIcon(std::optional<ImageSpec> &&icon) {
@@ -199,8 +203,8 @@ Keyboard::Shortcut toKeyboardShortcut(const ShortcutSpec &node) {
     return Keyboard::Shortcut(*key, modifiers);
   }
   const auto &name = std::get<std::string>(node);
-  if (const auto it = commonShortcuts().find(name); it != commonShortcuts().end())
-    return commonShortcut(it->second);
+  if (const CommonShortcut *common = findCommonShortcut(name))
+    return commonShortcut(common->bind);
   // The text form reads "" as no shortcut (a cleared binding); an extension's "" is one empty
   // part, which stands for the plus key.
   if (name.empty())
