@@ -493,3 +493,31 @@ TEST(RenderPayloadFrameTest, RepeatedKeysKeepTheLast) {
   ASSERT_TRUE(dirty.ok);
   EXPECT_EQ(dirty.views.size(), 2u);
 }
+
+// A key is one of a kind's keys only when it is that key whole, as it stands between the quotes,
+// whatever order the keys come in.
+TEST(RenderPayloadFrameTest, KeysAreMatchedWholeInAnyOrder) {
+  struct Case {
+    std::string members;
+    std::string title;
+    std::string subtitle;
+  };
+  const std::vector<Case> cases = {
+      {R"("titles":"x","title":"T","subtitled":"y")", "T", ""},
+      {R"("titl":"x","subtitle":"S")", "", "S"},
+      {R"("ti\u0074le":"x","subtitle":"S")", "", "S"}, // an escaped key is not the key
+      {R"("subtitle":"S","id":"i","title":"T")", "T", "S"},
+      {R"("subtitle":"S","title":"A","subtitle":"B","title":"C")", "C", "B"},
+  };
+  for (const Case &c : cases) {
+    const Read read = readText(childOf("list", R"({"$t":"list-item",)" + c.members + "}"));
+    const auto *item = firstEntry<render::ListItemViewModel>(rootAs<render::ListModel>(read).items);
+    ASSERT_NE(item, nullptr) << c.members;
+    EXPECT_EQ(item->title, c.title) << c.members;
+    EXPECT_EQ(item->subtitle, c.subtitle) << c.members;
+  }
+  // A key the cursor cannot take in place is still read as before, with the same faults.
+  EXPECT_EQ(outcomeOf(childOf("list", R"({"$t":"list-item","title" :"x"})")), "expected_colon");
+  EXPECT_EQ(outcomeOf(childOf("list", R"({"$t":"list-item","title")")), "expected_colon");
+  EXPECT_EQ(outcomeOf(childOf("list", R"({"title":"T","$t":"list-item"})")), "ok");
+}
