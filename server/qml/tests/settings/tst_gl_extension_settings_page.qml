@@ -97,6 +97,10 @@ TestCase {
         tryVerify(() => page.flickable.contentY === page.flickable.contentHeight - page.flickable.height);
         page.focusFlash.stop();
         page.focusFlash.triggered();
+        // Taken once the tool's highlight has faded out, as the command's above.
+        const toolRow = find(page, "toolRow_" + key);
+        verify(toolRow !== null, "the tool's row");
+        tryVerify(() => !toolRow.highlight.visible);
         savePicture(w, "settings_provider_page_tools");
     }
 
