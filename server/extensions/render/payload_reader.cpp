@@ -30,6 +30,7 @@
 #include <glaze/core/error_category.hpp>
 
 #include <charconv>
+#include <concepts>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -862,42 +863,35 @@ bool placeGridItem(PayloadCursor &cursor, std::vector<GridEntry> &items, std::si
   return true;
 }
 
-template <class View>
-bool placeDropdown(PayloadCursor &cursor, View &view) {
-  return readNode(cursor, view.searchBarAccessory.emplace(std::in_place_type<DropdownModel>)
-                              .template emplace<DropdownModel>());
-}
-
 bool place(KindTag<Kind::ListItem>, PayloadCursor &cursor, ListModel &list, std::size_t position) {
   return placeListItem(cursor, list.items, position);
 }
 bool place(KindTag<Kind::ListSection>, PayloadCursor &cursor, ListModel &list, std::size_t) {
   return readNode(cursor, emplaceEntry<ListSectionModel>(list.items));
 }
-bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, ListModel &list, std::size_t) {
-  return readNode(cursor, list.actions.emplace());
-}
-bool place(KindTag<Kind::EmptyView>, PayloadCursor &cursor, ListModel &list, std::size_t) {
-  return readNode(cursor, list.emptyView.emplace());
-}
-bool place(KindTag<Kind::Dropdown>, PayloadCursor &cursor, ListModel &list, std::size_t) {
-  return placeDropdown(cursor, list);
-}
-
 bool place(KindTag<Kind::GridItem>, PayloadCursor &cursor, GridModel &grid, std::size_t position) {
   return placeGridItem(cursor, grid.items, position);
 }
 bool place(KindTag<Kind::GridSection>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
   return readNode(cursor, emplaceEntry<GridSectionModel>(grid.items));
 }
-bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
-  return readNode(cursor, grid.actions.emplace());
+
+// What lists and grids keep beside their items.
+template <class View>
+concept ListOrGrid = std::same_as<View, ListModel> || std::same_as<View, GridModel>;
+
+template <ListOrGrid View>
+bool place(KindTag<Kind::ActionPanel>, PayloadCursor &cursor, View &view, std::size_t) {
+  return readNode(cursor, view.actions.emplace());
 }
-bool place(KindTag<Kind::EmptyView>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
-  return readNode(cursor, grid.emptyView.emplace());
+template <ListOrGrid View>
+bool place(KindTag<Kind::EmptyView>, PayloadCursor &cursor, View &view, std::size_t) {
+  return readNode(cursor, view.emptyView.emplace());
 }
-bool place(KindTag<Kind::Dropdown>, PayloadCursor &cursor, GridModel &grid, std::size_t) {
-  return placeDropdown(cursor, grid);
+template <ListOrGrid View>
+bool place(KindTag<Kind::Dropdown>, PayloadCursor &cursor, View &view, std::size_t) {
+  return readNode(cursor, view.searchBarAccessory.emplace(std::in_place_type<DropdownModel>)
+                              .template emplace<DropdownModel>());
 }
 
 // Details and items.
