@@ -4,8 +4,10 @@
 #include "server/emoji/emoji_data.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace emoji {
 
@@ -21,6 +23,42 @@ constexpr SkinToneInfo kSkinTones[] = {
 };
 
 constexpr std::string_view kEmojiSelector = "\357\270\217"; // U+FE0F
+
+// The catalogue in the form emoji.h hands out, made from the generated tables the first time it is
+// asked for (some 700 KB, which a run that never opens the emoji does not pay for).
+struct Catalogue {
+  std::vector<std::string_view> keywords;
+  std::vector<EmojiInfo> entries;
+  std::array<EmojiGroupInfo, data::kGroupCount> groups;
+};
+
+Catalogue makeCatalogue() {
+  Catalogue made;
+  std::size_t keywordCount = 0;
+  for (const data::PackedEntry &entry : data::entries)
+    keywordCount = std::max<std::size_t>(keywordCount, entry.firstKeyword + entry.keywordCount);
+  made.keywords.reserve(keywordCount);
+  for (std::size_t i = 0; i < keywordCount; ++i)
+    made.keywords.push_back(data::textOf(data::keywordTexts[i]));
+  made.entries.reserve(data::kCatalogueSize);
+  for (const data::PackedEntry &entry : data::entries) {
+    made.entries.push_back({data::textOf(entry.emoji), data::textOf(entry.name),
+                            std::span<const std::string_view>(made.keywords).subspan(entry.firstKeyword,
+                                                                                     entry.keywordCount),
+                            entry.kind, entry.group, entry.skinTones});
+  }
+  for (std::size_t i = 0; i < data::kGroupCount; ++i) {
+    const data::PackedGroup &group = data::groups[i];
+    made.groups[i] = {group.group, group.kind, data::textOf(group.name),
+                      std::span<const EmojiInfo>(made.entries).subspan(group.first, group.count)};
+  }
+  return made;
+}
+
+const Catalogue &catalogue() {
+  static const Catalogue made = makeCatalogue();
+  return made;
+}
 
 // Decodes one code point at `pos` and moves past it. An invalid sequence (bad lead byte, missing
 // continuation, overlong form, surrogate, beyond U+10FFFF) gives nothing and moves past its first
@@ -140,24 +178,24 @@ bool isEmojiCharacter(std::optional<Category> c) {
 
 } // namespace
 
-std::span<const EmojiInfo> allEmojis() { return data::catalogue; }
+std::span<const EmojiInfo> allEmojis() { return catalogue().entries; }
 
-std::span<const EmojiGroupInfo> emojiGroups() { return data::groups; }
+std::span<const EmojiGroupInfo> emojiGroups() { return catalogue().groups; }
 
 std::string_view emojiGroupName(EmojiGroup group) {
   const auto index = static_cast<std::size_t>(group);
-  return index < data::kGroupCount ? data::groups[index].name : std::string_view();
+  return index < data::kGroupCount ? data::textOf(data::groups[index].name) : std::string_view();
 }
 
 const EmojiInfo *findEmoji(std::string_view text) {
   const auto *begin = std::begin(data::lookupIndex);
   const auto *end = std::end(data::lookupIndex);
   const auto *found = std::lower_bound(begin, end, text, [](std::uint16_t index, std::string_view wanted) {
-    return data::catalogue[index].emoji < wanted;
+    return data::textOf(data::entries[index].emoji) < wanted;
   });
-  if (found == end || data::catalogue[*found].emoji != text)
+  if (found == end || data::textOf(data::entries[*found].emoji) != text)
     return nullptr;
-  return &data::catalogue[*found];
+  return &catalogue().entries[*found];
 }
 
 std::span<const SkinToneInfo> skinTones() { return kSkinTones; }

@@ -1,5 +1,7 @@
 // The generated tables behind emoji.h (emoji_table.cpp, made by tools/emoji/generate.mjs). Only the
-// emoji code and its tests read them directly.
+// emoji code and its tests read them directly. They hold offsets into one block of text instead of
+// pointers: a table of pointers is relocated, so written and kept resident, by every start of the
+// program, though most runs never open the emoji.
 #pragma once
 
 #include "server/emoji/emoji.h"
@@ -12,6 +14,30 @@ namespace emoji::data {
 inline constexpr std::size_t kCatalogueSize = 5059;
 inline constexpr std::size_t kGroupCount = 18;
 inline constexpr std::size_t kPropertyRangeCount = 264;
+
+// `size` bytes of `text` from `offset`.
+struct TextSpan {
+  std::uint32_t offset;
+  std::uint32_t size;
+};
+
+struct PackedEntry {
+  TextSpan emoji;
+  TextSpan name;
+  std::uint16_t firstKeyword; // into keywordTexts
+  std::uint8_t keywordCount;
+  EmojiKind kind;
+  EmojiGroup group;
+  bool skinTones;
+};
+
+struct PackedGroup {
+  EmojiGroup group;
+  EmojiKind kind;
+  TextSpan name;
+  std::uint16_t first; // the group's first entry
+  std::uint16_t count;
+};
 
 // Unicode's emoji properties of one run of code points.
 enum PropertyFlag : std::uint8_t {
@@ -29,10 +55,14 @@ struct PropertyRange {
   std::uint8_t flags;
 };
 
-extern const EmojiInfo catalogue[kCatalogueSize];
-extern const EmojiGroupInfo groups[kGroupCount];
+extern const char text[];
+extern const TextSpan keywordTexts[];
+extern const PackedEntry entries[kCatalogueSize];
+extern const PackedGroup groups[kGroupCount];
 // Catalogue positions sorted by the bytes of each entry's text; a prefix sorts first.
 extern const std::uint16_t lookupIndex[kCatalogueSize];
 extern const PropertyRange propertyRanges[kPropertyRangeCount];
+
+constexpr std::string_view textOf(TextSpan span) { return {text + span.offset, span.size}; }
 
 } // namespace emoji::data

@@ -365,44 +365,62 @@ function render(catalogue, groups, ranges) {
   emit();
   emit('namespace emoji::data {');
   emit();
-  emit('namespace {');
+  // One block of text and tables of offsets into it: a table of pointers would be relocated, and so
+  // written and kept resident, by every start of the program, used or not.
+  const pieces = [];
+  let size = 0;
+  const placed = new Map();
+  const place = (text) => {
+    if (!placed.has(text)) {
+      placed.set(text, size);
+      pieces.push(text);
+      size += Buffer.byteLength(text, 'utf8');
+    }
+    return `{${placed.get(text)}, ${Buffer.byteLength(text, 'utf8')}}`;
+  };
+  const rows = catalogue.map((entry) => ({ emoji: place(entry.text), name: place(entry.name),
+                                           keywords: entry.keywords.map(place) }));
+  const groupNames = GROUPS.map((group) => place(group.name));
+  emit('// The texts of the catalogue, each once: emoji, names, keywords and group names.');
+  emit('constinit const char text[] =');
+  let line = '';
+  for (const piece of pieces) {
+    const quoted = literal(piece);
+    if (line.length + quoted.length > 110) {
+      emit(`    ${line}`);
+      line = '';
+    }
+    line += quoted;
+  }
+  emit(`    ${line};`);
   emit();
   emit('// Every entry\'s keywords, one entry after the other.');
-  emit('constexpr std::string_view kKeywords[] = {');
+  emit('constinit const TextSpan keywordTexts[] = {');
   const offsets = [];
   let offset = 0;
-  for (const entry of catalogue) {
+  for (const row of rows) {
     offsets.push(offset);
-    offset += entry.keywords.length;
-    emit(`    ${entry.keywords.map(literal).join(', ')},`);
+    offset += row.keywords.length;
+    emit(`    ${row.keywords.join(', ')},`);
   }
   emit('};');
   emit();
-  emit('constexpr std::span<const std::string_view> keywords(std::size_t first, std::size_t count) {');
-  emit('  return {kKeywords + first, count};');
-  emit('}');
-  emit();
-  emit('constexpr EmojiKind E = EmojiKind::Emoji;');
-  emit('constexpr EmojiKind S = EmojiKind::Symbol;');
-  emit();
-  emit('} // namespace');
-  emit();
-  emit('constinit const EmojiInfo catalogue[kCatalogueSize] = {');
+  check(offset <= 0xffff, `${offset} keywords do not fit the entries' 16-bit positions`);
+  emit('constinit const PackedEntry entries[kCatalogueSize] = {');
   catalogue.forEach((entry, index) => {
     const group = GROUPS[entry.group];
     const cps = codePoints(entry.text).map(hex).join(' ');
-    const keywords = `keywords(${offsets[index]}, ${entry.keywords.length})`;
-    emit(`    {${literal(entry.text)}, ${literal(entry.name)}, ${keywords}, ` +
-         `${group.kind === 'Emoji' ? 'E' : 'S'}, EmojiGroup::${group.id}, ${entry.skinTones}}, // ${cps}`);
+    emit(`    {${rows[index].emoji}, ${rows[index].name}, ${offsets[index]}, ${entry.keywords.length}, ` +
+         `EmojiKind::${group.kind}, EmojiGroup::${group.id}, ${entry.skinTones}}, // ${cps}`);
   });
   emit('};');
   emit();
-  emit('constinit const EmojiGroupInfo groups[kGroupCount] = {');
+  emit('constinit const PackedGroup groups[kGroupCount] = {');
   let start = 0;
   groups.forEach((entries, index) => {
     const group = GROUPS[index];
-    emit(`    {EmojiGroup::${group.id}, EmojiKind::${group.kind}, ${literal(group.name)}, ` +
-         `{catalogue + ${start}, ${entries.length}}},`);
+    emit(`    {EmojiGroup::${group.id}, EmojiKind::${group.kind}, ${groupNames[index]}, ${start}, ` +
+         `${entries.length}},`);
     start += entries.length;
   });
   emit('};');

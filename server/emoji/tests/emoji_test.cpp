@@ -178,7 +178,7 @@ TEST(EmojiCatalogue, LookupIndexIsTheCatalogueSortedByBytes) {
     EXPECT_FALSE(seen[index]);
     seen[index] = true;
     if (i > 0) {
-      EXPECT_LT(data::catalogue[data::lookupIndex[i - 1]].emoji, data::catalogue[index].emoji);
+      EXPECT_LT(allEmojis()[data::lookupIndex[i - 1]].emoji, allEmojis()[index].emoji);
     }
   }
   for (const EmojiInfo &entry : allEmojis())
