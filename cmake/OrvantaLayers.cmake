@@ -38,7 +38,11 @@ function(orvanta_layer)
             set(scope INTERFACE)
         endif()
         target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${target} ${scope} ${use_targets})
+        # A module the server loads sees the headers of what it uses but links none of it: the
+        # program has it already, and a second copy in the module would be a second state.
+        if(NOT type STREQUAL "MODULE_LIBRARY")
+            target_link_libraries(${target} ${scope} ${use_targets})
+        endif()
     endif()
     list(JOIN use_targets "," joined)
     set_property(GLOBAL APPEND PROPERTY ORVANTA_LAYERS "${folder}|${target}|${joined}")

@@ -3,11 +3,7 @@
 #include "server/dictation/audio_resample.h"
 #include "server/dictation/dictation_logging.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QDebug>
-#include <QIODevice>
-#include <QMediaDevices>
 
 #include <algorithm>
 #include <cmath>
@@ -68,88 +64,57 @@ std::size_t appendFloatSamples(QByteArray &carry, QByteArrayView bytes, std::vec
   return samples.size() - oldSize;
 }
 
-Recorder::Recorder(QObject *parent) : QObject(parent) {
-  m_wantedFormat.setSampleFormat(QAudioFormat::Float);
-  m_wantedFormat.setChannelCount(1);
-  m_wantedFormat.setSampleRate(kRecordingRate);
-  m_captureFormat = m_wantedFormat;
-}
+Recorder::Recorder(QObject *parent) : QObject(parent) {}
 
 Recorder::~Recorder() {
-  if (m_source) {
-    m_source->disconnect(this);
-    m_source->stop();
-  }
-  m_source.reset();
+  m_capture.reset();
   m_samples.clear();
 }
 
 bool Recorder::start() {
   if (m_state == State::Recording)
     return false;
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
-  if (device.isNull()) {
-    qCWarning(lcRecorder) << "Recorder: no audio input device found";
+  Device *device = Audio::device();
+  if (!device)
+    return false;
+  QString failure;
+  m_capture = device->startCapture(
+      kRecordingRate, {.readyRead = [this] { readAvailable(); }, .failed = [this] { onCaptureFailed(); }}, failure);
+  if (!m_capture) {
+    qCWarning(lcRecorder).noquote() << failure;
     return false;
   }
-
-  m_captureFormat = m_wantedFormat;
-  if (const int preferred = device.preferredFormat().sampleRate(); preferred > 0)
-    m_captureFormat.setSampleRate(preferred);
-  if (!device.isFormatSupported(m_captureFormat)) {
-    m_captureFormat = m_wantedFormat;
-    if (!device.isFormatSupported(m_captureFormat)) {
-      qCWarning(lcRecorder) << "Recorder:" << device.description() << "does not support" << m_captureFormat;
-      return false;
-    }
-  }
-  qCInfo(lcRecorder) << "Recorder: capturing from" << device.description() << "at" << m_captureFormat.sampleRate()
-                     << "Hz";
-
-  releaseSource();
-  m_source = std::make_unique<QAudioSource>(device, m_captureFormat, this);
-  connect(m_source.get(), &QAudioSource::stateChanged, this, &Recorder::onSourceStateChanged);
-  m_device = m_source->start();
-  if (!m_device || m_source->error() != QtAudio::NoError) {
-    qCWarning(lcRecorder) << "Recorder: could not open" << device.description() << "error" << m_source->error();
-    m_device = nullptr;
-    releaseSource();
-    return false;
-  }
+  m_captureRate = m_capture->sampleRate();
+  m_captureChannels = m_capture->channelCount();
+  qCInfo(lcRecorder) << "Recorder: capturing from" << m_capture->description() << "at" << m_captureRate << "Hz";
 
   m_samples.clear();
-  m_samples.reserve(std::size_t(m_captureFormat.channelCount()) * std::size_t(m_captureFormat.sampleRate()) *
-                    kReservedSeconds);
+  m_samples.reserve(std::size_t(m_captureChannels) * std::size_t(m_captureRate) * kReservedSeconds);
   m_partial.clear();
   m_meter.reset();
   m_clock.start();
-  connect(m_device, &QIODevice::readyRead, this, &Recorder::readAvailable);
   m_state = State::Recording;
   emit stateChanged();
   return true;
 }
 
 void Recorder::readAvailable() {
-  if (!m_device)
+  if (!m_capture)
     return;
-  const QByteArray bytes = m_device->readAll();
+  const QByteArray bytes = m_capture->readAll();
   if (bytes.isEmpty())
     return;
   const std::size_t added = appendFloatSamples(m_partial, bytes, m_samples);
   if (added == 0)
     return;
-  m_meter.add(std::span<const float>(m_samples).last(added), m_captureFormat.channelCount(),
-              m_captureFormat.sampleRate());
+  m_meter.add(std::span<const float>(m_samples).last(added), m_captureChannels, m_captureRate);
   emit levelChanged();
 }
 
-void Recorder::onSourceStateChanged() {
-  if (m_state != State::Recording || !m_source)
+void Recorder::onCaptureFailed() {
+  if (m_state != State::Recording || !m_capture)
     return;
-  const QtAudio::Error error = m_source->error();
-  if (error == QtAudio::NoError)
-    return;
-  qCWarning(lcRecorder) << "Recorder: capture stopped with error" << error;
+  qCWarning(lcRecorder).noquote() << m_capture->failure();
   emit errorOccurred();
 }
 
@@ -157,36 +122,27 @@ void Recorder::stop() {
   if (m_state != State::Recording)
     return;
   readAvailable();
-  releaseSource();
+  m_capture.reset();
   m_state = State::Idle;
   emit stateChanged();
 }
 
 void Recorder::reset() {
-  releaseSource();
+  m_capture.reset();
   m_samples.clear();
   m_partial.clear();
   m_state = State::Idle;
   m_meter.reset();
 }
 
-void Recorder::releaseSource() {
-  m_device = nullptr;
-  if (!m_source)
-    return;
-  m_source->disconnect(this);
-  m_source->stop();
-  m_source.release()->deleteLater();
-}
-
 Recording Recorder::takeRecording() {
-  std::vector<float> resampled = resampleAudio(m_samples, m_captureFormat.sampleRate(), kRecordingRate);
+  std::vector<float> resampled = resampleAudio(m_samples, m_captureRate, kRecordingRate);
   m_samples.clear();
   m_partial.clear();
   if (!resampled.empty())
     resampled.resize(resampled.size() + std::size_t(kRecordingRate) * kTrailingSilenceMs / 1000, 0.0f);
-  return {.channels = std::uint16_t(m_wantedFormat.channelCount()),
-          .sampleRate = std::uint32_t(m_wantedFormat.sampleRate()),
+  return {.channels = 1,
+          .sampleRate = std::uint32_t(kRecordingRate),
           .samples = std::move(resampled)};
 }
 

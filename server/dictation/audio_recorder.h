@@ -1,25 +1,22 @@
 // The microphone recorder of dictation: captures the default audio input into memory as float
 // mono at the device's own rate, keeps a smoothed input level for the HUD's waveform, and hands
-// the capture over as a 16000 Hz recording, the form every transcription takes. Used on the GUI
-// thread: Qt Multimedia delivers the audio through its event loop.
+// the capture over as a 16000 Hz recording, the form every transcription takes. The input comes
+// from the audio module (audio_device.h), loaded at the first start. Used on the GUI thread: the
+// audio arrives through its event loop.
 #pragma once
 
 #include "server/ai/audio_recording.h"
+#include "server/dictation/audio_device.h"
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
-#include <QIODevice>
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
-
-class QAudioSource;
 
 namespace Audio {
 
@@ -83,19 +80,14 @@ private:
   enum class State { Idle, Recording };
 
   void readAvailable();
-  void onSourceStateChanged();
-  // Stops and lets go of the source; it is deleted once control is back in the event loop, as
-  // this may run inside one of its own signals.
-  void releaseSource();
+  void onCaptureFailed();
 
-  std::unique_ptr<QAudioSource> m_source;
-  // The source deletes it itself when it fails (the sound server gone): a plain pointer would then
-  // dangle until the owner stops the recorder.
-  QPointer<QIODevice> m_device;
+  // May be let go inside one of its own events: the module keeps what is still running till later.
+  std::unique_ptr<Capture> m_capture;
   QElapsedTimer m_clock;
   std::vector<float> m_samples;
-  QAudioFormat m_wantedFormat;
-  QAudioFormat m_captureFormat;
+  int m_captureRate = 0;
+  int m_captureChannels = 1;
   LevelMeter m_meter;
   State m_state = State::Idle;
   // The first bytes of a sample cut in two by a read.

@@ -18,21 +18,19 @@ namespace {
 
 QString transcriptionText(const char *text) { return QCoreApplication::translate("TranscriptionSession", text); }
 
-void setUpSound(QSoundEffect &sound, const char *source) {
-  sound.setSource(QUrl(QString::fromLatin1(source)));
-  sound.setLoopCount(1);
-  sound.setVolume(0.3F);
+std::unique_ptr<Audio::Cue> makeSound(const char *source) {
+  Audio::Device *device = Audio::device();
+  return device ? device->cue(QUrl(QString::fromLatin1(source)), 0.3F) : nullptr;
 }
 
 } // namespace
 
 TranscriptionSession::TranscriptionSession(DictationService &service, QObject *parent)
-    : QObject(parent), m_service(service), m_recorder(this), m_startSound(this), m_stopSound(this) {
+    : QObject(parent), m_service(service), m_recorder(this), m_startSound(makeSound("qrc:/sound/dictation-start.wav")),
+      m_stopSound(makeSound("qrc:/sound/dictation-stop.wav")) {
   m_tickTimer.setInterval(kTickMs);
   m_limitTimer.setInterval(kLimitMs);
   m_limitTimer.setSingleShot(true);
-  setUpSound(m_startSound, "qrc:/sound/dictation-start.wav");
-  setUpSound(m_stopSound, "qrc:/sound/dictation-stop.wav");
   connect(&m_tickTimer, &QTimer::timeout, this, &TranscriptionSession::elapsedTimeChanged);
   connect(&m_limitTimer, &QTimer::timeout, this, &TranscriptionSession::accept);
   connect(&m_recorder, &Audio::Recorder::levelChanged, this, &TranscriptionSession::onLevel);
@@ -65,8 +63,8 @@ bool TranscriptionSession::start(const DictationRequest &request) {
   m_tickTimer.start();
   m_limitTimer.start();
   emit elapsedTimeChanged();
-  if (m_request.sound)
-    m_startSound.play();
+  if (m_request.sound && m_startSound)
+    m_startSound->play();
   if (AI::AbstractProvider *provider = m_service.ai().findProvider(m_request.model.provider))
     provider->preload(m_request.model.model);
   return true;
@@ -97,9 +95,9 @@ void TranscriptionSession::accept() {
   m_durationMs = recordedMs();
   m_transcriptionClock.start();
   m_recorder.stop();
-  if (m_request.sound) {
-    m_startSound.stop();
-    m_stopSound.play();
+  if (m_request.sound && m_startSound && m_stopSound) {
+    m_startSound->stop();
+    m_stopSound->play();
   }
   m_mediaGuard.reset();
   Audio::Recording recording = m_recorder.takeRecording();

@@ -17,7 +17,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSoundEffect>
 #include <QString>
 #include <QTimer>
 
@@ -105,7 +104,8 @@ private:
   bool m_captureReady = false;
   std::int64_t m_durationMs = 0;
   std::unique_ptr<MediaPauseGuard> m_mediaGuard;
-  QSoundEffect m_startSound;
-  QSoundEffect m_stopSound;
+  // Null when the audio module is missing: the recorder cannot start then either.
+  std::unique_ptr<Audio::Cue> m_startSound;
+  std::unique_ptr<Audio::Cue> m_stopSound;
   Clock m_clock;
 };

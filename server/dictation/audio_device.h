@@ -1,0 +1,60 @@
+// The microphone and the sound cues of dictation, as the audio module gives them. The module
+// (server/dictation/multimedia) is the only part of the server that links Qt Multimedia and with
+// it the sound server's and the codecs' libraries: about 2 MB of a process that never dictates.
+// It is loaded at the first dictation instead. Everything here is used on the GUI thread, whose
+// event loop delivers the audio.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace Audio {
+
+// A running capture of the default input, in float samples.
+class Capture {
+public:
+  virtual ~Capture() = default; // stops it; may run inside one of its own events
+  // What arrived since the last read, in native byte order; a read may end inside a sample.
+  virtual QByteArray readAll() = 0;
+  virtual int sampleRate() const = 0;
+  virtual int channelCount() const = 0;
+  virtual QString description() const = 0; // the input's name
+  // After the `failed` event: the recorder's log line for the error the capture stopped with.
+  virtual QString failure() const = 0;
+};
+
+struct CaptureEvents {
+  std::function<void()> readyRead; // readAll() has samples
+  std::function<void()> failed;    // the capture stopped with an error (the sound server gone)
+};
+
+// A short sound, loaded from a URL and played once on each play().
+class Cue {
+public:
+  virtual ~Cue() = default;
+  virtual void play() = 0;
+  virtual void stop() = 0;
+};
+
+class Device {
+public:
+  virtual ~Device() = default;
+  // Starts capturing the default input as float mono, at its preferred rate where it takes that,
+  // else at `rate`. Null when there is no input, none takes that format or it cannot be opened;
+  // `failure` is then the recorder's log line saying why.
+  virtual std::unique_ptr<Capture> startCapture(int rate, CaptureEvents events, QString &failure) = 0;
+  virtual std::unique_ptr<Cue> cue(const QUrl &source, float volume) = 0;
+};
+
+// The module's device, loaded at the first call; null, logged once, when the module is missing or
+// does not load.
+Device *device();
+
+} // namespace Audio
+
+// What the module exports: its one device.
+extern "C" Audio::Device *orvantaAudioDevice();
