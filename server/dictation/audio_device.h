@@ -14,10 +14,17 @@
 
 namespace Audio {
 
-// A running capture of the default input, in float samples.
+struct CaptureEvents {
+  std::function<void()> readyRead; // readAll() has samples
+  std::function<void()> failed;    // the capture stopped with an error (the sound server gone)
+};
+
+// A capture of the default input in float samples: set up, then started.
 class Capture {
 public:
   virtual ~Capture() = default; // stops it; may run inside one of its own events
+  // Starts it; false when the input does not open, `failure` then being the recorder's log line.
+  virtual bool start(CaptureEvents events, QString &failure) = 0;
   // What arrived since the last read, in native byte order; a read may end inside a sample.
   virtual QByteArray readAll() = 0;
   virtual int sampleRate() const = 0;
@@ -25,11 +32,6 @@ public:
   virtual QString description() const = 0; // the input's name
   // After the `failed` event: the recorder's log line for the error the capture stopped with.
   virtual QString failure() const = 0;
-};
-
-struct CaptureEvents {
-  std::function<void()> readyRead; // readAll() has samples
-  std::function<void()> failed;    // the capture stopped with an error (the sound server gone)
 };
 
 // A short sound, loaded from a URL and played once on each play().
@@ -43,10 +45,10 @@ public:
 class Device {
 public:
   virtual ~Device() = default;
-  // Starts capturing the default input as float mono, at its preferred rate where it takes that,
-  // else at `rate`. Null when there is no input, none takes that format or it cannot be opened;
-  // `failure` is then the recorder's log line saying why.
-  virtual std::unique_ptr<Capture> startCapture(int rate, CaptureEvents events, QString &failure) = 0;
+  // The default input, set up to capture float mono at its preferred rate where it takes that,
+  // else at `rate`. Null when there is no input or none takes that format; `failure` is then the
+  // recorder's log line saying why.
+  virtual std::unique_ptr<Capture> defaultInput(int rate, QString &failure) = 0;
   virtual std::unique_ptr<Cue> cue(const QUrl &source, float volume) = 0;
 };
 

@@ -78,8 +78,7 @@ bool Recorder::start() {
   if (!device)
     return false;
   QString failure;
-  m_capture = device->startCapture(
-      kRecordingRate, {.readyRead = [this] { readAvailable(); }, .failed = [this] { onCaptureFailed(); }}, failure);
+  m_capture = device->defaultInput(kRecordingRate, failure);
   if (!m_capture) {
     qCWarning(lcRecorder).noquote() << failure;
     return false;
@@ -87,6 +86,12 @@ bool Recorder::start() {
   m_captureRate = m_capture->sampleRate();
   m_captureChannels = m_capture->channelCount();
   qCInfo(lcRecorder) << "Recorder: capturing from" << m_capture->description() << "at" << m_captureRate << "Hz";
+  if (!m_capture->start({.readyRead = [this] { readAvailable(); }, .failed = [this] { onCaptureFailed(); }},
+                        failure)) {
+    qCWarning(lcRecorder).noquote() << failure;
+    m_capture.reset();
+    return false;
+  }
 
   m_samples.clear();
   m_samples.reserve(std::size_t(m_captureChannels) * std::size_t(m_captureRate) * kReservedSeconds);

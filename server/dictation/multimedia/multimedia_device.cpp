@@ -30,8 +30,8 @@ template <typename... Parts> QString logLine(const Parts &...parts) {
 
 class MultimediaCapture final : public Audio::Capture {
 public:
-  MultimediaCapture(std::unique_ptr<QAudioSource> source, QString description, Audio::CaptureEvents events)
-      : m_source(std::move(source)), m_description(std::move(description)), m_events(std::move(events)) {}
+  MultimediaCapture(std::unique_ptr<QAudioSource> source, QString description)
+      : m_source(std::move(source)), m_description(std::move(description)) {}
 
   ~MultimediaCapture() override {
     m_source->disconnect();
@@ -43,7 +43,8 @@ public:
     m_source.release()->deleteLater();
   }
 
-  bool start(QString &failure) {
+  bool start(Audio::CaptureEvents events, QString &failure) override {
+    m_events = std::move(events);
     // The source is the context of every connection: the destructor cuts them all before it stops.
     // An event's handler may end the capture, so it runs from a copy, and nothing of this object
     // is touched after it.
@@ -95,7 +96,7 @@ private:
 
 class MultimediaDevice final : public Audio::Device {
 public:
-  std::unique_ptr<Audio::Capture> startCapture(int rate, Audio::CaptureEvents events, QString &failure) override {
+  std::unique_ptr<Audio::Capture> defaultInput(int rate, QString &failure) override {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
     if (input.isNull()) {
       failure = QStringLiteral("Recorder: no audio input device found");
@@ -115,11 +116,7 @@ public:
         return nullptr;
       }
     }
-    auto capture = std::make_unique<MultimediaCapture>(std::make_unique<QAudioSource>(input, format),
-                                                       input.description(), std::move(events));
-    if (!capture->start(failure))
-      return nullptr;
-    return capture;
+    return std::make_unique<MultimediaCapture>(std::make_unique<QAudioSource>(input, format), input.description());
   }
 
   std::unique_ptr<Audio::Cue> cue(const QUrl &source, float volume) override {
