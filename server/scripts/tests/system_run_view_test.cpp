@@ -187,7 +187,13 @@ TEST(SystemRunViewHost, TheDefaultActionOrdersTheRunActions) {
     RunBench bench(preferences);
     ASSERT_TRUE(bench.scanned());
     bench.type("tool");
-    ASSERT_EQ(bench.rows(), (std::vector<std::string>{"Execute query", "  tool", "Programs (1)", "  tool | ~/bin/tool"}));
+    // The others may match too, through the letters of the test's own temporary folder in their
+    // paths; "tool" leads them.
+    const std::vector<std::string> rows = bench.rows();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(std::vector(rows.begin(), rows.begin() + 2), (std::vector<std::string>{"Execute query", "  tool"}));
+    EXPECT_TRUE(rows[2].starts_with("Programs (")) << rows[2];
+    ASSERT_EQ(rows[3], "  tool | ~/bin/tool");
     const std::unique_ptr<ActionPanelState> panel = bench.panel(1, 0);
     EXPECT_EQ(RunBench::titles(*panel), titles);
     EXPECT_EQ(panel->sections().size(), 1u);
