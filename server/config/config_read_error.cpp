@@ -107,6 +107,15 @@ ReadErrorPlace locateReadError(const glz::error_ctx &error, std::string_view tex
   };
   setPlace(offset);
 
+  // The reader takes every "/" outside a text for a comment's start and stops just past one that
+  // is not: the person looks for the slash.
+  if (error.ec == glz::error_code::expected_end_comment && offset > 0 && text[offset - 1] == '/' &&
+      (offset == text.size() || (text[offset] != '*' && text[offset] != '/'))) {
+    setPlace(offset - 1);
+    place.expected = "a \"/\" outside a text starts no comment (a comment begins with // or /*)";
+    return place;
+  }
+
   // Where the reader stood at the offset: inside which members, and whether a key came next.
   std::vector<Frame> stack;
   bool atKey = false;
@@ -160,10 +169,12 @@ ReadErrorPlace locateReadError(const glz::error_ctx &error, std::string_view tex
       afterValue = false;
       ++i;
     } else {
-      // A number or a literal, up to the next delimiter.
+      // A number or a literal, up to the next delimiter. Its first character is taken whatever it
+      // is, so a lone "/" (no comment) moves the walk on as well.
       valueStart = i;
-      while (i < offset && std::string_view(" \t\r\n,:{}[]\"/").find(text[i]) == std::string_view::npos)
+      do
         ++i;
+      while (i < offset && std::string_view(" \t\r\n,:{}[]\"/").find(text[i]) == std::string_view::npos);
       afterValue = true;
     }
   }

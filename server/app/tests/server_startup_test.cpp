@@ -380,6 +380,28 @@ TEST(ServerStartup, BrokenAndRewrittenSettingsAreLoggedAndReloaded) {
   expectAnswers(server);
 }
 
+// A "/" that starts no comment is reported as any fault is, at start and while running, and the
+// server keeps answering and ends on SIGTERM.
+TEST(ServerStartup, AStraySlashInSettingsLeavesTheServerAnswering) {
+  TempProfile profile;
+  const QString settings = profile.root() + "/settings.json";
+  writeFile(settings, R"({"a":/})");
+  ServerProcess server(profile, {QStringLiteral(R"({"config":"%1","noExtensionRuntime":true})").arg(settings)});
+  ASSERT_TRUE(server.waitForLog(kStartedWithHint)) << server.log().toStdString();
+  EXPECT_EQ(server.log().count(kConfigError), 1) << server.log().toStdString();
+  expectAnswers(server);
+
+  qsizetype errors = 1;
+  for (const QByteArray text : {QByteArray(R"({"keybinding":"vim", "a":1 /2})"), QByteArray("[1,/,2]"),
+                                QByteArray("{\"a\":\"x\" /\n}")}) {
+    SCOPED_TRACE(text.toStdString());
+    writeFile(settings, text);
+    ASSERT_TRUE(waitForLogCount(server, kConfigError, ++errors)) << server.log().toStdString();
+    expectAnswers(server);
+  }
+  EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+}
+
 } // namespace
 
 // Start-up scans the installed extensions once: a bundle whose manifest does not read is logged

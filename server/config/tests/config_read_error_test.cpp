@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
@@ -57,6 +58,51 @@ TEST(ConfigReadErrorTest, NamesThePlaceTheMemberAndWhatItWanted) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(described(c.text), c.described);
+  }
+}
+
+// A "/" that starts no comment is a fault like any other: it is placed, wherever it stands
+// against the reader's own stop, and the walk to it ends.
+TEST(ConfigReadErrorTest, PlacesALoneSlash) {
+  const struct {
+    const char *name;
+    std::string text;
+    std::string described;
+  } cases[] = {
+      {"as a value", R"({"a":/})", "line 1, column 6: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"after a number", R"({"a":1 /2})", "line 1, column 8: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"in a list", R"([1,/,2])", "line 1, column 1: expected_brace: the text should begin with { and end with }"},
+      {"before the text", R"(/{"a":1})", "line 1, column 1: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"before a later fault", R"({"a":1, "b": / , "c": x})", "line 1, column 14: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"after an earlier fault", R"({"pixmap_cache_mb": true, "b": /})",
+       "line 1, column 21: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
+      {"a slash in a text is no fault", R"({"keybinding": "a/b", "pixmap_cache_mb": "/"})",
+       "line 1, column 42: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(described(c.text), c.described);
+  }
+}
+
+// Any text, any code and any offset: the walk always ends, and the place it names lies within
+// the text.
+TEST(ConfigReadErrorTest, EndsOnAnyBytes) {
+  std::mt19937 random(188);
+  const std::string alphabet = "/*{}[]\",: \n\\ab1-\xC3\xA9";
+  const glz::error_code codes[] = {glz::error_code::expected_quote, glz::error_code::parse_number_failure,
+                                   glz::error_code::expected_comma, glz::error_code::unexpected_end,
+                                   glz::error_code::syntax_error};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 64, '\0');
+    for (char &c : text)
+      c = round % 2 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+    glz::error_ctx error;
+    error.ec = codes[random() % std::size(codes)];
+    error.count = random() % (text.size() + 4);
+    const config::ReadErrorPlace place = config::locateReadError(error, text);
+    ASSERT_GE(place.line, 1u) << text;
+    ASSERT_LE(place.line, static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1) << text;
   }
 }
 
