@@ -65,11 +65,146 @@ double scoreEntry(const RootItemIndexEntry &entry, RootQuery &query) {
   return kFrecencyScoreWeight * frecency + entry.baseScore * match.score;
 }
 
+// How a name stands to the query, both folded as the matcher folds them (accents, case, runs of
+// spaces): a person who types a name whole, or its start, means that item.
+struct NameMatch {
+  bool exact = false;
+  std::optional<std::size_t> prefixLength; // the shortest name the query begins, in folded bytes
+};
+
+// `query` is already folded; an empty one begins nothing.
+void matchName(fzf::Matcher &matcher, std::string_view name, std::string_view query, NameMatch &match) {
+  if (name.empty() || query.empty())
+    return;
+  const std::string_view folded = matcher.normalizeText(name);
+  std::size_t i = 0;
+  std::size_t length = 0; // of the folded name as compared, spaces collapsed
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+  while (i < folded.size() && isSpace(folded[i]))
+    ++i;
+  for (std::size_t j = 0; j < query.size(); ++j) {
+    if (i == folded.size())
+      return;
+    if (query[j] == ' ') {
+      if (!isSpace(folded[i]))
+        return;
+      while (i < folded.size() && isSpace(folded[i]))
+        ++i;
+    } else {
+      const char c = folded[i] >= 'A' && folded[i] <= 'Z' ? char(folded[i] - 'A' + 'a') : folded[i];
+      if (c != query[j])
+        return;
+      ++i;
+    }
+    ++length;
+  }
+  std::size_t rest = i;
+  while (rest < folded.size() && isSpace(folded[rest]))
+    ++rest;
+  if (rest == folded.size()) {
+    match.exact = true;
+    return;
+  }
+  // The name goes on: count what is left of it, so that the shorter of two names wins.
+  for (; i < folded.size(); ++length) {
+    const bool space = isSpace(folded[i]);
+    ++i;
+    while (space && i < folded.size() && isSpace(folded[i]))
+      ++i;
+  }
+  if (!match.prefixLength || length < *match.prefixLength)
+    match.prefixLength = length;
+}
+
+// The query as names are compared with it: folded, lower-cased, spaces collapsed and trimmed.
+std::string foldedQuery(fzf::Matcher &matcher, std::string_view text) {
+  const std::string_view folded = matcher.normalizeText(text);
+  std::string query;
+  query.reserve(folded.size());
+  for (const char c : folded) {
+    if (c == ' ' || c == '\t') {
+      if (!query.empty() && query.back() != ' ')
+        query += ' ';
+    } else {
+      query += c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+  }
+  if (!query.empty() && query.back() == ' ')
+    query.pop_back();
+  return query;
+}
+
+NameMatch nameMatchOf(fzf::Matcher &matcher, const RootItemIndexEntry &entry, std::string_view query) {
+  NameMatch match;
+  matchName(matcher, entry.title, query, match);
+  matchName(matcher, entry.secondName, query, match);
+  if (entry.metadata->alias)
+    matchName(matcher, *entry.metadata->alias, query, match);
+  return match;
+}
+
 // The length of the item's alias when it begins with the query; none for an empty alias.
 std::optional<std::size_t> aliasPrefixLength(const RootItemMetadata &metadata, std::string_view query) {
   if (!metadata.alias || metadata.alias->empty() || !metadata.alias->starts_with(query))
     return std::nullopt;
   return metadata.alias->size();
+}
+
+// The order of a search's results. Over the score stand, in this order: an alias that begins with
+// the query (when asked for), then a name typed whole. Among the items whose name the query begins,
+// the score's match part alone does not put a longer name above a shorter one: they keep the places
+// the score gave them among themselves, ordered by use, then by the shorter name, then by score.
+void rankResults(RootQuery &parsed, std::vector<ScoredRootItem> &results, const RootSearchOptions &options) {
+  struct Ranked {
+    ScoredRootItem result;
+    std::optional<std::size_t> alias; // the alias's length when it begins with the query
+    NameMatch name;
+  };
+  const std::string query = parsed.parsed.hasWords() ? foldedQuery(parsed.matcher, parsed.text) : std::string();
+  std::vector<Ranked> ranked;
+  ranked.reserve(results.size());
+  for (const ScoredRootItem &result : results)
+    ranked.push_back({result, options.aliasPrefixFirst ? aliasPrefixLength(*result.metadata, parsed.text) : std::nullopt,
+                      query.empty() ? NameMatch{} : nameMatchOf(parsed.matcher, *result.entry, query)});
+
+  std::ranges::stable_sort(ranked, [](const Ranked &a, const Ranked &b) {
+    if (a.alias.has_value() != b.alias.has_value())
+      return a.alias.has_value();
+    if (a.alias && *a.alias != *b.alias)
+      return *a.alias < *b.alias;
+    if (a.name.exact != b.name.exact)
+      return a.name.exact;
+    return a.result.score > b.result.score;
+  });
+
+  // The items the query begins the name of, neither placed by their alias nor typed whole, are
+  // ordered again in the places they hold.
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < ranked.size(); ++i)
+    if (!ranked[i].alias && !ranked[i].name.exact && ranked[i].name.prefixLength)
+      places.push_back(i);
+  if (places.size() > 1) {
+    struct Prefixed {
+      Ranked ranked;
+      double frecency;
+    };
+    std::vector<Prefixed> prefixed;
+    prefixed.reserve(places.size());
+    for (const std::size_t place : places)
+      prefixed.push_back({ranked[place], RootItemManager::frecency(*ranked[place].result.metadata, parsed.now)});
+    std::ranges::stable_sort(prefixed, [](const Prefixed &a, const Prefixed &b) {
+      if (a.frecency != b.frecency)
+        return a.frecency > b.frecency;
+      if (*a.ranked.name.prefixLength != *b.ranked.name.prefixLength)
+        return *a.ranked.name.prefixLength < *b.ranked.name.prefixLength;
+      return a.ranked.result.score > b.ranked.result.score;
+    });
+    for (std::size_t i = 0; i < places.size(); ++i)
+      ranked[places[i]] = prefixed[i].ranked;
+  }
+
+  for (std::size_t i = 0; i < ranked.size(); ++i)
+    results[i] = ranked[i].result;
 }
 
 // Deep JSON equality: same type and value throughout, object member order ignored.
@@ -307,21 +442,10 @@ void RootItemManager::searchRootItems(const QString &query, std::vector<ScoredRo
     results.push_back({&metadata, score, &entry});
   }
 
-  if (!options.aliasPrefixFirst) {
-    std::ranges::stable_sort(results, [](const ScoredRootItem &a, const ScoredRootItem &b) { return a.score > b.score; });
-    return;
-  }
-  const std::string_view text = parsed.text;
-  std::ranges::stable_sort(results, [text](const ScoredRootItem &a, const ScoredRootItem &b) {
-    const std::optional<std::size_t> aliasA = aliasPrefixLength(*a.metadata, text);
-    const std::optional<std::size_t> aliasB = aliasPrefixLength(*b.metadata, text);
-    if (aliasA.has_value() != aliasB.has_value())
-      return aliasA.has_value();
-    if (aliasA && *aliasA != *aliasB)
-      return *aliasA < *aliasB;
-    return a.score > b.score;
-  });
+  rankResults(parsed, results, options);
 }
+
+
 
 std::vector<ProviderMatchGroup> RootItemManager::searchSettingsEntries(const QString &query,
                                                                        const RootSearchOptions &options) const {

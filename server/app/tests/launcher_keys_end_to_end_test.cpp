@@ -3,8 +3,8 @@
 // and the simulated desktop. Moving with the navigation keys never removes anything, the search
 // field hears the keyboard again once the action panel closes, a full-output script's view is
 // left with Escape and offers its actions, a script that floods its output view leaves the server
-// answering, a huge dictation is searched while the server answers, and a script's dropdown
-// argument is picked and run from the keyboard.
+// answering, a huge dictation is searched while the server answers, a script's dropdown
+// argument is picked and run from the keyboard, and a command's name typed whole runs it.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -14,6 +14,7 @@
 
 #include "clients/ipc/ipc_client.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -244,6 +245,41 @@ TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
   EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
   EXPECT_TRUE(waitForHidden()) << log();
   EXPECT_FALSE(readSettings(settings).contains("providers")) << readFile(settings).toStdString();
+}
+
+// A command's name typed whole, then Return, runs that command: not a longer one that the
+// catalogue lists first, nor one used before.
+TEST_F(LauncherKeys, ReturnOnACommandsWholeNameRunsThatCommand) {
+  // "Open Last AI Chat" was used once, a minute ago; nothing else was.
+  writeFile(profile.localAppData() + "/orvanta/data/metadata.json",
+            QStringLiteral(R"({"visited":{"ai:last-chat":{"last_visited_at":%1,"visit_count":1}}})")
+                .arg(QDateTime::currentSecsSinceEpoch() - 60)
+                .toUtf8());
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  // "Create Shortcut from Active Tab" is listed before "Create Shortcut" and needs a browser.
+  type(QStringLiteral("Create Shortcut"));
+  ASSERT_TRUE(waitForSearchText("Create Shortcut")) << log();
+  settle();
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "manage-shortcuts:create"; },
+                                     std::chrono::seconds(30)))
+      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
+  EXPECT_FALSE(log().contains("No browser connected")) << log();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+
+  // "AI Chat" opens the chat window, not the last conversation in the launcher.
+  type(QStringLiteral("ai chat"));
+  ASSERT_TRUE(waitForSearchText("ai chat")) << log();
+  settle();
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !xdo.visibleWindows(QStringLiteral("AI Chat — Orvanta")).isEmpty(); },
+                                     std::chrono::seconds(30)))
+      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
+  EXPECT_NE(described() ? described()->entrypoint : std::string(), "ai:last-chat");
 }
 
 TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {

@@ -321,6 +321,58 @@ TEST_F(RootItemManagerTest, AliasesThatBeginWithTheQueryComeFirstTheShorterFirst
   EXPECT_EQ(manager().itemMetadata({"apps", "gallery"}).alias, "Gx");
 }
 
+// A name typed whole comes first, folded as the matcher folds (case, accents, runs of spaces),
+// whatever the use and the base score; the start of several names puts the shorter first unless
+// the longer was used more.
+TEST_F(RootItemManagerTest, ANameTypedWholeComesFirstAndTheShorterOfTwoBegunNames) {
+  testsupport::writeFile(visitsPath(), R"({"visited":{
+      "ai:last-chat":{"last_visited_at":1735689540,"visit_count":1},
+      "tools:start":{"last_visited_at":1735689000,"visit_count":4},
+      "links:from-tab":{"last_visited_at":1735600000,"visit_count":2}}})");
+  testsupport::writeFile(settingsPath(), R"({"providers":{"tools":{"entrypoints":{"lap":{"alias":"Lap Time"}}}}})");
+  add("links", "Links", {{.id = "from-tab", .title = "Create Shortcut from Active Tab", .baseScore = 1.1},
+                         {.id = "window", .title = "Create Shortcut Window", .baseScore = 1.4}});
+  add("shortcuts", "Shortcuts", {{.id = "create", .title = "Create Shortcut", .baseScore = 1.1}});
+  add("ai", "AI", {{.id = "last-chat", .title = "Open Last AI Chat", .keywords = {"ai chat"}, .baseScore = 1.1},
+                   {.id = "chat", .title = "AI Chat", .baseScore = 1.1}});
+  add("tools", "Tools", {{.id = "start", .title = "Start Stopwatch"},
+                         {.id = "stop", .title = "Stop Stopwatch"},
+                         {.id = "lap", .title = "Record"},
+                         {.id = "cafe", .title = "Caf\u00e9 Finder"}});
+  manager().reloadProviders();
+
+  const struct {
+    const char *query;
+    QString first;
+    std::optional<QString> second = std::nullopt;
+  } cases[] = {
+      {"Create Shortcut", "Create Shortcut"},
+      {"create  shortcut ", "Create Shortcut"},
+      {"AI Chat", "AI Chat", "Open Last AI Chat"},
+      {"Stop Stopwatch", "Stop Stopwatch"},
+      {"lap time", "Record"},
+      {"CAFE FINDER", "Caf\u00e9 Finder"},
+      {"caf\u00e9", "Caf\u00e9 Finder"},
+      // Begun names: the unused shorter before the unused longer, which a higher base score alone
+      // does not lift; the used longer one before both.
+      {"create sh", "Create Shortcut from Active Tab", "Create Shortcut"},
+  };
+  RootSearchOptions options;
+  options.aliasPrefixFirst = true;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.query);
+    const std::vector<QString> ranked = titles(search(QString::fromUtf8(c.query), options));
+    ASSERT_GE(ranked.size(), c.second ? 2u : 1u);
+    EXPECT_EQ(ranked[0], c.first);
+    if (c.second)
+      EXPECT_EQ(ranked[1], *c.second);
+  }
+  EXPECT_EQ(titles(search("create sh", options)),
+            (std::vector<QString>{"Create Shortcut from Active Tab", "Create Shortcut", "Create Shortcut Window"}));
+  // Without the alias rule the whole name comes first too.
+  EXPECT_EQ(titles(search("ai chat")).front(), "AI Chat");
+}
+
 // The base score weighs the match of each kind of item: a saved link that matches as well as an
 // application registered before it ranks first, a command between them. Frecency is added
 // unweighted, and a query without words ranks by frecency alone.
