@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("ConfigNotices", text); }
@@ -22,34 +24,69 @@ QString ConfigNoticeTexts::startMessage(const config::LoadFailure &failure) {
          tr("Until it reads, Orvanta runs on its default settings and saves no change; the file is left as it is.");
 }
 
+QString ConfigNoticeTexts::reloadMessage(const config::LoadFailure &failure) {
+  return QString::fromStdString(failure.describe(true)) + QStringLiteral("\n\n") +
+         tr("Until it reads, Orvanta keeps the settings it had and saves no change; the file is left as it is.");
+}
+
+QString ConfigNoticeTexts::changeRefusedTitle() { return tr("Failed to save the change"); }
+
 ConfigNotices::ConfigNotices(config::Manager &config, ToastService *toasts, NavigationController *navigation,
                              AppService *apps, QObject *parent)
     : QObject(parent), m_config(config), m_toasts(toasts), m_navigation(navigation), m_apps(apps) {
-  // A failed reload keeps the settings in force: the toast says what the file's change did not do.
+  // A failed reload keeps the settings in force: the alert says what the file's change did not do.
   connect(&m_config, &config::Manager::configLoadingError, this, [this](std::string_view) {
-    if (!m_toasts || !m_config.loadFailure())
-      return;
-    m_toasts->setToast(ConfigNoticeTexts::loadFailedTitle(), ToastStyle::danger,
-                       QString::fromStdString(m_config.loadFailure()->describe(false)), kToastDurationMs);
+    if (m_config.loadFailure())
+      announce(Pending::LoadFailure);
   });
-  // Callers that report their own failure replace this toast with theirs, which carries the reason.
+  // Callers that report their own failure show a toast of theirs; the alert carries the reason whole.
   connect(&m_config, &config::Manager::changeRefused, this, [this](std::string_view reason) {
+    m_refusal = QString::fromUtf8(reason.data(), qsizetype(reason.size()));
     if (m_toasts)
-      m_toasts->setToast(tr("Failed to save the change"), ToastStyle::danger,
-                         QString::fromUtf8(reason.data(), qsizetype(reason.size())), kToastDurationMs);
+      m_toasts->setToast(ConfigNoticeTexts::changeRefusedTitle(), ToastStyle::danger, m_refusal, kToastDurationMs);
+    announce(Pending::Refusal);
   });
+  if (m_navigation)
+    connect(m_navigation, &NavigationController::windowVisiblityChanged, this, [this](bool visible) {
+      if (!visible || m_pending == Pending::None)
+        return;
+      const Pending pending = std::exchange(m_pending, Pending::None);
+      announce(pending);
+    });
+}
+
+void ConfigNotices::announce(Pending kind) {
+  if (!m_navigation)
+    return;
+  if (!m_navigation->isWindowVisible()) {
+    // A refusal outranks a failed load: it says that a change of the person's was lost.
+    if (m_pending != Pending::Refusal)
+      m_pending = kind;
+    return;
+  }
+  if (kind == Pending::Refusal) {
+    showAlert(ConfigNoticeTexts::changeRefusedTitle(), m_refusal);
+  } else if (const std::optional<config::LoadFailure> &failure = m_config.loadFailure()) {
+    // A file that reads again by now is not told about.
+    showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::reloadMessage(*failure));
+  }
 }
 
 void ConfigNotices::announceStartFailure() {
-  const std::optional<config::LoadFailure> &failure = m_config.loadFailure();
-  if (!failure || !m_navigation)
+  if (const std::optional<config::LoadFailure> &failure = m_config.loadFailure())
+    showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::startMessage(*failure));
+}
+
+void ConfigNotices::showAlert(const QString &title, const QString &message) {
+  if (!m_navigation)
     return;
   auto *alert = new CallbackAlertWidget;
-  alert->setTitle(ConfigNoticeTexts::loadFailedTitle());
-  alert->setMessage(ConfigNoticeTexts::startMessage(*failure));
+  alert->setTitle(title);
+  alert->setMessage(message);
   alert->setCancelText(tr("Close"), ThemeColorRole::CoreForeground);
-  const QString file = QString::fromStdString(failure->file.empty() ? m_config.userConfigPath().string()
-                                                                    : failure->file.string());
+  const std::optional<config::LoadFailure> &failure = m_config.loadFailure();
+  const QString file = QString::fromStdString(failure && !failure->file.empty() ? failure->file.string()
+                                                                                : m_config.userConfigPath().string());
   alert->setConfirmText(tr("Open File"), ThemeColorRole::AccentBlue);
   alert->setConfirmCallback([apps = m_apps, file] {
     if (apps)

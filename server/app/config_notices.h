@@ -1,8 +1,10 @@
-// What the person is told about their settings files. The start's own load runs before anyone
-// listens, so a file that does not read then becomes an alert once the launcher is up (the
-// window shows for it), naming the file, the line and column and the fault, with a button that
-// opens the file. A file that stops reading while the server runs, and a change that could not
-// be saved, become failure toasts with the same reason.
+// What the person is told about their settings files: an alert over the launcher that names the
+// file, the line and column and the fault in words, whole, with a button that opens the file. The
+// start's own load runs before anyone listens, so a file that does not read then is announced
+// once the launcher is up (the window shows for it). A file that stops reading while the server
+// runs, and a change that could not be saved, are announced at once when the launcher shows, or
+// else the next time it opens: the person is not interrupted while editing the file elsewhere,
+// and a file that reads again by then is not announced at all.
 #pragma once
 
 #include <QObject>
@@ -22,13 +24,16 @@ struct ConfigNoticeTexts {
   static QString loadFailedTitle();
   // The alert's message: where and what, then what it means until the file is fixed.
   static QString startMessage(const config::LoadFailure &failure);
+  // The same for a file that stopped reading while the server ran: its settings stay in force.
+  static QString reloadMessage(const config::LoadFailure &failure);
+  static QString changeRefusedTitle();
 };
 
 class ConfigNotices : public QObject {
   Q_OBJECT
 
 public:
-  // A toast about a settings file stays long enough to be read after the window is opened.
+  // A toast about a settings change stays long enough to be read after the window is opened.
   static constexpr int kToastDurationMs = 10000;
 
   // Any of the three may be null; what needs it is then left out.
@@ -39,8 +44,16 @@ public:
   void announceStartFailure();
 
 private:
+  enum class Pending { None, LoadFailure, Refusal };
+
+  // Shows the alert now when the launcher shows, else when it next opens.
+  void announce(Pending kind);
+  void showAlert(const QString &title, const QString &message);
+
   config::Manager &m_config;
   ToastService *m_toasts;
   NavigationController *m_navigation;
   AppService *m_apps;
+  Pending m_pending = Pending::None;
+  QString m_refusal; // the reason of the last refused change
 };

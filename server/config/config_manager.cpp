@@ -291,7 +291,10 @@ void Manager::reload() {
     emit configLoadingError(partial.error());
     return;
   }
-  m_loadFailure.reset();
+  if (m_loadFailure) {
+    m_loadFailure.reset();
+    qCInfo(lcConfig).noquote() << "ConfigManager:" << qtPath(m_userConfigPath) << "reads again; its settings are in force";
+  }
 
   ConfigValue prev = std::move(m_value);
   m_value = mergeValues(m_defaultValue, *partial);
@@ -490,8 +493,8 @@ std::string LoadFailure::describe(bool fullPath) const {
     return message;
   const std::string name = fullPath ? file.string() : file.filename().string();
   if (place.line == 0)
-    return std::format("{}: {}", name, error);
-  return std::format("{}, {}", name, place.describe(error));
+    return std::format("{}: {}", name, place.describe());
+  return std::format("{}, {}", name, place.describe());
 }
 
 bool Manager::refuseChange(std::string reason) {
@@ -505,8 +508,7 @@ std::optional<PartialConfig> Manager::readUserForChange() {
   PartialConfig user;
   std::string buffer;
   if (const auto error = readJsoncFile(m_userConfigPath.string(), user, buffer)) {
-    const std::string what =
-        locateReadError(error, buffer).describe(errorText(error)); // no place: the code's text alone
+    const std::string what = locateReadError(error, buffer).describe();
     // The file is left as the person wrote it: a change written over it would drop the rest.
     refuseChange(std::format("{} does not read, so the change was not saved: {}",
                              m_userConfigPath.filename().string(), what));

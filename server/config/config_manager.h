@@ -65,7 +65,7 @@ struct LoadFailure {
   std::string error; // the codec's text for it
   ReadErrorPlace place;
 
-  // "<file>, line 3, column 5: \"launcher_window.opacity\" should be a number (...)"; the message
+  // "<file>, line 3, column 5: \"launcher_window.opacity\" should be a number"; the message
   // itself when no file is known. The file's full path, or its name alone.
   std::string describe(bool fullPath = true) const;
 };

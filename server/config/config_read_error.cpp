@@ -78,20 +78,53 @@ std::string_view shapeWanted(glz::error_code code, bool atKey) {
   }
 }
 
+// What went wrong, in words, for a code that says nothing more in place.
+std::string problemOf(const glz::error_ctx &error) {
+  const std::string_view why = error.custom_error_message;
+  switch (error.ec) {
+  case glz::error_code::no_read_input:
+    return "the file is empty";
+  case glz::error_code::file_open_failure:
+    return why.empty() ? std::string("the file could not be opened") : "the file could not be read: " + std::string(why);
+  case glz::error_code::parse_number_failure:
+    return "a number was expected";
+  case glz::error_code::expected_true_or_false:
+    return "true or false was expected";
+  case glz::error_code::expected_bracket:
+    return "a list in brackets [ ] was expected";
+  case glz::error_code::unexpected_enum:
+    return "the name given is not one this setting accepts";
+  case glz::error_code::exceeded_max_recursive_depth:
+    return why.empty() ? std::string("the text is nested too deep") : "the text is " + std::string(why);
+  case glz::error_code::unknown_key:
+    return "a key this place does not take";
+  case glz::error_code::u_requires_hex_digits:
+  case glz::error_code::unicode_escape_conversion_failure:
+    return "a \\u escape needs four hexadecimal digits of a character";
+  case glz::error_code::invalid_variant_object:
+  case glz::error_code::invalid_variant_array:
+  case glz::error_code::invalid_variant_string:
+  case glz::error_code::no_matching_variant_type:
+    return "a value of a kind this setting does not take";
+  case glz::error_code::constraint_violated:
+    return "a value outside what this setting accepts";
+  default:
+    return why.empty() ? std::string("the text does not read as JSON here") : std::string(why);
+  }
+}
+
 } // namespace
 
-std::string ReadErrorPlace::describe(std::string_view errorText) const {
+std::string ReadErrorPlace::describe() const {
   std::string text = line > 0 ? std::format("line {}, column {}: ", line, column) : std::string();
   if (!key.empty() && !expected.empty())
-    return text + std::format("\"{}\" should be {} ({})", key, expected, errorText);
-  text += errorText;
-  if (!expected.empty())
-    text += ": " + expected;
-  return text;
+    return text + std::format("\"{}\" should be {}", key, expected);
+  return text + (expected.empty() ? problem : expected);
 }
 
 ReadErrorPlace locateReadError(const glz::error_ctx &error, std::string_view text) {
   ReadErrorPlace place;
+  place.problem = problemOf(error);
   if (hasNoPlace(error.ec))
     return place;
   const std::size_t offset = std::min<std::size_t>(error.count, text.size());

@@ -20,11 +20,13 @@ struct ReadErrorPlace {
   std::string key;
   // What the place wanted, in words; empty when the code says nothing more.
   std::string expected;
+  // What went wrong, in words, whatever the place ("the file is empty", "a number was expected").
+  std::string problem;
 
-  // "line 3, column 5: ", then what went wrong: "\"launcher_window.opacity\" should be a number",
-  // or the code's text with what was wanted ("expected_quote: a key in double quotes was
-  // expected"), or the code's text alone.
-  std::string describe(std::string_view errorText) const;
+  // "line 3, column 5: ", then what went wrong in words: "\"launcher_window.opacity\" should be a
+  // number", or what was wanted ("a key in double quotes was expected (a comma too many, ...)"),
+  // or the problem. The codec's codes are for the log, not for the person.
+  std::string describe() const;
 };
 
 // `text` is what the reader was given; the offset is taken from `error`. Comments are skipped as

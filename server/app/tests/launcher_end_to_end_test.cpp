@@ -237,6 +237,21 @@ protected:
     return now;
   }
 
+  // Waits until the screen has held still for a fifth of a second: an alert's fade is over.
+  void settle() {
+    QImage now = xvfb.screen();
+    QElapsedTimer still;
+    still.start();
+    testsupport::waitUntil([&] {
+      const QImage read = xvfb.screen();
+      if (read != now) {
+        now = read;
+        still.restart();
+      }
+      return still.elapsed() >= 200;
+    }, std::chrono::seconds(30));
+  }
+
   bool pings() {
     return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
                                    testsupport::keyringEnvironment(profile))
@@ -354,6 +369,69 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsW
   QFile file(settings);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), broken);
+}
+
+// A settings file that stops reading while the server runs is told whole, in words, by the alert
+// the start shows: at once while the launcher shows, else when it next opens (never popping up
+// over the editor), and not at all when the file reads again by then.
+TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncherShows) {
+  const QString settings = profile.localAppData() + "/orvanta/config/settings.json";
+  writeFile(settings, "{}\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  const QByteArray loadError = "error - ConfigManager: Failed to read JSONC file at " + settings.toUtf8();
+  qsizetype errors = 0;
+  const auto breakSettings = [&](const QByteArray &text) {
+    writeFile(settings, text);
+    ASSERT_TRUE(server->waitForLog(loadError, ++errors)) << log();
+  };
+  const auto openTheFileFromTheAlert = [&](qsizetype opened) {
+    ASSERT_TRUE(xdo.key({QStringLiteral("Right"), QStringLiteral("Return")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return apps.launched().count(settings) == opened; },
+                                       std::chrono::seconds(30)))
+        << apps.launched().join(' ').toStdString() << "\n" << log();
+  };
+
+  // While the launcher shows: the alert at once, with the whole text.
+  QImage before = xvfb.screen();
+  breakSettings("{\n  \"keybinding\": \"vim\",\n  close_on_focus_loss: true\n}\n");
+  EXPECT_TRUE(waitForRedraw(before, std::chrono::seconds(1)).save(artefactPath(QStringLiteral("settings-stop-reading.png"))));
+  openTheFileFromTheAlert(1);
+
+  // Hidden: nothing pops up; the alert waits for the next open.
+  settle();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(waitForHidden()) << log();
+  breakSettings("{\"favorites\": [\"a:b\",]}");
+  EXPECT_TRUE(pings());
+  EXPECT_TRUE(xdo.visibleWindows(kTitle).isEmpty()) << "the launcher popped up over the editor";
+  ASSERT_FALSE(openWithClient().isEmpty()) << log();
+  settle();
+  openTheFileFromTheAlert(2);
+
+  // A change made meanwhile is refused, and the alert says why, whole.
+  settle();
+  ASSERT_TRUE(xdo.type(QStringLiteral("zephyr")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "zephyr"; }, std::chrono::seconds(30)))
+      << log();
+  before = xvfb.screen();
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+shift+f")}));
+  EXPECT_TRUE(waitForRedraw(before, std::chrono::seconds(1)).save(artefactPath(QStringLiteral("settings-change-refused.png"))));
+  openTheFileFromTheAlert(3);
+  settle();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30))) << log();
+
+  // Fixed before the next open: no alert, and the search field takes the typing.
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(waitForHidden()) << log();
+  breakSettings("{\"keybinding\" \"vim\"}");
+  writeFile(settings, "{\"keybinding\": \"vim\"}");
+  ASSERT_TRUE(server->waitForLog("reads again; its settings are in force")) << log();
+  ASSERT_FALSE(openWithClient().isEmpty()) << log();
+  ASSERT_TRUE(xdo.type(QStringLiteral("zephyr")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "zephyr"; }, std::chrono::seconds(30)))
+      << "an alert took the typing\n" << log();
 }
 
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {

@@ -542,7 +542,7 @@ TEST_F(ConfigManagerTest, AFileThatDoesNotReadIsDescribedAndChangesAreRefusedWit
   Manager manager(userFile());
   ASSERT_TRUE(manager.loadFailure().has_value());
   const std::string where =
-      "line 3, column 1: expected_quote: a key in double quotes was expected (a comma too many, or a key without "
+      "line 3, column 1: a key in double quotes was expected (a comma too many, or a key without "
       "quotes?)";
   EXPECT_EQ(manager.loadFailure()->describe(false), "settings.json, " + where);
   EXPECT_EQ(manager.loadFailure()->describe(), userFile().string() + ", " + where);
@@ -568,7 +568,7 @@ TEST_F(ConfigManagerTest, AFileThatDoesNotReadIsDescribedAndChangesAreRefusedWit
   ASSERT_TRUE(manager.loadFailure().has_value());
   EXPECT_EQ(manager.loadFailure()->file, fs::path(resolved(dir() / "look.json")));
   EXPECT_EQ(manager.loadFailure()->describe(false),
-            "look.json, line 1, column 33: \"launcher_window.opacity\" should be a number (parse_number_failure)");
+            "look.json, line 1, column 33: \"launcher_window.opacity\" should be a number");
   EXPECT_THAT(manager.loadFailure()->message, StartsWith("Failed to import file"));
 
   writeFile(userFile(), R"({"keybinding": "vim"})");

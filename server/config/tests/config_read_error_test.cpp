@@ -24,7 +24,7 @@ std::string described(const std::string &text) {
   const glz::error_ctx error = config::readJsoncFile(file.string(), partial, buffer);
   if (!error)
     return "(reads)";
-  return config::locateReadError(error, buffer).describe(config::errorText(error));
+  return config::locateReadError(error, buffer).describe();
 }
 
 TEST(ConfigReadErrorTest, NamesThePlaceTheMemberAndWhatItWanted) {
@@ -34,26 +34,26 @@ TEST(ConfigReadErrorTest, NamesThePlaceTheMemberAndWhatItWanted) {
     std::string described;
   } cases[] = {
       {"a comma too many", "{\n  \"favorites\": [\"a:b\"],\n}\n",
-       "line 3, column 1: expected_quote: a key in double quotes was expected (a comma too many, or a key without "
+       "line 3, column 1: a key in double quotes was expected (a comma too many, or a key without "
        "quotes?)"},
       {"a text where a number goes", "{\n  \"launcher_window\": {\n    \"opacity\": \"half\"\n  }\n}",
-       "line 3, column 16: \"launcher_window.opacity\" should be a number (parse_number_failure)"},
+       "line 3, column 16: \"launcher_window.opacity\" should be a number"},
       {"a text where true or false goes", R"({"close_on_focus_loss": "yes"})",
-       "line 1, column 25: \"close_on_focus_loss\" should be true or false (expected_true_or_false)"},
+       "line 1, column 25: \"close_on_focus_loss\" should be true or false"},
       {"a number in a list of texts", R"({"favorites": ["a:b", 3]})",
-       "line 1, column 23: \"favorites[1]\" should be a text in double quotes (expected_quote)"},
+       "line 1, column 23: \"favorites[1]\" should be a text in double quotes"},
       {"a name outside the accepted ones", R"({"providers": {"ai": {"tools": {"ask": {"policy": "often"}}}}})",
-       "line 1, column 51: \"providers.ai.tools.ask.policy\" should be one of the names it accepts (unexpected_enum)"},
+       "line 1, column 51: \"providers.ai.tools.ask.policy\" should be one of the names it accepts"},
       {"commented braces and keys do not count",
        "// {\"pixmap_cache_mb\": 1,\n{ /* \"x\": { */ \"pixmap_cache_mb\": true }",
-       "line 2, column 35: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
-      {"a missing colon", R"({"keybinding" "vim"})", "line 1, column 15: expected_colon: a colon was expected after the key"},
+       "line 2, column 35: \"pixmap_cache_mb\" should be a number"},
+      {"a missing colon", R"({"keybinding" "vim"})", "line 1, column 15: a colon was expected after the key"},
       {"characters, not bytes, count the column", "{\"language\": \"d\u00e9\", \"pixmap_cache_mb\": \"x\"}",
-       "line 1, column 39: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
+       "line 1, column 39: \"pixmap_cache_mb\" should be a number"},
       {"a file that ends before its closing brace", "{\"keybinding\": \"vim\"",
-       "line 1, column 21: expected_comma: a comma was expected between two members (or a closing brace is "
+       "line 1, column 21: a comma was expected between two members (or a closing brace is "
        "missing)"},
-      {"an empty file has no place", "", "no_read_input"},
+      {"an empty file has no place", "", "the file is empty"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,15 +69,15 @@ TEST(ConfigReadErrorTest, PlacesALoneSlash) {
     std::string text;
     std::string described;
   } cases[] = {
-      {"as a value", R"({"a":/})", "line 1, column 6: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
-      {"after a number", R"({"a":1 /2})", "line 1, column 8: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
-      {"in a list", R"([1,/,2])", "line 1, column 1: expected_brace: the text should begin with { and end with }"},
-      {"before the text", R"(/{"a":1})", "line 1, column 1: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
-      {"before a later fault", R"({"a":1, "b": / , "c": x})", "line 1, column 14: expected_end_comment: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"as a value", R"({"a":/})", "line 1, column 6: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"after a number", R"({"a":1 /2})", "line 1, column 8: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"in a list", R"([1,/,2])", "line 1, column 1: the text should begin with { and end with }"},
+      {"before the text", R"(/{"a":1})", "line 1, column 1: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
+      {"before a later fault", R"({"a":1, "b": / , "c": x})", "line 1, column 14: a \"/\" outside a text starts no comment (a comment begins with // or /*)"},
       {"after an earlier fault", R"({"pixmap_cache_mb": true, "b": /})",
-       "line 1, column 21: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
+       "line 1, column 21: \"pixmap_cache_mb\" should be a number"},
       {"a slash in a text is no fault", R"({"keybinding": "a/b", "pixmap_cache_mb": "/"})",
-       "line 1, column 42: \"pixmap_cache_mb\" should be a number (parse_number_failure)"},
+       "line 1, column 42: \"pixmap_cache_mb\" should be a number"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

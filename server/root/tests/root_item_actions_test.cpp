@@ -366,7 +366,7 @@ TEST_F(RootItemActionsTest, AFavouriteRefusedByAnUnreadableSettingsFileSaysWhere
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->title(), u"Failed to add to favorites"_s);
   EXPECT_EQ(shown->message().toStdString(),
-            "settings.json does not read, so the change was not saved: line 3, column 1: expected_quote: a key in "
+            "settings.json does not read, so the change was not saved: line 3, column 1: a key in "
             "double quotes was expected (a comma too many, or a key without quotes?)");
   EXPECT_EQ(testsupport::readFile(configPath), broken);
 
