@@ -137,7 +137,8 @@ ipc::Result<void> startDictationIn(ApplicationContext &context) {
     return {};
   ActivationOptions options;
   options.props.launchType = LaunchType::External;
-  options.toggle = true;
+  // "Start" starts: the dictation view on top is opened again, never closed.
+  options.toggle = false;
   if (!context.navigation || !context.navigation->activateEntrypoint(EntrypointId{"dictation", "dictate"}, options))
     return refuse("Could not start dictation");
   return {};
@@ -448,7 +449,9 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
   options.props.launchContext = parseContext(query);
   options.props.fallbackText = value(query, u"fallbackText"_s);
   options.props.launchType = LaunchType::External;
-  options.toggle = true;
+  // A link to the command on top opens it again with what the link gives; closing it instead
+  // would leave the person with neither. A link asks for the toggle with "toggle=true" (above).
+  options.toggle = false;
 
   // A context steers the command as arguments do: a link from another program asks first.
   const bool runsSomething = !item->opensView() || !options.props.arguments.empty() || options.props.launchContext;

@@ -316,6 +316,16 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
          EXPECT_FALSE(w.nav().isWindowVisible());
          EXPECT_EQ(w.journal, Journal{});
        }},
+      // A link to the command on top opens it again, with what the link gives.
+      {"launch of the command on top opens it again", true,
+       "orvanta://launch/test/notes?arguments=" + encoded(R"({"query":"new"})") + "&fallbackText=seed", "<ok>",
+       [](LinkWorld &w) {
+         EXPECT_TRUE(w.nav().isWindowVisible());
+         EXPECT_EQ(w.journal, (Journal{"load notes", "load notes query=new"}));
+         EXPECT_EQ(w.nav().viewCount(), 2u);
+         EXPECT_EQ(w.searchText(), u"seed"_s);
+       },
+       [](LinkWorld &w) { EXPECT_EQ(w.link("orvanta://launch/test/notes"), "<ok>"); }},
       {"launch toggle=1 launches", true, "orvanta://launch/test/notes?toggle=1", "<ok>",
        [](LinkWorld &w) {
          EXPECT_TRUE(w.nav().isWindowVisible());
