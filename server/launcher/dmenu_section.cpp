@@ -135,7 +135,26 @@ std::unique_ptr<ActionPanelState> DMenuSection::buildActionPanel(const DMenuEntr
 }
 
 fuzzy::Match DMenuSection::match(const DMenuEntry &entry, const fzf::Query &query, fzf::Matcher &matcher) const {
-  return matcher.matchWeighted({{entry.text, 1.0}}, query);
+  const fuzzy::Match fuzzy = matcher.matchWeighted({{entry.text, 1.0}}, query);
+  if (fuzzy.coverage >= fuzzy::kMinCoverage)
+    return fuzzy;
+  // A picker stands in for dmenu, which keeps every line that holds the typed text: such a line
+  // is kept too, after every fuzzy match.
+  if (m_foldedFor != filterText()) {
+    m_foldedFor = filterText();
+    m_foldedQuery = foldedLower(matcher, m_foldedFor);
+  }
+  if (m_foldedQuery.empty() || foldedLower(matcher, entry.text).find(m_foldedQuery) == std::string::npos)
+    return fuzzy;
+  return {.score = kSubstringScore, .coverage = fuzzy::kMinCoverage};
+}
+
+std::string DMenuSection::foldedLower(fzf::Matcher &matcher, std::string_view text) {
+  std::string folded(matcher.normalizeText(text));
+  for (char &c : folded)
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  return folded;
 }
 
 void DMenuSection::setHighlightCallback(HighlightCallback callback) {

@@ -1,5 +1,6 @@
 // The one section of the dmenu picker: the lines a script sent, filtered fuzzily as the user
-// types, each line picked as itself or as its position. Lines that hold an absolute path show the
+// types (a line that holds the typed text as it stands is kept too, after the fuzzy matches),
+// each line picked as itself or as its position. Lines that hold an absolute path show the
 // file name as title and, when the path exists, the file's icon (and its folder as subtitle when
 // the picker has no detail pane).
 //
@@ -71,6 +72,13 @@ private:
   bool m_noMetadata = false;
   QString m_titleTemplate = tr("Entries ({count})");
   AnswerCallback m_onAnswer;
+  // The filter text folded and lower-cased, for lines that hold it as it is typed.
+  mutable std::string m_foldedFor;
+  mutable std::string m_foldedQuery;
 
+  // Below every fuzzy match's score, which is above 0 once the coverage is reached.
+  static constexpr std::int32_t kSubstringScore = 0;
+
+  static std::string foldedLower(fzf::Matcher &matcher, std::string_view text);
   void answer(const QString &text);
 };

@@ -732,6 +732,13 @@ TEST_F(LauncherEndToEnd, DMenuTypedThenReturnPrintsThePickedLine) {
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("banana\n"))) << log();
   EXPECT_TRUE(waitForHidden()) << "a pick closes the launcher\n" << log();
+
+  // Two letters from inside a word find the line that holds them, as dmenu does.
+  const auto inside = showPicker("apple\nbanana\ncherry\n");
+  ASSERT_TRUE(xdo.type(QStringLiteral("an"))) << xdo.lastError().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "an"; }, std::chrono::seconds(30))) << log();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_EQ(pickerResult(*inside), std::pair(0, std::string("banana\n"))) << log();
 }
 
 // Lines written with CR LF ends, as Windows tools write them, come back without the CR; Page Down

@@ -223,6 +223,27 @@ TEST(DMenuSectionTest, FilterOrdersBestFirstStably) {
   EXPECT_LT(std::find(order.begin(), order.end(), 1), std::find(order.begin(), order.end(), 3));
 }
 
+// A line that holds the typed text as it stands is kept, folded as the matcher folds, after
+// every line the fuzzy match keeps; a line without it is not.
+TEST(DMenuSectionTest, ALineHoldingTheTypedTextIsKeptAfterTheFuzzyMatches) {
+  DMenuSection section;
+  section.setItems(DMenuSection::splitLines("apple\nbanana\nAnt farm\ncherry\nCAF\u00c9 NOIR\nban ana"));
+  const auto shown = [&section](const char *filter) {
+    section.setFilter(filter);
+    std::vector<std::string> lines;
+    for (int row = 0; row < section.count(); ++row)
+      lines.emplace_back(section.itemAt(row).text);
+    return lines;
+  };
+  const std::vector<std::string> an = shown("an");
+  ASSERT_EQ(an.size(), 3u) << testing::PrintToString(an);
+  EXPECT_EQ(an.back(), "banana") << "the fuzzy matches come first: " << testing::PrintToString(an);
+  EXPECT_EQ(shown("nan"), (std::vector<std::string>{"banana"}));
+  EXPECT_EQ(shown("f\u00e9 n"), (std::vector<std::string>{"CAF\u00c9 NOIR"}));
+  EXPECT_EQ(shown("erry"), (std::vector<std::string>{"cherry"}));
+  EXPECT_TRUE(shown("xyz").empty());
+}
+
 // What each pick answers, through the method, the panel's default action and the window.
 TEST_F(DMenuTest, PicksAnswerOnceAndCloseTheWindow) {
   const struct {
