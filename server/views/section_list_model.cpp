@@ -132,9 +132,9 @@ void SectionListModel::addSource(SectionSource *source) {
   source->m_listedBy = this;
   attach(*source);
   source->m_onChanged = [this](bool keepSelection) { sourceChanged(keepSelection); };
-  m_defaultRoleValues.clear();
-  for (const SectionSource *each : m_sources)
-    m_defaultRoleValues.insert(each->defaultRoleValues());
+  // Merged in as it comes, a later section's value replacing an earlier one: the same union as
+  // merging every section again in order, without the cost of all earlier sections per section.
+  m_defaultRoleValues.insert(source->defaultRoleValues());
 }
 
 void SectionListModel::clearSources() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,38 @@ TEST(SectionListModelTest, RolesOfHeadersAndItems) {
   // Nothing outside the rows.
   EXPECT_FALSE(at(5, SectionListModel::TitleRole).isValid());
   EXPECT_FALSE(model.index(-1).data(SectionListModel::TitleRole).isValid());
+}
+
+// A section's defaults are asked for once, as it is added, so what a section costs does not grow
+// with the sections before it (an extension may send ten thousand); a later section's value still
+// replaces an earlier one.
+TEST(SectionListModelTest, EachSectionsDefaultsAreMergedOnce) {
+  class CountingSection : public NamedSection {
+  public:
+    CountingSection(int n, int *asked) : NamedSection("S" + QString::number(n), {"i"}), m_n(n), m_asked(asked) {}
+    QHash<int, QVariant> defaultRoleValues() const override {
+      ++*m_asked;
+      return {{307, m_n}, {308 + m_n % 2, m_n}};
+    }
+
+  private:
+    int m_n;
+    int *m_asked;
+  };
+  constexpr int kSections = 500;
+  int asked = 0;
+  std::vector<std::unique_ptr<CountingSection>> sections;
+  SectionListModel model;
+  for (int n = 0; n < kSections; ++n) {
+    sections.push_back(std::make_unique<CountingSection>(n, &asked));
+    model.addSource(sections.back().get());
+  }
+  model.reload();
+  EXPECT_EQ(asked, kSections);
+  ASSERT_EQ(model.rowCount(), 2 * kSections);
+  EXPECT_EQ(model.index(0).data(307), kSections - 1);
+  EXPECT_EQ(model.index(0).data(308), kSections - 2);
+  EXPECT_EQ(model.index(0).data(309), kSections - 1);
 }
 
 TEST(SectionListModelTest, QuickAccessIndexCoversTheFirstTenItemRows) {
