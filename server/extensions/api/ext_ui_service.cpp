@@ -185,6 +185,8 @@ void ExtUIService::modelCreated() {
   const QFuture<render::ParsedRenderData> future = m_renderWatcher->future();
   if (future.resultCount() > 0) {
     const render::ParsedRenderData data = future.result();
+    if (!data.refusal.isEmpty() && m_toasts)
+      m_toasts->failure(tr("Failed to show the extension's view"), data.refusal);
     for (std::size_t i = 0; i < data.views.size() && i < m_viewBindings.size(); ++i)
       if (data.views[i].dirty && m_viewBindings[i].view)
         m_viewBindings[i].sink(data.views[i].model);

@@ -13,7 +13,9 @@
 // newest payload per view is kept, whatever the rate of renders. Before it is queued a payload is checked against the
 // bounds of one text and one render (render_bounds.h), as are the texts of toasts, the HUD, the
 // search text, alerts and notifications; past them the request is refused with an error the
-// extension sees and changes nothing (a refused render also shows a failure toast). A toast is hidden or changed only when it is the
+// extension sees and changes nothing (a refused render also shows a failure toast). A payload
+// that only its reader finds past a bound (nodes without a plain "$t") changes nothing either and
+// shows the same failure toast once it is read. A toast is hidden or changed only when it is the
 // one this run showed under that id and is still shown: another command's toast is not this
 // run's to touch.
 //

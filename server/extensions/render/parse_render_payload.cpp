@@ -13,6 +13,13 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
   const QByteArray text = QByteArray::fromRawData(payload.data(), payload.size());
   ParsedRenderData result;
   if (const auto read = readPayload(text, result.views); !read) {
+    if (const std::optional<Bound> bound = read.error().bound) {
+      ParsedRenderData refused;
+      refused.refusal = QString::fromStdString(boundError(*bound));
+      qCWarning(lcRenderPayload) << "parseRenderPayload: failed:"
+                                 << QStringLiteral("%1 at byte %2").arg(refused.refusal).arg(read.error().offset);
+      return refused;
+    }
     const std::string_view name = errorName(read.error().code);
     qCWarning(lcRenderPayload) << "parseRenderPayload: failed:"
                                << QStringLiteral("%1 at byte %2")

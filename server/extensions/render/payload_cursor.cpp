@@ -13,8 +13,14 @@ namespace render::detail {
 using glz::error_code;
 
 bool PayloadCursor::fail(error_code code) {
-  if (m_error.code == error_code::none)
+  if (m_error.code == error_code::none && !m_error.bound)
     m_error = {code, static_cast<std::size_t>(m_pos - m_begin)};
+  return false;
+}
+
+bool PayloadCursor::refuse(Bound bound) {
+  if (m_error.code == error_code::none && !m_error.bound)
+    m_error = {error_code::none, static_cast<std::size_t>(m_pos - m_begin), bound};
   return false;
 }
 
@@ -201,7 +207,11 @@ bool PayloadCursor::read(std::string &out) {
       return fail(error_code::unexpected_end);
     const auto byte = static_cast<unsigned char>(*m_pos);
     if (byte == '"') {
-      out.append(run, static_cast<std::size_t>(m_pos - run));
+      // The text as it is shown, not as the payload escapes it, is what the bound measures.
+      const auto tail = static_cast<std::size_t>(m_pos - run);
+      if (out.size() + tail > kMaxTextBytes)
+        return refuse(Bound::Text);
+      out.append(run, tail);
       advance();
       return true;
     }

@@ -72,7 +72,14 @@ public:
 
   // Records the first error at the current byte; always false.
   bool fail(glz::error_code code);
+  // The same for a payload past a bound of one render.
+  bool refuse(Bound bound);
   PayloadError error() const { return m_error; }
+
+  // What the payload builds, counted against the bounds of one render as it is read: each node of
+  // any position, tagged or not, and each form row. False, with the error recorded, past a bound.
+  bool countNode() { return ++m_nodes <= kMaxNodes || refuse(Bound::Nodes); }
+  bool countFormRow() { return ++m_formRows <= kMaxFormRows || refuse(Bound::FormRows); }
 
   // The object at `object` has "$t" as its first member, which ends at `afterTag`: the next
   // readMembers() of that object starts after it instead of reading it again. Only for a "$t"
@@ -203,6 +210,8 @@ private:
   std::uint32_t m_depth = 0;
   const char *m_taggedObject = nullptr;
   const char *m_afterTag = nullptr;
+  std::size_t m_nodes = 0;
+  std::size_t m_formRows = 0;
   PayloadError m_error;
 };
 

@@ -666,15 +666,18 @@ bool readNode(PayloadCursor &cursor, Record &record) {
   return true;
 }
 
+// Every element of an untagged position is a node of the position's kind, and counts as one.
 template <class Element>
 bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children) {
-  return cursor.readElementsInto(children, [&](Element &element) { return readNode(cursor, element); });
+  return cursor.readElementsInto(children,
+                                 [&](Element &element) { return cursor.countNode() && readNode(cursor, element); });
 }
 
 // Items come by the thousand and are read in place; one without id is named by its place among
 // its section's children.
 bool readListItems(PayloadCursor &cursor, std::vector<ListItemViewModel> &items) {
-  if (!cursor.readElementsInto(items, [&](ListItemViewModel &item) { return readNode(cursor, item); }))
+  if (!cursor.readElementsInto(items,
+                               [&](ListItemViewModel &item) { return cursor.countNode() && readNode(cursor, item); }))
     return false;
   for (std::size_t i = 0; i < items.size(); ++i)
     giveFallbackId(items[i].id, i);
@@ -684,7 +687,7 @@ bool readListItems(PayloadCursor &cursor, std::vector<ListItemViewModel> &items)
 bool readGridItems(PayloadCursor &cursor, std::vector<GridItemViewModel> &items) {
   if (!cursor.readElementsInto(items, [&](GridItemViewModel &item) {
         GridItemRead read{.model = item};
-        return readNode(cursor, read);
+        return cursor.countNode() && readNode(cursor, read);
       }))
     return false;
   for (std::size_t i = 0; i < items.size(); ++i)
@@ -1163,16 +1166,43 @@ bool placeChosen(PayloadCursor &cursor, Owner &owner, std::size_t chosen, std::s
   return read;
 }
 
+// The kinds that give a form a row of its own. The tag picker gives none but is read as a field;
+// the link accessory and the action panel stand beside the rows, one of each.
+constexpr bool isFormRow(Kind kind) {
+  using enum Kind;
+  switch (kind) {
+  case TextField:
+  case PasswordField:
+  case TextAreaField:
+  case CheckboxField:
+  case DropdownField:
+  case FilePickerField:
+  case DatePickerField:
+  case TagPickerField:
+  case Separator:
+  case FormDescription:
+    return true;
+  default:
+    return false;
+  }
+}
+
 template <Position P, class Owner>
 bool readTaggedNode(PayloadCursor &cursor, Owner &owner, std::size_t position) {
   constexpr const PositionInfo &info = positionInfo(P);
   const int first = cursor.peek();
   if (first == '{') {
-    if (!cursor.enter())
+    if (!cursor.enter() || !cursor.countNode())
       return false;
     std::size_t chosen = 0;
-    if (!chooseKind(cursor, info, chosen) ||
-        !placeChosen<P>(cursor, owner, chosen, position, std::make_index_sequence<positionInfo(P).count>{}))
+    if (!chooseKind(cursor, info, chosen))
+      return false;
+    // Counted as the kind is chosen, so a row counts however its kind was told.
+    if constexpr (P == Position::FormChildren) {
+      if (isFormRow(info.kinds[chosen]) && !cursor.countFormRow())
+        return false;
+    }
+    if (!placeChosen<P>(cursor, owner, chosen, position, std::make_index_sequence<positionInfo(P).count>{}))
       return false;
     cursor.leave();
     return true;
@@ -1239,7 +1269,8 @@ bool readView(PayloadCursor &cursor, RenderedView &view) {
 
 bool readViews(PayloadCursor &cursor, std::vector<RenderedView> &views) {
   views.clear();
-  return cursor.readElements([&] { return readView(cursor, views.emplace_back()); });
+  // A view entry is a model of its own, even without a root: it counts as a node.
+  return cursor.readElements([&] { return cursor.countNode() && readView(cursor, views.emplace_back()); });
 }
 
 // utf8::validPrefix with a fast path: a payload is nearly all ASCII, checked eight bytes at a

@@ -13,6 +13,7 @@
 // scratch lists, empty between reads, whose storage serves the lists of its next reads.
 #pragma once
 
+#include "server/extensions/render/render_bounds.h"
 #include "server/extensions/render/render_models.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,8 @@ namespace render {
 struct PayloadError {
   glz::error_code code = glz::error_code::none;
   std::size_t offset = 0; // of the byte at which reading stopped
+  // Set instead of `code` when the payload went past a bound of one render (render_bounds.h).
+  std::optional<Bound> bound = std::nullopt;
 };
 
 // The error's name as glaze spells it: "expected_comma", "no_matching_variant_type", ...
@@ -38,6 +42,10 @@ std::string_view errorName(glz::error_code code);
 // without a root (missing or null) holds InvalidModel "Empty view root". Nothing at or beyond
 // text.size() is read, so the text needs no terminator. On an error `views` is left empty. Bytes
 // after the envelope's closing brace are not looked at.
+//
+// What the read builds counts against the bounds of one render (render_bounds.h), however the
+// payload spells it: every view entry and node, tagged or not, every form row, and every text as
+// decoded. Past one the read ends with the error's `bound` set.
 std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views);
 
 } // namespace render

@@ -7,15 +7,80 @@ namespace render {
 
 namespace {
 
-std::string textTooLong() {
-  return std::format("Text too long: at most {} bytes may stand in one text", kMaxTextBytes);
+int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// The UTF-8 bytes of the code unit that the four hex digits at `digits` spell, or -1 when they
+// are no four hex digits. Each half of a surrogate pair counts two: four for the pair.
+int escapedUnitBytes(const char *digits, std::size_t available) {
+  if (available < 4)
+    return -1;
+  unsigned unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hexValue(digits[i]);
+    if (digit < 0)
+      return -1;
+    unit = unit * 16 + unsigned(digit);
+  }
+  if (unit < 0x80)
+    return 1;
+  if (unit < 0x800)
+    return 2;
+  if (unit >= 0xD800 && unit <= 0xDFFF)
+    return 2;
+  return 3;
+}
+
+// The bytes from `text` on, eight at a time, up to the word that holds a quote or a backslash:
+// most of a payload is text, and this check runs on the GUI thread.
+std::size_t plainBytes(const char *text, std::size_t available) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  const auto holds = [](std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighBits) != 0;
+  };
+  std::size_t skipped = 0;
+  while (available - skipped >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + skipped, sizeof word);
+    if (holds(word, '"') || holds(word, '\\'))
+      break;
+    skipped += 8;
+  }
+  return skipped;
+}
+
+// The tags of the kinds that are a form's rows.
+bool isFormRowTag(std::string_view tag) {
+  return tag.ends_with("-field") || tag == "separator" || tag == "form-description";
 }
 
 } // namespace
 
+std::string boundError(Bound bound) {
+  switch (bound) {
+  case Bound::Text:
+    return std::format("Text too long: at most {} bytes may stand in one text", kMaxTextBytes);
+  case Bound::Nodes:
+    return std::format("Too many nodes: at most {} may stand in one render", kMaxNodes);
+  case Bound::FormRows:
+    return std::format("Too many form rows: at most {} fields, descriptions and separators may stand in one render",
+                       kMaxFormRows);
+  }
+  return {};
+}
+
 std::expected<void, std::string> checkText(std::string_view text) {
   if (text.size() > kMaxTextBytes)
-    return std::unexpected(textTooLong());
+    return std::unexpected(boundError(Bound::Text));
   return {};
 }
 
@@ -29,8 +94,8 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
   const char *const data = payload.data();
   const std::size_t size = payload.size();
   std::size_t nodes = 0;
-  std::size_t fields = 0;
-  bool tagFollows = false; // the string just read was the key "$t"
+  std::size_t formRows = 0;
+  bool tagFollows = false; // the string just read was the key "$t", written plainly
   RenderShape shape;
   // Nesting outside strings, followed through the bytes between strings (punctuation, numbers and
   // literals: few of them).
@@ -59,6 +124,7 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
           shape.dirty.clear();
         } else if (depth == 3 && inViews && data[i] == '{') {
           shape.dirty.push_back(true);
+          ++nodes; // a view is a model of its own, as the reader counts it
         }
         break;
       case '}':
@@ -81,26 +147,48 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
   };
   std::size_t pos = 0;
   while (pos < size) {
-    const void *quote = std::memchr(data + pos, '"', size - pos);
-    if (!quote)
+    // Between two texts stand a few bytes of punctuation: walked, not searched.
+    std::size_t quote = pos;
+    while (quote < size && data[quote] != '"')
+      ++quote;
+    if (quote == size)
       break;
-    const std::size_t begin = std::size_t(static_cast<const char *>(quote) - data) + 1;
-    between(pos, begin - 1);
+    const std::size_t begin = quote + 1;
+    between(pos, quote);
+    if (nodes > kMaxNodes)
+      return std::unexpected(boundError(Bound::Nodes));
+    // A backslash takes the next byte with it, as in the reader, so the text ends where the
+    // reader's does; its length is that of the text the escapes stand for.
     std::size_t end = begin;
-    while (end < size && data[end] != '"')
-      end += data[end] == '\\' ? 2 : 1;
+    std::size_t decoded = 0;
+    while (end < size && data[end] != '"') {
+      if (const std::size_t plain = plainBytes(data + end, size - end)) {
+        end += plain;
+        decoded += plain;
+      } else if (data[end] != '\\') {
+        ++end;
+        ++decoded;
+      } else if (end + 1 < size && data[end + 1] == 'u') {
+        const int bytes = escapedUnitBytes(data + end + 2, size - end - 2);
+        // Hex digits are neither quote nor backslash: stepping over them keeps the text's end.
+        end += bytes < 0 ? 2 : 6;
+        decoded += bytes < 0 ? 1 : std::size_t(bytes);
+      } else {
+        end += 2;
+        ++decoded;
+      }
+    }
     end = std::min(end, size);
+    if (decoded > kMaxTextBytes)
+      return std::unexpected(boundError(Bound::Text));
     const std::string_view text(data + begin, end - begin);
-    if (text.size() > kMaxTextBytes)
-      return std::unexpected(textTooLong());
     pos = end + 1;
     const bool key = pos < size && data[pos] == ':';
     if (tagFollows && !key) {
       if (++nodes > kMaxNodes)
-        return std::unexpected(std::format("Too many nodes: at most {} may stand in one render", kMaxNodes));
-      if (text.ends_with("-field") && ++fields > kMaxFormFields)
-        return std::unexpected(
-            std::format("Too many form fields: at most {} may stand in one render", kMaxFormFields));
+        return std::unexpected(boundError(Bound::Nodes));
+      if (isFormRowTag(text) && ++formRows > kMaxFormRows)
+        return std::unexpected(boundError(Bound::FormRows));
     }
     tagFollows = key && text == "$t";
     if (key) {
@@ -111,6 +199,8 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
   }
   if (pos < size)
     between(pos, size);
+  if (nodes > kMaxNodes)
+    return std::unexpected(boundError(Bound::Nodes));
   if (depth != 0 || dirtyValue)
     shape.known = false;
   return shape;

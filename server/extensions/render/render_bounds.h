@@ -2,11 +2,13 @@
 // payload against it before it is queued. The bounds are far above anything a real view holds
 // (a long README in a detail, a list of every emoji with its actions) and low enough that a
 // hostile or runaway extension cannot make the reader, the models or the layout of the GUI
-// thread work for seconds: a refused payload is answered with an error the extension sees, and
-// nothing of it is read.
+// thread work for seconds. A payload past them as the writer spells it is answered with an error
+// the extension sees, and nothing of it is read; one that only the reader can tell is past them
+// is refused by the reader, which counts what it builds, and the person sees why in a toast.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -14,21 +16,33 @@
 
 namespace render {
 
-// Bytes of one text as it stands in the payload, escapes included: a title, a markdown detail, a
-// field's value, a HUD or toast text.
+// Bytes of one text once its escapes are decoded (UTF-8): a title, a markdown detail, a field's
+// value, a HUD or toast text. What is shown is measured, not how the payload spells it.
 inline constexpr std::size_t kMaxTextBytes = 1024u * 1024u;
-// Tagged nodes of all views of one render together (views, items, actions, fields, ...).
+// Nodes of all views of one render together (roots, items, sections, actions, fields, ...), each
+// counted as the reader builds it, whatever spelled its kind.
 inline constexpr std::size_t kMaxNodes = 100'000;
-// Form fields of all views of one render together; every field is a row of widgets of its own.
-inline constexpr std::size_t kMaxFormFields = 256;
+// Form rows of all views of one render together: fields, descriptions and separators, each a row
+// of widgets of its own.
+inline constexpr std::size_t kMaxFormRows = 256;
+
+// A bound that a payload went past.
+enum class Bound : std::uint8_t { Text, Nodes, FormRows };
+
+// The error the extension is answered with, and the person is shown, for a payload past `bound`.
+std::string boundError(Bound bound);
 
 // The text of a method's parameter (a HUD, a toast, the search text) within kMaxTextBytes, or
 // the error the extension is answered with.
 std::expected<void, std::string> checkText(std::string_view text);
 
-// One pass over the payload's bytes, without reading it: every string within kMaxTextBytes, and
-// the tagged nodes and form fields within their bounds. A payload that is no valid JSON passes
-// when its strings do; the reader reports its fault later, as before.
+// One pass over the payload's bytes, without reading it, so that a payload past a bound is answered
+// before it is queued: every string within kMaxTextBytes, and the nodes and form rows written as
+// the writer writes them ("$t" first, plainly) within their bounds. Keys are compared as they stand
+// between their quotes, as the reader compares them. A node spelled otherwise (without "$t", or
+// with an escaped key, which the reader takes as no tag) is not seen here: the reader counts every
+// node it builds against the same bounds and refuses the payload there (ParsedRenderData::refusal).
+// A payload that is no valid JSON passes when its strings do; the reader reports its fault later.
 std::expected<void, std::string> checkRenderBounds(std::string_view payload);
 
 // The views a payload lists, as the same pass sees them: for each, whether it is marked dirty

@@ -389,6 +389,9 @@ struct RenderedView {
 // records: it may travel to any thread.
 struct ParsedRenderData {
   std::vector<RenderedView> views;
+  // Why the payload was refused, when the reader found it past a bound of one render
+  // (render_bounds.h); then there are no views. Empty otherwise.
+  QString refusal;
 };
 
 } // namespace render

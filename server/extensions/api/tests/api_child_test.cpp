@@ -157,8 +157,9 @@ exports.default = async () => {
   const auto ready = waited(manager.client().service()->ready({session}));
   ASSERT_TRUE(ready) << ready.error();
   const std::string tooLong = "Text too long: at most 1048576 bytes may stand in one text";
-  EXPECT_EQ(ready->output, "ok\n" + tooLong + "\n" + tooLong + "\n" +
-                               "Too many form fields: at most 256 may stand in one render\n" + tooLong + "\nok");
+  const std::string tooManyRows =
+      "Too many form rows: at most 256 fields, descriptions and separators may stand in one render";
+  EXPECT_EQ(ready->output, "ok\n" + tooLong + "\n" + tooLong + "\n" + tooManyRows + "\n" + tooLong + "\nok");
   EXPECT_EQ(ready->error, std::nullopt);
 
   // Only the last render reached the view.

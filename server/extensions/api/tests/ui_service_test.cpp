@@ -296,6 +296,33 @@ TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {
   EXPECT_EQ(huds, std::vector<std::string>{cut});
 }
 
+// A payload past a bound that only its reader can tell (rows without a plain "$t"), such as a form
+// of thousands of untagged fields, is answered as any render, then refused as it is read: the
+// view keeps what it showed, the person sees why, and the renders after it are shown as usual.
+TEST_F(UIServiceTest, RendersTheReaderFindsPastABoundChangeNothingAndSayWhy) {
+  testsupport::LogCapture log; // the reader's warning
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf("first") + "]}")));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "first"; }));
+  ASSERT_FALSE(toasts.current());
+
+  std::string fields;
+  for (int i = 0; i < 10'000; ++i)
+    fields += std::string(i ? "," : "") + R"({"id":"f)" + std::to_string(i) + R"(","title":"Field"})";
+  EXPECT_TRUE(waited(ui->render(R"({"views":[{"dirty":true,"root":{"$t":"form","children":[)" + fields + "]}}]}")));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return toasts.current() != nullptr; }));
+  ASSERT_TRUE(toasts.current());
+  EXPECT_EQ(toasts.current()->title(), "Failed to show the extension's view");
+  EXPECT_EQ(toasts.current()->message().toStdString(),
+            "Too many form rows: at most 256 fields, descriptions and separators may stand in one render");
+  EXPECT_EQ(host->formContent(), nullptr);
+  EXPECT_EQ(shownTitle(host), "first");
+
+  ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf("after") + "]}")));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "after"; }));
+}
+
 TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPopIs) {
   ASSERT_TRUE(waited(ui->pushView()));
   EXPECT_TRUE(events().empty());

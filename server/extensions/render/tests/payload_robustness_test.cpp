@@ -308,6 +308,12 @@ TEST(RenderPayloadRobustnessTest, ListsCutShortByAFaultLeaveNothingBehind) {
       {"second action",
        payload(R"({"$t":"list-item","children":[{"$t":"action-panel","children":[{"$t":"action"},5]}]})")},
       {"text ends in a list", payload(kItem + "," + kItem).substr(0, payload(kItem).size() + 60)},
+      {"second keyword past the bound of one text",
+       payload(kItem + R"(,{"$t":"list-item","keywords":["x",")" + std::string(render::kMaxTextBytes + 1, 'k') +
+               R"("]})")},
+      {"second item past the bound of one render",
+       payload(kItem + R"(,{"$t":"list-section","children":[)" + repeated(R"({"title":"t"},)", render::kMaxNodes) +
+               R"({"title":"t"}]})")},
   };
   std::vector<render::RenderedView> views;
   for (const auto &c : faulty) {

@@ -42,10 +42,14 @@ inline Read readText(std::string_view text) {
   return result;
 }
 
-// "ok", or the error's name.
+// "ok", or the error's name; for a payload past a bound of one render, the bound's error.
 inline std::string outcomeOf(std::string_view text) {
   const Read result = readText(text);
-  return result.ok ? std::string("ok") : std::string(render::errorName(result.error.code));
+  if (result.ok)
+    return "ok";
+  if (result.error.bound)
+    return render::boundError(*result.error.bound);
+  return std::string(render::errorName(result.error.code));
 }
 
 // The payload of one view whose root is `root`.

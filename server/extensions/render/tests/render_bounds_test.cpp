@@ -1,8 +1,11 @@
-// The bounds of what one extension may hand in per text and per render, checked before a payload
-// is queued: each as a table of payloads just within and just past it, with texts whose escapes
-// or contents look like the syntax the check walks over.
+// The bounds of what one extension may hand in per text and per render: checked before a payload
+// is queued, as the writer spells it, and counted by the reader as it builds, however it is
+// spelled. Each as a table of payloads just within and just past it, with texts whose escapes or
+// contents look like the syntax the check walks over, and nodes whose kind no plain "$t" tells.
+#include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/render/render_bounds.h"
 #include "server/extensions/render/tests/payload_test_support.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +24,21 @@ std::string repeated(std::string_view part, std::size_t times) {
   return text;
 }
 
+// `count` copies of `node`, comma-separated.
+std::string nodes(std::string_view node, std::size_t count) {
+  std::string text;
+  text.reserve((node.size() + 1) * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i)
+      text += ',';
+    text += node;
+  }
+  return text;
+}
+
 std::string listOf(std::size_t items, std::string_view title = "t") {
-  std::string children;
-  for (std::size_t i = 0; i < items; ++i)
-    children += std::string(i ? "," : "") + R"({"$t":"list-item","title":")" + std::string(title) + R"("})";
-  return withRoot(R"({"$t":"list","children":[)" + children + "]}");
+  return withRoot(R"({"$t":"list","children":[)" +
+                  nodes(R"({"$t":"list-item","title":")" + std::string(title) + R"("})", items) + "]}");
 }
 
 std::string formOf(std::size_t fields) {
@@ -35,11 +48,16 @@ std::string formOf(std::size_t fields) {
   return withRoot(R"({"$t":"form","children":[)" + children + "]}");
 }
 
+// A root of kind `tag` with these children.
+std::string rootWith(std::string_view tag, std::string_view children) {
+  return withRoot(R"({"$t":")" + std::string(tag) + R"(","children":[)" + std::string(children) + "]}");
+}
+
 std::string detailOf(const std::string &markdown) {
   return withRoot(R"({"$t":"detail","markdown":")" + markdown + R"("})");
 }
 
-// "ok" or the error the extension is answered with.
+// "ok" or the error the extension is answered with as the render arrives.
 std::string verdict(std::string_view payload) {
   const auto checked = render::checkRenderBounds(payload);
   return checked ? std::string("ok") : checked.error();
@@ -47,39 +65,136 @@ std::string verdict(std::string_view payload) {
 
 const std::string kTextTooLong = "Text too long: at most 1048576 bytes may stand in one text";
 const std::string kTooManyNodes = "Too many nodes: at most 100000 may stand in one render";
-const std::string kTooManyFields = "Too many form fields: at most 256 may stand in one render";
+const std::string kTooManyRows =
+    "Too many form rows: at most 256 fields, descriptions and separators may stand in one render";
 
-TEST(RenderBounds, PayloadsAtAndPastEachBound) {
-  const std::size_t maxText = render::kMaxTextBytes;
-  struct Row {
-    const char *name;
-    std::string payload;
-    std::string expected;
-  };
-  const Row rows[] = {
-      {"a detail of the longest text", detailOf(std::string(maxText, 'a')), "ok"},
-      {"a detail one byte longer", detailOf(std::string(maxText + 1, 'a')), kTextTooLong},
-      {"a list title past the bound", listOf(1, std::string(maxText + 1, 'x')), kTextTooLong},
-      // Escaped quotes and backslashes do not end the text early.
-      {"a text of escaped quotes", detailOf(repeated(R"(\")", maxText / 2 + 1)), kTextTooLong},
-      {"a text of escaped backslashes", detailOf(repeated(R"(\\)", maxText / 2 + 1)), kTextTooLong},
-      {"many long texts within the bound", listOf(12, std::string(maxText, 'y')), "ok"},
-      // The last text of a payload cut short is still measured.
-      {"an unclosed text", R"({"views":[{"root":{"$t":"detail","markdown":")" + std::string(maxText + 1, 'z'),
-       kTextTooLong},
-      {"the most nodes", listOf(render::kMaxNodes - 1), "ok"}, // and the list itself
-      {"one node more", listOf(render::kMaxNodes), kTooManyNodes},
-      // "$t" as a text, not a key, is no tag.
-      {"tags spelled in texts", listOf(render::kMaxNodes - 1, R"(\"$t\":\"x\")"), "ok"},
-      {"the most form fields", formOf(render::kMaxFormFields), "ok"},
-      {"one form field more", formOf(render::kMaxFormFields + 1), kTooManyFields},
-      {"no JSON at all", "not json", "ok"},
-      {"empty", "", "ok"},
-  };
-  for (const Row &row : rows) {
+// Who refuses a payload: the check as the render arrives (and the reader alike, as both count the
+// writer's spelling the same), or only the reader, which sees what the spelling hides from the
+// check; "none" for a payload within every bound.
+enum class By { Check, Reader, None };
+
+struct BoundRow {
+  const char *name;
+  std::string payload;
+  std::string expected; // the error, or "ok"
+  By by;
+};
+
+void expectRefusals(std::span<const BoundRow> rows) {
+  for (const BoundRow &row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(verdict(row.payload), row.expected);
+    EXPECT_EQ(verdict(row.payload), row.by == By::Check ? row.expected : "ok");
+    EXPECT_EQ(outcomeOf(row.payload), row.expected);
   }
+}
+
+TEST(RenderBounds, TextsAtAndPastTheirBound) {
+  const std::size_t maxText = render::kMaxTextBytes;
+  const BoundRow rows[] = {
+      {"a detail of the longest text", detailOf(std::string(maxText, 'a')), "ok", By::None},
+      {"a detail one byte longer", detailOf(std::string(maxText + 1, 'a')), kTextTooLong, By::Check},
+      {"a list title past the bound", listOf(1, std::string(maxText + 1, 'x')), kTextTooLong, By::Check},
+      {"many long texts within the bound", listOf(12, std::string(maxText, 'y')), "ok", By::None},
+      // The text is measured, not its escaping: escaped quotes and backslashes count one byte each
+      // and do not end the text early, \u escapes their UTF-8 bytes (a surrogate pair four).
+      {"600 KB of escaped quotes", detailOf(repeated(R"(\")", 600 * 1024)), "ok", By::None},
+      {"the longest text of escaped quotes", detailOf(repeated(R"(\")", maxText)), "ok", By::None},
+      {"one escaped quote more", detailOf(repeated(R"(\")", maxText + 1)), kTextTooLong, By::Check},
+      {"one escaped backslash more", detailOf(repeated(R"(\\)", maxText + 1)), kTextTooLong, By::Check},
+      {"the longest text of two-byte escapes", detailOf(repeated(R"(\u00e9)", maxText / 2)), "ok", By::None},
+      {"one two-byte escape more", detailOf(repeated(R"(\u00e9)", maxText / 2 + 1)), kTextTooLong, By::Check},
+      {"the longest text of three-byte escapes", detailOf(repeated(R"(\u20ac)", maxText / 3) + "a"), "ok", By::None},
+      {"the longest text of surrogate pairs", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4)), "ok", By::None},
+      {"one surrogate pair more", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4 + 1)), kTextTooLong, By::Check},
+      // A quote inside a skipped word is no quote to the reader, which walks the word to the next
+      // comma: what follows is text to the check and syntax to the reader, and the long markdown
+      // is none of the check's texts.
+      {"a text behind a quote in a skipped word",
+       withRoot(R"({"$t":"detail","x":a","markdown":")" + std::string(maxText + 1, 'q') + R"("})"), kTextTooLong,
+       By::Reader},
+      {"a free-form text behind a quote in a skipped word",
+       withRoot(R"({"$t":"form","x":a","children":[{"$t":"text-field","id":"v","defaultValue":{"k":")" +
+                std::string(maxText + 1, 'q') + R"("}}]})"),
+       kTextTooLong, By::Reader},
+  };
+  expectRefusals(rows);
+  // The last text of a payload cut short is still measured.
+  EXPECT_EQ(verdict(R"({"views":[{"root":{"$t":"detail","markdown":")" + std::string(maxText + 1, 'z')), kTextTooLong);
+}
+
+// Every node the reader builds counts, whatever tells its kind: the view and the root too.
+TEST(RenderBounds, NodesAtAndPastTheirBoundHoweverTheyAreSpelled) {
+  const std::size_t most = render::kMaxNodes - 2; // children of one list of one view
+  const auto list = [](std::string_view children) { return rootWith("list", children); };
+  const auto grid = [](std::string_view children) { return rootWith("grid", children); };
+  const BoundRow rows[] = {
+      {"the most nodes, tagged", listOf(most), "ok", By::None},
+      {"one tagged node more", listOf(most + 1), kTooManyNodes, By::Check},
+      // "$t" as a text, not a key, is no tag.
+      {"tags spelled in texts", listOf(most, R"(\"$t\":\"x\")"), "ok", By::None},
+      {"the most nodes, untagged", list(nodes(R"({"id":"i"})", most)), "ok", By::None},
+      {"one untagged node more", list(nodes(R"({"id":"i"})", most + 1)), kTooManyNodes, By::Reader},
+      {"empty objects", list(nodes("{}", most + 1)), kTooManyNodes, By::Reader},
+      // Keys are compared as they stand between their quotes: an escaped "$t" is no tag to the
+      // reader either, which takes the node as untagged.
+      {"the tag under an escaped key", list(nodes(R"({"\u0024t":"list-item","title":"t"})", most + 1)),
+       kTooManyNodes, By::Reader},
+      {"the tag under a key escaped otherwise", list(nodes(R"({"$\u0074":"list-item","id":"i"})", most + 1)),
+       kTooManyNodes, By::Reader},
+      {"the tag under a key escaped throughout", list(nodes(R"({"\u0024\u0074":"list-item"})", most + 1)),
+       kTooManyNodes, By::Reader},
+      // A section's children are read as items whatever their "$t" says.
+      {"items of a section without tags",
+       list(R"({"$t":"list-section","title":"S","children":[)" + nodes(R"({"title":"t"})", most) + "]}"),
+       kTooManyNodes, By::Reader},
+      {"grid items without tags", grid(nodes(R"({"id":"g"})", most + 1)), kTooManyNodes, By::Reader},
+      {"grid items of a section without tags",
+       grid(R"({"$t":"grid-section","children":[)" + nodes(R"({"title":"t"})", most) + "]}"), kTooManyNodes,
+       By::Reader},
+      {"dropdown items of a section without tags",
+       list(R"({"$t":"dropdown","children":[{"$t":"dropdown-section","children":[)" +
+            nodes(R"({"title":"t","value":"v"})", most - 1) + "]}]}"),
+       kTooManyNodes, By::Reader},
+      // The check loses its place behind the quote; the reader does not.
+      {"tagged nodes behind a quote in a skipped word",
+       withRoot(R"({"$t":"list","x":a","children":[)" + nodes(R"({"$t":"list-item","title":"t"})", most + 1) + "]}"),
+       kTooManyNodes, By::Reader},
+      // A view is a model of its own, with a root or without.
+      {"the most views", R"({"views":[)" + nodes("{}", render::kMaxNodes) + "]}", "ok", By::None},
+      {"one view more", R"({"views":[)" + nodes("{}", render::kMaxNodes + 1) + "]}", kTooManyNodes, By::Check},
+  };
+  expectRefusals(rows);
+}
+
+// Every row of a form counts, field or not, however its kind is told; what stands beside the rows
+// does not.
+TEST(RenderBounds, FormRowsAtAndPastTheirBoundHoweverTheyAreSpelled) {
+  const std::size_t most = render::kMaxFormRows;
+  const auto form = [](std::string_view children) { return rootWith("form", children); };
+  const std::string beside =
+      R"({"$t":"link-accessory","text":"Docs","target":"https://example.org"},{"$t":"action-panel","children":[]})";
+  const BoundRow rows[] = {
+      {"the most fields", formOf(most), "ok", By::None},
+      {"one field more", formOf(most + 1), kTooManyRows, By::Check},
+      {"the most fields and what stands beside them",
+       form(nodes(R"({"$t":"text-field","id":"f"})", most) + "," + beside), "ok", By::None},
+      {"one separator more", form(nodes(R"({"$t":"text-field","id":"f"})", most) + R"(,{"$t":"separator"})"),
+       kTooManyRows, By::Check},
+      {"descriptions", form(nodes(R"({"$t":"form-description","text":"d"})", most + 1)), kTooManyRows, By::Check},
+      {"tag pickers", form(nodes(R"({"$t":"tag-picker-field","id":"p"})", most + 1)), kTooManyRows, By::Check},
+      {"the most fields, untagged", form(nodes(R"({"id":"f"})", most)), "ok", By::None},
+      {"one untagged field more", form(nodes(R"({"id":"f"})", most + 1)), kTooManyRows, By::Reader},
+      {"untagged separators", form(nodes("{}", most + 1)), kTooManyRows, By::Reader},
+      {"untagged descriptions", form(nodes(R"({"text":"d"})", most + 1)), kTooManyRows, By::Reader},
+      {"fields under an escaped key", form(nodes(R"({"\u0024t":"text-field","id":"f"})", most + 1)), kTooManyRows,
+       By::Reader},
+      // The rows of all views of one render together.
+      {"two forms past the bound together",
+       R"({"views":[{"root":{"$t":"form","children":[)" + nodes(R"({"id":"f"})", most / 2 + 1) +
+           R"(]}},{"root":{"$t":"form","children":[)" + nodes(R"({"id":"f"})", most / 2) + "]}}]}",
+       kTooManyRows, By::Reader},
+  };
+  expectRefusals(rows);
 }
 
 // What the check lets pass reads as before: it never refuses a payload the reader takes apart
@@ -88,10 +203,29 @@ TEST(RenderBounds, WhatPassesIsReadAsBefore) {
   const std::string big = listOf(2000, "an item with a modest title");
   EXPECT_EQ(verdict(big), "ok");
   EXPECT_EQ(outcomeOf(big), "ok");
-  EXPECT_EQ(verdict(formOf(render::kMaxFormFields)), "ok");
-  EXPECT_EQ(outcomeOf(formOf(render::kMaxFormFields)), "ok");
   EXPECT_EQ(verdict(R"({"views":[{"root":{"$t":"nope"}}]})"), "ok");
   EXPECT_NE(outcomeOf(R"({"views":[{"root":{"$t":"nope"}}]})"), "ok");
+  EXPECT_EQ(verdict("not json"), "ok");
+  EXPECT_EQ(verdict(""), "ok");
+}
+
+// A payload the reader refuses past a bound gives no views and says why, for the person to see;
+// the log names the bound and where the reader stopped, never the payload's text.
+TEST(RenderBounds, TheReadersRefusalIsReportedWithoutThePayload) {
+  testsupport::LogCapture log;
+  const std::string payload =
+      rootWith("form", nodes(R"({"id":"f","value":"hunter2-secret"})", render::kMaxFormRows + 1));
+  const render::ParsedRenderData data =
+      render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
+  EXPECT_TRUE(data.views.empty());
+  EXPECT_EQ(data.refusal.toStdString(), kTooManyRows);
+  const auto warnings = log.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("parseRenderPayload: failed: \"" + kTooManyRows + " at byte ")) << warnings[0];
+  EXPECT_EQ(warnings[0].find("hunter2"), std::string::npos) << warnings[0];
+
+  const std::string within = rootWith("form", R"({"id":"f"})");
+  EXPECT_TRUE(render::parseRenderPayload(QByteArrayView(within.data(), qsizetype(within.size()))).refusal.isEmpty());
 }
 
 // The views the same pass finds and which of them are marked dirty; texts and nested keys that
