@@ -182,14 +182,15 @@ void ExtUIService::processNextRender() {
 
 void ExtUIService::modelCreated() {
   m_parsing = false;
-  const QFuture<render::ParsedRenderData> future = m_renderWatcher->future();
+  QFuture<render::ParsedRenderData> future = m_renderWatcher->future();
   if (future.resultCount() > 0) {
-    const render::ParsedRenderData data = future.result();
+    // Taken and handed on, never copied: a long list costs this thread no copy of its items.
+    render::ParsedRenderData data = future.takeResult();
     if (!data.refusal.isEmpty() && m_toasts)
       m_toasts->failure(tr("Failed to show the extension's view"), data.refusal);
     for (std::size_t i = 0; i < data.views.size() && i < m_viewBindings.size(); ++i)
       if (data.views[i].dirty && m_viewBindings[i].view)
-        m_viewBindings[i].sink(data.views[i].model);
+        m_viewBindings[i].sink(std::move(data.views[i].model));
   }
   processNextRender();
 }
@@ -213,9 +214,9 @@ tsapi::Future<void> ExtUIService::pushView() {
     m_navigation->setNavigationIcon(m_command->iconUrl());
   }
   QPointer<ExtensionViewHost> guarded(host);
-  m_viewBindings.push_back({guarded, [guarded](const render::RenderModel &model) {
+  m_viewBindings.push_back({guarded, [guarded](render::RenderModel &&model) {
                               if (guarded)
-                                guarded->render(model);
+                                guarded->render(std::move(model));
                             }});
   QTimer::singleShot(0, this, [this] { viewPushed(); });
   return done();

@@ -102,7 +102,7 @@ private slots:
 private:
   struct ViewBinding {
     QPointer<ExtensionViewHost> view;
-    std::function<void(const render::RenderModel &model)> sink;
+    std::function<void(render::RenderModel &&model)> sink;
   };
 
   // A payload waiting for its parse, with the renders it stands for (itself and those it

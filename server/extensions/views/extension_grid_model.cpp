@@ -13,8 +13,7 @@ namespace {
 
 QString gridText(const std::string &utf8) { return QString::fromStdString(utf8); }
 
-// Everything of a render but its items, which go straight into the sections: a big grid is
-// copied once per render, not twice.
+// Everything of a render but its items, which are moved straight into the sections.
 render::GridModel withoutItems(const render::GridModel &model) {
   render::GridModel kept;
   extension_views::keepRenderFields(model, kept);
@@ -117,6 +116,10 @@ ExtensionGridModel::ExtensionGridModel(HandlerSender notify, QObject *parent)
 ExtensionGridModel::~ExtensionGridModel() { clearSources(); }
 
 void ExtensionGridModel::setExtensionData(const render::GridModel &model, bool resetSelection) {
+  setExtensionData(render::GridModel(model), resetSelection);
+}
+
+void ExtensionGridModel::setExtensionData(render::GridModel &&model, bool resetSelection) {
   m_model = withoutItems(model);
   if (model.columns)
     setColumns(*model.columns);
@@ -129,7 +132,7 @@ void ExtensionGridModel::setExtensionData(const render::GridModel &model, bool r
   // A filled cell has no room to spare around its image.
   setInset(model.fit == render::GridFit::Fill ? 0.0 : gridInsetFraction(model.inset));
 
-  rebuildFromSections(model.items, resetSelection);
+  rebuildFromSections(std::move(model.items), resetSelection);
   emit emptyViewChanged();
 }
 
@@ -143,7 +146,7 @@ void ExtensionGridModel::addSection(std::string title, std::vector<render::GridI
   m_sections.push_back(std::move(section));
 }
 
-void ExtensionGridModel::rebuildFromSections(const std::vector<render::GridEntry> &entries, bool resetSelection) {
+void ExtensionGridModel::rebuildFromSections(std::vector<render::GridEntry> &&entries, bool resetSelection) {
   const int section = selectedSection();
   const int item = selectedItem();
   const int row = flatRowForSelection(false);
@@ -151,12 +154,12 @@ void ExtensionGridModel::rebuildFromSections(const std::vector<render::GridEntry
   clearSources();
   m_sections.clear();
   extension_views::forEachSection(
-      entries,
+      std::move(entries),
       [this](std::vector<render::GridItemViewModel> items) {
         addSection({}, std::move(items), std::nullopt, std::nullopt, std::nullopt);
       },
-      [this](const render::GridSectionModel &payloadSection) {
-        addSection(payloadSection.title, payloadSection.items,
+      [this](render::GridSectionModel &&payloadSection) {
+        addSection(std::move(payloadSection.title), std::move(payloadSection.items),
                    payloadSection.columns ? std::optional<int>(*payloadSection.columns) : std::nullopt,
                    payloadSection.aspectRatio, payloadSection.inset);
       });

@@ -73,7 +73,9 @@ public:
   ~ExtensionGridModel() override;
 
   // Applies a rendered grid. resetSelection selects the first cell afterwards; otherwise the
-  // selected (section, item) position is kept while it exists.
+  // selected (section, item) position is kept while it exists. The items of a grid handed over
+  // are moved into the sections; of one lent, copied.
+  void setExtensionData(render::GridModel &&model, bool resetSelection);
   void setExtensionData(const render::GridModel &model, bool resetSelection);
   // The user's search text. While the extension filters locally it resets the grid and selects
   // the first matching cell; kept either way, so that the next render is filtered by it too.
@@ -95,7 +97,7 @@ protected:
   void onSelectionCleared() override;
 
 private:
-  void rebuildFromSections(const std::vector<render::GridEntry> &entries, bool resetSelection);
+  void rebuildFromSections(std::vector<render::GridEntry> &&entries, bool resetSelection);
   void addSection(std::string title, std::vector<render::GridItemViewModel> items, std::optional<int> columns,
                   std::optional<double> aspectRatio, std::optional<render::GridInset> inset);
   void handleItemSelected(const render::GridItemViewModel *item);

@@ -28,8 +28,7 @@ std::optional<ImageURL> imageOf(const render::ImageLike &image) {
   return url;
 }
 
-// Everything of a render but its items, which go straight into the sections: a long list is
-// copied once per render, not twice.
+// Everything of a render but its items, which are moved straight into the sections.
 render::ListModel withoutItems(const render::ListModel &model) {
   render::ListModel kept;
   extension_views::keepRenderFields(model, kept);
@@ -121,6 +120,10 @@ void ExtensionListModel::addSection(std::string title, std::vector<render::ListI
 }
 
 void ExtensionListModel::setExtensionData(const render::ListModel &model, bool resetSelection) {
+  setExtensionData(render::ListModel(model), resetSelection);
+}
+
+void ExtensionListModel::setExtensionData(render::ListModel &&model, bool resetSelection) {
   const bool wasShowingDetail = m_model.isShowingDetail;
   // The rows refer to the old sections until the rebuild below; both happen before control returns
   // to the event loop.
@@ -129,9 +132,10 @@ void ExtensionListModel::setExtensionData(const render::ListModel &model, bool r
   m_model = withoutItems(model);
 
   extension_views::forEachSection(
-      model.items, [this](std::vector<render::ListItemViewModel> items) { addSection({}, std::move(items)); },
-      [this](const render::ListSectionModel &section) {
-        addSection(sectionHeader(section.title, section.subtitle), section.items);
+      std::move(model.items),
+      [this](std::vector<render::ListItemViewModel> items) { addSection({}, std::move(items)); },
+      [this](render::ListSectionModel &&section) {
+        addSection(sectionHeader(section.title, section.subtitle), std::move(section.items));
       });
 
   if (!resetSelection)

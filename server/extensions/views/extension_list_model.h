@@ -72,7 +72,9 @@ public:
   ~ExtensionListModel() override;
 
   // Applies a rendered list. resetSelection starts afresh (the view selects the first row after
-  // the reset); otherwise the selected item stays selected by id, or its row is kept.
+  // the reset); otherwise the selected item stays selected by id, or its row is kept. The items of
+  // a list handed over are moved into the sections; of one lent, copied.
+  void setExtensionData(render::ListModel &&model, bool resetSelection);
   void setExtensionData(const render::ListModel &model, bool resetSelection);
   // The user's search text. Filters at once while the extension filters locally; kept either way,
   // so that the next render is filtered by it too.

@@ -45,23 +45,28 @@ bool showEmptySelectionPanel(ItemSourceModel &model, const std::optional<render:
 
 // The entries of a render as sections, in payload order: `addLoose(items)` for each run of loose
 // items before, between and after the payload's sections, `addSection(section)` for each of those.
+// The items are moved out of `entries`, not copied: a render may hold a hundred thousand.
 template <typename Item, typename Section, typename AddLoose, typename AddSection>
-void forEachSection(const std::vector<std::variant<Item, Section>> &entries, AddLoose addLoose,
-                    AddSection addSection) {
-  std::vector<Item> pending;
-  const auto flush = [&] {
-    if (!pending.empty())
-      addLoose(std::exchange(pending, {}));
+void forEachSection(std::vector<std::variant<Item, Section>> &&entries, AddLoose addLoose, AddSection addSection) {
+  // Each run goes into a list made to its size at once, not grown item by item.
+  std::size_t runStart = 0;
+  const auto flush = [&](std::size_t runEnd) {
+    if (runEnd == runStart)
+      return;
+    std::vector<Item> run;
+    run.reserve(runEnd - runStart);
+    for (std::size_t i = runStart; i < runEnd; ++i)
+      run.push_back(std::move(std::get<Item>(entries[i])));
+    addLoose(std::move(run));
   };
-  for (const std::variant<Item, Section> &entry : entries) {
-    if (const auto *loose = std::get_if<Item>(&entry)) {
-      pending.push_back(*loose);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (std::holds_alternative<Item>(entries[i]))
       continue;
-    }
-    flush();
-    addSection(std::get<Section>(entry));
+    flush(i);
+    runStart = i + 1;
+    addSection(std::move(std::get<Section>(entries[i])));
   }
-  flush();
+  flush(entries.size());
 }
 
 // Copies what every list or grid render has besides its items into `kept`; the items go straight

@@ -87,7 +87,9 @@ bool ExtensionViewHost::holdsContentFor(const render::RenderModel &model) const 
       model);
 }
 
-void ExtensionViewHost::render(const render::RenderModel &model) {
+void ExtensionViewHost::render(const render::RenderModel &model) { render(render::RenderModel(model)); }
+
+void ExtensionViewHost::render(render::RenderModel &&model) {
   const bool first = m_firstRenderPending;
   m_firstRenderPending = false;
   if (first || !holdsContentFor(model))
@@ -95,12 +97,12 @@ void ExtensionViewHost::render(const render::RenderModel &model) {
 
   const QString typed = searchText();
   std::visit(
-      [&](const auto &m) {
+      [&](auto &m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, render::ListModel>) {
-          renderList(m);
+          renderList(std::move(m));
         } else if constexpr (std::is_same_v<M, render::GridModel>) {
-          renderGrid(m);
+          renderGrid(std::move(m));
         } else if constexpr (std::is_same_v<M, render::FormModel>) {
           renderForm(m);
         } else if constexpr (std::is_same_v<M, render::RootDetailModel>) {
@@ -177,23 +179,23 @@ template <typename Model> void ExtensionViewHost::renderCollection(const Model &
   emit paginationChanged();
 }
 
-void ExtensionViewHost::renderList(const render::ListModel &model) {
+void ExtensionViewHost::renderList(render::ListModel &&model) {
   renderCollection(model);
   if (!model.dirty)
     return;
   m_selectFirstOnReset = m_pendingSelectionReset;
   emit selectFirstOnResetChanged();
-  listContent()->setExtensionData(model, m_pendingSelectionReset);
+  listContent()->setExtensionData(std::move(model), m_pendingSelectionReset);
   m_selectFirstOnReset = true;
   emit selectFirstOnResetChanged();
   m_pendingSelectionReset = false;
 }
 
-void ExtensionViewHost::renderGrid(const render::GridModel &model) {
+void ExtensionViewHost::renderGrid(render::GridModel &&model) {
   renderCollection(model);
   if (!model.dirty)
     return;
-  gridContent()->setExtensionData(model, m_pendingSelectionReset);
+  gridContent()->setExtensionData(std::move(model), m_pendingSelectionReset);
   m_pendingSelectionReset = false;
 }
 

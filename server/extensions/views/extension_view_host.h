@@ -57,7 +57,9 @@ public:
   explicit ExtensionViewHost(HandlerSender notify);
   ~ExtensionViewHost() override;
 
-  // One delivered view model of this host's place in the command's stack.
+  // One delivered view model of this host's place in the command's stack; the items of a list or
+  // grid handed over are moved into its model.
+  void render(render::RenderModel &&model);
   void render(const render::RenderModel &model);
 
   // "loading", "list", "grid", "form" or "detail".
@@ -128,8 +130,8 @@ private:
 
   bool holdsContentFor(const render::RenderModel &model) const;
   void switchViewType(const render::RenderModel &model);
-  void renderList(const render::ListModel &model);
-  void renderGrid(const render::GridModel &model);
+  void renderList(render::ListModel &&model);
+  void renderGrid(render::GridModel &&model);
   void renderForm(const render::FormModel &model);
   void renderDetail(const render::RootDetailModel &model);
   // What lists and grids share, before their items are applied.
