@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
@@ -142,6 +144,47 @@ void BM_ResetToNextFrame(benchmark::State &state) {
   state.counters["rows"] = s.view->property("count").toDouble();
 }
 BENCHMARK(BM_ResetToNextFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list at the bounds of one extension render, from the model's reset to the next frame: as
+// many items as the node bound lets one list hold (shape 0), and 10,000 titled sections of 8
+// items (shape 1). The delegates are made for the rows in view only, so this has to stay within a
+// frame or two as well.
+void BM_RowsAtTheBoundsToNextFrame(benchmark::State &state) {
+  Scene &s = scene();
+  std::vector<std::unique_ptr<ManyItemsSection>> sections;
+  if (state.range(0) == 0) {
+    sections.push_back(std::make_unique<ManyItemsSection>(QString(), 99'998));
+  } else {
+    for (int i = 0; i < 10'000; ++i)
+      sections.push_back(std::make_unique<ManyItemsSection>(QStringLiteral("Section %1").arg(i), 8));
+  }
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const std::optional<double> ms = changeToFrame(*s.window, [&] {
+      s.model.clearSources();
+      for (const auto &section : sections)
+        s.model.addSource(section.get());
+      s.model.reload();
+    });
+    if (ms)
+      samples.push_back(*ms);
+  }
+  state.counters["rows"] = s.view->property("count").toDouble();
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+  // The scene's own rows again, for the benchmarks after this one.
+  s.model.clearSources();
+  s.model.addSource(&s.first);
+  s.model.addSource(&s.second);
+  s.model.reload();
+  s.nextFrame();
+}
+BENCHMARK(BM_RowsAtTheBoundsToNextFrame)
+    ->ArgName("shape")
+    ->DenseRange(0, 1)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ThousandMovesDown(benchmark::State &state) {
   Scene &s = scene();

@@ -8,6 +8,8 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/render/render_bounds.h"
+#include "server/extensions/views/extension_grid_model.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
@@ -18,8 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -165,5 +169,146 @@ void BM_ListModelKeystroke(benchmark::State &state) {
   });
 }
 BENCHMARK(BM_ListModelKeystroke)->Arg(10'000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// --- At the bounds: a list or grid payload to its view model ---
+//
+// What the largest payloads the bounds let through cost before the view can draw them: a list or
+// grid of as many items as the node bound allows (the view and the root are nodes too), and
+// 10,000 sections of 8 items each. The steps are timed apart: the bounds check on the GUI thread as
+// the render arrives, the read on the pool worker, and the render into the view's model on the GUI
+// thread, handed over as the view host hands it on. Each step on the GUI thread runs in an event
+// loop turn of its own and has to stay within a frame or two; the read holds no one up but the
+// next render.
+
+namespace {
+
+enum class Shape { FlatList, SectionedList, FlatGrid, SectionedGrid };
+
+constexpr int kSections = 10'000;
+constexpr int kItemsPerSection = 8;
+constexpr int kFlatItems = int(render::kMaxNodes) - 2;
+
+std::string boundPayload(Shape shape) {
+  const bool grid = shape == Shape::FlatGrid || shape == Shape::SectionedGrid;
+  const std::string item = grid ? "grid-item" : "list-item";
+  std::string text = std::string(R"({"views":[{"dirty":true,"root":{"$t":")") + (grid ? "grid" : "list") +
+                     R"(","children":[)";
+  const auto addItem = [&](int n, bool first) {
+    const std::string number = std::to_string(n);
+    text += std::string(first ? "" : ",") + R"({"$t":")" + item + R"(","id":"i)" + number + R"(","title":"Item )" +
+            number + R"("})";
+  };
+  if (shape == Shape::FlatList || shape == Shape::FlatGrid) {
+    for (int i = 0; i < kFlatItems; ++i)
+      addItem(i, i == 0);
+  } else {
+    for (int s = 0; s < kSections; ++s) {
+      text += std::string(s ? "," : "") + R"({"$t":")" + (grid ? "grid-section" : "list-section") +
+              R"(","title":"Section )" + std::to_string(s) + R"(","children":[)";
+      for (int i = 0; i < kItemsPerSection; ++i)
+        addItem(s * kItemsPerSection + i, i == 0);
+      text += "]}";
+    }
+  }
+  return text + "]}}]}";
+}
+
+render::RenderModel readBoundPayload(const std::string &text) {
+  render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+  if (data.views.size() != 1 || std::holds_alternative<render::InvalidModel>(data.views[0].model))
+    throw std::runtime_error("the payload at the bounds does not read");
+  return std::move(data.views[0].model);
+}
+
+// Renders `first`, then `again` over it as a later render of the same view; the milliseconds of
+// each.
+template <class Target, class Model>
+std::pair<double, double> renderTwice(Target &target, Model &&first, Model &&again) {
+  QElapsedTimer timer;
+  timer.start();
+  target.setExtensionData(std::move(first), true);
+  benchmark::DoNotOptimize(target.rowCount());
+  const double firstMs = double(timer.nsecsElapsed()) / 1e6;
+  timer.start();
+  target.setExtensionData(std::move(again), false);
+  benchmark::DoNotOptimize(target.rowCount());
+  return {firstMs, double(timer.nsecsElapsed()) / 1e6};
+}
+
+// The time of each step in ms, as medians, and the 99th percentile of the longest step on the GUI
+// thread. "model_first" is a view's first render, "model_again" a later one that replaces it (the
+// old items freed, the selection kept).
+void BM_PayloadAtTheBoundsToViewModel(benchmark::State &state) {
+  ensureApplication();
+  const auto shape = Shape(state.range(0));
+  const std::string text = boundPayload(shape);
+  if (!render::checkRenderBounds(text))
+    throw std::runtime_error("the payload at the bounds is refused");
+  std::vector<double> scan, read, first, again, longest;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    timer.start();
+    benchmark::DoNotOptimize(render::scanRender(text));
+    scan.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+    timer.start();
+    render::RenderModel parsed = readBoundPayload(text);
+    read.push_back(double(timer.nsecsElapsed()) / 1e6);
+    render::RenderModel next = readBoundPayload(text);
+
+    ApplicationContext application;
+    NavigationController navigation{&application};
+    auto *view = new BaseView; // owned by the controller
+    navigation.pushView(view);
+    const auto notify = [](const QString &, const QJsonArray &) {};
+    std::pair<double, double> model;
+    if (std::holds_alternative<render::ListModel>(parsed)) {
+      ExtensionListModel target{notify};
+      target.setContext(&application, view);
+      model = renderTwice(target, std::get<render::ListModel>(std::move(parsed)),
+                          std::get<render::ListModel>(std::move(next)));
+      state.counters["rows"] = target.rowCount();
+    } else {
+      ExtensionGridModel target{notify};
+      target.setContext(&application, view);
+      model = renderTwice(target, std::get<render::GridModel>(std::move(parsed)),
+                          std::get<render::GridModel>(std::move(next)));
+      state.counters["rows"] = target.rowCount();
+    }
+    first.push_back(model.first);
+    again.push_back(model.second);
+    longest.push_back(std::max({scan.back(), model.first, model.second}));
+  }
+  state.counters["scan_p50_ms"] = percentile(scan, 0.50);
+  state.counters["read_p50_ms"] = percentile(read, 0.50);
+  state.counters["model_first_p50_ms"] = percentile(first, 0.50);
+  state.counters["model_again_p50_ms"] = percentile(again, 0.50);
+  state.counters["gui_step_p99_ms"] = percentile(longest, 0.99);
+  state.counters["payload_kib"] = double(text.size()) / 1024.0;
+}
+// The bounds check of the largest payload a frame may carry (16 MiB), on the GUI thread as the
+// render arrives: long texts (shape 0: 15 texts of 1 MiB), and short ones (shape 1: one item with
+// keywords of 8 bytes, which are no nodes).
+void BM_CheckSixteenMebibytes(benchmark::State &state) {
+  constexpr std::size_t kFrame = 16u * 1024u * 1024u - 1024u;
+  std::string text = R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","keywords":[)";
+  const std::string word = state.range(0) == 0 ? std::string(render::kMaxTextBytes, 'w') : std::string(8, 'w');
+  while (text.size() + word.size() + 3 < kFrame)
+    text += (text.back() == '[' ? "\"" : ",\"") + word + '"';
+  text += "]}]}}]}";
+  if (!render::checkRenderBounds(text))
+    throw std::runtime_error("the largest payload is refused");
+  timeSamples(state, [&] { benchmark::DoNotOptimize(render::scanRender(text)); });
+  state.counters["payload_kib"] = double(text.size()) / 1024.0;
+}
+BENCHMARK(BM_CheckSixteenMebibytes)->ArgName("shape")->DenseRange(0, 1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_PayloadAtTheBoundsToViewModel)
+    ->ArgName("shape") // 0 list, 1 sectioned list, 2 grid, 3 sectioned grid
+    ->DenseRange(0, 3)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
