@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -1079,6 +1080,79 @@ TEST_F(LauncherEndToEnd, AnExtensionsHugeTextsLeaveTheServerAnswering) {
   if (!list.isNull())
     EXPECT_TRUE(list.save(artefactPath(QStringLiteral("extension-huge-title-list.png"))));
   EXPECT_TRUE(pings()) << log();
+}
+
+// An extension that hands in nodes the check of a render cannot see as nodes, as a person met it:
+// a form of 10,000 fields without "$t", then a list of 200,000 items whose tag stands under an
+// escaped key. Both are answered at once and refused as they are read: the list it showed stays,
+// the person sees why, the endpoint answers throughout, and the server ends cleanly afterwards.
+TEST_F(LauncherEndToEnd, AnExtensionsNodesWithoutPlainTagsPastTheBoundsLeaveTheServerAnswering) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/untagged";
+  const QString answers = profile.root() + "/answers";
+  writeFile(bundle + "/package.json", R"({"name":"untagged","title":"Untagged","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  writeFile(bundle + "/page.js", "'use strict';\n"
+                                 "const React = require('react');\n"
+                                 "const fs = require('fs');\n"
+                                 "const h = React.createElement;\n"
+                                 "const outcome = async (call) => {\n"
+                                 "  try { await call(); return 'ok'; } catch (error) { return String(error); }\n"
+                                 "};\n"
+                                 "const view = (root) => '{\"views\":[{\"dirty\":true,\"root\":' + root + '}]}';\n"
+                                 "exports.default = () => {\n"
+                                 "  React.useEffect(() => {\n"
+                                 "    const ui = globalThis.orvanta.client.UI;\n"
+                                 "    const fields = [];\n"
+                                 "    for (let i = 0; i < 10000; ++i)\n"
+                                 "      fields.push('{\"id\":\"f' + i + '\",\"title\":\"Field\"}');\n"
+                                 "    const items = [];\n"
+                                 "    for (let i = 0; i < 200000; ++i)\n"
+                                 "      items.push('{\"\\\\u0024t\":\"list-item\",\"title\":\"Item ' + i + '\"}');\n"
+                                 "    const form = view('{\"$t\":\"form\",\"children\":[' + fields.join(',') + ']}');\n"
+                                 "    const list = view('{\"$t\":\"list\",\"children\":[' + items.join(',') + ']}');\n"
+                                 "    (async () => {\n"
+                                 "      const outcomes = [await outcome(() => ui.render(form)),\n"
+                                 "                        await outcome(() => ui.render(list))];\n"
+                                 "      fs.writeFileSync('" +
+                                     answers.toUtf8() +
+                                     "', outcomes.join('\\n'));\n"
+                                     "    })();\n"
+                                     "  }, []);\n"
+                                     "  return h('list', {}, h('list-item', { title: 'Shown before' }));\n"
+                                     "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+
+  const auto run =
+      testsupport::runProgram(QStringLiteral("orvanta"),
+                              {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/untagged/page")},
+                              testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  const auto answered = [&answers] {
+    QFile file(answers);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray tooManyRows =
+      "Too many form rows: at most 256 fields, descriptions and separators may stand in one render";
+  const QByteArray tooManyNodes = "Too many nodes: at most 100000 may stand in one render";
+  // Every ping until both are refused is answered.
+  bool answering = true;
+  const bool refused = testsupport::waitUntil([&] {
+    answering = pings();
+    const QByteArray text = server->log();
+    return !answering || (!answered().isEmpty() && text.contains(tooManyRows) && text.contains(tooManyNodes));
+  }, std::chrono::seconds(90));
+  EXPECT_TRUE(answering) << "the endpoint stopped answering\n" << log();
+  EXPECT_TRUE(refused) << log();
+  // The renders are answered before they are read; the reader's refusal is the person's to see.
+  EXPECT_EQ(answered().toStdString(), "ok\nok");
+  // The toast's picture, once the screen holds still.
+  const QImage shown = waitForRedraw(QImage());
+  if (!shown.isNull())
+    EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("extension-untagged-nodes-refused.png"))));
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
 // A real Chromium, headless, with the test extension loaded: its link announces the browser and
