@@ -209,7 +209,7 @@ bool PayloadCursor::read(std::string &out) {
     if (byte == '"') {
       // The text as it is shown, not as the payload escapes it, is what the bound measures.
       const auto tail = static_cast<std::size_t>(m_pos - run);
-      if (out.size() + tail > kMaxTextBytes)
+      if (out.size() + tail > m_limits.textBytes)
         return refuse(Bound::Text);
       out.append(run, tail);
       advance();

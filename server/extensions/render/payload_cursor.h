@@ -62,7 +62,8 @@ class PayloadCursor {
 public:
   static constexpr int kEnd = -1;
 
-  PayloadCursor(const char *begin, const char *end) : m_begin(begin), m_pos(begin), m_end(end) {}
+  PayloadCursor(const char *begin, const char *end, const RenderLimits &limits = {})
+      : m_begin(begin), m_pos(begin), m_end(end), m_limits(limits) {}
 
   int peek() const { return m_pos < m_end ? static_cast<unsigned char>(*m_pos) : kEnd; }
   void advance() { ++m_pos; }
@@ -78,8 +79,8 @@ public:
 
   // What the payload builds, counted against the bounds of one render as it is read: each node of
   // any position, tagged or not, and each form row. False, with the error recorded, past a bound.
-  bool countNode() { return ++m_nodes <= kMaxNodes || refuse(Bound::Nodes); }
-  bool countFormRow() { return ++m_formRows <= kMaxFormRows || refuse(Bound::FormRows); }
+  bool countNode() { return ++m_nodes <= m_limits.nodes || refuse(Bound::Nodes); }
+  bool countFormRow() { return ++m_formRows <= m_limits.formRows || refuse(Bound::FormRows); }
 
   // The object at `object` has "$t" as its first member, which ends at `afterTag`: the next
   // readMembers() of that object starts after it instead of reading it again. Only for a "$t"
@@ -210,6 +211,7 @@ private:
   std::uint32_t m_depth = 0;
   const char *m_taggedObject = nullptr;
   const char *m_afterTag = nullptr;
+  RenderLimits m_limits;
   std::size_t m_nodes = 0;
   std::size_t m_formRows = 0;
   PayloadError m_error;

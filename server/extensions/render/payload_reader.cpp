@@ -1310,13 +1310,14 @@ std::string_view errorName(glz::error_code code) {
   return index < names.size() ? std::string_view(names[index]) : std::string_view("unknown_error");
 }
 
-std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views) {
+std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views,
+                                              const RenderLimits &limits) {
   views.clear();
   // Shortcuts given by a common name all take the bindings published when the first is read.
   const KeybindSnapshotScope bindings;
   if (text.isEmpty())
     return std::unexpected(PayloadError{glz::error_code::no_read_input, 0});
-  detail::PayloadCursor cursor(text.constData(), text.constData() + text.size());
+  detail::PayloadCursor cursor(text.constData(), text.constData() + text.size(), limits);
   bool read = false;
   if (cursor.peek() != '{') {
     cursor.fail(glz::error_code::expected_brace);

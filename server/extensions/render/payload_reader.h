@@ -46,6 +46,7 @@ std::string_view errorName(glz::error_code code);
 // What the read builds counts against the bounds of one render (render_bounds.h), however the
 // payload spells it: every view entry and node, tagged or not, every form row, and every text as
 // decoded. Past one the read ends with the error's `bound` set.
-std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views);
+std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views,
+                                              const RenderLimits &limits = {});
 
 } // namespace render

@@ -65,15 +65,15 @@ bool isFormRowTag(std::string_view tag) {
 
 } // namespace
 
-std::string boundError(Bound bound) {
+std::string boundError(Bound bound, const RenderLimits &limits) {
   switch (bound) {
   case Bound::Text:
-    return std::format("Text too long: at most {} bytes may stand in one text", kMaxTextBytes);
+    return std::format("Text too long: at most {} bytes may stand in one text", limits.textBytes);
   case Bound::Nodes:
-    return std::format("Too many nodes: at most {} may stand in one render", kMaxNodes);
+    return std::format("Too many nodes: at most {} may stand in one render", limits.nodes);
   case Bound::FormRows:
     return std::format("Too many form rows: at most {} fields, descriptions and separators may stand in one render",
-                       kMaxFormRows);
+                       limits.formRows);
   }
   return {};
 }
@@ -84,13 +84,13 @@ std::expected<void, std::string> checkText(std::string_view text) {
   return {};
 }
 
-std::expected<void, std::string> checkRenderBounds(std::string_view payload) {
-  if (auto scanned = scanRender(payload); !scanned)
+std::expected<void, std::string> checkRenderBounds(std::string_view payload, const RenderLimits &limits) {
+  if (auto scanned = scanRender(payload, limits); !scanned)
     return std::unexpected(std::move(scanned.error()));
   return {};
 }
 
-std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
+std::expected<RenderShape, std::string> scanRender(std::string_view payload, const RenderLimits &limits) {
   const char *const data = payload.data();
   const std::size_t size = payload.size();
   std::size_t nodes = 0;
@@ -155,8 +155,8 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
       break;
     const std::size_t begin = quote + 1;
     between(pos, quote);
-    if (nodes > kMaxNodes)
-      return std::unexpected(boundError(Bound::Nodes));
+    if (nodes > limits.nodes)
+      return std::unexpected(boundError(Bound::Nodes, limits));
     // A backslash takes the next byte with it, as in the reader, so the text ends where the
     // reader's does; its length is that of the text the escapes stand for.
     std::size_t end = begin;
@@ -179,16 +179,16 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
       }
     }
     end = std::min(end, size);
-    if (decoded > kMaxTextBytes)
-      return std::unexpected(boundError(Bound::Text));
+    if (decoded > limits.textBytes)
+      return std::unexpected(boundError(Bound::Text, limits));
     const std::string_view text(data + begin, end - begin);
     pos = end + 1;
     const bool key = pos < size && data[pos] == ':';
     if (tagFollows && !key) {
-      if (++nodes > kMaxNodes)
-        return std::unexpected(boundError(Bound::Nodes));
-      if (isFormRowTag(text) && ++formRows > kMaxFormRows)
-        return std::unexpected(boundError(Bound::FormRows));
+      if (++nodes > limits.nodes)
+        return std::unexpected(boundError(Bound::Nodes, limits));
+      if (isFormRowTag(text) && ++formRows > limits.formRows)
+        return std::unexpected(boundError(Bound::FormRows, limits));
     }
     tagFollows = key && text == "$t";
     if (key) {
@@ -199,8 +199,8 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload) {
   }
   if (pos < size)
     between(pos, size);
-  if (nodes > kMaxNodes)
-    return std::unexpected(boundError(Bound::Nodes));
+  if (nodes > limits.nodes)
+    return std::unexpected(boundError(Bound::Nodes, limits));
   if (depth != 0 || dirtyValue)
     shape.known = false;
   return shape;

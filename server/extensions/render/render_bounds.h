@@ -26,11 +26,18 @@ inline constexpr std::size_t kMaxNodes = 100'000;
 // of widgets of its own.
 inline constexpr std::size_t kMaxFormRows = 256;
 
+// The bounds as a check or a read applies them: the ones above, smaller in tests.
+struct RenderLimits {
+  std::size_t textBytes = kMaxTextBytes;
+  std::size_t nodes = kMaxNodes;
+  std::size_t formRows = kMaxFormRows;
+};
+
 // A bound that a payload went past.
 enum class Bound : std::uint8_t { Text, Nodes, FormRows };
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.
-std::string boundError(Bound bound);
+std::string boundError(Bound bound, const RenderLimits &limits = {});
 
 // The text of a method's parameter (a HUD, a toast, the search text) within kMaxTextBytes, or
 // the error the extension is answered with.
@@ -43,7 +50,7 @@ std::expected<void, std::string> checkText(std::string_view text);
 // with an escaped key, which the reader takes as no tag) is not seen here: the reader counts every
 // node it builds against the same bounds and refuses the payload there (ParsedRenderData::refusal).
 // A payload that is no valid JSON passes when its strings do; the reader reports its fault later.
-std::expected<void, std::string> checkRenderBounds(std::string_view payload);
+std::expected<void, std::string> checkRenderBounds(std::string_view payload, const RenderLimits &limits = {});
 
 // The views a payload lists, as the same pass sees them: for each, whether it is marked dirty
 // (the default when it has no "dirty"). Not `known` when the envelope is not in the compact form
@@ -55,6 +62,6 @@ struct RenderShape {
 };
 
 // checkRenderBounds, and the payload's shape when it passes.
-std::expected<RenderShape, std::string> scanRender(std::string_view payload);
+std::expected<RenderShape, std::string> scanRender(std::string_view payload, const RenderLimits &limits = {});
 
 } // namespace render

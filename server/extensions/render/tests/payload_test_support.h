@@ -20,11 +20,12 @@
 
 namespace payloadtest {
 
-// The reader's entry: `text` read into the models of its views. `views` is emptied first and stays
-// empty on an error. The tests reach the reader only through here.
+// The reader's entry: `text` read into the models of its views, within `limits`. `views` is
+// emptied first and stays empty on an error. The tests reach the reader only through here.
 inline std::expected<void, render::PayloadError> readViews(const QByteArray &text,
-                                                           std::vector<render::RenderedView> &views) {
-  return render::readPayload(text, views);
+                                                           std::vector<render::RenderedView> &views,
+                                                           const render::RenderLimits &limits = {}) {
+  return render::readPayload(text, views, limits);
 }
 
 struct Read {
@@ -33,9 +34,10 @@ struct Read {
   bool ok = false;
 };
 
-inline Read readText(std::string_view text) {
+inline Read readText(std::string_view text, const render::RenderLimits &limits = {}) {
   Read result;
-  const auto outcome = readViews(QByteArray(text.data(), static_cast<qsizetype>(text.size())), result.views);
+  const auto outcome =
+      readViews(QByteArray(text.data(), static_cast<qsizetype>(text.size())), result.views, limits);
   result.ok = outcome.has_value();
   if (!outcome)
     result.error = outcome.error();
@@ -43,12 +45,12 @@ inline Read readText(std::string_view text) {
 }
 
 // "ok", or the error's name; for a payload past a bound of one render, the bound's error.
-inline std::string outcomeOf(std::string_view text) {
-  const Read result = readText(text);
+inline std::string outcomeOf(std::string_view text, const render::RenderLimits &limits = {}) {
+  const Read result = readText(text, limits);
   if (result.ok)
     return "ok";
   if (result.error.bound)
-    return render::boundError(*result.error.bound);
+    return render::boundError(*result.error.bound, limits);
   return std::string(render::errorName(result.error.code));
 }
 

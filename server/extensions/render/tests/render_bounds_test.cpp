@@ -58,8 +58,8 @@ std::string detailOf(const std::string &markdown) {
 }
 
 // "ok" or the error the extension is answered with as the render arrives.
-std::string verdict(std::string_view payload) {
-  const auto checked = render::checkRenderBounds(payload);
+std::string verdict(std::string_view payload, const render::RenderLimits &limits = {}) {
+  const auto checked = render::checkRenderBounds(payload, limits);
   return checked ? std::string("ok") : checked.error();
 }
 
@@ -67,6 +67,13 @@ const std::string kTextTooLong = "Text too long: at most 1048576 bytes may stand
 const std::string kTooManyNodes = "Too many nodes: at most 100000 may stand in one render";
 const std::string kTooManyRows =
     "Too many form rows: at most 256 fields, descriptions and separators may stand in one render";
+
+// Small bounds for the tables of spellings, so that a payload just past one stays small. The real
+// bounds run the same code with other numbers; each is met at its edge in the first test.
+constexpr render::RenderLimits kSmall{.textBytes = 64, .nodes = 40, .formRows = 8};
+const std::string kSmallTextTooLong = render::boundError(render::Bound::Text, kSmall);
+const std::string kSmallTooManyNodes = render::boundError(render::Bound::Nodes, kSmall);
+const std::string kSmallTooManyRows = render::boundError(render::Bound::FormRows, kSmall);
 
 // Who refuses a payload: the check as the render arrives (and the reader alike, as both count the
 // writer's spelling the same), or only the reader, which sees what the spelling hides from the
@@ -80,121 +87,153 @@ struct BoundRow {
   By by;
 };
 
-void expectRefusals(std::span<const BoundRow> rows) {
+void expectRefusals(std::span<const BoundRow> rows, const render::RenderLimits &limits) {
   for (const BoundRow &row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(verdict(row.payload), row.by == By::Check ? row.expected : "ok");
-    EXPECT_EQ(outcomeOf(row.payload), row.expected);
+    EXPECT_EQ(verdict(row.payload, limits), row.by == By::Check ? row.expected : "ok");
+    EXPECT_EQ(outcomeOf(row.payload, limits), row.expected);
   }
 }
 
-TEST(RenderBounds, TextsAtAndPastTheirBound) {
+// The bounds as the launcher applies them, each at its edge.
+TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
   const std::size_t maxText = render::kMaxTextBytes;
+  const std::size_t mostChildren = render::kMaxNodes - 2; // of one list of one view
   const BoundRow rows[] = {
       {"a detail of the longest text", detailOf(std::string(maxText, 'a')), "ok", By::None},
       {"a detail one byte longer", detailOf(std::string(maxText + 1, 'a')), kTextTooLong, By::Check},
-      {"a list title past the bound", listOf(1, std::string(maxText + 1, 'x')), kTextTooLong, By::Check},
       {"many long texts within the bound", listOf(12, std::string(maxText, 'y')), "ok", By::None},
-      // The text is measured, not its escaping: escaped quotes and backslashes count one byte each
-      // and do not end the text early, \u escapes their UTF-8 bytes (a surrogate pair four).
+      // The text is measured, not its escaping.
       {"600 KB of escaped quotes", detailOf(repeated(R"(\")", 600 * 1024)), "ok", By::None},
-      {"the longest text of escaped quotes", detailOf(repeated(R"(\")", maxText)), "ok", By::None},
-      {"one escaped quote more", detailOf(repeated(R"(\")", maxText + 1)), kTextTooLong, By::Check},
-      {"one escaped backslash more", detailOf(repeated(R"(\\)", maxText + 1)), kTextTooLong, By::Check},
-      {"the longest text of two-byte escapes", detailOf(repeated(R"(\u00e9)", maxText / 2)), "ok", By::None},
-      {"one two-byte escape more", detailOf(repeated(R"(\u00e9)", maxText / 2 + 1)), kTextTooLong, By::Check},
-      {"the longest text of three-byte escapes", detailOf(repeated(R"(\u20ac)", maxText / 3) + "a"), "ok", By::None},
-      {"the longest text of surrogate pairs", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4)), "ok", By::None},
-      {"one surrogate pair more", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4 + 1)), kTextTooLong, By::Check},
-      // A quote inside a skipped word is no quote to the reader, which walks the word to the next
-      // comma: what follows is text to the check and syntax to the reader, and the long markdown
-      // is none of the check's texts.
-      {"a text behind a quote in a skipped word",
-       withRoot(R"({"$t":"detail","x":a","markdown":")" + std::string(maxText + 1, 'q') + R"("})"), kTextTooLong,
-       By::Reader},
-      {"a free-form text behind a quote in a skipped word",
-       withRoot(R"({"$t":"form","x":a","children":[{"$t":"text-field","id":"v","defaultValue":{"k":")" +
-                std::string(maxText + 1, 'q') + R"("}}]})"),
-       kTextTooLong, By::Reader},
+      {"one escaped quote more than the longest text", detailOf(repeated(R"(\")", maxText + 1)), kTextTooLong,
+       By::Check},
+      {"the most nodes", listOf(mostChildren), "ok", By::None},
+      {"one node more", listOf(mostChildren + 1), kTooManyNodes, By::Check},
+      {"one untagged node more", rootWith("list", nodes("{}", mostChildren + 1)), kTooManyNodes, By::Reader},
+      {"the most form fields", formOf(render::kMaxFormRows), "ok", By::None},
+      {"one form field more", formOf(render::kMaxFormRows + 1), kTooManyRows, By::Check},
+      {"one untagged form field more", rootWith("form", nodes(R"({"id":"f"})", render::kMaxFormRows + 1)),
+       kTooManyRows, By::Reader},
   };
-  expectRefusals(rows);
+  expectRefusals(rows, {});
   // The last text of a payload cut short is still measured.
   EXPECT_EQ(verdict(R"({"views":[{"root":{"$t":"detail","markdown":")" + std::string(maxText + 1, 'z')), kTextTooLong);
 }
 
+TEST(RenderBounds, TextsAtAndPastTheirBound) {
+  const std::size_t maxText = kSmall.textBytes;
+  const BoundRow rows[] = {
+      {"a detail of the longest text", detailOf(std::string(maxText, 'a')), "ok", By::None},
+      {"a detail one byte longer", detailOf(std::string(maxText + 1, 'a')), kSmallTextTooLong, By::Check},
+      {"a list title past the bound", listOf(1, std::string(maxText + 1, 'x')), kSmallTextTooLong, By::Check},
+      {"a keyword past the bound", withRoot(R"({"$t":"list","children":[{"$t":"list-item","keywords":["k",")" +
+                                            std::string(maxText + 1, 'k') + R"("]}]})"),
+       kSmallTextTooLong, By::Check},
+      // The text is measured, not its escaping: escaped quotes and backslashes count one byte each
+      // and do not end the text early, \u escapes their UTF-8 bytes (a surrogate pair four).
+      {"escaped quotes longer than the bound as written", detailOf(repeated(R"(\")", maxText * 3 / 4)), "ok",
+       By::None},
+      {"the longest text of escaped quotes", detailOf(repeated(R"(\")", maxText)), "ok", By::None},
+      {"one escaped quote more", detailOf(repeated(R"(\")", maxText + 1)), kSmallTextTooLong, By::Check},
+      {"one escaped backslash more", detailOf(repeated(R"(\\)", maxText + 1)), kSmallTextTooLong, By::Check},
+      {"the longest text of two-byte escapes", detailOf(repeated(R"(\u00e9)", maxText / 2)), "ok", By::None},
+      {"one two-byte escape more", detailOf(repeated(R"(\u00e9)", maxText / 2 + 1)), kSmallTextTooLong, By::Check},
+      {"the longest text of three-byte escapes", detailOf(repeated(R"(\u20ac)", maxText / 3) + "a"), "ok", By::None},
+      {"the longest text of surrogate pairs", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4)), "ok", By::None},
+      {"one surrogate pair more", detailOf(repeated(R"(\ud83d\ude00)", maxText / 4 + 1)), kSmallTextTooLong,
+       By::Check},
+      // A quote inside a skipped word is no quote to the reader, which walks the word to the next
+      // comma: what follows is text to the check and syntax to the reader, and the long markdown
+      // is none of the check's texts.
+      {"a text behind a quote in a skipped word",
+       withRoot(R"({"$t":"detail","x":a","markdown":")" + std::string(maxText + 1, 'q') + R"("})"), kSmallTextTooLong,
+       By::Reader},
+      {"a free-form text behind a quote in a skipped word",
+       withRoot(R"({"$t":"form","x":a","children":[{"$t":"text-field","id":"v","defaultValue":{"k":")" +
+                std::string(maxText + 1, 'q') + R"("}}]})"),
+       kSmallTextTooLong, By::Reader},
+  };
+  expectRefusals(rows, kSmall);
+}
+
 // Every node the reader builds counts, whatever tells its kind: the view and the root too.
 TEST(RenderBounds, NodesAtAndPastTheirBoundHoweverTheyAreSpelled) {
-  const std::size_t most = render::kMaxNodes - 2; // children of one list of one view
+  const std::size_t most = kSmall.nodes - 2; // children of one list of one view
+  const std::string &tooMany = kSmallTooManyNodes;
   const auto list = [](std::string_view children) { return rootWith("list", children); };
   const auto grid = [](std::string_view children) { return rootWith("grid", children); };
   const BoundRow rows[] = {
       {"the most nodes, tagged", listOf(most), "ok", By::None},
-      {"one tagged node more", listOf(most + 1), kTooManyNodes, By::Check},
+      {"one tagged node more", listOf(most + 1), tooMany, By::Check},
       // "$t" as a text, not a key, is no tag.
       {"tags spelled in texts", listOf(most, R"(\"$t\":\"x\")"), "ok", By::None},
       {"the most nodes, untagged", list(nodes(R"({"id":"i"})", most)), "ok", By::None},
-      {"one untagged node more", list(nodes(R"({"id":"i"})", most + 1)), kTooManyNodes, By::Reader},
-      {"empty objects", list(nodes("{}", most + 1)), kTooManyNodes, By::Reader},
+      {"one untagged node more", list(nodes(R"({"id":"i"})", most + 1)), tooMany, By::Reader},
+      {"empty objects", list(nodes("{}", most + 1)), tooMany, By::Reader},
       // Keys are compared as they stand between their quotes: an escaped "$t" is no tag to the
       // reader either, which takes the node as untagged.
-      {"the tag under an escaped key", list(nodes(R"({"\u0024t":"list-item","title":"t"})", most + 1)),
-       kTooManyNodes, By::Reader},
+      {"the tag under an escaped key", list(nodes(R"({"\u0024t":"list-item","title":"t"})", most + 1)), tooMany,
+       By::Reader},
       {"the tag under a key escaped otherwise", list(nodes(R"({"$\u0074":"list-item","id":"i"})", most + 1)),
-       kTooManyNodes, By::Reader},
-      {"the tag under a key escaped throughout", list(nodes(R"({"\u0024\u0074":"list-item"})", most + 1)),
-       kTooManyNodes, By::Reader},
+       tooMany, By::Reader},
+      {"the tag under a key escaped throughout", list(nodes(R"({"\u0024\u0074":"list-item"})", most + 1)), tooMany,
+       By::Reader},
       // A section's children are read as items whatever their "$t" says.
       {"items of a section without tags",
-       list(R"({"$t":"list-section","title":"S","children":[)" + nodes(R"({"title":"t"})", most) + "]}"),
-       kTooManyNodes, By::Reader},
-      {"grid items without tags", grid(nodes(R"({"id":"g"})", most + 1)), kTooManyNodes, By::Reader},
-      {"grid items of a section without tags",
-       grid(R"({"$t":"grid-section","children":[)" + nodes(R"({"title":"t"})", most) + "]}"), kTooManyNodes,
+       list(R"({"$t":"list-section","title":"S","children":[)" + nodes(R"({"title":"t"})", most) + "]}"), tooMany,
        By::Reader},
+      {"grid items without tags", grid(nodes(R"({"id":"g"})", most + 1)), tooMany, By::Reader},
+      {"grid items of a section without tags",
+       grid(R"({"$t":"grid-section","children":[)" + nodes(R"({"title":"t"})", most) + "]}"), tooMany, By::Reader},
       {"dropdown items of a section without tags",
        list(R"({"$t":"dropdown","children":[{"$t":"dropdown-section","children":[)" +
             nodes(R"({"title":"t","value":"v"})", most - 1) + "]}]}"),
-       kTooManyNodes, By::Reader},
+       tooMany, By::Reader},
+      {"tags of a tag list without tags",
+       withRoot(R"({"$t":"detail","children":[{"$t":"metadata","children":[{"$t":"tag-list","children":[)" +
+                nodes(R"({"text":"t"})", most - 1) + "]}]}]}"),
+       tooMany, By::Reader},
       // The check loses its place behind the quote; the reader does not.
       {"tagged nodes behind a quote in a skipped word",
        withRoot(R"({"$t":"list","x":a","children":[)" + nodes(R"({"$t":"list-item","title":"t"})", most + 1) + "]}"),
-       kTooManyNodes, By::Reader},
+       tooMany, By::Reader},
       // A view is a model of its own, with a root or without.
-      {"the most views", R"({"views":[)" + nodes("{}", render::kMaxNodes) + "]}", "ok", By::None},
-      {"one view more", R"({"views":[)" + nodes("{}", render::kMaxNodes + 1) + "]}", kTooManyNodes, By::Check},
+      {"the most views", R"({"views":[)" + nodes("{}", kSmall.nodes) + "]}", "ok", By::None},
+      {"one view more", R"({"views":[)" + nodes("{}", kSmall.nodes + 1) + "]}", tooMany, By::Check},
   };
-  expectRefusals(rows);
+  expectRefusals(rows, kSmall);
 }
 
 // Every row of a form counts, field or not, however its kind is told; what stands beside the rows
 // does not.
 TEST(RenderBounds, FormRowsAtAndPastTheirBoundHoweverTheyAreSpelled) {
-  const std::size_t most = render::kMaxFormRows;
+  const std::size_t most = kSmall.formRows;
+  const std::string &tooMany = kSmallTooManyRows;
   const auto form = [](std::string_view children) { return rootWith("form", children); };
   const std::string beside =
       R"({"$t":"link-accessory","text":"Docs","target":"https://example.org"},{"$t":"action-panel","children":[]})";
   const BoundRow rows[] = {
       {"the most fields", formOf(most), "ok", By::None},
-      {"one field more", formOf(most + 1), kTooManyRows, By::Check},
+      {"one field more", formOf(most + 1), tooMany, By::Check},
       {"the most fields and what stands beside them",
        form(nodes(R"({"$t":"text-field","id":"f"})", most) + "," + beside), "ok", By::None},
       {"one separator more", form(nodes(R"({"$t":"text-field","id":"f"})", most) + R"(,{"$t":"separator"})"),
-       kTooManyRows, By::Check},
-      {"descriptions", form(nodes(R"({"$t":"form-description","text":"d"})", most + 1)), kTooManyRows, By::Check},
-      {"tag pickers", form(nodes(R"({"$t":"tag-picker-field","id":"p"})", most + 1)), kTooManyRows, By::Check},
+       tooMany, By::Check},
+      {"descriptions", form(nodes(R"({"$t":"form-description","text":"d"})", most + 1)), tooMany, By::Check},
+      {"tag pickers", form(nodes(R"({"$t":"tag-picker-field","id":"p"})", most + 1)), tooMany, By::Check},
       {"the most fields, untagged", form(nodes(R"({"id":"f"})", most)), "ok", By::None},
-      {"one untagged field more", form(nodes(R"({"id":"f"})", most + 1)), kTooManyRows, By::Reader},
-      {"untagged separators", form(nodes("{}", most + 1)), kTooManyRows, By::Reader},
-      {"untagged descriptions", form(nodes(R"({"text":"d"})", most + 1)), kTooManyRows, By::Reader},
-      {"fields under an escaped key", form(nodes(R"({"\u0024t":"text-field","id":"f"})", most + 1)), kTooManyRows,
+      {"one untagged field more", form(nodes(R"({"id":"f"})", most + 1)), tooMany, By::Reader},
+      {"untagged separators", form(nodes("{}", most + 1)), tooMany, By::Reader},
+      {"untagged descriptions", form(nodes(R"({"text":"d"})", most + 1)), tooMany, By::Reader},
+      {"fields under an escaped key", form(nodes(R"({"\u0024t":"text-field","id":"f"})", most + 1)), tooMany,
        By::Reader},
       // The rows of all views of one render together.
       {"two forms past the bound together",
        R"({"views":[{"root":{"$t":"form","children":[)" + nodes(R"({"id":"f"})", most / 2 + 1) +
            R"(]}},{"root":{"$t":"form","children":[)" + nodes(R"({"id":"f"})", most / 2) + "]}}]}",
-       kTooManyRows, By::Reader},
+       tooMany, By::Reader},
   };
-  expectRefusals(rows);
+  expectRefusals(rows, kSmall);
 }
 
 // What the check lets pass reads as before: it never refuses a payload the reader takes apart
