@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <expected>
 #include <functional>
 #include <memory>
 
@@ -52,9 +53,20 @@ public:
   virtual std::unique_ptr<Cue> cue(const QUrl &source, float volume) = 0;
 };
 
-// The module's device, loaded at the first call; null, logged once, when the module is missing or
-// does not load.
-Device *device();
+// The module's file beside the programs, as the build writes it.
+QString modulePath();
+
+// Loads the module at `path` and takes its device. The file is looked at before the system's
+// loader gets it: a FIFO there would block the loader for good, and a module cut short would have
+// it touch pages past the file's end, which ends the process with SIGBUS instead of an error. So
+// it must be a regular file, and where the module is an ELF object, one that holds everything its
+// headers place in it. On failure, logged with the details, the error is the reason in a few words
+// for the person ("The audio module is cut short").
+std::expected<Device *, QString> loadDevice(const QString &path);
+
+// The module's device, loaded from modulePath() at the first call; the failure (logged once) at
+// every later call too.
+std::expected<Device *, QString> device();
 
 } // namespace Audio
 

@@ -74,11 +74,14 @@ Recorder::~Recorder() {
 bool Recorder::start() {
   if (m_state == State::Recording)
     return false;
-  Device *device = Audio::device();
-  if (!device)
+  m_failure.clear();
+  const std::expected<Device *, QString> device = Audio::device();
+  if (!device) {
+    m_failure = device.error();
     return false;
+  }
   QString failure;
-  m_capture = device->defaultInput(kRecordingRate, failure);
+  m_capture = (*device)->defaultInput(kRecordingRate, failure);
   if (!m_capture) {
     qCWarning(lcRecorder).noquote() << failure;
     return false;

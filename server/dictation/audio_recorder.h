@@ -53,9 +53,12 @@ public:
   explicit Recorder(QObject *parent = nullptr);
   ~Recorder() override;
 
-  // Starts capturing from the default input; false (logged) when already recording or when there
-  // is no input that captures float mono.
+  // Starts capturing from the default input; false (logged) when already recording, when the
+  // audio module does not load, or when there is no input that captures float mono.
   bool start();
+  // Why the last start() failed, in words for the person, where the log says more than "could not
+  // start recording": the audio module's reason. Empty otherwise.
+  const QString &failure() const { return m_failure; }
   // Ends the capture after reading what is still buffered; the samples stay for takeRecording().
   void stop();
   // Ends the capture and drops the samples, without a signal.
@@ -92,6 +95,7 @@ private:
   State m_state = State::Idle;
   // The first bytes of a sample cut in two by a read.
   QByteArray m_partial;
+  QString m_failure;
 };
 
 } // namespace Audio

@@ -59,11 +59,14 @@ std::optional<DictationRequest> DictationService::makeRequest() const {
 
 DictationSession *DictationService::startSession(const DictationRequest &request, DictationAction action,
                                                  bool hudMode) {
+  m_startFailure.reset();
   if (isBusy())
     return nullptr;
   auto *session = new DictationSession(m_registry, *this, request, action, hudMode);
-  if (!session->start())
+  if (!session->start()) {
+    m_startFailure = session->message();
     return nullptr; // it has finished and goes by itself
+  }
   m_active = session;
   return session;
 }

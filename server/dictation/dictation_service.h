@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DictationSession;
@@ -82,6 +83,11 @@ public:
   // Null when a dictation is busy, or when the new one could not start recording.
   DictationSession *startSession(const DictationRequest &request, DictationAction action, bool hudMode);
   DictationSession *activeSession() const;
+  // Why the last startSession() could not start recording ("Could not start recording", or the
+  // audio module's reason), until it is taken; none after a start that worked or was refused as
+  // busy. A caller that runs the dictate command reads from it whether a dictation started.
+  std::optional<QString> takeStartFailure() { return std::exchange(m_startFailure, std::nullopt); }
+  const std::optional<QString> &startFailure() const { return m_startFailure; }
 
   // Recording, transcribing or rewriting.
   bool isBusy() const;
@@ -99,4 +105,5 @@ private:
   DictationStyles m_styles;
   DictationSettings m_settings;
   QPointer<DictationSession> m_active;
+  std::optional<QString> m_startFailure;
 };

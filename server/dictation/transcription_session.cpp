@@ -19,8 +19,8 @@ namespace {
 QString transcriptionText(const char *text) { return QCoreApplication::translate("TranscriptionSession", text); }
 
 std::unique_ptr<Audio::Cue> makeSound(const char *source) {
-  Audio::Device *device = Audio::device();
-  return device ? device->cue(QUrl(QString::fromLatin1(source)), 0.3F) : nullptr;
+  const std::expected<Audio::Device *, QString> device = Audio::device();
+  return device ? (*device)->cue(QUrl(QString::fromLatin1(source)), 0.3F) : nullptr;
 }
 
 } // namespace
@@ -53,7 +53,9 @@ bool TranscriptionSession::start(const DictationRequest &request) {
   m_captureReady = false;
   m_durationMs = 0;
   if (!m_recorder.start()) {
-    fail(transcriptionText("Could not start recording"));
+    // The audio module's reason says more than that.
+    const QString &why = m_recorder.failure();
+    fail(why.isEmpty() ? transcriptionText("Could not start recording") : why);
     return false;
   }
   if (m_request.pauseMedia) {

@@ -50,7 +50,8 @@ public:
   TranscriptionSession(DictationService &service, QObject *parent = nullptr);
   ~TranscriptionSession() override;
 
-  // False when already busy (nothing emitted) or when recording could not start (failed emitted).
+  // False when already busy (nothing emitted) or when recording could not start (failed emitted,
+  // with the audio module's reason when that is why, else "Could not start recording").
   bool start(const DictationRequest &request);
   // Stops recording and transcribes; nothing unless it records and nothing is pending.
   void accept();

@@ -139,8 +139,13 @@ ipc::Result<void> startDictationIn(ApplicationContext &context) {
   options.props.launchType = LaunchType::External;
   // "Start" starts: the dictation view on top is opened again, never closed.
   options.toggle = false;
+  // The command runs at once: a failure it leaves is this start's. One left from before is not.
+  if (dictation)
+    dictation->takeStartFailure();
   if (!context.navigation || !context.navigation->activateEntrypoint(EntrypointId{"dictation", "dictate"}, options))
     return refuse("Could not start dictation");
+  if (const std::optional<QString> failure = dictation ? dictation->takeStartFailure() : std::nullopt)
+    return refuse(failure->toStdString());
   return {};
 }
 

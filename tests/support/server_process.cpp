@@ -43,7 +43,7 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
     : ServerProcess(profile, arguments, displayEnvironment(profile, display)) {}
 
 ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &arguments,
-                             const QProcessEnvironment &environment)
+                             const QProcessEnvironment &environment, const QString &program)
     : m_profile(profile) {
   m_process.setProcessEnvironment(environment);
   if (!profile.firstRun())
@@ -56,7 +56,7 @@ ServerProcess::ServerProcess(const TempProfile &profile, const QStringList &argu
   const QString script = QStringLiteral("echo $$ > \"%1\"; exec \"$@\"").arg(pidFile());
   m_process.start(supportFilePath(QStringLiteral("with-keyring")),
                   QStringList{QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("server"),
-                              programPath(QStringLiteral("orvanta-server"))} +
+                              program.isEmpty() ? programPath(QStringLiteral("orvanta-server")) : program} +
                       arguments);
   m_process.waitForStarted();
 }

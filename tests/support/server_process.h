@@ -20,8 +20,10 @@ public:
   enum class Display { Offscreen, Inherited };
 
   ServerProcess(const TempProfile &profile, const QStringList &arguments, Display display = Display::Offscreen);
-  // With this environment, which should build on keyringEnvironment(profile).
-  ServerProcess(const TempProfile &profile, const QStringList &arguments, const QProcessEnvironment &environment);
+  // With this environment, which should build on keyringEnvironment(profile); `program` names
+  // another copy of the server than the build's (one beside files of a test's own), if given.
+  ServerProcess(const TempProfile &profile, const QStringList &arguments, const QProcessEnvironment &environment,
+                const QString &program = {});
   ~ServerProcess(); // stops the server when it still runs
 
   QString logPath() const;

@@ -1,7 +1,9 @@
 // orvanta against a real orvanta-server in a temporary profile.
 #include "clients/cli/tests/cli_runner.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/server_process.h"
+#include "tests/support/test_files.h"
 
 #include "common/paths.h"
 
@@ -13,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -217,6 +223,81 @@ TEST(CliServerTest, AnOllamaProviderListsItsModelsWithTheirCapabilities) {
   const QByteArray log = server.log();
   EXPECT_TRUE(log.contains("Connected to ollama instance")) << log.toStdString();
   EXPECT_FALSE(log.contains("do-not-log-me"));
+}
+
+// The audio module damaged where the first dictation loads it, beside a copy of the server: cut
+// short, it ended the server with SIGBUS inside the system's loader; a FIFO in its place blocked
+// the server for good; a module whose entry gives no device failed without a word. The start now
+// fails with the reason, and the server answers and ends cleanly after it.
+TEST(CliServerTest, ADictationStartOverADamagedAudioModuleFailsWithItsReasonAndTheServerGoesOn) {
+  namespace fs = std::filesystem;
+  const QString modulePath = testsupport::programPath(QStringLiteral("liborvanta_dictation_multimedia.so"));
+  const std::string module = testsupport::readFile(modulePath.toStdString());
+  ASSERT_GT(module.size(), 4096u);
+  std::unique_ptr<testsupport::FifoWatchdog> fifo;
+  struct Case {
+    const char *name;
+    std::function<void(const fs::path &)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"cut short", [&](const fs::path &path) { testsupport::writeFile(path, module.substr(0, 4096)); },
+       "The audio module is cut short"},
+      {"a FIFO",
+       [&](const fs::path &path) {
+         fifo = std::make_unique<testsupport::FifoWatchdog>(path);
+         ASSERT_TRUE(fifo->made());
+       },
+       "The audio module is not a regular file"},
+      {"no device", [](const fs::path &path) { fs::copy_file(ORVANTA_NULL_AUDIO_MODULE, path); },
+       "The audio module gives no device"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempProfile profile;
+    // A speech server whose one model the dictation is set to use.
+    testsupport::LocalHttpServer speech;
+    speech.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
+    const QString config = profile.root() + "/settings.json";
+    testsupport::writeFile(config.toStdString(),
+                           R"({"providers":{"ai":{"preferences":{"providers":{"speech":)"
+                           R"({"type":"audio-cpp","fields":{"url":")" +
+                               speech.baseUrl().toString().toStdString() +
+                               R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
+    const fs::path programs = fs::path(profile.root().toStdString()) / "programs";
+    fs::create_directories(programs);
+    fs::copy_file(testsupport::programPath("orvanta-server").toStdString(), programs / "orvanta-server");
+    fs::permissions(programs / "orvanta-server", fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(c.make(programs / "liborvanta_dictation_multimedia.so"));
+
+    QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, environment,
+                                      QString::fromStdString((programs / "orvanta-server").string()));
+    ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+    // Until the model list has come, the command shows its set-up page and the start succeeds.
+    clitest::CliRun start;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+          start = clitest::runOrvantaServing(profile, {"dictation", "start"});
+          return start.exitCode != 0 || !server.running();
+        },
+        std::chrono::seconds(60)))
+        << server.log().toStdString();
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_EQ(start.err, "Failed to start dictation: " + c.reason + "\n");
+    EXPECT_TRUE(server.running()) << server.log().toStdString();
+    const fs::path placed = programs / "liborvanta_dictation_multimedia.so";
+    EXPECT_TRUE(server.log().contains("Recorder: the audio module " + placed.string())) << server.log().toStdString();
+
+    const auto ping = runOrvanta(profile, {"ping"});
+    EXPECT_EQ(ping.exitCode, 0) << ping.err;
+    EXPECT_EQ(server.signalAndWait(SIGTERM), 0) << server.log().toStdString();
+    if (fifo) {
+      EXPECT_FALSE(fifo->fired()) << "the FIFO was waited on";
+    }
+    fifo.reset();
+  }
 }
 
 } // namespace

@@ -133,7 +133,7 @@ protected:
 
   void start(const QString &options = QStringLiteral(R"({"open":true})")) {
     server.reset();
-    server.emplace(profile, QStringList{options}, environment);
+    server.emplace(profile, QStringList{options}, environment, program);
   }
 
   // Starts a server with the window open and waits until its one window has the keyboard.
@@ -268,6 +268,8 @@ protected:
   TempProfile profile;
   SimulatedApps apps{profile.root() + "/desktop"};
   QProcessEnvironment environment;
+  // Another copy of the server than the build's, when a test sets one.
+  QString program;
   std::optional<ServerProcess> server;
 };
 
@@ -1151,6 +1153,51 @@ TEST_F(LauncherEndToEnd, AnExtensionsNodesWithoutPlainTagsPastTheBoundsLeaveTheS
   const QImage shown = waitForRedraw(QImage());
   if (!shown.isNull())
     EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("extension-untagged-nodes-refused.png"))));
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// The first dictation over an audio module cut short, beside a copy of the server: it ended the
+// server with SIGBUS inside the system's loader. Now the HUD says why (artefacts/e2e/dictation-
+// cut-module-hud.png), the command line fails with the reason, and the server answers and ends
+// cleanly.
+TEST_F(LauncherEndToEnd, ADictationOverACutAudioModuleSaysWhyInTheHud) {
+  const QString programs = profile.root() + "/programs";
+  QDir().mkpath(programs);
+  QFile module(testsupport::programPath(QStringLiteral("liborvanta_dictation_multimedia.so")));
+  ASSERT_TRUE(module.open(QIODevice::ReadOnly));
+  writeFile(programs + "/liborvanta_dictation_multimedia.so", module.read(4096));
+  program = programs + "/orvanta-server";
+  ASSERT_TRUE(QFile::copy(testsupport::programPath(QStringLiteral("orvanta-server")), program));
+  // A speech server whose one model the dictation is set to use.
+  testsupport::LocalHttpServer speech;
+  speech.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"whisper"}]})", "application/json"});
+  writeFile(profile.localAppData() + "/orvanta/config/settings.json",
+            R"({"providers":{"ai":{"preferences":{"providers":{"speech":{"type":"audio-cpp","fields":{"url":")" +
+                speech.baseUrl().toString().toUtf8() +
+                R"("}}}}},"dictation":{"preferences":{"model":"speech:whisper"}}}})");
+  ASSERT_FALSE(startShown().isEmpty());
+
+  // Until the model list has come, the command shows its set-up page and the start succeeds.
+  testsupport::ProgramRun start;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        start = testsupport::runProgram(QStringLiteral("orvanta"),
+                                        {QStringLiteral("dictation"), QStringLiteral("start")},
+                                        testsupport::keyringEnvironment(profile));
+        return start.exitCode != 0;
+      },
+      std::chrono::seconds(60)))
+      << log();
+  EXPECT_EQ(start.exitCode, 1);
+  EXPECT_EQ(start.standardError.toStdString(), "Failed to start dictation: The audio module is cut short\n");
+  // The HUD's window is titled with what it says.
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return xdo.visibleWindows(QStringLiteral("The audio module is cut short")).size() == 1; },
+      std::chrono::seconds(30)))
+      << log();
+  testsupport::settle(std::chrono::milliseconds(500));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("dictation-cut-module-hud.png"))));
   EXPECT_TRUE(pings()) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }

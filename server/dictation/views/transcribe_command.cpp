@@ -67,10 +67,14 @@ void startDictation(ApplicationContext *context, const DictationRequest &request
   DictationSession *session = service->startSession(request, action, hudMode);
   if (!session) {
     const QString title = TranscribeCommand::tr("Could not start recording");
+    // The audio module's reason when that is why: the HUD has room for one short line, the toast
+    // says it under the title.
+    const QString reason = service->startFailure().value_or(title);
     if (hudMode) {
-      navigation->showHud(title, ImageURL(BuiltinIcon::MicrophoneDisabled));
+      navigation->showHud(reason, ImageURL(BuiltinIcon::MicrophoneDisabled));
     } else if (ToastService *toasts = context->services->toastService()) {
-      toasts->setToast(title, ToastStyle::danger, {}, ToastService::kDefaultDurationMs);
+      toasts->setToast(title, ToastStyle::danger, reason == title ? QString() : reason,
+                       ToastService::kDefaultDurationMs);
     }
     return;
   }
