@@ -1,5 +1,6 @@
 // The built server's launcher window on an X display of the test's own, driven by real keys and
 // pointer events (xdotool), over a simulated Windows desktop with two applications.
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 using testsupport::ServerProcess;
@@ -113,6 +115,14 @@ std::optional<bool> describedOpen() {
   if (!described)
     return std::nullopt;
   return described->open;
+}
+
+std::optional<std::string> describedTitle() {
+  auto client = cli::IpcClient::connect();
+  if (!client)
+    return std::nullopt;
+  const auto described = client->describe();
+  return described ? described->navigationTitle : std::nullopt;
 }
 
 std::optional<std::string> describedSearchText() {
@@ -1155,6 +1165,55 @@ TEST_F(LauncherEndToEnd, AnExtensionsNodesWithoutPlainTagsPastTheBoundsLeaveTheS
     EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("extension-untagged-nodes-refused.png"))));
   EXPECT_TRUE(pings()) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
+// An installed extension whose command files are a FIFO and a link to /dev/zero: launched from
+// the launcher, each is refused with a toast that says why (artefacts/e2e/extension-fifo-command-
+// refused.png), where the extension manager once waited on the FIFO for good and read /dev/zero
+// until it held gigabytes; the endpoint answers all the while, and the extension's other command
+// runs after them.
+TEST_F(LauncherEndToEnd, AnExtensionCommandWhoseFileIsAFifoOrADeviceIsRefusedAndTheNextRuns) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/odd";
+  writeFile(bundle + "/package.json", R"({"name":"odd","title":"Odd","author":"acme","commands":[
+      {"name":"fifo","title":"Fifo Page","mode":"view"},{"name":"zero","title":"Zero Page","mode":"view"},
+      {"name":"fine","title":"Fine Page","mode":"view"}]})");
+  writeFile(bundle + "/fine.js", "'use strict';\n"
+                                 "const h = require('react').createElement;\n"
+                                 "exports.default = () => h('list', {}, h('list-item', { title: 'Still here' }));\n");
+  const testsupport::FifoWatchdog fifo((bundle + "/fifo.js").toStdString());
+  ASSERT_TRUE(fifo.made());
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), bundle + "/zero.js"));
+  ASSERT_FALSE(startShown().isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const auto launch = [&](const char *command) {
+    const QString link = QStringLiteral("orvanta://launch/@acme/odd/%1").arg(command);
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("deeplink"), link},
+                                             testsupport::keyringEnvironment(profile));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  };
+
+  for (const char *command : {"fifo", "zero"}) {
+    SCOPED_TRACE(command);
+    const QImage before = xvfb.screen();
+    launch(command);
+    const QByteArray refused =
+        QStringLiteral("Failed to load extension odd - the command's file %1.js is not a regular file")
+            .arg(command)
+            .toUtf8();
+    EXPECT_TRUE(server->waitForLog(refused)) << log();
+    EXPECT_TRUE(pings()) << log();
+    const QImage shown = waitForRedraw(before);
+    if (std::string_view(command) == "fifo") {
+      EXPECT_TRUE(shown.save(artefactPath(QStringLiteral("extension-fifo-command-refused.png"))));
+    }
+  }
+  EXPECT_FALSE(fifo.fired()) << "the FIFO was waited on";
+
+  launch("fine");
+  EXPECT_TRUE(server->waitForLog("Started extension odd:fine")) << log();
+  EXPECT_TRUE(testsupport::waitUntil([] { return describedTitle() == "Fine Page"; }, std::chrono::seconds(30)))
+      << describedTitle().value_or("?") << "\n" << log();
+  EXPECT_TRUE(pings()) << log();
 }
 
 // The first dictation over an audio module cut short, beside a copy of the server: it ended the

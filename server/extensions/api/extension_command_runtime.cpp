@@ -44,6 +44,10 @@
 
 #include <glaze/json/generic.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcExtensionRun, "orvanta.extensions.runtime")
@@ -225,6 +229,41 @@ manager::Capabilities ExtensionCommandRuntime::capabilities() const {
   return capabilities;
 }
 
+// --- the command's file ---
+
+std::expected<void, QString> ExtensionCommandRuntime::checkEntrypoint(const AbstractExtensionCommand &command) {
+  namespace fs = std::filesystem;
+  const fs::path folder = command.extensionFolder();
+  const fs::path entrypoint = command.entrypoint();
+  const fs::path relative = entrypoint.lexically_relative(folder);
+  const QString shown = core::pathText(relative.empty() ? entrypoint : relative);
+  const auto refuse = [&shown](const char *text) {
+    return std::unexpected(translated(text).arg(shown));
+  };
+  std::error_code error;
+  // Looked at, never opened: status follows links without opening what they lead to.
+  const fs::file_status status = fs::status(entrypoint, error);
+  if (!fs::exists(status))
+    return refuse("the command's file %1 is missing");
+  if (!fs::is_regular_file(status))
+    return refuse("the command's file %1 is not a regular file");
+  const fs::path real = fs::canonical(entrypoint, error);
+  const fs::path realFolder = error ? fs::path() : fs::canonical(folder, error);
+  if (error)
+    return refuse("the command's file %1 cannot be read");
+  const auto [inFolder, inFile] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
+  if (inFolder != realFolder.end() || inFile == real.end())
+    return refuse("the command's file %1 leads out of the extension's folder");
+  const std::uintmax_t size = fs::file_size(real, error);
+  if (error)
+    return refuse("the command's file %1 cannot be read");
+  if (size > kMaxEntrypointBytes)
+    return std::unexpected(translated("the command's file %1 is larger than %2 MiB")
+                               .arg(shown)
+                               .arg(kMaxEntrypointBytes / (1024 * 1024)));
+  return {};
+}
+
 // --- set-up ---
 
 void ExtensionCommandRuntime::setupServices() {
@@ -300,6 +339,16 @@ void ExtensionCommandRuntime::load(const LaunchProps &props) {
   const PreferenceValues values = completeAppPickerValues(declarations, std::move(stored), services);
   if (const std::optional<QString> missing = findMissingRequiredPreference(declarations, values); missing && m_headless) {
     fail(translated("Set the \"%1\" preference in extension settings first.").arg(*missing).toStdString());
+    return;
+  }
+  // Before anything is shown or sent: the child never sees a file it must not import.
+  if (const std::expected<void, QString> entrypoint = checkEntrypoint(*m_extensionCommand); !entrypoint) {
+    qCWarning(lcExtensionRun).noquote() << "Failed to load extension" << m_extensionCommand->extensionId() << "-"
+                                        << entrypoint.error();
+    if (m_headless)
+      fail(entrypoint.error().toStdString());
+    else
+      abandonLauncherRun(entrypoint.error().toStdString());
     return;
   }
 

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,14 @@ public:
     manager::Capabilities capabilities;
   };
   static manager::LoadOptions buildLoadOptions(const LoadInputs &inputs);
+
+  // The most a command's file may hold; the extension-manager script holds to it as well.
+  static constexpr std::uintmax_t kMaxEntrypointBytes = std::uintmax_t{64} * 1024 * 1024;
+  // Whether the command's file may be handed to the extension manager, whose worker imports it: a
+  // regular file (links followed) inside the extension's folder, of at most kMaxEntrypointBytes.
+  // The import would wait for ever on a FIFO, holding one of the child's few file threads, and
+  // read a device like /dev/zero until the memory is gone. The error says why, for the person.
+  static std::expected<void, QString> checkEntrypoint(const AbstractExtensionCommand &command);
 
 signals:
   // The run ended (finish ran with a completion); before the runtime deletes itself.

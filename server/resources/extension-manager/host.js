@@ -12,6 +12,7 @@
 const { pathToFileURL } = require('node:url');
 const { Peer, RawJson, describe } = require('./rpc');
 const { ApiClient } = require('./api-client');
+const { checkEntrypoint } = require('./entrypoint');
 const { buildEnviron, launchProperties } = require('./environ');
 const { installModules } = require('./modules');
 const { ViewRenderer, renderInterval } = require('./renderer');
@@ -38,6 +39,8 @@ function startHost(port, workerData) {
   let shutDown = false;
 
   async function importEntry(data) {
+    // Checked at the load already; again here, for a file put in its place since.
+    checkEntrypoint(data.entrypoint);
     const module = await import(pathToFileURL(data.entrypoint).href);
     return module.default?.default;
   }

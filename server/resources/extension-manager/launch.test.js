@@ -1,8 +1,12 @@
 'use strict';
-// Launching commands: tools and no-view commands, what ready answers, and crashes.
+// Launching commands: tools and no-view commands, what ready answers, and crashes; a command whose
+// file is no regular file of a sane size is refused before any worker imports it.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
 const { LIMIT, withManager, load, launch, workerExit } = require('./test-peer');
 
 const TIMEOUT = { timeout: 30000 };
@@ -124,4 +128,51 @@ test('answers and crash reports never exceed the frame limit', TIMEOUT, () =>
     const crash = await peer.notification('Manager/extensionCrash', (p) => p.session_id === sessionId);
     assert.equal(crash.params.reason, ready.error);
     assert.ok(Math.max(...peer.frameSizes) <= LIMIT);
+  }));
+
+test('a command whose file is a FIFO, a device or too large is refused at its load, and later ones run', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const place = (name) => path.join(sandbox.root, name);
+    const cases = [
+      ['a FIFO', (file) => execFileSync('mkfifo', [file]), 'is not a regular file'],
+      ['a link to /dev/zero', (file) => fs.symlinkSync('/dev/zero', file), 'is not a regular file'],
+      ['a folder', (file) => fs.mkdirSync(file), 'is not a regular file'],
+      [
+        'a file of 64 MiB and a byte',
+        (file) => {
+          fs.writeFileSync(file, '');
+          fs.truncateSync(file, 64 * 1024 * 1024 + 1); // sparse: nothing is written
+        },
+        'is larger than 64 MiB',
+      ],
+      ['missing', () => {}, 'cannot be used: ENOENT'],
+    ];
+    // More FIFOs than the process has file threads: one that waited would take one for good.
+    for (let round = 0; round < 5; ++round)
+      cases.push([`FIFO ${round + 2}`, (file) => execFileSync('mkfifo', [file]), 'is not a regular file']);
+    for (const [index, [what, make, said]] of cases.entries()) {
+      const file = place(`refused-${index}.js`);
+      make(file);
+      const answer = await peer.call('Manager/load', {
+        opts: sandbox.options(file, { command_name: `refused-${index}` }),
+      });
+      assert.equal(answer.error, `The command's file ${file} ${said}`, what);
+    }
+    const opts = sandbox.options(sandbox.extension("() => 'still runs'"), { mode: 'Tool', command_name: 'after' });
+    assert.deepEqual((await launch(peer, opts)).ready, { output: 'still runs' });
+    assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
+  }));
+
+test('a file put in place of the command after its load is refused by the worker, which then ends', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const file = sandbox.extension('() => {}');
+    const opts = sandbox.options(file, { command_name: 'swapped' });
+    const sessionId = await load(peer, opts);
+    fs.rmSync(file);
+    execFileSync('mkfifo', [file]);
+    const ready = await peer.result('Manager/ready', { session_id: sessionId });
+    assert.ok(ready.error.startsWith(`Error: The command's file ${file} is not a regular file\n`), ready.error);
+    await workerExit(peer, opts);
+    const after = sandbox.options(sandbox.extension("() => 'next'"), { mode: 'Tool', command_name: 'next' });
+    assert.deepEqual((await launch(peer, after)).ready, { output: 'next' });
   }));

@@ -21,6 +21,7 @@ const { FrameReader, encodeFrame, encodeTextFrame, frameTooLargeError } = requir
 const log = require('./log');
 const { Peer, describe } = require('./rpc');
 const { extensionFolders } = require('./folders');
+const { checkEntrypoint } = require('./entrypoint');
 
 // The server has to send "Manager/ready" this soon after the answer to "Manager/load".
 const HANDSHAKE_MS = 1000;
@@ -204,7 +205,8 @@ class Manager {
 
   load({ opts }) {
     if (opts === null || typeof opts !== 'object') throw new Error('Missing load options');
-    // Folders first: a load that fails here takes no worker.
+    // Checks and folders first: a load that fails here takes no worker.
+    checkEntrypoint(opts.entrypoint);
     const folders = extensionFolders(opts.orvanta_path, opts.extension_id);
     fs.mkdirSync(folders.assets, { recursive: true });
     fs.mkdirSync(folders.output, { recursive: true });

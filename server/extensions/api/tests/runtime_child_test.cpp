@@ -2,7 +2,9 @@
 // with their outcome (output, error, time limit, missing preference), a launcher run's view is on
 // the stack before the extension starts, its crash shows the crash page, other sessions are left
 // alone, a child that goes ends every live run, an extension reads the desktop's applications
-// and windows through its API, and one written against the API package reaches the services.
+// and windows through its API, and one written against the API package reaches the services. A
+// command whose file is no regular file inside its extension's folder, or a huge one, is refused
+// with its reason before the child sees it, and the commands after it run.
 #include "server/extensions/api/ext_ui_service.h"
 #include "server/extensions/api/extension_command_runtime.h"
 #include "tests/support/extensions/test_extension_command.h"
@@ -23,6 +25,7 @@
 #include "server/views/navigation_controller.h"
 #include "tests/support/core/profile_database.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/fifo_watchdog.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/scoped_state.h"
@@ -35,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -390,6 +395,63 @@ TEST_F(RuntimeChild, AnExtensionReadsInItsNextRunWhatItStored) {
   EXPECT_EQ(*stored, Outcome(std::string("stored")));
   EXPECT_EQ(*read, Outcome(std::string("number 1700000000000 boolean true undefined")));
   EXPECT_EQ(items, (QJsonObject{{"since", 1700000000000.0}, {"seen", true}}));
+}
+
+// The file the worker would import is looked at first. A FIFO there held one of the child's four
+// file threads for good (after four launches no other command ran), a link to /dev/zero had the
+// child read until it held gigabytes, a link out of the folder imported what the extension does
+// not hold. Each is refused with its reason, from the launcher (a toast, nothing pushed) and in the
+// background (the outcome), and the child runs the next commands.
+TEST_F(RuntimeChild, ACommandWhoseFileIsNoRegularFileOfItsFolderIsRefusedAndTheNextRuns) {
+  std::vector<QString> toasts;
+  QObject::connect(registry.toastService(), &ToastService::toastActivated, [&](const Toast *toast) {
+    toasts.push_back(toast->title());
+  });
+  const fs::path outside = fs::path(profile.root().toStdString()) / "elsewhere.js";
+  testsupport::writeFile(outside, "'use strict';\nexports.default = async () => 'not ours';\n");
+  std::vector<std::unique_ptr<testsupport::FifoWatchdog>> fifos;
+  struct Case {
+    const char *name;
+    std::function<void(const fs::path &)> make;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"fifo", [&](const fs::path &file) { fifos.push_back(std::make_unique<testsupport::FifoWatchdog>(file)); },
+       "is not a regular file"},
+      {"zero", [](const fs::path &file) { fs::create_symlink("/dev/zero", file); }, "is not a regular file"},
+      {"outside", [&](const fs::path &file) { fs::create_symlink(outside, file); },
+       "leads out of the extension's folder"},
+      {"huge", [](const fs::path &file) { fs::resize_file(file, ExtensionCommandRuntime::kMaxEntrypointBytes + 1); },
+       "is larger than 64 MiB"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // One file for both: a view command from the launcher, and the same run in the background.
+    auto page = command(c.name, "() => h('list', {})", CommandMode::View);
+    auto background = command(c.name, "async () => 'ran'");
+    if (std::string_view(c.name) != "huge")
+      fs::remove(page->entrypoint());
+    c.make(page->entrypoint());
+    const std::string reason = "the command's file dist/" + std::string(c.name) + ".js " + c.reason;
+
+    toasts.clear();
+    const BaseView *root = nav->currentView();
+    nav->launchCommand(page, {});
+    EXPECT_EQ(nav->currentView(), root) << "no view of the command is pushed";
+    EXPECT_EQ(toasts, std::vector<QString>{"Failed to load extension: " + QString::fromStdString(reason)});
+    const std::optional<Outcome> outcome = run(background);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, Outcome(std::unexpected(reason)));
+  }
+  for (const auto &fifo : fifos)
+    EXPECT_FALSE(fifo->fired()) << "the FIFO was waited on";
+
+  EXPECT_EQ(run(command("after", "async () => 'still runs'"), std::string("{}")), Outcome(std::string("still runs")));
+  nav->launchCommand(
+      command("page-after", "() => h('list', {}, h('list-item', { title: 'Shown' }))", CommandMode::View), {});
+  auto *host = qobject_cast<ExtensionViewHost *>(nav->currentView());
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return host->viewType() == "list"; }, kWait));
 }
 
 } // namespace
