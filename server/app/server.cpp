@@ -383,8 +383,9 @@ public:
     announceStart();
     m_quitSignals.quitLoopOnSignal();
     const int exitCode = QGuiApplication::exec();
-    // No script outlives the server, and none reports into the context and services that go next.
-    if (const int ended = endBackgroundScripts(); ended > 0)
+    // No script outlives the server, whichever view owns it, and none reports into the context and
+    // services that go next.
+    if (const int ended = endRunningScripts(); ended > 0)
       qCInfo(lcServer) << "Ended" << ended << "script commands still running";
     // Its runs in progress end while the extension manager still hears their unload.
     m_intervalScheduler.reset();

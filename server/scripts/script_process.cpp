@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -85,6 +86,13 @@ struct LastLine {
   }
 };
 
+// Every script process that exists, for the end of the server. GUI thread only, like the
+// processes.
+std::vector<ScriptProcess *> &liveProcesses() {
+  static std::vector<ScriptProcess *> processes;
+  return processes;
+}
+
 } // namespace
 
 ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &values, QObject *parent)
@@ -100,7 +108,10 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
   // A group of its own, so that a kill reaches what the script started as well.
   setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
+  liveProcesses().push_back(this);
 }
+
+ScriptProcess::~ScriptProcess() { std::erase(liveProcesses(), this); }
 
 void ScriptProcess::killGroup() {
   if (state() == QProcess::NotRunning)
@@ -113,20 +124,21 @@ void ScriptProcess::killGroup() {
   kill();
 }
 
-int endBackgroundScripts() {
-  QCoreApplication *application = QCoreApplication::instance();
-  if (!application)
-    return 0;
+int endRunningScripts() {
+  QObject *application = QCoreApplication::instance();
   int running = 0;
-  for (ScriptProcess *process : application->findChildren<ScriptProcess *>(Qt::FindDirectChildrenOnly)) {
-    // Its callbacks use the context and services that go after this.
+  // A copy: deleting a process takes it off the list.
+  const std::vector<ScriptProcess *> processes = liveProcesses();
+  for (ScriptProcess *process : processes) {
+    // Its handlers use the context and services that go after this.
     process->disconnect();
     if (process->state() != QProcess::NotRunning) {
       ++running;
       process->killGroup();
       process->waitForFinished(2000);
     }
-    delete process;
+    if (application && process->parent() == application)
+      delete process;
   }
   return running;
 }

@@ -30,6 +30,7 @@ public:
   // the header's currentDirectoryPath as written, else the script's folder. The environment is the
   // server's; nothing is written to standard input.
   ScriptProcess(const ScriptCommandFile &file, const QStringList &values, QObject *parent = nullptr);
+  ~ScriptProcess() override;
 
   // Ends the run and everything it started: the script runs as the leader of a process group of
   // its own, and the whole group is killed, then the script itself. Nothing while it is not
@@ -52,7 +53,9 @@ inline constexpr std::chrono::milliseconds kBackgroundScriptTimeLimit{10000};
 ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStringList &values,
                                      ScriptRunCallback callback);
 
-// Ends every background run at shut-down, before what their callbacks use goes: each is
-// disconnected first, so none reports any more, then its process group is killed and the process
-// deleted. Gives how many were still running.
-int endBackgroundScripts();
+// Ends every script still running at shut-down, whoever owns its process, before what their
+// handlers use goes: each process is disconnected first, so that nothing reports any more, then its
+// process group is killed and waited for. Background runs are deleted as well; a full-output
+// view's process stays with its view, which the launcher deletes on a later turn of the event
+// loop, one that never comes once it has returned. Gives how many were still running.
+int endRunningScripts();

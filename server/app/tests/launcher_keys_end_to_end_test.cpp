@@ -4,7 +4,8 @@
 // field hears the keyboard again once the action panel closes, a full-output script's view is
 // left with Escape and offers its actions, a script that floods its output view leaves the server
 // answering, a huge dictation is searched while the server answers, a script's dropdown
-// argument is picked and run from the keyboard, and a command's name typed whole runs it.
+// argument is picked and run from the keyboard, a command's name typed whole runs it, and a
+// full-output script still running ends with the server, with all it started.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -541,6 +542,59 @@ TEST_F(LauncherKeys, AScriptsDropdownArgumentOffersItsChoicesAndThePickedValueRe
   keys({QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "local"; }, std::chrono::seconds(30)))
       << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
+}
+
+// Gone, or a zombie waiting for whoever inherited it: nothing runs any more.
+bool processGone(qint64 pid) {
+  if (::kill(pid_t(pid), 0) != 0)
+    return true;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return true;
+  const QByteArray text = stat.readAll();
+  const qsizetype end = text.lastIndexOf(')');
+  return end >= 0 && text.mid(end + 2, 1) == "Z";
+}
+
+// A full-output script opened in the launcher and still running, with a child of its own, when the
+// server is asked to end: the server ended in a moment, and the script and its child ran on. Now
+// its process group ends with the server.
+TEST_F(LauncherKeys, AFullOutputScriptStillRunningEndsWithTheServerAndAllItStarted) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString stage = profile.root() + "/stage";
+  const QByteArray stageText = stage.toUtf8();
+  writeFile(scripts + "/wait.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Long Wait\n# @orvanta.mode fullOutput\n"
+            "echo waiting\nsleep 300 &\necho $! > '" + stageText + ".child'\necho $$ > '" + stageText +
+                ".script'\nwait\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  type(QStringLiteral("long wait"));
+  ASSERT_TRUE(waitForSearchText("long wait")) << log();
+  keys({QStringLiteral("Return")});
+  const auto written = [&](const char *name) { return !readFile(stage + name).isEmpty(); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return written(".child") && written(".script"); }, std::chrono::seconds(60)))
+      << log();
+  const qint64 script = readFile(stage + ".script").trimmed().toLongLong();
+  const qint64 child = readFile(stage + ".child").trimmed().toLongLong();
+  ASSERT_GT(script, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !atRoot(); }, std::chrono::seconds(30)))
+      << "its output view\n" << log();
+  EXPECT_FALSE(navigationTitle().value_or("").starts_with("Done in")) << "the script runs while the server ends";
+  // Only for the picture: the progress toast's spinner never lets the screen hold still.
+  testsupport::settle(std::chrono::milliseconds(1000));
+  saveScreen(QStringLiteral("keys-full-output-running.png"));
+
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+  EXPECT_TRUE(
+      testsupport::waitUntil([&] { return processGone(script) && processGone(child); }, std::chrono::seconds(30)))
+      << "the script's group runs on\n"
+      << log();
+  EXPECT_TRUE(server->log().contains("Ended 1 script commands still running")) << log();
+  // Nothing of it is left behind should the server have failed to end it.
+  if (!processGone(script) || !processGone(child))
+    ::kill(-pid_t(script), SIGKILL);
 }
 
 } // namespace

@@ -192,6 +192,26 @@ TEST(ScriptExecutorViewHost, KillEndsWhatTheScriptStartedToo) {
   EXPECT_TRUE(waitUntil([&] { return processGone(child); })) << "the script's own process still runs";
 }
 
+// The server's end: the view still on the stack is deleted on a turn of the event loop that no
+// longer comes, so the end of the runs ends its script and what that started, and leaves the view
+// to go later without hearing of it.
+TEST(ScriptExecutorViewHost, TheEndOfTheRunsAtShutDownEndsTheViewsScriptAndWhatItStarted) {
+  ViewBench bench("sleep 300 & echo $!; sleep 300");
+  ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput().endsWith('\n'); }));
+  const qint64 child = bench.view->rawOutput().trimmed().toLongLong();
+  const qint64 script = bench.view->process()->processId();
+  ASSERT_GT(child, 0);
+  ASSERT_GT(script, 0);
+  const std::string title = bench.navigation->currentViewState()->navigationTitle.toStdString();
+  EXPECT_EQ(endRunningScripts(), 1);
+  EXPECT_TRUE(waitUntil([&] { return processGone(script) && processGone(child); }))
+      << "the script or what it started still runs";
+  ASSERT_TRUE(bench.view) << "the view owns its process still";
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_EQ(bench.navigation->currentViewState()->navigationTitle.toStdString(), title) << "the view heard of the end";
+  EXPECT_EQ(endRunningScripts(), 0);
+}
+
 TEST(ScriptExecutorViewHost, APopKillsTheRunningScript) {
   ViewBench bench("echo started; sleep 30");
   ASSERT_TRUE(waitUntil([&] { return bench.view->rawOutput() == "started\n"; }));

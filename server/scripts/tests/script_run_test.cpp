@@ -182,7 +182,7 @@ TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndRe
 
   QSignalSpy toasts(bench.registry.toastService(), &ToastService::toastActivated);
   bench.journal.clear();
-  EXPECT_EQ(endBackgroundScripts(), 3);
+  EXPECT_EQ(endRunningScripts(), 3);
   EXPECT_TRUE(QCoreApplication::instance()->findChildren<ScriptProcess *>(Qt::FindDirectChildrenOnly).isEmpty());
   for (const qint64 pid : pids) {
     ASSERT_GT(pid, 0);
@@ -191,7 +191,7 @@ TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndRe
   testsupport::settle(std::chrono::milliseconds(50));
   EXPECT_EQ(toasts.count(), 0);
   EXPECT_TRUE(bench.journal.empty()) << bench.journal.front();
-  EXPECT_EQ(endBackgroundScripts(), 0);
+  EXPECT_EQ(endRunningScripts(), 0);
 }
 
 TEST(ScriptExecutorAction, AScriptThatCannotStartReportsTheModesFailureOnce) {
