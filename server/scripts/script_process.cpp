@@ -93,6 +93,46 @@ std::vector<ScriptProcess *> &liveProcesses() {
   return processes;
 }
 
+#ifdef Q_OS_UNIX
+// The groups of scripts that exited while something they started ran on ("sleep 300 &" before
+// the end). A group's id cannot be taken by a new process while any member of it lives, so
+// signalling it reaches only what the script started; once its members are gone the id is free
+// again, so each group is looked at every few seconds and let go as soon as it is empty.
+std::vector<pid_t> &lingeringGroups() {
+  static std::vector<pid_t> groups;
+  return groups;
+}
+
+bool groupLives(pid_t group) { return ::kill(-group, 0) == 0; }
+
+void forgetEmptyGroups() { std::erase_if(lingeringGroups(), [](pid_t group) { return !groupLives(group); }); }
+
+void watchLingeringGroups() {
+  QObject *application = QCoreApplication::instance();
+  if (!application)
+    return;
+  static QTimer *timer = nullptr;
+  if (!timer) {
+    timer = new QTimer(application);
+    timer->setInterval(std::chrono::seconds(2));
+    QObject::connect(timer, &QTimer::timeout, [] {
+      forgetEmptyGroups();
+      if (lingeringGroups().empty())
+        timer->stop();
+    });
+    QObject::connect(timer, &QObject::destroyed, [] { timer = nullptr; });
+  }
+  if (!timer->isActive())
+    timer->start();
+}
+
+void endGroup(pid_t group) {
+  if (groupLives(group))
+    ::kill(-group, SIGKILL);
+  std::erase(lingeringGroups(), group);
+}
+#endif
+
 } // namespace
 
 ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &values, QObject *parent)
@@ -107,6 +147,14 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
 #ifdef Q_OS_UNIX
   // A group of its own, so that a kill reaches what the script started as well.
   setChildProcessModifier([] { ::setpgid(0, 0); });
+  connect(this, &QProcess::started, this, [this] { m_group = qint64(processId()); });
+  // A script that ended leaving members of its group behind: they are ended with the server.
+  connect(this, &QProcess::finished, this, [this] {
+    if (m_group > 0 && groupLives(pid_t(m_group))) {
+      lingeringGroups().push_back(pid_t(m_group));
+      watchLingeringGroups();
+    }
+  });
 #endif
   liveProcesses().push_back(this);
 }
@@ -114,8 +162,14 @@ ScriptProcess::ScriptProcess(const ScriptCommandFile &file, const QStringList &v
 ScriptProcess::~ScriptProcess() { std::erase(liveProcesses(), this); }
 
 void ScriptProcess::killGroup() {
-  if (state() == QProcess::NotRunning)
+  if (state() == QProcess::NotRunning) {
+#ifdef Q_OS_UNIX
+    // What an ended script left running goes with it.
+    if (m_group > 0 && std::ranges::find(lingeringGroups(), pid_t(m_group)) != lingeringGroups().end())
+      endGroup(pid_t(m_group));
+#endif
     return;
+  }
 #ifdef Q_OS_UNIX
   // While the script runs unreaped, its id is its group's and no other process's.
   if (const qint64 pid = processId(); pid > 0)
@@ -140,6 +194,11 @@ int endRunningScripts() {
     if (application && process->parent() == application)
       delete process;
   }
+#ifdef Q_OS_UNIX
+  forgetEmptyGroups();
+  for (const pid_t group : std::vector<pid_t>(lingeringGroups()))
+    endGroup(group);
+#endif
   return running;
 }
 

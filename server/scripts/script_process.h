@@ -33,9 +33,12 @@ public:
   ~ScriptProcess() override;
 
   // Ends the run and everything it started: the script runs as the leader of a process group of
-  // its own, and the whole group is killed, then the script itself. Nothing while it is not
-  // running.
+  // its own, and the whole group is killed, then the script itself. Once the script has ended,
+  // only what it left running in its group is killed.
   void killGroup();
+
+private:
+  qint64 m_group = 0; // the script's process group, once it started
 };
 
 // Receives the outcome of a background run: (exited with code 0, its line, as above).
@@ -55,7 +58,8 @@ ScriptProcess *runScriptInBackground(const ScriptCommandFile &file, const QStrin
 
 // Ends every script still running at shut-down, whoever owns its process, before what their
 // handlers use goes: each process is disconnected first, so that nothing reports any more, then its
-// process group is killed and waited for. Background runs are deleted as well; a full-output
+// process group is killed and waited for; so are the groups of scripts that ended while something
+// they started ran on. Background runs are deleted as well; a full-output
 // view's process stays with its view, which the launcher deletes on a later turn of the event
 // loop, one that never comes once it has returned. Gives how many were still running.
 int endRunningScripts();

@@ -194,6 +194,24 @@ TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndRe
   EXPECT_EQ(endRunningScripts(), 0);
 }
 
+// A script that starts something in the background and exits leaves its group behind: what it
+// started is ended with the server all the same, and a group whose members are gone is let go.
+TEST(ScriptExecutorAction, WhatAnEndedScriptLeftRunningIsEndedAtShutDown) {
+  ScriptBench bench;
+  const auto file = bench.script("leave.sh", bashScript("silent", {"mode silent"},
+                                                         "sleep 300 >/dev/null 2>&1 & echo $! > \"$0.child\"; exit 0"));
+  runAndWait(bench, file);
+  ASSERT_TRUE(ScriptBench::runningScripts().empty());
+  const qint64 child = childPid(file);
+  ASSERT_GT(child, 0);
+  ASSERT_FALSE(processGone(child)) << "the script's background job should still run before the end";
+
+  EXPECT_EQ(endRunningScripts(), 0) << "no script runs; only what one left behind";
+  EXPECT_TRUE(waitUntil([&] { return processGone(child); })) << "what the ended script started runs on";
+  if (!processGone(child))
+    ::kill(pid_t(child), SIGKILL);
+}
+
 TEST(ScriptExecutorAction, AScriptThatCannotStartReportsTheModesFailureOnce) {
   ScriptBench bench;
   // The exec words name a program that does not exist.
