@@ -175,6 +175,57 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
   EXPECT_FALSE(log.contains("do-not-log-me"));
 }
 
+// Answers whose tool calls nothing could run (and that bring nothing else) end `ai ask` with the
+// reason, as any unreadable answer does, instead of an empty answer and success.
+TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1","owned_by":"me"}]})", "application/json"});
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"mock":{"type":"openai-compatible","fields":{"url":")" +
+             api.url("/v1/").toString().toUtf8() + R"("}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !clitest::runOrvantaServing(profile, {"ai", "models"}).out.empty(); }, std::chrono::seconds(60)))
+      << server.log().toStdString();
+
+  const QByteArray partial = R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"{\"a\":"}}]}}]})";
+  const QByteArray hugeIndex = R"({"choices":[{"delta":{"tool_calls":[{"index":99999999,"id":"c","function":{"name":"n"}}]}}]})";
+  const QByteArray notAList = R"({"choices":[{"delta":{"tool_calls":"nope"}}]})";
+  const QByteArray hugeArguments =
+      R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"c2","function":{"name":"write","arguments":")" +
+      QByteArray(4 * 1024 * 1024, 'a') + R"("}}]}}]})";
+  const QByteArray finish = R"({"choices":[{"delta":{},"finish_reason":"tool_calls"}]})";
+  const struct {
+    const char *name;
+    QByteArrayList payloads;
+    std::string err;
+  } cases[] = {
+      {"a partial call", {partial, finish}, "Failed to read the answer: 1 of its 1 tool calls could not be read\n"},
+      {"an index of 99999999", {hugeIndex, finish}, "Failed to read the answer: 1 of its 3 events could not be read\n"},
+      {"calls that are no list", {notAList, finish}, "Failed to read the answer: 1 of its 3 events could not be read\n"},
+      {"4 MB of arguments", {hugeArguments, finish},
+       "Failed to read the answer: 1 of its 3 events and 1 of its 1 tool calls could not be read\n"},
+      {"all of them", {partial, hugeIndex, notAList, hugeArguments, finish},
+       "Failed to read the answer: 3 of its 6 events and 2 of its 2 tool calls could not be read\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray body;
+    for (const QByteArray &payload : c.payloads)
+      body += "data: " + payload + "\n\n";
+    api.queueResponse("/v1/chat/completions", {200, body + "data: [DONE]\n\n", "text/event-stream"});
+    const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "mock:m1", "hi"});
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_EQ(asked.out, "");
+    EXPECT_EQ(asked.err, c.err);
+  }
+}
+
 // An Ollama server stood in for by a local one: the models of its own API are listed with the
 // capabilities their details name.
 TEST(CliServerTest, AnOllamaProviderListsItsModelsWithTheirCapabilities) {

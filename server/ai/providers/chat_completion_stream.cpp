@@ -60,13 +60,75 @@ void ChatCompletionStream::fail(const std::string &reason) {
 }
 
 void ChatCompletionStream::onFinished() {
+  // Calls that never saw their finish reason are incomplete: counted, never requested.
+  for (const auto &entry : std::exchange(m_pendingToolCalls, {})) {
+    static_cast<void>(entry);
+    ++m_toolCalls;
+    ++m_unreadableToolCalls;
+  }
+  m_toolCallBytes = 0;
   if (!m_failed && !m_produced) {
+    std::string unreadable;
     if (m_unreadable > 0)
-      fail(std::format("Failed to read the answer: {} of its {} events could not be read", m_unreadable, m_events));
+      unreadable = std::format("{} of its {} events", m_unreadable, m_events);
+    if (m_unreadableToolCalls > 0)
+      unreadable += std::format("{}{} of its {} tool calls", unreadable.empty() ? "" : " and ", m_unreadableToolCalls,
+                                m_toolCalls);
+    if (!unreadable.empty())
+      fail(std::format("Failed to read the answer: {} could not be read", unreadable));
     else if (m_events == 0)
       fail("Failed to read the answer: the server sent no events");
   }
   emit finished();
+}
+
+bool ChatCompletionStream::addFragment(ToolCallDelta &fragment) {
+  if (fragment.index < 0 || fragment.index >= kMaxToolCalls) {
+    qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: its index" << fragment.index
+                              << "is out of range";
+    return false;
+  }
+  PendingCall &call = m_pendingToolCalls[fragment.index];
+  if (call.dropped)
+    return false;
+  const std::size_t adding = (fragment.id ? fragment.id->size() : 0) +
+                             (fragment.function.name ? fragment.function.name->size() : 0) +
+                             (fragment.function.arguments ? fragment.function.arguments->size() : 0);
+  const std::size_t replaced = fragment.id ? call.id.size() : 0;
+  if (m_toolCallBytes - replaced + adding > kMaxToolCallBytes) {
+    qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: its calls hold more than"
+                              << kMaxToolCallBytes << "bytes";
+    m_toolCallBytes -= call.id.size() + call.name.size() + call.arguments.size();
+    call = PendingCall{};
+    call.dropped = true;
+    return false;
+  }
+  m_toolCallBytes = m_toolCallBytes - replaced + adding;
+  if (fragment.id)
+    call.id = std::move(*fragment.id);
+  if (fragment.function.name)
+    call.name += *fragment.function.name;
+  if (fragment.function.arguments)
+    call.arguments += *fragment.function.arguments;
+  return true;
+}
+
+void ChatCompletionStream::requestToolCalls() {
+  const std::map<std::int32_t, PendingCall> calls = std::exchange(m_pendingToolCalls, {});
+  m_toolCallBytes = 0;
+  for (const auto &[index, call] : calls) {
+    ++m_toolCalls;
+    // Nothing could run it, nor tell the model which call its result belongs to.
+    if (call.dropped || call.id.empty() || call.name.empty()) {
+      ++m_unreadableToolCalls;
+      if (!call.dropped)
+        qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: call" << index
+                                  << "lacks its id or its name";
+      continue;
+    }
+    m_produced = true;
+    emit toolCallRequested(ToolCallPart{call.id, call.name, call.arguments});
+  }
 }
 
 void ChatCompletionStream::onData(QByteArrayView bytes) {
@@ -139,24 +201,16 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
   }
 
   if (delta.tool_calls && !delta.tool_calls->empty()) {
-    m_produced = true;
     emit activityChanged(ResponseActivity::CallingTools);
-    for (ToolCallDelta &fragment : *delta.tool_calls) {
-      PendingCall &call = m_pendingToolCalls[fragment.index];
-      if (fragment.id)
-        call.id = std::move(*fragment.id);
-      if (fragment.function.name)
-        call.name += *fragment.function.name;
-      if (fragment.function.arguments)
-        call.arguments += *fragment.function.arguments;
-    }
+    bool refused = false;
+    for (ToolCallDelta &fragment : *delta.tool_calls)
+      refused = !addFragment(fragment) || refused;
+    if (refused)
+      ++m_unreadable;
   }
 
-  if (choice.finish_reason && !m_pendingToolCalls.empty()) {
-    const std::map<std::int32_t, PendingCall> calls = std::exchange(m_pendingToolCalls, {});
-    for (const auto &[index, call] : calls)
-      emit toolCallRequested(ToolCallPart{call.id, call.name, call.arguments});
-  }
+  if (choice.finish_reason && !m_pendingToolCalls.empty())
+    requestToolCalls();
 }
 
 void ChatCompletionStream::onError(const QString &error, const QByteArray &body) {

@@ -2,10 +2,12 @@
 // "chat/completions", reads the answer's events and turns each chunk into the stream's signals:
 // thinking and tool-call activity, text, and every tool call once its fragments are complete.
 //
-// An unreadable chunk is logged and skipped; an answer that brought nothing (no text, thinking or
-// tool call) fails at its end when it had unreadable chunks or no event at all (an empty or
-// binary body, a document that is no event stream), so that it never passes for an empty
-// answer. The answer fails once: with the reason of a
+// An unreadable chunk is logged and skipped, and so is a tool call that cannot be run: one without
+// an id or a name, one whose fragments never saw a finish reason, one past kMaxToolCalls or
+// whose calls together pass kMaxToolCallBytes. An answer that brought nothing (no text, thinking
+// or tool call) fails at its end when it had unreadable chunks or calls, or no event at all (an
+// empty or binary body, a document that is no event stream), so that it never passes for an
+// empty answer. The answer fails once: with the reason of a
 // streamed error object (the request is then aborted), or with the reason of the reply's error
 // (an error document's message, else the error and the body); `finished` follows, exactly once.
 //
@@ -31,6 +33,13 @@ class ChatCompletionStream : public AbstractChatCompletionStream {
   Q_OBJECT
 
 public:
+  // Calls of one turn: fragments of a higher (or negative) index are refused, whatever the index
+  // says, so it never sizes anything.
+  static constexpr std::int32_t kMaxToolCalls = 128;
+  // What the names and arguments of one turn's calls may hold together; a call that would pass
+  // it is dropped whole.
+  static constexpr std::size_t kMaxToolCallBytes = 1024 * 1024;
+
   ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model, QObject *parent = nullptr);
 
   // False when the request cannot be written (logged); nothing is sent then, and nothing emitted.
@@ -42,12 +51,17 @@ private:
     std::string id;
     std::string name;
     std::string arguments;
+    bool dropped = false; // over kMaxToolCallBytes: its text is gone
   };
 
   void onData(QByteArrayView payload);
   void onError(const QString &error, const QByteArray &body);
   void onFinished();
   void fail(const std::string &reason);
+  // Adds one fragment to its call; false when it is refused.
+  bool addFragment(AI::openai::ToolCallDelta &fragment);
+  // Requests every assembled call that can be run, counts the others, and forgets them all.
+  void requestToolCalls();
 
   http::Client m_client;
   ChatCompletionRequest m_request;
@@ -57,6 +71,9 @@ private:
   bool m_produced = false;       // text, thinking or a tool call came
   std::size_t m_events = 0;
   std::size_t m_unreadable = 0;
+  std::size_t m_toolCallBytes = 0; // held by m_pendingToolCalls
+  std::size_t m_toolCalls = 0;
+  std::size_t m_unreadableToolCalls = 0;
 };
 
 } // namespace AI::openai

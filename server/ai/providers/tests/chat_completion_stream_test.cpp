@@ -162,6 +162,60 @@ TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
   }
 }
 
+// Tool calls that nothing could run are not an answer: alone they fail it, beside a good call
+// they are dropped. An index, however large, sizes nothing.
+TEST_F(ChatStreamTest, ToolCallsThatCannotBeRunAreNoAnswer) {
+  const std::string finish = R"({"choices":[{"delta":{},"finish_reason":"tool_calls"}]})";
+  const std::string hugeArguments =
+      R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"c2","function":{"name":"write","arguments":")" +
+      std::string(4 * 1024 * 1024, 'a') + R"("}}]}}]})";
+  const auto body = [](const std::vector<std::string> &payloads) {
+    QByteArray bytes;
+    for (const std::string &payload : payloads)
+      bytes += QByteArray("data: ") + QByteArray::fromStdString(payload) + "\n\n";
+    return bytes;
+  };
+  const std::string calling = "calling tools";
+  const std::string failure = "error Failed to read the answer: ";
+  struct Row {
+    const char *name;
+    std::vector<std::string> payloads;
+    Log expected;
+  };
+  const Row rows[] = {
+      {"a call without id or name",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"{\"a\":"}}]}}]})", finish},
+       {calling, failure + "1 of its 1 tool calls could not be read", "finished"}},
+      {"an index of 99999999",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":99999999,"id":"c","function":{"name":"n"}}]}}]})", finish},
+       {calling, failure + "1 of its 2 events could not be read", "finished"}},
+      {"a negative index",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":-1,"id":"c","function":{"name":"n"}}]}}]})", finish},
+       {calling, failure + "1 of its 2 events could not be read", "finished"}},
+      {"tool calls that are no list", {R"({"choices":[{"delta":{"tool_calls":"nope"}}]})", finish},
+       {failure + "1 of its 2 events could not be read", "finished"}},
+      {"4 MB of arguments", {hugeArguments, finish},
+       {calling, failure + "1 of its 2 events and 1 of its 1 tool calls could not be read", "finished"}},
+      {"a call that never sees its finish reason",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"n","arguments":"{}"}}]}}]})"},
+       {calling, failure + "1 of its 1 tool calls could not be read", "finished"}},
+      {"all of them in one answer",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":0,"function":{"arguments":"{\"a\":"}}]}}]})",
+        R"({"choices":[{"delta":{"tool_calls":[{"index":99999999,"id":"c","function":{"name":"n"}}]}}]})",
+        R"({"choices":[{"delta":{"tool_calls":"nope"}}]})", hugeArguments, finish},
+       {calling, calling, calling, failure + "3 of its 5 events and 2 of its 2 tool calls could not be read",
+        "finished"}},
+      {"a good call beside a bad one",
+       {R"({"choices":[{"delta":{"tool_calls":[{"index":3,"id":"c","function":{"name":"n","arguments":"{}"}},{"index":99999999}]}}]})",
+        finish},
+       {calling, "call c n {}", "finished"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(answered({200, body(row.payloads), "text/event-stream"}), row.expected);
+  }
+}
+
 TEST_F(ChatStreamTest, TheRequestIsPostedAsWritten) {
   testsupport::CannedResponse response{200, events({R"({"choices":[{"delta":{"content":"x"}}]})"}), "text/event-stream"};
   answered(response);
