@@ -27,6 +27,12 @@ std::string errorAnswer(std::string_view idJson, int code, std::string_view mess
 
 QByteArray bytesOf(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
 
+// A JSON value as text: "[<value>]" less its brackets, as the writer only writes arrays and objects.
+std::string jsonOf(const QJsonValue &value) {
+  const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return std::string(json.constData() + 1, std::size_t(json.size() - 2));
+}
+
 } // namespace
 
 void readMcpLines(std::istream &input, const std::function<void(std::string line)> &deliver, std::size_t maxLine,
@@ -90,7 +96,18 @@ std::optional<std::string> mcpLineRefusal(std::string_view line) {
   const auto id = message.constFind(QStringLiteral("id"));
   if (id != message.constEnd() && !id->isString() && !id->isDouble() && !id->isNull())
     return errorAnswer("null", kInvalidRequest, "Invalid Request: the id must be a string, a number or null");
-  return std::nullopt;
+  // An answer of the client's goes on as it is; a request or a notification must be one of
+  // JSON-RPC 2.0, which the server does not check.
+  if (message.contains(QStringLiteral("result")) || message.contains(QStringLiteral("error")))
+    return std::nullopt;
+  const char *why = nullptr;
+  if (message.value(QStringLiteral("jsonrpc")) != QJsonValue(QStringLiteral("2.0")))
+    why = R"(Invalid Request: "jsonrpc" must be "2.0")";
+  else if (!message.value(QStringLiteral("method")).isString())
+    why = "Invalid Request: the method must be a string";
+  if (!why)
+    return std::nullopt;
+  return errorAnswer(id == message.constEnd() ? std::string("null") : jsonOf(*id), kInvalidRequest, why);
 }
 
 std::string mcpLineTooLongAnswer(std::size_t maxLine) {
@@ -102,9 +119,8 @@ std::optional<std::string> mcpRequestId(std::string_view line) {
   const auto id = message.constFind(QStringLiteral("id"));
   if (!message.value(QStringLiteral("method")).isString() || id == message.constEnd() || id->isNull())
     return std::nullopt;
-  // "[<id>]" less its brackets: the id as the client wrote it, re-encoded.
-  const QByteArray json = QJsonDocument(QJsonArray{*id}).toJson(QJsonDocument::Compact);
-  return std::string(json.constData() + 1, std::size_t(json.size() - 2));
+  // The id as the client wrote it, re-encoded.
+  return jsonOf(*id);
 }
 
 std::string mcpRelayFailureAnswer(std::string_view idJson, std::string_view error) {

@@ -4,9 +4,10 @@
 //
 // A line is held only up to kMaxMcpLineBytes: past that it is refused as it grows, and the rest
 // of it is skipped without being kept. A line that is not a single JSON-RPC message (not JSON, a
-// batch, not an object, an id that is neither a string, a number nor null) is answered here with
-// the JSON-RPC error for it, since no server could read its id either; every other line goes to
-// the server unchanged, which answers what it means.
+// batch, not an object, an id that is neither a string, a number nor null, or a request or
+// notification without "jsonrpc":"2.0" or without a method name) is answered here with the
+// JSON-RPC error for it; every other line goes to the server unchanged, which answers what it
+// means.
 #pragma once
 
 #include <cstddef>

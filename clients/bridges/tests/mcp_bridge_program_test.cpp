@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <string>
 #include <vector>
 
@@ -93,13 +94,14 @@ TEST(McpBridgeProgram, LinesAreRelayedInOrderAndTheLastOnesArriveAfterTheInputEn
                        {QStringLiteral("--socket"), QString::fromStdString(core::serverPipeName())});
   // One carriage return goes with the line feed, empty lines are skipped, and the last line needs
   // no line feed; the input ends at once after it, without waiting for any answer.
-  bridge.write("{}\r\n\r\n\n{\"x\":2}");
+  bridge.write(R"({"jsonrpc":"2.0","method":"a"})" "\r\n\r\n\n" R"({"jsonrpc":"2.0","method":"b"})");
   bridge.closeInput();
   EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
   ASSERT_TRUE(endpoint.waitForMessages(2));
   EXPECT_EQ(endpoint.received(),
-            (std::vector<std::string>{R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{}"}})",
-                                      R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":2,"params":{"message":"{\"x\":2}"}})"}));
+            (std::vector<std::string>{
+                R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{\"jsonrpc\":\"2.0\",\"method\":\"a\"}"}})",
+                R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":2,"params":{"message":"{\"jsonrpc\":\"2.0\",\"method\":\"b\"}"}})"}));
   EXPECT_TRUE(bridge.errors().isEmpty()) << text(bridge.errors());
   EXPECT_TRUE(bridge.output().isEmpty());
 }
@@ -115,7 +117,7 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
     return {};
   });
   BridgeProcess bridge(profile.environment());
-  bridge.write("{\"first\":1}\n");
+  bridge.write(R"({"jsonrpc":"2.0","method":"first"})" "\n");
   ASSERT_TRUE(endpoint.waitForMessages(1));
 
   endpoint.send(R"({"jsonrpc":"2.0","method":"Ipc/mcpMessage","params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}"}})");
@@ -139,10 +141,10 @@ TEST(McpBridgeProgram, ServerMessagesBecomeLinesAndRequestsGetTheDefaults) {
   bridge.write(R"({"jsonrpc":"2.0","id":"r-5","method":"refuse me"})" "\n");
   ASSERT_TRUE(testsupport::waitUntil(
       [&] { return bridge.errors().contains("Failed to relay MCP message: MCP is not available\n"); }));
-  bridge.write("{\"after\":1}\n");
+  bridge.write(R"({"jsonrpc":"2.0","method":"after"})" "\n");
   ASSERT_TRUE(testsupport::waitUntil([&] {
     return std::ranges::any_of(endpoint.received(), [](const std::string &m) {
-      return m.find(R"({"message":"{\"after\":1}"})") != std::string::npos;
+      return m.find(R"({"message":"{\"jsonrpc\":\"2.0\",\"method\":\"after\"}"})") != std::string::npos;
     });
   })) << "relaying goes on";
   EXPECT_EQ(text(bridge.output()),
@@ -155,7 +157,7 @@ TEST(McpBridgeProgram, ALostServerEndsTheBridgeWithAFailure) {
   testsupport::TempProfile profile;
   FakeEndpoint endpoint(answerAll);
   BridgeProcess bridge(profile.environment());
-  bridge.write("{}\n");
+  bridge.write(R"({"jsonrpc":"2.0","method":"ping"})" "\n");
   ASSERT_TRUE(endpoint.waitForMessages(1));
   endpoint.closeClient();
   EXPECT_EQ(bridge.waitForExit(), 1);
@@ -186,6 +188,44 @@ TEST(McpBridgeProgram, LinesThatAreNotOneMessageAreAnsweredHere) {
                 R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}"}})"});
   bridge.closeInput();
   EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
+}
+
+// Requests and notifications that are no JSON-RPC 2.0 ones are refused here with their id, as
+// the server would take them for valid ones; they never reach it.
+TEST(McpBridgeProgram, MessagesThatAreNotJsonRpc2AreRefusedWithTheirId) {
+  testsupport::TempProfile profile;
+  FakeEndpoint endpoint(answerAll);
+  BridgeProcess bridge(profile.environment());
+  const auto refused = [](std::string_view id, std::string_view why) {
+    return std::format(R"({{"jsonrpc":"2.0","id":{},"error":{{"code":-32600,"message":"Invalid Request: {}"}}}})", id, why);
+  };
+  const std::string notTwo = R"(\"jsonrpc\" must be \"2.0\")";
+  const struct {
+    std::string line;
+    std::string answer;
+  } cases[] = {
+      {R"({"id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})", refused("1", notTwo)},
+      {R"({"jsonrpc":"1.0","id":2,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})", refused("2", notTwo)},
+      {R"({"jsonrpc":null,"id":"three","method":"tools/list"})", refused(R"("three")", notTwo)},
+      {R"({"method":"notifications/initialized"})", refused("null", notTwo)},
+      {R"({"jsonrpc":"2.0","id":5,"method":["tools/list"]})", refused("5", "the method must be a string")},
+  };
+  std::string expected;
+  for (const auto &c : cases) {
+    bridge.write(QByteArray::fromStdString(c.line + "\n"));
+    expected += c.answer + "\n";
+  }
+  // A good one after them is relayed: the only one the endpoint sees.
+  bridge.write(R"({"jsonrpc":"2.0","id":6,"method":"initialize","params":{}})" "\n");
+  ASSERT_TRUE(endpoint.waitForMessages(1));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bridge.output().size() >= qsizetype(expected.size()); }));
+  EXPECT_EQ(text(bridge.output()), expected);
+  EXPECT_EQ(endpoint.received(),
+            std::vector<std::string>{
+                R"({"jsonrpc":"2.0","method":"Ipc/mcpSend","id":1,"params":{"message":"{\"jsonrpc\":\"2.0\",\"id\":6,\"method\":\"initialize\",\"params\":{}}"}})"});
+  bridge.closeInput();
+  EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
+  EXPECT_TRUE(bridge.errors().isEmpty()) << text(bridge.errors());
 }
 
 } // namespace

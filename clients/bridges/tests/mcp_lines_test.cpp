@@ -96,10 +96,13 @@ TEST(McpLines, AnEndlessLineIsDroppedAsItGrows) {
 
 TEST(McpLineRefusal, AnswersWhatIsNotOneJsonRpcMessage) {
   const std::string parseError = R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
-  const auto invalid = [](std::string_view why) {
-    return std::string(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request)") +
-           std::string(why) + "\"}}";
+  const auto withId = [](std::string_view id, std::string_view why) {
+    return std::string(R"({"jsonrpc":"2.0","id":)") + std::string(id) +
+           R"(,"error":{"code":-32600,"message":"Invalid Request)" + std::string(why) + "\"}}";
   };
+  const auto invalid = [&](std::string_view why) { return withId("null", why); };
+  // As the answer's JSON writes it.
+  const std::string notTwo = R"(: \"jsonrpc\" must be \"2.0\")";
   const struct {
     std::string line;
     std::optional<std::string> answer;
@@ -115,13 +118,21 @@ TEST(McpLineRefusal, AnswersWhatIsNotOneJsonRpcMessage) {
       {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", invalid(": the id must be a string, a number or null")},
       {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", invalid(": the id must be a string, a number or null")},
       {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", invalid(": the id must be a string, a number or null")},
+      // Requests and notifications that are not JSON-RPC 2.0 ones, answered with their id.
+      {R"({"id":1,"method":"initialize","params":{}})", withId("1", notTwo)},
+      {R"({"jsonrpc":"1.0","id":"a","method":"initialize"})", withId(R"("a")", notTwo)},
+      {R"({"jsonrpc":2,"id":3,"method":"ping"})", withId("3", notTwo)},
+      {R"({"method":"notifications/initialized"})", invalid(notTwo)},
+      {R"({})", invalid(notTwo)},
+      {R"({"jsonrpc":"2.0","id":12,"method":7})", withId("12", ": the method must be a string")},
+      {R"({"jsonrpc":"2.0","id":10})", withId("10", ": the method must be a string")},
       // Everything else is the server's to answer.
       {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", std::nullopt},
       {R"({"jsonrpc":"2.0","id":"a-1","method":"tools/list"})", std::nullopt},
       {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", std::nullopt},
       {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
       {R"({"jsonrpc":"2.0","id":4,"result":{}})", std::nullopt},
-      {R"({})", std::nullopt},
+      {R"({"id":5,"error":{"code":1,"message":"no"}})", std::nullopt},
   };
   for (const auto &c : cases)
     EXPECT_EQ(bridges::mcpLineRefusal(c.line), c.answer) << c.line;
