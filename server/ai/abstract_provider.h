@@ -73,6 +73,12 @@ public:
   // Answers an approvalRequested for a call the backend runs itself; `always` asks the backend to
   // stop asking for that tool.
   virtual void respondToApproval(const std::string &callId, bool approve, bool always);
+  // Holds the answer back while its consumer cannot take more: after pause() nothing more is
+  // emitted (but for the piece being emitted) and the backend is kept waiting, until resume(),
+  // after which it goes on from a later turn of the event loop. Streams that cannot hold their
+  // backend back go on regardless.
+  virtual void pause() {}
+  virtual void resume() {}
 
 signals:
   void activityChanged(AI::ResponseActivity activity);

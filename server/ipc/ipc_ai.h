@@ -69,6 +69,10 @@ public:
   using QObject::QObject;
   // False when the stream cannot begin.
   virtual bool start() = 0;
+  // Holds the answer back while the client has not read what it was sent, and lets it go on
+  // (AI::AbstractChatCompletionStream::pause).
+  virtual void pause() {}
+  virtual void resume() {}
 
 signals:
   void dataAdded(const std::string &text);

@@ -30,6 +30,8 @@ public:
   }
 
   bool start() override { return m_stream->start(); }
+  void pause() override { m_stream->pause(); }
+  void resume() override { m_stream->resume(); }
 
 private:
   static std::string toolTitle(const AI::ToolActivity &activity) {

@@ -20,10 +20,15 @@ class IpcConnection;
 inline constexpr std::size_t kIpcConnectionBufferCap = 2 * (ipc::kMaxFrameSize + ipc::kFrameHeaderSize);
 // Room for three maximal frames in flight at once; the fourth client sending one is turned away.
 inline constexpr std::size_t kIpcTotalBufferCap = 64u * 1024u * 1024u;
+// Unsent output past which a connection stops taking requests and holds its answers back until
+// its client reads (down to half of it): below the per-connection cap by more than one maximal
+// reply, so that a client reading slowly is never closed for what it asked for.
+inline constexpr std::size_t kIpcOutputHighWater = 1024 * 1024;
 
 struct IpcBufferLimits {
   std::size_t perConnection = kIpcConnectionBufferCap;
   std::size_t total = kIpcTotalBufferCap;
+  std::size_t outputHighWater = kIpcOutputHighWater;
 };
 
 // Always used from the GUI thread.

@@ -38,8 +38,9 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
   m_connection.m_socket->write(header.data(), qint64(header.size()));
   m_connection.m_socket->write(message.data(), qint64(message.size()));
   m_connection.updateBudget();
-  if (!m_connection.m_closed && std::size_t(std::max<qint64>(m_connection.m_socket->bytesToWrite(), 0)) > kIpcOutputHighWater)
-    m_connection.m_paused = true;
+  if (!m_connection.m_closed &&
+      std::size_t(std::max<qint64>(m_connection.m_socket->bytesToWrite(), 0)) > m_connection.outputHighWater())
+    m_connection.setPaused(true);
   return true;
 }
 
@@ -99,12 +100,21 @@ bool IpcConnection::peerHasHungUp() const {
 #endif
 }
 
+std::size_t IpcConnection::outputHighWater() const {
+  return m_budget ? m_budget->limits().outputHighWater : kIpcOutputHighWater;
+}
+
+void IpcConnection::setPaused(bool paused) {
+  m_paused = paused;
+  m_service->holdAnswers(paused);
+}
+
 void IpcConnection::onBytesWritten() {
   m_lastProgress = now();
   updateBudget();
-  if (m_closed || !m_paused || std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0)) > kIpcOutputHighWater / 2)
+  if (m_closed || !m_paused || std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0)) > outputHighWater() / 2)
     return;
-  m_paused = false;
+  setPaused(false);
   // Not from inside the socket's signal: what is read now may write again at once.
   if (!std::exchange(m_resumeQueued, true))
     QMetaObject::invokeMethod(this, [this] {

@@ -9,13 +9,15 @@
 // sent nothing, or has been stuck inside a frame for a while, when a newer client needs its place
 // (IpcCommandServer). Other connections are untouched either way.
 //
-// A client that reads its replies slower than it sends requests is slowed down, not cut off:
-// while more than kIpcOutputHighWater bytes of replies wait to leave, no further request is read
-// or dispatched, so the client's own writes block until it reads.
+// A client that reads slower than the server writes is slowed down, not cut off: while more than
+// kIpcOutputHighWater bytes (IpcBufferLimits::outputHighWater) wait to leave, no further request
+// is read or dispatched, so the client's own writes block until it reads, and the AI answers it
+// asked for are held back (IpcService::holdAnswers), so their providers wait.
 //
 // Lives on the GUI thread.
 #pragma once
 
+#include "server/ipc/ipc_buffer_budget.h"
 #include "server/ipc/ipc_context.h"
 #include "server/ipc/ipc_dispatch.h"
 
@@ -30,17 +32,11 @@
 #include <cstdint>
 #include <functional>
 
-class IpcBufferBudget;
 class IpcService;
 class QLocalSocket;
 
 // Where the connections read the time; a test drives its own.
 using IpcClock = std::function<std::chrono::steady_clock::time_point()>;
-
-// Unsent output past which a connection stops taking requests until its client reads: below the
-// per-connection cap by more than one maximal reply, so that a client reading slowly is never
-// closed for the replies it asked for one at a time.
-inline constexpr std::size_t kIpcOutputHighWater = 1024 * 1024;
 
 class IpcConnection : public QObject {
 public:
@@ -73,7 +69,8 @@ public:
   std::chrono::steady_clock::time_point lastProgress() const { return m_lastProgress; }
   // Whether the client has closed its end and everything it sent has been taken in.
   bool peerHasHungUp() const;
-  // Whether reading is held back until the client reads what waits for it.
+  // Whether reading (and the answers of the service) is held back until the client reads what
+  // waits for it.
   bool isReadingPaused() const { return m_paused; }
 
   // Ends the connection at once, for `reason` (logged as a warning, with no message content, when
@@ -98,6 +95,9 @@ private:
   bool dispatchFrames();
   void updateBudget();
   void onBytesWritten();
+  // Holds reading and the service's answers back, or lets them go on.
+  void setPaused(bool paused);
+  std::size_t outputHighWater() const;
   std::chrono::steady_clock::time_point now() const;
 
   // Members are destroyed bottom-up: the dispatcher (and the service) first, then the peer,

@@ -415,11 +415,23 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
       return;
     // Hold it: a stream that fails inside start() may be released under us.
     const std::shared_ptr<AbstractIpcChatStream> stream = running->second;
-    if (!stream->start() && m_completions.contains(id)) {
-      aiFailed({.completionId = id, .error = "Could not start a completion with " + modelId});
-      releaseCompletion(id);
+    if (!stream->start()) {
+      if (m_completions.contains(id)) {
+        aiFailed({.completionId = id, .error = "Could not start a completion with " + modelId});
+        releaseCompletion(id);
+      }
+    } else if (m_answersHeld) {
+      stream->pause();
     }
   });
+}
+
+void IpcService::holdAnswers(bool held) {
+  if (std::exchange(m_answersHeld, held) == held)
+    return;
+  // Neither emits at once: a resumed stream goes on from a later turn.
+  for (const auto &[id, stream] : m_completions)
+    held ? stream->pause() : stream->resume();
 }
 
 void IpcService::releaseCompletion(const std::string &completionId) {

@@ -78,6 +78,12 @@ public:
   void releaseCompletion(const std::string &completionId);
   std::size_t runningCompletions() const { return m_completions.size(); }
 
+  // Called by the connection while more of its output waits than it lets pile up: the running
+  // answers are held back (and those started meanwhile from their start) until the client has
+  // read enough, so that a slow reader gets the whole of a long answer.
+  void holdAnswers(bool held);
+  bool answersHeld() const { return m_answersHeld; }
+
   // Called by the connection's disconnect step: withdraws the browser of this connection's
   // registration and every other entry whose peer sends over this connection. Looks up only the
   // ids this connection registered, so it costs the same however many browsers others have.
@@ -106,6 +112,7 @@ private:
   // Counts the completions that got a stream; their ids are "completion-<n>".
   std::int32_t m_completionCounter = 0;
   std::map<std::string, std::shared_ptr<AbstractIpcChatStream>> m_completions;
+  bool m_answersHeld = false;
   // The last picker this connection asked for; the navigation stack owns it.
   QPointer<DMenuViewHost> m_picker;
 

@@ -4,6 +4,8 @@
 
 #include <QNetworkReply>
 
+#include <utility>
+
 namespace http {
 
 namespace {
@@ -33,46 +35,127 @@ EventSource::~EventSource() {
 }
 
 void EventSource::abort() {
-  if (!m_ended)
-    m_reply->abort();
+  if (m_ended)
+    return;
+  m_paused = false;
+  if (!m_reply->isFinished()) {
+    m_reply->abort(); // reports the cancellation and finishes at once
+    return;
+  }
+  // The reply ended while the reader was paused, or is being read to its end: it cannot be
+  // aborted any more, so the reader ends as a cancelled one.
+  m_cancelled = true;
+  m_errorSeen = true;
+  if (!m_finishing)
+    onFinished();
+}
+
+void EventSource::pause() {
+  m_paused = true;
+  // Set once the request is under way: the network layer drops a size set before it has started.
+  if (m_reply->readBufferSize() == 0)
+    m_reply->setReadBufferSize(kReplyBufferBytes);
+}
+
+void EventSource::resume() {
+  if (!m_paused)
+    return;
+  m_paused = false;
+  // Not inside the caller: what is handed on now may make it pause again.
+  if (!std::exchange(m_proceedQueued, true))
+    QMetaObject::invokeMethod(this, &EventSource::proceed, Qt::QueuedConnection);
+}
+
+void EventSource::proceed() {
+  m_proceedQueued = false;
+  if (m_paused || m_ended)
+    return;
+  if (m_finishPending) {
+    onFinished();
+    return;
+  }
+  scan(false);
+  checkLineLength();
+  if (!m_paused && !m_ended && !m_errorSeen && m_reply->bytesAvailable() > 0)
+    take();
 }
 
 void EventSource::onReadyRead() {
-  // After an error the bytes stay in the reply; the finish handler collects them.
-  if (m_errorSeen || m_ended)
+  // After an error the bytes stay in the reply; the finish handler collects them. While paused
+  // they stay there too, and the reply's bounded buffer holds the rest back.
+  if (m_errorSeen || m_ended || m_paused)
     return;
+  take();
+}
+
+void EventSource::take() {
   const QByteArray bytes = m_reply->readAll();
   if (!m_dataSeen && m_rawBody.size() < kRawBodyLimit)
     m_rawBody.append(bytes);
   m_buffer.append(bytes);
   scan(false);
-  if (!m_ended && m_buffer.size() > kMaxLineBytes) {
-    m_lineTooLong = true;
-    m_buffer.clear();
-    m_buffer.squeeze();
+  checkLineLength();
+}
+
+void EventSource::checkLineLength() {
+  // Only what is left after a whole scan is one line.
+  if (m_ended || m_paused || m_buffer.size() <= kMaxLineBytes)
+    return;
+  m_lineTooLong = true;
+  m_buffer.clear();
+  m_buffer.squeeze();
+  if (!m_reply->isFinished()) {
     m_reply->abort(); // finishes at once, and so reports the line
+    return;
   }
+  m_errorSeen = true;
+  if (!m_finishing)
+    onFinished();
 }
 
 void EventSource::onFinished() {
   if (m_ended)
     return;
-  if (m_errorSeen) {
-    if (m_reply->isOpen()) // an aborted reply is closed already
-      m_rawBody.append(m_reply->readAll());
-    m_ended = true;
-    emit errorOccurred(m_lineTooLong ? QString::fromLatin1(kLineTooLong) : replyErrorText(*m_reply), m_rawBody);
-  } else {
+  if (m_paused) {
+    m_finishPending = true;
+    return;
+  }
+  const bool heldBack = std::exchange(m_finishPending, false);
+  m_finishing = true;
+  // What the reader and the reply kept while the reader was paused is the answer's own, read as
+  // it would have been; an error document (no data line yet) is the error's body, below.
+  if (heldBack && !m_cancelled && !(m_errorSeen && !m_dataSeen)) {
+    scan(false);
+    if (!m_paused && !m_ended && !m_cancelled && m_reply->isOpen() && m_reply->bytesAvailable() > 0)
+      take();
+  }
+  if (!m_errorSeen)
     scan(true);
-    m_ended = true;
+  m_finishing = false;
+  if (m_ended)
+    return;
+  if (m_paused && !m_cancelled) {
+    m_finishPending = true;
+    return;
+  }
+  m_ended = true;
+  if (m_errorSeen) {
+    if (!m_cancelled && m_reply->isOpen()) // an aborted reply is closed already
+      m_rawBody.append(m_reply->readAll());
+    const QString error = m_cancelled     ? QStringLiteral("Operation canceled")
+                          : m_lineTooLong ? QString::fromLatin1(kLineTooLong)
+                                          : replyErrorText(*m_reply);
+    emit errorOccurred(error, m_rawBody);
   }
   emit finished();
 }
 
 void EventSource::scan(bool atEnd) {
   qsizetype offset = 0;
-  // A receiver may end the answer (abort) while a line is handed on: the rest is not read.
-  while (offset < m_buffer.size() && !m_ended && !m_errorSeen) {
+  // A receiver may end the answer (abort) or pause it while a line is handed on: the rest is not
+  // read, or read once it resumes. After a failure only the lines held back by a pause are still
+  // the answer's.
+  while (offset < m_buffer.size() && !m_ended && !m_cancelled && !m_paused && (!m_errorSeen || m_finishing)) {
     qsizetype end = m_buffer.indexOf('\n', offset);
     if (end < 0) {
       if (!atEnd)

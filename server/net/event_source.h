@@ -8,6 +8,11 @@
 // the value's own. A last line without a line feed is still an event when the answer ended well.
 // A line that grows past kMaxLineBytes ends the answer with kLineTooLong.
 //
+// A reader whose owner cannot keep up pauses: it hands on nothing more and leaves the reply
+// unread, whose buffer is bounded (kReplyBufferBytes), so the network stops bringing the answer
+// and the server that sends it waits. Its end waits too. Resumed, it goes on where it stopped, as
+// if it had never paused.
+//
 // GUI thread only.
 #pragma once
 
@@ -28,6 +33,8 @@ public:
   static constexpr const char *kLineTooLong = "Event stream line too long";
   // What is kept of a failed answer's body while no data line has come.
   static constexpr qsizetype kRawBodyLimit = 65536;
+  // What the reply holds of the answer while the reader is paused.
+  static constexpr qint64 kReplyBufferBytes = 256 * 1024;
 
   // Takes the running reply as its child.
   explicit EventSource(QNetworkReply *reply, QObject *parent = nullptr);
@@ -35,8 +42,14 @@ public:
   ~EventSource() override;
 
   QNetworkReply *reply() const { return m_reply; }
-  // Ends the answer: the cancellation is reported as an error, then the end.
+  // Ends the answer: the cancellation is reported as an error, then the end. Also while paused.
   void abort();
+
+  // Hands on nothing more until resume(); an event being handed on is the last. resume() goes
+  // on from a later turn of the event loop, not inside the call.
+  void pause();
+  void resume();
+  bool isPaused() const { return m_paused; }
 
 signals:
   // `data` points into the reader's buffer and is valid only during the emission: receivers are
@@ -50,14 +63,25 @@ signals:
 private:
   void onReadyRead();
   void onFinished();
+  // Reads what the reply holds and hands on its complete lines.
+  void take();
   // Dispatches every complete line of the buffer and drops it; at the end also what is left.
+  // Stops early when paused.
   void scan(bool atEnd);
+  // Ends an answer whose line has grown past the limit.
+  void checkLineLength();
   void dispatch(QByteArrayView line);
+  void proceed();
 
   bool m_errorSeen = false;
   bool m_dataSeen = false;
   bool m_lineTooLong = false;
   bool m_ended = false;
+  bool m_paused = false;
+  bool m_proceedQueued = false;
+  bool m_finishPending = false; // the reply ended while paused
+  bool m_finishing = false;
+  bool m_cancelled = false;     // aborted after the reply had ended
   QString m_eventName;
   QByteArray m_buffer;
   QByteArray m_rawBody;

@@ -44,12 +44,26 @@ bool ChatCompletionStream::start() {
           [this](const QString &, QByteArrayView payload) { onData(payload); });
   connect(source, &http::EventSource::errorOccurred, this, &ChatCompletionStream::onError);
   connect(source, &http::EventSource::finished, this, &ChatCompletionStream::onFinished);
+  if (m_paused)
+    source->pause();
   return true;
 }
 
 void ChatCompletionStream::abort() {
   if (m_source)
     m_source->abort();
+}
+
+void ChatCompletionStream::pause() {
+  m_paused = true;
+  if (m_source)
+    m_source->pause();
+}
+
+void ChatCompletionStream::resume() {
+  m_paused = false;
+  if (m_source)
+    m_source->resume();
 }
 
 void ChatCompletionStream::fail(const std::string &reason) {

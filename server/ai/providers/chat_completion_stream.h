@@ -11,7 +11,8 @@
 // streamed error object (the request is then aborted), or with the reason of the reply's error
 // (an error document's message, else the error and the body); `finished` follows, exactly once.
 //
-// Made by the provider, started, aborted and dropped by its consumer. GUI thread only.
+// Made by the provider, started, paused while its consumer cannot keep up, aborted and dropped by
+// its consumer. GUI thread only.
 #pragma once
 
 #include "server/ai/abstract_provider.h"
@@ -45,6 +46,9 @@ public:
   // False when the request cannot be written (logged); nothing is sent then, and nothing emitted.
   bool start() override;
   void abort() override;
+  // Holds the network reply back (http::EventSource::pause), also before start().
+  void pause() override;
+  void resume() override;
 
 private:
   struct PendingCall {
@@ -68,6 +72,7 @@ private:
   QPointer<http::EventSource> m_source;
   std::map<std::int32_t, PendingCall> m_pendingToolCalls;
   bool m_failed = false;
+  bool m_paused = false;
   bool m_produced = false;       // text, thinking or a tool call came
   std::size_t m_events = 0;
   std::size_t m_unreadable = 0;

@@ -5,20 +5,29 @@
 #include "server/ipc/tests/ipc_test_client.h"
 #include "server/ipc/tests/raw_socket.h"
 
+#include "server/ipc/ipc_ai_service.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_context.h"
+#include "server/ai/ai_service.h"
+#include "server/ai/providers/openai_compatible_provider.h"
+#include "server/config/config_manager.h"
 #include "common/ipc_framing.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <format>
 #include <memory>
 #include <optional>
@@ -248,6 +257,94 @@ TEST(IpcBackPressure, RequestsWaitWhileTheirRepliesOutrunTheClient) {
   ASSERT_EQ(ids.size(), std::size_t(kRequests));
   for (int i = 0; i < kRequests; ++i)
     EXPECT_EQ(ids[std::size_t(i)], i + 1);
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
+}
+
+// A long AI answer to a client that reads far slower than its provider sends, over the real AI
+// service and an OpenAI-style provider: the answer is held back while what the client has not
+// read piles up, so the provider waits, the server stays within what one connection may hold,
+// and every byte arrives. The caps are small ones, the answer eight times what one connection
+// may hold.
+TEST(IpcBackPressure, ASlowReaderGetsTheWholeOfALongAiAnswer) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1"}]})", "application/json"});
+  constexpr int kEvents = 64;
+  const std::string piece(32 * KiB - 10, 'w');
+  testsupport::CannedResponse answer{200, {}, "text/event-stream"};
+  for (int i = 0; i < kEvents; ++i)
+    answer.pieces.append({QByteArray::fromStdString(std::format(
+        R"(data: {{"choices":[{{"delta":{{"content":"{:03}{}"}}}}]}})"
+        "\n\n",
+        i, piece))});
+  answer.pieces.append({"data: [DONE]\n\n"});
+  api.setResponse("/v1/chat/completions", answer);
+
+  config::Manager config(std::filesystem::path(profile.root().toStdString()) / "settings.json");
+  AI::Service service(nullptr, AI::ProviderFactory{});
+  auto made = std::make_unique<AI::OpenAICompatibleProvider>("mock", "openai-compatible", QString());
+  AI::OpenAICompatibleProvider *provider = made.get();
+  service.addProvider(std::move(made));
+  // After the service has configured it from the (empty) settings.
+  PreferenceValues settings;
+  settings["url"] = api.url("/v1/").toString().toStdString();
+  provider->configure(settings);
+  provider->refreshModels();
+  ASSERT_TRUE(waitUntil([&] { return !provider->models().empty(); }));
+
+  IpcCommandServer server(IpcContext{.ai = std::make_shared<IpcAiService>(service, config)});
+  ASSERT_TRUE(server.listen("orvanta-test"));
+  server.setBufferLimits({.perConnection = 256 * KiB, .total = 100 * 1024 * KiB, .outputHighWater = 32 * KiB});
+  testsupport::LogCapture log;
+  const int fd = ipctest::connectTo(server.fullServerName().toStdString());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(ipctest::sendAll(
+      fd, ipc::encodeFrame(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi","model":"mock:m1"}}})")));
+  ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+  const QPointer<IpcConnection> connection = server.connections().front();
+
+  // A few kilobytes per turn of the event loop, while the provider sends as fast as it can.
+  ipc::FrameReader reader;
+  std::string received;
+  bool done = false;
+  bool ended = false;
+  bool held = false;
+  std::size_t mostHeld = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (connection && !connection->isClosed()) {
+          mostHeld = std::max(mostHeld, connection->bufferedBytes());
+          held = held || connection->isReadingPaused();
+        }
+        char buffer[8 * 1024];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        ended = got == 0;
+        if (got > 0)
+          reader.append(std::string_view(buffer, std::size_t(got)));
+        while (auto next = reader.next()) {
+          if (!*next)
+            break;
+          const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(**next);
+          if (!message || message->method != "Ipc/aiData")
+            continue;
+          const auto data = ipc_gen::fromJson<ipc_gen::Ipc_aiData_Params>(message->params);
+          if (!data)
+            continue;
+          received += data->data;
+          done = done || data->done;
+        }
+        return done || ended;
+      },
+      std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_FALSE(ended) << "closed after " << received.size() << " bytes";
+  EXPECT_TRUE(held);
+  EXPECT_LT(mostHeld, server.bufferBudget().limits().perConnection);
+  std::string expected;
+  for (int i = 0; i < kEvents; ++i)
+    expected += std::format("{:03}{}", i, piece);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
   EXPECT_TRUE(log.texts(QtWarningMsg).empty());
 }
 

@@ -211,4 +211,89 @@ TEST_F(EventSourceTest, AbortingReportsTheCancellationAndTheEndOnce) {
   EXPECT_EQ(dropped.order, (std::vector<std::string>{"data"}));
 }
 
+// Paused from inside the handler of a line, a reader hands on nothing more and leaves the reply
+// unread, so the answer stops coming once the reply's buffer is full; resumed, it goes on with
+// the next line, in order, to the end.
+TEST_F(EventSourceTest, APausedReaderHoldsTheAnswerBackAndGoesOnWhereItStopped) {
+  QByteArray body;
+  Events all;
+  for (int i = 0; i < 2000; ++i) {
+    const QByteArray value = QByteArray::number(i).rightJustified(4, '0') + QByteArray(1000, 'v');
+    body += "data: " + value + "\n";
+    all.emplace_back("", value);
+  }
+  testsupport::CannedResponse response{200, body, "text/event-stream"};
+  response.chunkBytes = 64 * 1024;
+  server.setResponse("/long", response);
+  SourceLog log;
+  std::unique_ptr<http::EventSource> source(client.postEventSource("/long", "{}"));
+  log.follow(source.get());
+  QObject::connect(source.get(), &http::EventSource::dataReceived, [&](const QString &, QByteArrayView data) {
+    if (data.startsWith("0005"))
+      source->pause();
+  });
+  ASSERT_TRUE(testsupport::waitUntil([&] { return source->reply()->bytesAvailable() > 0; }));
+  testsupport::settle(std::chrono::milliseconds(200));
+  EXPECT_EQ(log.events, Events(all.begin(), all.begin() + 6));
+  EXPECT_EQ(log.finishedCount, 0);
+  EXPECT_FALSE(source->reply()->isFinished());
+  EXPECT_LE(source->reply()->bytesAvailable(), http::EventSource::kReplyBufferBytes);
+
+  source->resume();
+  EXPECT_EQ(log.events.size(), 6u) << "not inside resume()";
+  ASSERT_TRUE(testsupport::waitUntil([&] { return log.finishedCount > 0; }));
+  testsupport::settle(std::chrono::milliseconds(50));
+  EXPECT_TRUE(log.events == all);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(log.finishedCount, 1);
+}
+
+// However the answer ends while the reader is paused, the end waits for it, behind the lines
+// that came before; an abort ends it at once.
+TEST_F(EventSourceTest, AnAnswerThatEndsWhilePausedEndsWhenResumedOrAborted) {
+  testsupport::CannedResponse whole{200, "data: 1\ndata: 2\ndata: 3", "text/event-stream"};
+  testsupport::CannedResponse cut{200, "data: 1\ndata: 2\ndata: 3\ndata: never\n", "text/event-stream"};
+  cut.dropAfter = 24;
+  server.setResponse("/whole", whole);
+  server.setResponse("/cut", cut);
+  using Order = std::vector<std::string>;
+  const struct {
+    const char *name;
+    QString path;
+    bool abort;
+    Events events;
+    Order order;
+  } cases[] = {
+      {"ended well, resumed", "/whole", false, {{"", "1"}, {"", "2"}, {"", "3"}},
+       {"data", "data", "data", "finished"}},
+      {"cut, resumed", "/cut", false, {{"", "1"}, {"", "2"}, {"", "3"}}, {"data", "data", "data", "error", "finished"}},
+      {"ended well, aborted", "/whole", true, {{"", "1"}}, {"data", "error", "finished"}},
+      {"cut, aborted", "/cut", true, {{"", "1"}}, {"data", "error", "finished"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceLog log;
+    std::unique_ptr<http::EventSource> source(client.postEventSource(c.path, "{}"));
+    log.follow(source.get());
+    QObject::connect(source.get(), &http::EventSource::dataReceived, [&](const QString &, QByteArrayView data) {
+      if (data == "1")
+        source->pause();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return source->reply()->isFinished(); }));
+    testsupport::settle(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.order, Order{"data"});
+    if (c.abort) {
+      source->abort();
+      ASSERT_EQ(log.errors.size(), 1u);
+      EXPECT_EQ(log.errors[0].first, "Operation canceled");
+    } else {
+      source->resume();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.finishedCount > 0; }));
+    testsupport::settle(std::chrono::milliseconds(50));
+    EXPECT_EQ(log.events, c.events);
+    EXPECT_EQ(log.order, c.order);
+  }
+}
+
 } // namespace
