@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 void IpcBufferBudget::update(IpcConnection &connection) {
   const std::size_t bytes = connection.bufferedBytes();
@@ -21,14 +23,29 @@ void IpcBufferBudget::update(IpcConnection &connection) {
     return;
   }
   while (m_total > m_limits.total) {
-    auto newest = std::find_if(m_held.rbegin(), m_held.rend(), [](const auto &entry) { return entry.second.bytes > 0; });
-    if (newest == m_held.rend())
-      break;
-    IpcConnection *victim = newest->second.connection;
-    victim->close(QStringLiteral("all connections hold %1 bytes, more than the %2 they may together, and it is "
-                                 "the newest holding any")
+    IpcConnection *victim = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> first;
+    for (const auto &[serial, entry] : m_held) {
+      if (entry.bytes == 0)
+        continue;
+      const auto behind = entry.connection->behindSince();
+      if (behind && (!first || *behind < *first)) {
+        first = behind;
+        victim = entry.connection;
+      }
+    }
+    QString why = QStringLiteral("it has fallen behind inside a frame");
+    if (!victim) {
+      auto newest = std::find_if(m_held.rbegin(), m_held.rend(), [](const auto &entry) { return entry.second.bytes > 0; });
+      if (newest == m_held.rend())
+        break;
+      victim = newest->second.connection;
+      why = QStringLiteral("it is the newest holding any");
+    }
+    victim->close(QStringLiteral("all connections hold %1 bytes, more than the %2 they may together, and %3")
                       .arg(m_total)
-                      .arg(m_limits.total));
+                      .arg(m_limits.total)
+                      .arg(why));
     forget(*victim); // done by close() already; the loop must move on in any case
   }
 }

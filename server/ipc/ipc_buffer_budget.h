@@ -5,7 +5,9 @@
 // both; the caps keep one client, and all of them together, from growing the server without end.
 //
 // A connection over its own cap is closed. While all together hold more than the total cap, the
-// newest connection that holds anything is closed: the clients that came first keep working.
+// connection that fell behind first inside a frame (IpcConnection::behindSince) is closed, else
+// the newest connection that holds anything: the clients that came first keep working, and one
+// that sends a large frame slowly on purpose cannot make the others give way.
 #pragma once
 
 #include "common/ipc_framing.h"

@@ -161,6 +161,7 @@ void IpcCommandServer::acceptConnection(QLocalSocket *socket) {
   }
   auto *connection = new IpcConnection(socket, m_context, this, &m_budget, m_timeouts);
   connection->setClock(&m_clock);
+  connection->setProgressLimits(&m_progressLimits);
   m_open.insert(connection);
   connect(socket, &QLocalSocket::disconnected, this, [this, connection] { closeConnection(connection); });
 }
@@ -183,15 +184,15 @@ bool IpcCommandServer::makeRoom() {
       oldest = connection;
   QString reason = QStringLiteral("all %1 places are in use and it has sent nothing").arg(m_maxConnections);
   if (!oldest) {
-    const auto now = m_clock ? m_clock() : std::chrono::steady_clock::now();
-    for (IpcConnection *connection : std::as_const(m_open))
-      if (connection->isStalledSince(now - kIpcStallInterval) &&
-          (!oldest || connection->lastProgress() < oldest->lastProgress() ||
-           (connection->lastProgress() == oldest->lastProgress() && connection->serial() < oldest->serial())))
+    std::optional<std::chrono::steady_clock::time_point> first;
+    for (IpcConnection *connection : std::as_const(m_open)) {
+      const auto behind = connection->behindSince();
+      if (behind && (!first || *behind < *first || (*behind == *first && connection->serial() < oldest->serial()))) {
+        first = behind;
         oldest = connection;
-    reason = QStringLiteral("all %1 places are in use and it has made no progress for %2 s")
-                 .arg(m_maxConnections)
-                 .arg(std::chrono::seconds(kIpcStallInterval).count());
+      }
+    }
+    reason = QStringLiteral("all %1 places are in use and it has fallen behind inside a frame").arg(m_maxConnections);
   }
   if (!oldest)
     return false;

@@ -8,12 +8,12 @@
 // take the descriptors the rest of the server needs (databases, the display, child processes):
 // a connection beyond the cap first takes the place of a connection whose client has gone (its
 // disconnect may not have been handled yet), then of the oldest connection that has not sent a
-// single byte yet (one that holds nothing and is owed nothing), then of the connection stuck
-// longest inside a frame, or behind replies it does not read, with no progress for
-// kIpcStallInterval. When there is none it is told that the server is busy (an error reply with
-// id 0) and closed. A client that keeps connections open without using them, or that stops
-// inside its frames, cannot lock the others out; one that uses all of them is refused further
-// ones.
+// single byte yet (one that holds nothing and is owed nothing), then of the connection that fell
+// behind first inside a frame it sends or is sent (IpcProgressLimits: no progress for a while, or
+// a frame far slower than any client of ours is). When there is none it is told that the server
+// is busy (an error reply with id 0) and closed. A client that keeps connections open without
+// using them, or that stops or trickles inside its frames, cannot lock the others out; one that
+// uses all of them is refused further ones.
 #pragma once
 
 #include "server/ipc/ipc_buffer_budget.h"
@@ -36,10 +36,6 @@
 // The most connections served at once, whatever the descriptor limit: the client programs of
 // one user rarely hold more than a handful.
 inline constexpr std::size_t kIpcMaxConnections = 128;
-
-// How long a connection may sit inside a frame, or behind unread replies, without progress
-// before a newer client may take its place.
-inline constexpr std::chrono::seconds kIpcStallInterval{5};
 
 // The error a client is refused with when every place is taken.
 inline constexpr std::string_view kIpcServerBusy = "The server is busy: all places for clients are in use";
@@ -85,14 +81,15 @@ public:
   // unset); `timeouts` must outlive this server. Lets tests read and fire time-outs.
   void setRequestTimeouts(ipc::AbstractTimeouts *timeouts) { m_timeouts = timeouts; }
 
-  // The clock that times stalled connections (steady_clock unless set), for connections accepted
-  // from now on.
+  // The clock that times the connections' progress (steady_clock unless set), and the limits it
+  // is judged by (IpcProgressLimits' defaults unless set), from the next time they are looked at.
   void setClock(IpcClock clock) { m_clock = std::move(clock); }
+  void setProgressLimits(IpcProgressLimits limits) { m_progressLimits = limits; }
 
 private:
   void acceptConnection(QLocalSocket *socket);
   // Closes a connection whose client has gone, else the oldest that has received nothing, else
-  // the one stalled longest; false when there is none of these.
+  // the one that fell behind first; false when there is none of these.
   bool makeRoom();
   void closeConnection(IpcConnection *connection);
 
@@ -108,4 +105,5 @@ private:
   IpcBufferBudget m_budget;
   ipc::AbstractTimeouts *m_timeouts = nullptr;
   IpcClock m_clock;
+  IpcProgressLimits m_progressLimits;
 };

@@ -37,6 +37,12 @@ bool IpcConnection::SocketTransport::send(std::string_view message) {
   const auto header = ipc::encodeFrameLength(std::uint32_t(message.size()));
   m_connection.m_socket->write(header.data(), qint64(header.size()));
   m_connection.m_socket->write(message.data(), qint64(message.size()));
+  if (m_connection.m_outgoingEnds.empty()) {
+    m_connection.m_outgoingStart = m_connection.m_written;
+    m_connection.m_outgoingSince = m_connection.now();
+  }
+  m_connection.m_written += header.size() + message.size();
+  m_connection.m_outgoingEnds.push_back(m_connection.m_written);
   m_connection.updateBudget();
   if (!m_connection.m_closed &&
       std::size_t(std::max<qint64>(m_connection.m_socket->bytesToWrite(), 0)) > m_connection.outputHighWater())
@@ -73,10 +79,47 @@ std::chrono::steady_clock::time_point IpcConnection::now() const {
   return m_clock && *m_clock ? (*m_clock)() : std::chrono::steady_clock::now();
 }
 
-bool IpcConnection::isStalledSince(std::chrono::steady_clock::time_point since) const {
-  if (m_closed || m_lastProgress > since)
-    return false;
-  return m_reader.pendingBytes() > 0 || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0;
+std::optional<std::chrono::steady_clock::time_point> IpcConnection::behindSince() const {
+  if (m_closed)
+    return std::nullopt;
+  static const IpcProgressLimits defaults;
+  const IpcProgressLimits &limits = m_limits ? *m_limits : defaults;
+  const bool receiving = m_incomingSince && !m_paused && !hasUnreadInput();
+  const bool sending = !m_outgoingEnds.empty();
+  if (!receiving && !sending)
+    return std::nullopt;
+  // The time `bytes` take at the minimum rate.
+  const auto paced = [&limits](std::uint64_t bytes) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(double(bytes) / double(std::max<std::size_t>(limits.minimumRate, 1))));
+  };
+  auto due = m_lastProgress + limits.stall;
+  if (receiving)
+    due = std::min(due, *m_incomingSince + limits.grace + paced(m_reader.pendingBytes()));
+  if (sending)
+    due = std::min(due, m_outgoingSince + limits.grace + paced(m_handedOver - m_outgoingStart));
+  if (due > now())
+    return std::nullopt;
+  return due;
+}
+
+bool IpcConnection::hasUnreadInput() const {
+  if (m_socket->bytesAvailable() > 0)
+    return true;
+#ifndef _WIN32
+  const int fd = int(m_socket->socketDescriptor());
+  int unread = 0;
+  return fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+#else
+  return false;
+#endif
+}
+
+void IpcConnection::noteIncomingFrame(bool completedAny) {
+  if (m_reader.pendingBytes() == 0)
+    m_incomingSince.reset();
+  else if (completedAny || !m_incomingSince)
+    m_incomingSince = now();
 }
 
 bool IpcConnection::peerHasHungUp() const {
@@ -109,8 +152,14 @@ void IpcConnection::setPaused(bool paused) {
   m_service->holdAnswers(paused);
 }
 
-void IpcConnection::onBytesWritten() {
+void IpcConnection::onBytesWritten(qint64 bytes) {
   m_lastProgress = now();
+  m_handedOver += std::uint64_t(std::max<qint64>(bytes, 0));
+  while (!m_outgoingEnds.empty() && m_outgoingEnds.front() <= m_handedOver) {
+    m_outgoingStart = m_outgoingEnds.front();
+    m_outgoingEnds.pop_front();
+    m_outgoingSince = m_lastProgress;
+  }
   updateBudget();
   if (m_closed || !m_paused || std::size_t(std::max<qint64>(m_socket->bytesToWrite(), 0)) > outputHighWater() / 2)
     return;
@@ -138,6 +187,7 @@ void IpcConnection::close(const QString &reason, bool logged) {
   // the reader; it goes once the dispatch returns.
   if (!m_dispatching)
     m_reader.reset();
+  m_outgoingEnds.clear();
   m_rpc.close();
   // Drops what is still buffered; emits disconnected, whose handler schedules our deletion.
   m_socket->abort();
@@ -149,6 +199,7 @@ void IpcConnection::updateBudget() {
 }
 
 bool IpcConnection::dispatchFrames() {
+  bool completedAny = false;
   while (!m_closed && !m_paused) {
     auto message = m_reader.next();
     if (!message) {
@@ -157,6 +208,7 @@ bool IpcConnection::dispatchFrames() {
     }
     if (!*message)
       break;
+    completedAny = true;
     m_lastProgress = now();
     // An unreadable message has been answered by the peer; nothing more to do here.
     const bool dispatching = std::exchange(m_dispatching, true);
@@ -168,6 +220,7 @@ bool IpcConnection::dispatchFrames() {
       m_reader.reset();
     return false;
   }
+  noteIncomingFrame(completedAny);
   updateBudget();
   return !m_closed;
 }

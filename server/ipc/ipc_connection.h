@@ -6,8 +6,8 @@
 // The connection is closed by the server, and only then, when its client breaks the protocol
 // beyond repair (a frame announcing more than ipc::kMaxFrameSize bytes: the stream cannot be
 // followed past it), makes the server hold more than its budget allows (IpcBufferBudget), or has
-// sent nothing, or has been stuck inside a frame for a while, when a newer client needs its place
-// (IpcCommandServer). Other connections are untouched either way.
+// sent nothing, or has fallen behind inside a frame (IpcProgressLimits), when a newer client needs
+// its place (IpcCommandServer). Other connections are untouched either way.
 //
 // A client that reads slower than the server writes is slowed down, not cut off: while more than
 // kIpcOutputHighWater bytes (IpcBufferLimits::outputHighWater) wait to leave, no further request
@@ -30,13 +30,32 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 
 class IpcService;
 class QLocalSocket;
 
 // Where the connections read the time; a test drives its own.
 using IpcClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// When a connection in the middle of a frame has fallen behind: once nothing has moved on it for
+// `stall`, or once the frame its client sends, or the oldest one it has not yet read, has been
+// under way for longer than `grace` and the time its bytes so far take at `minimumRate`. A
+// client that trickles a frame in either direction, a byte now and then, thus counts as stuck as
+// soon as one that stopped does, while our own clients, which write a frame in one go and read
+// as fast as it comes, never come near. A frame the server is slow to take in (its bytes wait
+// unread on our side) is never held against the client.
+inline constexpr std::chrono::seconds kIpcStallInterval{5};
+inline constexpr std::chrono::seconds kIpcFrameGrace{1};
+inline constexpr std::size_t kIpcMinimumFrameRate = 1024 * 1024; // bytes per second
+
+struct IpcProgressLimits {
+  std::chrono::milliseconds stall = kIpcStallInterval;
+  std::chrono::milliseconds grace = kIpcFrameGrace;
+  std::size_t minimumRate = kIpcMinimumFrameRate;
+};
 
 class IpcConnection : public QObject {
 public:
@@ -59,12 +78,13 @@ public:
   // Whether the client has sent anything at all.
   bool hasReceived() const { return m_received; }
 
-  // The clock that times progress (steady_clock when unset); it must outlive this connection.
+  // The clock that times progress (steady_clock when unset) and the limits it is judged by
+  // (IpcProgressLimits' defaults when unset); both must outlive this connection.
   void setClock(const IpcClock *clock);
-  // Whether the connection is in the middle of something its client has to finish (a frame
-  // begun and not completed, or replies waiting for the client to read them) and nothing has
-  // moved on it since `since`: such a client may be stalled on purpose.
-  bool isStalledSince(std::chrono::steady_clock::time_point since) const;
+  void setProgressLimits(const IpcProgressLimits *limits) { m_limits = limits; }
+  // When the connection fell behind (IpcProgressLimits), if it has by now: a client in the
+  // middle of a frame it does not finish, in either direction, may be stuck on purpose.
+  std::optional<std::chrono::steady_clock::time_point> behindSince() const;
   // The last time bytes came from the client or left for it.
   std::chrono::steady_clock::time_point lastProgress() const { return m_lastProgress; }
   // Whether the client has closed its end and everything it sent has been taken in.
@@ -94,7 +114,11 @@ private:
   // Handles the complete messages the reader holds, as long as output allows; false once closed.
   bool dispatchFrames();
   void updateBudget();
-  void onBytesWritten();
+  void onBytesWritten(qint64 bytes);
+  // Notes where the frame being received begins, once the complete ones have been taken.
+  void noteIncomingFrame(bool completedAny);
+  // Whether bytes of the client wait on our side, not yet taken in.
+  bool hasUnreadInput() const;
   // Holds reading and the service's answers back, or lets them go on.
   void setPaused(bool paused);
   std::size_t outputHighWater() const;
@@ -111,7 +135,18 @@ private:
   bool m_paused = false;      // too much output waits: requests are left unread
   bool m_resumeQueued = false;
   const IpcClock *m_clock = nullptr;
+  const IpcProgressLimits *m_limits = nullptr;
   std::chrono::steady_clock::time_point m_lastProgress;
+  // The frame being received, if one has begun: when its first bytes came.
+  std::optional<std::chrono::steady_clock::time_point> m_incomingSince;
+  // Frames written and not yet handed to the system, as offsets into everything written: where
+  // each ends. The oldest began leaving at m_outgoingSince, from offset m_outgoingStart; the
+  // output high water keeps the queue short.
+  std::deque<std::uint64_t> m_outgoingEnds;
+  std::uint64_t m_written = 0;
+  std::uint64_t m_handedOver = 0;
+  std::uint64_t m_outgoingStart = 0;
+  std::chrono::steady_clock::time_point m_outgoingSince;
   std::size_t m_readerRoom = 0; // what m_reader is about to reserve, counted before it does
   ipc::FrameReader m_reader;
   SocketTransport m_transport;

@@ -151,6 +151,37 @@ TEST_F(IpcBufferBudgetTest, TheTotalCapClosesTheNewestConnectionHoldingAnything)
   EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("the newest holding any"));
 }
 
+// Past the total cap, a connection that has fallen behind inside its frame goes before the
+// newest: a client sending a large frame slowly on purpose cannot make the others give way.
+TEST_F(IpcBufferBudgetTest, TheTotalCapClosesAConnectionThatFellBehindFirst) {
+  server.setBufferLimits({.perConnection = 1024 * KiB, .total = 150 * KiB});
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  testsupport::LogCapture log;
+  auto [slow, slowConnection] = connectClient();
+  auto [prompt, promptConnection] = connectClient();
+  ASSERT_NE(slowConnection, nullptr);
+  const std::string slowName = nameOf(slowConnection);
+
+  const std::string large = ipc::encodeFrame(paddedPing(512 * KiB));
+  slow->send(bytes(large).first(80 * KiB));
+  ASSERT_TRUE(waitUntil([&] { return server.bufferBudget().total() >= 80 * KiB; }));
+  // Long past the time 80 KiB take at the minimum rate.
+  now += std::chrono::seconds(3);
+  slow->send(bytes(large).sliced(80 * KiB, 1));
+  ASSERT_TRUE(waitUntil([&] { return slowConnection->lastProgress() == now; }));
+
+  // The newest sends a frame of its own at once, and the two together are over the cap.
+  const std::string request = ipc::encodeFrame(paddedPing(120 * KiB));
+  prompt->send(bytes(request));
+  ASSERT_TRUE(slow->waitForDisconnected());
+  const auto reply = prompt->nextFrame();
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << *reply;
+  expectClosedOnlyWith(log, {slowName});
+  EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("it has fallen behind inside a frame"));
+}
+
 // A client that writes requests and never reads: once the system's socket buffer is full, the
 // replies stay with the server, until they pass the connection's cap.
 TEST_F(IpcBufferBudgetTest, AClientThatNeverReadsIsClosedOnceItsUnsentRepliesPassTheCap) {

@@ -12,6 +12,8 @@
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <format>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,57 +143,159 @@ bool isTurnedAwayAsBusy(RawClient &client) {
   return reply == ipctest::errorReply(0, kIpcServerBusy) && client.waitForDisconnected();
 }
 
-// Clients that stop inside a frame hold their places only until they have made no progress for
-// a while; the clock is the test's.
-TEST_F(IpcConnectionCapTest, AClientStuckInsideAFrameGivesWayOnceItHasStalled) {
+// Trickling clients, each holding a place with a frame it sends a byte at a time: once they
+// fall behind (IpcProgressLimits) a newer client takes the place of the one that fell behind
+// first, so they lock nobody out for long; a byte now and then does not keep them in. The clock
+// is the test's; nothing waits real seconds.
+TEST_F(IpcConnectionCapTest, TricklingSendersGiveWayOnceTheyFallBehind) {
+  using namespace std::chrono_literals;
   auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   server.setClock([&now] { return now; });
-  const auto header = ipc::encodeFrameLength(ipc::kMaxFrameSize);
-  const std::string partialJson = ipc::encodeFrame(kPing).substr(0, 20);
-  const struct {
-    const char *name;
-    std::string bytes;
-  } cases[] = {
-      {"a header announcing 16 MiB", std::string(header.data(), header.size())},
-      {"part of a JSON text", partialJson},
-      {"half a header", std::string(header.data(), 2)},
+  const auto header = [](std::uint32_t length) {
+    const auto bytes = ipc::encodeFrameLength(length);
+    return std::string(bytes.data(), bytes.size());
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::string partialJson = ipc::encodeFrame(kPing).substr(0, 20);
+  struct Shape {
+    const char *name;
+    std::string first;   // sent at once
+    std::string trickle; // then one byte of it every 2 s
+    IpcProgressLimits limits;
+    std::chrono::milliseconds behindAfter; // from the start
+  };
+  const Shape shapes[] = {
+      {"a header announcing 1 MiB, then a byte every 2 s", header(1024 * 1024), std::string(8, 'Q'), {}, 1s},
+      {"a header announcing 16 MiB, then a byte every 2 s", header(ipc::kMaxFrameSize), std::string(8, 'Q'), {}, 1s},
+      {"half a header, then a byte every 2 s", header(1024 * 1024).substr(0, 2), header(1024 * 1024).substr(2) + "QQ",
+       {}, 1s},
+      {"part of a JSON text, then a byte every 2 s", partialJson.substr(0, 10), partialJson.substr(10), {}, 1s},
+      // 512 KiB at 64 KiB/s would be on time until 9 s in; a frame that stops moving is behind
+      // after the stall interval all the same.
+      {"half of a 1 MiB frame, then nothing", header(1024 * 1024) + std::string(512 * 1024, 'Q'), {},
+       {.stall = 5s, .grace = 1s, .minimumRate = 64 * 1024}, 5s},
+  };
+  // The holders' connections on the server's side, once they are there.
+  std::vector<QPointer<IpcConnection>> held;
+  // Each has taken in what its client sent until now.
+  const auto takenIn = [&] {
+    return waitUntil([&] {
+      return std::ranges::all_of(held, [&](const QPointer<IpcConnection> &connection) {
+        return !connection || connection->isClosed() || connection->lastProgress() == now;
+      });
+    });
+  };
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    server.setProgressLimits(shape.limits);
+    const auto start = now;
     std::vector<std::unique_ptr<RawClient>> holders;
     for (int i = 0; i < 3; ++i) {
       holders.push_back(connectClient());
-      holders.back()->send(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())));
+      holders.back()->send(QByteArrayView(shape.first.data(), qsizetype(shape.first.size())));
     }
     ASSERT_TRUE(waitUntil([&] {
-      return std::ranges::all_of(server.connections(), [](const IpcConnection *connection) {
-        return connection->hasReceived();
-      });
+      const auto connections = server.connections();
+      return connections.size() == 3 && std::ranges::all_of(connections, [](const IpcConnection *connection) {
+               return connection->hasReceived();
+             });
     }));
+    const QList<IpcConnection *> connections = server.connections();
+    held.assign(connections.begin(), connections.end());
+    ASSERT_TRUE(takenIn());
 
-    // Still within the interval: they are busy, not stalled.
-    now += kIpcStallInterval / 2;
-    RawClient early(server.fullServerName());
-    EXPECT_TRUE(isTurnedAwayAsBusy(early));
-
-    // One of them moves on; past the interval the longest stalled one gives way, the others stay.
-    now += kIpcStallInterval;
-    holders[0]->send(QByteArrayView(c.bytes.data(), 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      return std::ranges::any_of(server.connections(), [&](const IpcConnection *connection) {
-        return connection->lastProgress() == now;
-      });
-    }, ipctest::kWaitMs));
-    RawClient late(server.fullServerName());
-    EXPECT_TRUE(pingWorks(late));
-    EXPECT_TRUE(holders[1]->waitForDisconnected());
-    EXPECT_TRUE(holders[0]->isConnected());
-    EXPECT_TRUE(holders[2]->isConnected());
+    std::size_t trickled = 0;
+    std::size_t admitted = 0;
+    // They stay, idle between frames: each one let in needs a holder's place.
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (const auto at : {500ms, 2000ms, 4000ms, 6000ms}) {
+      now = start + at;
+      if (at >= 2s && trickled < shape.trickle.size()) {
+        for (const auto &holder : holders)
+          holder->send(QByteArrayView(shape.trickle.data() + trickled, 1));
+        ++trickled;
+        ASSERT_TRUE(takenIn());
+      }
+      newcomers.push_back(std::make_unique<RawClient>(server.fullServerName()));
+      if (at < shape.behindAfter) {
+        EXPECT_TRUE(isTurnedAwayAsBusy(*newcomers.back())) << at.count() << " ms in";
+        newcomers.pop_back();
+      } else {
+        EXPECT_TRUE(pingWorks(*newcomers.back())) << at.count() << " ms in";
+        ++admitted;
+      }
+    }
+    // Each newcomer took the place of the holder that had fallen behind first, the oldest of them.
+    for (std::size_t i = 0; i < holders.size(); ++i)
+      EXPECT_EQ(i < admitted ? holders[i]->waitForDisconnected() : holders[i]->isConnected(), true) << "holder " << i;
+    for (const auto &newcomer : newcomers)
+      EXPECT_TRUE(pingWorks(*newcomer));
 
     holders.clear();
-    late.disconnect();
+    newcomers.clear();
     ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+    now += std::chrono::hours(1);
   }
+}
+
+// A client that reads the replies it asked for a byte at a time gives way as one that stops
+// reading does; one that has read them keeps its place.
+TEST(IpcConnectionCap, AClientReadingItsRepliesAByteAtATimeGivesWay) {
+  using namespace std::chrono_literals;
+  testsupport::TempProfile profile;
+  const std::string title(256 * 1024, 't');
+  IpcCommandServer server(IpcContext{.launcherState = [&title] {
+    return IpcLauncherState{.open = true, .entrypoint = {}, .navigationTitle = title, .searchPlaceholder = {}, .searchText = {}};
+  }});
+  ASSERT_TRUE(server.listen("orvanta-test"));
+  server.setMaxConnections(2);
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  server.setClock([&now] { return now; });
+  const std::string path = server.fullServerName().toStdString();
+  // Replies far larger than the system's socket buffers: most of them wait in the server.
+  constexpr int kRequests = 4;
+  std::string requests;
+  for (int id = 1; id <= kRequests; ++id)
+    requests += ipc::encodeFrame(std::format(R"({{"jsonrpc":"2.0","method":"Ipc/describe","id":{},"params":{{}}}})", id));
+  std::vector<int> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.push_back(ipctest::connectTo(path));
+    ASSERT_GE(readers.back(), 0);
+    ASSERT_TRUE(ipctest::sendAll(readers.back(), requests));
+    ASSERT_TRUE(waitUntil([&] { return server.connections().size() == readers.size(); }));
+  }
+  const QPointer<IpcConnection> trickling = server.connections().value(0);
+  const QPointer<IpcConnection> reading = server.connections().value(1);
+  ASSERT_TRUE(trickling && reading && trickling->serial() < reading->serial());
+  ASSERT_TRUE(waitUntil([&] { return trickling->socket()->bytesToWrite() > 0; }));
+
+  // The second reads every reply; the first a byte a second.
+  ipc::FrameReader replies;
+  int read = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    char buffer[64 * 1024];
+    const ssize_t got = ::recv(readers[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0)
+      replies.append(std::string_view(buffer, std::size_t(got)));
+    while (auto next = replies.next())
+      if (*next)
+        ++read;
+      else
+        break;
+    return read == kRequests;
+  }));
+  for (int second = 0; second < 4; ++second) {
+    now += 1s;
+    char byte = 0;
+    ASSERT_EQ(::recv(readers[0], &byte, 1, MSG_DONTWAIT), 1);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  RawClient newcomer(server.fullServerName());
+  EXPECT_TRUE(pingWorks(newcomer));
+  EXPECT_TRUE(!trickling || trickling->isClosed());
+  ASSERT_TRUE(reading);
+  EXPECT_FALSE(reading->isClosed());
+  for (const int fd : readers)
+    ::close(fd);
 }
 
 // A client that has finished its frames and waits is not stalled, however long it waits: a
