@@ -18,10 +18,29 @@ namespace {
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
   explicit IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream) : m_stream(std::move(stream)) {
-    connect(m_stream.get(), &AI::AbstractChatCompletionStream::dataAdded, this, &AbstractIpcChatStream::dataAdded);
-    connect(m_stream.get(), &AI::AbstractChatCompletionStream::errorOccurred, this,
-            &AbstractIpcChatStream::errorOccurred);
-    connect(m_stream.get(), &AI::AbstractChatCompletionStream::finished, this, &AbstractIpcChatStream::finished);
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::dataAdded, this, [this](const std::string &text) {
+      m_answered = m_answered || !text.empty();
+      emit dataAdded(text);
+    });
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::errorOccurred, this, [this](const std::string &reason) {
+      m_failed = true;
+      emit errorOccurred(reason);
+    });
+    // The client offers the model no tools: an answer that is only a call of one would end as
+    // nothing at all, as though the model had said nothing.
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolCallRequested, this,
+            [this](const AI::ToolCallPart &call) {
+              if (m_calledTool.empty())
+                m_calledTool = call.name.empty() ? std::string("a tool") : call.name;
+            });
+    connect(m_stream.get(), &AI::AbstractChatCompletionStream::finished, this, [this] {
+      if (!m_answered && !m_failed && !m_calledTool.empty())
+        emit errorOccurred(std::format(
+            "Failed to answer: the model asked for a tool the command line cannot run (\"{}\"); ask in the "
+            "launcher's chat",
+            m_calledTool));
+      emit finished();
+    });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolActivityChanged, this,
             [this](const AI::ToolActivity &activity) { m_toolTitles[activity.callId] = toolTitle(activity); });
     // Answered on the next turn: the stream announces the approval while still taking it in.
@@ -53,6 +72,9 @@ private:
 
   std::shared_ptr<AI::AbstractChatCompletionStream> m_stream;
   std::unordered_map<std::string, std::string> m_toolTitles;
+  bool m_answered = false; // some text of the answer went out
+  bool m_failed = false;
+  std::string m_calledTool; // the first tool the model asked to run
 };
 
 AI::ChatMessage toChatMessage(const IpcChatMessage &message) {

@@ -177,6 +177,8 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
 
 // Answers whose tool calls nothing could run (and that bring nothing else) end `ai ask` with the
 // reason, as any unreadable answer does, instead of an empty answer and success.
+// An answer made only of tool calls fails the command with the reason: calls that do not read, or
+// a call that reads but of a tool the command line has none of.
 TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
   testsupport::TempProfile profile;
   testsupport::LocalHttpServer api;
@@ -200,6 +202,8 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
       R"({"choices":[{"delta":{"tool_calls":[{"index":1,"id":"c2","function":{"name":"write","arguments":")" +
       QByteArray(4 * 1024 * 1024, 'a') + R"("}}]}}]})";
   const QByteArray finish = R"({"choices":[{"delta":{},"finish_reason":"tool_calls"}]})";
+  const QByteArray readable =
+      R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"lookup","arguments":"{}"}}]}}]})";
   const struct {
     const char *name;
     QByteArrayList payloads;
@@ -212,6 +216,9 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
        "Failed to read the answer: 1 of its 3 events and 1 of its 1 tool calls could not be read\n"},
       {"all of them", {partial, hugeIndex, notAList, hugeArguments, finish},
        "Failed to read the answer: 3 of its 6 events and 2 of its 2 tool calls could not be read\n"},
+      // A call that reads, but of a tool this command has none of.
+      {"only a call of a tool", {readable, finish},
+       "Failed to answer: the model asked for a tool the command line cannot run (\"lookup\"); ask in the launcher's chat\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
