@@ -6,6 +6,7 @@
 #include <QFuture>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,9 +57,10 @@ struct IpcContext {
   std::function<IpcLauncherState()> launcherState{};
   // The browser registry, not owned; it outlives the endpoint. The start-up always sets it.
   BrowserExtensionService *browserExtension = nullptr;
-  // Called on the GUI thread; the future may finish on any thread, with the hits in the index's
-  // order. Unset while there is no file index.
-  std::function<QFuture<std::vector<IpcFileHit>>(const IpcFileQuery &)> fileSearch{};
+  // Called on the GUI thread: the future of the search, which may finish on any thread, with the
+  // hits in the index's order; or, when no index can answer now, the words that tell the person
+  // why. Unset while there is no file service.
+  std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)> fileSearch{};
   // The AI service's port; null while there is none. Shared: the attachment loads of "Ipc/aiAsk"
   // on the thread pool hold it too, and may outlive the endpoint.
   std::shared_ptr<AbstractIpcAi> ai{};

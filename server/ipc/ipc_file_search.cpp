@@ -2,8 +2,12 @@
 
 #include "server/root/file_service.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -16,8 +20,13 @@ std::uint32_t wireScore(double score) {
 
 } // namespace
 
-std::function<QFuture<std::vector<IpcFileHit>>(const IpcFileQuery &)> fileSearchThrough(FileService &files) {
-  return [&files](const IpcFileQuery &query) {
+std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)>
+fileSearchThrough(FileService &files) {
+  return [&files](const IpcFileQuery &query) -> std::expected<QFuture<std::vector<IpcFileHit>>, std::string> {
+    if (!files.isIndexerAvailable())
+      return std::unexpected((QCoreApplication::translate("FileService", "Failed to search files") + u": "_s +
+                              FileService::unavailableReason() + u". "_s + FileService::unavailableAdvice())
+                                 .toStdString());
     IndexerQueryParams params{.limit = query.limit, .category = std::nullopt};
     if (query.category)
       params.category = FileCategory(*query.category);

@@ -1,5 +1,7 @@
 // "Ipc/fsQuery" answered by the file service: the IPC query becomes the indexer's parameters, and
 // each hit keeps the indexer's order, with its score rounded to a whole, non-negative number.
+// While no indexer answers, the query is refused with the reason and what to do, rather than
+// answered with an empty list that looks like no match.
 #pragma once
 
 #include "server/ipc/ipc_context.h"
@@ -7,4 +9,5 @@
 class FileService;
 
 // The service must outlive every connection; the start-up's registry does.
-std::function<QFuture<std::vector<IpcFileHit>>(const IpcFileQuery &)> fileSearchThrough(FileService &files);
+std::function<std::expected<QFuture<std::vector<IpcFileHit>>, std::string>(const IpcFileQuery &)>
+fileSearchThrough(FileService &files);

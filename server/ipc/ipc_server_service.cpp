@@ -291,18 +291,24 @@ ipc_gen::IpcFuture<FileResults> IpcService::fsQuery(const std::string &query, co
   }
   if (!m_context.fileSearch)
     return failed<FileResults>(kNoFileSearch);
+  // No index to ask: the reason goes back, where an empty list would read as no match.
+  auto search = m_context.fileSearch(fileQuery);
+  if (!search) {
+    qCWarning(lcIpcService).noquote() << "IpcService: fsQuery refused:" << QString::fromStdString(search.error());
+    return failed<FileResults>(search.error());
+  }
   // Converted in whatever thread finishes the search; the reply itself is written on ours. A
   // search that ends without a list (cancelled, or by an exception) still gets an answer.
-  return m_context.fileSearch(fileQuery)
-      .then(QtFuture::Launch::Sync,
-            [](const QFuture<std::vector<IpcFileHit>> &hits) -> ipc::Result<FileResults> {
-              if (hits.isCanceled() || hits.resultCount() == 0)
-                return std::unexpected(std::string(kFileSearchFailed));
-              FileResults results;
-              for (const IpcFileHit &hit : hits.result())
-                results.push_back(toFileResult(hit));
-              return results;
-            })
+  return search
+      ->then(QtFuture::Launch::Sync,
+             [](const QFuture<std::vector<IpcFileHit>> &hits) -> ipc::Result<FileResults> {
+               if (hits.isCanceled() || hits.resultCount() == 0)
+                 return std::unexpected(std::string(kFileSearchFailed));
+               FileResults results;
+               for (const IpcFileHit &hit : hits.result())
+                 results.push_back(toFileResult(hit));
+               return results;
+             })
       .onCanceled([] { return ipc::Result<FileResults>(std::unexpected(std::string(kFileSearchFailed))); });
 }
 

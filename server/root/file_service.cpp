@@ -1,6 +1,9 @@
 #include "server/root/file_service.h"
 
 #include "server/commands/builtin_preferences.h"
+#include "server/root/root_logging.h"
+
+#include <QCoreApplication>
 
 #include <utility>
 
@@ -12,7 +15,29 @@ FileService::FileService(std::unique_ptr<AbstractFileIndexer> indexer,
 
 FileService::~FileService() = default;
 
-bool FileService::isIndexerAvailable() const { return m_indexer->isAvailable(); }
+bool FileService::isIndexerAvailable() const {
+  const bool available = m_indexer->isAvailable();
+  if (m_lastAvailable != available) {
+    if (available && m_lastAvailable)
+      qCInfo(lcRoot) << "FileService: a file index answers again";
+    else if (!available)
+      qCWarning(lcRoot).noquote() << "FileService: no file index answers; file searches find nothing until Windows "
+                                     "Search or Everything runs";
+  }
+  m_lastAvailable = available;
+  return available;
+}
+
+QString FileService::unavailableReason() {
+  return QCoreApplication::translate("FileService", "No file index answers on this computer");
+}
+
+QString FileService::unavailableAdvice() {
+  return QCoreApplication::translate("FileService",
+                                     "Neither Windows Search nor Everything is running. Start the Windows Search "
+                                     "service, or run Everything and choose it as the search backend in the System "
+                                     "files settings.");
+}
 
 void FileService::setPreferences(const FilePreferences &preferences) { m_indexer->setPreferences(preferences); }
 

@@ -9,9 +9,11 @@
 #include "server/root/file_indexer.h"
 
 #include <QFuture>
+#include <QString>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +30,13 @@ public:
   AbstractFileIndexer *indexer() const { return m_indexer.get(); }
   AbstractRecentFilesProvider *recentFilesProvider() const { return m_recentFiles.get(); }
 
+  // Whether the indexer can answer now. A change from the last answer is logged, so the log says
+  // when searches began or stopped finding nothing for want of an index.
   bool isIndexerAvailable() const;
+  // What the person is told while no indexer answers: a heading without a full stop, and a
+  // sentence or two on why and what to do about it.
+  static QString unavailableReason();
+  static QString unavailableAdvice();
   void setPreferences(const FilePreferences &preferences);
   // The query is UTF-8; the results come in the indexer's order.
   QFuture<std::vector<IndexerFileResult>> search(std::string_view query, const IndexerQueryParams &params);
@@ -37,4 +45,5 @@ public:
 private:
   std::unique_ptr<AbstractFileIndexer> m_indexer;
   std::unique_ptr<AbstractRecentFilesProvider> m_recentFiles;
+  mutable std::optional<bool> m_lastAvailable; // none until first asked
 };

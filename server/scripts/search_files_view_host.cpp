@@ -177,6 +177,7 @@ void SearchFilesViewHost::textChanged(const QString &text) {
     m_debounce->stop();
     m_mode = SourceMode::DirectPath;
     setLoading(false);
+    setIndexUnavailable(false);
     const std::optional<FileCategory> filter = categoryFilter();
     std::vector<std::filesystem::path> items;
     if (!filter || fileCategory(expanded, filePathIsDirectory(expanded)) == *filter)
@@ -223,12 +224,16 @@ void SearchFilesViewHost::search(const QString &query) {
   m_mode = SourceMode::Search;
   setLoading(true);
   FileService *files = fileService();
-  if (!files) {
-    // Nothing to ask: the section shows empty under its title.
+  const bool unavailable = files && !files->isIndexerAvailable();
+  if (!files || unavailable) {
+    // Nothing to ask: the section shows empty under its title, and says why when an index is
+    // missing rather than looking like a search that matched nothing.
     setLoading(false);
+    setIndexUnavailable(unavailable);
     m_section.setItems({}, query.isEmpty() ? tr("Recently Modified") : tr("Results"));
     return;
   }
+  setIndexUnavailable(false);
   m_searchWatcher.setFuture(
       files->search(query.toStdString(), IndexerQueryParams{.limit = kSearchLimit, .category = categoryFilter()}));
 }
@@ -249,6 +254,7 @@ void SearchFilesViewHost::onRecentFinished() {
     return;
   }
   setLoading(false);
+  setIndexUnavailable(false);
   m_section.setItems(std::move(paths), tr("Recently Accessed"));
 }
 
@@ -275,6 +281,21 @@ void SearchFilesViewHost::showDetail(const std::filesystem::path &path) {
   m_detailImageSource = std::move(detail.imageSource);
   m_detailTextContent = std::move(detail.textContent);
   emit detailChanged();
+}
+
+QString SearchFilesViewHost::emptyTitle() const {
+  return m_indexUnavailable ? FileService::unavailableReason() : QString();
+}
+
+QString SearchFilesViewHost::emptyDescription() const {
+  return m_indexUnavailable ? FileService::unavailableAdvice() : QString();
+}
+
+void SearchFilesViewHost::setIndexUnavailable(bool unavailable) {
+  if (unavailable == m_indexUnavailable)
+    return;
+  m_indexUnavailable = unavailable;
+  emit emptyStateChanged();
 }
 
 void SearchFilesViewHost::setCategoryFilter(int index) {

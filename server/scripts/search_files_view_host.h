@@ -74,6 +74,10 @@ class SearchFilesViewHost : public ListViewHost {
   Q_PROPERTY(QString detailTextContent READ detailTextContent NOTIFY detailChanged)
   Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
   Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
+  // What the empty list says while no file index answers a search; empty otherwise (the list's
+  // own "No results").
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
+  Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyStateChanged)
 
 public:
   enum class SourceMode { Recent = 0, DirectPath = 1, Search = 2 };
@@ -106,6 +110,10 @@ public:
   QString detailTextContent() const { return m_detailTextContent; }
   CompletionModel *categoryFilterModel() const { return m_categoryModel; }
   int currentCategoryFilter() const { return m_category; }
+  QString emptyTitle() const;
+  QString emptyDescription() const;
+  // The last search found no file index to ask.
+  bool indexUnavailable() const { return m_indexUnavailable; }
 
   const SearchFilesSection &section() const { return m_section; }
   SourceMode sourceMode() const { return m_mode; }
@@ -118,6 +126,7 @@ public slots:
 signals:
   void detailChanged();
   void currentCategoryFilterChanged();
+  void emptyStateChanged();
 
 private:
   FileService *fileService() const;
@@ -128,6 +137,7 @@ private:
   void onRecentFinished();
   void onSearchFinished();
   void showDetail(const std::filesystem::path &path);
+  void setIndexUnavailable(bool unavailable);
 
   SearchFilesSection m_section;
   QTimer *m_debounce;
@@ -145,4 +155,5 @@ private:
   QString m_detailTextContent;
   CompletionModel *m_categoryModel;
   int m_category = 0;
+  bool m_indexUnavailable = false;
 };

@@ -15,8 +15,12 @@
 //                                      "appUserModelIdFails": false, "displayNameFails": false}],
 //                  "kindFails": false, "appListFails": false, "steppingFails": false}],
 //    "packageQueryFailure": {"hresult": -2147467259, "message": "..."}, "packageCatalogFailure": {...},
+//    "services": {"wsearch": 4},
+//    "searchIndex": [{"path": "/path/notes.txt", "mimeType": "text/plain", "attributes": 32}],
 //    "shellExecutions": [{"verb": "open", "file": "/path/a.lnk", "parameters": ..., "directory": ...,
 //                         "showCommand": 1}]}
+// A service's state is its dwCurrentState (4: running). An index row's statuses ("pathStatus",
+// "mimeStatus", "attributesStatus") are written only when they are not DBSTATUS_S_OK.
 // A registry value is written as "text" when it is a string type holding exactly one
 // zero-terminated text, and as "hex" (its bytes) otherwise; either is read.
 #include "win32/simulated_desktop.h"
@@ -179,6 +183,22 @@ std::string SimulatedDesktop::toJson(const State &state) {
   if (state.packageCatalogFailure)
     root["packageCatalogFailure"] = failureJson(*state.packageCatalogFailure);
 
+  QJsonObject services;
+  for (const auto &[name, serviceState] : state.services)
+    services[q(name)] = qint64(serviceState);
+  root["services"] = services;
+
+  QJsonArray index;
+  for (const SearchIndexRow &row : state.searchIndexRows) {
+    QJsonObject object{{"path", q(row.path)}, {"mimeType", q(row.mimeType)}, {"attributes", qint64(row.attributes)}};
+    for (const auto &[key, status] : {std::pair{"pathStatus", row.pathStatus}, std::pair{"mimeStatus", row.mimeStatus},
+                                      std::pair{"attributesStatus", row.attributesStatus}})
+      if (status != 0)
+        object[key] = qint64(status);
+    index.append(object);
+  }
+  root["searchIndex"] = index;
+
   // What a program launched, for the test that started it.
   QJsonArray executions;
   for (const ShellExecution &execution : state.shellExecutions) {
@@ -302,6 +322,18 @@ std::expected<SimulatedDesktop::State, std::string> SimulatedDesktop::fromJson(c
   }
   state.packageQueryFailure = failureFrom(root.value("packageQueryFailure"));
   state.packageCatalogFailure = failureFrom(root.value("packageCatalogFailure"));
+
+  const QJsonObject services = root.value("services").toObject();
+  for (auto it = services.begin(); it != services.end(); ++it)
+    state.services[asciiLower(it.key().toStdString())] = std::uint32_t(it.value().toInteger());
+
+  for (const QJsonValue &value : root.value("searchIndex").toArray()) {
+    const QJsonObject object = value.toObject();
+    state.searchIndexRows.push_back({s(object.value("path")), std::uint32_t(object.value("pathStatus").toInteger()),
+                                     s(object.value("mimeType")), std::uint32_t(object.value("mimeStatus").toInteger()),
+                                     std::uint32_t(object.value("attributes").toInteger()),
+                                     std::uint32_t(object.value("attributesStatus").toInteger())});
+  }
 
   for (const QJsonValue &value : root.value("shellExecutions").toArray()) {
     const QJsonObject object = value.toObject();

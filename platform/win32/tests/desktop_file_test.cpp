@@ -51,6 +51,13 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
                          {"Vendor.Framework", true, false, std::nullopt, {}, true, false, true}});
   desktop().setPackageQueryFailure(win32sim::WinrtFailure{-2147024891, "Access is denied."});
   desktop().setPackageCatalogFailure(win32sim::WinrtFailure{-2147467259, ""});
+  // A running Windows Search with a few files in its index, one row with a failed path column.
+  desktop().setServiceState("WSearch", 4);
+  desktop().setServiceState("Everything", 1);
+  const std::vector<win32sim::SearchIndexRow> indexRows{{"/data/Documents/notes.txt", 0, "text/plain", 0, 0x20, 0},
+                                                        {"/data/Pictures", 0, "", 0, 0x10, 0},
+                                                        {"/data/too long", 0x8, "", 0x3, 0, 0x3}};
+  desktop().setSearchIndexRows(indexRows);
   // Launches: the file is how a test learns what a program it started launched.
   const std::vector<win32sim::ShellExecution> executions{{"open", "/start/Editor.lnk", std::nullopt, std::nullopt, 1},
                                                          {"runas", "/apps/editor.exe", "--new", "/home", 3}};
@@ -93,6 +100,20 @@ TEST_F(DesktopFile, EveryPartOfTheStateSurvivesAWriteAndARead) {
   EXPECT_EQ(desktop().packageQueryFailure(), (win32sim::WinrtFailure{-2147024891, "Access is denied."}));
   EXPECT_EQ(desktop().packageCatalogFailure(), (win32sim::WinrtFailure{-2147467259, ""}));
   EXPECT_EQ(desktop().shellExecutions(), executions);
+  EXPECT_EQ(desktop().serviceState("wsearch"), 4u);
+  EXPECT_EQ(desktop().serviceState("Everything"), 1u);
+  EXPECT_EQ(desktop().serviceState("Spooler"), std::nullopt);
+  const std::vector<win32sim::SearchIndexRow> rows = desktop().searchIndexRows();
+  ASSERT_EQ(rows.size(), indexRows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].path);
+    EXPECT_EQ(rows[i].path, indexRows[i].path);
+    EXPECT_EQ(rows[i].pathStatus, indexRows[i].pathStatus);
+    EXPECT_EQ(rows[i].mimeType, indexRows[i].mimeType);
+    EXPECT_EQ(rows[i].mimeStatus, indexRows[i].mimeStatus);
+    EXPECT_EQ(rows[i].attributes, indexRows[i].attributes);
+    EXPECT_EQ(rows[i].attributesStatus, indexRows[i].attributesStatus);
+  }
 }
 
 TEST_F(DesktopFile, AProgramStartedOnASeededDesktopReadsTheSeedAndWritesItsChangeBack) {

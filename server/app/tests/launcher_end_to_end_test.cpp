@@ -117,6 +117,14 @@ std::optional<bool> describedOpen() {
   return described->open;
 }
 
+std::optional<ipc::DescribeResponse> describedState() {
+  auto client = cli::IpcClient::connect();
+  if (!client)
+    return std::nullopt;
+  auto described = client->describe();
+  return described ? std::optional(*described) : std::nullopt;
+}
+
 std::optional<std::string> describedTitle() {
   auto client = cli::IpcClient::connect();
   if (!client)
@@ -1359,6 +1367,87 @@ TEST_F(LauncherEndToEnd, BrowserTabsOfARealChromiumAreListedAndFocused) {
       << browser.readAll().toStdString() << log();
   EXPECT_EQ(*focused(), expected);
   EXPECT_TRUE(pings()) << log();
+}
+
+// --- what a new user meets in the first hour ---
+
+// Opens a command of the root list by typing its name and pressing Return; true once its view is
+// on top (the search field's placeholder is no longer the root's).
+bool openFromRoot(testsupport::XdoTool &xdo, const QString &name) {
+  const auto root = describedState();
+  if (!root || !xdo.type(name))
+    return false;
+  if (!testsupport::waitUntil([&] { return describedSearchText() == name.toStdString(); }, std::chrono::seconds(30)))
+    return false;
+  if (!xdo.key({QStringLiteral("Return")}))
+    return false;
+  return testsupport::waitUntil([&] {
+    const auto state = describedState();
+    return state && state->searchPlaceholder != root->searchPlaceholder;
+  }, std::chrono::seconds(30));
+}
+
+// No file index answers on this desktop (neither Windows Search nor Everything runs): "Search
+// Files" says so where its list would be, `orvanta fs query` fails with the reason on standard
+// error, and the log says it (artefacts/e2e/files-no-index.png).
+TEST_F(LauncherEndToEnd, WithoutAFileIndexSearchFilesAndTheCommandLineSayWhy) {
+  ASSERT_FALSE(startShown().isEmpty());
+  const auto query = testsupport::runProgram(QStringLiteral("orvanta"),
+                                             {QStringLiteral("fs"), QStringLiteral("query"), QStringLiteral("notepad")},
+                                             testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(query.exitCode, 1);
+  EXPECT_EQ(query.standardOutput, "");
+  EXPECT_TRUE(query.standardError.startsWith("Failed to search files: No file index answers on this computer."))
+      << query.standardError.toStdString();
+  EXPECT_TRUE(query.standardError.contains("Windows Search")) << query.standardError.toStdString();
+  EXPECT_TRUE(server->waitForLog("FileService: no file index answers")) << log();
+
+  ASSERT_TRUE(openFromRoot(xdo, QStringLiteral("search files"))) << log();
+  const QImage opened = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("notepad"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(opened).save(artefactPath(QStringLiteral("files-no-index.png"))));
+  EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "notepad"; }, std::chrono::seconds(30)));
+  EXPECT_EQ(server->log().count("FileService: no file index answers"), 1) << "said once, not per keystroke";
+}
+
+// The sample desktop's Windows Search index holds a few documents and pictures: the command line
+// and "Search Files" find them, and the found file's path can be copied from its panel
+// (artefacts/e2e/files-sample-notepad.png).
+TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheCommandLine) {
+  const QString folder = profile.root() + "/sample-desktop";
+  const auto laidOut = testsupport::runCommand(QStringLiteral("python3"),
+                                               {QStringLiteral(ORVANTA_SAMPLE_DESKTOP_SCRIPT), folder},
+                                               QProcessEnvironment::systemEnvironment());
+  ASSERT_EQ(laidOut.exitCode, 0) << laidOut.standardError.toStdString();
+  environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), QString::fromUtf8(laidOut.standardOutput).trimmed());
+  const QString tips = folder + "/Users/Sample/Documents/Notepad tips.txt";
+
+  ASSERT_FALSE(startShown().isEmpty());
+  const auto query = testsupport::runProgram(QStringLiteral("orvanta"),
+                                             {QStringLiteral("fs"), QStringLiteral("query"), QStringLiteral("notepad")},
+                                             testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(query.exitCode, 0) << query.standardError.toStdString();
+  EXPECT_EQ(query.standardOutput, (tips + "\n").toUtf8());
+  const auto pictures = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("fs"), QStringLiteral("query"), QStringLiteral("holiday"),
+                                  QStringLiteral("-c"), QStringLiteral("image")},
+      testsupport::keyringEnvironment(profile));
+  EXPECT_TRUE(pictures.standardOutput.endsWith("/Pictures/Holiday.png\n")) << pictures.standardOutput.toStdString();
+
+  ASSERT_TRUE(openFromRoot(xdo, QStringLiteral("search files"))) << log();
+  const QImage opened = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("notepad"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(waitForRedraw(opened).save(artefactPath(QStringLiteral("files-sample-notepad.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("copy file path")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  const QProcessEnvironment display = xvfb.environment(QProcessEnvironment::systemEnvironment());
+  QString pasted;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    pasted = QString::fromUtf8(testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {}, display).standardOutput);
+    return pasted == tips;
+  }, std::chrono::seconds(30))) << pasted.toStdString() << "\n" << log();
+  EXPECT_FALSE(server->log().contains("no file index answers")) << log();
 }
 
 } // namespace

@@ -262,6 +262,30 @@ TEST(IpcFileService, AFileQueryIsAnsweredByTheFileService) {
   EXPECT_FALSE(indexer->queries[1].params.category);
 }
 
+// With no index to ask the query is refused with the reason and what to do, never answered with
+// an empty list that reads as no match; the index is not asked.
+TEST(IpcFileService, AFileQueryWithoutAnIndexIsRefusedWithTheReason) {
+  auto owned = std::make_unique<testsupport::FakeFileIndexer>();
+  testsupport::FakeFileIndexer *indexer = owned.get();
+  indexer->available = false;
+  FileService files(std::move(owned), std::make_unique<testsupport::FakeRecentFilesProvider>());
+  IpcContext context;
+  context.fileSearch = fileSearchThrough(files);
+  IpcCommandServer server(std::move(context));
+  ASSERT_TRUE(server.listen(kName));
+  RawClient client(server.fullServerName());
+  ASSERT_TRUE(client.isConnected());
+
+  const QString reason = QStringLiteral("Failed to search files: ") + FileService::unavailableReason() +
+                         QStringLiteral(". ") + FileService::unavailableAdvice();
+  EXPECT_EQ(text(client.call("Ipc/fsQuery", R"({"q":"notepad","params":{"limit":20}})", 1)),
+            errorReply(1, reason.toStdString()));
+  EXPECT_TRUE(indexer->queries.empty());
+
+  indexer->available = true;
+  EXPECT_EQ(text(client.call("Ipc/fsQuery", R"({"q":"notepad","params":{"limit":20}})", 2)), okReply(2, "[]"));
+}
+
 // --- Ipc/mcpSend -------------------------------------------------------------------------------------
 
 TEST_F(IpcMethods, McpAnswersTravelAheadOfTheNullReply) {

@@ -3,7 +3,8 @@ import QtQuick
 import Orvanta
 
 // The file search: the host's results on the left and, once a file has been selected, its preview
-// above its name, path, type and modification time. The category filter is the search bar's.
+// above its name, path, type and modification time. The category filter is the search bar's. With
+// no file index to ask, the empty list says so and what to do.
 Item {
     id: root
 
@@ -32,6 +33,10 @@ Item {
 
         anchors.fill: parent
         cmdModel: root.host.listModel
+        emptyTitle: root.host.emptyTitle !== "" ? root.host.emptyTitle : qsTr("No results")
+        emptyDescription: root.host.emptyDescription
+        emptyIcon: root.host.emptyTitle !== "" ? Img.icon(BuiltinIcon.Warning).withFillColor(Theme.textMuted)
+                                               : Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground)
         detailComponent: detailPane
         detailVisible: root.host.hasDetail
     }

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace scripttest;
@@ -243,6 +245,46 @@ TEST(SearchFilesView, TheCategoryFilterIsCheckedStoredAndRestored) {
   EXPECT_EQ(bench.stored(), QJsonValue("Images"));
   view.setCategoryFilter(0);
   EXPECT_EQ(bench.stored(), QJsonValue("All"));
+}
+
+// No index answers on this machine: the empty list says so and what to do, in place of a "No
+// results" that reads as a search that matched nothing, and the log says it once. Nothing is
+// asked of the index; once it answers, the list is an ordinary search again.
+TEST(SearchFilesView, WithoutAFileIndexTheEmptyListSaysWhyAndWhatToDo) {
+  FileBench bench;
+  testsupport::LogCapture log;
+  bench.indexer->available = false;
+  bench.indexer->delay = std::chrono::milliseconds(100);
+  SearchFilesViewHost &view = bench.open();
+  QSignalSpy emptyState(&view, &SearchFilesViewHost::emptyStateChanged);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !view.isLoading(); }));
+  // The recent files come first: none, so the newest files would be asked of the index.
+  EXPECT_EQ(view.emptyTitle(), FileService::unavailableReason());
+  EXPECT_TRUE(view.emptyDescription().contains(QStringLiteral("Windows Search")));
+  EXPECT_TRUE(view.emptyDescription().contains(QStringLiteral("Everything")));
+
+  for (const QString text : {QStringLiteral("notepad"), QStringLiteral("note")}) {
+    bench.type(text);
+    bench.fire();
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_EQ(bench.rows(), std::vector<std::string>{"# Results"});
+    EXPECT_EQ(view.emptyTitle(), FileService::unavailableReason());
+  }
+  EXPECT_TRUE(bench.indexer->queries.empty());
+  EXPECT_EQ(emptyState.count(), 1);
+  const auto warnings = log.texts(QtWarningMsg);
+  EXPECT_EQ(std::ranges::count_if(warnings, [](const std::string &line) {
+              return line.starts_with("FileService: no file index answers");
+            }),
+            1);
+
+  bench.indexer->available = true;
+  bench.indexer->results["notes"] = {fileHit(bench.home() / "notes.txt")};
+  bench.type(QStringLiteral("notes"));
+  bench.fire();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.section().count() == 1; }));
+  EXPECT_EQ(view.emptyTitle(), QString());
+  EXPECT_EQ(view.emptyDescription(), QString());
 }
 
 TEST(SearchFilesView, AFailedRecentListingStopsTheLoadingState) {
