@@ -41,12 +41,20 @@ public:
   }
 
   void add(const fs::path &file, bool refused, const QLoggingCategory *category, const char *component) {
+    add(Pending{keyOf(file), file, std::nullopt, refused, category, component, std::nullopt});
+  }
+
+  void add(const fs::path &file, QString title, QString message, const QLoggingCategory *category,
+           const char *component) {
+    add(Pending{keyOf(file), file, std::nullopt, false, category, component,
+                std::pair{std::move(title), std::move(message)}});
+  }
+
+  // The file may be told about again; a notice of it not yet shown is dropped.
+  void forget(const fs::path &file) {
     const std::string key = keyOf(file);
-    if (!m_told.insert(key).second)
-      return;
-    m_pending.push_back({key, file, std::nullopt, refused, category, component});
-    watch();
-    scheduleDelivery();
+    m_told.erase(key);
+    std::erase_if(m_pending, [&](const Pending &pending) { return pending.key == key; });
   }
 
   // The copy of a file still waiting to be told is named in its notice.
@@ -70,7 +78,16 @@ private:
     bool refused = false;
     const QLoggingCategory *category = nullptr;
     const char *component = "";
+    std::optional<std::pair<QString, QString>> text; // a title and message of the caller's own
   };
+
+  void add(Pending pending) {
+    if (!m_told.insert(pending.key).second)
+      return;
+    m_pending.push_back(std::move(pending));
+    watch();
+    scheduleDelivery();
+  }
 
   // One name per file, however a store spelled its path.
   static std::string keyOf(const fs::path &file) {
@@ -124,6 +141,13 @@ private:
       return;
     const Pending notice = std::move(m_pending.front());
     m_pending.pop_front();
+    if (notice.text) {
+      m_toasts->setToast(notice.text->first, ToastStyle::danger, notice.text->second, kStateFileNoticeMs);
+      if (notice.category)
+        qCInfo(*notice.category).noquote()
+            << QStringLiteral("%1: told the user about %2").arg(QLatin1StringView(notice.component), pathText(notice.file));
+      return;
+    }
     const QString name = QString::fromStdString(notice.file.filename().string());
     QString message;
     if (notice.refused)
@@ -242,6 +266,13 @@ std::expected<void, std::string> StateFile::write(std::string_view bytes) {
 }
 
 void StateFile::tell() { StateFileNotices::instance().add(m_path, m_refused, m_options.category, m_options.component); }
+
+void tellFileNotice(const fs::path &file, const QString &title, const QString &message,
+                    const QLoggingCategory *category, const char *component) {
+  StateFileNotices::instance().add(file, title, message, category, component);
+}
+
+void forgetFileNotice(const fs::path &file) { StateFileNotices::instance().forget(file); }
 
 void forgetStateFileNotices() { StateFileNotices::instance().forget(); }
 

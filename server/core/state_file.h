@@ -22,6 +22,7 @@
 #include "server/core/file_io.h"
 
 #include <QLoggingCategory>
+#include <QString>
 
 #include <cstdint>
 #include <expected>
@@ -86,6 +87,14 @@ private:
   bool m_readEmpty = false;
   std::optional<std::filesystem::path> m_keptCopy;
 };
+
+// Tells the person about another file of the profile that could not be used, once per run, in the
+// same queue and the same way as a state file that does not read: a danger toast `title` with
+// `message`. forgetFileNotice, once the file is read well again, lets a new fault in it be told
+// (and drops its notice if it was not shown yet).
+void tellFileNotice(const std::filesystem::path &file, const QString &title, const QString &message,
+                    const QLoggingCategory *category, const char *component);
+void forgetFileNotice(const std::filesystem::path &file);
 
 // For tests: forgets which files the person was told about and drops the notices not yet shown.
 void forgetStateFileNotices();

@@ -489,6 +489,10 @@ std::optional<ipc::Result<void>> DeeplinkRouter::theme(const QString &path, cons
     // A known theme that was not chosen could not be written to the configuration.
     if (config && themes->findTheme(id))
       return refuse("could not save theme " + id.toStdString() + " in the configuration");
+    // A file that names the theme but does not parse is no theme; the person is told why.
+    if (const auto failure = themes->database()->parseFailure(id))
+      return refuse("theme file " + failure->path.filename().string() + " does not parse: " +
+                    failure->error.toStdString());
     return refuse("theme with id " + id.toStdString() + " does not exist");
   }
   if (isYes(value(query, u"openWindow"_s)))

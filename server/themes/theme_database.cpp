@@ -2,6 +2,7 @@
 
 #include "server/core/directories.h"
 #include "server/core/file_io.h"
+#include "server/core/state_file.h"
 #include "server/themes/theme_logging.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,7 @@ void ThemeDatabase::applyReads(const std::vector<const FileRead *> &reads) {
   }
 
   QStringList seenFiles;
+  std::unordered_map<QString, ParseFailure> failures;
   for (const FileRead *read : reads) {
     // A FIFO or a device has no edits to watch for (and a device may change all the time).
     if (read->stamp)
@@ -229,8 +231,14 @@ void ThemeDatabase::applyReads(const std::vector<const FileRead *> &reads) {
     const auto &parsed = *read->result;
     if (!parsed) {
       qCCritical(lcThemes) << "Failed to parse theme file at" << pathText(read->path) << parsed.error();
+      const QString name = pathText(read->path.filename());
+      // Otherwise the theme would just be missing from the list, with no word where one looks.
+      core::tellFileNotice(read->path, tr("Failed to parse theme file %1").arg(name), parsed.error(), &lcThemes(),
+                           "ThemeDatabase");
+      failures.try_emplace(pathText(read->path.stem()), ParseFailure{read->path, parsed.error()});
       continue;
     }
+    core::forgetFileNotice(read->path);
     if (byId.contains(parsed->theme.id()))
       continue;
     // One line per file, however many keys it got wrong.
@@ -277,7 +285,9 @@ void ThemeDatabase::applyReads(const std::vector<const FileRead *> &reads) {
       emit themeChanged(*theme);
   }
 
+  std::erase_if(failures, [&](const auto &entry) { return byId.contains(entry.first); });
   m_themes = std::move(themes);
+  m_parseFailures = std::move(failures);
   watchFiles(seenFiles);
 }
 
@@ -286,6 +296,11 @@ void ThemeDatabase::watchFiles(const QStringList &files) {
     m_watcher->removePaths(watched);
   if (!files.isEmpty())
     m_watcher->addPaths(files);
+}
+
+std::optional<ThemeDatabase::ParseFailure> ThemeDatabase::parseFailure(const QString &id) const {
+  const auto it = m_parseFailures.find(id);
+  return it == m_parseFailures.end() ? std::nullopt : std::optional(it->second);
 }
 
 std::shared_ptr<ThemeFile> ThemeDatabase::find(const QString &id) const {

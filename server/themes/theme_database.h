@@ -7,7 +7,9 @@
 // kept and reused while its file is unchanged, small theme files (every real one) are read on the
 // spot, and anything larger is read on a pool thread, after which the database scans again. Until
 // then a large file's earlier reading, if any, stands in for it. Each file logs one warning line
-// at most, with the count of the rest. GUI thread only.
+// at most, with the count of the rest. A file that does not parse is left out, logged, and told to
+// the person once (core::tellFileNotice) with the parse error and where it is; once it parses
+// again, a later fault in it is told again. GUI thread only.
 #pragma once
 
 #include "server/themes/theme_file.h"
@@ -60,6 +62,15 @@ public:
 
   // From the last scan; null for an unknown id.
   std::shared_ptr<ThemeFile> find(const QString &id) const;
+
+  // A theme file of the last scan that did not parse, and why.
+  struct ParseFailure {
+    std::filesystem::path path;
+    QString error;
+  };
+  // The failure of the file that would have given the id (the first in precedence), when no
+  // theme of the last scan has that id; none otherwise.
+  std::optional<ParseFailure> parseFailure(const QString &id) const;
   std::vector<std::shared_ptr<ThemeFile>> themes() const { return m_themes; }
 
   // Whether theme files are being read on a pool thread; a scan follows when they are in.
@@ -97,6 +108,7 @@ private:
   std::vector<std::filesystem::path> m_directories;
   QFileSystemWatcher *m_watcher; // released with deleteLater
   std::vector<std::shared_ptr<ThemeFile>> m_themes;
+  std::unordered_map<QString, ParseFailure> m_parseFailures; // by the id the file would give
   QTimer m_timer;
   std::unordered_map<std::filesystem::path::string_type, FileRead> m_reads; // by path, last scan's files
   std::uint64_t m_changeCount = 0;

@@ -191,7 +191,11 @@ Result<ThemeFile::ParseResult> ThemeFile::fromString(std::string_view text, cons
     const std::u8string source = path.u8string();
     document = toml::parse(text, std::string_view(reinterpret_cast<const char *>(source.data()), source.size()));
   } catch (const toml::parse_error &error) {
-    return std::unexpected(QStringLiteral("Parsing error: ") + qstring(error.description()));
+    // Where the file went wrong first, so that whoever reads the message (a toast that may cut
+    // it short) can go there.
+    const toml::source_position &at = error.source().begin;
+    const QString where = at.line > 0 ? QStringLiteral("line %1, column %2: ").arg(at.line).arg(at.column) : QString();
+    return std::unexpected(QStringLiteral("Parsing error: ") + where + qstring(error.description()));
   } catch (const std::exception &error) {
     return std::unexpected(QStringLiteral("Parsing error: ") + QString::fromUtf8(error.what()));
   }

@@ -1450,4 +1450,27 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
   EXPECT_FALSE(server->log().contains("no file index answers")) << log();
 }
 
+// A theme file that does not parse is told once, in the footer, with the file's name and where
+// the error is; `orvanta theme set` on its id says it does not parse and why
+// (artefacts/e2e/theme-broken-told.png).
+TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
+  writeFile(profile.localAppData() + "/orvanta/data/themes/broken.toml", "[meta\nname = 'Broken'\n");
+  ASSERT_FALSE(startShown().isEmpty());
+  ASSERT_TRUE(server->waitForLog("ThemeDatabase: told the user about")) << log();
+  EXPECT_TRUE(server->log().contains("broken.toml")) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("theme-broken-told.png"))));
+
+  const auto set = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("theme"), QStringLiteral("set"), QStringLiteral("broken")},
+                                           testsupport::keyringEnvironment(profile));
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_TRUE(set.standardError.startsWith(
+      "Failed to set theme: theme file broken.toml does not parse: Parsing error: line 1, column 6: "))
+      << set.standardError.toStdString();
+  // The rescan of `theme set` tells nothing new.
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(server->log().count("ThemeDatabase: told the user about"), 1) << log();
+}
+
 } // namespace

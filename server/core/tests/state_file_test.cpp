@@ -278,4 +278,39 @@ TEST_F(StateFileTest, EachFileIsToldOnceWhenAWindowIsActive) {
   EXPECT_EQ(toasts().current(), nullptr);
 }
 
+// Another kind of profile file, with words of its own, goes through the same queue: told once,
+// while a window shows the footer; once the file reads well again, a new fault in it is told
+// again, and one mended before it was shown is never told.
+TEST_F(StateFileTest, AnotherFilesNoticeIsToldOnceUntilTheFileReadsWellAgain) {
+  ASSERT_TRUE(testsupport::waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
+  const fs::path theme = path("nord.toml");
+  const fs::path other = path("dusk.toml");
+  core::tellFileNotice(theme, QStringLiteral("Failed to parse nord.toml"), QStringLiteral("line 2, column 1"),
+                       &lcStateFileTest(), "Test");
+  core::tellFileNotice(theme, QStringLiteral("Failed to parse nord.toml"), QStringLiteral("again"),
+                       &lcStateFileTest(), "Test");
+  core::tellFileNotice(other, QStringLiteral("Failed to parse dusk.toml"), QString(), &lcStateFileTest(), "Test");
+  core::forgetFileNotice(other); // mended before anyone looked
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "no window is active";
+
+  testsupport::LogCapture log;
+  look();
+  EXPECT_EQ(shownToast(), "Failed to parse nord.toml | line 2, column 1");
+  EXPECT_EQ(toasts().current()->style(), ToastStyle::danger);
+  EXPECT_EQ(log.texts(QtInfoMsg), std::vector<std::string>{"Test: told the user about " + theme.string()});
+  toasts().clear();
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr) << "told once, and dusk.toml was mended";
+
+  core::tellFileNotice(theme, QStringLiteral("Failed to parse nord.toml"), QStringLiteral("the same fault"),
+                       &lcStateFileTest(), "Test");
+  testsupport::settle();
+  EXPECT_EQ(toasts().current(), nullptr);
+  core::forgetFileNotice(theme);
+  core::tellFileNotice(theme, QStringLiteral("Failed to parse nord.toml"), QStringLiteral("line 7, column 3"),
+                       &lcStateFileTest(), "Test");
+  EXPECT_EQ(shownToast(), "Failed to parse nord.toml | line 7, column 3");
+}
+
 } // namespace

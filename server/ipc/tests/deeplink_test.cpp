@@ -33,6 +33,7 @@
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/test_root_items.h"
+#include "tests/support/test_files.h"
 #include "tests/support/views/recording_settings_window.h"
 #include "tests/support/wait_until.h"
 
@@ -375,6 +376,17 @@ TEST(DeeplinkTest, RoutesEachLinkAsItsTableSays) {
       // Themes.
       {"theme without id", false, "orvanta://theme/set/", "theme with id  does not exist"},
       {"theme unknown", false, "orvanta://theme/set/nope", "theme with id nope does not exist"},
+      // A file that would give the theme but does not parse: why, and where in the file.
+      {"theme whose file does not parse", false, "orvanta://theme/set/broken",
+       "theme file broken.toml does not parse: Parsing error: line 1, column 6: Error while parsing table header: "
+       "expected ']', saw '\\n'",
+       [](LinkWorld &) {
+         std::filesystem::remove(ThemeService::instance()->database()->directories().front() / "broken.toml");
+       },
+       [](LinkWorld &) {
+         testsupport::writeFile(ThemeService::instance()->database()->directories().front() / "broken.toml",
+                                "[meta\nname = 'Broken'\n");
+       }},
       {"theme with two ids", false, "orvanta://theme/set/a/b", "Correct usage is orvanta://theme/set/<theme_id>"},
       {"theme of another verb", false, "orvanta://theme/other/x", "invalid deeplink orvanta://theme/other/x"},
       {"theme not saved", false, "orvanta://theme/set/orvanta-light?openWindow=1",

@@ -163,6 +163,31 @@ TEST_F(ThemeDatabaseTest, UnreadableAndIgnoredFiles) {
             std::vector<std::string>{"Warning for theme \"warn\" : \"unused config key colors.core.foo\""});
 }
 
+// A file that does not parse is remembered under the id it would give, with the error and where
+// it is, for whoever asks for that theme; not when a readable file gives the id after all, and
+// no longer once it parses.
+TEST_F(ThemeDatabaseTest, AFileThatDoesNotParseIsRememberedUnderItsId) {
+  writeFile(user / "broken.toml", metaOf("dark") + "[colors.core]\nbackground = \n");
+  writeFile(user / "nord.toml", "[meta\n");
+  writeFile(install / "nord.toml", metaOf("dark"));
+  writeFile(user / "orvanta-dark.toml", "[meta\n");
+  ThemeDatabase database({user, install});
+  database.scan();
+
+  const auto broken = database.parseFailure(QStringLiteral("broken"));
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->path, user / "broken.toml");
+  EXPECT_TRUE(broken->error.startsWith(QStringLiteral("Parsing error: line 6, column 14: "))) << broken->error.toStdString();
+  EXPECT_FALSE(database.parseFailure(QStringLiteral("nord"))) << "the installation's nord.toml gives the theme";
+  EXPECT_FALSE(database.parseFailure(QStringLiteral("orvanta-dark")));
+  EXPECT_FALSE(database.parseFailure(QStringLiteral("absent")));
+
+  writeFile(user / "broken.toml", metaOf("dark"));
+  database.scan();
+  EXPECT_FALSE(database.parseFailure(QStringLiteral("broken")));
+  EXPECT_NE(database.find(QStringLiteral("broken")), nullptr);
+}
+
 // Theme files that are FIFOs, devices or too large are refused like unreadable ones: the scan
 // neither waits on them nor reads them to their end, and the other themes load.
 TEST_F(ThemeDatabaseTest, ThemeFilesThatAreNoRegularFilesAreLeftOut) {

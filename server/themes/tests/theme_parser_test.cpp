@@ -105,9 +105,12 @@ TEST(ThemeParser, FileLevelErrors) {
   for (const Case &c : cases)
     EXPECT_EQ(errorOf(c.text), c.error) << c.text;
 
+  // A syntax error says first where it is: the unclosed header ends at the end of the first line.
   const std::string syntax = errorOf("[meta\nname = 'n'\n");
-  EXPECT_TRUE(syntax.starts_with("Parsing error: ")) << syntax;
-  EXPECT_GT(syntax.size(), std::string("Parsing error: ").size());
+  EXPECT_TRUE(syntax.starts_with("Parsing error: line 1, column 6: ")) << syntax;
+  EXPECT_GT(syntax.size(), std::string("Parsing error: line 1, column 6: ").size());
+  const std::string later = errorOf("[meta]\nname = 'n'\ndescription = \nvariant = 'dark'\n");
+  EXPECT_TRUE(later.starts_with("Parsing error: line 3, column 15: ")) << later;
 }
 
 TEST(ThemeParser, ColourValues) {
