@@ -1473,4 +1473,26 @@ TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
   EXPECT_EQ(server->log().count("ThemeDatabase: told the user about"), 1) << log();
 }
 
+// The own store unreachable: the failed page's Retry answers Return, and the action panel lists it
+// (artefacts/e2e/store-offline-actions.png).
+TEST_F(LauncherEndToEnd, TheOfflineStoresRetryAnswersReturnAndTheActionPanel) {
+  environment.insert(QStringLiteral("ORVANTA_API_URL"), QStringLiteral("http://127.0.0.1:9/v1"));
+  ASSERT_FALSE(startShown().isEmpty());
+  ASSERT_TRUE(openFromRoot(xdo, QStringLiteral("extension store"))) << log();
+  // The welcome page first, the first time: Return continues to the listing.
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  ASSERT_TRUE(server->waitForLog("[OrvantaStore] fetch error:")) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("store-offline.png"))));
+
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(server->waitForLog("[OrvantaStore] fetch error:", 2)) << "Return retried\n" << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("store-offline-actions.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(server->waitForLog("[OrvantaStore] fetch error:", 3)) << "the panel's Retry retried\n" << log();
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/store/store_rows.h"
+#include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
@@ -123,6 +124,23 @@ void OrvantaStoreViewHost::setFetchError(const QString &error) {
     return;
   m_fetchError = error;
   emit fetchErrorChanged();
+  // The failed page offers its Retry to the keyboard (Return, the panel) as well as the pointer;
+  // rows still shown keep their own actions.
+  if (!m_fetchError.isEmpty() && m_section.count() == 0) {
+    setActions(emptyActionPanel());
+    m_offersRetry = true;
+  } else if (std::exchange(m_offersRetry, false)) {
+    clearActions();
+  }
+}
+
+std::unique_ptr<ActionPanelState> OrvantaStoreViewHost::emptyActionPanel() {
+  if (m_fetchError.isEmpty() || m_section.count() > 0)
+    return nullptr;
+  return store_rows::retryPanel([self = QPointer(this)] {
+    if (self)
+      self->retry();
+  });
 }
 
 void OrvantaStoreViewHost::reload() {

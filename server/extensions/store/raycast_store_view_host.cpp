@@ -135,6 +135,23 @@ void RaycastStoreViewHost::setFetchError(const QString &error) {
     return;
   m_fetchError = error;
   emit fetchErrorChanged();
+  // The failed page offers its Retry to the keyboard (Return, the panel) as well as the pointer;
+  // rows still shown keep their own actions.
+  if (!m_fetchError.isEmpty() && m_section.count() == 0) {
+    setActions(emptyActionPanel());
+    m_offersRetry = true;
+  } else if (std::exchange(m_offersRetry, false)) {
+    clearActions();
+  }
+}
+
+std::unique_ptr<ActionPanelState> RaycastStoreViewHost::emptyActionPanel() {
+  if (m_fetchError.isEmpty() || m_section.count() > 0)
+    return nullptr;
+  return store_rows::retryPanel([self = QPointer(this)] {
+    if (self)
+      self->retry();
+  });
 }
 
 void RaycastStoreViewHost::loadListing() {

@@ -75,6 +75,8 @@ public:
   QString fetchError() const { return m_fetchError; }
   // Fetches the listing again after a failure (the empty view's Retry).
   Q_INVOKABLE void retry();
+  // While the listing could not be fetched: "Retry" on Return.
+  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
 
   // "StoreListingView", with the host as "host".
   QUrl qmlComponentUrl() const override;
@@ -107,6 +109,7 @@ private:
   QTimer m_typing;
   bool m_loaded = false;
   QString m_fetchError;
+  bool m_offersRetry = false; // the view's actions are the Retry panel
 
   void setFetchError(const QString &error);
 

@@ -5,6 +5,10 @@
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
 #include "server/root/root_item_actions.h"
+#include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
+
+#include <QCoreApplication>
 
 #include <QFuture>
 #include <QUrl>
@@ -71,6 +75,15 @@ std::shared_ptr<AbstractAction> uninstallExtension(const QString &id) {
   auto action = std::make_shared<UninstallExtensionAction>(id);
   action->style = AbstractAction::Style::Danger;
   return action;
+}
+
+std::unique_ptr<ActionPanelState> retryPanel(std::function<void()> retry) {
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  panel->addSection()->addAction(std::make_shared<StaticAction>(QCoreApplication::translate("StoreListingView", "Retry"),
+                                                                ImageURL::builtin(BuiltinIcon::ArrowClockwise),
+                                                                std::move(retry)));
+  return panel;
 }
 
 } // namespace store_rows

@@ -1,6 +1,6 @@
 // What the two store listings share: the roles their rows add for the listing component, the
-// author avatars and the install entries of their panels and pages, each downloading through the
-// store client the registry holds when it runs.
+// author avatars, the install entries of their panels and pages, each downloading through the
+// store client the registry holds when it runs, and the panel of a listing that failed to load.
 //
 // GUI thread only.
 #pragma once
@@ -12,9 +12,11 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 class AbstractAction;
+class ActionPanelState;
 
 namespace store_rows {
 
@@ -41,5 +43,8 @@ std::shared_ptr<AbstractAction> installRaycastExtension(const Raycast::Extension
 std::shared_ptr<AbstractAction> installOrvantaExtension(const OrvantaStore::Extension &extension);
 // "Uninstall Extension" in the danger style.
 std::shared_ptr<AbstractAction> uninstallExtension(const QString &id);
+
+// The panel of a listing that could not be fetched: "Retry" on Return, which runs `retry`.
+std::unique_ptr<ActionPanelState> retryPanel(std::function<void()> retry);
 
 } // namespace store_rows

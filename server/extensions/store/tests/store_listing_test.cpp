@@ -10,6 +10,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/images/image_url.h"
 #include "server/root/root_item_actions.h"
+#include "server/views/action_panel_view.h"
 #include "server/views/section_list_model.h"
 
 #include <QMetaObject>
@@ -265,6 +266,41 @@ TEST(OrvantaStoreListing, AFailingListingSaysSo) {
   ASSERT_TRUE(waitUntil([&] { return host->section().count() == 1; }));
   EXPECT_EQ(host->fetchError(), QString());
   EXPECT_EQ(errorChanged.count(), 1);
+}
+
+// A failed page's Retry is the view's primary action (Return, the footer, the panel) in both
+// stores, not only a button for the pointer.
+TEST(StoreListings, AFailedPagesRetryIsThePrimaryAction) {
+  const auto primaryTitle = [](const BaseView *view) {
+    const ActionPanelView *panel = view ? view->actionPanelView() : nullptr;
+    const AbstractAction *primary = panel ? panel->primaryAction() : nullptr;
+    return primary ? primary->title() : QString();
+  };
+  {
+    OrvantaWorld w;
+    w.server.setResponse(storetest::kOrvantaListing, storetest::json("nope", 503));
+    OrvantaStoreViewHost *host = w.open();
+    ASSERT_FALSE(host->fetchError().isEmpty());
+    EXPECT_EQ(primaryTitle(host), u"Retry"_s);
+    w.server.setResponse(storetest::kOrvantaListing,
+                         storetest::json(storetest::orvantaListing({storetest::orvantaExtension(
+                             u"notes"_s, u"Notes"_s, u"Bob"_s, u"bob"_s)})));
+    w.nav().executePrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return host->section().count() == 1; }));
+    EXPECT_EQ(w.server.requestCount(storetest::kOrvantaListing), 2);
+    EXPECT_NE(primaryTitle(host), u"Retry"_s) << "the first row's actions took over";
+  }
+  {
+    RaycastWorld w;
+    w.server.setResponse(storetest::kRaycastPage1, storetest::json("{}", 500));
+    RaycastStoreViewHost *host = w.open();
+    ASSERT_FALSE(host->fetchError().isEmpty());
+    EXPECT_EQ(primaryTitle(host), u"Retry"_s);
+    const auto listed = answers(host->listingRequest());
+    w.nav().executePrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return listed->count() == 1; }));
+    EXPECT_EQ(w.server.requestCount(storetest::kRaycastPage1), 2);
+  }
 }
 
 // The outcome of one install from a row, as the toasts, the registry and the row tell it.
