@@ -80,6 +80,10 @@ public:
   virtual bool isActive() const { return false; }
   // The command a command item launches; null for every other item, which runs its primary action.
   virtual std::shared_ptr<AbstractCmd> command() const { return nullptr; }
+  // The root list read the item's row to draw it: it draws the rows in view, and again when their
+  // texts change or are marked stale (RootItemManager::rowsStale). An item that keeps its texts
+  // fresh while it is shown may start that here, but must not change the list from inside.
+  virtual void rowShown(ApplicationContext *context) const { static_cast<void>(context); }
 };
 
 class RootProvider : public QObject {

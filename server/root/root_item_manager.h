@@ -28,6 +28,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -239,6 +240,9 @@ signals:
   void fallbackDisabled(EntrypointId id);
   // Emitted on the manager by the components that change an item's subtitle; never by itself.
   void subtitleChanged();
+  // The rows of these items (EntrypointId texts) are to be drawn again, so that each row still
+  // shown reads its texts anew (RootItem::rowShown); nothing is searched or indexed again.
+  void rowsStale(const QStringList &ids);
 
 private:
   void indexItem(const std::shared_ptr<RootItem> &item);

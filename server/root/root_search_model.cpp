@@ -139,6 +139,7 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
     connect(m_manager, &RootItemManager::metadataChanged, this, &RootSearchModel::refreshKeepingSelection);
     // An item's subtitle changed (an inline script's result): its row shows the new one at once.
     connect(m_manager, &RootItemManager::subtitleChanged, this, &RootSearchModel::refreshKeepingSelection);
+    connect(m_manager, &RootItemManager::rowsStale, this, &RootSearchModel::markRowsStale);
   }
   connect(ThemeService::instance(), &ThemeService::themeChanged, this, &RootSearchModel::onThemeChanged);
 
@@ -350,6 +351,16 @@ void RootSearchModel::onConfigChanged(const config::ConfigValue &next, const con
   m_searchFilesInRoot = next.search_files_in_root;
   if (next.updates.show_notice != previous.updates.show_notice)
     refreshKeepingSelection();
+}
+
+void RootSearchModel::markRowsStale(const QStringList &ids) {
+  // Each row on its own: the list redraws what it shows of them and nothing else.
+  const std::vector<ListRow> &listed = rows();
+  for (int row = 0; row < int(listed.size()); ++row) {
+    const ListRow &entry = listed[std::size_t(row)];
+    if (entry.kind == ListRow::Item && ids.contains(sources()[std::size_t(entry.section)]->itemId(entry.item)))
+      emit dataChanged(index(row), index(row), {SubtitleRole});
+  }
 }
 
 void RootSearchModel::onThemeChanged() {

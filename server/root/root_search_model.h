@@ -93,6 +93,8 @@ private:
   void refreshKeepingSelection();
   void onConfigChanged(const config::ConfigValue &next, const config::ConfigValue &previous);
   void onThemeChanged();
+  // The rows of these items read their texts again (RootItemManager::rowsStale).
+  void markRowsStale(const QStringList &ids);
   // Shows only the Files row of an existing path; false when the text is no such path.
   bool showExistingPath(const QString &text);
   bool fileSearchEnabled() const;

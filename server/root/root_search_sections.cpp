@@ -343,7 +343,11 @@ QString RootItemSection::itemTitle(int item) const {
 
 QString RootItemSection::itemSubtitle(int item) const {
   const std::shared_ptr<RootItem> root = itemAt(item);
-  return root ? root->subtitle() : QString();
+  if (!root)
+    return QString();
+  // Only a drawn row asks for its second text.
+  root->rowShown(applicationContext());
+  return root->subtitle();
 }
 
 std::optional<ImageURL> RootItemSection::itemIcon(int item) const {

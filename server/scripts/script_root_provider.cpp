@@ -36,7 +36,8 @@ CommandArgument::Type scriptArgumentType(ScriptArgumentType type) {
 
 // --- ScriptRootItem ---
 
-ScriptRootItem::ScriptRootItem(ScriptCommandFilePtr file) : m_file(std::move(file)) {}
+ScriptRootItem::ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher)
+    : m_file(std::move(file)), m_refresher(std::move(refresher)) {}
 
 EntrypointId ScriptRootItem::uniqueId() const {
   return {std::string(ScriptRootProvider::kId), m_file->id().toStdString()};
@@ -132,6 +133,11 @@ std::vector<RootItemDetailRow> ScriptRootItem::detailMetadata() const {
   return rows;
 }
 
+void ScriptRootItem::rowShown(ApplicationContext *context) const {
+  if (m_refresher)
+    m_refresher->rowShown(m_file, QString::fromStdString(uniqueId().toString()), context);
+}
+
 // --- ScriptRootProvider ---
 
 ScriptRootProvider::ScriptRootProvider(ScriptCommandService &service) : m_service(service) {
@@ -156,7 +162,7 @@ std::vector<std::shared_ptr<RootItem>> ScriptRootProvider::loadItems() {
   std::vector<std::shared_ptr<RootItem>> items;
   items.reserve(m_service.scripts().size());
   for (const ScriptCommandFilePtr &file : m_service.scripts())
-    items.push_back(std::make_shared<ScriptRootItem>(file));
+    items.push_back(std::make_shared<ScriptRootItem>(file, &m_refresher));
   return items;
 }
 

@@ -3,13 +3,15 @@
 // setting of script commands, the extra script folders, to the service. An item answers everything
 // from the script's record when asked, so a rescan or a run that changes the record (an inline
 // result, a reloaded header) shows at once; its panel runs the script, opens it in the text editor
-// or its folder in the file browser, copies its path, then offers what every root item shares.
+// or its folder in the file browser, copies its path, then offers what every root item shares. The
+// provider's InlineScriptRefresher runs inline scripts while their rows are shown.
 //
 // GUI thread only.
 #pragma once
 
 #include "server/commands/builtin_preferences.h"
 #include "server/root/root_item.h"
+#include "server/scripts/inline_script_refresher.h"
 #include "server/scripts/script_command_file.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,8 @@ class ScriptRootItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(ScriptRootItem)
 
 public:
-  explicit ScriptRootItem(ScriptCommandFilePtr file);
+  // `refresher` may be null (no runs while shown) and may go before the item.
+  explicit ScriptRootItem(ScriptCommandFilePtr file, QPointer<InlineScriptRefresher> refresher = nullptr);
 
   const ScriptCommandFilePtr &file() const { return m_file; }
 
@@ -45,9 +48,12 @@ public:
   QString description() const override;
   // "Mode", "Path", and "Author" when the script names one.
   std::vector<RootItemDetailRow> detailMetadata() const override;
+  // An inline script runs while its row is shown.
+  void rowShown(ApplicationContext *context) const override;
 
 private:
   ScriptCommandFilePtr m_file;
+  QPointer<InlineScriptRefresher> m_refresher;
 };
 
 class ScriptRootProvider : public TypedRootProvider<ScriptPreferences> {
@@ -70,6 +76,9 @@ public:
   // The values were read (and a bad one reported) by setPreferenceValues just before.
   void preferencesLoaded(const PreferenceValues &values) override { static_cast<void>(values); }
 
+  InlineScriptRefresher &inlineRefresher() { return m_refresher; }
+
 private:
   ScriptCommandService &m_service;
+  InlineScriptRefresher m_refresher;
 };

@@ -1495,4 +1495,22 @@ TEST_F(LauncherEndToEnd, TheOfflineStoresRetryAnswersReturnAndTheActionPanel) {
   EXPECT_TRUE(server->waitForLog("[OrvantaStore] fetch error:", 3)) << "the panel's Retry retried\n" << log();
 }
 
+// An inline script runs as soon as its row shows, without being run by hand: its output is the
+// row's subtitle and is stored (artefacts/e2e/inline-script-shown.png).
+TEST_F(LauncherEndToEnd, AnInlineScriptRunsWhenItsRowFirstShows) {
+  writeFile(profile.localAppData() + "/orvanta/data/scripts/tea.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Tea Timer\n# @orvanta.mode inline\n"
+            "# @orvanta.refreshTime 10s\necho 'It is tea time'\n");
+  ASSERT_FALSE(startShown().isEmpty());
+  const QString stored = profile.localAppData() + "/orvanta/data/script-metadata.json";
+  const QImage untyped = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("tea timer"))) << xdo.lastError().toStdString();
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    QFile file(stored);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(QByteArray("It is tea time").toBase64());
+  }, std::chrono::seconds(30))) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("inline-script-shown.png"))));
+}
+
 } // namespace
