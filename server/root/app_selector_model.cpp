@@ -31,11 +31,15 @@ AppSelectorModel::AppSelectorModel(QObject *parent, Options options)
 
 void AppSelectorModel::buildItems() {
   QVariantList items;
-  if (m_options.includeDefault && m_appService)
-    if (const ApplicationPtr browser = m_appService->webBrowser()) {
-      m_defaultItem = defaultEntry(*browser);
-      items.append(m_defaultItem);
-    }
+  if (m_options.includeDefault) {
+    // With no web browser known the entry still stands for whatever the system opens the link
+    // with; a form would otherwise start with nothing chosen and refuse its first submit.
+    const ApplicationPtr browser = m_appService ? m_appService->webBrowser() : nullptr;
+    m_defaultItem = browser ? defaultEntry(*browser)
+                            : selectorItem(kDefaultId, QCoreApplication::translate("AppSelectorModel", "Default application"),
+                                           ImageURL(BuiltinIcon::AppWindow));
+    items.append(m_defaultItem);
+  }
   if (m_appService) {
     for (const ApplicationPtr &app : m_appService->list({.sortAlphabetically = true})) {
       if (!app->displayable() || (m_options.standaloneOnly && !app->isStandalone()))

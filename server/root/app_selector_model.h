@@ -28,7 +28,9 @@ class AppSelectorModel : public QObject {
 public:
   struct Options {
     bool standaloneOnly = false; // leave out entries that only exist as another application's action
-    bool includeDefault = false; // the "default" entry first, when there is a web browser
+    // The "default" entry first: "<browser> (Default)", or "Default application" when no web
+    // browser is known, until setDefaultApp names the link's opener.
+    bool includeDefault = false;
     bool includeActions = false; // each application followed by its standalone actions
   };
 

@@ -144,7 +144,16 @@ void ShortcutFormViewHost::setLink(const QString &value) {
   if (value == m_link || m_held.contains(QStringLiteral("link")))
     return;
   m_link = value;
+  if (!m_link.isEmpty())
+    clearError(m_linkError);
   emit formChanged();
+}
+
+void ShortcutFormViewHost::clearError(QString &error) {
+  if (error.isEmpty())
+    return;
+  error.clear();
+  emit errorsChanged();
 }
 
 void ShortcutFormViewHost::setDefaultIcon(const QString &source, const QString &displayName) {
@@ -162,6 +171,7 @@ void ShortcutFormViewHost::handleLinkBlurred() {
   m_lastBlurredLink = m_link;
   // Whatever was asked for an earlier text no longer applies.
   ++m_faviconRequest;
+  m_defaultIsFavicon = false;
 
   // The opener and the site follow from the link's start; a link of megabytes is not parsed whole.
   const QString link = core::textPrefix(m_link, core::kMaxEditedLength);
@@ -191,6 +201,7 @@ void ShortcutFormViewHost::requestFavicon(const QString &host) {
     // Found or not, the host's favicon reference stands for the default from now on; the image
     // view falls back to the picture icon when there is none.
     setDefaultIcon(ImageURL::favicon(host).setFallback(ImageURL(BuiltinIcon::Image)).toString(), host);
+    m_defaultIsFavicon = true;
     if (m_selectedIcon.value(kId).toString() == kDefault)
       emit formChanged();
   });
@@ -200,7 +211,10 @@ void ShortcutFormViewHost::requestFavicon(const QString &host) {
 void ShortcutFormViewHost::selectApp(const QVariantMap &item) {
   m_appSelectorModel->select(item);
   m_selectedApp = item;
-  if (!m_link.isEmpty()) {
+  if (!item.isEmpty())
+    clearError(m_appError);
+  // A web page's own icon stays the default whichever application opens it.
+  if (!m_link.isEmpty() && !m_defaultIsFavicon) {
     if (const ApplicationPtr app = findShortcutApp(appService(), item.value(kId).toString(), m_link))
       m_defaultIconSource = app->icon().toString();
     m_defaultIconItem.insert(kIconSource, item.value(kIconSource).toString());
@@ -214,6 +228,8 @@ void ShortcutFormViewHost::selectApp(const QVariantMap &item) {
 
 void ShortcutFormViewHost::selectIcon(const QVariantMap &item) {
   m_selectedIcon = item;
+  if (!item.isEmpty())
+    clearError(m_iconError);
   emit formChanged();
 }
 

@@ -82,6 +82,8 @@ private:
   void requestFavicon(const QString &host);
   void selectIconById(const QString &id);
   AppService *appService() const;
+  // A field's "Required" goes once the field has a value again.
+  void clearError(QString &error);
 
   Mode m_mode;
   ShortcutPtr m_shortcut;
@@ -106,4 +108,6 @@ private:
   QString m_initialIcon;
   // Only the answer for the last blurred link counts: one for an earlier text is dropped.
   quint64 m_faviconRequest = 0;
+  // "Default" stands for the site's favicon, which outranks an application's icon.
+  bool m_defaultIsFavicon = false;
 };

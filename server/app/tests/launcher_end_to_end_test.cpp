@@ -1513,4 +1513,33 @@ TEST_F(LauncherEndToEnd, AnInlineScriptRunsWhenItsRowFirstShows) {
   EXPECT_TRUE(waitForRedraw(untyped).save(artefactPath(QStringLiteral("inline-script-shown.png"))));
 }
 
+// "Create Shortcut" on a desktop that names no web browser: a name and a link typed, Ctrl+Return
+// saves at the first try (artefacts/e2e/shortcut-form-filled.png).
+TEST_F(LauncherEndToEnd, AShortcutIsSavedAtTheFirstSubmitWithoutAWebBrowser) {
+  ASSERT_FALSE(startShown().isEmpty());
+  // Its row shares the words of "Create Shortcut from Active Tab"; the link names the one meant.
+  const auto open = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/manage-shortcuts/create")},
+      testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(open.exitCode, 0) << open.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] {
+    const auto state = describedState();
+    return state && state->navigationTitle.value_or("") == "Create Shortcut";
+  }, std::chrono::seconds(30))) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Docs")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("https://docs.invalid/search?q={argument}")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("shortcut-form-filled.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  const QString file = profile.localAppData() + "/orvanta/data/shortcuts/shortcuts.json";
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    QFile stored(file);
+    return stored.open(QIODevice::ReadOnly) && stored.readAll().contains("https://docs.invalid/search?q={argument}");
+  }, std::chrono::seconds(30))) << log();
+}
+
+
 } // namespace

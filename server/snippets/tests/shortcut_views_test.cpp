@@ -449,6 +449,59 @@ TEST(ShortcutForm, ValidatesAndCreates) {
   EXPECT_NE(bench.nav().currentView(), guard.data());
 }
 
+// A machine that names no web browser: "Open with" still starts on the default entry, which stands
+// for whatever the system opens the link with, so the first submit saves.
+TEST(ShortcutForm, WithoutAWebBrowserOpenWithStartsOnTheDefaultAndTheFirstSubmitSaves) {
+  FormBench bench;
+  bench.apps->browser = nullptr;
+  bench.http.setResponse(u"/nowhere.test/128"_s, {.status = 404});
+  ShortcutFormViewHost *form = bench.open(new ShortcutFormViewHost);
+  EXPECT_EQ(form->selectedApp().value(u"id"_s), u"default"_s);
+  EXPECT_EQ(form->selectedApp().value(u"displayName"_s), u"Default application"_s);
+  EXPECT_EQ(form->appSelectorModel()->model()->itemDataById(u"default"_s), form->selectedApp()) << "listed first";
+
+  form->setName(u"Nowhere"_s);
+  form->setLink(u"https://nowhere.test/{argument}"_s);
+  form->handleLinkBlurred();
+  form->submit();
+  EXPECT_EQ(form->appError(), QString());
+  EXPECT_EQ(bench.toast(), "Shortcut created success");
+  ASSERT_EQ(bench.service().shortcuts().size(), 1u);
+  EXPECT_EQ(bench.service().shortcuts()[0]->app(), u"default"_s);
+}
+
+// "Required" goes as soon as its field has a value; an application chosen for a web link keeps the
+// site's favicon as the default icon, while for another link the application's icon follows.
+TEST(ShortcutForm, RequiredGoesWithAValueAndAChosenApplicationKeepsTheFavicon) {
+  FormBench bench;
+  bench.http.setResponse(u"/x.test/128"_s, {200, {}, "image/png"});
+  ShortcutFormViewHost *form = bench.open(new ShortcutFormViewHost);
+  form->submit();
+  ASSERT_EQ(form->linkError(), u"Required"_s);
+  QSignalSpy errors(form, &ShortcutFormViewHost::errorsChanged);
+  form->setLink(u"https://x.test/docs"_s);
+  EXPECT_EQ(form->linkError(), QString());
+  EXPECT_EQ(errors.count(), 1);
+
+  form->handleLinkBlurred();
+  const QString favicon = ImageURL::favicon(u"x.test"_s).setFallback(ImageURL(BuiltinIcon::Image)).toString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form->selectedIcon().value(u"iconSource"_s) == favicon; }));
+  form->selectApp(form->appSelectorModel()->model()->itemDataById(u"code"_s));
+  EXPECT_EQ(form->selectedApp().value(u"id"_s), u"code"_s);
+  EXPECT_EQ(form->selectedIcon().value(u"iconSource"_s), favicon);
+  EXPECT_EQ(form->selectedIcon().value(u"displayName"_s), u"x.test"_s);
+  form->submit();
+  ASSERT_EQ(bench.service().shortcuts().size(), 1u);
+  EXPECT_EQ(bench.service().shortcuts()[0]->icon(), favicon);
+  EXPECT_EQ(bench.service().shortcuts()[0]->app(), u"code"_s);
+
+  auto *mail = bench.open(new ShortcutFormViewHost);
+  mail->setLink(u"mailto:ann@x.test"_s);
+  mail->handleLinkBlurred();
+  mail->selectApp(mail->appSelectorModel()->model()->itemDataById(u"code"_s));
+  EXPECT_EQ(mail->selectedIcon().value(u"iconSource"_s), ImageURL(BuiltinIcon::Hammer).toString());
+}
+
 TEST(ShortcutForm, ABlurLooksUpOnceAndALateFaviconIsDropped) {
   FormBench bench;
   bench.http.setResponse(u"/x.test/128"_s, {200, {}, "image/png"});
