@@ -51,7 +51,7 @@ void PowerManagementCommand::execute(const TypedCommandController<PowerCommandPr
                                                           .clearRootSearch = true});
   };
   if (controller.preferences().confirm && context->navigation) {
-    context->navigation->confirmAlert(tr("Are you sure"), tr("High-impact operation, please confirm"), act);
+    context->navigation->confirmAlert(tr("Are you sure?"), tr("High-impact operation, please confirm"), act);
     return;
   }
   act();

@@ -1,5 +1,5 @@
 // The built-in "power" extension: power off, reboot, sleep, lock, log out and hibernate, each
-// asking "Are you sure" first unless its "confirm" preference is off (only "lock" starts with it
+// asking "Are you sure?" first unless its "confirm" preference is off (only "lock" starts with it
 // off). Each checks that the system can do it before asking the power manager.
 //
 // A refused or failed action is reported in a danger toast while the launcher stays open, so the

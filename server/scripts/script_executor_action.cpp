@@ -154,6 +154,6 @@ void ScriptExecutorAction::execute(ApplicationContext *context) {
   NavigationController *navigation = context->navigation;
   if (!navigation)
     return;
-  navigation->confirmAlert(tr("Are you sure"), tr("This script needs confirmation to execute"),
+  navigation->confirmAlert(tr("Are you sure?"), tr("This script needs confirmation to execute"),
                            [file = m_file, mode, context] { runScript(file, mode, context); });
 }

@@ -371,11 +371,13 @@ void ScriptExecutorViewHost::onFinished(int exitCode) {
   m_ticker.stop();
   if (!m_killed)
     clearToasts();
-  // A failed run is said as a failure, in the script's own words where it gave some.
-  if (!m_killed && (exitCode != 0 || m_process->exitStatus() == QProcess::CrashExit))
+  // A failed run is said as a failure, with its code, in the script's own words where it gave some.
+  const bool crashed = m_process->exitStatus() == QProcess::CrashExit;
+  if (!m_killed && (exitCode != 0 || crashed))
     if (ApplicationContext *application = context(); application && application->services)
       if (ToastService *toasts = application->services->toastService())
-        toasts->failure(tr("Script exited with error code"), lastReportedLine());
+        toasts->failure(crashed ? tr("Script crashed") : tr("Script exited with error code %1").arg(exitCode),
+                        lastReportedLine());
   setNavigationTitle(
       tr("Done in %1s (exit=%2)").arg(QString::number(double(elapsed.count()) / 1000.0, 'g', 6)).arg(exitCode));
   emit runningChanged();

@@ -147,7 +147,7 @@ const std::vector<std::string> kCatalogue = {
     R"(  core:oauth-token-store | Manage OAuth Token Sets | Manage OAuth token sets that have been saved by extensions providing OAuth integrations. | key on accent | view | disabled)",
     R"(  core:inspect-local-storage | Inspect Local Storage | Browse data stored in Orvanta's local storage. This includes data stored for builtin extensions as well as third-party extensions making use of the LocalStorage API. | coin on accent | view | disabled)",
     R"(calculator | Calculator | Do maths, convert units or search past calculations... | plus-minus-divide-multiply on blue | preferences backend)",
-    R"(  calculator:history | Calculator history | Browse past calculations. You need to copy the result of a calculation for it to be saved in history. | plus-minus-divide-multiply on blue | view)",
+    R"(  calculator:history | Calculator History | Browse past calculations. You need to copy the result of a calculation for it to be saved in history. | plus-minus-divide-multiply on blue | view)",
     R"(  calculator:refresh-rates | Refresh Exchange Rates | Refresh exchange rates used by the calculator to provide currency conversion features. Not all backends may support currency conversions or manually refreshing the rates. | globe-01 on blue | no-view)",
     R"(manage-shortcuts | Manage Shortcuts |  | bolt on purple)",
     R"(  manage-shortcuts:create | Create Shortcut |  | bolt on purple badge plus | view)",

@@ -684,7 +684,7 @@ TEST_F(LauncherEndToEnd, ReturnOnACalculationCopiesTheAnswerAndKeepsItInTheHisto
   ASSERT_TRUE(listed) << listed.error();
   const auto history = std::ranges::find(listed->commands, std::string("calculator:history"), &ipc::CommandInfo::id);
   ASSERT_NE(history, listed->commands.end());
-  EXPECT_EQ(history->name, "Calculator history");
+  EXPECT_EQ(history->name, "Calculator History");
   const QImage hidden = xvfb.screen();
   const auto launched = client->launchCommand(ipc::LaunchCommandRequest{.entrypoint = "calculator:history"});
   ASSERT_TRUE(launched) << launched.error();
@@ -1540,6 +1540,5 @@ TEST_F(LauncherEndToEnd, AShortcutIsSavedAtTheFirstSubmitWithoutAWebBrowser) {
     return stored.open(QIODevice::ReadOnly) && stored.readAll().contains("https://docs.invalid/search?q={argument}");
   }, std::chrono::seconds(30))) << log();
 }
-
 
 } // namespace

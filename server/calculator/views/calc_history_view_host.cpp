@@ -142,10 +142,11 @@ std::unique_ptr<ActionPanelState> CalcHistorySection::actionPanel(int item) {
   else
     panel->addSection()->addAction(std::make_shared<PinCalculatorHistoryRecordAction>(record->id));
   ActionPanelSectionState *copies = panel->addSection();
-  copies->addAction(copyText(record->answer, tr("Copy answer")))->primary = true;
-  copies->addAction(copyText(record->question, tr("Copy question")));
+  // Named as the root search's calculator row names the same copies.
+  copies->addAction(copyText(record->answer, tr("Copy Result")))->primary = true;
+  copies->addAction(copyText(record->question, tr("Copy Question")));
   // One pass: a question such as "50%2" must not have its own "%2" filled with the answer.
-  copies->addAction(copyText(tr("%1 = %2").arg(record->question, record->answer), tr("Copy question and answer")));
+  copies->addAction(copyText(tr("%1 = %2").arg(record->question, record->answer), tr("Copy Question And Answer")));
   ActionPanelSectionState *removal = panel->addSection();
   removal->addAction(std::make_shared<RemoveCalculatorHistoryRecordAction>(record->id));
   removal->addAction(std::make_shared<RemoveAllCalculatorHistoryRecordsAction>());

@@ -41,7 +41,7 @@ class CalculatorHistoryCommand : public BuiltinViewCommand<CalcHistoryViewHost> 
 
 public:
   QString id() const override { return QStringLiteral("history"); }
-  QString name() const override { return tr("Calculator history"); }
+  QString name() const override { return tr("Calculator History"); }
   QString description() const override {
     return tr("Browse past calculations. You need to copy the result of a calculation for it to be saved in history.");
   }

@@ -118,7 +118,7 @@ TEST(ScriptExecutorViewHost, TheTitleTellsHowLongTheRunTookAndItsExitCode) {
     ASSERT_TRUE(bench.waitEnd());
     EXPECT_EQ(bench.navigation->currentViewState()->navigationTitle, test.title);
     // The progress toast goes; a failed run says so.
-    EXPECT_EQ(bench.toast(), test.code == 0 ? "" : "Script exited with error code danger");
+    EXPECT_EQ(bench.toast(), test.code == 0 ? "" : "Script exited with error code " + std::to_string(test.code) + " danger");
     EXPECT_EQ(bench.actions(), std::vector<std::string>{"Run script again"});
     EXPECT_FALSE(bench.view->ticker()->isActive());
   }
@@ -301,10 +301,12 @@ TEST(ScriptExecutorViewHost, AFailedRunMarksStandardErrorAndQuotesItsLastLine) {
   };
   const Case cases[] = {
       {"standard error between output", "echo start; printf 'no such host\\n  \\n' >&2; echo tidy up; exit 3",
-       u"no such host\n  \n"_s, "Script exited with error code danger", u"no such host"_s},
+       u"no such host\n  \n"_s, "Script exited with error code 3 danger", u"no such host"_s},
       {"no standard error: the last output line", "echo one; echo two; echo; exit 2", QString(),
-       "Script exited with error code danger", u"two"_s},
+       "Script exited with error code 2 danger", u"two"_s},
       {"a success with warnings is a success", "echo careful >&2; echo done", u"careful\n"_s, "", QString()},
+      {"a crash has no exit code to tell", "echo before; kill -SEGV $$", QString(), "Script crashed danger",
+       u"before"_s},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);

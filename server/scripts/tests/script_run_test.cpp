@@ -231,7 +231,7 @@ TEST(ScriptExecutorAction, ConfirmationComesFirstAndADismissedAlertRunsNothing) 
   ScriptExecutorAction(file).execute(&bench.context);
   ASSERT_EQ(bench.journal, std::vector<std::string>{"alert"});
   ASSERT_TRUE(bench.alert);
-  EXPECT_EQ(bench.alert->title(), "Are you sure");
+  EXPECT_EQ(bench.alert->title(), "Are you sure?");
   EXPECT_EQ(bench.alert->message(), "This script needs confirmation to execute");
   EXPECT_TRUE(ScriptBench::runningScripts().empty());
 

@@ -133,6 +133,8 @@ TEST(PowerManagementExtension, ConfirmationFollowsThePreference) {
     bench.navigation->launchCommand(findCommand(extension, c.findCommand), {});
     if (c.asks) {
       ASSERT_EQ(bench.journal, std::vector<std::string>{"alert"});
+      // Asked as every other confirmation asks.
+      EXPECT_EQ(bench.alert->title(), QStringLiteral("Are you sure?"));
       EXPECT_TRUE(bench.power->calls.empty()) << "nothing runs before the answer";
       bench.alert->confirm();
     }

@@ -248,10 +248,10 @@ TEST(CalcHistoryView, PinningUnpinningAndDeletingRebuildTheListForTheSameText) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(panelTitles(*panel), (std::vector<std::vector<std::string>>{
                                      {"Pin entry"},
-                                     {"Copy answer", "Copy question", "Copy question and answer"},
+                                     {"Copy Result", "Copy Question", "Copy Question And Answer"},
                                      {"Delete entry", "Delete all entries"},
                                  }));
-  EXPECT_TRUE(titled(*panel, "Copy answer")->primary);
+  EXPECT_TRUE(titled(*panel, "Copy Result")->primary);
   EXPECT_EQ(titled(*panel, "Delete entry")->style, AbstractAction::Style::Danger);
 
   bench.navigation->executeAction(titled(*panel, "Pin entry"));
@@ -277,7 +277,7 @@ TEST(CalcHistoryView, PinningUnpinningAndDeletingRebuildTheListForTheSameText) {
 
   bench.type({});
   panel = bench.panelOf("50%2");
-  bench.navigation->executeAction(titled(*panel, "Copy question and answer"));
+  bench.navigation->executeAction(titled(*panel, "Copy Question And Answer"));
   EXPECT_EQ(bench.clipboard->written.back().text, u"50%2 = 0"_s);
   // The history's own copies record nothing new.
   EXPECT_EQ(bench.service()->records().size(), 2u);
