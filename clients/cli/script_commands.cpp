@@ -135,6 +135,8 @@ bool ScriptCheckCommand::run(CLI::App *) {
     std::cerr << "Error: " << *problem << '\n';
     return false;
   }
+  // Silence would leave the author wondering whether anything was checked.
+  std::cout << "No problems found in " << m_file << '\n';
   return true;
 }
 

@@ -110,7 +110,8 @@ TEST_F(LocalCommandsTest, ScriptCheck) {
   };
   const auto ok = runOrvanta(profile, {"script", "check", valid});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
-  EXPECT_EQ(ok.out + ok.err, "");
+  EXPECT_EQ(ok.out, "No problems found in " + valid.toStdString() + "\n");
+  EXPECT_EQ(ok.err, "");
   for (const Row &row : rows) {
     const auto run = runOrvanta(profile, {"script", "check", write("s.sh", row.content)});
     EXPECT_EQ(run.exitCode, 1) << row.content;
