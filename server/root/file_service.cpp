@@ -17,13 +17,11 @@ FileService::~FileService() = default;
 
 bool FileService::isIndexerAvailable() const {
   const bool available = m_indexer->isAvailable();
-  if (m_lastAvailable != available) {
-    if (available && m_lastAvailable)
-      qCInfo(lcRoot) << "FileService: a file index answers again";
-    else if (!available)
-      qCWarning(lcRoot).noquote() << "FileService: no file index answers; file searches find nothing until Windows "
-                                     "Search or Everything runs";
-  }
+  if (!available && m_lastAvailable != false)
+    qCWarning(lcRoot).noquote() << "FileService: no file index answers; file searches find nothing until Windows "
+                                   "Search or Everything runs";
+  else if (available && m_lastAvailable == false)
+    qCInfo(lcRoot) << "FileService: a file index answers again";
   m_lastAvailable = available;
   return available;
 }

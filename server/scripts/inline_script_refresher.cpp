@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 InlineScriptRefresher::InlineScriptRefresher(QObject *parent)
     : QObject(parent), m_clock([] { return std::chrono::steady_clock::now(); }) {
