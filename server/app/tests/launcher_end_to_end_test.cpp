@@ -107,16 +107,7 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
-std::optional<bool> describedOpen() {
-  auto client = cli::IpcClient::connect();
-  if (!client)
-    return std::nullopt;
-  const auto described = client->describe();
-  if (!described)
-    return std::nullopt;
-  return described->open;
-}
-
+// What the server says of its window, through its endpoint; none when it does not answer.
 std::optional<ipc::DescribeResponse> describedState() {
   auto client = cli::IpcClient::connect();
   if (!client)
@@ -125,20 +116,19 @@ std::optional<ipc::DescribeResponse> describedState() {
   return described ? std::optional(*described) : std::nullopt;
 }
 
+std::optional<bool> describedOpen() {
+  const auto state = describedState();
+  return state ? std::optional(state->open) : std::nullopt;
+}
+
 std::optional<std::string> describedTitle() {
-  auto client = cli::IpcClient::connect();
-  if (!client)
-    return std::nullopt;
-  const auto described = client->describe();
-  return described ? described->navigationTitle : std::nullopt;
+  const auto state = describedState();
+  return state ? state->navigationTitle : std::nullopt;
 }
 
 std::optional<std::string> describedSearchText() {
-  auto client = cli::IpcClient::connect();
-  if (!client)
-    return std::nullopt;
-  const auto described = client->describe();
-  return described ? described->searchText : std::nullopt;
+  const auto state = describedState();
+  return state ? state->searchText : std::nullopt;
 }
 
 class LauncherEndToEnd : public testing::Test {
