@@ -48,9 +48,100 @@ qsizetype utf16Length(std::string_view utf8) {
 
 namespace {
 
+// A character that belongs to the one before it: a break before it would tear a letter from its
+// accent or an emoji from its joiner, modifier or variation.
+bool extendsPrevious(char32_t c) {
+  if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+      (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF))
+    return true;
+  switch (QChar::category(c)) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The text with a break opportunity after every long run; `markup` leaves tags and entities whole.
+QString withBreakOpportunities(QStringView text, bool markup) {
+  QString out;
+  out.reserve(text.size() + text.size() / kMaxUnbrokenRun + 1);
+  qsizetype run = 0;
+  bool inTag = false;
+  bool inEntity = false;
+  qsizetype entityLength = 0; // an ampersand that no short name follows starts none
+  char32_t previous = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const QChar c = text[i];
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const qsizetype width = pair ? 2 : 1;
+    const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+    if (markup && !inTag && !inEntity && c == u'<') {
+      inTag = true;
+    } else if (markup && !inTag && !inEntity && c == u'&') {
+      inEntity = true;
+      entityLength = 0;
+    }
+    const bool inside = inTag || inEntity;
+    if (inTag && c == u'>')
+      inTag = false;
+    else if (inEntity && (c == u';' || c.isSpace() || ++entityLength > 10))
+      inEntity = false;
+    if (c.isSpace() || c == kInsertedBreak) {
+      run = 0;
+    } else if (!inside) {
+      const bool joined = previous == 0x200D || extendsPrevious(code);
+      if (run >= kMaxUnbrokenRun && (!joined || run >= 2 * kMaxUnbrokenRun)) {
+        out += kInsertedBreak;
+        run = 0;
+      }
+      run += width;
+    }
+    out += text.sliced(i, width);
+    previous = code;
+    i += width;
+  }
+  return out;
+}
+
+// The start of `text` that shows, "…" after it when cut.
+QString shownStart(QStringView text, qsizetype maxLength) {
+  if (text.size() <= maxLength)
+    return text.toString();
+  return textPrefix(text, std::max<qsizetype>(maxLength - 1, 0)) + QChar(0x2026);
+}
+
 bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); }
 
 } // namespace
+
+QString shownParagraphs(QStringView text, qsizetype maxLength) {
+  return withBreakOpportunities(shownStart(text, maxLength), false);
+}
+
+QString shownParagraphs(std::string_view utf8, qsizetype maxLength) {
+  // Two units more tell a cut text from a whole one, as for shownLine.
+  return shownParagraphs(textPrefix(utf8, maxLength + 2), maxLength);
+}
+
+QString shownStyledText(QStringView text, qsizetype maxLength) {
+  QString shown = shownStart(text, maxLength);
+  if (shown.size() < text.size()) {
+    // A tag cut open would take the ellipsis into it.
+    const qsizetype open = shown.lastIndexOf(u'<');
+    if (open >= 0 && shown.indexOf(u'>', open) < 0)
+      shown = shown.first(open) + QChar(0x2026);
+  }
+  return withBreakOpportunities(shown, true);
+}
+
+QString cutNote(qsizetype totalLength, qsizetype shownLength) {
+  return QCoreApplication::translate("ShownText", "This text has %L1 characters; its first %L2 are shown.")
+      .arg(totalLength)
+      .arg(std::min(shownLength, totalLength));
+}
 
 std::optional<HeldText> heldText(const QString &text, qsizetype shownLength) {
   const auto tr = [](const char *source) { return QCoreApplication::translate("HeldText", source); };

@@ -32,6 +32,23 @@ inline constexpr qsizetype kMaxShownLineChars = 1024;
 QString shownLine(const QString &text);
 QString shownLine(std::string_view utf8);
 
+// A text that a view wraps over lines (a description, a help or error text, an alert's message):
+// at most `maxLength` UTF-16 units of it, never splitting a character, ended with "…" when cut.
+// A run of kMaxUnbrokenRun units without a space gets an invisible break opportunity (U+200B)
+// after it, as markdown gives its words, since wrapping a long run costs the layout time that
+// grows with the square of its length: a word of a megabyte holds the GUI thread for minutes. The
+// break waits for the end of a combining sequence, but never longer than another run. The view
+// elides or scrolls what it cannot show.
+inline constexpr qsizetype kMaxUnbrokenRun = 256;
+inline constexpr QChar kInsertedBreak{0x200B};
+QString shownParagraphs(QStringView text, qsizetype maxLength = kDetailPreviewLength);
+QString shownParagraphs(std::string_view utf8, qsizetype maxLength = kDetailPreviewLength);
+// The same for Qt's styled text (a help text with links): no break goes inside a tag or an
+// entity, and a cut inside a tag goes before it.
+QString shownStyledText(QStringView text, qsizetype maxLength = kDetailPreviewLength);
+// What a view says under a text it cut: how long the text is and how much of it is shown.
+QString cutNote(qsizetype totalLength, qsizetype shownLength);
+
 // How many UTF-16 units `utf8` decodes to, without decoding it.
 qsizetype utf16Length(std::string_view utf8);
 

@@ -428,6 +428,58 @@ TEST(HeldTextTest, HoldsTextsPastTheLengthOrTheLineBound) {
   }
 }
 
+// A wrapped text is cut like a line, only later, and a run without a space gets a break
+// opportunity after every kMaxUnbrokenRun units, never inside a character or before what extends
+// it, and never inside a tag or an entity of styled text.
+TEST(ShownParagraphsTest, CutsAndBreaksLongRuns) {
+  const qsizetype run = core::kMaxUnbrokenRun;
+  const QString ellipsis(QChar(0x2026));
+  const QString zwsp(core::kInsertedBreak);
+  const QString rocket = QString::fromUtf8("\xF0\x9F\x9A\x80");
+  const QString accent = QString(QChar(0x0301));
+  const QString joiner = QString(QChar(0x200D));
+  struct Case {
+    const char *name;
+    QString text;
+    qsizetype maxLength;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"words", "Fine print, in words.", 100, "Fine print, in words."},
+      {"cut", "abcdefghij", 6, "abcde" + ellipsis},
+      {"a run as long as the limit", QString(run, u'w'), 10'000, QString(run, u'w')},
+      {"a run one longer", QString(run + 1, u'w'), 10'000, QString(run, u'w') + zwsp + "w"},
+      {"runs between spaces", QString(run, u'a') + " " + QString(run, u'b'), 10'000,
+       QString(run, u'a') + " " + QString(run, u'b')},
+      {"three runs", QString(3 * run, u'x'), 10'000,
+       QString(run, u'x') + zwsp + QString(run, u'x') + zwsp + QString(run, u'x')},
+      {"a pair at the limit", QString(run - 1, u'p') + rocket + "q", 10'000,
+       QString(run - 1, u'p') + rocket + zwsp + "q"},
+      {"an accent at the limit", QString(run, u'e') + accent + "f", 10'000, QString(run, u'e') + accent + zwsp + "f"},
+      {"joined emoji at the limit", rocket.repeated(run / 2) + joiner + rocket, 10'000,
+       rocket.repeated(run / 2) + joiner + rocket},
+      {"accents only", accent.repeated(2 * run + 1), 10'000, accent.repeated(2 * run) + zwsp + accent},
+      {"a megabyte of one word", QString(1 << 20, u'w'), 2 * run + 1,
+       QString(run, u'w') + zwsp + QString(run, u'w') + zwsp + ellipsis},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::shownParagraphs(c.text, c.maxLength), c.expected);
+    const QByteArray utf8 = c.text.toUtf8();
+    EXPECT_EQ(core::shownParagraphs(std::string_view(utf8.constData(), std::size_t(utf8.size())), c.maxLength),
+              c.expected);
+  }
+
+  const QString link = "<a href=\"https://example.com/" + QString(2 * run, u'l') + "\">" + QString(run + 1, u't') + "</a>";
+  EXPECT_EQ(core::shownStyledText(link, 10'000),
+            "<a href=\"https://example.com/" + QString(2 * run, u'l') + "\">" + QString(run, u't') + zwsp + "t</a>");
+  const QString entities = "&amp;" + QString(run, u'a') + "&lt;b";
+  EXPECT_EQ(core::shownStyledText(entities, 10'000), "&amp;" + QString(run, u'a') + "&lt;" + zwsp + "b");
+  // A cut inside a tag goes before the tag.
+  EXPECT_EQ(core::shownStyledText(u"See <a href=\"https://example.com\">this</a>"_s, 12), "See " + ellipsis);
+  EXPECT_EQ(core::cutNote(1'048'576, 16'384), u"This text has %L1 characters; its first %L2 are shown."_s.arg(1'048'576).arg(16'384));
+}
+
 // A filter reads the start of a text, up to the bound and never half a character, whichever form
 // the text comes in.
 TEST(SearchedTextTest, KeepsTheStartWithinTheBound) {
