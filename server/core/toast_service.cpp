@@ -1,21 +1,25 @@
 #include "server/core/toast_service.h"
 
+#include "server/core/text_preview.h"
+
 #include <QTimer>
 
 #include <algorithm>
 
+// A toast is one line of the footer: it keeps no more of a text, an extension's included, than a
+// line shows.
 Toast::Toast(QString title, QString message, ToastStyle style)
-    : m_title(std::move(title)), m_message(std::move(message)), m_style(style) {}
+    : m_title(core::shownLine(title)), m_message(core::shownLine(message)), m_style(style) {}
 
 Toast::~Toast() { emit destroyRequested(); }
 
 void Toast::setTitle(const QString &title) {
-  m_title = title;
+  m_title = core::shownLine(title);
   emit updated();
 }
 
 void Toast::setMessage(const QString &message) {
-  m_message = message;
+  m_message = core::shownLine(message);
   emit updated();
 }
 

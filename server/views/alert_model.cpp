@@ -1,10 +1,24 @@
 #include "server/views/alert_model.h"
 
+#include "server/core/text_preview.h"
 #include "server/themes/theme_service.h"
 #include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>
+
+namespace {
+
+// The start of a long message, and a note that it goes on, so an answer is never given to what
+// the person was told in full when it was not.
+QString shownMessage(const QString &message) {
+  if (message.size() <= AlertModel::kMaxMessageLength)
+    return core::shownParagraphs(message, AlertModel::kMaxMessageLength);
+  return core::shownParagraphs(message, AlertModel::kMaxMessageLength) + QStringLiteral("\n\n") +
+         core::cutNote(message.size(), AlertModel::kMaxMessageLength - 1);
+}
+
+} // namespace
 
 AlertModel::AlertModel(NavigationController *navigation, QObject *parent) : QObject(parent) {
   connect(navigation, &NavigationController::confirmAlertRequested, this, &AlertModel::show);
@@ -26,10 +40,11 @@ void AlertModel::show(DialogContentWidget *widget) {
     previous->deleteLater();
   }
   m_pending = alert;
-  m_title = alert->title();
-  m_message = alert->message();
-  m_confirmText = alert->confirmText();
-  m_cancelText = alert->cancelText();
+  // Alerts carry extensions' texts: the dialog gets what it can show, never a megabyte to lay out.
+  m_title = core::shownLine(alert->title());
+  m_message = shownMessage(alert->message());
+  m_confirmText = core::shownLine(alert->confirmText());
+  m_cancelText = core::shownLine(alert->cancelText());
   const std::shared_ptr<const ThemeFile> theme = ThemeService::instance()->theme();
   m_confirmColor = theme->colorValue(alert->confirmColor());
   m_cancelColor = theme->colorValue(alert->cancelColor());

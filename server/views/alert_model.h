@@ -4,7 +4,9 @@
 // a change of the current view cancels it too, so an alert never outlives the view it was asked
 // over. The model owns the pending alert and deletes it on a later turn, after its handler ran.
 //
-// The texts, colours and icon stay as they were after an answer; only `visible` changes.
+// The texts, colours and icon stay as they were after an answer; only `visible` changes. They are
+// bounded as they are copied: the title and button texts to one line's worth, the message to
+// kMaxMessageLength with a note of its length past that, which the dialog scrolls.
 //
 // GUI thread only.
 #pragma once
@@ -30,6 +32,8 @@ class AlertModel : public QObject {
   Q_PROPERTY(bool iconBadged READ iconBadged NOTIFY changed)
 
 public:
+  static constexpr qsizetype kMaxMessageLength = 4096;
+
   explicit AlertModel(NavigationController *navigation, QObject *parent = nullptr);
   ~AlertModel() override;
 

@@ -2,6 +2,7 @@
 // names, and when a toast goes away by itself. Hide timers are read or fired, never waited out.
 #include "server/core/toast_service.h"
 
+#include "server/core/text_preview.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -135,6 +136,24 @@ TEST(ToastServiceTest, ClearAlwaysAnnouncesHidden) {
   deleteDroppedToasts();
   EXPECT_TRUE(toast.isNull());
   EXPECT_TRUE(announcements.take().empty());
+}
+
+// A toast is one line of the footer, whoever sets its texts and however long they are.
+TEST(ToastServiceTest, TextsAreCutToOneLine) {
+  const QString huge(1 << 20, u'h');
+  const QString line = core::shownLine(huge);
+  ASSERT_LT(line.size(), 2 * core::kMaxShownLineChars);
+  ToastService service;
+  service.failure(huge, huge);
+  EXPECT_EQ(service.current()->title(), line);
+  EXPECT_EQ(service.current()->message(), line);
+  service.dynamic(QStringLiteral("Working"), QStringLiteral("a while"));
+  service.dynamic(huge, huge);
+  EXPECT_EQ(service.current()->title(), line);
+  EXPECT_EQ(service.current()->message(), line);
+  service.success(QStringLiteral("Saved"), QStringLiteral("Short texts stay whole"));
+  EXPECT_EQ(service.current()->title(), QStringLiteral("Saved"));
+  EXPECT_EQ(service.current()->message(), QStringLiteral("Short texts stay whole"));
 }
 
 } // namespace

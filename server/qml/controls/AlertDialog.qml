@@ -14,6 +14,10 @@ VelmPopover {
     property Item _focusedButton: null
 
     readonly property var _alert: Launcher.alertModel
+    // What the window leaves the message once the dialog, 20 px clear of its edges, holds the rest.
+    readonly property real _messageRoom: Math.max(3 * 20, (parent ? parent.height : 0) - 2 * 20 - 2 * padding
+                                                         - (badge.visible ? badge.height + 15 : 0)
+                                                         - title.height - 15 - 32 - 15)
 
     function _focusCancel() {
         cancelButton.forceActiveFocus();
@@ -54,6 +58,7 @@ VelmPopover {
         spacing: 15
 
         Rectangle {
+            id: badge
             objectName: "alertIconBadge"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root._alert.iconSource !== ""
@@ -71,10 +76,14 @@ VelmPopover {
         }
 
         Text {
+            id: title
             objectName: "alertTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            // A title says what is asked; the message below holds the rest.
+            maximumLineCount: 3
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             text: root._alert.title
             color: Theme.foreground
@@ -83,17 +92,39 @@ VelmPopover {
             font.bold: true
         }
 
-        Text {
-            objectName: "alertMessage"
+        // A message taller than the room the window leaves scrolls, so the buttons always show.
+        Flickable {
+            id: messageView
+            objectName: "alertMessageView"
             width: parent.width
-            visible: text !== ""
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: root._alert.message
-            color: Theme.textMuted
-            font.family: Theme.fontFamily
-            font.pointSize: Theme.regularFontSize
+            height: Math.min(contentHeight, root._messageRoom)
+            visible: message.text !== ""
+            contentWidth: width
+            contentHeight: message.implicitHeight
+            clip: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: false
+
+            Text {
+                id: message
+                objectName: "alertMessage"
+                width: messageView.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: root._alert.message
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pointSize: Theme.regularFontSize
+            }
+
+            VelmWheelHandler {
+                target: messageView
+            }
+
+            ScrollBar.vertical: VelmScrollBar {
+                policy: messageView.contentHeight > messageView.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
         }
 
         Row {

@@ -60,7 +60,10 @@ Rectangle {
     }
 
     implicitHeight: 36
-    implicitWidth: _hasIcon && !_hasText ? implicitHeight : row.implicitWidth + 2 * horizontalPadding
+    // The spinner, icon and shortcut beside the label, with their spacing.
+    readonly property real _besideLabel: (busy ? iconSize + row.spacing : 0) + (_hasIcon && !busy ? iconSize + row.spacing : 0)
+                                         + (_hasShortcut ? shortcutBadge.implicitWidth + row.spacing : 0)
+    implicitWidth: _hasIcon && !_hasText ? implicitHeight : _besideLabel + label.implicitWidth + 2 * horizontalPadding
     radius: 6
     color: _fill()
     border.width: bordered || showFocus ? 1 : 0
@@ -100,7 +103,11 @@ Rectangle {
             source: root.iconSource ?? ""
         }
         Text {
+            id: label
             anchors.verticalCenter: parent.verticalCenter
+            // A button given less room than its label wants elides the label inside itself.
+            width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.horizontalPadding - root._besideLabel))
+            elide: Text.ElideRight
             visible: root._hasText
             text: root.text
             textFormat: Text.PlainText
@@ -111,6 +118,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
         }
         ShortcutBadge {
+            id: shortcutBadge
             anchors.verticalCenter: parent.verticalCenter
             visible: root._hasShortcut
             tokens: root.shortcutTokens

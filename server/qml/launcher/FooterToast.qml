@@ -3,13 +3,17 @@ import QtQuick.Layouts
 import Orvanta
 
 // The toast in the footer's status slot: an indicator for its style, the title at its full width
-// and the message, which alone gives way when the row is short. It keeps no state; the toast
+// and the message, which gives way first when the row is short; a title wider than the slot is
+// elided to it. It keeps no state; the toast
 // service decides how long a toast stays.
 RowLayout {
     id: root
 
     readonly property int _style: Launcher.toastStyle
     readonly property bool _progress: _style === 4
+    // The row less the indicator and the gaps beside the title (the message's too while it shows).
+    readonly property real _titleRoom: Math.max(0, width - (_progress ? 12 : 10)
+                                                 - spacing * (Launcher.toastMessage !== "" ? 3 : 2))
 
     function _dotColor(style) {
         switch (style) {
@@ -46,11 +50,17 @@ RowLayout {
     Text {
         objectName: "title"
         Layout.alignment: Qt.AlignVCenter
-        // Whole pixels: a width a fraction short of the text would elide it.
+        // Whole pixels: a width a fraction short of the text would elide it. A title wider than
+        // the whole slot is elided to it, past the message, which has given way already.
+        Layout.fillWidth: true
         Layout.preferredWidth: Math.ceil(implicitWidth)
-        Layout.minimumWidth: Math.ceil(implicitWidth)
+        Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), root._titleRoom)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         text: Launcher.toastTitle
         textFormat: Text.PlainText
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+        elide: Text.ElideRight
         color: Theme.foreground
         font.family: Theme.fontFamily
         font.pointSize: Theme.smallerFontSize

@@ -1,5 +1,6 @@
 // The launcher's confirmation alerts: the model that shows one alert at a time and hands the
 // answer back, and the navigation controller's entry that brings the window up for an alert.
+#include "server/core/text_preview.h"
 #include "server/themes/theme_service.h"
 #include "server/views/alert_model.h"
 #include "server/views/alert_widget.h"
@@ -59,6 +60,45 @@ TEST(AlertModelTest, ShowingCopiesTheAlert) {
   EXPECT_EQ(b.model.message(), u"It cannot be restored."_s);
   EXPECT_EQ(b.model.confirmText(), u"Delete"_s);
   EXPECT_EQ(b.model.cancelText(), u"Keep"_s);
+}
+
+// An alert may carry an extension's texts of a megabyte: the dialog gets a line's worth of the
+// title and button texts and the start of the message with a note of its length, never the whole.
+TEST(AlertModelTest, LongTextsReachTheDialogBounded) {
+  const QString huge(1 << 20, u'w');
+  struct Case {
+    const char *name;
+    QString text;
+  };
+  const Case cases[] = {{"a megabyte of one word", huge},
+                        {"a megabyte of words", u"word "_s.repeated((1 << 20) / 5)},
+                        {"just too long", QString(AlertModel::kMaxMessageLength + 1, u'm')}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    AlertBench b;
+    auto *alert = new CallbackAlertWidget;
+    alert->setTitle(c.text);
+    alert->setMessage(c.text);
+    alert->setConfirmText(c.text, ThemeColorRole::AccentRed);
+    alert->setCancelText(c.text, ThemeColorRole::CoreForeground);
+    b.bench.nav.showAlert(alert);
+    EXPECT_EQ(b.model.title(), core::shownLine(c.text));
+    EXPECT_EQ(b.model.confirmText(), core::shownLine(c.text));
+    EXPECT_EQ(b.model.cancelText(), core::shownLine(c.text));
+    EXPECT_LE(b.model.message().size(), AlertModel::kMaxMessageLength + 512);
+    EXPECT_TRUE(b.model.message().startsWith(c.text.first(200))) << b.model.message().first(300).toStdString();
+    EXPECT_TRUE(b.model.message().endsWith(core::cutNote(c.text.size(), AlertModel::kMaxMessageLength - 1)));
+    // The answer still reaches the alert.
+    b.model.confirm();
+    EXPECT_FALSE(b.model.isVisible());
+  }
+  // A message within the bound is shown whole, its long runs given break opportunities.
+  AlertBench b;
+  auto *alert = new CallbackAlertWidget;
+  alert->setMessage(QString(300, u'z'));
+  b.bench.nav.showAlert(alert);
+  EXPECT_EQ(b.model.message(), QString(core::kMaxUnbrokenRun, u'z') + core::kInsertedBreak +
+                                   QString(300 - core::kMaxUnbrokenRun, u'z'));
 }
 
 TEST(AlertModelTest, ColoursResolveUnderTheCurrentTheme) {

@@ -83,7 +83,7 @@ TestCase {
         verify(message.width >= message.implicitWidth);
     }
 
-    function test_aLongMessageElidesAndTheTitleNever() {
+    function test_aLongMessageElidesBeforeTheTitle() {
         const t = toast({ width: 240 });
         launcherFixture.showToast("Failed to fetch the rates", "The server answered with an error that takes a lot of room", 3);
         waitForRendering(t);
@@ -94,11 +94,17 @@ TestCase {
         verify(message.width < message.implicitWidth);
         verify(message.truncated);
         compare(message.lineCount, 1);
-        // A title wider than the row keeps its width; the message gives way completely.
-        launcherFixture.showToast("A title far longer than the whole footer row could ever hold", "message", 1);
-        waitForRendering(t);
-        compare(title.width, Math.ceil(title.implicitWidth));
-        compare(message.width, 0);
+        // A title wider than the row: the message gives way completely and the title is elided
+        // to the row, whether it is a sentence or an extension's megabyte.
+        for (const text of ["A title far longer than the whole footer row could ever hold", "t".repeat(1 << 20)]) {
+            launcherFixture.showToast(text, "message", 1);
+            waitForRendering(t);
+            compare(message.width, 0);
+            verify(title.truncated, `${title.width} ${title.implicitWidth} ${t.width}`);
+            verify(title.text.length <= 1024, title.text.length);
+            verify(title.x + title.width <= t.width, `${title.x} + ${title.width} > ${t.width}`);
+            verify(title.width >= t.width - 30, title.width);
+        }
     }
 
     function test_aNewToastReplacesTheShownOne() {

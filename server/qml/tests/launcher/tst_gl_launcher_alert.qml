@@ -84,15 +84,17 @@ TestCase {
         const d = showAlert(w, data.options);
         const badge = part(w, "alertIconBadge");
         const title = part(w, "alertTitle");
-        const message = part(w, "alertMessage");
+        const message = part(w, "alertMessageView");
         const buttons = part(w, "alertButtons");
         compare(badge.visible, data.badge);
         compare(message.visible, data.message);
         compare(title.text, "Are you sure?");
         compare(part(w, "alertCancel").text, "Cancel");
         compare(part(w, "alertConfirm").text, "Confirm");
-        if (data.message)
-            compare(message.text, "This action cannot be undone");
+        if (data.message) {
+            compare(part(w, "alertMessage").text, "This action cannot be undone");
+            compare(message.height, part(w, "alertMessage").implicitHeight);
+        }
         // Nothing hidden keeps room: each shown part follows the last at the column's spacing.
         compare(title.y, data.badge ? badge.height + 15 : 0);
         compare(buttons.y, title.y + title.height + 15 + (data.message ? message.height + 15 : 0));
@@ -323,6 +325,54 @@ TestCase {
         const after = pixels.pixel("alert_over_dimmed_page", 40, 150);
         verify(after.r + after.g + after.b < before.r + before.g + before.b, `${before} -> ${after}`);
         Launcher.commandViewPopped();
+    }
+
+    // An extension's alert of megabytes: the model hands the dialog the start of each text; the
+    // title stops at three lines, elided, the message scrolls in the room the window leaves, and
+    // the buttons, their texts elided, stay inside the window and answer as ever.
+    // Picture: artefacts/qml/alert_long_texts.png.
+    function test_longTextsStayInsideTheWindow_data() {
+        const word = "w".repeat(1 << 20);
+        const words = "word ".repeat((1 << 20) / 5);
+        return [
+            { tag: "one word", text: word },
+            { tag: "words", text: words },
+        ];
+    }
+
+    function test_longTextsStayInsideTheWindow(data) {
+        const w = launcherWindow();
+        const d = showAlert(w, { title: data.text, message: data.text, confirmText: data.text,
+                                 cancelText: data.text, icon: "" });
+        const title = part(w, "alertTitle");
+        const view = part(w, "alertMessageView");
+        const message = part(w, "alertMessage");
+        verify(title.text.length < 2048, title.text.length);
+        verify(message.text.length < 8192, message.text.length);
+        compare(title.lineCount, 3);
+        verify(title.truncated);
+        // The message is taller than its room and scrolls in it.
+        verify(message.implicitHeight > view.height, `${message.implicitHeight} <= ${view.height}`);
+        verify(view.height >= 60);
+        verify(d.y >= 0 && d.y + d.height <= w.height, `${d.y} + ${d.height} > ${w.height}`);
+        for (const name of ["alertCancel", "alertConfirm"]) {
+            const button = part(w, name);
+            const origin = button.mapToItem(w.contentItem, 0, 0);
+            verify(origin.x >= 0 && origin.x + button.width <= w.width, name);
+            verify(origin.y + button.height <= w.height, name);
+            verify(button.width < 200, `${name} ${button.width}`);
+        }
+        if (data.tag === "words") {
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(w.contentItem, "alert_long_texts"));
+        }
+        // The message's end says how long it was.
+        view.contentY = view.contentHeight - view.height;
+        verify(message.text.endsWith("characters; its first 4,095 are shown."), message.text.slice(-80));
+        keyClick(Qt.Key_Right);
+        keyClick(Qt.Key_Return);
+        waitClosed(w);
+        compare(dialogFixture.confirmed, 1);
     }
 
     function test_theWindowAnswersSaveRequests() {
