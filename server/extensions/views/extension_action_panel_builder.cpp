@@ -1,5 +1,6 @@
 #include "server/extensions/views/extension_action_panel_builder.h"
 
+#include "server/core/text_preview.h"
 #include "server/snippets/shortcut_actions.h"
 
 #include <QLoggingCategory>
@@ -46,7 +47,7 @@ private:
   void take(const ActionPannelSectionPtr &section) {
     if (!section)
       return;
-    ActionPanelSectionState *placed = m_state.addSection(text(section->title));
+    ActionPanelSectionState *placed = m_state.addSection(core::shownLine(section->title));
     for (const auto &entry : section->children)
       std::visit([this, placed](const auto &value) { place(*placed, create(value)); }, entry);
     m_loose = nullptr; // loose entries after a section open a new untitled one
@@ -95,7 +96,7 @@ std::unique_ptr<ActionPanelState> build(const render::ActionPannelModel &panel, 
                                         int shortcutPreset, const FormValuesProvider &formValues) {
   // The panel model carries no flag of its own: the state keeps the extension flag it starts with.
   auto state = std::make_unique<ActionPanelState>();
-  state->title = text(panel.title);
+  state->title = core::shownLine(panel.title);
   state->setShortcutPreset(shortcutPreset);
   if (panel.stableId)
     state->id = text(*panel.stableId);
@@ -108,7 +109,7 @@ std::unique_ptr<ActionPanelState> buildSubmenu(const ActionPannelSubmenuPtr &sub
   if (!submenu)
     return nullptr;
   auto state = std::make_unique<ActionPanelState>();
-  state->title = text(submenu->title);
+  state->title = core::shownLine(submenu->title);
   state->setShortcutPreset(ActionPanelState::NoShortcutPreset);
   if (submenu->stableId)
     state->id = text(*submenu->stableId);
@@ -122,7 +123,7 @@ std::unique_ptr<AbstractAction> createActionFromModel(const ActionModel &model, 
   std::unique_ptr<AbstractAction> action;
   if (model.type == kCreateQuicklink) {
     const ImageURL icon = model.icon ? ImageURL::fromImageLike(*model.icon) : ImageURL(BuiltinIcon::Link);
-    action = std::make_unique<CreateShortcutAction>(prefillOf(model.quicklink), text(model.title), icon);
+    action = std::make_unique<CreateShortcutAction>(prefillOf(model.quicklink), core::shownLine(model.title), icon);
   } else {
     std::optional<ImageURL> icon;
     if (model.icon)
@@ -130,7 +131,7 @@ std::unique_ptr<AbstractAction> createActionFromModel(const ActionModel &model, 
     const QString onAction = text(model.onAction);
     const std::optional<QString> onSubmit =
         model.onSubmit ? std::optional<QString>(text(*model.onSubmit)) : std::nullopt;
-    action = std::make_unique<StaticAction>(text(model.title), std::move(icon), [send, formValues, onAction, onSubmit] {
+    action = std::make_unique<StaticAction>(core::shownLine(model.title), std::move(icon), [send, formValues, onAction, onSubmit] {
       // "onAction" goes first and always, an empty id too: the extension resolves it.
       if (send)
         send(onAction, QJsonArray());

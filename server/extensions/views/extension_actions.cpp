@@ -1,6 +1,7 @@
 #include "server/extensions/views/extension_actions.h"
 
 #include "server/core/application_context.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/views/action_panel_model.h"
 #include "server/views/action_panel_state.h"
@@ -20,7 +21,7 @@ std::optional<ImageURL> submenuIcon(const render::ActionPannelSubmenuModel &subm
 
 ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr submenu, HandlerSender send,
                                                FormValuesProvider formValues)
-    : ListSubmenuAction(QString::fromStdString(submenu->title), submenuIcon(*submenu)), m_submenu(std::move(submenu)),
+    : ListSubmenuAction(core::shownLine(submenu->title), submenuIcon(*submenu)), m_submenu(std::move(submenu)),
       m_send(std::move(send)), m_formValues(std::move(formValues)) {
   if (m_submenu->stableId)
     setId(QString::fromStdString(*m_submenu->stableId));

@@ -19,16 +19,28 @@ namespace {
 QString formText(const std::string &text) { return QString::fromStdString(text); }
 QString formText(const std::optional<std::string> &text) { return text ? QString::fromStdString(*text) : QString(); }
 
+// Texts the form shows, cut to what their place shows: one line for labels, placeholders and
+// items, the start of a help or error text, which wraps. The extension may send a megabyte of each.
+QString lineText(const std::string &text) { return core::shownLine(text); }
+QString lineText(const std::optional<std::string> &text) { return text ? core::shownLine(*text) : QString(); }
+QString wrappedText(const std::optional<std::string> &text) {
+  return text ? core::shownParagraphs(*text, ExtensionFormModel::kMaxWrappedLength) : QString();
+}
+
 // Leaves the key out when the prop is absent.
 void putOptionalText(QVariantMap &map, const char *key, const std::optional<std::string> &text) {
   if (text)
     map.insert(QLatin1String(key), QString::fromStdString(*text));
 }
+void putOptionalLine(QVariantMap &map, const char *key, const std::optional<std::string> &text) {
+  if (text)
+    map.insert(QLatin1String(key), core::shownLine(*text));
+}
 
 QVariantMap formDropdownItem(const render::DropdownItemModel &item) {
   QString icon = item.icon ? ImageURL::fromImageLike(*item.icon).toUrl().toString() : QString();
   return {{QStringLiteral("id"), formText(item.value)},
-          {QStringLiteral("displayName"), formText(item.title)},
+          {QStringLiteral("displayName"), lineText(item.title)},
           {QStringLiteral("iconSource"), std::move(icon)}};
 }
 
@@ -45,8 +57,12 @@ std::pair<ExtensionFormModel::FormRowType, std::string_view> formRowIdentity(con
   return {ExtensionFormModel::FormRowType::Separator, {}};
 }
 
+// A description past kDetailPreviewLength shows its start and a note of its length.
 QVariantMap formDescriptionData(const render::FormDescriptionModel &description) {
-  return {{QStringLiteral("text"), formText(description.text)}};
+  QVariantMap data{{QStringLiteral("text"), core::shownParagraphs(description.text)}};
+  if (const qsizetype length = core::utf16Length(description.text); length > core::kDetailPreviewLength)
+    data.insert(QStringLiteral("note"), core::cutNote(length, core::kDetailPreviewLength - 1));
+  return data;
 }
 
 struct FormFieldData {
@@ -62,25 +78,25 @@ FormFieldData formFieldDataOf(const render::FormFieldKind &kind) {
         if constexpr (std::is_same_v<Kind, render::TextFieldModel> ||
                       std::is_same_v<Kind, render::PasswordFieldModel> ||
                       std::is_same_v<Kind, render::TextAreaFieldModel>) {
-          data.placeholder = formText(field.placeholder);
+          data.placeholder = lineText(field.placeholder);
         } else if constexpr (std::is_same_v<Kind, render::CheckboxFieldModel>) {
-          putOptionalText(data.map, "label", field.label);
+          putOptionalLine(data.map, "label", field.label);
         } else if constexpr (std::is_same_v<Kind, render::DropdownFieldModel>) {
-          data.placeholder = formText(field.placeholder);
+          data.placeholder = lineText(field.placeholder);
           data.map.insert(QStringLiteral("isLoading"), field.isLoading);
           data.map.insert(QStringLiteral("filtering"), field.filtering);
           data.map.insert(QStringLiteral("hasRemoteSearch"), field.onSearchTextChange.has_value());
           putOptionalText(data.map, "onSearchTextChange", field.onSearchTextChange);
-          putOptionalText(data.map, "placeholder", field.placeholder);
-          putOptionalText(data.map, "tooltip", field.tooltip);
+          putOptionalLine(data.map, "placeholder", field.placeholder);
+          putOptionalLine(data.map, "tooltip", field.tooltip);
         } else if constexpr (std::is_same_v<Kind, render::FilePickerFieldModel>) {
           data.map.insert(QStringLiteral("multiple"), field.allowMultipleSelection);
           data.map.insert(QStringLiteral("canChooseFiles"), field.canChooseFiles);
           data.map.insert(QStringLiteral("canChooseDirectories"), field.canChooseDirectories);
           data.map.insert(QStringLiteral("showHidden"), field.showHiddenFiles);
         } else if constexpr (std::is_same_v<Kind, render::DatePickerFieldModel>) {
-          putOptionalText(data.map, "min", field.min);
-          putOptionalText(data.map, "max", field.max);
+          putOptionalLine(data.map, "min", field.min);
+          putOptionalLine(data.map, "max", field.max);
           data.map.insert(QStringLiteral("includeTime"), field.type.value_or("date") == "dateTime");
         }
       },
@@ -90,9 +106,11 @@ FormFieldData formFieldDataOf(const render::FormFieldKind &kind) {
 
 // The props that a render replaces on a field row, whether it is built or updated in place.
 void formApplyFieldProps(ExtensionFormModel::FormRow &row, const render::FormFieldModel &field) {
-  row.label = formText(field.title);
-  row.error = formText(field.error);
-  row.info = formText(field.info);
+  row.label = lineText(field.title);
+  row.error = wrappedText(field.error);
+  row.info = field.info ? core::shownStyledText(core::textPrefix(*field.info, ExtensionFormModel::kMaxWrappedLength + 2),
+                                                ExtensionFormModel::kMaxWrappedLength)
+                        : QString();
   row.onChange = field.onChange;
   row.onBlur = field.onBlur;
   row.onFocus = field.onFocus;
@@ -103,7 +121,7 @@ void formApplyFieldProps(ExtensionFormModel::FormRow &row, const render::FormFie
 
 void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &child) {
   if (const auto *description = std::get_if<render::FormDescriptionModel>(&child)) {
-    row.label = formText(description->title);
+    row.label = lineText(description->title);
     row.fieldData = formDescriptionData(*description);
     return;
   }
@@ -179,7 +197,7 @@ QVariantList buildDropdownSections(const std::vector<render::DropdownEntry> &ent
     items.reserve(qsizetype(section.items.size()));
     for (const render::DropdownItemModel &item : section.items)
       items.push_back(formDropdownItem(item));
-    sections.push_back(formDropdownSection(formText(section.title), std::move(items)));
+    sections.push_back(formDropdownSection(lineText(section.title), std::move(items)));
   }
   if (!pending.isEmpty())
     sections.push_back(formDropdownSection(QString(), std::move(pending)));
@@ -196,7 +214,7 @@ ExtensionFormModel::FormRow ExtensionFormModel::buildRow(const render::FormRow &
   FormRow row;
   if (const auto *description = std::get_if<render::FormDescriptionModel>(&child)) {
     row.type = Description;
-    row.label = formText(description->title);
+    row.label = lineText(description->title);
     row.fieldData = formDescriptionData(*description);
     return row;
   }

@@ -105,6 +105,10 @@ public:
     const QJsonValue &current() const { return dirty ? editedValue : value; }
   };
 
+  // The most of a field's help or error text that its row shows; a description shows
+  // core::kDetailPreviewLength, labels, placeholders and dropdown items a line's worth.
+  static constexpr qsizetype kMaxWrappedLength = 2048;
+
   explicit ExtensionFormModel(HandlerSender notify, QObject *parent = nullptr);
   ~ExtensionFormModel() override;
 

@@ -85,7 +85,7 @@ QString ExtensionGridSection::cellSubtitle(int item) const {
 
 QString ExtensionGridSection::cellTooltip(int item) const {
   const render::GridItemViewModel *found = itemAt(item);
-  return found && found->tooltip ? gridText(*found->tooltip) : QString();
+  return found && found->tooltip ? core::shownLine(*found->tooltip) : QString();
 }
 
 std::optional<ImageURL> ExtensionGridSection::cellIcon(int item) const {
@@ -200,12 +200,12 @@ void ExtensionGridModel::setFilter(const QString &text) {
 
 QString ExtensionGridModel::emptyTitle() const {
   if (m_model.emptyView)
-    return gridText(m_model.emptyView->title);
+    return core::shownLine(m_model.emptyView->title);
   return tr("No results");
 }
 
 QString ExtensionGridModel::emptyDescription() const {
-  return m_model.emptyView ? gridText(m_model.emptyView->description) : QString();
+  return m_model.emptyView ? core::shownParagraphs(m_model.emptyView->description, core::kMaxShownLineChars) : QString();
 }
 
 ImageURL ExtensionGridModel::emptyIcon() const {

@@ -43,7 +43,7 @@ ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
   if (accessory.icon)
     result.icon = imageOf(*accessory.icon);
   if (accessory.tooltip)
-    result.tooltip = listText(*accessory.tooltip);
+    result.tooltip = core::shownLine(*accessory.tooltip);
   std::visit(
       [&result](const auto &content) {
         result.text = core::shownLine(content.text);
@@ -168,7 +168,7 @@ QString ExtensionListModel::emptyTitle() const {
 }
 
 QString ExtensionListModel::emptyDescription() const {
-  return m_model.emptyView ? listText(m_model.emptyView->description) : QString();
+  return m_model.emptyView ? core::shownParagraphs(m_model.emptyView->description, core::kMaxShownLineChars) : QString();
 }
 
 ImageUrl ExtensionListModel::emptyIcon() const {
@@ -207,7 +207,7 @@ void ExtensionListModel::refreshDetail() {
 void ExtensionListModel::setDetail(const render::ListItemDetailModel *detail) {
   m_detailTimer.stop();
   QString markdown = detail && detail->markdown ? listText(*detail->markdown) : QString();
-  QVariantList rows = detail ? render::metadataToVariant(detail->metadata) : QVariantList();
+  QVariantList rows = detail ? extension_views::shownMetadata(render::metadataToVariant(detail->metadata)) : QVariantList();
   if (markdown == m_detailMarkdown && rows == m_detailMetadata)
     return;
   m_detailMarkdown = std::move(markdown);

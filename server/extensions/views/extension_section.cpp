@@ -2,6 +2,7 @@
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/core/application_context.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/render/render_convert.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/views/action_panel_state.h"
@@ -23,6 +24,30 @@ std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::Ac
   if (!panel)
     return nullptr;
   return ExtensionActionPanelBuilder::build(*panel, notify, ActionPanelState::ReturnShortcutPreset, {});
+}
+
+QVariantList shownMetadata(QVariantList rows) {
+  const auto cut = [](QVariantMap &map, const QString &key) {
+    const auto found = map.find(key);
+    if (found != map.end() && found->typeId() == QMetaType::QString)
+      *found = core::shownLine(found->toString());
+  };
+  for (QVariant &row : rows) {
+    QVariantMap map = row.toMap();
+    cut(map, QStringLiteral("label"));
+    cut(map, QStringLiteral("value"));
+    if (const auto tags = map.find(QStringLiteral("tags")); tags != map.end()) {
+      QVariantList chips = tags->toList();
+      for (QVariant &chip : chips) {
+        QVariantMap chipMap = chip.toMap();
+        cut(chipMap, QStringLiteral("text"));
+        chip = std::move(chipMap);
+      }
+      *tags = std::move(chips);
+    }
+    row = std::move(map);
+  }
+  return rows;
 }
 
 std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content) {

@@ -14,6 +14,7 @@
 #include "server/extensions/views/extension_item_filter.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::Ac
                                                   const HandlerSender &notify);
 // Null without drag content.
 std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content);
+
+// A detail's metadata rows (render::metadataToVariant) with every text they show cut to what one
+// row shows: labels, values and tag texts; link targets stay whole.
+QVariantList shownMetadata(QVariantList rows);
 
 // Nothing selected: the empty view's actions, else the view's, go to the model's owning view.
 // False when neither gives a panel or the model has no view to give it to: the caller then runs

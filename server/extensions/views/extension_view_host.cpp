@@ -169,7 +169,7 @@ template <typename Model> void ExtensionViewHost::renderCollection(const Model &
   if (!model.navigationTitle.empty())
     setNavigationTitle(core::shownLine(model.navigationTitle));
   if (!model.searchBarPlaceholder.empty())
-    setSearchPlaceholderText(QString::fromStdString(model.searchBarPlaceholder));
+    setSearchPlaceholderText(core::shownLine(model.searchBarPlaceholder));
   if (model.searchText)
     applyControlledSearchText(*model.searchText);
   applyLoading(model.isLoading);
@@ -209,7 +209,7 @@ void ExtensionViewHost::renderForm(const render::FormModel &model) {
   QString linkHref;
   if (model.searchBarAccessory)
     if (const auto *link = std::get_if<render::LinkAccessoryModel>(&*model.searchBarAccessory)) {
-      linkText = QString::fromStdString(link->text);
+      linkText = core::shownLine(link->text);
       linkHref = QString::fromStdString(link->target);
     }
   if (linkText != m_linkAccessoryText || linkHref != m_linkAccessoryHref) {
@@ -233,7 +233,8 @@ void ExtensionViewHost::renderDetail(const render::RootDetailModel &model) {
     setNavigationTitle(core::shownLine(*model.navigationTitle));
   auto &detail = std::get<DetailContent>(m_content);
   detail.markdown = QString::fromStdString(model.markdown);
-  detail.metadata = model.metadata ? render::metadataToVariant(*model.metadata) : QVariantList();
+  detail.metadata =
+      model.metadata ? extension_views::shownMetadata(render::metadataToVariant(*model.metadata)) : QVariantList();
   emit detailContentChanged();
   detail.actions = model.actions;
   if (detail.actions)
@@ -319,7 +320,7 @@ void ExtensionViewHost::renderDropdown(const render::DropdownModel *dropdown) {
   }
 
   m_dropdownChangeHandlerId = dropdown->onChange;
-  m_dropdownPlaceholder = dropdown->placeholder ? QString::fromStdString(*dropdown->placeholder) : QString();
+  m_dropdownPlaceholder = dropdown->placeholder ? core::shownLine(*dropdown->placeholder) : QString();
   m_dropdownModel->setSections(buildDropdownSections(dropdown->items));
 
   QString value;

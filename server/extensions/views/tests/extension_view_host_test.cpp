@@ -8,6 +8,7 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/tests/views_test_support.h"
 #include "server/views/action_panel_view.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -361,6 +363,106 @@ TEST(ExtensionViewHost, TheFormsLinkShowsUntilItIsEmptiedAndYieldsToADropdown) {
   b.render(list({}, R"({"$t":"dropdown","children":[)" + dropdownItem("a") + "]}"));
   b.render(withLink);
   EXPECT_EQ(b.host->searchAccessoryUrl(), QUrl(u"qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml"_s));
+}
+
+// Every text of a render that the window shows reaches the view cut to what its place shows: a
+// line's worth for titles, labels, placeholders, items and metadata, the start of a wrapped text
+// (a description with a note of its length). A megabyte in any of them never reaches a text item.
+TEST(ExtensionViewHost, EveryShownTextOfARenderIsBounded) {
+  const std::string huge(1 << 20, 'h');
+  const std::string quoted = '"' + huge + '"';
+  const auto line = [](const QString &text) { return text.size() <= core::kMaxShownLineChars; };
+  const auto wrapped = [](qsizetype bound) {
+    return [bound](const QString &text) { return text.size() > 1000 && text.size() <= bound + bound / 200; };
+  };
+  using Shown = std::function<QString(HostBench &)>;
+  struct Case {
+    const char *name;
+    std::string root;
+    Shown shown;
+    std::function<bool(const QString &)> bounded;
+  };
+  const auto formRow = [](HostBench &b) -> const ExtensionFormModel::FormRow & { return b.host->formContent()->rows().at(0); };
+  const auto firstItem = [formRow](HostBench &b) {
+    return formRow(b).dropdownSections.at(0).toMap().value("items").toList().at(0).toMap();
+  };
+  const std::string field = R"({"$t":"form","children":[{"$t":"text-field","id":"f",)";
+  const std::string dropdown = R"({"$t":"form","children":[{"$t":"dropdown-field","id":"d","children":[)";
+  const auto metadata = [](HostBench &b, const char *key) { return b.host->detailMetadata().at(0).toMap().value(key).toString(); };
+  const Case cases[] = {
+      {"field title", field + R"("title":)" + quoted + "}]}", [&](HostBench &b) { return formRow(b).label; }, line},
+      {"field placeholder", field + R"("placeholder":)" + quoted + "}]}",
+       [&](HostBench &b) { return formRow(b).placeholder; }, line},
+      {"field error", field + R"("error":)" + quoted + "}]}", [&](HostBench &b) { return formRow(b).error; },
+       wrapped(ExtensionFormModel::kMaxWrappedLength)},
+      {"field info", field + R"("info":)" + quoted + "}]}", [&](HostBench &b) { return formRow(b).info; },
+       wrapped(ExtensionFormModel::kMaxWrappedLength)},
+      {"checkbox label", R"({"$t":"form","children":[{"$t":"checkbox-field","id":"c","label":)" + quoted + "}]}",
+       [&](HostBench &b) { return formRow(b).fieldData.value("label").toString(); }, line},
+      {"description title", R"({"$t":"form","children":[{"$t":"form-description","text":"t","title":)" + quoted + "}]}",
+       [&](HostBench &b) { return formRow(b).label; }, line},
+      {"description text", R"({"$t":"form","children":[{"$t":"form-description","text":)" + quoted + "}]}",
+       [&](HostBench &b) { return formRow(b).fieldData.value("text").toString(); },
+       wrapped(core::kDetailPreviewLength)},
+      {"dropdown item", dropdown + R"({"$t":"dropdown-item","value":"v","title":)" + quoted + "}]}]}",
+       [&](HostBench &b) { return firstItem(b).value("displayName").toString(); }, line},
+      {"dropdown section", dropdown + R"({"$t":"dropdown-section","title":)" + quoted + "}]}]}",
+       [&](HostBench &b) { return formRow(b).dropdownSections.at(0).toMap().value("title").toString(); }, line},
+      {"dropdown placeholder", dropdown + R"(],"placeholder":)" + quoted + "}]}",
+       [&](HostBench &b) { return formRow(b).fieldData.value("placeholder").toString(); }, line},
+      {"link accessory", R"({"$t":"form","children":[{"$t":"link-accessory","target":"https://a.test/","text":)" + quoted + "}]}",
+       [](HostBench &b) { return b.host->linkAccessoryText(); }, line},
+      {"search placeholder", list(R"(,"searchBarPlaceholder":)" + quoted), [](HostBench &b) { return b.state().searchPlaceholderText; },
+       line},
+      {"search dropdown placeholder", list({}, R"({"$t":"dropdown","placeholder":)" + quoted + ",\"children\":[" + dropdownItem("a") + "]}"),
+       [](HostBench &b) { return b.host->dropdownPlaceholder(); }, line},
+      {"empty view description", list({}, R"({"$t":"empty-view","title":"t","description":)" + quoted + "}"),
+       [](HostBench &b) { return b.host->listContent()->emptyDescription(); }, wrapped(core::kMaxShownLineChars)},
+      {"grid empty view title", R"({"$t":"grid","children":[{"$t":"empty-view","title":)" + quoted + "}]}",
+       [](HostBench &b) { return b.host->gridContent()->emptyTitle(); }, line},
+      {"metadata label", R"({"$t":"detail","markdown":"m","children":[{"$t":"metadata","children":[{"$t":"metadata-label","title":)" +
+                             quoted + R"(,"text":"v"}]}]})",
+       [&](HostBench &b) { return metadata(b, "label"); }, line},
+      {"metadata value", R"({"$t":"detail","markdown":"m","children":[{"$t":"metadata","children":[{"$t":"metadata-label","title":"t","text":)" +
+                             quoted + "}]}]}",
+       [&](HostBench &b) { return metadata(b, "value"); }, line},
+      {"metadata link", R"({"$t":"detail","markdown":"m","children":[{"$t":"metadata","children":[{"$t":"metadata-link","title":"t","target":"https://a.test/","text":)" +
+                            quoted + "}]}]}",
+       [&](HostBench &b) { return metadata(b, "value"); }, line},
+      {"metadata tag", R"({"$t":"detail","markdown":"m","children":[{"$t":"metadata","children":[{"$t":"tag-list","title":"t","children":[{"text":)" +
+                           quoted + "}]}]}]}",
+       [](HostBench &b) {
+         return b.host->detailMetadata().at(0).toMap().value("tags").toList().at(0).toMap().value("text").toString();
+       },
+       line},
+      {"action title",
+       R"({"$t":"detail","markdown":"m","children":[{"$t":"action-panel","title":"p","children":[{"$t":"action","onAction":"a","title":)" +
+           quoted + "}]}]}",
+       [](HostBench &b) { return b.panel()->sections().at(0)->actions().at(0)->title(); }, line},
+      {"action section", R"({"$t":"detail","markdown":"m","children":[{"$t":"action-panel","children":[{"$t":"action-panel-section","title":)" +
+                             quoted + R"(,"children":[{"$t":"action","onAction":"a","title":"A"}]}]}]})",
+       [](HostBench &b) { return b.panel()->sections().at(0)->title(); }, line},
+      {"action panel title", R"({"$t":"detail","markdown":"m","children":[{"$t":"action-panel","title":)" + quoted +
+                                 R"(,"children":[{"$t":"action","onAction":"a","title":"A"}]}]})",
+       [](HostBench &b) { return b.panel()->title; }, line},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostBench b;
+    b.render(c.root);
+    const QString shown = c.shown(b);
+    EXPECT_TRUE(shown.startsWith(u"hhhh"_s)) << shown.first(std::min<qsizetype>(shown.size(), 40)).toStdString();
+    EXPECT_TRUE(c.bounded(shown)) << shown.size();
+  }
+
+  // An accessory's tooltip, and the note under a cut description.
+  render::AccessoryModel accessory;
+  accessory.tooltip = huge;
+  EXPECT_EQ(toListItemAccessory(accessory).tooltip, core::shownLine(huge));
+  HostBench b;
+  b.render(R"({"$t":"form","children":[{"$t":"form-description","text":)" + quoted + "}]}");
+  EXPECT_EQ(b.host->formContent()->rows().at(0).fieldData.value("note").toString(),
+            core::cutNote(1 << 20, core::kDetailPreviewLength - 1));
 }
 
 TEST(ExtensionViewHost, MorePagesAreAskedForOnlyWhileThereAreMore) {
