@@ -48,6 +48,10 @@ qsizetype utf16Length(std::string_view utf8) {
 
 namespace {
 
+// Units of one character with what joins it (an emoji family is about a dozen) before a chain is
+// taken for no character at all.
+constexpr qsizetype kMaxJoinedRun = 32;
+
 // A character that belongs to the one before it: a break before it would tear a letter from its
 // accent or an emoji from its joiner, modifier or variation.
 bool extendsPrevious(char32_t c) {
@@ -73,6 +77,7 @@ QString withBreakOpportunities(QStringView text, bool markup) {
   bool inEntity = false;
   qsizetype entityLength = 0; // an ampersand that no short name follows starts none
   char32_t previous = 0;
+  qsizetype joinedRun = 0; // units of the current character with all that extends or joins it
   for (qsizetype i = 0; i < text.size();) {
     const QChar c = text[i];
     const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
@@ -89,13 +94,18 @@ QString withBreakOpportunities(QStringView text, bool markup) {
       inTag = false;
     else if (inEntity && (c == u';' || c.isSpace() || ++entityLength > 10))
       inEntity = false;
+    const bool joined = previous == 0x200D || extendsPrevious(code);
+    joinedRun = joined ? joinedRun + width : width;
     if (c.isSpace() || c == kInsertedBreak) {
       run = 0;
     } else if (!inside) {
-      const bool joined = previous == 0x200D || extendsPrevious(code);
-      if (run >= kMaxUnbrokenRun && (!joined || run >= 2 * kMaxUnbrokenRun)) {
+      // No emoji joins more than a few others; a longer chain is one unbreakable cluster as wide
+      // as all of them, so it is broken after a joiner.
+      const bool chain = previous == 0x200D && joinedRun > kMaxJoinedRun;
+      if (chain || (run >= kMaxUnbrokenRun && (!joined || run >= 2 * kMaxUnbrokenRun))) {
         out += kInsertedBreak;
         run = 0;
+        joinedRun = width;
       }
       run += width;
     }
@@ -143,12 +153,12 @@ QString cutNote(qsizetype totalLength, qsizetype shownLength) {
       .arg(std::min(shownLength, totalLength));
 }
 
-std::optional<HeldText> heldText(const QString &text, qsizetype shownLength) {
+std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsizetype maxLength) {
   const auto tr = [](const char *source) { return QCoreApplication::translate("HeldText", source); };
   const auto held = [&](const QString &note) {
     return HeldText{text.size() > shownLength ? textPrefix(text, shownLength) + QChar(0x2026) : text, note};
   };
-  if (text.size() > kMaxEditedLength)
+  if (text.size() > maxLength)
     return held(tr("This text has %L1 characters, too many to edit here. Its first %L2 are shown; saving keeps "
                    "the whole text as it is.")
                     .arg(text.size())

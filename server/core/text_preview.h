@@ -37,8 +37,9 @@ QString shownLine(std::string_view utf8);
 // A run of kMaxUnbrokenRun units without a space gets an invisible break opportunity (U+200B)
 // after it, as markdown gives its words, since wrapping a long run costs the layout time that
 // grows with the square of its length: a word of a megabyte holds the GUI thread for minutes. The
-// break waits for the end of a combining sequence, but never longer than another run. The view
-// elides or scrolls what it cannot show.
+// break waits for the end of a combining sequence, but never longer than another run; a chain of
+// emoji joined far longer than any real one is broken after a joiner, since it could not be
+// wrapped at all. The view elides or scrolls what it cannot show.
 inline constexpr qsizetype kMaxUnbrokenRun = 256;
 inline constexpr QChar kInsertedBreak{0x200B};
 QString shownParagraphs(QStringView text, qsizetype maxLength = kDetailPreviewLength);
@@ -67,8 +68,9 @@ struct HeldText {
   QString note;
 };
 // Nothing when `text` is within the bounds; else its first `shownLength` units (for a text area
-// kDetailPreviewLength, for a one-line input kMaxShownLineChars) ended with "…", and the note.
-std::optional<HeldText> heldText(const QString &text, qsizetype shownLength);
+// kDetailPreviewLength, for a one-line input kMaxShownLineChars) ended with "…", and the note. A
+// form that may show many such fields at once gives a lower `maxLength`.
+std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsizetype maxLength = kMaxEditedLength);
 // Adds `key` with {"shown", "note"} of heldText() to `held` when the text is held, as forms hand
 // their held fields to QML.
 void holdIfLong(QVariantMap &held, const QString &key, const QString &text, qsizetype shownLength);

@@ -1,6 +1,7 @@
 #include "server/quick/quick_qml.h"
 
 #include "server/quick/document_highlighter.h"
+#include "server/quick/focus_stepper.h"
 #include "server/quick/hover_activation.h"
 #include "server/quick/modal_guard.h"
 #include "server/quick/popup_placement.h"
@@ -35,5 +36,6 @@ void registerQuickQmlTypes() {
   qmlRegisterUncreatableType<PopupPlacement>("Orvanta", 1, 0, "PopupPlacement", QString());
   qmlRegisterUncreatableType<ShortcutInhibitor>("Orvanta", 1, 0, "ShortcutInhibitor", QString());
   qmlRegisterType<WheelHandler>("Orvanta", 1, 0, "VelmWheelHandler");
+  qmlRegisterType<FocusStepper>("Orvanta", 1, 0, "FocusStepper");
   qmlRegisterUncreatableType<KirigamiWheelEvent>("Orvanta", 1, 0, "VelmWheelEvent", QString());
 }

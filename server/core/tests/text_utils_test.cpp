@@ -470,6 +470,20 @@ TEST(ShownParagraphsTest, CutsAndBreaksLongRuns) {
               c.expected);
   }
 
+  // A chain of joined emoji far longer than any real one is broken after a joiner into pieces
+  // that a line can hold; the text is otherwise the same.
+  const QString family = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D");
+  const QString chain = core::shownParagraphs(family.repeated(1000), 1'000'000);
+  EXPECT_EQ(QString(chain).remove(core::kInsertedBreak), family.repeated(1000));
+  for (const QStringView piece : QStringView(chain).split(core::kInsertedBreak)) {
+    EXPECT_LE(piece.size(), 40);
+    EXPECT_TRUE(piece.endsWith(QChar(0x200D))) << piece.toString().toStdString();
+  }
+  // A real family stays whole.
+  const QString real = QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                                         "\xE2\x80\x8D\xF0\x9F\x91\xA6");
+  EXPECT_EQ(core::shownParagraphs(real + real, 1000), real + real);
+
   const QString link = "<a href=\"https://example.com/" + QString(2 * run, u'l') + "\">" + QString(run + 1, u't') + "</a>";
   EXPECT_EQ(core::shownStyledText(link, 10'000),
             "<a href=\"https://example.com/" + QString(2 * run, u'l') + "\">" + QString(run, u't') + zwsp + "t</a>");

@@ -151,6 +151,17 @@ void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &chil
         row.value = QString::fromStdString(*first);
 }
 
+// A text value too long for its field: its start, read-only, with a note.
+std::optional<core::HeldText> heldValue(const ExtensionFormModel::FormRow &row) {
+  using Model = ExtensionFormModel;
+  if ((row.type != Model::Text && row.type != Model::Password && row.type != Model::TextArea) ||
+      !row.current().isString())
+    return std::nullopt;
+  return core::heldText(row.current().toString(),
+                        row.type == Model::TextArea ? core::kDetailPreviewLength : core::kMaxShownLineChars,
+                        Model::kMaxEditedLength);
+}
+
 void formReleaseDropdown(ExtensionFormModel::FormRow &row) {
   if (row.dropdownModel)
     row.dropdownModel->deleteLater();
@@ -349,10 +360,7 @@ QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
   }
   case HeldRole: {
     // An extension may hand a value of a megabyte; a field lays it out whole on the GUI thread.
-    if ((row.type != Text && row.type != Password && row.type != TextArea) || !row.current().isString())
-      return {};
-    const std::optional<core::HeldText> held = core::heldText(
-        row.current().toString(), row.type == TextArea ? core::kDetailPreviewLength : core::kMaxShownLineChars);
+    const std::optional<core::HeldText> held = heldValue(row);
     if (!held)
       return {};
     return QVariantMap{{QStringLiteral("shown"), held->shown}, {QStringLiteral("note"), held->note}};
@@ -360,6 +368,24 @@ QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
   default:
     return {};
   }
+}
+
+int ExtensionFormModel::autoFocusRow() const {
+  const auto marked = std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.autoFocus; });
+  if (marked != m_rows.end())
+    return int(marked - m_rows.begin());
+  const auto field = std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.isField(); });
+  return field != m_rows.end() ? int(field - m_rows.begin()) : -1;
+}
+
+int ExtensionFormModel::nextFocusRow(int index, bool forward) const {
+  const int step = forward ? 1 : -1;
+  for (int i = index + step; validIndex(i); i += step) {
+    const FormRow &row = m_rows[std::size_t(i)];
+    if (row.isField() && !heldValue(row))
+      return i;
+  }
+  return -1;
 }
 
 QHash<int, QByteArray> ExtensionFormModel::roleNames() const {

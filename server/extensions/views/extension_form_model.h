@@ -108,6 +108,11 @@ public:
   // The most of a field's help or error text that its row shows; a description shows
   // core::kDetailPreviewLength, labels, placeholders and dropdown items a line's worth.
   static constexpr qsizetype kMaxWrappedLength = 2048;
+  // The longest value a field is handed to edit; past it, or past core::kMaxEditedLineLength on
+  // one line, it is held (shown from its start, read-only). Lower than the edit forms' bound: an
+  // extension's form may hold many such fields, and each is made in one turn of the event loop,
+  // some 20 ms for this length under the software renderer.
+  static constexpr qsizetype kMaxEditedLength = 32768;
 
   explicit ExtensionFormModel(HandlerSender notify, QObject *parent = nullptr);
   ~ExtensionFormModel() override;
@@ -135,6 +140,14 @@ public:
   Q_INVOKABLE void fieldBlurred(int index);
   // Sends the dropdown's search handler, when it has one, [text]; no throttling here.
   Q_INVOKABLE void dropdownSearchTextChanged(int index, const QString &text);
+
+  // For a view that makes only the rows in view, which can ask no delegate of the others.
+  // The row the first focus goes to: the first marked autoFocus, else the first field; -1 for a
+  // form of descriptions and separators.
+  Q_INVOKABLE int autoFocusRow() const;
+  // The next row after `index` (before it, backwards) whose input takes the keyboard: a field
+  // whose value is not held read-only; -1 when there is none.
+  Q_INVOKABLE int nextFocusRow(int index, bool forward) const;
 
 signals:
   // Once, at the first render, for the first row marked autoFocus, if any.

@@ -4,18 +4,22 @@ import QtQuick.Layouts
 import Orvanta
 
 // A form that a running extension rendered: one row per row of its form model, in model order,
-// each drawn with the input its type asks for. The view keeps no values: every edit, focus change
-// and file choice goes straight to the model with the row number, and the model shows what it now
-// holds. Labels, errors and help texts are the extension's; the view validates nothing, and the
-// submit is an action of the launcher's panel.
+// each drawn with the input its type asks for. The rows are made only while they are in view
+// (FormListView), and a row holding a long text is made over the next turns of the event loop, one
+// at a time, so a form of thousands of rows or of many long texts never holds the window for long.
+// The view keeps no values: every edit, focus change and file choice goes straight to the model
+// with the row number, and the model shows what it now holds. Labels, errors and help texts are
+// the extension's, cut to what their place shows by the model; the view validates nothing, and
+// the submit is an action of the launcher's panel.
 Item {
     id: root
 
     required property ExtensionViewHost host
     required property ExtensionFormModel formModel
     property bool _autoFocusDone: false
+    property int _focusIndex: -1
     readonly property alias formView: form
-    readonly property alias rows: rows
+    readonly property alias rows: form.list
 
     // Requests made within one turn run the first-focus rule once.
     function restoreFocus() {
@@ -23,24 +27,26 @@ Item {
         focusTimer.restart();
     }
 
+    // The delegate of row `index`, made (and its input made) when it was not; null outside.
+    function rowAt(index) {
+        return form.rowAt(index);
+    }
+
     function _tryAutoFocus() {
         if (root._autoFocusDone)
             return;
-        let target = null;
-        for (let i = 0; i < rows.count && !target; ++i) {
-            const row = rows.itemAt(i);
-            if (row && row.autoFocus === true)
-                target = row;
-        }
-        for (let i = 0; i < rows.count && !target; ++i) {
-            const row = rows.itemAt(i);
-            if (row && row.isField)
-                target = row;
-        }
-        if (!target)
+        const index = root.formModel.autoFocusRow();
+        if (index < 0)
             return;
         root._autoFocusDone = true;
-        Qt.callLater(target.focusField);
+        root._focusIndex = index;
+        Qt.callLater(root._focusChosenRow);
+    }
+
+    function _focusChosenRow() {
+        const row = form.rowAt(root._focusIndex);
+        if (row)
+            row.focusField();
     }
 
     function _text(value) {
@@ -74,256 +80,276 @@ Item {
         onTriggered: root._tryAutoFocus()
     }
 
-    FormView {
+    FormListView {
         id: form
         anchors.fill: parent
+        model: root.formModel
+        nextFocusRow: (index, forward) => root.formModel.nextFocusRow(index, forward)
 
-        Repeater {
-            id: rows
-            model: root.formModel
+        // A focus scope: the view gives its current row (the focused one) the focus within the
+        // list, which the row hands on to its input.
+        delegate: FocusScope {
+            id: fieldHost
 
-            delegate: Loader {
-                id: fieldHost
+            required property int index
+            required property string type
+            required property string label
+            required property string error
+            required property string info
+            required property string placeholder
+            required property var value
+            required property bool autoFocus
+            required property var fieldData
+            required property var dropdownModel
+            required property var currentDropdownItem
+            // A text value too long for its field: its start, read-only, with a note; the
+            // value itself stays the extension's, unchanged.
+            required property var held
+            readonly property bool isField: type !== "separator" && type !== "description"
+            readonly property alias item: loader.item
+            // An input given this much text to lay out is made asynchronously; texts that are
+            // only shown are cut and broken into pieces by the model and cost little.
+            readonly property bool _long: (type === "text" || type === "password" || type === "textarea")
+                                          && root._text(fieldHost.held ? fieldHost.held.shown : fieldHost.value).length > 4096
+            property bool _needed: false
 
-                required property int index
-                required property string type
-                required property string label
-                required property string error
-                required property string info
-                required property string placeholder
-                required property var value
-                required property bool autoFocus
-                required property var fieldData
-                required property var dropdownModel
-                required property var currentDropdownItem
-                // A text value too long for its field: its start, read-only, with a note; the
-                // value itself stays the extension's, unchanged.
-                required property var held
-                readonly property bool isField: type !== "separator" && type !== "description"
+            // Makes the row's input now, if it is still being made.
+            function ensureMade() {
+                fieldHost._needed = true;
+            }
 
-                // The component of a row type; null leaves the row empty.
-                function componentFor(type) {
-                    switch (type) {
-                    case "text": return textRow;
-                    case "password": return passwordRow;
-                    case "textarea": return textAreaRow;
-                    case "checkbox": return checkboxRow;
-                    case "dropdown": return dropdownRow;
-                    case "filepicker": return filePickerRow;
-                    case "datepicker": return datePickerRow;
-                    case "description": return descriptionRow;
-                    case "separator": return separatorRow;
-                    default: return null;
+            // The component of a row type; null leaves the row empty.
+            function componentFor(type) {
+                switch (type) {
+                case "text": return textRow;
+                case "password": return passwordRow;
+                case "textarea": return textAreaRow;
+                case "checkbox": return checkboxRow;
+                case "dropdown": return dropdownRow;
+                case "filepicker": return filePickerRow;
+                case "datepicker": return datePickerRow;
+                case "description": return descriptionRow;
+                case "separator": return separatorRow;
+                default: return null;
+                }
+            }
+
+            function focusField() {
+                fieldHost.ensureMade();
+                if (fieldHost.item && typeof fieldHost.item.focusField === "function")
+                    fieldHost.item.focusField();
+            }
+
+            // Focus and blur of an input, told to the model.
+            function track(input) {
+                if (input.activeFocus)
+                    root.formModel.fieldFocused(fieldHost.index);
+                else
+                    root.formModel.fieldBlurred(fieldHost.index);
+            }
+
+            x: form.columnX
+            width: form.columnWidth
+            // The separator's own margins, which a loader does not pass on. A row still being
+            // made holds about the room it will take, so the view makes no more rows meanwhile.
+            height: loader.item ? loader.item.implicitHeight + (type === "separator" ? 10 : 0)
+                                : (type === "textarea" ? 196 : 36)
+
+            Loader {
+                id: loader
+                y: fieldHost.type === "separator" ? 5 : 0
+                width: parent.width
+                asynchronous: fieldHost._long && !fieldHost._needed
+                sourceComponent: fieldHost.componentFor(fieldHost.type)
+            }
+
+            Component {
+                id: textRow
+
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.held ? fieldHost.held.note : fieldHost.info
+                    focusTarget: input
+
+                    FormTextInput {
+                        id: input
+                        text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                        readOnly: !!fieldHost.held
+                        placeholder: fieldHost.placeholder
+                        hasError: fieldHost.error !== ""
+                        onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
+                        onActiveFocusChanged: fieldHost.track(input)
                     }
                 }
+            }
 
-                function focusField() {
-                    if (fieldHost.item && typeof fieldHost.item.focusField === "function")
-                        fieldHost.item.focusField();
+            Component {
+                id: passwordRow
+
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.held ? fieldHost.held.note : fieldHost.info
+                    focusTarget: input
+
+                    FormPasswordInput {
+                        id: input
+                        text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                        readOnly: !!fieldHost.held
+                        placeholder: fieldHost.placeholder
+                        hasError: fieldHost.error !== ""
+                        onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
+                        onActiveFocusChanged: fieldHost.track(input)
+                    }
                 }
+            }
 
-                // Focus and blur of an input, told to the model.
-                function track(input) {
-                    if (input.activeFocus)
-                        root.formModel.fieldFocused(fieldHost.index);
-                    else
-                        root.formModel.fieldBlurred(fieldHost.index);
+            Component {
+                id: textAreaRow
+
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.held ? fieldHost.held.note : fieldHost.info
+                    topAlignLabel: true
+                    focusTarget: input
+
+                    FormTextArea {
+                        id: input
+                        text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
+                        readOnly: !!fieldHost.held
+                        placeholder: fieldHost.placeholder
+                        hasError: fieldHost.error !== ""
+                        onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
+                        onActiveFocusChanged: fieldHost.track(input)
+                    }
                 }
+            }
 
-                Layout.fillWidth: true
-                Layout.preferredHeight: item ? item.implicitHeight : 0
-                // The separator's own margins, which a loader does not pass on.
-                Layout.topMargin: type === "separator" ? 5 : 0
-                Layout.bottomMargin: type === "separator" ? 5 : 0
-                sourceComponent: componentFor(type)
+            Component {
+                id: checkboxRow
 
-                Component {
-                    id: textRow
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.info
+                    focusTarget: input
 
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
-                        focusTarget: input
-
-                        FormTextInput {
-                            id: input
-                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
-                            readOnly: !!fieldHost.held
-                            placeholder: fieldHost.placeholder
-                            hasError: fieldHost.error !== ""
-                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
-                            onActiveFocusChanged: fieldHost.track(input)
+                    FormCheckbox {
+                        id: input
+                        checked: fieldHost.value === true
+                        label: root._text(root._data(fieldHost.fieldData, "label", ""))
+                        hasError: fieldHost.error !== ""
+                        onToggled: {
+                            root.formModel.setFieldValue(fieldHost.index, checked);
+                            // The toggle set the box by hand; the model's value rules again.
+                            checked = Qt.binding(() => fieldHost.value === true);
                         }
+                        onActiveFocusChanged: fieldHost.track(input)
                     }
                 }
+            }
 
-                Component {
-                    id: passwordRow
+            Component {
+                id: dropdownRow
 
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
-                        focusTarget: input
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.info
+                    focusTarget: input
 
-                        FormPasswordInput {
-                            id: input
-                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
-                            readOnly: !!fieldHost.held
-                            placeholder: fieldHost.placeholder
-                            hasError: fieldHost.error !== ""
-                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
-                            onActiveFocusChanged: fieldHost.track(input)
+                    SearchableDropdown {
+                        id: input
+                        model: fieldHost.dropdownModel
+                        currentItem: fieldHost.currentDropdownItem ?? null
+                        placeholder: root._text(root._data(fieldHost.fieldData, "placeholder", fieldHost.placeholder))
+                        hasError: fieldHost.error !== ""
+                        onActivated: item => root.formModel.setFieldValue(fieldHost.index, item.id)
+                        // Only an extension that searches itself hears what is typed.
+                        onFilterTextEdited: text => {
+                            if (root._data(fieldHost.fieldData, "hasRemoteSearch", false) === true)
+                                root.formModel.dropdownSearchTextChanged(fieldHost.index, text);
                         }
+                        onActiveFocusChanged: fieldHost.track(input)
                     }
                 }
+            }
 
-                Component {
-                    id: textAreaRow
+            Component {
+                id: filePickerRow
 
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.held ? fieldHost.held.note : fieldHost.info
-                        topAlignLabel: true
-                        focusTarget: input
+                FormField {
+                    id: pickerField
 
-                        FormTextArea {
-                            id: input
-                            text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
-                            readOnly: !!fieldHost.held
-                            placeholder: fieldHost.placeholder
-                            hasError: fieldHost.error !== ""
-                            onTextEdited: if (!fieldHost.held) root.formModel.setFieldValue(fieldHost.index, text)
-                            onActiveFocusChanged: fieldHost.track(input)
-                        }
+                    readonly property bool multiple: root._data(fieldHost.fieldData, "multiple", false) === true
+
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.info
+                    topAlignLabel: multiple
+                    focusTarget: input
+
+                    FormFilePicker {
+                        id: input
+                        multiple: pickerField.multiple
+                        canChooseFiles: root._data(fieldHost.fieldData, "canChooseFiles", true) !== false
+                        canChooseDirectories: root._data(fieldHost.fieldData, "canChooseDirectories", false) === true
+                        selectedPaths: root._list(fieldHost.value)
+                        hasError: fieldHost.error !== ""
+                        onPathsChanged: paths => root.formModel.setFilePaths(fieldHost.index, paths)
                     }
                 }
+            }
 
-                Component {
-                    id: checkboxRow
+            Component {
+                id: datePickerRow
 
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.info
-                        focusTarget: input
+                FormField {
+                    label: fieldHost.label
+                    error: fieldHost.error
+                    info: fieldHost.info
+                    focusTarget: input
 
-                        FormCheckbox {
-                            id: input
-                            checked: fieldHost.value === true
-                            label: root._text(root._data(fieldHost.fieldData, "label", ""))
-                            hasError: fieldHost.error !== ""
-                            onToggled: {
-                                root.formModel.setFieldValue(fieldHost.index, checked);
-                                // The toggle set the box by hand; the model's value rules again.
-                                checked = Qt.binding(() => fieldHost.value === true);
-                            }
-                            onActiveFocusChanged: fieldHost.track(input)
-                        }
+                    FormDateInput {
+                        id: input
+                        text: root._text(fieldHost.value)
+                        includeTime: root._data(fieldHost.fieldData, "includeTime", false) === true
+                        minDate: root._text(root._data(fieldHost.fieldData, "min", ""))
+                        maxDate: root._text(root._data(fieldHost.fieldData, "max", ""))
+                        hasError: fieldHost.error !== ""
+                        onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
+                        onActiveFocusChanged: fieldHost.track(input)
                     }
                 }
+            }
 
-                Component {
-                    id: dropdownRow
+            Component {
+                id: descriptionRow
 
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.info
-                        focusTarget: input
+                // Never an error or a help line: a description is text, not a field. Only
+                // the note under a description too long to show whole.
+                FormField {
+                    label: fieldHost.label
+                    error: ""
+                    info: root._text(root._data(fieldHost.fieldData, "note", ""))
 
-                        SearchableDropdown {
-                            id: input
-                            model: fieldHost.dropdownModel
-                            currentItem: fieldHost.currentDropdownItem ?? null
-                            placeholder: root._text(root._data(fieldHost.fieldData, "placeholder", fieldHost.placeholder))
-                            hasError: fieldHost.error !== ""
-                            onActivated: item => root.formModel.setFieldValue(fieldHost.index, item.id)
-                            // Only an extension that searches itself hears what is typed.
-                            onFilterTextEdited: text => {
-                                if (root._data(fieldHost.fieldData, "hasRemoteSearch", false) === true)
-                                    root.formModel.dropdownSearchTextChanged(fieldHost.index, text);
-                            }
-                            onActiveFocusChanged: fieldHost.track(input)
-                        }
+                    Text {
+                        objectName: "descriptionText"
+                        text: root._text(root._data(fieldHost.fieldData, "text", ""))
+                        textFormat: Text.PlainText
+                        color: Theme.textMuted
+                        font.pointSize: Theme.smallerFontSize
+                        wrapMode: Text.Wrap
                     }
                 }
+            }
 
-                Component {
-                    id: filePickerRow
+            Component {
+                id: separatorRow
 
-                    FormField {
-                        id: pickerField
-
-                        readonly property bool multiple: root._data(fieldHost.fieldData, "multiple", false) === true
-
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.info
-                        topAlignLabel: multiple
-                        focusTarget: input
-
-                        FormFilePicker {
-                            id: input
-                            multiple: pickerField.multiple
-                            canChooseFiles: root._data(fieldHost.fieldData, "canChooseFiles", true) !== false
-                            canChooseDirectories: root._data(fieldHost.fieldData, "canChooseDirectories", false) === true
-                            selectedPaths: root._list(fieldHost.value)
-                            hasError: fieldHost.error !== ""
-                            onPathsChanged: paths => root.formModel.setFilePaths(fieldHost.index, paths)
-                        }
-                    }
-                }
-
-                Component {
-                    id: datePickerRow
-
-                    FormField {
-                        label: fieldHost.label
-                        error: fieldHost.error
-                        info: fieldHost.info
-                        focusTarget: input
-
-                        FormDateInput {
-                            id: input
-                            text: root._text(fieldHost.value)
-                            includeTime: root._data(fieldHost.fieldData, "includeTime", false) === true
-                            minDate: root._text(root._data(fieldHost.fieldData, "min", ""))
-                            maxDate: root._text(root._data(fieldHost.fieldData, "max", ""))
-                            hasError: fieldHost.error !== ""
-                            onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
-                            onActiveFocusChanged: fieldHost.track(input)
-                        }
-                    }
-                }
-
-                Component {
-                    id: descriptionRow
-
-                    // Never an error or a help line: a description is text, not a field.
-                    FormField {
-                        label: fieldHost.label
-                        error: ""
-                        info: ""
-
-                        Text {
-                            objectName: "descriptionText"
-                            text: root._text(root._data(fieldHost.fieldData, "text", ""))
-                            textFormat: Text.PlainText
-                            color: Theme.textMuted
-                            font.pointSize: Theme.smallerFontSize
-                            wrapMode: Text.Wrap
-                        }
-                    }
-                }
-
-                Component {
-                    id: separatorRow
-
-                    FormSeparator {}
-                }
+                FormSeparator {}
             }
         }
     }

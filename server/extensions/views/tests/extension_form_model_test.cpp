@@ -573,6 +573,45 @@ TEST(ExtensionFormRows, AutoFocusIsRequestedOnceAtTheFirstRender) {
   }
 }
 
+// What a view that makes only the rows in view asks of the model: where the first focus goes,
+// and which row Tab reaches next, passing over descriptions, separators and held values.
+TEST(ExtensionFormRows, FocusRowsForAViewOfRowsInView) {
+  const std::string held = R"(,"value":")" + std::string(ExtensionFormModel::kMaxEditedLength + 1, 'h') + "\"";
+  const std::string lines = [] {
+    std::string text;
+    while (text.size() < std::size_t(ExtensionFormModel::kMaxEditedLength - 100))
+      text += std::string(79, 'l') + "\\n";
+    return R"(,"value":")" + text + "\"";
+  }();
+  Form form;
+  form.render(join({description("intro"), text("a"), kSeparator, text("held", held), checkbox("b"),
+                    text("edited", lines), description("outro")}));
+  ExtensionFormModel &m = form.model;
+  EXPECT_EQ(m.autoFocusRow(), 1);
+  struct Step {
+    int from;
+    bool forward;
+    int expected;
+  };
+  const Step steps[] = {{-1, true, 1}, {1, true, 4}, {4, true, 5}, {5, true, -1}, {7, false, 5},
+                        {5, false, 4}, {4, false, 1}, {1, false, -1}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(std::to_string(step.from) + (step.forward ? " forward" : " back"));
+    EXPECT_EQ(m.nextFocusRow(step.from, step.forward), step.expected);
+  }
+  // The held value is shown read-only; one within the bound is edited.
+  EXPECT_TRUE(form.at(3, ExtensionFormModel::HeldRole).isValid());
+  EXPECT_FALSE(form.at(5, ExtensionFormModel::HeldRole).isValid());
+
+  Form marked;
+  marked.render(join({description("intro"), text("a"), text("b", R"(,"autoFocus":true)")}));
+  EXPECT_EQ(marked.model.autoFocusRow(), 2);
+  Form textOnly;
+  textOnly.render(join({description("intro"), kSeparator}));
+  EXPECT_EQ(textOnly.model.autoFocusRow(), -1);
+  EXPECT_EQ(textOnly.model.nextFocusRow(-1, true), -1);
+}
+
 TEST(ExtensionFormDropdownSections, LooseItemsAndSections) {
   const auto dropItem = [](std::string title, std::string value) {
     return render::DropdownEntry(render::DropdownItemModel{std::move(title), std::move(value), {}, {}});

@@ -60,7 +60,7 @@ TestCase {
     }
 
     function rowOf(form, i) {
-        return form.rows.itemAt(i);
+        return form.rowAt(i);
     }
 
     function inputOf(form, i) {
@@ -392,6 +392,126 @@ TestCase {
         compare(viewHosts.sent.filter(s => !s.startsWith("change")), data.sent);
         keyClick(Qt.Key_Escape);
         tryVerify(() => !dropdown.popup.visible);
+    }
+
+    // The rows in the form's list that have a delegate now.
+    function madeRows(form) {
+        return form.rows.contentItem.children.filter(c => c.isField !== undefined).length;
+    }
+
+    // Thousands of rows: only those in view (and a little beyond) are made, and a row far down is
+    // made when it is reached, its input working as any other's.
+    function test_aLongFormMakesOnlyTheRowsInView() {
+        const fields = [];
+        for (let i = 0; i < 2000; ++i) {
+            fields.push(i % 2 === 0 ? { "$t": "form-description", title: "Row " + i, text: "Help for row " + i }
+                                    : { "$t": "text-field", id: "f" + i, title: "Field " + i, onChange: "change-" + i });
+        }
+        const form = formOf(page(host(fields)));
+        settle();
+        compare(form.rows.count, 2000);
+        verify(madeRows(form) < 60, madeRows(form));
+        tryVerify(() => inputOf(form, 1).activeFocus);
+        viewHosts.clearSent();
+        const last = inputOf(form, 1999);
+        last.forceActiveFocus();
+        keyClick("z");
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")), ['change-1999 ["z",1]']);
+        verify(madeRows(form) < 60, madeRows(form));
+        // The focused row stays made while the form is scrolled back to its top.
+        form.formView.scrollTo(0);
+        wait(50);
+        verify(last.activeFocus);
+        verify(madeRows(form) < 60, madeRows(form));
+    }
+
+    // Tab and Shift+Tab follow the rows in model order, rows not made yet included; read-only
+    // (held) inputs, descriptions and separators are passed over, and the end comes round to the
+    // start.
+    function test_tabFollowsTheRowsInOrder() {
+        const tall = "A long line of help text that wraps. ".repeat(150);
+        const fields = [];
+        for (const id of ["a", "b", "c", "d", "e", "f"]) {
+            fields.push({ "$t": "form-description", title: "About " + id, text: tall });
+            if (id === "c")
+                fields.push({ "$t": "checkbox-field", id: id, label: "Check " + id });
+            else if (id === "d")
+                fields.push({ "$t": "text-field", id: id, value: "w".repeat(20000) });
+            else
+                fields.push({ "$t": "text-field", id: id });
+            fields.push({ "$t": "separator" });
+        }
+        const form = formOf(page(host(fields)));
+        settle();
+        tryVerify(() => inputOf(form, 1).activeFocus);
+        const focusedId = () => {
+            const row = form.formView.rowOf(form.Window.window.activeFocusItem);
+            return row ? fields[row.index].id ?? "not a field" : "outside";
+        };
+        const forward = [];
+        for (let i = 0; i < 6; ++i) {
+            keyClick(Qt.Key_Tab);
+            forward.push(focusedId());
+        }
+        compare(forward, ["b", "c", "e", "f", "a", "b"]);
+        const back = [];
+        for (let i = 0; i < 3; ++i) {
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier);
+            back.push(focusedId());
+        }
+        compare(back, ["a", "f", "e"]);
+        // The focused input is in view.
+        const input = form.Window.window.activeFocusItem;
+        const y = input.mapToItem(form.formView, 0, 0).y;
+        verify(y >= 0 && y + input.height <= form.formView.height, `${y} ${input.height} ${form.formView.height}`);
+    }
+
+    // An extension's texts of a megabyte in a form: the label is elided to its cell, a
+    // description that is one word or one emoji sequence shows its start wrapped in pieces with a
+    // note of its length, and the form answers as ever. Pictures: artefacts/qml/extension_form_huge_texts.png
+    // and extension_form_huge_emoji.png, each with an _end picture of the description's end.
+    function test_hugeTextsAreShownBounded() {
+        const word = "w".repeat(1 << 20);
+        const family = "\u{1F469}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}\u200D";
+        const emoji = family.repeat(Math.floor((1 << 20) / family.length));
+        for (const [name, text] of [["extension_form_huge_texts", word], ["extension_form_huge_emoji", emoji]]) {
+            const p = page(host([
+                { "$t": "text-field", id: "name", title: "Title " + word, placeholder: word, info: word, error: word },
+                { "$t": "form-description", title: word, text: text },
+                { "$t": "text-field", id: "after", title: "After" }
+            ]));
+            const form = formOf(p);
+            settle();
+            const field = rowOf(form, 0).item;
+            const sideLabel = findChild(field, "sideLabel");
+            verify(sideLabel.truncated);
+            verify(sideLabel.text.length <= 1024);
+            verify(findChild(field, "errorText").text.length <= 4096);
+            verify(findChild(field, "infoText").text.length <= 4096);
+            const description = rowOf(form, 1).item;
+            const shown = findChild(description, "descriptionText");
+            verify(shown.text.length < 20000, shown.text.length);
+            verify(shown.text.indexOf("\u200B") > 0, "break opportunities in the run");
+            verify(shown.lineCount > 10, shown.lineCount);
+            verify(shown.width <= form.width, shown.width);
+            const note = findChild(description, "infoText");
+            verify(note.visible);
+            verify(note.text.startsWith("This text has ") && note.text.endsWith("are shown."), note.text);
+            form.formView.resetPosition();
+            waitForRendering(p);
+            verify(pixels.grab(p, name));
+            // The end of the description, with its note; the row may have been made anew.
+            const endNote = findChild(rowOf(form, 1).item, "infoText");
+            const end = endNote.mapToItem(form.rows.contentItem, 0, 0).y;
+            form.formView.revealRect(end, end + endNote.height, 0);
+            waitForRendering(p);
+            verify(pixels.grab(p, name + "_end"));
+            // The field after it works.
+            inputOf(form, 2).forceActiveFocus();
+            verify(inputOf(form, 2).activeFocus);
+            p.destroy();
+            Launcher.popToRoot();
+        }
     }
 
     function test_sheets() {
