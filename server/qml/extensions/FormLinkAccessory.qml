@@ -9,7 +9,8 @@ Item {
 
     readonly property ExtensionViewHost host: Launcher.commandViewHost as ExtensionViewHost
 
-    implicitWidth: label.implicitWidth + 20
+    // A link is never wider than a third of the window; a longer text is elided.
+    implicitWidth: Math.min(label.implicitWidth, (Window.window ? Window.window.width : 770) / 3) + 20
     implicitHeight: label.implicitHeight
 
     Text {
@@ -17,6 +18,8 @@ Item {
         objectName: "label"
 
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, Math.max(0, root.width - 20))
+        elide: Text.ElideRight
         text: root.host ? root.host.linkAccessoryText : ""
         textFormat: Text.PlainText
         color: Theme.linkColor

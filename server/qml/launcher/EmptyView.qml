@@ -40,6 +40,7 @@ Item {
             color: Theme.foreground
             font.pointSize: Theme.regularFontSize
             horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.minimumWidth: 0
         }
@@ -53,7 +54,10 @@ Item {
             textFormat: Text.PlainText
             color: Theme.textMuted
             font.pointSize: Theme.regularFontSize
-            wrapMode: Text.WordWrap
+            // Words where it can, anywhere in a word wider than the view; a few lines at most.
+            wrapMode: Text.Wrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
             Layout.minimumWidth: 0

@@ -11,6 +11,8 @@ Rectangle {
     property bool fill: false
     property string icon: ""
     property string tooltip: ""
+    // The widest the text may be; a longer one is elided, so the row's title keeps its room.
+    property real maxTextWidth: 240
     readonly property color _resolvedColor: accentColor !== "" ? accentColor : Theme.textMuted
 
     implicitWidth: contentRow.implicitWidth + (fill ? 12 : 0)
@@ -41,6 +43,8 @@ Rectangle {
             objectName: "label"
 
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.maxTextWidth)
+            elide: Text.ElideRight
             text: root.text
             // Accessories come from data; never read them as markup.
             textFormat: Text.PlainText

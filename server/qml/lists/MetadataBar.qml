@@ -15,6 +15,8 @@ Item {
     readonly property alias rows: column
 
     readonly property real _valueMaxWidth: root.width * 0.65
+    // What the value at its widest leaves a label, less the margins and the gap between them.
+    readonly property real _labelMaxWidth: Math.max(0, root.width * 0.35 - 30)
 
     implicitHeight: column.implicitHeight + 20
 
@@ -113,7 +115,10 @@ Item {
                                     textFormat: Text.PlainText
                                     color: Theme.textMuted
                                     font.pointSize: Theme.smallerFontSize
-                                    Layout.minimumWidth: implicitWidth
+                                    // The rest of the row is the value's; a long label is elided.
+                                    Layout.minimumWidth: Math.min(implicitWidth, root._labelMaxWidth)
+                                    Layout.maximumWidth: root._labelMaxWidth
+                                    elide: Text.ElideRight
                                     Layout.alignment: Qt.AlignVCenter
                                 }
 
@@ -157,7 +162,10 @@ Item {
                                     textFormat: Text.PlainText
                                     color: Theme.textMuted
                                     font.pointSize: Theme.smallerFontSize
-                                    Layout.minimumWidth: implicitWidth
+                                    // The rest of the row is the value's; a long label is elided.
+                                    Layout.minimumWidth: Math.min(implicitWidth, root._labelMaxWidth)
+                                    Layout.maximumWidth: root._labelMaxWidth
+                                    elide: Text.ElideRight
                                     Layout.alignment: Qt.AlignVCenter
                                 }
 
@@ -215,7 +223,10 @@ Item {
                                     textFormat: Text.PlainText
                                     color: Theme.textMuted
                                     font.pointSize: Theme.smallerFontSize
-                                    Layout.minimumWidth: implicitWidth
+                                    // The rest of the row is the value's; a long label is elided.
+                                    Layout.minimumWidth: Math.min(implicitWidth, root._labelMaxWidth)
+                                    Layout.maximumWidth: root._labelMaxWidth
+                                    elide: Text.ElideRight
                                     Layout.alignment: Qt.AlignTop
                                 }
 
@@ -277,6 +288,9 @@ Item {
 
                                                 Text {
                                                     objectName: "tagText"
+                                                    // A chip is never wider than the values' column.
+                                                    width: Math.min(implicitWidth, Math.max(0, root._valueMaxWidth - 30))
+                                                    elide: Text.ElideRight
                                                     text: root._text(chip.modelData, "text")
                                                     textFormat: Text.PlainText
                                                     color: chip.coloured ? chip.tint : Theme.foreground
@@ -305,7 +319,10 @@ Item {
                                     textFormat: Text.PlainText
                                     color: Theme.textMuted
                                     font.pointSize: Theme.smallerFontSize
-                                    Layout.minimumWidth: implicitWidth
+                                    // The rest of the row is the value's; a long label is elided.
+                                    Layout.minimumWidth: Math.min(implicitWidth, root._labelMaxWidth)
+                                    Layout.maximumWidth: root._labelMaxWidth
+                                    elide: Text.ElideRight
                                     Layout.alignment: Qt.AlignVCenter
                                 }
 

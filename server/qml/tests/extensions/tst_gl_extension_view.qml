@@ -335,6 +335,75 @@ TestCase {
         compare(viewHosts.sent, ['kind ["all"]', 'kind ["all"]']);
     }
 
+    // An extension's texts of a megabyte in a list, its detail's metadata, the search bar's link
+    // and dropdown: each is cut to a line's worth before it reaches its text item, and drawn
+    // elided in its own place, so the title, the values and the bar keep their room. Pictures:
+    // artefacts/extension-view/huge_list_metadata.png, huge_search_link.png and huge_dropdown.png.
+    function test_hugeTextsKeepToTheirPlaces() {
+        const huge = "q".repeat(1 << 20);
+        const labels = [];
+        for (let i = 0; i < 10; ++i)
+            labels.push({ "$t": "metadata-label", title: i + huge, text: huge });
+        labels.push({ "$t": "tag-list", title: huge, children: [{ text: huge }, { text: "short" }] });
+        const h = host();
+        viewHosts.render(h, JSON.stringify({
+            "$t": "list", isShowingDetail: true,
+            children: [{ "$t": "list-item", id: "a", title: "Title " + huge, subtitle: huge,
+                         accessories: [{ text: huge }, { tag: { value: huge } }],
+                         children: [{ "$t": "list-item-detail", children: [{ "$t": "metadata", children: labels }] }] },
+                       { "$t": "list-item", id: "b", title: "Next" }]
+        }));
+        const p = page(h);
+        const list = listOf(p).listView;
+        tryVerify(() => list.currentIndex === 0);
+        let pane = null;
+        tryVerify(() => (pane = findChild(p.view, "extensionDetailPanel")) !== null);
+        const bar = pane.bar;
+        tryVerify(() => bar.width > 0);
+        for (let i = 0; i < 10; ++i) {
+            const row = findChild(bar, "metadataRow_" + i).item;
+            const label = findChild(row, "label");
+            verify(label.text.length <= 1024, label.text.length);
+            verify(label.truncated, i);
+            verify(label.x + label.width <= bar.width, `${label.x} + ${label.width}`);
+        }
+        const chip = findChild(findChild(bar, "metadataRow_10").item, "tagText");
+        verify(chip.text.length <= 1024);
+        verify(chip.width <= bar.width * 0.65, chip.width);
+        for (const accessory of ["label"]) {
+            const shown = findChild(list.itemAtIndex(0), accessory);
+            verify(shown === null || shown.width <= 240, shown ? shown.width : -1);
+        }
+        waitForRendering(p);
+        verify(pixels.grab(p, "huge_list_metadata", "extension-view"));
+
+        viewHosts.render(h, JSON.stringify({ "$t": "form", children: [
+            { "$t": "link-accessory", text: huge, target: "https://docs.test/" }] }));
+        const searchBar = createTemporaryObject(barComponent, testCase);
+        const loader = findChild(searchBar.bar, "accessoryLoader");
+        tryVerify(() => loader.item !== null);
+        const link = findChild(loader.item, "label");
+        verify(link.text.length <= 1024);
+        verify(link.truncated);
+        verify(loader.item.width <= searchBar.width / 2, loader.item.width);
+        waitForRendering(searchBar);
+        verify(pixels.grab(searchBar, "huge_search_link", "extension-view"));
+
+        viewHosts.render(h, JSON.stringify({ "$t": "list", children: [{ "$t": "dropdown", onChange: "kind",
+            placeholder: huge, children: [{ "$t": "dropdown-item", title: huge, value: "all" },
+                                          { "$t": "dropdown-item", title: "Docs", value: "docs" }] }] }));
+        tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
+        compare(loader.item.currentItem.id, "all");
+        verify(loader.item.currentItem.displayName.length <= 1024);
+        verify(loader.item.width <= searchBar.width, loader.item.width);
+        loader.item.open();
+        tryVerify(() => loader.item.popup.opened);
+        waitForRendering(searchBar);
+        verify(pixels.grab(searchBar.Window.window.contentItem, "huge_dropdown", "extension-view"));
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !loader.item.popup.visible);
+    }
+
     function test_theLinkOpensOnlyWebMailAndDeepLinks_data() {
         return [
             { tag: "https", target: "https://docs.test/page", opened: true },
