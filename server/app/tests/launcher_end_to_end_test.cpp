@@ -1259,6 +1259,112 @@ TEST_F(LauncherEndToEnd, ADictationOverACutAudioModuleSaysWhyInTheHud) {
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
+// An extension's form and alert as a person meets them, each text as long as one text may be: a
+// form whose description is one word of a megabyte, whose field's title is a megabyte, with 200
+// text areas of 30 KB each, is drawn and Tab moves through it; then a confirmation alert whose
+// title and message are a megabyte each is drawn and Escape answers it. The endpoint answers
+// throughout, and the server ends cleanly on SIGTERM afterwards.
+TEST_F(LauncherEndToEnd, AnExtensionsHugeFormAndAlertLeaveTheServerAnswering) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/hugeform";
+  const QString next = profile.root() + "/next";
+  const QString answers = profile.root() + "/answers";
+  writeFile(bundle + "/package.json", R"({"name":"hugeform","title":"Huge Form","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  writeFile(bundle + "/page.js", "'use strict';\n"
+                                 "const React = require('react');\n"
+                                 "const fs = require('fs');\n"
+                                 "const h = React.createElement;\n"
+                                 "const bound = 1024 * 1024;\n"
+                                 "const area = ('lorem ipsum dolor sit amet, '.repeat(3) + '\\n').repeat(370);\n"
+                                 "exports.default = () => {\n"
+                                 "  const [stage, setStage] = React.useState(0);\n"
+                                 "  React.useEffect(() => {\n"
+                                 "    if (stage !== 0)\n"
+                                 "      return;\n"
+                                 "    const timer = setInterval(() => {\n"
+                                 "      if (!fs.existsSync('" + next.toUtf8() + "'))\n"
+                                 "        return;\n"
+                                 "      clearInterval(timer);\n"
+                                 "      setStage(1);\n"
+                                 "      globalThis.orvanta.client.UI.confirmAlert({ title: 't'.repeat(bound),\n"
+                                 "        description: 'm'.repeat(bound), primaryAction: { title: 'Go' },\n"
+                                 "        dismissAction: { title: 'Stay' } })\n"
+                                 "        .then((answer) => fs.writeFileSync('" + answers.toUtf8() + "', String(answer)),\n"
+                                 "              (error) => fs.writeFileSync('" + answers.toUtf8() + "', String(error)));\n"
+                                 "    }, 50);\n"
+                                 "    return () => clearInterval(timer);\n"
+                                 "  }, [stage]);\n"
+                                 "  const areas = [];\n"
+                                 "  for (let i = 0; i < 200; ++i)\n"
+                                 "    areas.push(h('text-area-field', { key: 'a' + i, id: 'a' + i, title: 'Notes ' + i, value: area }));\n"
+                                 "  return h('form', {},\n"
+                                 "    h('text-field', { id: 'name', title: 'q'.repeat(bound) }),\n"
+                                 "    h('form-description', { title: 'One word', text: 'w'.repeat(bound) }),\n"
+                                 "    h('text-field', { id: 'after', title: 'After' }),\n"
+                                 "    ...areas);\n"
+                                 "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const QRect frame = geometry(window);
+  const QRect view(frame.x() + 10, frame.y() + 70, frame.width() - 20, frame.height() - 120);
+  const auto textPixels = [&view](const QImage &screen) {
+    const QColor background = screen.pixelColor(view.topLeft());
+    int count = 0;
+    for (int y = view.top(); y <= view.bottom(); ++y)
+      for (int x = view.left(); x <= view.right(); ++x)
+        count += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 60;
+    return count;
+  };
+  const auto answeredUntil = [&](const std::function<bool(const QImage &)> &done, QImage &shown) {
+    bool answered = true;
+    const bool reached = testsupport::waitUntil([&] {
+      answered = pings();
+      shown = xvfb.screen();
+      return !answered || (!shown.isNull() && done(shown));
+    }, std::chrono::seconds(90));
+    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+    return answered && reached;
+  };
+
+  const QImage before = xvfb.screen();
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/hugeform/page")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  // The description's lines fill the view.
+  QImage form;
+  EXPECT_TRUE(answeredUntil([&](const QImage &screen) { return textPixels(screen) > kDetailTextPixels; }, form))
+      << "text pixels in the view: " << (form.isNull() ? -1 : textPixels(form)) << "\n" << log();
+  if (!form.isNull())
+    EXPECT_TRUE(waitForRedraw(before).save(artefactPath(QStringLiteral("extension-huge-form.png"))));
+  // Tab goes down the form, to the text areas past the description.
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  QImage tabbed;
+  EXPECT_TRUE(answeredUntil([&](const QImage &screen) { return screen != form; }, tabbed)) << log();
+  if (!tabbed.isNull())
+    EXPECT_TRUE(waitForRedraw(form).save(artefactPath(QStringLiteral("extension-huge-form-tabbed.png"))));
+
+  writeFile(next, "go");
+  QImage alert;
+  const QImage formShown = xvfb.screen();
+  EXPECT_TRUE(answeredUntil([&](const QImage &screen) { return screen != formShown; }, alert)) << log();
+  alert = waitForRedraw(formShown, std::chrono::seconds(1));
+  if (!alert.isNull())
+    EXPECT_TRUE(alert.save(artefactPath(QStringLiteral("extension-huge-alert.png"))));
+  EXPECT_TRUE(pings()) << log();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  const auto answered = [&answers] {
+    QFile file(answers);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !answered().isEmpty(); }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(answered().toStdString(), "false");
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
 // A real Chromium, headless, with the test extension loaded: its link announces the browser and
 // its tabs, the tabs command lists the served pages, and Return on the first row reaches the
 // extension as a focus request for that tab.

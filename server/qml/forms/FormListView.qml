@@ -126,8 +126,18 @@ ScrollViewport {
         const row = root.rowOf(item);
         if (row)
             list.currentIndex = row.index;
-        const y = item.mapToItem(list.contentItem, 0, 0).y;
-        root.revealRect(y, y + item.height, 2 * root.padding);
+        // Only the part of the item that shows: a text area's editor is as tall as its whole
+        // text inside the area's own scrolling view.
+        let top = item.mapToItem(list.contentItem, 0, 0).y;
+        let bottom = top + item.height;
+        for (let p = item.parent; p && p !== list.contentItem; p = p.parent) {
+            if (!p.clip)
+                continue;
+            const clipTop = p.mapToItem(list.contentItem, 0, 0).y;
+            top = Math.max(top, clipTop);
+            bottom = Math.max(top, Math.min(bottom, clipTop + p.height));
+        }
+        root.revealRect(top, bottom, 2 * root.padding);
     }
 
     flickable: list

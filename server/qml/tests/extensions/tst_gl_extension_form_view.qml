@@ -466,6 +466,36 @@ TestCase {
         verify(y >= 0 && y + input.height <= form.formView.height, `${y} ${input.height} ${form.formView.height}`);
     }
 
+    // Text areas each given a long value are made a turn or more after the form: Tab still goes
+    // from one to the next in order, each made before it takes the focus.
+    function test_tabReachesTextAreasMadeLater() {
+        const value = ("lorem ipsum dolor sit amet, ".repeat(3) + "\n").repeat(370);
+        const fields = [{ "$t": "text-field", id: "name" },
+                        { "$t": "form-description", title: "One word", text: "w".repeat(1 << 20) },
+                        { "$t": "text-field", id: "after" }];
+        for (let i = 0; i < 40; ++i)
+            fields.push({ "$t": "text-area-field", id: "a" + i, title: "Notes " + i, value: value });
+        const form = formOf(page(host(fields)));
+        settle();
+        tryVerify(() => inputOf(form, 0).activeFocus);
+        const focusedRow = () => {
+            const row = form.formView.rowOf(form.Window.window.activeFocusItem);
+            return row ? row.index : -1;
+        };
+        const reached = [];
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Tab);
+            reached.push(focusedRow());
+        }
+        compare(reached, [2, 3, 4, 5]);
+        // The area is in view, its frame and not its whole text: the editor inside it is as tall
+        // as its text.
+        const area = inputOf(form, 5);
+        verify(area.activeFocus);
+        const y = area.mapToItem(form.formView, 0, 0).y;
+        verify(y >= 0 && y + area.height <= form.formView.height, `${y} + ${area.height}`);
+    }
+
     // An extension's texts of a megabyte in a form: the label is elided to its cell, a
     // description that is one word or one emoji sequence shows its start wrapped in pieces with a
     // note of its length, and the form answers as ever. Pictures: artefacts/qml/extension_form_huge_texts.png
