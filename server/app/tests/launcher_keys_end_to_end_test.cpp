@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -595,6 +596,46 @@ TEST_F(LauncherKeys, AFullOutputScriptStillRunningEndsWithTheServerAndAllItStart
   // Nothing of it is left behind should the server have failed to end it.
   if (!processGone(script) || !processGone(child))
     ::kill(-pid_t(script), SIGKILL);
+}
+
+// Once a choice is picked, the footer says "Run script ↵" and Return does that, from the dropdown
+// itself; Space opens the choices again for another pick.
+TEST_F(LauncherKeys, ReturnAfterADropdownPickRunsTheScript) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString received = profile.root() + "/received.txt";
+  writeFile(scripts + "/deploy.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy To\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
+            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
+            R"({"title":"Local","value":"local"}]})"
+            "\nprintf '%s' \"$1\" >> '" + received.toUtf8() + "'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  type(QStringLiteral("deploy to"));
+  ASSERT_TRUE(waitForSearchText("deploy to")) << log();
+  settle();
+  saveScreen(QStringLiteral("keys-dropdown-unfocused.png"));
+  keys({QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+  settle();
+  saveScreen(QStringLiteral("keys-dropdown-picked-focused.png"));
+  // Space reopens the choices, whose filter takes the typed text; Return picks the match.
+  keys({QStringLiteral("space")});
+  settle();
+  type(QStringLiteral("stag"));
+  settle();
+  saveScreen(QStringLiteral("keys-dropdown-reopened.png"));
+  keys({QStringLiteral("Return")});
+  settle();
+  EXPECT_EQ(readFile(received), "") << "a pick runs nothing by itself";
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
+      << "Return after the pick ran nothing\n" << log();
+  EXPECT_EQ(readFile(received), "stage");
+  EXPECT_TRUE(waitForHidden()) << log();
 }
 
 } // namespace

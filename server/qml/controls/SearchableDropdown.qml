@@ -25,6 +25,9 @@ Item {
     property bool readOnly: false
     property bool hasError: false
     property bool filled: false
+    // Whether Return opens the closed list; Space always does. An owner that gives Return another
+    // use once a value is chosen turns it off.
+    property bool returnOpens: true
     property real _closedTime: 0
     // Milliseconds since the epoch; replaceable so the reopen guard can be tested without waiting.
     property var _clock: () => Date.now()
@@ -66,7 +69,7 @@ Item {
     activeFocusOnTab: !compact && !readOnly
 
     Keys.onPressed: event => {
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Space) && !popup.visible) {
+        if (((event.key === Qt.Key_Return && root.returnOpens) || event.key === Qt.Key_Space) && !popup.visible) {
             root.open();
             event.accepted = true;
         }

@@ -261,10 +261,14 @@ RowLayout {
             items: [{ title: "", items: dropdownArg._options }]
             currentItem: dropdownArg.currentItem
             hasError: dropdownArg.showError
+            // Once a choice is shown, Return runs the command as the footer says; Space still
+            // opens the choices.
+            returnOpens: dropdownArg.currentItem === null
             // On the dropdown itself: an item that takes Tab focus moves it before its parents
-            // see the key. Return and Space are the dropdown's own.
+            // see the key. Space, and Return until a choice is shown, are the dropdown's own.
             Keys.onPressed: event => {
-                if (event.accepted || event.key === Qt.Key_Return || event.key === Qt.Key_Space)
+                if (event.accepted || (event.key === Qt.Key_Return && dropdown.returnOpens)
+                        || event.key === Qt.Key_Space)
                     return;
                 dropdownArg.completer._fieldKey(dropdownArg, event);
             }

@@ -272,4 +272,27 @@ TestCase {
         keyClick(Qt.Key_Tab);
         compare(c.searchFocusRequests, 1);
     }
+
+    // Return opens the choices only while none is shown; after a pick (or a pushed value that
+    // matches one) it goes to the launcher, which runs the command. Space always opens them.
+    function test_returnAfterAPickGoesToTheLauncher_data() {
+        return [
+            { tag: "picked", pick: f => f.dropdown.activated({ id: "g", displayName: "Green", iconSource: "" }) },
+            { tag: "pushed", pick: (f, c) => c.setValues([{ name: "colour", value: "r" }]) },
+        ];
+    }
+
+    function test_returnAfterAPickGoesToTheLauncher(data) {
+        const c = completer([{ name: "colour", type: "dropdown", data: colours }]);
+        const f = c.field(0);
+        f.forceActiveFocus();
+        data.pick(f, c);
+        verify(f.currentItem !== null);
+        keyClick(Qt.Key_Return);
+        verify(!f.dropdown._open, "Return left the choices closed");
+        compare(c.forwarded, [Qt.Key_Return]);
+        keyClick(Qt.Key_Space);
+        tryVerify(() => f.dropdown._open);
+        compare(c.forwarded, [Qt.Key_Return]);
+    }
 }
