@@ -298,3 +298,5 @@ void RemoveShortcutAction::execute(ApplicationContext *context) {
   else
     toast(context, tr("Failed to remove link"), ToastStyle::danger);
 }
+
+QStringList savedLinkKeywords() { return {QStringLiteral("link"), QStringLiteral("quicklink")}; }

@@ -29,6 +29,10 @@
 // selection placeholders empty.
 QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, bool readSelection = true);
 
+// The other names people know saved links by ("link", "quicklink"): the saved links and the
+// commands that create and manage them carry them as keywords, so they are found by them too.
+QStringList savedLinkKeywords();
+
 class RootShortcutItem : public RootItem {
   Q_DECLARE_TR_FUNCTIONS(RootShortcutItem)
 
@@ -51,8 +55,9 @@ public:
   std::vector<ListItemAccessory> accessories() const override;
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *context) const override;
   std::unique_ptr<ActionPanelState> fallbackActionPanel() const override;
-  // The link as entered, so that typing part of it finds the item.
-  QStringList keywords() const override { return {m_shortcut->url()}; }
+  // The link as entered, so that typing part of it finds the item, and the other names saved
+  // links go by.
+  QStringList keywords() const override { return QStringList{m_shortcut->url()} + savedLinkKeywords(); }
 
 private:
   ShortcutPtr m_shortcut;

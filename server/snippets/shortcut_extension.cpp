@@ -18,4 +18,8 @@ ImageURL ShortcutExtension::iconUrl() const { return shortcutIcon(); }
 
 ImageURL CreateShortcutCommand::iconUrl() const { return shortcutIcon().setBadge(BuiltinIcon::Plus); }
 
+QStringList CreateShortcutCommand::keywords() const { return savedLinkKeywords(); }
+
 ImageURL ManageShortcutsCommand::iconUrl() const { return shortcutIcon(); }
+
+QStringList ManageShortcutsCommand::keywords() const { return savedLinkKeywords(); }

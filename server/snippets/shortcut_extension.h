@@ -29,6 +29,7 @@ public:
   QString id() const override { return QStringLiteral("create"); }
   QString name() const override { return tr("Create Shortcut"); }
   ImageURL iconUrl() const override;
+  QStringList keywords() const override;
 };
 
 class ManageShortcutsCommand : public BuiltinViewCommand<ManageShortcutsViewHost> {
@@ -38,4 +39,5 @@ public:
   QString id() const override { return QStringLiteral("manage"); }
   QString name() const override { return tr("Manage Shortcuts"); }
   ImageURL iconUrl() const override;
+  QStringList keywords() const override;
 };

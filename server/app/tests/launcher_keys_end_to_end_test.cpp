@@ -639,3 +639,72 @@ TEST_F(LauncherKeys, ReturnAfterADropdownPickRunsTheScript) {
 }
 
 } // namespace
+
+namespace {
+
+// Saved links go by "quicklink" elsewhere: typed so, the root list offers the commands that create
+// and manage them and the saved link itself, each run from the keyboard (Return on the first,
+// second and third row), where it once offered only the file search.
+TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
+  const QString zephyr = profile.root() + "/desktop/Program Files/Zephyr Notes/ZephyrNotes.exe";
+  writeFile(profile.localAppData() + "/orvanta/data/shortcuts/shortcuts.json",
+            QJsonDocument(QJsonArray{QJsonObject{{"id", "sct-0123456789ab"},
+                                                 {"name", "Team Wiki"},
+                                                 {"icon", ""},
+                                                 {"url", "https://wiki.example/"},
+                                                 {"app", "win32:" + zephyr.toLower()},
+                                                 {"openCount", 0},
+                                                 {"createdAt", 1700000000},
+                                                 {"updatedAt", 1700000000}}})
+                .toJson());
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  QStringList reached;
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    if (xdo.visibleWindows(kTitle).isEmpty()) {
+      ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                        testsupport::keyringEnvironment(profile))
+                    .exitCode,
+                0);
+      ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
+    }
+    type(QStringLiteral("quicklink"));
+    ASSERT_TRUE(waitForSearchText("quicklink")) << log();
+    settle();
+    if (row == 0)
+      saveScreen(QStringLiteral("keys-quicklink.png"));
+    const qsizetype launches = apps.launched().size();
+    keys(QStringList(row, QStringLiteral("Down")) << QStringLiteral("Return"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !atRoot() || apps.launched().size() > launches; },
+                                       std::chrono::seconds(30)))
+        << log();
+    if (apps.launched().size() > launches) {
+      EXPECT_EQ(readFile(apps.desktopFile).count("https://wiki.example/"), 1) << "the link went to the program";
+      reached.append(QStringLiteral("the link"));
+      ASSERT_TRUE(waitForHidden()) << log();
+      continue;
+    }
+    reached.append(QString::fromStdString(navigationTitle().value_or("")));
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitForSearchText("")) << log();
+  }
+  reached.sort();
+  EXPECT_EQ(reached.join(", ").toStdString(), "Create Shortcut, Manage Shortcuts, the link");
+
+  // "link" finds them too, among what else the word matches.
+  if (xdo.visibleWindows(kTitle).isEmpty())
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                      testsupport::keyringEnvironment(profile))
+                  .exitCode,
+              0);
+  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
+  type(QStringLiteral("link"));
+  ASSERT_TRUE(waitForSearchText("link")) << log();
+  settle();
+  saveScreen(QStringLiteral("keys-link.png"));
+}
+
+} // namespace

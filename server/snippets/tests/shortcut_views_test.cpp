@@ -5,6 +5,7 @@
 // stores, and what the manage view lists, shows and previews.
 #include "server/snippets/manage_shortcuts_view_host.h"
 #include "server/snippets/shortcut_actions.h"
+#include "server/snippets/shortcut_extension.h"
 #include "server/snippets/shortcut_form_view_host.h"
 
 #include "server/clipboard/clipboard_service.h"
@@ -16,6 +17,7 @@
 #include "server/images/favicon_service.h"
 #include "server/root/app_root_provider.h"
 #include "server/root/app_service.h"
+#include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
@@ -41,6 +43,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
@@ -277,7 +280,7 @@ TEST(ShortcutItems, ItemsShowTheLinkAndOfferItsActions) {
   ASSERT_TRUE(item);
   EXPECT_EQ(item->uniqueId().toString(), "shortcuts:" + search->id().toStdString());
   EXPECT_EQ(item->typeDisplayName(), u"Shortcut"_s);
-  EXPECT_EQ(item->keywords(), QStringList{u"https://x.test/?q={q}"_s});
+  EXPECT_EQ(item->keywords(), (QStringList{u"https://x.test/?q={q}"_s, u"link"_s, u"quicklink"_s}));
   EXPECT_EQ(item->iconUrl(), ImageURL(BuiltinIcon::Link).setBackgroundTint(ThemeColorRole::AccentPurple));
   EXPECT_EQ(bench.item(site)->iconUrl(), ImageURL::favicon(u"x.test"_s)) << "no tint on a favicon";
   ASSERT_EQ(item->arguments().size(), 1u);
@@ -404,6 +407,28 @@ TEST(ShortcutItems, ALinkRanksAboveAnApplicationOfTheSameMatch) {
   EXPECT_EQ(results[1].entry->item->displayName(), u"Mail"_s);
   EXPECT_DOUBLE_EQ(results[1].score, 100) << "the same full match, unweighted";
   EXPECT_DOUBLE_EQ(results[0].score, 140);
+}
+
+// Saved links are "links" and "quicklinks" to many: either word finds the commands that create
+// and manage them and every saved link, whatever its name and address.
+TEST(ShortcutItems, TheOtherNamesOfSavedLinksFindThemAndTheirCommands) {
+  ShortcutBench bench;
+  const ShortcutPtr wiki = bench.add(u"Team Wiki"_s, u"https://wiki.x.test/"_s);
+  const ShortcutPtr search = bench.add(u"Search"_s, u"https://x.test/?q={q}"_s);
+  RootItemManager manager(bench.fixture.config(), nullptr);
+  manager.addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<ShortcutExtension>()));
+  manager.addProvider(std::make_unique<ShortcutRootProvider>(bench.service()));
+  manager.reloadProviders();
+
+  for (const QString query : {u"link"_s, u"quicklink"_s, u"QuickLink"_s}) {
+    SCOPED_TRACE(query.toStdString());
+    std::set<std::string> found;
+    for (const ScoredRootItem &scored : manager.search(query, {}))
+      found.insert(scored.entry->item->uniqueId().toString());
+    EXPECT_EQ(found, (std::set<std::string>{"manage-shortcuts:create", "manage-shortcuts:manage",
+                                            "shortcuts:" + wiki->id().toStdString(),
+                                            "shortcuts:" + search->id().toStdString()}));
+  }
 }
 
 // --- the form ---
