@@ -708,3 +708,27 @@ TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
 }
 
 } // namespace
+
+namespace {
+
+// The Windows Settings pages show an icon a person can read where the Windows icon fonts are
+// missing, not the empty box of a character the font stood in for lacks: the first row's icon
+// lights more than a box's outline would (artefacts/e2e/keys-settings-icon.png).
+TEST_F(LauncherKeys, WindowsSettingsRowsShowAnIconWithoutTheWindowsIconFont) {
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const QRect frame = xdo.geometry(xdo.visibleWindows(kTitle).value(0)).value_or(QRect());
+  ASSERT_FALSE(frame.isEmpty());
+  type(QStringLiteral("bluetooth"));
+  ASSERT_TRUE(waitForSearchText("bluetooth")) << log();
+  settle();
+  saveScreen(QStringLiteral("keys-settings-icon.png"));
+  // The first row's icon, left of its title: a cog lights about 120 pixels, a box's outline 40.
+  const QImage screen = xvfb.screen().convertToFormat(QImage::Format_Grayscale8);
+  int lit = 0;
+  for (int y = frame.y() + 100; y < frame.y() + 130; ++y)
+    for (int x = frame.x() + 10; x < frame.x() + 42; ++x)
+      lit += screen.constScanLine(y)[x] > 150;
+  EXPECT_GT(lit, 80) << "the first row's icon lights " << lit << " pixels";
+}
+
+} // namespace

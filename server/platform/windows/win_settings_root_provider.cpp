@@ -3,6 +3,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/images/builtin_icons.h"
 #include "server/platform/windows/wide_text.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
@@ -134,7 +135,8 @@ static_assert([] {
 QString pageText(const char *text) { return QCoreApplication::translate("WinSettingsPage", text); }
 
 ImageURL pageIcon(const WinSettingsPage &page) {
-  ImageURL icon = ImageURL::fontPreview(settingsIconFontFamily(), QString(QChar(page.glyph)));
+  const std::optional<QString> family = settingsIconFontFamily();
+  ImageURL icon = family ? ImageURL::fontPreview(*family, QString(QChar(page.glyph))) : ImageURL(BuiltinIcon::Cog);
   icon.setFill(ColorLike(ThemeColorRole::CoreForeground)); // the "primary-text" tint
   return icon;
 }
@@ -143,13 +145,15 @@ ImageURL pageIcon(const WinSettingsPage &page) {
 
 std::span<const WinSettingsPage> winSettingsPages() { return kPages; }
 
-QString chooseSettingsIconFont(const std::function<bool(const QString &)> &hasFamily) {
-  const QString fluent = QStringLiteral("Segoe Fluent Icons");
-  return hasFamily(fluent) ? fluent : QStringLiteral("Segoe MDL2 Assets");
+std::optional<QString> chooseSettingsIconFont(const std::function<bool(const QString &)> &hasFamily) {
+  for (const QString family : {QStringLiteral("Segoe Fluent Icons"), QStringLiteral("Segoe MDL2 Assets")})
+    if (hasFamily(family))
+      return family;
+  return std::nullopt;
 }
 
-QString settingsIconFontFamily() {
-  static const QString family =
+std::optional<QString> settingsIconFontFamily() {
+  static const std::optional<QString> family =
       chooseSettingsIconFont([](const QString &name) { return QFontDatabase::hasFamily(name); });
   return family;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 // One page of the Settings app. Texts are UTF-8 and English; names and categories are translated
@@ -29,10 +30,12 @@ struct WinSettingsPage {
 // The 90 pages, grouped by category.
 std::span<const WinSettingsPage> winSettingsPages();
 
-// "Segoe Fluent Icons" when the font is known, else "Segoe MDL2 Assets".
-QString chooseSettingsIconFont(const std::function<bool(const QString &)> &hasFamily);
-// The family every page icon uses, chosen once per process on first use.
-QString settingsIconFontFamily();
+// "Segoe Fluent Icons" when the font is known, else "Segoe MDL2 Assets" when that is; neither
+// (a system without the Windows icon fonts) gives nothing.
+std::optional<QString> chooseSettingsIconFont(const std::function<bool(const QString &)> &hasFamily);
+// The family every page icon uses, chosen once per process on first use. Without one the pages
+// show a cog: a glyph of the icon font drawn in another font is only a box.
+std::optional<QString> settingsIconFontFamily();
 
 class OpenWindowsSettingAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(OpenWindowsSettingAction)

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using win32sim::SimulatedDesktop;
@@ -103,16 +105,30 @@ TEST(WinSettingsPages, TableHoldsNinetyUniquePagesWithTheSevenBareRows) {
 }
 
 TEST(WinSettingsPages, IconFontPrefersFluentAndIsChosenOnce) {
-  EXPECT_EQ(chooseSettingsIconFont([](const QString &) { return true; }), QStringLiteral("Segoe Fluent Icons"));
-  EXPECT_EQ(chooseSettingsIconFont([](const QString &) { return false; }), QStringLiteral("Segoe MDL2 Assets"));
-  // Neither font is installed here.
-  const QString first = settingsIconFontFamily();
-  EXPECT_EQ(first, QStringLiteral("Segoe MDL2 Assets"));
-  WinSettingsPageRootItem display(pageById("display"));
-  WinSettingsPageRootItem about(pageById("about"));
-  EXPECT_EQ(display.iconUrl().type(), ImageURL::Type::FontPreview);
-  EXPECT_TRUE(display.iconUrl().name().contains(first));
-  EXPECT_TRUE(about.iconUrl().name().contains(first));
+  const struct {
+    QStringList installed;
+    std::optional<QString> chosen;
+  } cases[] = {
+      {{u"Segoe Fluent Icons"_s, u"Segoe MDL2 Assets"_s}, u"Segoe Fluent Icons"_s},
+      {{u"Segoe Fluent Icons"_s}, u"Segoe Fluent Icons"_s},
+      {{u"Segoe MDL2 Assets"_s}, u"Segoe MDL2 Assets"_s},
+      {{}, std::nullopt},
+  };
+  for (const auto &test : cases) {
+    SCOPED_TRACE(test.installed.join(u", "_s).toStdString());
+    EXPECT_EQ(chooseSettingsIconFont([&](const QString &family) { return test.installed.contains(family); }),
+              test.chosen);
+  }
+  // Neither font is installed here: a glyph of theirs would be drawn as a box in whatever font
+  // stood in, so every page shows the cog, in the text colour, as the settings pages list it too.
+  const std::optional<QString> first = settingsIconFontFamily();
+  EXPECT_EQ(first, std::nullopt);
+  for (const char *id : {"display", "about", "windows-update"}) {
+    SCOPED_TRACE(id);
+    WinSettingsPageRootItem page(pageById(id));
+    EXPECT_EQ(page.iconUrl().type(), ImageURL::Type::Builtin);
+    EXPECT_EQ(page.iconUrl(), ImageURL(BuiltinIcon::Cog).setFill(ColorLike(ThemeColorRole::CoreForeground)));
+  }
   EXPECT_EQ(settingsIconFontFamily(), first);
 }
 
