@@ -127,6 +127,8 @@ Window {
         onHideRequested: root.sidebarVisible = false
         onMoveRequested: root.startSystemMove()
         onDeleteRequested: (conversationId, title) => root.confirmDelete(conversationId, title)
+        // Escape that nothing in the sidebar took closes the window, as Settings does.
+        Keys.onEscapePressed: root.close()
     }
 
     Item {
@@ -136,6 +138,8 @@ Window {
         x: root.sidebarWidth
         width: root.width - x
         height: root.height
+        // Escape that the find bar, the title editor or a waiting tool call did not take.
+        Keys.onEscapePressed: root.close()
 
         Rectangle {
             objectName: "contentBackground"

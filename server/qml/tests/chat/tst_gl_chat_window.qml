@@ -5,7 +5,7 @@ import Orvanta
 // The chat window as "AI Chat" opens it: the real controller loads the Windows form into its own
 // engine over a real conversation store, and the test reads the window and its "Chat". The
 // header and title, the content padding, the error banner, the hidden sidebar, the delete
-// dialog, renames while switching, a wheel over the header; the sidebar's empty state, date
+// dialog, renames while switching, a wheel over the header, Escape; the sidebar's empty state, date
 // groups, fade and rows. Pictures: artefacts/qml/chat_window_dark.png, chat_window_light.png and
 // chat_window_empty.png.
 TestCase {
@@ -450,6 +450,52 @@ TestCase {
         key(Qt.Key_Escape);
         tryVerify(() => !w.deleteDialog.visible, 5000);
         compare(chatWindows.storedCount(), 1);
+    }
+
+    // Escape closes the window as it closes Settings, once nothing open in it takes the key
+    // first: the find bar, the title being edited and the delete dialog each take one Escape.
+    function test_escapeClosesTheWindowOnceNothingElseTakesIt() {
+        verify(chatWindows.save("plans", "Plans"));
+        openWindow();
+        showing("plans");
+        pane().focusComposer();
+        tryVerify(() => w.activeFocusItem !== null && w.activeFocusItem !== w.contentItem);
+
+        pane().openFind();
+        tryVerify(() => pane().findBar.field.activeFocus);
+        key(Qt.Key_Escape);
+        tryVerify(() => !pane().findBar.visible);
+        verify(w.visible, "the find bar took the Escape");
+
+        w.titleEditor.startEditing();
+        tryVerify(() => w.titleEditor.editing);
+        key(Qt.Key_Escape);
+        tryVerify(() => !w.titleEditor.editing);
+        verify(w.visible, "the title editor took the Escape");
+
+        w.confirmDelete("plans", "Plans");
+        tryVerify(() => w.deleteDialog.opened);
+        key(Qt.Key_Escape);
+        tryVerify(() => !w.deleteDialog.visible);
+        verify(w.visible, "the dialog took the Escape");
+        compare(chatWindows.storedCount(), 1);
+
+        // Back in the composer, the next Escape closes the window.
+        pane().focusComposer();
+        tryVerify(() => w.activeFocusItem !== null && w.activeFocusItem !== w.contentItem);
+        key(Qt.Key_Escape);
+        tryVerify(() => chatWindows.window() === null, 5000);
+    }
+
+    // From the sidebar's list too.
+    function test_escapeInTheSidebarClosesTheWindow() {
+        verify(chatWindows.save("plans", "Plans"));
+        openWindow();
+        showing("plans");
+        list().forceActiveFocus();
+        tryVerify(() => list().activeFocus);
+        key(Qt.Key_Escape);
+        tryVerify(() => chatWindows.window() === null, 5000);
     }
 
     function test_tapOnASecondRowWhileTheFirstLoads() {
