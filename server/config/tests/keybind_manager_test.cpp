@@ -46,22 +46,22 @@ const ExpectedRow kExpectedRows[] = {
     {0, "toggle-action-panel", "Toggle action panel", 751, {Qt::Key_B, kCtrl}},
     {1, "open-search-filter", "Open Search Filter", 60, {Qt::Key_P, kCtrl}},
     {2, "open-settings", "Open settings window", 183, {Qt::Key_Comma, kCtrl}},
-    {3, "action.open", "Generic Open Action", 60, {Qt::Key_O, kCtrl}},
-    {4, "action.copy", "Generic Copy Action", 195, {Qt::Key_C, kCtrlShift}},
-    {5, "action.copy-name", "Copy Name Action", 195, {Qt::Key_Period, kCtrlShift}},
-    {6, "action.copy-path", "Copy Path Action", 195, {Qt::Key_Comma, kCtrlShift}},
-    {7, "action.save", "Save Action", 673, {Qt::Key_S, kCtrl}},
-    {8, "action.duplicate", "Duplicate Action", 240, {Qt::Key_D, kCtrl}},
-    {10, "action.new", "Generic New Action", 505, {Qt::Key_N, kCtrl}},
-    {11, "action.pin", "Generic Pin Action", 572, {Qt::Key_P, kCtrlShift}},
-    {12, "action.remove", "Remove Action", 786, {Qt::Key_X, kCtrl}},
-    {13, "action.dangerous-remove", "Dangerous Remove Action", 786, {Qt::Key_X, kCtrlShift}},
+    {3, "action.open", "Open", 60, {Qt::Key_O, kCtrl}},
+    {4, "action.copy", "Copy", 195, {Qt::Key_C, kCtrlShift}},
+    {5, "action.copy-name", "Copy Name", 195, {Qt::Key_Period, kCtrlShift}},
+    {6, "action.copy-path", "Copy Path", 195, {Qt::Key_Comma, kCtrlShift}},
+    {7, "action.save", "Save", 673, {Qt::Key_S, kCtrl}},
+    {8, "action.duplicate", "Duplicate", 240, {Qt::Key_D, kCtrl}},
+    {10, "action.new", "Create New", 505, {Qt::Key_N, kCtrl}},
+    {11, "action.pin", "Pin", 572, {Qt::Key_P, kCtrlShift}},
+    {12, "action.remove", "Remove", 786, {Qt::Key_X, kCtrl}},
+    {13, "action.dangerous-remove", "Remove Permanently", 786, {Qt::Key_X, kCtrlShift}},
     {14, "action.run-as-administrator", "Run as Administrator", 683, {Qt::Key_Return, kCtrlShift}},
-    {15, "action.edit", "Edit Action", 555, {Qt::Key_E, kCtrl}},
-    {16, "action.edit-secondary", "Edit Secondary Action", 555, {Qt::Key_E, kCtrlShift}},
-    {17, "action.move-up", "Generic Move Up Action", 60, {Qt::Key_Up, kCtrlShift}},
-    {18, "action.move-down", "Generic Move Down Action", 50, {Qt::Key_Down, kCtrlShift}},
-    {19, "action.refresh", "Generic Refresh Action", 46, {Qt::Key_R, kCtrl}},
+    {15, "action.edit", "Edit", 555, {Qt::Key_E, kCtrl}},
+    {16, "action.edit-secondary", "Edit Details", 555, {Qt::Key_E, kCtrlShift}},
+    {17, "action.move-up", "Move Up", 60, {Qt::Key_Up, kCtrlShift}},
+    {18, "action.move-down", "Move Down", 50, {Qt::Key_Down, kCtrlShift}},
+    {19, "action.refresh", "Refresh", 46, {Qt::Key_R, kCtrl}},
 };
 
 // The manager is process-wide: every test leaves it at the defaults.
@@ -210,7 +210,7 @@ TEST_F(KeybindManagerTest, FindConflict) {
   auto found = manager()->findConflict(ctrlShiftX, u"action.remove"_s);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->id, u"action.dangerous-remove");
-  EXPECT_EQ(found->title, u"Dangerous Remove Action");
+  EXPECT_EQ(found->title, u"Remove Permanently");
   EXPECT_EQ(manager()->findConflict(ctrlShiftX, u"action.dangerous-remove"_s), std::nullopt);
 
   // The Keypad bit and validity do not matter.

@@ -103,7 +103,7 @@ TestCase {
         const walk = item => {
             for (let i = 0; i < item.children.length && !target; ++i) {
                 const child = item.children[i];
-                if (child.objectName === "keybindRow" && child.name === "Generic Open Action")
+                if (child.objectName === "keybindRow" && child.name === "Open")
                     target = child;
                 else
                     walk(child);

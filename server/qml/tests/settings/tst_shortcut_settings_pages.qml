@@ -89,8 +89,11 @@ TestCase {
         const keybinds = page(keybindsComponent);
         const rows = keybindRows(keybinds);
         compare(rows.length, 19);
-        compare(rows[0].name, "Toggle action panel");
-        compare(rows[18].name, "Generic Refresh Action");
+        // The names a person reads: what the key does, not the role's name in the code.
+        compare(rows.map(row => row.name),
+                ["Toggle action panel", "Open Search Filter", "Open settings window", "Open", "Copy", "Copy Name",
+                 "Copy Path", "Save", "Duplicate", "Create New", "Pin", "Remove", "Remove Permanently",
+                 "Run as Administrator", "Edit", "Edit Details", "Move Up", "Move Down", "Refresh"]);
         for (let i = 0; i < rows.length; ++i)
             compare(findChild(rows[i], "keybindDivider").visible, i < rows.length - 1, rows[i].name);
         compare(findChild(keybinds, "keybindsGroup").width, 739 - 32);
@@ -110,21 +113,21 @@ TestCase {
     function test_recordingConflicts(data) {
         recorderFixture.installService();
         const keybinds = page(keybindsComponent);
-        const before = rowNamed(keybinds, "Generic Open Action").shortcutTokens;
-        compare(record(keybinds, "Generic Open Action", data.key, data.mods), data.status);
+        const before = rowNamed(keybinds, "Open").shortcutTokens;
+        compare(record(keybinds, "Open", data.key, data.mods), data.status);
         compare(keybinds.recorder.capture._statusColor, Theme.danger);
         verify(keybinds.recorder.opened, "stays open");
         compare(settingsFixture.storedValue("keybinds"), undefined, "nothing stored");
-        compare(rowNamed(keybinds, "Generic Open Action").shortcutTokens, before);
+        compare(rowNamed(keybinds, "Open").shortcutTokens, before);
         closeRecorder(keybinds);
     }
 
     function test_recordingStoresTheKeybind() {
         const keybinds = page(keybindsComponent);
-        compare(record(keybinds, "Generic Open Action", Qt.Key_O, Qt.ControlModifier | Qt.ShiftModifier),
+        compare(record(keybinds, "Open", Qt.Key_O, Qt.ControlModifier | Qt.ShiftModifier),
                 "Keybind updated");
         compare(settingsFixture.storedValue("keybinds")["action.open"], "control+shift+O");
-        compare(rowNamed(keybinds, "Generic Open Action").shortcutTokens.length, 3);
+        compare(rowNamed(keybinds, "Open").shortcutTokens.length, 3);
         verify(keybinds.recorder.closeTimer.running);
         keybinds.recorder.closeTimer.triggered();
         tryCompare(keybinds, "_recordingRow", -1);
@@ -139,7 +142,7 @@ TestCase {
     function test_recordHintWithoutAShortcut() {
         launcherFixture.setKeybind("action.open", "");
         const keybinds = page(keybindsComponent);
-        const row = rowNamed(keybinds, "Generic Open Action");
+        const row = rowNamed(keybinds, "Open");
         verify(findChild(row, "recordHint").visible);
         verify(!findChild(row, "keybindKeycaps").visible);
         verify(!findChild(rowNamed(keybinds, "Toggle action panel"), "recordHint").visible);
