@@ -8,6 +8,10 @@ Item {
     id: root
 
     readonly property var _panel: Launcher.actionPanel
+    // A toast of a moment (every style but work in progress) is read as one with the button next
+    // to it: "Failed to …" beside "Learn more ↵" reads as the failure's own. The selected item's
+    // action stays on Return; its button comes back when the toast goes, at most 2 s later.
+    readonly property bool _momentaryToast: Launcher.toastActive && Launcher.toastStyle !== 4
 
     RowLayout {
         anchors.fill: parent
@@ -48,7 +52,7 @@ Item {
 
             objectName: "primaryButton"
             Layout.alignment: Qt.AlignVCenter
-            visible: root._panel.primaryActionTitle !== ""
+            visible: root._panel.primaryActionTitle !== "" && !root._momentaryToast
             label: root._panel.primaryActionTitle
             shortcutTokens: root._panel.primaryActionShortcutTokens
             highlighted: true

@@ -100,6 +100,34 @@ TestCase {
             compare(nav.width, 20);
     }
 
+    // A toast of a moment beside the selected item's "Learn more ↵" reads as the toast's own: the
+    // primary button gives way until the toast goes; a toast of work in progress, which may stay
+    // long, leaves it.
+    function test_aMomentaryToastTakesThePrimaryButtonAway_data() {
+        return [
+            { tag: "danger", style: 3, primaryShown: false },
+            { tag: "warning", style: 2, primaryShown: false },
+            { tag: "success", style: 0, primaryShown: false },
+            { tag: "work in progress", style: 4, primaryShown: true },
+        ];
+    }
+
+    function test_aMomentaryToastTakesThePrimaryButtonAway(data) {
+        const f = footer();
+        launcherFixture.setActions(["Learn more", "Copy"], true);
+        const primary = findChild(f, "primaryButton");
+        const actions = findChild(f, "actionsButton");
+        const separator = findChild(f, "separator");
+        verify(primary.visible);
+        launcherFixture.showToast("Failed to open settings", "", data.style);
+        compare(primary.visible, data.primaryShown);
+        compare(separator.visible, data.primaryShown);
+        verify(actions.visible, "the panel stays one toggle away");
+        launcherFixture.clearToast();
+        verify(primary.visible, "back once the toast has gone");
+        compare(primary.label, "Learn more");
+    }
+
     function test_aViewWithoutIconStartsItsTitleAtTheSlotEdge() {
         launcherFixture.pushView({});
         launcherFixture.setNavigation("A title long enough to be elided in a narrow footer slot at all", "");

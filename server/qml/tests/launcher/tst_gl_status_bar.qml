@@ -3,7 +3,7 @@ import QtTest
 import Orvanta
 
 // LauncherStatusBar over a striped page, docked and floating: its fill, its size for an inset,
-// the capture behind a floating bar and the window-shaped bottom corners. Pictures go to
+// the capture behind a floating bar, the window-shaped bottom corners and a failure toast. Pictures go to
 // artefacts/qml/status_bar_*.png.
 TestCase {
     id: testCase
@@ -65,8 +65,24 @@ TestCase {
     }
 
     function cleanup() {
+        launcherFixture.clearToast();
+        launcherFixture.setActions([]);
         verify(pixels.setTheme("orvanta-dark"));
         verify(configFixture.writeUserConfig("{}"));
+    }
+
+    // A failure toast at the left, and at the right only what is not read as its own: the
+    // selected item's "Learn more" waits for the toast to go (status_bar_toast_*.png).
+    function test_aFailureToastStandsWithoutTheItemsAction() {
+        const f = frame({ width: 600 });
+        launcherFixture.setActions(["Learn more", "Copy"], true);
+        const primary = findChild(f.bar, "primaryButton");
+        verify(pixels.grab(f.bar, "status_bar_toast_before"));
+        launcherFixture.showToast("Failed to open settings", "The page did not open", 3);
+        verify(!primary.visible);
+        verify(pixels.grab(f.bar, "status_bar_toast_shown"));
+        launcherFixture.clearToast();
+        verify(primary.visible);
     }
 
     function test_fillFollowsTheStyle_data() {
