@@ -332,6 +332,11 @@ void RootSearchModel::onFileSearchFinished() {
     reapplySelection();
 }
 
+void RootSearchModel::restartSelection() {
+  if (rowCount() > 0)
+    emit selectionRestarted();
+}
+
 void RootSearchModel::reloadKeepingSelection() {
   const bool selectFirst = selectFirstOnReset();
   setSelectFirstOnReset(false);

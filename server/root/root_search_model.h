@@ -67,6 +67,10 @@ public:
   // The root item of the selected row, when it is a favourite, a result or a fallback.
   std::shared_ptr<RootItem> selectedRootItem() const;
 
+  // Back to the first row at the top of the list, as a new query starts; nothing is searched
+  // again. Nothing happens without rows.
+  void restartSelection();
+
   const std::string &query() const { return m_query; }
   RootUpdateSection &updateSection() const { return *m_update; }
   RootNewsSection &newsSection() const { return *m_news; }

@@ -78,6 +78,13 @@ void RootViewHost::initialize() {
   if (m_config)
     connect(m_config, &config::Manager::configChanged, this, &RootViewHost::updateClock);
   connect(m_clockTimer, &QTimer::timeout, this, &RootViewHost::updateClock);
+  // Every show of the root with an empty search starts at its first row, at the top, whatever
+  // was selected or scrolled to before the window closed.
+  if (NavigationController *nav = application ? application->navigation : nullptr)
+    connect(nav, &NavigationController::windowVisiblityChanged, this, [this, nav](bool visible) {
+      if (visible && nav->currentView() == this && searchText().isEmpty())
+        m_model->restartSelection();
+    });
 }
 
 void RootViewHost::textChanged(const QString &text) {

@@ -4,8 +4,10 @@
 // field hears the keyboard again once the action panel closes, a full-output script's view is
 // left with Escape and offers its actions, a script that floods its output view leaves the server
 // answering, a huge dictation is searched while the server answers, a script's dropdown
-// argument is picked and run from the keyboard, a command's name typed whole runs it, and a
-// full-output script still running ends with the server, with all it started.
+// argument is picked and run from the keyboard, a command's name typed whole runs it, a
+// full-output script still running ends with the server, with all it started, saved links are
+// found as "quicklink", Windows Settings rows show an icon, and the root list opens at its first
+// row.
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -31,8 +33,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -729,6 +731,73 @@ TEST_F(LauncherKeys, WindowsSettingsRowsShowAnIconWithoutTheWindowsIconFont) {
     for (int x = frame.x() + 10; x < frame.x() + 42; ++x)
       lit += screen.constScanLine(y)[x] > 150;
   EXPECT_GT(lit, 80) << "the first row's icon lights " << lit << " pixels";
+}
+
+} // namespace
+
+namespace {
+
+// The root list as it opens, after a restart of a profile with a What's New item, favourites and
+// suggestions, and after the person had moved far down before closing: each time it shows its
+// first row at the top, just as a new query starts it (typed and erased). Only the list is
+// compared, not the search field's caret nor the footer's clock (artefacts/e2e/keys-root-*.png).
+TEST_F(LauncherKeys, TheRootListOpensAtItsFirstRowAfterARestartAndAfterMovingDown) {
+  const QString quartz = profile.root() + "/desktop/Program Files/Quartz Paint/QuartzPaint.exe";
+  writeFile(settings, QJsonDocument(QJsonObject{{"favorites", QJsonArray{"applications:win32:" + quartz.toLower(),
+                                                                         "clipboard:history"}}})
+                          .toJson());
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  // A suggestion of one's own: a program run from the list.
+  type(QStringLiteral("zeph"));
+  ASSERT_TRUE(waitForSearchText("zeph")) << log();
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(waitForHidden()) << log();
+  ASSERT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+  server.reset();
+
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(xdo.mouseMove(QPoint(2, 2)));
+  const QRect frame = xdo.geometry(xdo.visibleWindows(kTitle).value(0)).value_or(QRect());
+  ASSERT_FALSE(frame.isEmpty());
+  const QRect list(frame.x(), frame.y() + 64, frame.width(), frame.height() - 64 - 44);
+  const auto listShown = [&](const QString &name) {
+    settle();
+    saveScreen(name);
+    return xvfb.screen().copy(list);
+  };
+  // Rows drawn again differ from their first drawing in the odd edge pixel of a glyph; a list
+  // scrolled by as little as a row differs nearly everywhere there is text.
+  const auto clearlyDiffering = [](const QImage &a, const QImage &b) {
+    const QImage first = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage second = b.convertToFormat(QImage::Format_Grayscale8);
+    int count = 0;
+    for (int y = 0; y < std::min(first.height(), second.height()); ++y)
+      for (int x = 0; x < std::min(first.width(), second.width()); ++x)
+        count += std::abs(first.constScanLine(y)[x] - second.constScanLine(y)[x]) > 48;
+    return count;
+  };
+  const QImage opened = listShown(QStringLiteral("keys-root-restarted.png"));
+
+  type(QStringLiteral("x"));
+  ASSERT_TRUE(waitForSearchText("x")) << log();
+  keys({QStringLiteral("BackSpace")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+  const QImage started = listShown(QStringLiteral("keys-root-started.png"));
+  EXPECT_LT(clearlyDiffering(opened, started), 200) << "the list opened after the restart differs from its start";
+
+  keys(QStringList(14, QStringLiteral("Down")));
+  settle();
+  saveScreen(QStringLiteral("keys-root-moved-down.png"));
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForHidden()) << log();
+  ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                    testsupport::keyringEnvironment(profile))
+                .exitCode,
+            0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(kTitle).size() == 1 && described()->open; },
+                                     std::chrono::seconds(30)));
+  const QImage reopened = listShown(QStringLiteral("keys-root-reopened.png"));
+  EXPECT_LT(clearlyDiffering(reopened, started), 200) << "the list reopened where it was left";
 }
 
 } // namespace

@@ -160,6 +160,16 @@ Item {
         root.listModel.setSelectedIndex(list.currentIndex);
     }
 
+    // Above the first selectable row there are only headers: with it current, the list shows
+    // from its top. The list view itself only keeps the current row in view, so a selection that
+    // comes back to the first row from further down (the model's, after a refresh) would leave the
+    // header above it scrolled out, there to stay.
+    function _showTopForFirstRow() {
+        if (root._wired && list.currentIndex >= 0
+                && list.currentIndex === root.listModel.nextSelectableIndex(-1, 1))
+            viewport.resetPosition();
+    }
+
     onListModelChanged: {
         if (root._wired && list.count > 0) {
             root.selectFirst();
@@ -255,7 +265,10 @@ Item {
                 topMargin: viewport.topInset + viewport.topPadding
                 bottomMargin: viewport.bottomInset + viewport.bottomPadding
 
-                onCurrentIndexChanged: root.itemSelected(currentIndex)
+                onCurrentIndexChanged: {
+                    root.itemSelected(currentIndex);
+                    root._showTopForFirstRow();
+                }
                 // The list applies its own pending change to the current row after this signal, so
                 // the first row is chosen once that is done.
                 onCountChanged: {

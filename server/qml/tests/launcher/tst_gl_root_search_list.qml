@@ -267,6 +267,28 @@ TestCase {
         compare(model.selectedIndex, first);
     }
 
+    // The model's selection coming back to the first row from far down (as a refresh that keeps
+    // the selection may bring it) shows the list from its top: the header above the first row
+    // stays in view, where the list view alone would only bring the row itself back.
+    function test_theFirstRowSelectedFromFarDownShowsTheTop() {
+        const items = [];
+        for (let i = 0; i < 40; ++i)
+            items.push({ id: "far" + i, title: "Far Note " + i, favorite: i < 3 });
+        const model = launcherFixture.createRootModel(items);
+        model.setFilter("");
+        const l = list(model);
+        tryVerify(() => l.count > 30);
+        const first = model.nextSelectableIndex(-1, 1);
+        tryCompare(l, "currentIndex", first);
+        verify(l.listView.atYBeginning);
+        l.currentIndex = l.count - 1;
+        tryVerify(() => !l.listView.atYBeginning);
+        model.setSelectedIndex(first);
+        compare(l.currentIndex, first);
+        verify(l.listView.atYBeginning, "contentY " + l.listView.contentY);
+        launcherFixture.clearRootMarks();
+    }
+
     function test_noResultsOnlyAfterLoading() {
         const model = rootModel();
         model.setFilter("zzzz nothing matches this");
