@@ -82,10 +82,21 @@ void OpenAppAction::execute(ApplicationContext *context) {
 
 // --- OpenFileAction, OpenFileInAppAction ---
 
+namespace {
+
+// The shell's own opener, for a type no program is registered for, is called "Open": the action
+// is then that, not "Open with Open".
+QString openFileTitle(const ApplicationPtr &application) {
+  const QString name = application ? application->name() : QString();
+  if (name.isEmpty() || name == QLatin1StringView("Open"))
+    return OpenFileAction::tr("Open");
+  return OpenFileAction::tr("Open with %1").arg(name);
+}
+
+} // namespace
+
 OpenFileAction::OpenFileAction(std::filesystem::path path, ApplicationPtr application)
-    : OpenAppAction(application, tr("Open with %1").arg(application ? application->name() : QString()),
-                    {core::pathText(path)}),
-      m_path(std::move(path)) {}
+    : OpenAppAction(application, openFileTitle(application), {core::pathText(path)}), m_path(std::move(path)) {}
 
 void OpenFileAction::execute(ApplicationContext *context) {
   OpenAppAction::execute(context);

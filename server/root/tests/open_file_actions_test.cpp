@@ -10,6 +10,7 @@
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
+#include "tests/support/root/fake_app_database.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/root/fake_file_indexer.h"
@@ -118,6 +119,9 @@ TEST(OpenFileActions, OpenWithTheEditorPassesExactlyThePath) {
     EXPECT_FALSE(bench.navigation->isWindowVisible()) << "a launch closes the window";
     bench.navigation->showWindow();
   }
+
+  // The shell's opener of a type no program is registered for is named "Open".
+  EXPECT_EQ(OpenFileAction("/notes.txt", testsupport::app(QStringLiteral("shell-open:.txt"), QStringLiteral("Open"))).title(), "Open");
 
   const OpenFileInAppAction inApp("/scripts", notepad, "Open script directory");
   EXPECT_EQ(inApp.title(), "Open script directory");
