@@ -247,6 +247,8 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
       qCInfo(lcConfig).noquote() << inQuotes(path);
   }
 
+  removeStaleTemporary();
+
   std::error_code error;
   const fs::path folder = m_userConfigPath.parent_path();
   // A new user file is loaded by its write: a second load would only repeat its warnings.
@@ -269,6 +271,21 @@ Manager::Manager(fs::path userConfigPath) : m_userConfigPath(std::move(userConfi
   connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Manager::handleFileChanged);
   connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Manager::handleDirectoryChanged);
   connect(&m_reloadTimer, &QTimer::timeout, this, &Manager::reload);
+}
+
+// A write-back that a kill cut short leaves "settings.json.tmp" beside the file it replaces (the
+// link's target, through a link); nothing else ever removes it.
+void Manager::removeStaleTemporary() {
+  fs::path target = m_userConfigPath;
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(m_userConfigPath, error))) {
+    target = fs::canonical(m_userConfigPath, error);
+    if (error)
+      return;
+  }
+  if (core::removeStaleTemporary(target))
+    qCInfo(lcConfig).noquote() << "ConfigManager: removed" << qtPath(target) + QStringLiteral(".tmp")
+                               << "left by a write-back that did not finish";
 }
 
 void Manager::reload() {

@@ -123,6 +123,8 @@ signals:
   void changeRefused(std::string_view reason);
 
 private:
+  void removeStaleTemporary();
+
   struct LoadContext {
     // A path that was passed over, and how many were, logged once per load.
     struct Skipped {

@@ -71,6 +71,15 @@ std::expected<void, std::string> replaceFile(const fs::path &target, std::string
   return {};
 }
 
+bool removeStaleTemporary(const fs::path &target) {
+  fs::path temporary = target;
+  temporary += ".tmp";
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(temporary, error)))
+    return false;
+  return fs::remove(temporary, error) && !error;
+}
+
 std::expected<fs::path, std::string> resolveOwnedFile(const fs::path &path) {
   const auto refuse = [&path](std::string_view why) -> std::unexpected<std::string> {
     return std::unexpected(std::format("{}: {}", path.string(), why));

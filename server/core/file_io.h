@@ -21,6 +21,12 @@ namespace core {
 // socket or device), is refused untouched with "<target>: not a regular file".
 std::expected<void, std::string> replaceFile(const std::filesystem::path &target, std::string_view bytes);
 
+// The temporary file of replaceFile that a process killed during the write left beside `target`:
+// removed when it is a regular file of its own (a link or anything else under that name is left
+// alone). True when one was removed. For the owner of `target`, at its start, before its first
+// write.
+bool removeStaleTemporary(const std::filesystem::path &target);
+
 // Where a file the server opens read-write in place (a database) may be opened. The path must be
 // absent or a regular file that the user owns and may read and write; a link counts as the file it
 // leads to, under the same rule, and a dangling one is refused, since creating the file would make

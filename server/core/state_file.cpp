@@ -185,7 +185,13 @@ fs::path freeInvalidCopyName(const fs::path &path) {
 
 } // namespace
 
-StateFile::StateFile(fs::path path, Options options) : m_path(std::move(path)), m_options(options) {}
+StateFile::StateFile(fs::path path, Options options) : m_path(std::move(path)), m_options(options) {
+  // A write that a kill cut short leaves its temporary file; nothing else ever removes it.
+  if (removeStaleTemporary(m_path) && m_options.category)
+    qCInfo(*m_options.category).noquote()
+        << QStringLiteral("%1: removed %2.tmp, left by a write that did not finish")
+               .arg(QLatin1StringView(m_options.component), pathText(m_path));
+}
 
 StateFileRead StateFile::read(std::string &buffer, std::string &error) {
   m_readEmpty = false;

@@ -14,7 +14,8 @@
 // - The person is told once per file per run: a toast "Failed to read <file name>" through the
 //   registry's toast service, shown the next time a window of the program is active, with a
 //   message that says where what the file held is kept (the copy's name once it is made).
-// - Saves go through core::replaceFile: never a half-written file.
+// - Saves go through core::replaceFile: never a half-written file. The temporary file of a save
+//   that a kill cut short is removed when the store opens its file at the next start.
 //
 // GUI thread only, like the stores.
 #pragma once

@@ -1042,6 +1042,27 @@ TEST_F(ConfigManagerTest, WritesThroughASymlinkKeepTheLink) {
   EXPECT_TRUE(noTemporaryFiles());
 }
 
+// A write-back killed before its rename leaves "settings.json.tmp" (beside a link's target, through
+// a link): the next start removes it and loads the file as it stood.
+TEST_F(ConfigManagerTest, TheTemporaryFileOfAnUnfinishedWriteGoesAtTheNextStart) {
+  writeFile(userFile(), R"({"keybinding":"vim"})");
+  writeFile(dir() / "settings.json.tmp", R"({"keybinding":)");
+  {
+    Manager manager(userFile());
+    EXPECT_EQ(manager.value().keybinding, "vim");
+    EXPECT_TRUE(noTemporaryFiles());
+  }
+
+  const fs::path real = fs::path(m_profile.root().toStdString()) / "dotfiles" / "orvanta.json";
+  writeFile(real, R"({"keybinding":"emacs"})");
+  writeFile(real.string() + ".tmp", "{");
+  fs::remove(userFile());
+  fs::create_symlink(real, userFile());
+  Manager linked(userFile());
+  EXPECT_EQ(linked.value().keybinding, "emacs");
+  EXPECT_TRUE(noTemporaryFiles());
+}
+
 TEST_F(ConfigManagerTest, DanglingSymlinkIsNeverWritten) {
   fs::create_directories(dir());
   const fs::path nowhere = dir() / "nowhere" / "settings.json";

@@ -204,6 +204,35 @@ TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
   EXPECT_FALSE(fs::exists(path("state.json.invalid")));
 }
 
+// A save killed between its write and its rename leaves "<file>.tmp": the next start removes it
+// and reads the file as it stood. Anything under that name that is no file of its own is left.
+TEST_F(StateFileTest, TheTemporaryFileOfAnUnfinishedSaveGoesAtTheNextStart) {
+  const fs::path file = path("state.json");
+  writeFile(file, R"({"kept":1})");
+  writeFile(path("state.json.tmp"), R"({"half":)");
+  std::optional<core::StateFile> state;
+  {
+    testsupport::LogCapture log;
+    state.emplace(file, options());
+    EXPECT_EQ(log.texts(QtInfoMsg),
+              std::vector<std::string>{"Test: removed " + file.string() + ".tmp, left by a write that did not finish"});
+  }
+  EXPECT_FALSE(fs::exists(path("state.json.tmp")));
+  std::string buffer;
+  std::string error;
+  EXPECT_EQ(state->read(buffer, error), core::StateFileRead::Read);
+  EXPECT_EQ(buffer, R"({"kept":1})");
+
+  const fs::path other = path("other.json");
+  fs::create_directories(path("other.json.tmp") / "keep");
+  fs::create_symlink(file, path("third.json.tmp"));
+  core::StateFile folder(other, options());
+  core::StateFile link(path("third.json"), options());
+  EXPECT_TRUE(fs::is_directory(path("other.json.tmp") / "keep"));
+  EXPECT_TRUE(fs::is_symlink(path("third.json.tmp")));
+  EXPECT_EQ(readFile(file), R"({"kept":1})");
+}
+
 // Older copies stay: each damaged load of the same file keeps its own copy under the next free
 // name, a dangling link holding a name as well as a file does. Only the first write after the
 // load copies; the next replaces a good file.
