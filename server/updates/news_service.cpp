@@ -103,8 +103,7 @@ void NewsService::load() {
   std::optional<std::string> error;
   std::string unread;
   switch (m_stateFile.read(text, unread)) {
-  case core::StateFileRead::Missing: // logged like a file that does not open, as always
-    error = "file_open_failure";
+  case core::StateFileRead::Missing: // a fresh profile, or nothing dismissed yet: no fault
     break;
   case core::StateFileRead::Failed:
     error = std::move(unread);

@@ -71,7 +71,7 @@ protected:
 TEST_F(NewsServiceTest, WithoutAFileTheTelemetryNoticeShowsWhileTelemetryIsOn) {
   testsupport::LogCapture log;
   NewsService &news = makeNews();
-  EXPECT_TRUE(loggedNewsWarning(log, "file_open_failure"));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{}) << "a fresh profile is no fault";
   ASSERT_EQ(news.items().size(), 1u);
   EXPECT_EQ(news.items()[0]->id, "telemetry-notice-v1");
   EXPECT_EQ(news.items()[0]->title, "Telemetry");
