@@ -118,6 +118,7 @@
 #include "server/platform/windows/windows_wallpaper_backend.h"
 #include "server/platform/windows/windows_window.h"
 #include "server/platform/windows/windows_window_input.h"
+#include "server/quick/paste_state_watch.h"
 #include "server/quick/quick_qml.h"
 #include "server/quick/shortcut_inhibitor.h"
 #include "server/quick/window_material.h"
@@ -376,6 +377,8 @@ public:
     bindConfiguredShortcuts();
     applyInitialConfiguration();
     registerQmlSingletons();
+    // Before any window's content: no text input asks the clipboard at each copy.
+    m_pasteStateWatch = std::make_unique<PasteStateWatch>();
     createLauncherWindow();
     showOnboardingWhenDue();
     announceDatabaseOutages();
@@ -1018,6 +1021,7 @@ private:
   // Destroyed with the run, before the registry: clients can no longer connect once it is gone.
   std::unique_ptr<IpcCommandServer> m_ipcServer;
   std::unique_ptr<ExtensionIntervalScheduler> m_intervalScheduler;
+  std::unique_ptr<PasteStateWatch> m_pasteStateWatch;
   std::unique_ptr<LauncherWindow> m_launcherWindow;
   std::unique_ptr<OnboardingWindow> m_onboarding;
   std::unique_ptr<ConfigGlobalShortcuts> m_configShortcuts;

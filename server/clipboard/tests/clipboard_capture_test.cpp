@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +115,51 @@ TEST_F(ClipboardCapture, EncryptsTheDatabaseAndThePayloadByDefault) {
       << server.log().toStdString();
   ASSERT_TRUE(testsupport::waitUntil([&] { return fs::file_size(payloads().front()) == 39u; }));
   EXPECT_EQ(row("select count(*) from selection"), "file is not a database");
+}
+
+// A busy program that copies hundreds of times and answers each question about the clipboard
+// late, while the launcher, shown once, is hidden: the server asks it a few times in all, not once
+// per copy, and still records the last copy.
+TEST_F(ClipboardCapture, AFloodOfCopiesFromASlowProgramIsReadAFewTimesAndTheLastOneKept) {
+  const QString settings = profile.root() + "/settings.json";
+  testsupport::writeFile(settings.toStdString(), R"({"encrypt_sensitive_data":false})");
+  auto started = startServer({QStringLiteral(R"({"noExtensionRuntime":true,"config":"%1"})").arg(settings)});
+  ServerProcess &server = *started;
+  ASSERT_TRUE(server.waitForLog("Clipboard server windows started successfully.")) << server.log().toStdString();
+  // Shown once and hidden again, as after a first use: the window's text inputs are made.
+  for (int i = 0; i < 2; ++i) {
+    const testsupport::ProgramRun toggle = testsupport::runProgram(
+        QStringLiteral("orvanta"), {QStringLiteral("toggle")}, xvfb.environment(testsupport::keyringEnvironment(profile)));
+    ASSERT_EQ(toggle.exitCode, 0) << toggle.standardError.toStdString();
+    testsupport::settle(std::chrono::milliseconds(500));
+  }
+
+  constexpr int kCopies = 300;
+  QProcess owner;
+  owner.setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+  owner.start(testsupport::programPath(QStringLiteral("orvanta-test-slow-clipboard")),
+              {QString::number(kCopies), QStringLiteral("1"), QStringLiteral("20")});
+  ASSERT_TRUE(owner.waitForStarted(10000));
+  // A generous guard: the copies take a second or two.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return owner.canReadLine(); }, std::chrono::seconds(60)))
+      << owner.readAllStandardError().toStdString();
+  EXPECT_EQ(owner.readLine().trimmed(), "copied");
+
+  const std::string last = "copy " + std::to_string(kCopies);
+  const std::string query = "select text_preview from data_offer join selection on selection.id = selection_id "
+                            "where mime_type = preferred_mime_type order by selection.updated_at desc, "
+                            "selection.rowid desc";
+  EXPECT_TRUE(testsupport::waitUntil([&] { return row(query) == last; }, std::chrono::seconds(60)))
+      << row(query) << "\n" << server.log().toStdString();
+
+  owner.closeWriteChannel();
+  ASSERT_TRUE(owner.waitForFinished(10000));
+  const QByteArray answer = owner.readAllStandardOutput().trimmed();
+  ASSERT_TRUE(answer.startsWith("requests ")) << answer.toStdString();
+  const int requests = answer.mid(9).toInt();
+  std::cout << "questions asked for " << kCopies << " copies: " << requests << "\n";
+  EXPECT_LT(requests, kCopies / 4);
+  EXPECT_TRUE(server.running());
 }
 
 } // namespace
