@@ -2,7 +2,8 @@
 // the test display (run it under tests/support/with-xvfb): what a person waits for between asking
 // for the launcher and seeing it, from the navigation controller's windowVisiblityChanged(true) to
 // the window's first swapped frame. Each iteration is one show; the window is hidden again
-// untimed. The counters give p50 and p99 in milliseconds; the goal is 50 ms.
+// untimed. The counters give p50 and p99 in milliseconds; the goal is 50 ms. A show after the
+// window released its graphics resources, hidden for a while, is measured beside it.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
@@ -72,6 +73,36 @@ void BM_ShowToFirstFrame(benchmark::State &state) {
   state.counters["p99_ms"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_ShowToFirstFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same show after the window stayed hidden long enough to release its graphics resources,
+// as the first show after a pause does: the context, scene graph and caches are made again.
+void BM_ShowToFirstFrameAfterRelease(benchmark::State &state) {
+  testsupport::HeadlessLauncher &launcher = *g_launcher;
+  QQuickWindow &window = *launcher.window();
+  NavigationController &nav = launcher.nav();
+  std::vector<double> samples;
+  samples.reserve(std::size_t(state.max_iterations));
+  for (auto _ : state) {
+    launcher.launcher().releaseHiddenGraphics();
+    QCoreApplication::processEvents();
+    bool swapped = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = true; }, Qt::DirectConnection);
+    QElapsedTimer timer;
+    timer.start();
+    nav.showWindow();
+    waitFor(window, [&] { return swapped; });
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QObject::disconnect(connection);
+    state.SetIterationTime(ms / 1000.0);
+    samples.push_back(ms);
+    nav.closeWindow();
+    QCoreApplication::processEvents();
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_ShowToFirstFrameAfterRelease)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

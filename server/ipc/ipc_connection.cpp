@@ -4,6 +4,8 @@
 #include "server/ipc/ipc_peer.h"
 #include "server/ipc/ipc_server_service.h"
 
+#include "common/heap.h"
+
 #include <QLocalSocket>
 #include <QLoggingCategory>
 
@@ -22,6 +24,9 @@ namespace {
 // What the socket reads from the system per turn of the event loop: the connection takes it
 // into its frame reader at once, so the socket never holds more.
 constexpr qint64 kReadChunk = 64 * 1024;
+
+// A frame buffer from this size up is followed by a return of freed memory once it is let go.
+constexpr std::size_t kLargeHold = 1024 * 1024;
 
 std::uint64_t nextSerial() {
   static std::uint64_t serial = 0;
@@ -64,6 +69,17 @@ IpcConnection::IpcConnection(QLocalSocket *socket, const IpcContext &context, QO
 IpcConnection::~IpcConnection() {
   if (m_budget)
     m_budget->forget(*this);
+  if (m_heldLarge)
+    heap::returnFreedMemorySoon();
+}
+
+// The reader gives its buffer back as soon as the frame is taken, while the message's copies are
+// still in use; what all of it freed goes back to the system once the burst is over.
+void IpcConnection::returnHeldMemory() {
+  if (m_heldLarge && m_reader.reservedBytes() == 0) {
+    m_heldLarge = false;
+    heap::returnFreedMemorySoon();
+  }
 }
 
 std::size_t IpcConnection::bufferedBytes() const {
@@ -185,8 +201,10 @@ void IpcConnection::close(const QString &reason, bool logged) {
   // What it held is given back now, not when the object goes: the budget no longer counts it, and
   // the connections that remain may take its place at once. A message being dispatched lives in
   // the reader; it goes once the dispatch returns.
-  if (!m_dispatching)
+  if (!m_dispatching) {
     m_reader.reset();
+    returnHeldMemory();
+  }
   m_outgoingEnds.clear();
   m_rpc.close();
   // Drops what is still buffered; emits disconnected, whose handler schedules our deletion.
@@ -216,11 +234,14 @@ bool IpcConnection::dispatchFrames() {
     m_dispatching = dispatching;
   }
   if (m_closed) {
-    if (!m_dispatching)
+    if (!m_dispatching) {
       m_reader.reset();
+      returnHeldMemory();
+    }
     return false;
   }
   noteIncomingFrame(completedAny);
+  returnHeldMemory();
   updateBudget();
   return !m_closed;
 }
@@ -235,6 +256,7 @@ void IpcConnection::readFrames() {
     // The room the bytes need is counted before it is taken: the caps hold for what is allocated,
     // and a connection closed for it never allocates it.
     m_readerRoom = m_reader.reservedBytesAfter(std::size_t(bytes.size()));
+    m_heldLarge = m_heldLarge || m_readerRoom >= kLargeHold;
     updateBudget();
     m_readerRoom = 0;
     if (m_closed)

@@ -114,6 +114,7 @@ private:
   // Handles the complete messages the reader holds, as long as output allows; false once closed.
   bool dispatchFrames();
   void updateBudget();
+  void returnHeldMemory();
   void onBytesWritten(qint64 bytes);
   // Notes where the frame being received begins, once the complete ones have been taken.
   void noteIncomingFrame(bool completedAny);
@@ -134,6 +135,7 @@ private:
   bool m_dispatching = false; // a message that lives in m_reader is being handled
   bool m_paused = false;      // too much output waits: requests are left unread
   bool m_resumeQueued = false;
+  bool m_heldLarge = false; // the reader has held a large frame since memory was last returned
   const IpcClock *m_clock = nullptr;
   const IpcProgressLimits *m_limits = nullptr;
   std::chrono::steady_clock::time_point m_lastProgress;

@@ -28,6 +28,8 @@
 #include "server/views/overlay_controller.h"
 #include "server/views/settings_controller.h"
 
+#include "common/heap.h"
+
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -100,6 +102,22 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_commandHoldTimer.setSingleShot(true);
   m_commandHoldTimer.setInterval(250);
   connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
+  // The views a hide pops are deleted over the next turns; then the script heap collects what
+  // they held, components no view uses any more go, and the freed memory goes back.
+  m_hiddenCleanupTimer.setSingleShot(true);
+  m_hiddenCleanupTimer.setTimerType(Qt::CoarseTimer);
+  m_hiddenCleanupTimer.setInterval(heap::kQuietPeriodMs);
+  connect(&m_hiddenCleanupTimer, &QTimer::timeout, this, [this] {
+    if (!m_engine || (m_window && m_window->isVisible()))
+      return;
+    m_engine->collectGarbage();
+    m_engine->trimComponentCache();
+    heap::returnFreedMemorySoon();
+  });
+  m_hiddenReleaseTimer.setSingleShot(true);
+  m_hiddenReleaseTimer.setTimerType(Qt::VeryCoarseTimer);
+  m_hiddenReleaseTimer.setInterval(kHiddenReleaseMs);
+  connect(&m_hiddenReleaseTimer, &QTimer::timeout, this, &LauncherWindow::releaseHiddenGraphics);
   connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
     if (focus != m_window.data())
       cancelCommandHold();
@@ -555,6 +573,8 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     return;
   AbstractWindowInput *input = windowInput();
   if (visible) {
+    m_hiddenCleanupTimer.stop();
+    m_hiddenReleaseTimer.stop();
     updateCompacted();
     // A hidden window still counted active has its focus loss on the way.
     m_hideFocusLossPending = m_window->isActive();
@@ -575,6 +595,21 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     endWindowDrag();
   m_window->hide();
   updateWindowTitle();
+  m_hiddenCleanupTimer.start();
+  m_hiddenReleaseTimer.start();
+}
+
+void LauncherWindow::releaseHiddenGraphics() {
+  if (!m_window || m_window->isVisible())
+    return;
+  // Kept while the window is hidden, its graphics context, scene graph, textures and caches are
+  // tens of megabytes under a software OpenGL; they are made again at the next show.
+  m_window->setPersistentGraphics(false);
+  m_window->setPersistentSceneGraph(false);
+  m_window->releaseResources();
+  m_window->setPersistentGraphics(true);
+  m_window->setPersistentSceneGraph(true);
+  heap::returnFreedMemorySoon();
 }
 
 void LauncherWindow::applyWindowActivation() {

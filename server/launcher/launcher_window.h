@@ -187,6 +187,12 @@ public:
   HudBridge *hud() const { return m_hud; }
   // Runs while Control alone is held, until the hold shows.
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+  // How long the window stays hidden before its graphics resources are released; a show after
+  // that makes them again.
+  static constexpr int kHiddenReleaseMs = 10000;
+  const QTimer &hiddenReleaseTimer() const { return m_hiddenReleaseTimer; }
+  // Releases them now, when the window is hidden (the timer's work; for tests and benchmarks).
+  void releaseHiddenGraphics();
 
   Q_INVOKABLE void expand();
   // True during the second after the selection service moved the foreground to read another
@@ -376,6 +382,10 @@ private:
   bool m_hasCompleter = false;
   bool m_commandHeld = false;
   QTimer m_commandHoldTimer;
+  // Once the window has been hidden for a moment: what its views left behind is let go; once it
+  // has stayed hidden a while, its graphics resources go too.
+  QTimer m_hiddenCleanupTimer;
+  QTimer m_hiddenReleaseTimer;
   QVariantList m_completerArgs;
   QString m_completerIcon;
   QVariantList m_completerValues;

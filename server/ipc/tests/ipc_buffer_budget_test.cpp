@@ -12,6 +12,7 @@
 #include "server/ai/ai_service.h"
 #include "server/ai/providers/openai_compatible_provider.h"
 #include "server/config/config_manager.h"
+#include "common/heap.h"
 #include "common/ipc_framing.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
@@ -180,6 +181,46 @@ TEST_F(IpcBufferBudgetTest, TheTotalCapClosesAConnectionThatFellBehindFirst) {
   EXPECT_TRUE(reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)")) << *reply;
   expectClosedOnlyWith(log, {slowName});
   EXPECT_TRUE(log.texts(QtWarningMsg).at(0).contains("it has fallen behind inside a frame"));
+}
+
+// What a large frame held is let go over the turns after it is answered (the frame's buffer, the
+// message's copies, the reply): the connection then holds nothing, and the freed memory goes back
+// to the system after the quiet period; small frames never ask for that. Before, the only return
+// came as the reader let its buffer go, with the rest of the frame's memory still in use, and the
+// heap kept it resident for good.
+TEST_F(IpcBufferBudgetTest, LargeFramesLeaveNothingHeldAndTheirMemoryIsReturnedOnceQuiet) {
+  server.setBufferLimits({.perConnection = 4 * 1024 * KiB, .total = 8 * 1024 * KiB});
+  auto [client, connection] = connectClient();
+  ASSERT_NE(connection, nullptr);
+  ASSERT_TRUE(waitUntil([] { return !heap::freedMemoryReturnPending(); }, std::chrono::seconds(5)));
+  std::uint64_t returns = heap::scheduledReturnsMade();
+
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(pingWorks(*client));
+  EXPECT_FALSE(heap::freedMemoryReturnPending()) << "small frames hold nothing worth returning";
+
+  const std::string large = ipc::encodeFrame(paddedPing(2 * 1024 * KiB));
+  for (int i = 0; i < 3; ++i) {
+    client->send(bytes(large));
+    const auto reply = client->nextFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->starts_with(R"({"id":1,"jsonrpc":"2.0","result":{"version":)"));
+    EXPECT_EQ(connection->bufferedBytes(), 0u);
+    EXPECT_TRUE(heap::freedMemoryReturnPending());
+  }
+  ASSERT_TRUE(waitUntil([] { return !heap::freedMemoryReturnPending(); }, std::chrono::seconds(5)));
+  EXPECT_GT(heap::scheduledReturnsMade(), returns);
+  EXPECT_EQ(server.bufferBudget().total(), 0u);
+
+  // A client that goes in the middle of a large frame returns what it held too.
+  returns = heap::scheduledReturnsMade();
+  client->send(bytes(large).first(1536 * KiB));
+  ASSERT_TRUE(waitUntil([&] { return connection->bufferedBytes() >= 1024 * KiB; }));
+  client.reset();
+  ASSERT_TRUE(waitUntil([&] { return server.connections().isEmpty(); }));
+  EXPECT_TRUE(heap::freedMemoryReturnPending());
+  ASSERT_TRUE(waitUntil([] { return !heap::freedMemoryReturnPending(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(heap::scheduledReturnsMade(), returns + 1);
 }
 
 // A client that writes requests and never reads: once the system's socket buffer is full, the

@@ -427,6 +427,28 @@ TEST(LauncherWindowShowing, ShowingSendsOneEmptyInputAndHidingSuppressesHeldRele
   EXPECT_EQ(bench.input->suppressions, 1);
 }
 
+// A window hidden for a while lets its graphics resources go; one shown again before that keeps
+// them, and one whose resources went draws again when it is shown.
+TEST(LauncherWindowShowing, AWindowHiddenForAWhileReleasesItsGraphicsAndDrawsAgainWhenShown) {
+  WindowBench bench;
+  ASSERT_TRUE(bench.showActive());
+  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive());
+  bench.nav.closeWindow();
+  EXPECT_TRUE(bench.launcher.hiddenReleaseTimer().isActive());
+  EXPECT_EQ(bench.launcher.hiddenReleaseTimer().interval(), LauncherWindow::kHiddenReleaseMs);
+  ASSERT_TRUE(bench.showActive());
+  EXPECT_FALSE(bench.launcher.hiddenReleaseTimer().isActive()) << "shown again in time: nothing is released";
+
+  bench.nav.closeWindow();
+  bench.launcher.releaseHiddenGraphics();
+  EXPECT_TRUE(bench.window()->isPersistentGraphics()) << "kept across the shows that follow";
+  EXPECT_TRUE(bench.window()->isPersistentSceneGraph());
+  bool swapped = false;
+  QObject::connect(bench.window(), &QQuickWindow::frameSwapped, bench.window(), [&] { swapped = true; });
+  ASSERT_TRUE(bench.showActive());
+  EXPECT_TRUE(waitUntil([&] { return swapped; }));
+}
+
 TEST(LauncherWindowShowing, APointerLeavingTheWindowClosesItOnlyWithCloseOnFocusLoss) {
   WindowBench bench(uR"({"close_on_focus_loss": true})"_s);
   ASSERT_TRUE(bench.showActive());
