@@ -137,10 +137,10 @@ BENCHMARK(BM_FormTextAreaFrameAlone)->Iterations(200)->UseManualTime()->Unit(ben
 // Opening a form on a long stored text: the text handed to an empty field to the frame that shows
 // it, for a multi-line area and for a single-line input (a saved link's URL), each with the
 // placeholder highlighting and completions the snippet and link forms give them. The text is one
-// paragraph of words, lines of 80 characters, or one word without a break; its length is the
-// first argument. Below what the forms hand their fields whole, opening stays well under a second
+// paragraph of words, lines of 80 characters, one word without a break, or lines of 8,191
+// characters without a break; its length is the first argument. Below what the forms hand their fields whole, opening stays well under a second
 // and a keystroke within a frame or two.
-constexpr const char *kShapes[] = {"words", "lines", "one word"};
+constexpr const char *kShapes[] = {"words", "lines", "one word", "wide lines"};
 
 QString longText(qsizetype length, int shape) {
   QString text;
@@ -152,6 +152,13 @@ QString longText(qsizetype length, int shape) {
   while (text.size() < length) {
     if (shape == 2) {
       text += u'w';
+      continue;
+    }
+    if (shape == 3) {
+      // Words without a break, on lines just within the widest an edit field takes.
+      text += text.size() - lineStart == 8191 ? u'\n' : u'w';
+      if (text.back() == u'\n')
+        lineStart = text.size();
       continue;
     }
     text += words[i++ % 6];
@@ -269,6 +276,9 @@ void longTexts(benchmark::internal::Benchmark *b) {
       for (std::int64_t length : {16'384, 32'768, 65'536, 131'072})
         if (area || shape != 1) // a single-line input folds line ends away
           b->Args({length, shape, area});
+  // What a form used to hand its area whole (eight wide lines) and what it now shows of it.
+  for (std::int64_t length : {16'384, 65'536})
+    b->Args({length, 3, 1});
   b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -163,14 +163,26 @@ std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsi
                    "the whole text as it is.")
                     .arg(text.size())
                     .arg(std::min(shownLength, text.size())));
+  // A wide line costs more than its length: each counts its length times its width over
+  // kWideLineLength, so that the widest line allowed costs as much as the longest text of short
+  // lines, and several wide lines together cost no more than one.
+  const auto cost = [](qsizetype length) { return length <= kWideLineLength ? length : length * length / kWideLineLength; };
   qsizetype line = 0;
+  qsizetype total = 0;
   for (const QChar c : text) {
-    line = isLineEnd(c) ? 0 : line + 1;
-    if (line > kMaxEditedLineLength)
+    if (isLineEnd(c)) {
+      total += cost(line);
+      line = 0;
+      continue;
+    }
+    if (++line > kMaxEditedLineLength)
       return held(tr("This text has a line of more than %L1 characters, too long to edit here. It is shown from "
                      "its start, read-only; saving keeps the whole text as it is.")
                       .arg(kMaxEditedLineLength));
   }
+  if (total + cost(line) > kMaxEditedLength)
+    return held(tr("This text has too many long lines to edit here. It is shown from its start, read-only; saving "
+                   "keeps the whole text as it is."));
   return std::nullopt;
 }
 

@@ -60,6 +60,9 @@ qsizetype utf16Length(std::string_view utf8);
 // a second to two seconds and as long again for every key typed.
 inline constexpr qsizetype kMaxEditedLength = 65536;
 inline constexpr qsizetype kMaxEditedLineLength = 8192;
+// Lines past this width count for more than their length against kMaxEditedLength: eight lines
+// of 8,191 characters took over a second to open, where one takes a few tens of milliseconds.
+inline constexpr qsizetype kWideLineLength = kMaxEditedLineLength * kMaxEditedLineLength / kMaxEditedLength;
 
 // What a field shows of a stored text past those bounds: its start, read-only, with a note
 // saying why. The form keeps the stored text and saves it as it was.

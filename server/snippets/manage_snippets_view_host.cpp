@@ -5,6 +5,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
+#include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/root/app_service.h"
 #include "server/snippets/placeholder_string.h"
@@ -64,13 +65,16 @@ std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const 
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
   ActionPanelSectionState *section = panel->addSection();
   ManageSnippetsViewHost *view = &m_view;
+  // The row is a bounded copy: each action takes the whole snippet from the store when it runs.
+  const std::string id = item.id;
+  const auto whole = [view, id, item] { return view->storedSnippet(id).value_or(item); };
   section->addAction(std::make_shared<StaticAction>(tr("Copy to clipboard"), ImageURL(BuiltinIcon::CopyClipboard),
-                                                    [view, item] { view->copySnippet(item); }));
+                                                    [view, whole] { view->copySnippet(whole()); }));
   AbstractAction *edit = section->addAction(std::make_shared<StaticAction>(
-      tr("Edit snippet"), ImageURL(BuiltinIcon::Pencil), [view, item] { view->editSnippet(item, false); }));
+      tr("Edit snippet"), ImageURL(BuiltinIcon::Pencil), [view, whole] { view->editSnippet(whole(), false); }));
   edit->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
   AbstractAction *duplicate = section->addAction(std::make_shared<StaticAction>(
-      tr("Duplicate snippet"), ImageURL(BuiltinIcon::Duplicate), [view, item] { view->editSnippet(item, true); }));
+      tr("Duplicate snippet"), ImageURL(BuiltinIcon::Duplicate), [view, whole] { view->editSnippet(whole(), true); }));
   duplicate->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DuplicateAction)};
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       tr("Remove snippet"), ImageURL(BuiltinIcon::Trash), [view, item] { view->removeSnippet(item); }));
@@ -104,9 +108,45 @@ void ManageSnippetsViewHost::initialize() {
     connect(m_snippetService, &SnippetService::snippetsChanged, this, &ManageSnippetsViewHost::reload);
 }
 
+// A row holds what the list and the detail show of a snippet: the start of each text, never the
+// whole of a text of megabytes.
+SerializedSnippet ManageSnippetsViewHost::rowOf(const SerializedSnippet &stored) {
+  const auto cut = [](const std::string &text, std::size_t bytes) { return std::string(core::utf8Prefix(text, bytes)); };
+  constexpr std::size_t kShownBytes = std::size_t(core::kDetailPreviewLength) * 3;
+  SerializedSnippet row;
+  row.id = stored.id;
+  row.name = cut(stored.name, core::kSearchedLength);
+  if (const auto *text = std::get_if<snippet::TextData>(&stored.data))
+    row.data = snippet::TextData{cut(text->text, kShownBytes)};
+  else
+    row.data = snippet::FileData{cut(std::get<snippet::FileData>(stored.data).file, kShownBytes)};
+  row.createdAt = stored.createdAt;
+  row.updatedAt = stored.updatedAt;
+  if (stored.expansion)
+    row.expansion = snippet::Expansion{cut(stored.expansion->keyword, core::kSearchedLength), std::nullopt,
+                                       stored.expansion->word};
+  row.apps = stored.apps;
+  if (stored.voicePhrase)
+    row.voicePhrase = cut(*stored.voicePhrase, core::kSearchedLength);
+  row.shellNeedsApproval = stored.shellNeedsApproval;
+  return row;
+}
+
+std::optional<SerializedSnippet> ManageSnippetsViewHost::storedSnippet(const std::string &id) const {
+  const SerializedSnippet *stored = m_snippetService ? m_snippetService->database().findById(id) : nullptr;
+  if (!stored)
+    return std::nullopt;
+  return *stored;
+}
+
 void ManageSnippetsViewHost::reload() {
-  m_section.setItems(m_snippetService ? m_snippetService->database().snippets()
-                                      : std::vector<SerializedSnippet>());
+  std::vector<SerializedSnippet> rows;
+  if (m_snippetService) {
+    rows.reserve(m_snippetService->database().records().size());
+    for (const SerializedSnippet &stored : m_snippetService->database().records())
+      rows.push_back(rowOf(stored));
+  }
+  m_section.setItems(std::move(rows));
 }
 
 std::unique_ptr<ActionPanelState> ManageSnippetsViewHost::emptyActionPanel() {
@@ -123,10 +163,10 @@ void ManageSnippetsViewHost::createSnippet() {
     nav->pushView(new SnippetFormViewHost);
 }
 
-void ManageSnippetsViewHost::editSnippet(const SerializedSnippet &snippet, bool duplicate) {
+void ManageSnippetsViewHost::editSnippet(SerializedSnippet snippet, bool duplicate) {
   if (NavigationController *nav = navigation())
-    nav->pushView(new SnippetFormViewHost(snippet, duplicate ? SnippetFormViewHost::Duplicate
-                                                             : SnippetFormViewHost::Edit));
+    nav->pushView(new SnippetFormViewHost(std::move(snippet), duplicate ? SnippetFormViewHost::Duplicate
+                                                                        : SnippetFormViewHost::Edit));
 }
 
 void ManageSnippetsViewHost::copySnippet(const SerializedSnippet &record) {
@@ -168,6 +208,12 @@ void ManageSnippetsViewHost::removeSnippet(const SerializedSnippet &snippet) {
 
 void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
   m_currentSnippet = record;
+  m_currentCompleter.reset();
+  const SerializedSnippet *stored = m_snippetService ? m_snippetService->database().findById(record.id) : nullptr;
+  const auto *storedText = stored ? std::get_if<snippet::TextData>(&stored->data) : nullptr;
+  const auto *rowText = std::get_if<snippet::TextData>(&record.data);
+  m_currentLength = storedText ? core::utf16Length(storedText->text)
+                               : (rowText ? core::utf16Length(rowText->text) : 0);
   const bool text = std::holds_alternative<snippet::TextData>(record.data);
 
   QVariantList metadata;
@@ -198,11 +244,26 @@ void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {
 }
 
 ManageItemsViewHost::Completer ManageSnippetsViewHost::currentCompleter() const {
+  if (m_currentCompleter)
+    return *m_currentCompleter;
   const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data);
   if (!text)
     return {};
-  return {completerArguments(PlaceholderString::forSnippet(QString::fromStdString(text->text)).arguments()),
-          ImageURL(BuiltinIcon::TextInput)};
+  // The arguments of the whole text, which the copy fills: read once per selection.
+  const SerializedSnippet *stored =
+      m_snippetService ? m_snippetService->database().findById(m_currentSnippet->id) : nullptr;
+  const auto *storedText = stored ? std::get_if<snippet::TextData>(&stored->data) : nullptr;
+  const std::string &whole = storedText ? storedText->text : text->text;
+  // Only an argument placeholder declares an argument, and its name follows its brace: a text
+  // of megabytes without one is not parsed.
+  if (whole.find("{argument") == std::string::npos) {
+    m_currentCompleter = Completer{};
+    return *m_currentCompleter;
+  }
+  m_currentCompleter = Completer{
+      completerArguments(PlaceholderString::forSnippet(QString::fromStdString(whole)).arguments()),
+      ImageURL(BuiltinIcon::TextInput)};
+  return *m_currentCompleter;
 }
 
 QString ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) const {
@@ -210,8 +271,9 @@ QString ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) con
   if (!text)
     return {};
   AppService *apps = m_snippetService ? m_snippetService->appService() : nullptr;
-  // Only the start of a huge text is expanded and shown; a placeholder cut there is left out.
-  const qsizetype length = core::utf16Length(text->text);
+  // Only the start of a huge text is expanded and shown (the row holds no more); a placeholder
+  // cut there is left out.
+  const qsizetype length = m_currentLength;
   const bool cut = length > core::kDetailPreviewLength;
   const QString source =
       cut ? core::textPrefix(text->text, core::kDetailPreviewLength) : QString::fromStdString(text->text);

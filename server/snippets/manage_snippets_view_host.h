@@ -6,9 +6,10 @@
 // shell placeholders; the copy does.
 //
 // Rows are told apart by the snippet's id, so two snippets of the same name each show their own
-// detail. A huge snippet is shown bounded: its row holds the start of its name and keyword, and
-// its preview the expansion of the text's start with a last line that says how much is not shown;
-// copy, edit and duplicate take the whole snippet. The list is read again after every change of the snippets, wherever it was made.
+// detail. A huge snippet is shown bounded: its row holds the start of each of its texts, and its
+// preview the expansion of the text's start with a last line that says how much is not shown;
+// copy, edit and duplicate take the whole snippet from the store as they run. The list is read
+// again after every change of the snippets, wherever it was made.
 //
 // GUI thread only.
 #pragma once
@@ -61,15 +62,23 @@ public:
   const ManageSnippetsSection &section() const { return m_section; }
   const std::optional<snippet::SerializedSnippet> &currentSnippet() const { return m_currentSnippet; }
 
+  // A row: the snippet with each of its texts cut to what the list and the detail show.
+  static snippet::SerializedSnippet rowOf(const snippet::SerializedSnippet &stored);
+  // The whole snippet with this id, as stored; nothing when there is none.
+  std::optional<snippet::SerializedSnippet> storedSnippet(const std::string &id) const;
+
   // The row actions.
   void copySnippet(const snippet::SerializedSnippet &snippet);
-  void editSnippet(const snippet::SerializedSnippet &snippet, bool duplicate);
+  void editSnippet(snippet::SerializedSnippet snippet, bool duplicate);
   void removeSnippet(const snippet::SerializedSnippet &snippet);
 
 protected:
   void reload() override;
   bool hasCurrentItem() const override { return m_currentSnippet.has_value(); }
-  void forgetCurrentItem() override { m_currentSnippet.reset(); }
+  void forgetCurrentItem() override {
+    m_currentSnippet.reset();
+    m_currentCompleter.reset();
+  }
   Completer currentCompleter() const override;
   // A text snippet's expansion without shell placeholders; nothing for a file.
   QString currentPreview(const ArgumentValues &values) const override;
@@ -79,5 +88,7 @@ private:
 
   ManageSnippetsSection m_section{*this};
   SnippetService *m_snippetService = nullptr;
-  std::optional<snippet::SerializedSnippet> m_currentSnippet;
+  std::optional<snippet::SerializedSnippet> m_currentSnippet; // its row
+  qsizetype m_currentLength = 0; // of its whole text, in UTF-16 units
+  mutable std::optional<Completer> m_currentCompleter;
 };

@@ -119,7 +119,7 @@ std::vector<std::string> SnippetDatabase::voicePhrases() const {
   return phrases;
 }
 
-std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(const snippet::SnippetPayload &payload,
+std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::SnippetPayload payload,
                                                                       snippet::Origin origin) {
   if (m_snippets.size() >= kMaxSnippets)
     return std::unexpected(storeText("Snippet limit reached (%1)").arg(kMaxSnippets));
@@ -135,24 +135,23 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(const snip
   do {
     record.id = core::generateId("snp", 12);
   } while (findById(record.id));
-  record.name = payload.name;
-  record.data = payload.data;
-  record.expansion = payload.expansion;
-  record.apps = payload.apps;
-  record.voicePhrase = payload.voicePhrase;
+  record.name = std::move(payload.name);
+  record.data = std::move(payload.data);
+  record.expansion = std::move(payload.expansion);
+  record.apps = std::move(payload.apps);
+  record.voicePhrase = std::move(payload.voicePhrase);
   record.createdAt = now();
-  record.shellNeedsApproval = origin == snippet::Origin::Outside && snippet::hasShellPlaceholder(payload.data);
+  record.shellNeedsApproval = origin == snippet::Origin::Outside && snippet::hasShellPlaceholder(record.data);
 
-  m_snippets.push_back(record);
+  m_snippets.push_back(std::move(record));
   if (auto saved = save(); !saved) {
     m_snippets.pop_back();
     return std::unexpected(saved.error());
   }
-  return record;
+  return m_snippets.back();
 }
 
-std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
-                                                            const snippet::SnippetPayload &payload) {
+std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id, snippet::SnippetPayload payload) {
   if (payload.expansion)
     if (const SerializedSnippet *holder = findByKeyword(payload.expansion->keyword); holder && holder->id != id)
       return std::unexpected(storeText("keyword already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
@@ -164,16 +163,21 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
   if (found == m_snippets.end())
     return std::unexpected(storeText("No snippet with that ID"));
 
-  const SerializedSnippet previous = *found;
-  found->name = payload.name;
-  found->expansion = payload.expansion;
-  found->apps = payload.apps;
-  found->voicePhrase = payload.voicePhrase;
-  found->data = payload.data;
-  found->shellNeedsApproval = previous.shellNeedsApproval && snippet::hasShellPlaceholder(payload.data);
-  found->updatedAt = now();
+  // Built beside the stored record and swapped in, so that a failed save swaps it back: neither
+  // is copied.
+  SerializedSnippet updated;
+  updated.id = found->id;
+  updated.createdAt = found->createdAt;
+  updated.name = std::move(payload.name);
+  updated.expansion = std::move(payload.expansion);
+  updated.apps = std::move(payload.apps);
+  updated.voicePhrase = std::move(payload.voicePhrase);
+  updated.data = std::move(payload.data);
+  updated.shellNeedsApproval = found->shellNeedsApproval && snippet::hasShellPlaceholder(updated.data);
+  updated.updatedAt = now();
+  std::swap(*found, updated);
   if (auto saved = save(); !saved) {
-    *found = previous;
+    std::swap(*found, updated);
     return std::unexpected(saved.error());
   }
   return {};

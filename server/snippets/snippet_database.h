@@ -120,10 +120,10 @@ public:
   const snippet::SerializedSnippet *findByVoicePhrase(std::string_view phrase) const;
   std::vector<std::string> voicePhrases() const;
 
-  std::expected<snippet::SerializedSnippet, QString> addSnippet(const snippet::SnippetPayload &payload,
-                                                                snippet::Origin origin);
+  // The payload's texts are moved into the store: a text of megabytes is not copied on its way.
+  std::expected<snippet::SerializedSnippet, QString> addSnippet(snippet::SnippetPayload payload, snippet::Origin origin);
   // The mark of a snippet from outside stays while its text still holds shell code.
-  std::expected<void, QString> updateSnippet(std::string_view id, const snippet::SnippetPayload &payload);
+  std::expected<void, QString> updateSnippet(std::string_view id, snippet::SnippetPayload payload);
   std::expected<snippet::SerializedSnippet, QString> removeSnippet(std::string_view id);
   // The user agreed to run the snippet's shell code: the mark goes.
   std::expected<void, QString> approveShell(std::string_view id);

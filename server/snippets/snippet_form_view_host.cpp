@@ -91,7 +91,9 @@ void SnippetFormViewHost::initialize() {
   for (const std::string &id : m_snippet->apps)
     m_apps.append(QString::fromStdString(id));
   core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
+  // A held text is saved as stored, from its stored bytes: the field only shows its start.
   core::holdIfLong(m_held, QStringLiteral("content"), m_content, core::kDetailPreviewLength);
+  m_contentHeld = m_held.contains(QStringLiteral("content"));
   core::holdIfLong(m_held, QStringLiteral("keyword"), m_keyword, core::kMaxShownLineChars);
   core::holdIfLong(m_held, QStringLiteral("voicePhrase"), m_voicePhrase, core::kMaxShownLineChars);
   emit formChanged();
@@ -142,9 +144,10 @@ bool SnippetFormViewHost::validate() {
 
   if (m_name.size() < 2)
     m_nameError = tr("2 chars min.");
-  if (m_content.isEmpty()) {
+  // A held text is saved as it was stored, placeholders and all: nothing here to check.
+  if (!m_contentHeld && m_content.isEmpty()) {
     m_contentError = tr("Content should not be empty");
-  } else {
+  } else if (!m_contentHeld) {
     const PlaceholderString parsed = PlaceholderString::forSnippet(m_content);
     if (std::ranges::count(parsed.placeholders(), QStringLiteral("cursor"), &Placeholder::name) > 1)
       m_contentError = tr("Only one {cursor} placeholder is allowed");
@@ -172,7 +175,8 @@ snippet::SnippetPayload SnippetFormViewHost::payload() const {
   snippet::SnippetPayload payload;
   payload.name = m_name.toStdString();
   // A file snippet saved here becomes a text snippet holding its former path.
-  payload.data = snippet::TextData{m_content.toStdString()};
+  payload.data = snippet::TextData{m_contentHeld && m_snippet ? snippet::contentText(m_snippet->data)
+                                                              : m_content.toStdString()};
   if (!m_keyword.isEmpty())
     payload.expansion = snippet::Expansion{m_keyword.toStdString(), std::nullopt, m_expandAsWord};
   if (const QString phrase = m_voicePhrase.trimmed(); !phrase.isEmpty())

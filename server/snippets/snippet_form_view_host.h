@@ -116,6 +116,7 @@ private:
   SnippetService *m_snippetService = nullptr;
   QString m_name;
   QString m_content;
+  bool m_contentHeld = false; // the stored text is shown from its start and saved as stored
   QString m_keyword;
   QString m_voicePhrase;
   bool m_expandAsWord = true;

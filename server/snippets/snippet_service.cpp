@@ -48,9 +48,9 @@ SnippetService::SnippetService(std::filesystem::path path, AbstractSnippetServer
     connect(windowManager, &WindowManager::focusChanged, this, &SnippetService::onFocusChanged);
 }
 
-std::expected<SerializedSnippet, QString> SnippetService::addSnippet(const snippet::SnippetPayload &payload,
+std::expected<SerializedSnippet, QString> SnippetService::addSnippet(snippet::SnippetPayload payload,
                                                                      snippet::Origin origin) {
-  auto added = m_database.addSnippet(payload, origin);
+  auto added = m_database.addSnippet(std::move(payload), origin);
   if (!added)
     return added;
   if (added->expansion)
@@ -60,18 +60,18 @@ std::expected<SerializedSnippet, QString> SnippetService::addSnippet(const snipp
   return added;
 }
 
-std::expected<void, QString> SnippetService::updateSnippet(const std::string &id,
-                                                           const snippet::SnippetPayload &payload) {
+std::expected<void, QString> SnippetService::updateSnippet(const std::string &id, snippet::SnippetPayload payload) {
   std::optional<std::string> oldKeyword;
   if (const SerializedSnippet *old = m_database.findById(id); old && old->expansion)
     oldKeyword = old->expansion->keyword;
-  if (auto updated = m_database.updateSnippet(id, payload); !updated)
+  const std::optional<snippet::Expansion> expansion = payload.expansion;
+  if (auto updated = m_database.updateSnippet(id, std::move(payload)); !updated)
     return updated;
-  if (oldKeyword && (!payload.expansion || payload.expansion->keyword != *oldKeyword))
+  if (oldKeyword && (!expansion || expansion->keyword != *oldKeyword))
     m_server->removeKeyword(*oldKeyword);
   // Also replaces the entry of an unchanged keyword, whose word flag may have changed.
-  if (payload.expansion)
-    m_server->addKeyword({payload.expansion->keyword, payload.expansion->word});
+  if (expansion)
+    m_server->addKeyword({expansion->keyword, expansion->word});
   emit snippetUpdated();
   emit snippetsChanged();
   return {};

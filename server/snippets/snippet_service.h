@@ -64,9 +64,9 @@ public:
 
   // The store's operations with the server's keywords kept in step and the change announced;
   // a refused change touches neither.
-  std::expected<snippet::SerializedSnippet, QString> addSnippet(const snippet::SnippetPayload &payload,
+  std::expected<snippet::SerializedSnippet, QString> addSnippet(snippet::SnippetPayload payload,
                                                                 snippet::Origin origin);
-  std::expected<void, QString> updateSnippet(const std::string &id, const snippet::SnippetPayload &payload);
+  std::expected<void, QString> updateSnippet(const std::string &id, snippet::SnippetPayload payload);
   std::expected<snippet::SerializedSnippet, QString> removeSnippet(const std::string &id);
 
   struct VoicePhraseMatch {

@@ -384,14 +384,16 @@ TEST(ShownLineTest, CutsToOneLinesWorth) {
   }
 }
 
-// A stored text goes to an edit field whole within both bounds; past either it is held: the
-// field gets its start, the note says why, and the shown start never splits a character.
+// A stored text goes to an edit field whole within both bounds, its wide lines counting for more
+// than their length; past either it is held: the field gets its start, the note says why, and the
+// shown start never splits a character.
 TEST(HeldTextTest, HoldsTextsPastTheLengthOrTheLineBound) {
   const qsizetype total = core::kMaxEditedLength;
   const qsizetype line = core::kMaxEditedLineLength;
   const QString rocket = QString::fromUtf8("\xF0\x9F\x9A\x80");
-  // Lines just within the line bound, as many as fit the length bound.
-  const QString lines = (QString(line, u'l') + u'\n').repeated(total / (line + 1));
+  // Short lines, as many as fit the length bound.
+  const QString lines = (QString(79, u'l') + u'\n').repeated(total / 80);
+  const QString wideNote = u"This text has too many long lines to edit here."_s;
   const QString lineNote = u"This text has a line of more than %L1 characters"_s.arg(line);
   struct Case {
     const char *name;
@@ -405,8 +407,12 @@ TEST(HeldTextTest, HoldsTextsPastTheLengthOrTheLineBound) {
       {"empty", "", 16, std::nullopt, {}},
       {"lines within both bounds", lines, 16, std::nullopt, {}},
       {"the longest line", QString(line, u'w'), 16, std::nullopt, {}},
-      {"each kind of line end", (QString(line, u'w') + "\r\n" + QString(line, u'x') + QChar(0x2029) +
-                                 QString(line, u'y') + QChar(0x2028) + QString(line, u'z')), 16, std::nullopt, {}},
+      {"each kind of line end", (QString(line / 4, u'w') + "\r\n" + QString(line / 4, u'x') + QChar(0x2029) +
+                                 QString(line / 4, u'y') + QChar(0x2028) + QString(line / 4, u'z')), 16, std::nullopt, {}},
+      {"eight lines just within the line bound", (QString(line - 1, u'l') + u'\n').repeated(8), 16,
+       QString(16, u'l') + QChar(0x2026), wideNote},
+      {"two lines of half the bound and short ones", (QString(line / 2, u'h') + u'\n').repeated(2) + lines.first(total / 2),
+       16, std::nullopt, {}},
       {"a line one longer", QString(line + 1, u'w'), 16, QString(16, u'w') + QChar(0x2026),
        lineNote},
       {"a long line shown whole", "intro\n" + QString(line + 1, u'w'), 100'000, "intro\n" + QString(line + 1, u'w'),

@@ -327,7 +327,8 @@ TEST(SnippetForm, AFileSnippetSavedThroughTheFormBecomesTextOfItsPath) {
 
 // A stored text too long for its field reaches QML as its start with a note, and the field's writes
 // (the binding's own first one, or anything typed) are ignored: saving an edit keeps the held text
-// exactly as stored while the other fields change, and a duplicate takes the whole of it.
+// exactly as stored while the other fields change, and a duplicate takes the whole of it. So does a
+// text of eight lines each just within the line bound, which together cost too much to edit.
 TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
   const std::string huge = "Dear {argument name=\"who\"}, " + std::string(30'000'000, 'x');
   const std::string wideLine = "intro\n" + std::string(core::kMaxEditedLineLength + 1, 'w') + "\nend";
@@ -335,6 +336,9 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
   std::string lines;
   while (lines.size() + 80 <= std::size_t(core::kMaxEditedLength))
     lines += std::string(79, 'p') + "\n";
+  std::string wideLines;
+  for (int i = 0; i < 8; ++i)
+    wideLines += std::string(core::kMaxEditedLineLength - 1, char('a' + i)) + "\n";
   struct Case {
     const char *name;
     SnippetPayload stored;
@@ -345,6 +349,8 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
       {"a content of 30 MB", textSnippet("Letter", huge), SnippetFormViewHost::Edit, {u"content"_s}},
       {"a line too wide", textSnippet("Wide", wideLine, ";wide"), SnippetFormViewHost::Edit, {u"content"_s}},
       {"a name too long", textSnippet(hugeName, "short text"), SnippetFormViewHost::Edit, {u"name"_s}},
+      {"eight lines each within the line bound", textSnippet("Wide", wideLines), SnippetFormViewHost::Edit,
+       {u"content"_s}},
       {"a duplicate", textSnippet("Letter", huge), SnippetFormViewHost::Duplicate, {u"content"_s}},
       {"nothing too long", textSnippet("Plain", lines), SnippetFormViewHost::Edit, {}},
   };
@@ -594,6 +600,11 @@ TEST(ManageSnippets, AHugeSnippetIsShownBoundedAndKeptWhole) {
                            .arg(qsizetype(text.size()));
   EXPECT_TRUE(preview.endsWith("\n\n" + note)) << preview.right(100).toStdString();
   EXPECT_THAT(bench.metadata(), testing::Contains("Keyword: " + std::string(core::kRowPreviewLength, 'k')));
+  // The list holds the start of each text, not a copy of the 30 MB; the actions read the store.
+  ASSERT_EQ(bench.view->section().items().size(), 1u);
+  EXPECT_LE(contentText(bench.view->section().items()[0].data).size(), std::size_t(3 * core::kDetailPreviewLength));
+  ASSERT_TRUE(bench.view->currentSnippet());
+  EXPECT_LE(contentText(bench.view->currentSnippet()->data).size(), std::size_t(3 * core::kDetailPreviewLength));
   // The argument at the very end still reaches the completer.
   ASSERT_TRUE(bench.nav().hasCompletion());
   EXPECT_EQ(bench.nav().currentViewState()->completer->args.at(0).name, u"who"_s);
