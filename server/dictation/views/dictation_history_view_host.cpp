@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QStringList>
 
 using dictationviews::dictationOf;
@@ -102,15 +103,22 @@ QString DictationHistoryViewHost::durationText(std::uint64_t durationMs) {
 
 namespace {
 
-// Words as simplified() and a split at blanks would count them, without copying the text.
-qsizetype wordCount(const QString &text) {
+// Words as simplified() and a split at blanks would count them, decoding the stored text a slice
+// at a time: a dictation of megabytes is never held decoded whole.
+qsizetype wordCount(std::string_view utf8) {
+  constexpr std::size_t kSlice = 64 * 1024;
+  QStringDecoder decoder(QStringDecoder::Utf8);
   qsizetype words = 0;
   bool inWord = false;
-  for (const QChar c : text) {
-    const bool blank = c.isSpace();
-    if (!blank && !inWord)
-      ++words;
-    inWord = !blank;
+  for (std::size_t at = 0; at < utf8.size(); at += kSlice) {
+    const std::string_view slice = utf8.substr(at, kSlice);
+    const QString text = decoder.decode(QByteArrayView(slice.data(), qsizetype(slice.size())));
+    for (const QChar c : text) {
+      const bool blank = c.isSpace();
+      if (!blank && !inWord)
+        ++words;
+      inWord = !blank;
+    }
   }
   return words;
 }
@@ -118,23 +126,23 @@ qsizetype wordCount(const QString &text) {
 } // namespace
 
 std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(const DictationHistory::Entry &entry) const {
-  const QString text = QString::fromStdString(entry.text);
+  const qsizetype length = core::utf16Length(entry.text);
   Detail detail;
   // Dictated words are plain text: a "*" or a leading "#" shows as spoken, not as markdown. Only
-  // the start of a huge dictation is shown; the copy and paste actions take all of it.
-  if (text.size() <= core::kDetailPreviewLength) {
-    detail.content = escapeMarkdown(text);
+  // the start of a huge dictation is decoded and shown; the copy and paste actions take all of it.
+  if (length <= core::kDetailPreviewLength) {
+    detail.content = escapeMarkdown(QString::fromStdString(entry.text));
   } else {
-    detail.content = escapeMarkdown(core::textPrefix(text, core::kDetailPreviewLength)) + QStringLiteral("\n\n*") +
+    detail.content = escapeMarkdown(core::textPrefix(entry.text, core::kDetailPreviewLength)) + QStringLiteral("\n\n*") +
                      escapeMarkdown(historyText("\u2026 The preview shows the first %L1 of %L2 characters.")
                                         .arg(core::kDetailPreviewLength)
-                                        .arg(text.size())) +
+                                        .arg(length)) +
                      u'*';
   }
   const QDateTime dictatedAt = QDateTime::fromSecsSinceEpoch(qint64(entry.createdAt)).toLocalTime();
   detail.metadata.append(metadataRow(historyText("Dictated at"), dictatedAt.toString(Qt::TextDate)));
   detail.metadata.append(metadataRow(historyText("Duration"), durationText(entry.durationMs)));
-  detail.metadata.append(metadataRow(historyText("Words"), QString::number(wordCount(text))));
+  detail.metadata.append(metadataRow(historyText("Words"), QString::number(wordCount(entry.text))));
   detail.metadata.append(metadataRow(historyText("Language"), entry.language ? QString::fromStdString(*entry.language)
                                                                              : historyText("Auto-detected")));
   if (entry.style)
