@@ -6,21 +6,30 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // The slot through which Qt's text inputs follow the clipboard: TextInput's and TextEdit's alike.
-QMetaMethod pasteSlot(const QMetaObject *type) {
-  static QHash<const QMetaObject *, QMetaMethod> known;
-  const auto found = known.constFind(type);
-  if (found != known.constEnd())
-    return *found;
-  const int index = type->indexOfSlot("q_canPasteChanged()");
-  const QMetaMethod method = index >= 0 ? type->method(index) : QMetaMethod();
-  known.insert(type, method);
-  return method;
+// Looked up by the C++ class, never cached by an item's own type: a QML component's type goes when
+// the component cache is trimmed, and another may take its address.
+QMetaMethod pasteSlot(const QObject *item) {
+  static const char *const classes[] = {"QQuickTextInput", "QQuickTextEdit"};
+  static QMetaMethod methods[std::size(classes)];
+  for (std::size_t i = 0; i < std::size(classes); ++i) {
+    if (!item->inherits(classes[i]))
+      continue;
+    if (!methods[i].isValid()) {
+      const int index = item->metaObject()->indexOfSlot("q_canPasteChanged()");
+      // The method belongs to the class that declares it, which lives as long as the program.
+      if (index >= 0)
+        methods[i] = item->metaObject()->method(index);
+    }
+    return methods[i];
+  }
+  return {};
 }
 
 QMetaMethod dataChangedSignal() { return QMetaMethod::fromSignal(&QClipboard::dataChanged); }
@@ -87,7 +96,7 @@ void PasteStateWatch::detachAll() {
 void PasteStateWatch::detach(QQuickItem *item) {
   if (m_detached.contains(item))
     return;
-  const QMetaMethod slot = pasteSlot(item->metaObject());
+  const QMetaMethod slot = pasteSlot(item);
   if (!slot.isValid())
     return;
   QObject::disconnect(QGuiApplication::clipboard(), dataChangedSignal(), item, slot);
@@ -102,7 +111,7 @@ void PasteStateWatch::refresh(QQuickWindow *window) {
 }
 
 void PasteStateWatch::refreshItem(QQuickItem *item) {
-  const QMetaMethod slot = pasteSlot(item->metaObject());
+  const QMetaMethod slot = pasteSlot(item);
   if (!slot.isValid())
     return;
   detach(item);
