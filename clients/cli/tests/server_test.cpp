@@ -80,16 +80,17 @@ TEST(CliServerTest, PingAndLogsAgainstTheServer) {
 }
 
 // File search is there from the start: with neither Everything nor Windows Search running it
-// finds nothing, and says nothing went wrong.
-TEST(CliServerTest, FileQueriesAnswerWithoutARunningIndex) {
+// says so, and fails.
+TEST(CliServerTest, FileQueriesSayThatNoIndexAnswers) {
   testsupport::TempProfile profile;
   testsupport::ServerProcess server(profile, {});
   ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
 
+  // No index answers on this machine: the query fails with why, rather than finding nothing.
   const auto run = runOrvanta(profile, {"fs", "query", "xyz"});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.err.starts_with("Failed to search files: No file index answers on this computer.")) << run.err;
 }
 
 // The AI service runs from the start: a configured entry of a type it cannot make is logged (its

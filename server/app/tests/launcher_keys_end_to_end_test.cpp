@@ -224,10 +224,11 @@ protected:
 // shortcut shares the key's place on the keyboard (Ctrl+K sat where Ctrl+X removes).
 TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
   ASSERT_NO_FATAL_FAILURE(startShown());
-  // Three clipboard commands, each with "Disable item" on Ctrl+X. Down and back up leaves the
-  // first one selected, and Return opens it.
-  type(QStringLiteral("clipboard"));
-  ASSERT_TRUE(waitForSearchText("clipboard")) << log();
+  // Clipboard commands, each with "Disable item" on Ctrl+X ("Clipboard" alone is also the name of
+  // a Windows Settings page, which would come first). Down and back up leaves the first one
+  // selected, and Return opens it.
+  type(QStringLiteral("clipboard history"));
+  ASSERT_TRUE(waitForSearchText("clipboard history")) << log();
   keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); },
                                      std::chrono::seconds(30)))
@@ -664,7 +665,8 @@ TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
   QStringList reached;
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
-    if (xdo.visibleWindows(kTitle).isEmpty()) {
+    // The server's own word: a window search of a busy display may come back empty.
+    if (const auto state = described(); !state || !state->open) {
       ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
                                         testsupport::keyringEnvironment(profile))
                     .exitCode,

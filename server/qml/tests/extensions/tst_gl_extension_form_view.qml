@@ -399,24 +399,24 @@ TestCase {
         return form.rows.contentItem.children.filter(c => c.isField !== undefined).length;
     }
 
-    // Thousands of rows: only those in view (and a little beyond) are made, and a row far down is
-    // made when it is reached, its input working as any other's.
+    // As many rows as a render may hold: only those in view (and a little beyond) are made, and a
+    // row far down is made when it is reached, its input working as any other's.
     function test_aLongFormMakesOnlyTheRowsInView() {
         const fields = [];
-        for (let i = 0; i < 2000; ++i) {
+        for (let i = 0; i < 256; ++i) {
             fields.push(i % 2 === 0 ? { "$t": "form-description", title: "Row " + i, text: "Help for row " + i }
                                     : { "$t": "text-field", id: "f" + i, title: "Field " + i, onChange: "change-" + i });
         }
         const form = formOf(page(host(fields)));
         settle();
-        compare(form.rows.count, 2000);
+        compare(form.rows.count, 256);
         verify(madeRows(form) < 60, madeRows(form));
         tryVerify(() => inputOf(form, 1).activeFocus);
         viewHosts.clearSent();
-        const last = inputOf(form, 1999);
+        const last = inputOf(form, 255);
         last.forceActiveFocus();
         keyClick("z");
-        compare(viewHosts.sent.filter(s => s.startsWith("change-")), ['change-1999 ["z",1]']);
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")), ['change-255 ["z",1]']);
         verify(madeRows(form) < 60, madeRows(form));
         // The focused row stays made while the form is scrolled back to its top.
         form.formView.scrollTo(0);
@@ -501,9 +501,11 @@ TestCase {
     // note of its length, and the form answers as ever. Pictures: artefacts/qml/extension_form_huge_texts.png
     // and extension_form_huge_emoji.png, each with an _end picture of the description's end.
     function test_hugeTextsAreShownBounded() {
-        const word = "w".repeat(1 << 20);
+        // As long as one text may be, counted in UTF-8 bytes as the reader counts it, with room for
+        // the few characters put before it.
+        const word = "w".repeat((1 << 20) - 8);
         const family = "\u{1F469}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}\u200D";
-        const emoji = family.repeat(Math.floor((1 << 20) / family.length));
+        const emoji = family.repeat(Math.floor((1 << 20) / 28));
         for (const [name, text] of [["extension_form_huge_texts", word], ["extension_form_huge_emoji", emoji]]) {
             const p = page(host([
                 { "$t": "text-field", id: "name", title: "Title " + word, placeholder: word, info: word, error: word },

@@ -340,7 +340,8 @@ TestCase {
     // elided in its own place, so the title, the values and the bar keep their room. Pictures:
     // artefacts/extension-view/huge_list_metadata.png, huge_search_link.png and huge_dropdown.png.
     function test_hugeTextsKeepToTheirPlaces() {
-        const huge = "q".repeat(1 << 20);
+        // As long as one text may be, room left for the few characters put before it.
+        const huge = "q".repeat((1 << 20) - 8);
         const labels = [];
         for (let i = 0; i < 10; ++i)
             labels.push({ "$t": "metadata-label", title: i + huge, text: huge });
