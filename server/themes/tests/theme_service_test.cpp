@@ -71,8 +71,10 @@ TEST_F(ThemeServiceTest, ALargeThemeFileIsAppliedWhenItsBackgroundReadEnds) {
     fs::create_directories(themes);
     std::ofstream(themes / "big.toml", std::ios::trunc) << large;
     const auto service = makeService();
-    EXPECT_TRUE(service->database()->readingInBackground());
-    EXPECT_FALSE(service->setTheme(QStringLiteral("big"))) << "not read yet";
+    // A pool thread that ends the read before the scan has handed it on has it taken in at once;
+    // a busy machine makes that happen now and then.
+    const bool pending = service->database()->readingInBackground();
+    EXPECT_EQ(service->setTheme(QStringLiteral("big")), !pending) << "applied at once only once read";
     if (otherChosen)
       ASSERT_TRUE(service->setTheme(QStringLiteral("nord")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !service->database()->readingInBackground(); }));
