@@ -102,6 +102,14 @@ std::string localEndpointAddress(const std::string &name) {
 #endif
 }
 
+std::vector<std::pair<std::string, std::string>> localEndpointEnvironment() {
+#ifdef _WIN32
+  return {};
+#else
+  return win32sim::pipeEnvironment();
+#endif
+}
+
 bool localEndpointIsPrivate(const std::string &name) {
 #ifdef _WIN32
   (void)name;

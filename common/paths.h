@@ -8,6 +8,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -54,6 +55,11 @@ std::string serverPipeName();
 // keeps private to the user, under XDG_RUNTIME_DIR when that is the user's private folder and
 // under the temporary folder otherwise.
 std::string localEndpointAddress(const std::string &name);
+
+// What a client program started with an environment we do not know (the MCP bridge an agent
+// starts, say) must be given, as variable names and values, to find localEndpointAddress(name) where
+// this process finds it. Nothing on Windows, where the name alone names the pipe.
+std::vector<std::pair<std::string, std::string>> localEndpointEnvironment();
 
 // Whether whoever listens at localEndpointAddress(name) can only be the current user: on Windows
 // always (the pipe's access list says so); here when the endpoint's folder is a real folder of

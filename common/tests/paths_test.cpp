@@ -124,6 +124,50 @@ TEST_F(PathsTest, EndpointLivesInAPrivateRuntimeFolderOnly) {
   QDir::setCurrent(previous.path());
 }
 
+// A client started with the variables the server hands on finds the server's endpoint, whatever
+// the rest of its environment says: its own runtime folder, none, another temporary folder.
+TEST_F(PathsTest, TheEndpointsVariablesLeadAnotherProcessToTheSameAddress) {
+  const fs::path root = profile.root().toStdString();
+  const auto privateFolder = [&](const char *name) {
+    fs::create_directory(root / name);
+    fs::permissions(root / name, fs::perms::owner_all, fs::perm_options::replace);
+    return (root / name).string();
+  };
+  const std::string serverRuntime = privateFolder("server-runtime");
+  const std::string clientRuntime = privateFolder("client-runtime");
+  const std::string clientTemporary = privateFolder("client-tmp");
+  using Environment = std::vector<std::pair<const char *, std::optional<std::string>>>;
+  const auto apply = [](const Environment &environment) {
+    for (const auto &[name, value] : environment)
+      if (value)
+        qputenv(name, QByteArray::fromStdString(*value));
+      else
+        qunsetenv(name);
+  };
+  const std::vector<std::pair<const char *, Environment>> servers = {
+      {"a private runtime folder", {{"XDG_RUNTIME_DIR", serverRuntime}}},
+      {"no runtime folder", {{"XDG_RUNTIME_DIR", std::nullopt}}},
+      {"a runtime folder open to others", {{"XDG_RUNTIME_DIR", "/tmp"}}},
+  };
+  const std::vector<std::pair<const char *, Environment>> clients = {
+      {"nothing", {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", std::nullopt}}},
+      {"its own runtime folder", {{"XDG_RUNTIME_DIR", clientRuntime}, {"TMPDIR", std::nullopt}}},
+      {"another temporary folder", {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", clientTemporary}}},
+  };
+  for (const auto &[server, serverEnvironment] : servers) {
+    apply({{"TMPDIR", profile.tmp().toStdString()}});
+    apply(serverEnvironment);
+    const std::string address = core::localEndpointAddress("orvanta-alice");
+    const auto handedOn = core::localEndpointEnvironment();
+    for (const auto &[client, clientEnvironment] : clients) {
+      apply(clientEnvironment);
+      for (const auto &[name, value] : handedOn)
+        qputenv(name.c_str(), QByteArray::fromStdString(value));
+      EXPECT_EQ(core::localEndpointAddress("orvanta-alice"), address) << server << ", client with " << client;
+    }
+  }
+}
+
 // A server found at the endpoint counts only when its folder is ours and closed to others.
 TEST_F(PathsTest, EndpointIsPrivateOnlyInAFolderOfOursClosedToOthers) {
   const fs::path folder = fs::path(core::localEndpointAddress("orvanta-alice")).parent_path();

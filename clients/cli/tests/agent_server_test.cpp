@@ -6,6 +6,7 @@
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/server_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,50 +64,69 @@ QStringList toolsThroughOrvantaMcp(const testsupport::TempProfile &profile) {
   return toolNames(mcpSession(profile, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n", 1).value(1));
 }
 
+// The agent starts the bridge as agents built on the MCP SDK do, in the SDK's few default
+// variables and the entry's own: what the bridge needs to find the endpoint must be in the entry,
+// wherever the server listens.
 TEST(AgentServerTest, AnAgentListsTheProgramsToolsThroughTheBridge) {
-  testsupport::TempProfile profile;
-  const QString scenario = profile.root() + "/scenario.json";
-  QFile scenarioFile(scenario);
-  ASSERT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
-  scenarioFile.write(R"({"session/prompt":{"mcpTools":true,"result":{"stopReason":"end_turn"}}})");
-  scenarioFile.close();
-  const QString config = profile.root() + "/settings.json";
-  QFile file(config);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
-             jsonText(QStringLiteral(ORVANTA_TEST_ACP_AGENT)) + "}}}}}}}");
-  file.close();
-  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
-  environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenario);
-  environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), profile.root() + "/agent.log");
-  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
-  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+  for (const bool runtimeFolder : {true, false}) {
+    SCOPED_TRACE(runtimeFolder ? "a private runtime folder" : "the temporary folder");
+    testsupport::TempProfile profile;
+    const QString scenario = profile.root() + "/scenario.json";
+    QFile scenarioFile(scenario);
+    ASSERT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
+    scenarioFile.write(R"({"session/prompt":{"mcpTools":true,"result":{"stopReason":"end_turn"}}})");
+    scenarioFile.close();
+    const QString config = profile.root() + "/settings.json";
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
+               jsonText(QStringLiteral(ORVANTA_TEST_ACP_AGENT)) + "}}}}}}}");
+    file.close();
+    if (runtimeFolder) {
+      // Set here, so that the command line looks there too (the profile puts it back).
+      const QString runtime = profile.root() + "/runtime";
+      ASSERT_TRUE(QDir().mkdir(runtime));
+      ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenario);
+    environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), profile.root() + "/agent.log");
+    testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
+    ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
 
-  clitest::CliRun models;
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] {
-        models = clitest::runOrvantaServing(profile, {"ai", "models"});
-        // An empty list, while the agent is still being asked for its models, is worth waiting on.
-        const bool empty = models.err.find("no AI provider offers a model") != std::string::npos;
-        return (models.exitCode != 0 && !empty) || models.out.find("agent:default") != std::string::npos;
-      },
-      std::chrono::seconds(60)))
-      << server.log().toStdString();
+    const auto serving = [&](const QStringList &arguments) { return clitest::runOrvantaServing(profile, arguments); };
+    clitest::CliRun models;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+          models = serving({"ai", "models"});
+          // An empty list, while the agent is still being asked for its models, is worth waiting on.
+          const bool empty = models.err.find("no AI provider offers a model") != std::string::npos;
+          return (models.exitCode != 0 && !empty) || models.out.find("agent:default") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << server.log().toStdString();
 
-  const QStringList tools = toolsThroughOrvantaMcp(profile);
-  ASSERT_FALSE(tools.isEmpty()) << "the built-in tools are offered";
+    const QStringList tools = toolsThroughOrvantaMcp(profile);
+    ASSERT_FALSE(tools.isEmpty()) << "the built-in tools are offered";
 
-  const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "agent:default", "hi"});
-  EXPECT_EQ(asked.exitCode, 0) << asked.err << server.log().toStdString();
-  EXPECT_EQ(asked.out, tools.join(u' ').toStdString() + "\n");
-  EXPECT_EQ(asked.err, "");
+    const auto asked = serving({"ai", "ask", "-m", "agent:default", "hi"});
+    EXPECT_EQ(asked.exitCode, 0) << asked.err << server.log().toStdString();
+    EXPECT_EQ(asked.out, tools.join(u' ').toStdString() + "\n");
+    EXPECT_EQ(asked.err, "");
+  }
 }
 
 // A server whose one AI provider "agent" is a custom agent with that command line, the scripted
 // test agent playing `scenario`.
 class AgentServer {
 public:
-  AgentServer(const QByteArray &command, const QByteArray &scenario) {
+  AgentServer(const QByteArray &command, const QByteArray &scenario)
+      : AgentServer(R"({"type":"acp","fields":{"name":"Test agent","command":)" + jsonText(QString::fromUtf8(command)) +
+                        "}}",
+                    scenario, {}) {}
+  // `provider`: the provider entry's JSON; `variables`: set in the server's environment.
+  AgentServer(const QByteArray &provider, const QByteArray &scenario, const QProcessEnvironment &variables) {
     const QString scenarioPath = profile.root() + "/scenario.json";
     QFile scenarioFile(scenarioPath);
     EXPECT_TRUE(scenarioFile.open(QIODevice::WriteOnly));
@@ -115,12 +135,12 @@ public:
     const QString config = profile.root() + "/settings.json";
     QFile file(config);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":{"type":"acp","fields":{"name":"Test agent","command":)" +
-               jsonText(QString::fromUtf8(command)) + "}}}}}}}");
+    file.write(R"({"providers":{"ai":{"preferences":{"providers":{"agent":)" + provider + "}}}}}");
     file.close();
     QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
     environment.insert(QStringLiteral("ORVANTA_TEST_ACP_SCENARIO"), scenarioPath);
     environment.insert(QStringLiteral("ORVANTA_TEST_ACP_LOG"), agentLogPath());
+    environment.insert(variables);
     server.emplace(profile, QStringList{QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
   }
 

@@ -104,18 +104,28 @@ DWORD checkPipeFolder(const std::string &socketPath) {
 
 namespace win32sim {
 
+namespace {
+
+std::filesystem::path temporaryFolder() {
+  std::error_code error;
+  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error || base.empty())
+    base = "/tmp";
+  return base;
+}
+
+} // namespace
+
 std::string pipeSocketPath(std::string_view name) {
-  std::filesystem::path base;
-  if (auto runtime = privateRuntimeFolder()) {
-    base = *runtime;
-  } else {
-    std::error_code error;
-    base = std::filesystem::temp_directory_path(error);
-    if (error || base.empty())
-      base = "/tmp";
-  }
+  const std::filesystem::path base = privateRuntimeFolder().value_or(temporaryFolder());
   const std::string folder = std::string(name) + "-ipc";
   return (base / folder / std::string(name)).string();
+}
+
+std::vector<std::pair<std::string, std::string>> pipeEnvironment() {
+  if (const auto runtime = privateRuntimeFolder())
+    return {{"XDG_RUNTIME_DIR", runtime->string()}};
+  return {{"XDG_RUNTIME_DIR", std::string()}, {"TMPDIR", temporaryFolder().string()}};
 }
 
 bool pipeFolderIsPrivate(std::string_view name) { return checkPipeFolder(pipeSocketPath(name)) == ERROR_SUCCESS; }

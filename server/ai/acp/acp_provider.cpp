@@ -314,11 +314,17 @@ std::optional<QString> AcpProvider::mcpBridgePath() const {
 
 std::string AcpProvider::newSessionParams() const {
   acp::NewSessionRequest params{.cwd = agentWorkingDirectory().toStdString(), .mcpServers = {}};
-  if (const std::optional<QString> bridge = mcpBridgePath())
+  if (const std::optional<QString> bridge = mcpBridgePath()) {
+    // The agent may start the bridge with an environment of its own, or none: the entry carries
+    // what the bridge needs to find the endpoint where this server listens.
+    std::vector<acp::EnvVariable> env;
+    for (auto &[name, value] : core::localEndpointEnvironment())
+      env.push_back({.name = std::move(name), .value = std::move(value)});
     params.mcpServers.push_back({.name = "orvanta",
                                  .command = bridge->toStdString(),
                                  .args = {"--socket", core::serverPipeName()},
-                                 .env = {}});
+                                 .env = std::move(env)});
+  }
   return acp::encode(params).value_or(std::string("{}"));
 }
 

@@ -17,7 +17,8 @@
 //                 "awaitAnswers": n  the reply (and "after") waits until n more answers to the
 //                                    agent's own requests (say, from "before") have come in
 //                 "mcpTools": true   before the reply, starts the session's MCP server "orvanta"
-//                                    with the MCP SDK's client (tests/support/mcp), lists its tools
+//                                    with the MCP SDK's client (tests/support/mcp), in the SDK's
+//                                    default environment plus the entry's "env", lists its tools
 //                                    and says their names, space-separated, as a message chunk
 //                 "exit": code       leave after the reply (with "exitMessage" on stderr)
 //                 "hang": true       from now on read on, answer nothing and ignore a closed input
@@ -83,7 +84,9 @@ async function listMcpTools(session) {
   const sdk = require(path.join(__dirname, '..', 'mcp', 'mcp-sdk-client.js'));
   const server = (mcpServersOf[session] || []).find((entry) => entry.name === 'orvanta');
   if (!server) return 'no MCP server "orvanta"';
-  const env = Object.assign({}, process.env);
+  // As the agents built on the SDK do: the server gets the SDK's few default variables (HOME,
+  // PATH, USER, ...) and the entry's own, nothing else of the agent's environment.
+  const env = {};
   for (const variable of server.env || []) env[variable.name] = variable.value;
   const transport = new sdk.StdioClientTransport({ command: server.command, args: server.args, env, stderr: 'inherit' });
   const client = new sdk.Client({ name: 'test-agent', version: '1.0.0' });

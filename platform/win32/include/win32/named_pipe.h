@@ -13,6 +13,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace win32sim {
 
@@ -23,6 +25,12 @@ std::string pipeSocketPath(std::string_view name);
 // Whether the folder of pipeSocketPath(name) is a real folder (not a link) of the current user
 // with no access for anyone else: only then can a server listening there be the user's own.
 bool pipeFolderIsPrivate(std::string_view name);
+
+// The variables pipeSocketPath reads, with the values that make it give in another process, whatever
+// that process's own environment holds, the path it gives here: XDG_RUNTIME_DIR as here when that is
+// the folder in use, else empty (so that the other process does not take a runtime folder of its
+// own), and TMPDIR the temporary folder in use here.
+std::vector<std::pair<std::string, std::string>> pipeEnvironment();
 
 // The same guard for a folder of the user's own files (a folder's access list on Windows): makes
 // `folder` with its parents when missing and takes every access from group and others when it is

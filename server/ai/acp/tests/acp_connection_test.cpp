@@ -119,10 +119,13 @@ TEST_F(AcpConnectionTest, NewSessionsNameTheAgentsFolderAndTheBridge) {
   const std::string cwd = acptest::jsonString(AI::agentWorkingDirectory());
   EXPECT_TRUE(AI::agentWorkingDirectory().endsWith(QStringLiteral("/ai-cli")));
   ASSERT_EQ(sent("session/new").size(), 1U);
+  // Without a runtime folder the endpoint is in the temporary folder, which the bridge is told,
+  // and told not to take a runtime folder the agent's environment may name.
   EXPECT_EQ(sent("session/new")[0],
             std::format(R"({{"jsonrpc":"2.0","id":2,"method":"session/new","params":{{"cwd":{},"mcpServers":[)"
-                        R"({{"name":"orvanta","command":"/opt/orvanta/orvanta-mcp","args":["--socket","{}"],"env":[]}}]}}}})",
-                        cwd, core::serverPipeName()));
+                        R"({{"name":"orvanta","command":"/opt/orvanta/orvanta-mcp","args":["--socket","{}"],)"
+                        R"("env":[{{"name":"XDG_RUNTIME_DIR","value":""}},{{"name":"TMPDIR","value":{}}}]}}]}}}})",
+                        cwd, core::serverPipeName(), acptest::jsonString(profile.tmp())));
 
   provider->bridge.reset();
   ASSERT_TRUE(createSession());
