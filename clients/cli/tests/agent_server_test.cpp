@@ -218,6 +218,45 @@ TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
   }
 }
 
+// A preset whose program is not installed runs through npx (tests/support/acp/bin/npx plays it)
+// with the preset's whole command line; a package or version the registry does not have is named
+// in what the command line is told.
+TEST(AgentServerTest, APresetRunThroughNpxKeepsItsArgumentsAndARefusedPackageIsNamed) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "served");
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("PATH"), testsupport::supportFilePath(QStringLiteral("acp/bin")) + u':' +
+                                                 qEnvironmentVariable("PATH"));
+    if (refused)
+      variables.insert(QStringLiteral("ORVANTA_TEST_NPM_REFUSAL"), QStringLiteral("E404"));
+    AgentServer agent(
+        R"({"type":"github-copilot"})",
+        R"({"session/prompt":{"before":[
+          "{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Hello.\"}}}}"],
+          "result":{"stopReason":"end_turn"}}})",
+        variables);
+    ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+    const clitest::CliRun asked = agent.askUntil([](const clitest::CliRun &run) {
+      // While the agent is being started the reason is that it is starting.
+      return run.exitCode == 0 ||
+             (run.err.find("Starting") == std::string::npos && run.err.find("orvanta ai models") == std::string::npos);
+    });
+    const QByteArray log = agent.agentLog();
+    EXPECT_TRUE(log.contains("NPX @github/copilot@1.0.108\n")) << log.toStdString();
+    if (refused) {
+      EXPECT_EQ(asked.exitCode, 1);
+      EXPECT_TRUE(asked.err.starts_with("Model agent:default is not available: Could not start GitHub Copilot: the npm "
+                                        "registry has no @github/copilot@1.0.108 (E404). Install copilot, or set the "
+                                        "agent's command."))
+          << asked.err;
+    } else {
+      EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
+      EXPECT_EQ(asked.out, "Hello.\n");
+      EXPECT_TRUE(log.contains(R"(ARGS ["--acp"])")) << log.toStdString();
+    }
+  }
+}
+
 // What an MCP client is offered it can call, and arguments the tools' schemas refuse are refused
 // naming what is wrong, over the wire as the SDK's client sends them.
 TEST(AgentServerTest, OrvantaMcpOffersWhatItMayCallAndRefusesWhatTheSchemasRefuse) {

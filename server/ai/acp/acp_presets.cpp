@@ -4,6 +4,7 @@
 #include "server/ai/provider_types.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <utility>
 
 #include <array>
@@ -49,9 +50,22 @@ std::optional<AgentCommand> presetCommand(const AgentPreset &preset) {
     return AgentCommand{*program, presetArguments(preset)};
   if (preset.npmPackage.empty())
     return std::nullopt;
-  if (const std::optional<QString> npx = findAgentExecutable({}, QStringLiteral("npx")))
-    return AgentCommand{*npx, {QStringLiteral("-y"), presetText(preset.npmPackage)}};
+  if (const std::optional<QString> npx = findAgentExecutable({}, QStringLiteral("npx"))) {
+    // npx hands what follows the package to the package's program.
+    const QString package = presetText(preset.npmPackage);
+    return AgentCommand{*npx, QStringList{QStringLiteral("-y"), package} + presetArguments(preset), package};
+  }
   return std::nullopt;
+}
+
+std::optional<QString> npmRegistryRefusal(const QString &errorOutput) {
+  // "npm error code E404" (npm 10 and later) or "npm ERR! code E404" (before).
+  static const QRegularExpression code(QStringLiteral(R"(^npm (?:error|ERR!) code (E404|ETARGET)\s*$)"),
+                                       QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = code.match(errorOutput);
+  if (!match.hasMatch())
+    return std::nullopt;
+  return match.captured(1);
 }
 
 std::expected<QStringList, QString> splitAgentCommand(const QString &command) {

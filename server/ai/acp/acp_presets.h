@@ -29,6 +29,7 @@ struct AgentPreset {
 struct AgentCommand {
   QString program; // absolute
   QStringList arguments;
+  QString npmPackage{}; // the package npx fetches and runs; empty for a program found as it is
   bool operator==(const AgentCommand &) const = default;
 };
 
@@ -36,9 +37,13 @@ struct AgentCommand {
 const AgentPreset *findAgentPreset(std::string_view kind);
 
 QStringList presetArguments(const AgentPreset &preset);
-// The preset's program with its arguments, else npx with "-y" and the package; none when neither
-// is found.
+// The preset's program with its arguments, else npx with "-y", the package and the same
+// arguments; none when neither is found.
 std::optional<AgentCommand> presetCommand(const AgentPreset &preset);
+
+// The npm error code ("E404", "ETARGET") of an npx run that ended because the registry has no such
+// package or version, read from npm's error output; none for any other end.
+std::optional<QString> npmRegistryRefusal(const QString &errorOutput);
 
 // A configured command line cut into words as a shell cuts it: blanks separate; single quotes
 // keep everything up to the next one; double quotes group, and in them a backslash keeps only a

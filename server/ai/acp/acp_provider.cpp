@@ -230,8 +230,17 @@ void AcpProvider::handlePermissionRequest(const std::string &rawId, const std::s
 }
 
 void AcpProvider::handleExit(const std::string &reason) {
-  qCWarning(lcAi).noquote() << "ACP agent" << QString::fromStdString(m_id) << "exited:" << QString::fromStdString(reason);
-  shutdown(QString::fromStdString(reason));
+  const QString output = QString::fromStdString(reason);
+  qCWarning(lcAi).noquote() << "ACP agent" << QString::fromStdString(m_id) << "exited:" << output;
+  // npm's own words end in the path of its log; what the person needs is which package failed.
+  if (!m_npmPackage.isEmpty())
+    if (const std::optional<QString> code = acp::npmRegistryRefusal(output)) {
+      const acp::AgentPreset *preset = acp::findAgentPreset(m_kind);
+      m_startFailure = tr("Could not start %1: the npm registry has no %2 (%3). Install %4, or set the agent's command.")
+                           .arg(QString::fromStdString(displayName()), m_npmPackage, *code,
+                                preset ? qText(preset->executable) : tr("the agent"));
+    }
+  shutdown(output);
 }
 
 // --- the child ---
@@ -259,6 +268,7 @@ void AcpProvider::launch() {
     return;
   }
   m_process = new JsonLineProcess(command->program, command->arguments, this);
+  m_npmPackage = command->npmPackage;
   if (const acp::AgentPreset *preset = acp::findAgentPreset(m_kind); preset && !preset->apiKeyVariable.empty())
     m_process->unsetEnvironmentVariable(qText(preset->apiKeyVariable));
   connect(m_process, &JsonLineProcess::lineReceived, this, &AcpProvider::handleLine);
@@ -297,10 +307,11 @@ void AcpProvider::shutdown(const QString &reason) {
   for (auto &[id, callback] : pending)
     callback(std::unexpected(RpcError{0, text}));
   std::vector<ReadyCallback> waiters = std::exchange(m_readyWaiters, {});
-  const ProviderStatus failed{
-      1, tr("Could not start %1.").arg(QString::fromStdString(displayName())).toStdString(), text};
+  const QString message = m_startFailure.value_or(tr("Could not start %1.").arg(QString::fromStdString(displayName())));
+  const ProviderStatus failed{1, message.toStdString(), text};
   for (const ReadyCallback &waiter : waiters)
     waiter(std::unexpected(failed));
+  m_startFailure.reset();
   m_sessions.clear();
 }
 

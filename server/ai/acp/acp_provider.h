@@ -169,6 +169,9 @@ private:
   bool m_canCloseSessions = false;
   bool m_destroying = false;
   JsonLineProcess *m_process = nullptr; // owned; handed to its own shutdown when it stops
+  QString m_npmPackage; // what npx runs as the current child; empty when it is no npx run
+  // What the waiters are told instead of "Could not start …" when the child's end said more.
+  std::optional<QString> m_startFailure;
   std::int64_t m_nextRequestId = 1;
   std::unordered_map<std::int64_t, RequestCallback> m_pending;
   std::vector<ReadyCallback> m_readyWaiters;

@@ -5,6 +5,8 @@
 
 #include "acp_agent_fixture.h"
 
+#include "tests/support/program_runner.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -112,12 +114,21 @@ TEST_F(AcpCommandTest, PresetCommands) {
   EXPECT_FALSE(gooseSchema[0].required);
 
   const QString npx = install(bin(), QStringLiteral("npx"));
-  const AI::acp::AgentCommand viaNpx{npx, {QStringLiteral("-y"), QStringLiteral("@agentclientprotocol/claude-agent-acp@0.101.0")}};
-  EXPECT_EQ(resolve("claude-code", QString()), Resolved(viaNpx));
+  const QString claude = QStringLiteral("@agentclientprotocol/claude-agent-acp@0.101.0");
+  EXPECT_EQ(resolve("claude-code", QString()), Resolved(AI::acp::AgentCommand{npx, {QStringLiteral("-y"), claude}, claude}));
   EXPECT_EQ(AI::acp::acpAgentPresetMissing("claude-code"), QString());
-  EXPECT_EQ(AI::acp::acpAgentPresetSchema("claude-code")[0].placeholder,
-            npx + QStringLiteral(" -y @agentclientprotocol/claude-agent-acp@0.101.0"));
+  EXPECT_EQ(AI::acp::acpAgentPresetSchema("claude-code")[0].placeholder, npx + QStringLiteral(" -y ") + claude);
   EXPECT_EQ(AI::acp::acpAgentPresetMissing("goose"), QStringLiteral("Not installed")) << "no package for npx";
+  // npx runs the preset's whole command line: the package's program gets the preset's arguments.
+  const QString copilot = QStringLiteral("@github/copilot@1.0.108");
+  EXPECT_EQ(resolve("github-copilot", QString()),
+            Resolved(AI::acp::AgentCommand{npx, {QStringLiteral("-y"), copilot, QStringLiteral("--acp")}, copilot}));
+  EXPECT_EQ(AI::acp::acpAgentPresetSchema("github-copilot")[0].placeholder, npx + QStringLiteral(" -y ") + copilot +
+                                                                                 QStringLiteral(" --acp"));
+  const QString grokPackage = QStringLiteral("@xai-official/grok@1.0.79");
+  EXPECT_EQ(resolve("grok-build", QString()),
+            Resolved(AI::acp::AgentCommand{
+                npx, {QStringLiteral("-y"), grokPackage, QStringLiteral("agent"), QStringLiteral("stdio")}, grokPackage}));
 
   const QString grok = install(bin(), QStringLiteral("grok"));
   EXPECT_EQ(resolve("grok-build", QString()),
@@ -138,6 +149,64 @@ TEST_F(AcpCommandTest, ClaudeCodeThroughNpxRunsWithoutTheApiKey) {
   EXPECT_NE(std::ranges::find(lines, R"(ARGS ["-y","@agentclientprotocol/claude-agent-acp@0.101.0"])"), lines.end());
   EXPECT_NE(std::ranges::find(lines, "ENV ANTHROPIC_API_KEY=<unset>"), lines.end());
   EXPECT_NE(std::ranges::find(lines, "ENV ORVANTA_TEST_KEPT=yes"), lines.end()) << "the rest of the environment";
+}
+
+// A preset run through npx (tests/support/acp/bin/npx plays it): the agent gets the preset's
+// arguments, and a package or version the registry does not have is named where the status
+// shows, with npm's own words as the details.
+TEST_F(AcpCommandTest, ThroughNpxAPresetKeepsItsArgumentsAndARefusedPackageIsNamed) {
+  testsupport::ScopedVariable searchPath(
+      "PATH", testsupport::supportFilePath(QStringLiteral("acp/bin")) + u':' + QFileInfo(node).absolutePath());
+  scenario("{}");
+  struct Case {
+    const char *kind;
+    const char *refusal; // what the registry answers; none: the package runs
+    std::vector<std::string> log;
+    std::optional<std::string> status;
+  };
+  const std::vector<Case> cases{
+      {"github-copilot", nullptr, {"NPX @github/copilot@1.0.108", R"(ARGS ["--acp"])"}, std::nullopt},
+      {"grok-build", nullptr, {"NPX @xai-official/grok@1.0.79", R"(ARGS ["agent","stdio"])"}, std::nullopt},
+      {"claude-code", nullptr, {"NPX @agentclientprotocol/claude-agent-acp@0.101.0", "ARGS []"}, std::nullopt},
+      {"github-copilot", "E404", {"NPX @github/copilot@1.0.108"},
+       "Could not start GitHub Copilot: the npm registry has no @github/copilot@1.0.108 (E404). Install copilot, or "
+       "set the agent's command."},
+      {"codex", "ETARGET", {"NPX @agentclientprotocol/codex-acp@2.6.0"},
+       "Could not start Codex: the npm registry has no @agentclientprotocol/codex-acp@2.6.0 (ETARGET). Install "
+       "codex-acp, or set the agent's command."},
+  };
+  for (const Case &c : cases) {
+    QFile::remove(files.filePath(QStringLiteral("agent.log")));
+    testsupport::ScopedVariable refusal("ORVANTA_TEST_NPM_REFUSAL",
+                                        c.refusal ? std::optional(QString::fromLatin1(c.refusal)) : std::nullopt);
+    provider = std::make_unique<acptest::BridgedAcpProvider>("p", c.kind);
+    provider->configure({});
+    const auto outcome = ready();
+    if (c.status) {
+      ASSERT_FALSE(outcome) << c.kind;
+      EXPECT_EQ(outcome.error().message, *c.status);
+      EXPECT_TRUE(outcome.error().details && outcome.error().details->starts_with("npm error code " +
+                                                                                  std::string(c.refusal)))
+          << outcome.error().details.value_or("no details");
+    } else {
+      EXPECT_TRUE(outcome) << c.kind << ": " << (outcome ? "" : outcome.error().message);
+    }
+    const std::vector<std::string> lines = agentLog();
+    for (const std::string &line : c.log)
+      EXPECT_TRUE(std::ranges::contains(lines, line)) << c.kind << ": " << line;
+    dropProvider();
+  }
+}
+
+// A program of the agent's own that fails with npm's words is no npx run: nothing is read into them.
+TEST_F(AcpCommandTest, OnlyAnNpxRunIsReadForTheRegistrysRefusal) {
+  testsupport::ScopedVariable searchPath("PATH", QFileInfo(node).absolutePath());
+  scenario(R"({"stderr":"npm error code E404\n","initialize":{"ignore":true,"exit":1}})");
+  makeProvider();
+  const auto outcome = ready();
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().message, "Could not start Test agent.");
+  EXPECT_EQ(outcome.error().details, "npm error code E404") << "the agent ran and said so";
 }
 
 TEST_F(AcpCommandTest, AnUnresolvableCommandFailsTheWaitersWithoutAChild) {
