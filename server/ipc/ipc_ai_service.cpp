@@ -14,10 +14,12 @@ namespace {
 //
 // An IPC client has no way to answer a question, so a tool approval the stream asks for is
 // refused at once on its behalf (an unanswered one would hold the turn, and the client, for
-// ever), and the client is told what was refused.
+// ever), and the client is told what was refused. Only agents ask, by their own settings: no
+// setting of ours decides it.
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
-  explicit IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream) : m_stream(std::move(stream)) {
+  IpcChatStreamRelay(std::shared_ptr<AI::AbstractChatCompletionStream> stream, std::string providerName)
+      : m_stream(std::move(stream)), m_providerName(std::move(providerName)) {
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::dataAdded, this, [this](const std::string &text) {
       m_answered = m_answered || !text.empty();
       emit dataAdded(text);
@@ -66,11 +68,12 @@ private:
                                  : std::string("a tool");
     m_stream->respondToApproval(callId, false, false);
     emit noticed(std::format("Refused the agent's request to run {}: this client cannot ask for approval. "
-                             "Allow the tool in the AI settings, or ask in the launcher's chat.",
-                             what));
+                             "Allow the tool in {}'s own settings, or ask in the launcher's chat.",
+                             what, m_providerName));
   }
 
   std::shared_ptr<AI::AbstractChatCompletionStream> m_stream;
+  std::string m_providerName;
   std::unordered_map<std::string, std::string> m_toolTitles;
   bool m_answered = false; // some text of the answer went out
   bool m_failed = false;
@@ -121,7 +124,9 @@ std::shared_ptr<AbstractIpcChatStream> IpcAiService::createChatCompletion(const 
       m_service.createChatCompletion(AI::ModelRef{ref.provider, ref.model}, request);
   if (!stream)
     return nullptr;
-  return AI::shareStream<AbstractIpcChatStream>(new IpcChatStreamRelay(std::move(stream)));
+  const AI::AbstractProvider *provider = m_service.findProvider(ref.provider);
+  return AI::shareStream<AbstractIpcChatStream>(
+      new IpcChatStreamRelay(std::move(stream), provider ? provider->displayName() : std::string("the agent")));
 }
 
 ipc::Result<IpcAttachment> IpcAiService::loadAttachment(const std::string &path) const {

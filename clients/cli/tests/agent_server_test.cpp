@@ -184,7 +184,7 @@ TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
   EXPECT_EQ(asked.out, "Reading.\n");
   EXPECT_EQ(asked.err, "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
-                       "Allow the tool in the AI settings, or ask in the launcher's chat.\n");
+                       "Allow the tool in Test agent's own settings, or ask in the launcher's chat.\n");
   const QByteArray log = agent.agentLog();
   EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
       << log.toStdString();
