@@ -175,6 +175,12 @@ bool RegisteredTool::needsApproval(const std::string &arguments) const {
   return m_tool->needsApproval(arguments);
 }
 
+bool RegisteredTool::needsApprovalUnattended(const std::string &arguments) const {
+  if (!m_registry || m_registry->effectivePolicy(m_key) != ToolPolicy::Allow)
+    return true;
+  return m_tool->needsApprovalUnattended(arguments);
+}
+
 ToolTask<ToolOutput> RegisteredTool::runRaw(const std::string &arguments) {
   if (!isEnabled())
     return finishedToolTask(

@@ -101,6 +101,7 @@ public:
   bool isEnabled() const override;
   // "ask" always asks; "allow" leaves it to the wrapped tool.
   bool needsApproval(const std::string &arguments) const override;
+  bool needsApprovalUnattended(const std::string &arguments) const override;
   bool deferred() const override { return m_deferred; }
   std::optional<std::string> summary(const std::string &arguments) const override { return m_tool->summary(arguments); }
   std::string schema() const override { return m_tool->schema(); }

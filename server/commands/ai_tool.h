@@ -71,6 +71,10 @@ public:
     static_cast<void>(arguments);
     return false;
   }
+  // For a call from another program (over MCP), where nobody can be asked: whether it must not
+  // run without the user's approval. Every call that needs approval, unless the tool asks only to
+  // confirm what allowing it already allows.
+  virtual bool needsApprovalUnattended(const std::string &arguments) const { return needsApproval(arguments); }
   // Offered to a model only after "load_tools" loaded it.
   virtual bool deferred() const { return false; }
   // A short label of the call shown beside the tool's name (a path, a query, a theme id).

@@ -257,6 +257,32 @@ TEST(AgentServerTest, APresetRunThroughNpxKeepsItsArgumentsAndARefusedPackageIsN
   }
 }
 
+// Writing a theme of the user's own is allowed by default; from another program, where nobody can
+// confirm the replacement, replacing one is allowed with it.
+TEST(AgentServerTest, OrvantaMcpWritesAndReplacesAUserTheme) {
+  testsupport::TempProfile profile;
+  testsupport::ServerProcess server(profile, {}, testsupport::keyringEnvironment(profile));
+  ASSERT_TRUE(server.waitForLog(testsupport::kServerStarted)) << server.log().toStdString();
+  const auto write = [](int id, const char *accent) {
+    return R"({"jsonrpc":"2.0","id":)" + QByteArray::number(id) +
+           R"(,"method":"tools/call","params":{"name":"core_write_theme","arguments":{"id":"dusk","content":)"
+           R"("[meta]\nname = \"Dusk\"\ndescription = \"\"\nvariant = \"dark\"\ninherits = \"orvanta-dark\"\n\n)"
+           R"([colors.core]\naccent = \")" + QByteArray(accent) + R"(\"\n"}}})" "\n";
+  };
+  const QList<QByteArray> lines = mcpSession(profile, write(2, "#112233") + write(3, "#445566"), 2);
+  const QString path = profile.localAppData() + "/orvanta/data/themes/dusk.toml";
+  for (const int id : {2, 3}) {
+    const auto reply = std::ranges::find_if(lines, [id](const QByteArray &line) {
+      return line.contains(R"("id":)" + QByteArray::number(id) + ',');
+    });
+    ASSERT_NE(reply, lines.end()) << id;
+    EXPECT_TRUE(reply->contains(R"("isError":false)") && reply->contains("Saved theme dusk to ")) << reply->toStdString();
+  }
+  QFile theme(path);
+  ASSERT_TRUE(theme.open(QIODevice::ReadOnly)) << path.toStdString();
+  EXPECT_TRUE(theme.readAll().contains("accent = \"#445566\"")) << "replaced";
+}
+
 // What an MCP client is offered it can call, and arguments the tools' schemas refuse are refused
 // naming what is wrong, over the wire as the SDK's client sends them.
 TEST(AgentServerTest, OrvantaMcpOffersWhatItMayCallAndRefusesWhatTheSchemasRefuse) {
@@ -285,7 +311,7 @@ TEST(AgentServerTest, OrvantaMcpOffersWhatItMayCallAndRefusesWhatTheSchemasRefus
     EXPECT_FALSE(names.contains(QLatin1String(asking))) << asking;
 
   EXPECT_EQ(reply(3), R"({"jsonrpc":"2.0","id":3,"result":{"content":[{"type":"text","text":"Missing required argument \"id\"."}],"isError":true}})");
-  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"This tool needs approval; allow it in the AI settings to use it from other programs."}],"isError":true}})")
+  EXPECT_EQ(reply(5), R"({"jsonrpc":"2.0","id":5,"result":{"content":[{"type":"text","text":"This tool is set to \"Ask every time\"; set it to \"Always allow\" in the AI settings to use it from other programs."}],"isError":true}})")
       << "still refused when called";
 }
 

@@ -55,6 +55,10 @@ TEST_F(LocalCommandsTest, ThemeTemplate) {
             std::string::npos);
   EXPECT_NE(run.out.find("\nvariant = \"dark\"" + std::string(30, ' ') + "# \"dark\" | \"light\": impacts"),
             std::string::npos);
+  // A theme that inherits is refused without them, one after the other: the template says so first.
+  EXPECT_NE(run.out.find("\n\n# Required: name, description and variant, also in a theme that inherits another one\n"
+                         "[meta]\n"),
+            std::string::npos);
   EXPECT_EQ(runOrvanta(profile, {"th", "tmpl"}).out, run.out);
 }
 

@@ -108,7 +108,7 @@ void McpServer::handleToolsList(const std::string &id) {
         continue; // every call would be refused: nobody can approve it from here
       const std::unique_ptr<AbstractTool> tool = m_registry->instantiate(entry);
       // A tool that asks even without arguments asks for every call.
-      if (!tool || !tool->isEnabled() || tool->needsApproval("{}"))
+      if (!tool || !tool->isEnabled() || tool->needsApprovalUnattended("{}"))
         continue;
       std::string schema = tool->schema();
       if (!mcp::isJsonObject(schema))
@@ -163,8 +163,17 @@ void McpServer::handleToolsCall(const std::string &id, std::string_view params) 
   }
   const std::string arguments = call->arguments.value_or(std::string("{}"));
   // Nobody can be asked from here: a call that would need the user's approval does not run.
-  if (m_registry->effectivePolicy(call->name) != ToolPolicy::Allow || tool->needsApproval(arguments)) {
-    sendToolResult(id, trText("This tool needs approval; allow it in the AI settings to use it from other programs."),
+  if (m_registry->effectivePolicy(call->name) != ToolPolicy::Allow) {
+    sendToolResult(id,
+                   trText("This tool is set to \"Ask every time\"; set it to \"Always allow\" in the AI settings to "
+                          "use it from other programs."),
+                   true);
+    return;
+  }
+  if (tool->needsApprovalUnattended(arguments)) {
+    sendToolResult(id,
+                   trText("This call needs your approval, which cannot be given from another program; make it in "
+                          "the launcher's chat."),
                    true);
     return;
   }

@@ -8,9 +8,10 @@
 // "notifications/tools/list_changed". Tool names on the wire are the registry's keys.
 //
 // A call runs only when the tool needs no approval: nobody is there to ask, so a tool the user
-// set to "ask every time" (or one that asks for this call itself) is answered with an error
-// result instead of running. The list offers only what may be called: tools under "always
-// allow" that do not ask for every call; allowing one in the settings announces the change.
+// set to "ask every time" (or one that asks for this call itself, unless it asks only to confirm
+// what allowing it allows) is answered with an error result, saying which, instead of running.
+// The list offers only what may be called: tools under "always allow" that do not ask for every
+// call; allowing one in the settings announces the change.
 //
 // Invariants:
 //  - request ids are never parsed: they are kept as their JSON text and echoed unchanged;

@@ -117,9 +117,9 @@ ToolTask<ToolOutput> SetThemeTool::runRaw(const std::string &arguments) {
 std::string WriteThemeTool::description() const {
   return "Create or replace a user theme. Always call core_read_themes first. The content argument is the complete TOML "
          "theme file. Prefer inheriting from an existing theme with meta.inherits and only overriding the colors "
-         "that change. The id becomes the file name and can only contain lowercase letters, digits and dashes. It "
-         "cannot be the id of a theme that is not a user theme. The theme is not applied: call core_set_theme afterwards "
-         "to use it.";
+         "that change; meta.name, meta.description and meta.variant are required all the same. The id becomes the "
+         "file name and can only contain lowercase letters, digits and dashes. It cannot be the id of a theme that is "
+         "not a user theme. The theme is not applied: call core_set_theme afterwards to use it.";
 }
 
 std::string WriteThemeTool::schema() const {

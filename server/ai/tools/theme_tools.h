@@ -71,6 +71,12 @@ public:
   ToolTask<ToolOutput> runRaw(const std::string &arguments) override;
   // Replacing a file asks; creating one does not, nor does a call that will fail its checks.
   bool needsApproval(const std::string &arguments) const override;
+  // The question only confirms the replacement of a theme of the user's own, which allowing the
+  // tool allows: another program may replace one.
+  bool needsApprovalUnattended(const std::string &arguments) const override {
+    static_cast<void>(arguments);
+    return false;
+  }
   std::optional<std::string> summary(const std::string &arguments) const override;
   std::string schema() const override;
 

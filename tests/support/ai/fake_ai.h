@@ -96,6 +96,9 @@ public:
   bool needsApproval(const std::string &arguments) const override {
     return approvalFor ? approvalFor(arguments) : false;
   }
+  bool needsApprovalUnattended(const std::string &arguments) const override {
+    return !onlyConfirms && needsApproval(arguments);
+  }
   bool deferred() const override { return isDeferred; }
   std::optional<std::string> summary(const std::string &arguments) const override { return "summary of " + arguments; }
   std::string schema() const override { return R"({"type":"object"})"; }
@@ -105,6 +108,8 @@ public:
   bool enabled = true;
   bool isDeferred = false;
   std::function<bool(const std::string &)> approvalFor;
+  // Its approval only confirms: a call from another program runs without it.
+  bool onlyConfirms = false;
   // What a run gives: its value or error text (Throwing uses the content as the message).
   std::expected<AI::ToolOutput, std::string> result = AI::ToolOutput{.content = "done"};
 

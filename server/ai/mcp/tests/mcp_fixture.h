@@ -33,6 +33,8 @@ struct ToolSpec {
   bool resultFailed = false;
   // The tool's own check, under the "allow" policy.
   bool asksItself = false;
+  // ... which only confirms: another program's call runs without it.
+  bool onlyConfirms = false;
 };
 
 class McpToolProvider : public RootProvider {
@@ -79,6 +81,7 @@ protected:
         tool->result = AI::ToolOutput{.content = spec.result, .failed = spec.resultFailed};
         if (spec.asksItself)
           tool->approvalFor = [](const std::string &) { return true; };
+        tool->onlyConfirms = spec.onlyConfirms;
         return tool;
       };
       provider->contributions.push_back(std::move(made));

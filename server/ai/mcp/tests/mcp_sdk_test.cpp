@@ -208,7 +208,8 @@ TEST_F(McpSdkTest, ToolsAreListedAndCalledThroughTheBridge) {
   // Asking every time means not from here; allowed, it runs.
   const QJsonObject refused = client->run(R"({"op":"callTool","name":"t_asking"})").value(QStringLiteral("result")).toObject();
   EXPECT_EQ(textOf(refused),
-            QStringLiteral("This tool needs approval; allow it in the AI settings to use it from other programs."));
+            QStringLiteral("This tool is set to \"Ask every time\"; set it to \"Always allow\" in the AI settings to use "
+                           "it from other programs."));
   EXPECT_TRUE(refused.value(QStringLiteral("isError")).toBool());
   EXPECT_TRUE(log("asking").runs.empty());
   ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));

@@ -21,8 +21,10 @@ using AI::ToolPolicy;
 using mcptest::FakeTool;
 using mcptest::ToolSpec;
 
-constexpr std::string_view kApprovalText =
-    "This tool needs approval; allow it in the AI settings to use it from other programs.";
+constexpr std::string_view kAskingPolicyText = "This tool is set to \\\"Ask every time\\\"; set it to \\\"Always "
+                                               "allow\\\" in the AI settings to use it from other programs.";
+constexpr std::string_view kAskingCallText =
+    "This call needs your approval, which cannot be given from another program; make it in the launcher's chat.";
 
 class McpServerTest : public mcptest::McpRegistryTest {
 protected:
@@ -107,11 +109,13 @@ TEST_F(McpServerTest, ListsOfferedToolsInRegistryOrderWithTheirTextsAndHints) {
             {.id = "off", .policy = ToolPolicy::Disabled},
             {.id = "asking", .policy = ToolPolicy::Ask, .destructive = false},
             {.id = "self_asking", .asksItself = true},
+            {.id = "confirming", .asksItself = true, .onlyConfirms = true},
             {.id = "both", .readOnly = false, .destructive = true}});
   // Tools that would need an approval nobody here can give are left out: every call of them fails.
   EXPECT_EQ(answer(R"({"id":1,"method":"tools/list","params":{"cursor":"x"}})"),
             Lines{R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
                   R"({"name":"t_first","title":"Title of first","description":"Model text of first","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":true}},)"
+                  R"({"name":"t_confirming","title":"Title of confirming","description":"Model text of confirming","inputSchema":{"type":"object"},"annotations":{}},)"
                   R"({"name":"t_both","title":"Title of both","description":"Model text of both","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":false,"destructiveHint":true}})"
                   R"(]}})"});
   ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));
@@ -119,6 +123,7 @@ TEST_F(McpServerTest, ListsOfferedToolsInRegistryOrderWithTheirTextsAndHints) {
             Lines{R"({"jsonrpc":"2.0","id":1,"result":{"tools":[)"
                   R"({"name":"t_first","title":"Title of first","description":"Model text of first","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":true}},)"
                   R"({"name":"t_asking","title":"Title of asking","description":"Model text of asking","inputSchema":{"type":"object"},"annotations":{"destructiveHint":false}},)"
+                  R"({"name":"t_confirming","title":"Title of confirming","description":"Model text of confirming","inputSchema":{"type":"object"},"annotations":{}},)"
                   R"({"name":"t_both","title":"Title of both","description":"Model text of both","inputSchema":{"type":"object"},"annotations":{"readOnlyHint":false,"destructiveHint":true}})"
                   R"(]}})"})
       << "allowed in the settings, it is offered";
@@ -139,7 +144,8 @@ TEST_F(McpServerTest, CallsRunOnlyToolsThatNeedNoApproval) {
             {.id = "throwing_work", .mode = FakeTool::Mode::ThrowingWork, .result = "thrown in the work"},
             {.id = "unanswered", .mode = FakeTool::Mode::Unanswered},
             {.id = "asking", .policy = ToolPolicy::Ask},
-            {.id = "self_asking", .asksItself = true}});
+            {.id = "self_asking", .asksItself = true},
+            {.id = "confirming", .asksItself = true, .onlyConfirms = true}});
 
   EXPECT_EQ(callReply(R"({"id":1,"method":"tools/call","params":{"name":"t_plain"}})"),
             R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"ran \"ok\""}],"isError":false}})");
@@ -156,14 +162,20 @@ TEST_F(McpServerTest, CallsRunOnlyToolsThatNeedNoApproval) {
   EXPECT_EQ(callReply(R"({"id":6,"method":"tools/call","params":{"name":"t_unanswered"}})"),
             R"({"jsonrpc":"2.0","id":6,"result":{"content":[{"type":"text","text":"The tool did not return a result."}],"isError":true}})");
 
-  // Nobody is there to approve: "ask every time", or a tool asking for this call, never runs.
-  const std::string refused = std::string(R"({"type":"text","text":")") + std::string(kApprovalText) + R"("})";
+  // Nobody is there to approve: "ask every time", or a tool asking for this call, never runs, and
+  // the answer says which of the two it was.
+  const auto refused = [](std::string_view text) {
+    return std::string(R"({"type":"text","text":")") + std::string(text) + R"("})";
+  };
   EXPECT_EQ(answer(R"({"id":7,"method":"tools/call","params":{"name":"t_asking"}})"),
-            Lines{R"({"jsonrpc":"2.0","id":7,"result":{"content":[)" + refused + R"(],"isError":true}})"});
+            Lines{R"({"jsonrpc":"2.0","id":7,"result":{"content":[)" + refused(kAskingPolicyText) + R"(],"isError":true}})"});
   EXPECT_EQ(answer(R"({"id":8,"method":"tools/call","params":{"name":"t_self_asking"}})"),
-            Lines{R"({"jsonrpc":"2.0","id":8,"result":{"content":[)" + refused + R"(],"isError":true}})"});
+            Lines{R"({"jsonrpc":"2.0","id":8,"result":{"content":[)" + refused(kAskingCallText) + R"(],"isError":true}})"});
   EXPECT_TRUE(log("asking").runs.empty());
   EXPECT_TRUE(log("self_asking").runs.empty());
+  // A tool whose question only confirms what allowing it allows runs.
+  EXPECT_EQ(callReply(R"({"id":10,"method":"tools/call","params":{"name":"t_confirming"}})"),
+            R"({"jsonrpc":"2.0","id":10,"result":{"content":[{"type":"text","text":"done"}],"isError":false}})");
 
   // Allowed in the settings, it runs.
   ASSERT_TRUE(setPolicy("asking", ToolPolicy::Allow));
