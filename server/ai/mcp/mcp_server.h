@@ -46,7 +46,9 @@ class McpServer : public AbstractIpcMcpServer {
 
 public:
   static constexpr std::string_view kFallbackProtocolVersion = "2025-11-25";
-  static constexpr std::string_view kSupportedProtocolVersions[] = {"2025-11-25", "2025-06-18", "2025-03-26"};
+  // Only versions whose every requirement is served: 2025-03-26 requires JSON-RPC batches, which
+  // the bridge refuses, so a client asking for it is offered the newest instead.
+  static constexpr std::string_view kSupportedProtocolVersions[] = {"2025-11-25", "2025-06-18"};
   static constexpr int kMethodNotFound = -32601;
   static constexpr int kInvalidParams = -32602;
   static constexpr std::string_view kListChanged = R"({"jsonrpc":"2.0","method":"notifications/tools/list_changed"})";

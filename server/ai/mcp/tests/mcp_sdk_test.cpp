@@ -165,7 +165,7 @@ TEST_F(McpSdkTest, TheHandshakeNamesTheBuildAndKeepsAKnownVersion) {
     return reply.value(QStringLiteral("result"))[QStringLiteral("protocolVersion")].toString().toStdString();
   };
   EXPECT_EQ(versionFor("2025-06-18"), "2025-06-18");
-  EXPECT_EQ(versionFor("2025-03-26"), "2025-03-26");
+  EXPECT_EQ(versionFor("2025-03-26"), "2025-11-25") << "it requires batches, which are refused";
   EXPECT_EQ(versionFor("2024-11-05"), "2025-11-25");
   EXPECT_EQ(versionFor("next year"), "2025-11-25");
 }
