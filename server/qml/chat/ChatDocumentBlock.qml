@@ -143,19 +143,14 @@ Item {
             id: bubbleRow
 
             readonly property alias bubble: bubble
+            readonly property alias bubbleText: bubbleText
+            // The text's own unwrapped width, as its layout measures it: a sum of advances can come
+            // out a fraction short of that, and the last word would then wrap.
             readonly property real bubbleWidth: Math.min(0.84 * bubbleRow.width,
-                                                         Math.max(48, metrics.advanceWidth + 32,
+                                                         Math.max(48, Math.ceil(bubbleText.implicitWidth) + 32,
                                                                   (root.attachments ?? []).length > 0 ? 320 : 0))
 
             height: bubble.height + 20
-
-            TextMetrics {
-                id: metrics
-
-                font.family: Theme.fontFamily
-                font.pointSize: root.fontSize
-                text: root.text
-            }
 
             Rectangle {
                 id: bubble
@@ -175,6 +170,8 @@ Item {
                     spacing: 8
 
                     DocumentText {
+                        id: bubbleText
+
                         width: parent.width
                         visible: root.text !== ""
                         text: root.text

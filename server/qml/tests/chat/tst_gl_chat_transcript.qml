@@ -80,6 +80,42 @@ TestCase {
         return session;
     }
 
+    // A question shorter than the column fits its bubble on one line, in the chat window's own
+    // font size and line height (artefacts/qml/chat_bubbles_{light,dark}.png).
+    function test_shortQuestionsKeepToOneLine() {
+        const session = chatFixture.createSession();
+        tryVerify(() => session.canSend, 5000);
+        const questions = ["hello chat", "Hi", "What is the time in Tokyo?", "ok"];
+        for (const question of questions) {
+            const streams = ask(session, question);
+            verify(chatFixture.finishAnswer(streams, "Yes."));
+            tryVerify(() => !session.streaming && chatFixture.revealed(session), 5000);
+        }
+        for (const theme of ["light", "dark"]) {
+            verify(pixels.setTheme("orvanta-" + theme));
+            const sheet = createTemporaryObject(sheetComponent, testCase, { session: session, compact: false });
+            const view = sheet.transcript.documentView;
+            tryVerify(() => view.count > 0 && !view.layoutChanging, 5000);
+            const bubbles = [];
+            tryVerify(() => {
+                bubbles.length = 0;
+                const children = view.contentItem.children;
+                for (let i = 0; i < children.length; ++i)
+                    if (children[i].kind === "query" && children[i].content.item)
+                        bubbles.push(children[i].content.item);
+                return bubbles.length === questions.length;
+            }, 5000);
+            for (const row of bubbles) {
+                const text = row.bubbleText;
+                compare(text.lineCount, 1, "\"" + text.text + "\" in a bubble " + row.bubble.width + " wide");
+                verify(row.bubble.width < 0.84 * row.width, "as wide as its text");
+            }
+            waitForRendering(sheet);
+            verify(pixels.grab(sheet, "chat_bubbles_" + theme));
+        }
+        verify(pixels.setTheme("orvanta-dark"));
+    }
+
     function test_sheets() {
         const session = conversation();
         for (const theme of ["light", "dark"]) {
