@@ -312,3 +312,46 @@ BENCHMARK(BM_PayloadAtTheBoundsToViewModel)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// --- Nodes nested to the depth bound, their kinds told otherwise than by a leading "$t" ---
+//
+// A detail root, its action panel and 253 sections nested inside one another, and `actions`
+// actions in the innermost, 256 nodes deep (the bound). The sections carry no "$t" (shape 0), their
+// "$t" after their "children" (shape 1), or first, as the writer puts it (shape 2). Choosing the
+// kind of a node that "$t" does not tell first scans its keys, "children" among them; the read
+// should still take about the time of shape 2, however deep the nesting.
+
+namespace {
+
+std::string nestedSectionsPayload(int shape, int actions) {
+  constexpr int kSections = 253;
+  const std::string open = shape == 0   ? R"({"children":[)"
+                           : shape == 1 ? R"({"title":"s","children":[)"
+                                        : R"({"$t":"action-panel-section","title":"s","children":[)";
+  const std::string close = shape == 1 ? R"(],"$t":"action-panel-section"})" : "]}";
+  std::string text = R"({"views":[{"dirty":true,"root":{"$t":"detail","children":[{"$t":"action-panel","children":[)";
+  for (int i = 0; i < kSections; ++i)
+    text += open;
+  for (int i = 0; i < actions; ++i)
+    text += std::string(i ? "," : "") + R"({"$t":"action","title":"Action )" + std::to_string(i) +
+            R"(","onAction":"handler-0123456789abcdef0123456789abcdef"})";
+  for (int i = 0; i < kSections; ++i)
+    text += close;
+  return text + "]}]}}]}";
+}
+
+void BM_NestedToTheDepthBound(benchmark::State &state) {
+  const std::string text = nestedSectionsPayload(int(state.range(0)), int(state.range(1)));
+  const auto read = [&] { return render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size()))); };
+  if (read().views.size() != 1)
+    throw std::runtime_error("the nested payload does not read");
+  timeSamples(state, [&] { benchmark::DoNotOptimize(read()); });
+  state.counters["payload_kib"] = double(text.size()) / 1024.0;
+}
+BENCHMARK(BM_NestedToTheDepthBound)
+    ->ArgNames({"shape", "actions"}) // shape 0 untagged, 1 "$t" after "children", 2 "$t" first
+    ->ArgsProduct({{0, 1, 2}, {1'000, 50'000}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

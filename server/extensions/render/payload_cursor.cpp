@@ -111,7 +111,41 @@ bool PayloadCursor::skipString() {
   return readRawString(ignored, error_code::expected_quote);
 }
 
+namespace {
+
+constexpr std::string_view kChildrenKey = "\"children\":";
+// Arrays nested deeper than this inside one walk are counted but not learnt. Nodes nest within
+// their bound, with at most one untagged level between two tagged ones, one children array each;
+// arrays deeper down are skipped text that no choice of a kind looks into.
+constexpr std::size_t kLearntDepth = 4 * kMaxDepth;
+
+} // namespace
+
+bool PayloadCursor::opensChildren(const char *at) const {
+  return static_cast<std::size_t>(at - m_begin) >= kChildrenKey.size() &&
+         std::memcmp(at - kChildrenKey.size(), kChildrenKey.data(), kChildrenKey.size()) == 0;
+}
+
+bool PayloadCursor::skipLearntChildren() {
+  if (!m_childrenEnds || peek() != '[' || !opensChildren(m_pos))
+    return false;
+  const auto learnt = m_childrenEnds->find(static_cast<std::uint32_t>(m_pos - m_begin));
+  if (learnt == m_childrenEnds->end())
+    return false;
+  m_pos = m_begin + learnt->second + 1;
+  return true;
+}
+
 bool PayloadCursor::skipValue() {
+  if (skipLearntChildren())
+    return true;
+  const char *start = m_pos;
+  const bool walked = walkValue();
+  m_walked += static_cast<std::size_t>(m_pos - start);
+  return walked;
+}
+
+bool PayloadCursor::walkValue() {
   const int first = peek();
   if (first == kEnd)
     return fail(error_code::unexpected_end);
@@ -143,6 +177,57 @@ bool PayloadCursor::skipValue() {
     if (byte == ',' || byte == '}' || byte == ']')
       return true;
     advance();
+  }
+  return fail(error_code::unexpected_end);
+}
+
+bool PayloadCursor::skipValueLearning() {
+  const int first = peek();
+  // Offsets are learnt in 32 bits; a frame is far smaller.
+  if ((first != '{' && first != '[') || m_end - m_begin >= std::ptrdiff_t(UINT32_MAX))
+    return skipValue();
+  if (skipLearntChildren())
+    return true;
+  if (!m_childrenEnds)
+    m_childrenEnds = std::make_unique<std::unordered_map<std::uint32_t, std::uint32_t>>();
+  const char *start = m_pos;
+  const bool walked = walkValueLearning();
+  m_walked += static_cast<std::size_t>(m_pos - start);
+  return walked;
+}
+
+bool PayloadCursor::walkValueLearning() {
+  const int first = peek();
+  // As skipValue(), and besides, every array is paired with its closing bracket as a walk from it
+  // would pair it, counting brackets only: where it opens a children array, that walk's end is
+  // learnt. A stray closing bracket with none open, or an array left open when the value ends, is
+  // what a walk from there would see differently, and is learnt nothing of.
+  constexpr std::uint32_t kOther = UINT32_MAX;
+  std::array<std::uint32_t, kLearntDepth> arrays; // the opening offset of each open array, or kOther
+  std::size_t openArrays = 0;
+  const char close = first == '{' ? '}' : ']';
+  std::size_t open = 0;
+  while (m_pos < m_end) {
+    const char byte = *m_pos;
+    if (byte == '"') {
+      if (!skipString())
+        return false;
+      continue;
+    }
+    if (byte == '[') {
+      if (openArrays < kLearntDepth)
+        arrays[openArrays] = opensChildren(m_pos) ? static_cast<std::uint32_t>(m_pos - m_begin) : kOther;
+      ++openArrays;
+    } else if (byte == ']' && openArrays > 0) {
+      --openArrays;
+      if (openArrays < kLearntDepth && arrays[openArrays] != kOther)
+        m_childrenEnds->insert_or_assign(arrays[openArrays], static_cast<std::uint32_t>(m_pos - m_begin));
+    }
+    advance();
+    if (byte == first)
+      ++open;
+    else if (byte == close && --open == 0)
+      return true;
   }
   return fail(error_code::unexpected_end);
 }

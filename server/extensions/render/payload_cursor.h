@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace render::detail {
@@ -76,6 +77,8 @@ public:
   // The same for a payload past a bound of one render.
   bool refuse(Bound bound);
   PayloadError error() const { return m_error; }
+  // The bytes that skipped values were walked over, for ReadEffort.
+  std::size_t walkedBytes() const { return m_walked; }
 
   // What the payload builds, counted against the bounds of one render as it is read: each node of
   // any position, tagged or not, and each form row. False, with the error recorded, past a bound.
@@ -114,7 +117,12 @@ public:
   // Exactly "null", else "syntax_error".
   bool readNullWord();
   // Walks over one value without checking it, by counting braces or brackets outside strings.
+  // A children array that an earlier walk learnt the end of is stepped over at once.
   bool skipValue();
+  // The same, learning where each children array inside the value ends: for choosing a node's
+  // kind, whose walk over its members' values is followed by the choice of each node below, inside
+  // what was walked. Without what it learnt each of 256 levels would walk all below it again.
+  bool skipValueLearning();
 
   // The members of the object at the cursor: member(key) reads each value after its colon.
   template <class F>
@@ -204,6 +212,12 @@ private:
   bool readInteger(std::int64_t &out);
   bool skipString();
   bool readGenericContainer(glz::generic &out);
+  // Whether the array opening at `at` is the value of a key "children" (as the reader compares
+  // keys, plainly): the only arrays that hold nodes.
+  bool opensChildren(const char *at) const;
+  bool skipLearntChildren();
+  bool walkValue();
+  bool walkValueLearning();
 
   const char *m_begin;
   const char *m_pos;
@@ -214,7 +228,12 @@ private:
   RenderLimits m_limits;
   std::size_t m_nodes = 0;
   std::size_t m_formRows = 0;
+  std::size_t m_walked = 0;
   PayloadError m_error;
+  // Where the children arrays that the walks of skipValueLearning() went through end, by the
+  // offsets of their opening and closing brackets; made by the first such walk (the writer's
+  // payloads, "$t" first, need none). At most one entry per "children" key of the text.
+  std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>> m_childrenEnds;
 };
 
 // The member of a record, or of the model a reading record is beside (its `model`).

@@ -1133,7 +1133,7 @@ bool chooseKind(PayloadCursor &cursor, const PositionInfo &position, std::size_t
       if (candidates == 0)
         return cursor.fail(error_code::no_matching_variant_type);
     }
-    if (!cursor.skipValue())
+    if (!cursor.skipValueLearning())
       return false;
     first = false;
     if (cursor.peek() == '}')
@@ -1311,7 +1311,7 @@ std::string_view errorName(glz::error_code code) {
 }
 
 std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views,
-                                              const RenderLimits &limits) {
+                                              const RenderLimits &limits, ReadEffort *effort) {
   views.clear();
   // Shortcuts given by a common name all take the bindings published when the first is read.
   const KeybindSnapshotScope bindings;
@@ -1326,6 +1326,8 @@ std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vecto
       return key == "views" ? detail::readViews(cursor, views) : cursor.skipValue();
     });
   }
+  if (effort)
+    effort->walkedBytes = cursor.walkedBytes();
   if (!read) {
     views.clear(); // nothing of a faulty payload is used
     return std::unexpected(cursor.error());

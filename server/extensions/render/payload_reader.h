@@ -38,6 +38,13 @@ struct PayloadError {
 // The error's name as glaze spells it: "expected_comma", "no_matching_variant_type", ...
 std::string_view errorName(glz::error_code code);
 
+// What a read spent beside building its models: the bytes it walked over in values it skipped,
+// with the members that choosing a node's kind scans. A payload's read stays linear in its size
+// only while this does; the tests hold the reader to it without a clock.
+struct ReadEffort {
+  std::size_t walkedBytes = 0;
+};
+
 // Reads `text` into `views`, one per view of the payload in its order, emptied first. A view
 // without a root (missing or null) holds InvalidModel "Empty view root". Nothing at or beyond
 // text.size() is read, so the text needs no terminator. On an error `views` is left empty. Bytes
@@ -47,6 +54,6 @@ std::string_view errorName(glz::error_code code);
 // payload spells it: every view entry and node, tagged or not, every form row, and every text as
 // decoded. Past one the read ends with the error's `bound` set.
 std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views,
-                                              const RenderLimits &limits = {});
+                                              const RenderLimits &limits = {}, ReadEffort *effort = nullptr);
 
 } // namespace render

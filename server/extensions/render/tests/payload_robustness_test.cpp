@@ -164,6 +164,42 @@ TEST(RenderPayloadRobustnessTest, SkippedValuesNeedNoStack) {
   EXPECT_TRUE(action->quicklink.isEmpty());
 }
 
+// Choosing the kind of a node that no leading "$t" tells walks the values of its members, its
+// children among them, and the nodes below are then chosen inside what was walked: they must not
+// walk it again. Nested to the bound, a read walks each byte a few times at most, not once per
+// level above it.
+TEST(RenderPayloadRobustnessTest, ChoosingKindsWalksNoByteOncePerLevel) {
+  // A detail root, its action panel and 253 sections one inside the other, each opened by `open`
+  // and closed by `close`, with 40 actions in the innermost, 256 nodes deep.
+  const auto nested = [](std::string_view open, std::string_view close) {
+    std::string actions;
+    for (int i = 0; i < 40; ++i)
+      actions += std::string(i ? "," : "") + R"({"$t":"action","title":"Action )" + std::to_string(i) + R"("})";
+    return withRoot(R"({"$t":"detail","children":[{"$t":"action-panel","children":[)" + repeated(open, 253) +
+                    actions + repeated(close, 253) + "]}]}");
+  };
+  const struct {
+    const char *name;
+    std::string payload;
+  } cases[] = {
+      {"untagged", nested(R"({"children":[)", "]}")},
+      {"tagged after the children", nested(R"({"title":"s","children":[)", R"(],"$t":"action-panel-section"})")},
+      {"tagged last, after a skipped value",
+       nested(R"({"children":[)", R"(],"style":{"kind":[1,2,3],"children":[4]},"$t":"action-panel-submenu"})")},
+      {"untagged, with skipped values beside the children",
+       nested(R"({"x":[[1,2],{"y":"]"}],"children":[)", R"(],"z":"children"})")},
+      {"submenus told by their keys", nested(R"({"onOpen":"h","children":[)", "]}")},
+      {"tagged first, as the writer sends it", nested(R"({"$t":"action-panel-section","children":[)", "]}")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(outcomeOf(c.payload), "ok");
+    const std::optional<std::size_t> walked = walkedBytesOf(c.payload);
+    ASSERT_TRUE(walked.has_value());
+    EXPECT_LE(*walked, 3 * c.payload.size());
+  }
+}
+
 // The text needs no terminator: every prefix of a payload that uses every kind, each in a buffer
 // of exactly its size, ends in an error and never in a read past its end; the whole of it reads.
 TEST(RenderPayloadRobustnessTest, EveryPrefixFailsWithinItsBuffer) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,15 @@ inline Read readText(std::string_view text, const render::RenderLimits &limits =
   if (!outcome)
     result.error = outcome.error();
   return result;
+}
+
+// The bytes a read of `text` walked over in values it skipped, or nothing when it failed.
+inline std::optional<std::size_t> walkedBytesOf(std::string_view text) {
+  std::vector<render::RenderedView> views;
+  render::ReadEffort effort;
+  if (!render::readPayload(QByteArray(text.data(), static_cast<qsizetype>(text.size())), views, {}, &effort))
+    return std::nullopt;
+  return effort.walkedBytes;
 }
 
 // "ok", or the error's name; for a payload past a bound of one render, the bound's error.
