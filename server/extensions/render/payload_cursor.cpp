@@ -591,12 +591,4 @@ bool PayloadCursor::read(std::optional<glz::generic> &out) {
   return readGeneric(out.emplace());
 }
 
-bool PayloadCursor::readRawJson(BoxedOptional<std::string> &out) {
-  const char *start = m_pos;
-  if (!skipValue())
-    return false;
-  out.emplace(start, m_pos);
-  return true;
-}
-
 } // namespace render::detail

@@ -12,6 +12,8 @@
 #include "server/extensions/render/payload_values.h"
 #include "server/extensions/render/payload_reader.h"
 
+#include <QJsonObject>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -192,8 +194,11 @@ public:
 
   // Any JSON value, every array and object of it counted.
   bool readGeneric(glz::generic &out);
-  // The JSON text of the value at the cursor, unchecked (walked as a skipped value).
-  bool readRawJson(BoxedOptional<std::string> &out);
+  // An action's "quicklink": an object, read as a free-form value is (its texts within their
+  // bound, its arrays and objects counted). Any other value, and an object that does not read (a
+  // fault a JSON parser would not take, nesting past the counter), gives none and is skipped: only
+  // a text past its bound fails the payload.
+  bool readQuicklink(QJsonObject &out);
 
 private:
   template <class Enum>

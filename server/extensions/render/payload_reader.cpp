@@ -430,15 +430,7 @@ constexpr auto kActionFields = std::array{
     converted<AM, &AM::icon, AsImage>("icon"),
     converted<AM, &AM::shortcut, AsShortcut>("shortcut"),
     field<AM, &AM::type>("type"),
-    // Its JSON text is taken unchecked and parsed by Qt; anything but an object gives none.
-    Field<AM>{"quicklink",
-              [](PayloadCursor &cursor, AM &action) {
-                BoxedOptional<std::string> json;
-                if (!cursor.readRawJson(json))
-                  return false;
-                action.quicklink = toQuicklink(json);
-                return true;
-              }},
+    Field<AM>{"quicklink", [](PayloadCursor &cursor, AM &action) { return cursor.readQuicklink(action.quicklink); }},
     field<AM, &AM::stableId>("stableId"),
 };
 

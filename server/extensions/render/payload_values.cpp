@@ -304,4 +304,24 @@ bool PayloadCursor::read(std::optional<FormFieldValue> &out) {
   return true;
 }
 
+bool PayloadCursor::readQuicklink(QJsonObject &out) {
+  out = QJsonObject();
+  if (peek() != '{')
+    return skipValue();
+  const char *start = m_pos;
+  const std::uint32_t depth = m_depth;
+  glz::generic object;
+  if (readGeneric(object)) {
+    out = core::toQJsonValue(object).toObject();
+    return true;
+  }
+  if (m_error.bound)
+    return false;
+  // A faulty object is the action's loss, not the payload's: it is walked over as if unread.
+  m_error = {};
+  m_depth = depth;
+  m_pos = start;
+  return skipValue();
+}
+
 } // namespace render::detail

@@ -64,7 +64,5 @@ DragContentModel toDragContent(std::optional<DragContentSpec> &&spec);
 // What a drag of the content puts on the clipboard: the HTML with its plain text, the URL list, or
 // the plain text. GUI thread, when a drag starts.
 std::optional<ClipboardContent> toClipboardContent(const DragContentSpec &content);
-// An action's "quicklink" JSON text: its object, or an empty one for anything else.
-QJsonObject toQuicklink(const BoxedOptional<std::string> &json);
 
 } // namespace render

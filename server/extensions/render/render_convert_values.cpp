@@ -1,9 +1,8 @@
-// Conversion of the prop values several node kinds share: images, colours, shortcuts, accessories,
-// drag content and quicklinks.
+// Conversion of the prop values several node kinds share: images, colours, shortcuts, accessories
+// and drag content.
 #include "server/config/keybind_manager.h"
 #include "server/extensions/render/render_convert.h"
 
-#include <QJsonDocument>
 #include <QList>
 #include <QUrl>
 
@@ -265,13 +264,6 @@ std::optional<ClipboardContent> toClipboardContent(const DragContentSpec &conten
   if (content.text)
     return ClipboardText{QString::fromStdString(*content.text)};
   return std::nullopt;
-}
-
-QJsonObject toQuicklink(const BoxedOptional<std::string> &json) {
-  if (!json || json->empty())
-    return {};
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json->data(), qsizetype(json->size())));
-  return document.isObject() ? document.object() : QJsonObject();
 }
 
 } // namespace render

@@ -66,6 +66,7 @@ struct ActionModel {
   // Engaged whenever the payload gave a shortcut, also one that converted to an invalid shortcut.
   std::optional<Keyboard::Shortcut> shortcut;
   std::string type = "callback";
+  // The prefill of a "create-quicklink" action: the payload's object, empty for anything else.
   QJsonObject quicklink;
   BoxedOptional<std::string> stableId;
 };

@@ -123,23 +123,39 @@ TEST(ActionModel, Fields) {
   EXPECT_EQ(full.stableId, "id");
 }
 
+// A quicklink that is an object is kept as one; any other value, or an object a JSON parser would
+// not take, leaves none, and the action reads on after it.
 TEST(ActionModel, Quicklink) {
   struct Case {
     const char *value;
     QJsonObject expected;
   };
+  const QJsonObject linkAndName{{"link", QStringLiteral("https://x/{q}")}, {"name", QStringLiteral("X")}};
+  const std::string deep = std::string(R"({"link":"l","n":)") + std::string(300, '[') + std::string(300, ']') + "}";
   const Case cases[] = {
-      {R"({"link":"https://x/{q}","name":"X"})",
-       QJsonObject{{"link", QStringLiteral("https://x/{q}")}, {"name", QStringLiteral("X")}}},
+      {R"({"link":"https://x/{q}","name":"X"})", linkAndName},
       {"null", {}},
       {R"("a text")", {}},
       {R"([1,2])", {}},
+      {"{}", {}},
+      // Texts and keys decoded; a repeated key keeps its last value.
+      {R"({"li\u006ek":"https:\/\/x\/{q}","name":"\u0058"})", linkAndName},
+      {R"({"link":"l","link":"https://x/{q}","name":"X"})", linkAndName},
+      {R"({"link":"https://x/{q}","link":5,"name":"X"})", QJsonObject{{"link", 5}, {"name", QStringLiteral("X")}}},
+      // Faulty objects: walked over, as a parser would have given none.
+      {R"({"link":"https://x/{q}",})", {}},
+      {R"({"link":"https://x/{q}" })", {}},
+      {R"({"link":"https://x/{q}","name":"\x"})", {}},
+      {R"({"link":"a""name":"X"})", {}},
+      {R"({"link":"https://x/{q}","x":tru})", {}},
+      {deep.c_str(), {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.value);
-    const ActionModel action =
-        firstAction(rootOf<ListModel>(listWithAction(std::string(R"("quicklink":)") + c.value)));
+    const ActionModel action = firstAction(
+        rootOf<ListModel>(listWithAction(std::string(R"("quicklink":)") + c.value + R"(,"stableId":"after")")));
     EXPECT_EQ(action.quicklink, c.expected);
+    EXPECT_EQ(action.stableId, "after");
   }
 }
 

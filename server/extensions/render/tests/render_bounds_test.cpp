@@ -148,6 +148,16 @@ TEST(RenderBounds, TextsAtAndPastTheirBound) {
       {"a text behind a quote in a skipped word",
        withRoot(R"({"$t":"detail","x":a","markdown":")" + std::string(maxText + 1, 'q') + R"("})"), kSmallTextTooLong,
        By::Reader},
+      // A quicklink's texts are texts like any other.
+      {"a quicklink's link past the bound",
+       withRoot(R"({"$t":"detail","children":[{"$t":"action-panel","children":[{"$t":"action","quicklink":{"link":")" +
+                std::string(maxText + 1, 'q') + R"("}}]}]})"),
+       kSmallTextTooLong, By::Check},
+      {"a quicklink's name past the bound behind a quote in a skipped word",
+       withRoot(R"({"$t":"detail","x":a","children":[{"$t":"action-panel","children":[{"$t":"action",)"
+                R"("quicklink":{"link":"l","name":")" +
+                std::string(maxText + 1, 'q') + R"("}}]}]})"),
+       kSmallTextTooLong, By::Reader},
       {"a free-form text behind a quote in a skipped word",
        withRoot(R"({"$t":"form","x":a","children":[{"$t":"text-field","id":"v","defaultValue":{"k":")" +
                 std::string(maxText + 1, 'q') + R"("}}]})"),
