@@ -97,12 +97,19 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
   std::size_t formRows = 0;
   bool tagFollows = false; // the string just read was the key "$t", written plainly
   RenderShape shape;
-  // Nesting outside strings, followed through the bytes between strings (punctuation, numbers and
-  // literals: few of them).
-  std::size_t depth = 0;
+  // The arrays and objects open outside strings, followed through the bytes between strings
+  // (punctuation, numbers and literals: few of them), each by its opening bracket.
+  std::string open;
+  bool inWord = false;     // the byte before was part of a number or literal
+  bool ended = false;      // the envelope's closing brace was met; the reader looks no further
   bool viewsKey = false;   // the key just read was the envelope's "views"
   bool inViews = false;    // inside the envelope's "views" array
   bool dirtyValue = false; // the key just read was a view's "dirty"
+  // The reader walks a skipped value by counting the bracket that opened it, and a skipped word
+  // to the next comma or closing bracket, but reads the values it declares strictly; this pass
+  // cannot tell which is which. As long as every bracket closes the one opened last and no word
+  // holds a quote or a bracket, both readings are the same; otherwise nothing is concluded of the
+  // shape.
   const auto between = [&](std::size_t from, std::size_t to) {
     if (dirtyValue) {
       const std::string_view value(data + from, to - from);
@@ -114,32 +121,47 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
         shape.known = false;
       dirtyValue = false;
     }
-    for (std::size_t i = from; i < to; ++i) {
-      switch (data[i]) {
+    for (std::size_t i = from; i < to && !ended; ++i) {
+      const char byte = data[i];
+      switch (byte) {
       case '{':
       case '[':
-        ++depth;
-        if (depth == 2 && viewsKey && data[i] == '[') {
+        if (inWord)
+          shape.known = false;
+        inWord = false;
+        open += byte;
+        if (open.size() == 2 && viewsKey && byte == '[') {
           inViews = true; // a repeated "views" counts as the reader takes it: the last one
           shape.dirty.clear();
-        } else if (depth == 3 && inViews && data[i] == '{') {
+        } else if (open.size() == 3 && inViews && byte == '{') {
           shape.dirty.push_back(true);
           ++nodes; // a view is a model of its own, as the reader counts it
         }
         break;
       case '}':
       case ']':
-        if (depth == 2)
+        inWord = false;
+        if (open.empty() || open.back() != (byte == '}' ? '{' : '['))
+          shape.known = false;
+        if (open.size() == 2)
           inViews = false;
-        depth -= depth > 0;
+        if (!open.empty())
+          open.pop_back();
+        ended = open.empty();
+        break;
+      case ',':
+      case ':':
+        inWord = false;
         break;
       case ' ':
       case '\t':
       case '\r':
       case '\n':
+        inWord = false;
         shape.known = false;
         break;
       default:
+        inWord = true;
         break;
       }
     }
@@ -157,6 +179,11 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
     between(pos, quote);
     if (nodes > limits.nodes)
       return std::unexpected(boundError(Bound::Nodes, limits));
+    if (ended)
+      break;
+    if (inWord)
+      shape.known = false; // a quote inside a word, which the reader may walk as the word's
+    inWord = false;
     // A backslash takes the next byte with it, as in the reader, so the text ends where the
     // reader's does; its length is that of the text the escapes stand for.
     std::size_t end = begin;
@@ -192,16 +219,16 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
     }
     tagFollows = key && text == "$t";
     if (key) {
-      viewsKey = depth == 1 && text == "views";
-      dirtyValue = depth == 3 && inViews && !shape.dirty.empty() && text == "dirty";
+      viewsKey = open.size() == 1 && text == "views";
+      dirtyValue = open.size() == 3 && inViews && !shape.dirty.empty() && text == "dirty";
       ++pos; // the colon
     }
   }
-  if (pos < size)
+  if (pos < size && !ended)
     between(pos, size);
   if (nodes > limits.nodes)
     return std::unexpected(boundError(Bound::Nodes, limits));
-  if (depth != 0 || dirtyValue)
+  if (!ended || dirtyValue)
     shape.known = false;
   return shape;
 }

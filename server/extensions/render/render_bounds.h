@@ -50,12 +50,15 @@ std::expected<void, std::string> checkText(std::string_view text);
 // with an escaped key, which the reader takes as no tag) is not seen here: the reader counts every
 // node it builds against the same bounds and refuses the payload there (ParsedRenderData::refusal).
 // A payload that is no valid JSON passes when its strings do; the reader reports its fault later.
+// Bytes after the envelope's closing brace are not looked at, as the reader does not look at them.
 std::expected<void, std::string> checkRenderBounds(std::string_view payload, const RenderLimits &limits = {});
 
 // The views a payload lists, as the same pass sees them: for each, whether it is marked dirty
 // (the default when it has no "dirty"). Not `known` when the envelope is not in the compact form
-// the writer gives it (blanks between tokens, a "dirty" that is no boolean): then nothing may be
-// concluded from it.
+// the writer gives it (blanks between tokens, a "dirty" that is no boolean, no closing brace), or
+// when the reader might walk a skipped value otherwise than this pass (a bracket that closes one of
+// the other kind, a quote or a bracket inside a number or literal): then nothing may be concluded
+// from it.
 struct RenderShape {
   std::vector<bool> dirty;
   bool known = true;

@@ -239,6 +239,36 @@ TEST_F(UIServiceTest, RendersThatANewerOneReplacesAreLetGo) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(hosts[0]) == last; }));
 }
 
+// A newer payload whose views the check as it arrives cannot be sure of makes nothing moot: one
+// that the reader takes as leaving the view as it is must not let go of the update queued before.
+TEST_F(UIServiceTest, RendersOfUncertainShapeReplaceNothing) {
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  struct Step {
+    std::string payload;
+    std::size_t held;
+  };
+  // Not waited for: the first payload's parse is under way until the event loop runs. Each of the
+  // last two leaves the view clean to the reader, which walks a quote inside a skipped word, and a
+  // skipped value's brackets of the other kind, otherwise than a JSON parser would.
+  const Step steps[] = {
+      {R"({"views":[)" + listOf("first") + "]}", 0},
+      {R"({"views":[)" + listOf("second") + "]}", 1},
+      {R"({"views":[{"x":a","dirty":false,"y":b"}]})", 2},
+      {R"({"views":[{"x":{[},"dirty":false,"y":[}]}]})", 3},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.payload);
+    const tsapi::Future<void> reply = ui->render(step.payload);
+    ASSERT_TRUE(reply.isFinished());
+    EXPECT_TRUE(reply.result());
+    EXPECT_EQ(ui->heldRenders(), step.held);
+  }
+  EXPECT_TRUE(testsupport::waitUntil([&] { return ui->heldRenders() == 0 && shownTitle(host) == "second"; }));
+  testsupport::settle(std::chrono::milliseconds(20));
+  EXPECT_EQ(shownTitle(host), "second");
+}
+
 // A text past the bound of one text, in a render or a method's parameter, is refused with an error
 // the extension sees and changes nothing; a long text within it shows cut to one line.
 TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {

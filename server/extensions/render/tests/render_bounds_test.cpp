@@ -279,6 +279,8 @@ TEST(RenderBounds, TheReadersRefusalIsReportedWithoutThePayload) {
 
 // The views the same pass finds and which of them are marked dirty; texts and nested keys that
 // look like the envelope's do not count, and a form other than the writer's concludes nothing.
+// Whatever it concludes is what the reader reads: the shape decides which queued renders a newer
+// one makes moot, so a shape the reader does not share would drop a view's update.
 TEST(RenderBounds, ShapeOfTheViews) {
   struct Row {
     const char *payload;
@@ -294,6 +296,20 @@ TEST(RenderBounds, ShapeOfTheViews) {
       {R"({"other":{"views":[{"dirty":false}]},"views":[{"dirty":false}]})", "c"},
       {R"({"views":[{"dirty":false}],"views":[{"dirty":true},{"dirty":true}]})", "DD"}, // the last "views" counts
       {R"({"views":[{"dirty":false,"root":{"$t":"detail","markdown":"]}],\"views\":[{"}}]})", "c"},
+      // Skipped values of every kind: texts with escaped quotes and backslashes, brackets in texts,
+      // nested arrays and objects.
+      {R"({"views":[{"x":"a\"b\\","dirty":false},{"x":"\\\"}]","dirty":false}]})", "cc"},
+      {R"({"views":[{"x":[{"dirty":true},[[{}]],"]"],"y":{"views":[{}]},"dirty":false}]})", "c"},
+      {R"({"views":[{"x":-1.5e3,"y":null,"z":true,"dirty":false}]})", "c"},
+      // The reader looks no further than the envelope's closing brace.
+      {R"({"views":[{"dirty":false}]}{"views":[{"dirty":true}]})", "c"},
+      {"{\"views\":[{\"dirty\":false}]}\n{ ", "c"},
+      // A quote or a bracket inside a word, or a bracket that closes one of the other kind: the
+      // reader walks such a value by the way it skips it, which this pass cannot tell.
+      {R"({"views":[{"x":a","dirty":false,"y":b"}]})", "?"},
+      {R"({"views":[{"x":a[,"dirty":false,"y":b]}]})", "?"},
+      {R"({"views":[{"x":{[},"dirty":false,"y":[}]}]})", "?"},
+      {R"({"views":[{"x":[{]],"dirty":false}]})", "?"},
       {R"({ "views":[{"dirty":false}]})", "?"},
       {R"({"views":[{"dirty":0}]})", "?"},
       {R"({"views":[{"dirty":"false"}]})", "?"},
@@ -307,6 +323,13 @@ TEST(RenderBounds, ShapeOfTheViews) {
     for (const bool dirty : scanned->dirty)
       shape += dirty ? 'D' : 'c';
     EXPECT_EQ(scanned->known ? shape : std::string("?"), row.shape);
+    const Read read = readText(row.payload);
+    if (scanned->known && read.ok) {
+      std::string readShape;
+      for (const render::RenderedView &view : read.views)
+        readShape += view.dirty ? 'D' : 'c';
+      EXPECT_EQ(readShape, shape) << "the reader's own";
+    }
   }
 }
 
