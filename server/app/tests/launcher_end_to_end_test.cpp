@@ -1165,6 +1165,46 @@ TEST_F(LauncherEndToEnd, AnExtensionsNodesWithoutPlainTagsPastTheBoundsLeaveTheS
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
+// An extension that hands one list item 200,000 accessories, as a person met it: the row shows
+// the first of them, as many as a row can hold (artefacts/e2e/extension-countless-accessories.png);
+// the endpoint answers throughout, while the render is read and while its row is drawn, and the
+// server ends cleanly afterwards.
+TEST_F(LauncherEndToEnd, AnExtensionsItemWithCountlessAccessoriesLeavesTheServerAnswering) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/crowded";
+  writeFile(bundle + "/package.json", R"({"name":"crowded","title":"Crowded","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  writeFile(bundle + "/page.js", "'use strict';\n"
+                                 "const h = require('react').createElement;\n"
+                                 "const accessories = Array.from({ length: 200000 }, (_, i) => ({ text: 'a' + (i % 10) }));\n"
+                                 "exports.default = () => h('list', { navigationTitle: 'Crowded' },\n"
+                                 "  h('list-item', { title: 'Crowded', accessories }));\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+
+  const auto run =
+      testsupport::runProgram(QStringLiteral("orvanta"),
+                              {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/crowded/page")},
+                              testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  // Every ping until the view takes the render is answered, and for a while after, as its rows
+  // are drawn.
+  bool answering = true;
+  const bool taken = testsupport::waitUntil(
+      [&] { return !(answering = pings()) || describedTitle() == "Crowded"; }, std::chrono::seconds(90));
+  EXPECT_TRUE(answering) << "the endpoint stopped answering\n" << log();
+  ASSERT_TRUE(taken) << log();
+  QElapsedTimer drawing;
+  drawing.start();
+  while (answering && drawing.elapsed() < 3000)
+    answering = pings();
+  EXPECT_TRUE(answering) << "the endpoint stopped answering while the view was drawn\n" << log();
+  settle();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("extension-countless-accessories.png"))));
+  EXPECT_TRUE(pings()) << log();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
 // An installed extension whose command files are a FIFO and a link to /dev/zero: launched from
 // the launcher, each is refused with a toast that says why (artefacts/e2e/extension-fifo-command-
 // refused.png), where the extension manager once waited on the FIFO for good and read /dev/zero

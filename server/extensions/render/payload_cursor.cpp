@@ -501,6 +501,18 @@ bool PayloadCursor::read(std::vector<std::string> &out) {
   return readElementsInto(out, [&](std::string &text) { return read(text); });
 }
 
+bool PayloadCursor::readKeywords(std::vector<std::string> &out) {
+  std::size_t bytes = 0;
+  return readElementsInto(out, [&](std::string &keyword) {
+    if (out.size() > m_limits.keywords)
+      return refuse(Bound::Keywords);
+    if (!read(keyword))
+      return false;
+    bytes += keyword.size();
+    return bytes <= m_limits.keywordBytes || refuse(Bound::KeywordBytes);
+  });
+}
+
 // --- Free-form values ---
 
 bool PayloadCursor::readGeneric(glz::generic &out) {

@@ -86,6 +86,7 @@ public:
   // any position, tagged or not, and each form row. False, with the error recorded, past a bound.
   bool countNode() { return ++m_nodes <= m_limits.nodes || refuse(Bound::Nodes); }
   bool countFormRow() { return ++m_formRows <= m_limits.formRows || refuse(Bound::FormRows); }
+  const RenderLimits &limits() const { return m_limits; }
 
   // The object at `object` has "$t" as its first member, which ends at `afterTag`: the next
   // readMembers() of that object starts after it instead of reading it again. Only for a "$t"
@@ -169,6 +170,8 @@ public:
   bool read(std::optional<GridInset> &out);
   bool read(std::optional<ZephPainter::ImageMaskType> &out);
   bool read(std::vector<std::string> &out);
+  // An item's "keywords", within the bounds of one item's keywords.
+  bool readKeywords(std::vector<std::string> &out);
   bool read(std::optional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ThemedImageSource> &out);
@@ -183,7 +186,8 @@ public:
   bool read(ItemText &out);
   bool read(std::optional<ShortcutSpec> &out);
   bool read(BoxedOptional<std::string> &out);
-  // Each accessory in its view-model form.
+  // Each accessory in its view-model form, as many as one item keeps; the others are read and let
+  // go.
   bool read(std::vector<AccessoryModel> &out);
   bool read(std::optional<DragContentSpec> &out);
   bool read(std::optional<ControlledText> &out);

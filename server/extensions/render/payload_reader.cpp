@@ -33,6 +33,7 @@
 #include <concepts>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -106,6 +107,13 @@ template <class Record, auto Member, Position P>
 constexpr Field<Record> taggedChildren() {
   return {"children",
           [](PayloadCursor &cursor, Record &record) { return readTaggedChildren<P>(cursor, memberOf<Member>(record)); }};
+}
+
+// An item's "keywords", within the bounds of one item's keywords.
+template <class Record, auto Member>
+constexpr Field<Record> keywordsField() {
+  return {"keywords",
+          [](PayloadCursor &cursor, Record &record) { return cursor.readKeywords(memberOf<Member>(record)); }};
 }
 
 // --- Reading state beside a model ---
@@ -294,7 +302,7 @@ constexpr auto kListItemFields = std::array{
     converted<LIM, &LIM::subtitle, AsItemText>("subtitle"),
     converted<LIM, &LIM::icon, AsListItemIcon>("icon"),
     field<LIM, &LIM::accessories>("accessories"),
-    field<LIM, &LIM::keywords>("keywords"),
+    keywordsField<LIM, &LIM::keywords>(),
     converted<LIM, &LIM::dragContent, AsDragContent>("dragContent"),
     // null reads as false.
     Field<LIM>{"active",
@@ -344,7 +352,7 @@ constexpr auto kGridItemFields = std::array{
                           return true;
                         }},
     field<GridItemRead, &GridItemViewModel::tooltip>("tooltip"),
-    field<GridItemRead, &GridItemViewModel::keywords>("keywords"),
+    keywordsField<GridItemRead, &GridItemViewModel::keywords>(),
     converted<GridItemRead, &GridItemViewModel::dragContent, AsDragContent>("dragContent"),
     Field<GridItemRead>{"children",
                         [](PayloadCursor &cursor, GridItemRead &item) {
@@ -397,11 +405,12 @@ constexpr auto kDropdownItemFields = std::array{
     field<DIM, &DIM::title>("title"),
     field<DIM, &DIM::value>("value"),
     converted<DIM, &DIM::icon, AsImage>("icon"),
-    field<DIM, &DIM::keywords>("keywords"),
+    keywordsField<DIM, &DIM::keywords>(),
 };
 
 template <class Element>
-bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children);
+bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children,
+                          std::size_t most = std::numeric_limits<std::size_t>::max(), Bound past = Bound::Nodes);
 
 using DSM = DropdownSectionModel;
 constexpr auto kDropdownSectionFields = std::array{
@@ -583,7 +592,8 @@ constexpr auto kTagListFields = std::array{
     field<MetadataTagList, &MetadataTagList::title>("title"),
     Field<MetadataTagList>{"children",
                            [](PayloadCursor &cursor, MetadataTagList &list) {
-                             return readUntaggedChildren<MetadataTag>(cursor, list.tags);
+                             return readUntaggedChildren<MetadataTag>(cursor, list.tags, cursor.limits().tags,
+                                                                      Bound::Tags);
                            }},
 };
 
@@ -658,11 +668,13 @@ bool readNode(PayloadCursor &cursor, Record &record) {
   return true;
 }
 
-// Every element of an untagged position is a node of the position's kind, and counts as one.
+// Every element of an untagged position is a node of the position's kind, and counts as one; past
+// `most` of them, the read is refused with `past`.
 template <class Element>
-bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children) {
-  return cursor.readElementsInto(children,
-                                 [&](Element &element) { return cursor.countNode() && readNode(cursor, element); });
+bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children, std::size_t most, Bound past) {
+  return cursor.readElementsInto(children, [&](Element &element) {
+    return (children.size() <= most || cursor.refuse(past)) && cursor.countNode() && readNode(cursor, element);
+  });
 }
 
 // Items come by the thousand and are read in place; one without id is named by its place among
@@ -1182,6 +1194,10 @@ constexpr bool isFormRow(Kind kind) {
 template <Position P, class Owner>
 bool readTaggedNode(PayloadCursor &cursor, Owner &owner, std::size_t position) {
   constexpr const PositionInfo &info = positionInfo(P);
+  if constexpr (P == Position::MetadataChildren) {
+    if (position >= cursor.limits().metadataRows)
+      return cursor.refuse(Bound::MetadataRows);
+  }
   const int first = cursor.peek();
   if (first == '{') {
     if (!cursor.enter() || !cursor.countNode())

@@ -251,12 +251,16 @@ bool PayloadCursor::read(std::optional<ShortcutSpec> &out) {
 }
 
 bool PayloadCursor::read(std::vector<AccessoryModel> &out) {
-  return readElementsInto(out, [&](AccessoryModel &accessory) {
-    AccessorySpec spec;
-    if (!readRecord(kAccessoryFields, spec))
-      return false;
-    accessory = toAccessoryModel(std::move(spec));
-    return true;
+  std::size_t given = 0;
+  return gatherInto(out, [&] {
+    return readElements([&] {
+      AccessorySpec spec;
+      if (!readRecord(kAccessoryFields, spec))
+        return false;
+      if (given++ < m_limits.accessories)
+        out.push_back(toAccessoryModel(std::move(spec)));
+      return true;
+    });
   });
 }
 

@@ -74,6 +74,16 @@ std::string boundError(Bound bound, const RenderLimits &limits) {
   case Bound::FormRows:
     return std::format("Too many form rows: at most {} fields, descriptions and separators may stand in one render",
                        limits.formRows);
+  case Bound::Keywords:
+    return std::format("Too many keywords: at most {} may stand on one item", limits.keywords);
+  case Bound::KeywordBytes:
+    return std::format("Keywords too long: at most {} bytes may stand on one item together", limits.keywordBytes);
+  case Bound::MetadataRows:
+    return std::format("Too many metadata rows: at most {} labels, links, separators and tag lists may stand in "
+                       "one detail",
+                       limits.metadataRows);
+  case Bound::Tags:
+    return std::format("Too many tags: at most {} may stand in one tag list", limits.tags);
   }
   return {};
 }

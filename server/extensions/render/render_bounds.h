@@ -25,16 +25,35 @@ inline constexpr std::size_t kMaxNodes = 100'000;
 // Form rows of all views of one render together: fields, descriptions and separators, each a row
 // of widgets of its own.
 inline constexpr std::size_t kMaxFormRows = 256;
+// What one item carries, and what a detail pane lays out at once:
+// - The accessories of one list item that are kept. A row shows them side by side after its title
+//   and cuts off what does not fit: at the window's default width about fifty, even of one letter.
+//   The ones after these are read, and let go; they could not be seen.
+inline constexpr std::size_t kMaxAccessories = 64;
+// - The keywords of one list, grid or dropdown item: each one is matched again on every keystroke
+//   while the view filters, its own cost besides its length. Together they are no longer than one
+//   text may be (decoded); their bytes cost the filter what a title's or a subtitle's do.
+inline constexpr std::size_t kMaxKeywords = 256;
+inline constexpr std::size_t kMaxKeywordBytes = kMaxTextBytes;
+// - The rows of one metadata block (labels, links, separators, tag lists) and the tags of one tag
+//   list: the detail pane lays every one of them out at once, none is left for a scroll to make.
+inline constexpr std::size_t kMaxMetadataRows = 256;
+inline constexpr std::size_t kMaxTags = 256;
 
 // The bounds as a check or a read applies them: the ones above, smaller in tests.
 struct RenderLimits {
   std::size_t textBytes = kMaxTextBytes;
   std::size_t nodes = kMaxNodes;
   std::size_t formRows = kMaxFormRows;
+  std::size_t accessories = kMaxAccessories;
+  std::size_t keywords = kMaxKeywords;
+  std::size_t keywordBytes = kMaxKeywordBytes;
+  std::size_t metadataRows = kMaxMetadataRows;
+  std::size_t tags = kMaxTags;
 };
 
-// A bound that a payload went past.
-enum class Bound : std::uint8_t { Text, Nodes, FormRows };
+// A bound that a payload went past. Accessories past theirs are let go, not refused.
+enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, MetadataRows, Tags };
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.
 std::string boundError(Bound bound, const RenderLimits &limits = {});

@@ -150,7 +150,7 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
   ExtensionViewHost *host = ui->viewHosts().front();
   struct Row {
     const char *name;
-    std::size_t padding; // the length of the item's keywords together
+    std::size_t padding; // the length of the subtitles of the items before the titled one
     std::size_t accepted; // the one parsed at once and those that wait
   };
   const std::size_t large = 10u * 1024u * 1024u;
@@ -165,15 +165,15 @@ TEST_F(UIServiceTest, RendersPastTheQueueBoundAreRefused) {
     for (std::size_t i = 0; i < ExtUIService::kMaxQueuedRenders + 8; ++i) {
       // Not waited for: the queue must not move while it fills.
       const std::string title = std::string(row.name) + " " + std::to_string(i);
-      // The padding as keywords, each within the bound of one text.
-      std::string keywords;
+      // The padding as items before the titled one, each subtitle within the bound of one text.
+      std::string padding;
       for (std::size_t left = row.padding; left > 0;) {
         const std::size_t chunk = std::min(left, render::kMaxTextBytes);
-        keywords += (keywords.empty() ? "\"" : ",\"") + std::string(chunk, 'x') + "\"";
+        padding += R"({"$t":"list-item","title":"padding","subtitle":")" + std::string(chunk, 'x') + R"("},)";
         left -= chunk;
       }
-      const auto future = ui->render(R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item",)"
-                                     R"("title":")" + title + R"(","keywords":[)" + keywords + R"(]}]}}]})");
+      const auto future = ui->render(R"({"views":[{"dirty":true,"root":{"$t":"list","children":[)" + padding +
+                                     R"({"$t":"list-item","title":")" + title + R"("}]}}]})");
       ASSERT_TRUE(future.isFinished());
       const tsapi::Result<void> reply = future.result();
       if (reply)

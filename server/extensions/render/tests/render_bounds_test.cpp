@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace renderboundstest {
 namespace {
@@ -95,10 +97,38 @@ void expectRefusals(std::span<const BoundRow> rows, const render::RenderLimits &
   }
 }
 
+// `count` texts made by `text(i)`, each quoted, comma-separated.
+std::string texts(std::size_t count, const std::function<std::string(std::size_t)> &text) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i)
+    list += std::string(i ? "," : "") + '"' + text(i) + '"';
+  return list;
+}
+
+// One list item with these keywords.
+std::string itemWithKeywords(std::string_view keywords) {
+  return rootWith("list", R"({"$t":"list-item","title":"t","keywords":[)" + std::string(keywords) + "]}");
+}
+
+// A detail whose metadata has these children.
+std::string metadataOf(std::string_view rows) {
+  return rootWith("detail", R"({"$t":"metadata","children":[)" + std::string(rows) + "]}");
+}
+
+// A detail whose metadata has one tag list with these children.
+std::string tagsOf(std::string_view tags) {
+  return metadataOf(R"({"$t":"tag-list","title":"Tags","children":[)" + std::string(tags) + "]}");
+}
+
 // The bounds as the launcher applies them, each at its edge.
 TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
   const std::size_t maxText = render::kMaxTextBytes;
   const std::size_t mostChildren = render::kMaxNodes - 2; // of one list of one view
+  const auto keyword = [](std::size_t) { return std::string("k"); };
+  const auto longKeyword = [](std::size_t) { return std::string(render::kMaxKeywordBytes / 4, 'k'); };
+  const std::string label = R"({"$t":"metadata-label","title":"t","text":"v"})";
+  const std::string tag = R"({"text":"t"})";
+  const std::string tooManyKeywords = render::boundError(render::Bound::Keywords);
   const BoundRow rows[] = {
       {"a detail of the longest text", detailOf(std::string(maxText, 'a')), "ok", By::None},
       {"a detail one byte longer", detailOf(std::string(maxText + 1, 'a')), kTextTooLong, By::Check},
@@ -114,8 +144,25 @@ TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
       {"one form field more", formOf(render::kMaxFormRows + 1), kTooManyRows, By::Check},
       {"one untagged form field more", rootWith("form", nodes(R"({"id":"f"})", render::kMaxFormRows + 1)),
        kTooManyRows, By::Reader},
+      {"the most keywords", itemWithKeywords(texts(render::kMaxKeywords, keyword)), "ok", By::None},
+      {"one keyword more", itemWithKeywords(texts(render::kMaxKeywords + 1, keyword)), tooManyKeywords, By::Reader},
+      {"keywords of the most bytes", itemWithKeywords(texts(4, longKeyword)), "ok", By::None},
+      {"keywords of one byte more", itemWithKeywords(texts(4, longKeyword) + R"(,"k")"),
+       render::boundError(render::Bound::KeywordBytes), By::Reader},
+      {"the most metadata rows", metadataOf(nodes(label, render::kMaxMetadataRows)), "ok", By::None},
+      {"one metadata row more", metadataOf(nodes(label, render::kMaxMetadataRows + 1)),
+       render::boundError(render::Bound::MetadataRows), By::Reader},
+      {"the most tags", tagsOf(nodes(tag, render::kMaxTags)), "ok", By::None},
+      {"one tag more", tagsOf(nodes(tag, render::kMaxTags + 1)), render::boundError(render::Bound::Tags),
+       By::Reader},
   };
   expectRefusals(rows, {});
+  // Accessories past what a row shows are let go.
+  const Read read = readText(rootWith(
+      "list", R"({"$t":"list-item","accessories":[)" + nodes(R"({"text":"a"})", render::kMaxAccessories + 1) + "]}"));
+  const auto *item = firstEntry<render::ListItemViewModel>(rootAs<render::ListModel>(read).items);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->accessories.size(), render::kMaxAccessories);
   // The last text of a payload cut short is still measured.
   EXPECT_EQ(verdict(R"({"views":[{"root":{"$t":"detail","markdown":")" + std::string(maxText + 1, 'z')), kTextTooLong);
 }
@@ -244,6 +291,136 @@ TEST(RenderBounds, FormRowsAtAndPastTheirBoundHoweverTheyAreSpelled) {
        tooMany, By::Reader},
   };
   expectRefusals(rows, kSmall);
+}
+
+// Small bounds of what one item carries and what a detail lays out at once, for the tables below.
+constexpr render::RenderLimits kSmallItems{.textBytes = 64,
+                                           .nodes = 40,
+                                           .formRows = 8,
+                                           .accessories = 4,
+                                           .keywords = 4,
+                                           .keywordBytes = 16,
+                                           .metadataRows = 4,
+                                           .tags = 4};
+
+// Keywords, metadata rows and tags past their bounds are refused by the reader, which counts them
+// whatever kind of item or position holds them; the check as the render arrives does not count
+// them.
+TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
+  const std::string tooManyKeywords = render::boundError(render::Bound::Keywords, kSmallItems);
+  const std::string keywordsTooLong = render::boundError(render::Bound::KeywordBytes, kSmallItems);
+  const std::string tooManyRows = render::boundError(render::Bound::MetadataRows, kSmallItems);
+  const std::string tooManyTags = render::boundError(render::Bound::Tags, kSmallItems);
+  const auto numbered = [](std::size_t i) { return "k" + std::to_string(i); };
+  // The keywords of each kind of item that has them, `count` of them.
+  const auto holders = [&](std::size_t count) {
+    const std::string keywords = R"("keywords":[)" + texts(count, numbered) + "]";
+    return std::vector<std::pair<std::string, std::string>>{
+        {"an untagged item of a section",
+         rootWith("list", R"({"$t":"list-section","children":[{"title":"t",)" + keywords + "}]}")},
+        {"a grid item", rootWith("grid", R"({"$t":"grid-item","id":"g",)" + keywords + "}")},
+        {"a dropdown item",
+         rootWith("list", R"({"$t":"dropdown","children":[{"$t":"dropdown-item","title":"t",)" + keywords + "}]}")},
+        {"an untagged dropdown item of a section",
+         rootWith("list", R"({"$t":"dropdown","children":[{"$t":"dropdown-section","children":[{"title":"t",)" +
+                              keywords + "}]}]}")},
+    };
+  };
+  const auto within = holders(4);
+  const auto past = holders(5);
+  std::vector<BoundRow> held;
+  for (const auto &[holder, payload] : within)
+    held.push_back({holder.c_str(), payload, "ok", By::None});
+  for (const auto &[holder, payload] : past)
+    held.push_back({holder.c_str(), payload, tooManyKeywords, By::Reader});
+  const std::string label = R"({"$t":"metadata-label","title":"t","text":"v"})";
+  const std::string tag = R"({"text":"t"})";
+  const BoundRow rows[] = {
+      {"the most keywords", itemWithKeywords(texts(4, numbered)), "ok", By::None},
+      {"one keyword more", itemWithKeywords(texts(5, numbered)), tooManyKeywords, By::Reader},
+      {"empty keywords count too", itemWithKeywords(texts(5, [](std::size_t) { return std::string(); })),
+       tooManyKeywords, By::Reader},
+      {"keywords of the most bytes", itemWithKeywords(R"("12345678","abcdefgh")"), "ok", By::None},
+      {"keywords of one byte more", itemWithKeywords(R"("12345678","abcdefghi")"), keywordsTooLong, By::Reader},
+      // Measured as decoded, as every text is: 8 two-byte escapes are 16 bytes, written as 48.
+      {"escaped keywords of the most bytes", itemWithKeywords('"' + repeated(R"(\u00e9)", 8) + '"'), "ok",
+       By::None},
+      {"escaped keywords of one byte more", itemWithKeywords('"' + repeated(R"(\u00e9)", 8) + R"(","x")"),
+       keywordsTooLong, By::Reader},
+      {"the most metadata rows", metadataOf(nodes(label, 4)), "ok", By::None},
+      {"one metadata row more", metadataOf(nodes(label, 5)), tooManyRows, By::Reader},
+      {"one row more of every kind",
+       metadataOf(R"({"$t":"metadata-link","title":"l","text":"t","target":"x"},{"$t":"metadata-separator"},)" +
+                  label + R"(,{"$t":"tag-list","title":"g"},)" + label),
+       tooManyRows, By::Reader},
+      {"untagged metadata rows", metadataOf(nodes("{}", 5)), tooManyRows, By::Reader},
+      {"the rows of one block, given twice", rootWith("detail", R"({"$t":"metadata","children":[)" +
+                                                                  nodes(label, 4) + R"(],"children":[)" +
+                                                                  nodes(label, 4) + "]}"),
+       "ok", By::None},
+      {"the most rows in each item's detail",
+       rootWith("list", nodes(R"({"$t":"list-item","children":[{"$t":"list-item-detail","children":[)"
+                              R"({"$t":"metadata","children":[)" +
+                                  nodes(label, 4) + "]}]}]}",
+                              2)),
+       "ok", By::None},
+      {"one row more in an item's detail",
+       rootWith("list", R"({"$t":"list-item","children":[{"$t":"list-item-detail","children":[)"
+                        R"({"$t":"metadata","children":[)" +
+                            nodes(label, 5) + "]}]}]}"),
+       tooManyRows, By::Reader},
+      {"the most tags", tagsOf(nodes(tag, 4)), "ok", By::None},
+      {"one tag more", tagsOf(nodes(tag, 5)), tooManyTags, By::Reader},
+      {"the most tags in each of two lists",
+       metadataOf(nodes(R"({"$t":"tag-list","children":[)" + nodes(tag, 4) + "]}", 2)), "ok", By::None},
+  };
+  expectRefusals(rows, kSmallItems);
+  expectRefusals(held, kSmallItems);
+}
+
+// An item keeps the accessories a row can show, the first ones; those after them are read as any
+// others, so a fault or a text past its bound among them still ends the read.
+TEST(RenderBounds, AnItemKeepsTheAccessoriesARowCanShow) {
+  const auto accessories = [](std::size_t count, std::string_view last = "") {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+      list += std::string(i ? "," : "") + R"({"text":"a)" + std::to_string(i) + R"("})";
+    return list + std::string(last);
+  };
+  const auto item = [](const std::string &list) { return R"({"$t":"list-item","accessories":[)" + list + "]}"; };
+  // The item whose accessories a payload gives, and the texts of those it keeps.
+  const auto kept = [](const Read &read, bool inSection) {
+    std::vector<std::string> shown;
+    const auto &items = rootAs<render::ListModel>(read).items;
+    const render::ListItemViewModel *listItem = nullptr;
+    if (inSection) {
+      const auto *section = firstEntry<render::ListSectionModel>(items);
+      listItem = section && !section->items.empty() ? &section->items.front() : nullptr;
+    } else {
+      listItem = firstEntry<render::ListItemViewModel>(items);
+    }
+    if (!listItem) {
+      ADD_FAILURE() << "no item";
+      return shown;
+    }
+    for (const render::AccessoryModel &accessory : listItem->accessories)
+      shown.push_back(std::visit([](const auto &content) { return content.text; }, accessory.content));
+    return shown;
+  };
+  const std::vector<std::string> firstFour{"a0", "a1", "a2", "a3"};
+  EXPECT_EQ(kept(readText(rootWith("list", item(accessories(4))), kSmallItems), false), firstFour);
+  EXPECT_EQ(kept(readText(rootWith("list", item(accessories(200))), kSmallItems), false), firstFour);
+  EXPECT_EQ(kept(readText(rootWith("list", R"({"$t":"list-section","children":[{"accessories":[)" +
+                                                accessories(9) + "]}]}"),
+                          kSmallItems),
+                 true),
+            firstFour);
+
+  EXPECT_EQ(outcomeOf(rootWith("list", item(accessories(6, R"(,{"text":5})"))), kSmallItems),
+            "no_matching_variant_type");
+  EXPECT_EQ(outcomeOf(rootWith("list", item(accessories(6, R"(,{"tooltip":")" + std::string(65, 't') + R"("})"))),
+                      kSmallItems),
+            render::boundError(render::Bound::Text, kSmallItems));
 }
 
 // What the check lets pass reads as before: it never refuses a payload the reader takes apart
