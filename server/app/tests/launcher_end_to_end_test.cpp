@@ -1677,4 +1677,61 @@ TEST_F(LauncherEndToEnd, AShortcutIsSavedAtTheFirstSubmitWithoutAWebBrowser) {
   }, std::chrono::seconds(30))) << log();
 }
 
+// The smaller parts of an extension's views written for the Raycast API, as a person sees them: a
+// grid section's subtitle beside its title, and in an item's action panel the copy action with its
+// icon and an action whose icon the layer does not know with none, drawn as the same action
+// without an icon in the next item's panel (artefacts/e2e/extension-grid-sections.png,
+// extension-grid-actions.png and extension-grid-actions-plain.png).
+TEST_F(LauncherEndToEnd, AnExtensionsGridShowsSectionSubtitlesAndItsActionsIcons) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/gallery";
+  writeFile(bundle + "/package.json", R"({"name":"gallery","title":"Gallery","author":"acme",
+      "commands":[{"name":"browse","title":"Browse Gallery","mode":"view"}]})");
+  writeFile(bundle + "/browse.js",
+            "'use strict';\n"
+            "const React = require('react');\n"
+            "const { Grid, ActionPanel, Action, Icon, Color } = require('@raycast/api');\n"
+            "const h = React.createElement;\n"
+            "const actions = (unknown) => h(ActionPanel, null,\n"
+            "  h(Action.CopyToClipboard, { content: 'colour' }),\n"
+            "  h(Action, { title: 'Other', icon: unknown ? { source: Icon.NoSuchIcon, tintColor: Color.Red } : undefined,\n"
+            "    onAction() {} }),\n"
+            "  h(Action, { title: 'Star', icon: Icon.Star, onAction() {} }));\n"
+            "exports.default = () => h(Grid, { columns: 5 },\n"
+            "  h(Grid.Section, { title: 'Warm', subtitle: '2 colours' },\n"
+            "    h(Grid.Item, { id: 'red', title: 'Red', content: { color: '#d03030' }, actions: actions(true) }),\n"
+            "    h(Grid.Item, { id: 'orange', title: 'Orange', content: { color: '#e08020' }, actions: actions(false) })),\n"
+            "  h(Grid.Section, { title: 'Cool' },\n"
+            "    h(Grid.Item, { id: 'blue', title: 'Blue', content: { color: '#3050d0' }, actions: actions(false) })));\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const QImage before = xvfb.screen();
+  const auto run = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/gallery/browse")},
+      testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() == "Browse Gallery"; }, std::chrono::seconds(30)));
+  // The pointer away from the panel, where it would hide an icon.
+  ASSERT_TRUE(xdo.mouseMove(QPoint(1, 1)));
+  const QImage grid = waitForRedraw(before, std::chrono::seconds(1));
+  EXPECT_TRUE(grid.save(artefactPath(QStringLiteral("extension-grid-sections.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
+  const QImage unknown = waitForRedraw(grid, std::chrono::milliseconds(500));
+  EXPECT_TRUE(unknown.save(artefactPath(QStringLiteral("extension-grid-actions.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  const QImage closed = waitForRedraw(unknown, std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Right")}));
+  const QImage next = waitForRedraw(closed, std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
+  const QImage plain = waitForRedraw(next, std::chrono::milliseconds(500));
+  EXPECT_TRUE(plain.save(artefactPath(QStringLiteral("extension-grid-actions-plain.png"))));
+  // The panel opens over the right half of the view, where no cell is: the rows of the two panels
+  // there are one picture (above the filter field, whose caret blinks).
+  const QRect frame = geometry(window);
+  const QRect right(frame.center().x(), frame.top() + 70, frame.right() - frame.center().x(), frame.height() - 170);
+  EXPECT_TRUE(unknown.copy(right) == plain.copy(right)) << "the panels differ within " << right.x() << "," << right.y()
+                                                         << " " << right.width() << "x" << right.height();
+  EXPECT_FALSE(log().contains("TypeError")) << log();
+}
+
 } // namespace

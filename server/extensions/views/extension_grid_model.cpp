@@ -159,7 +159,8 @@ void ExtensionGridModel::rebuildFromSections(std::vector<render::GridEntry> &&en
         addSection({}, std::move(items), std::nullopt, std::nullopt, std::nullopt);
       },
       [this](render::GridSectionModel &&payloadSection) {
-        addSection(std::move(payloadSection.title), std::move(payloadSection.items),
+        addSection(extension_views::sectionHeader(payloadSection.title, payloadSection.subtitle),
+                   std::move(payloadSection.items),
                    payloadSection.columns ? std::optional<int>(*payloadSection.columns) : std::nullopt,
                    payloadSection.aspectRatio, payloadSection.inset);
       });

@@ -11,16 +11,6 @@ namespace {
 
 QString listText(const std::string &utf8) { return QString::fromStdString(utf8); }
 
-// A section's header: its title and, after a dot, its subtitle; either alone when the other is
-// empty. No header row when both are.
-std::string sectionHeader(const std::string &title, const std::string &subtitle) {
-  if (subtitle.empty())
-    return title;
-  if (title.empty())
-    return subtitle;
-  return title + " \u00b7 " + subtitle;
-}
-
 std::optional<ImageURL> imageOf(const render::ImageLike &image) {
   ImageURL url = ImageURL::fromImageLike(image);
   if (!url.isValid())
@@ -135,7 +125,7 @@ void ExtensionListModel::setExtensionData(render::ListModel &&model, bool resetS
       std::move(model.items),
       [this](std::vector<render::ListItemViewModel> items) { addSection({}, std::move(items)); },
       [this](render::ListSectionModel &&section) {
-        addSection(sectionHeader(section.title, section.subtitle), std::move(section.items));
+        addSection(extension_views::sectionHeader(section.title, section.subtitle), std::move(section.items));
       });
 
   if (!resetSelection)

@@ -74,6 +74,16 @@ void forEachSection(std::vector<std::variant<Item, Section>> &&entries, AddLoose
   flush(entries.size());
 }
 
+// A section's header, in a list as in a grid: its title and, after a dot, its subtitle; either
+// alone when the other is empty. No header row when both are.
+inline std::string sectionHeader(const std::string &title, const std::string &subtitle) {
+  if (subtitle.empty())
+    return title;
+  if (title.empty())
+    return subtitle;
+  return title + " \u00b7 " + subtitle;
+}
+
 // Copies what every list or grid render has besides its items into `kept`; the items go straight
 // into the sections, so a long list is copied once per render, not twice.
 template <typename Model> void keepRenderFields(const Model &model, Model &kept) {

@@ -188,6 +188,21 @@ TEST(ExtensionGridModel, LooseItemsBecomeUntitledSectionsWithoutLayoutValues) {
   EXPECT_EQ(b.takeSent(), Strings{R"(sel ["a"])"});
 }
 
+// As in a list, a section's subtitle shows in its header after the title, or alone.
+TEST(ExtensionGridModel, SectionSubtitlesShowInTheirHeaders) {
+  GridBench b;
+  const auto titled = [](std::string title, std::string subtitle, std::vector<render::GridItemViewModel> items) {
+    render::GridSectionModel model = section(title, std::move(items));
+    model.subtitle = std::move(subtitle);
+    return model;
+  };
+  b.model.setExtensionData(grid({titled("Photos", "12 new", {cell("A")}), titled("", "Only a subtitle", {cell("B")}),
+                                 titled("Plain", "", {cell("C")})}),
+                           true);
+  EXPECT_EQ(rows(b.model),
+            (Strings{"# Photos \u00b7 12 new", "A", "# Only a subtitle", "B", "# Plain", "C"}));
+}
+
 TEST(ExtensionGridModel, ACellShowsItsColourAsTextOrItsImage) {
   ThemeService *themes = ThemeService::instance();
   struct Case {

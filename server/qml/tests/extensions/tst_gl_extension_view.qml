@@ -203,13 +203,26 @@ TestCase {
         return cells;
     }
 
+    // The texts of the visible text items under `item`.
+    function shownTexts(item) {
+        const texts = [];
+        const collect = it => {
+            if (it.visible && it.text !== undefined && typeof it.text === "string" && it.text !== "")
+                texts.push(it.text);
+            for (let i = 0; i < it.children.length; ++i)
+                collect(it.children[i]);
+        };
+        collect(item);
+        return texts;
+    }
+
     function test_gridCellsShowAColourOrAnImage() {
         const h = host();
         const image = pixels.writeTestImage(240, 120);
         const cell = (id, content) => ({ "$t": "grid-item", id: id, title: id, subtitle: "cell", content: content });
         viewHosts.render(h, JSON.stringify({
             "$t": "grid", columns: 4, children: [
-                { "$t": "grid-section", title: "Swatches", children: [
+                { "$t": "grid-section", title: "Swatches", subtitle: "3 colours", children: [
                     cell("red", { color: { raw: "#d03030" } }),
                     cell("blue", { color: { raw: "#3050d0" } }),
                     cell("green", { color: { raw: "green" } })] },
@@ -220,6 +233,9 @@ TestCase {
         const grid = findChild(p.view, "extensionGrid");
         compare(grid.columns, 4);
         tryVerify(() => gridCells(grid).length === 4);
+        // A section's subtitle follows its title in the header, as in a list.
+        tryVerify(() => shownTexts(grid).includes("Swatches \u00b7 3 colours"), 5000, shownTexts(grid).join(" | "));
+        verify(shownTexts(grid).includes("Pictures"));
         for (const c of gridCells(grid)) {
             const isPicture = c.cellHost.cell.title === "picture";
             compare(findChild(c, "swatch").visible, !isPicture, c.cellHost.cell.title);

@@ -54,7 +54,7 @@ function CopyToClipboard(props) {
   return h(Action, {
     ...omit(props, ['content', 'concealed', 'onCopy']),
     title: props.title ?? 'Copy to clipboard',
-    icon: 'copy-clipboard',
+    icon: props.icon ?? 'copy-clipboard',
     onAction: guarded('Failed to copy to clipboard', async () => {
       await Clipboard.copy(content, { concealed });
       await closeMainWindow();

@@ -96,9 +96,26 @@ const CASES = [
   ],
   ['any other image is the question mark', "h(api.Action, { title: 'a', icon: 42 })", { $t: 'action', title: 'a', icon: { source: { raw: 'question-mark-circle' } }, stableId: '<uuid>' }],
   [
-    'copy to clipboard: its default title and always its icon',
-    "h(api.Action.CopyToClipboard, { content: 'x', icon: 'star', shortcut: api.Keyboard.Shortcut.Common.Copy })",
-    { $t: 'action', shortcut: 'copy', title: 'Copy to clipboard', icon: { source: { raw: 'copy-clipboard' } }, onAction: '<handler>', stableId: '<uuid>' },
+    'an image whose source names an icon the package lacks is none, or its fallback',
+    "h('many', null, h(api.Action, { title: 'a', icon: { source: api.Icon.NoSuchIcon, tintColor: api.Color.Red } }), h(api.Action, { title: 'b', icon: { source: null, fallback: 'b.png', tintColor: api.Color.Red } }))",
+    {
+      $t: 'many',
+      children: [
+        { $t: 'action', title: 'a', stableId: '<uuid>' },
+        { $t: 'action', title: 'b', icon: { source: { raw: 'b.png' }, tintColor: { raw: 'red' } }, stableId: '<uuid>' },
+      ],
+    },
+  ],
+  [
+    'copy to clipboard: its default title and icon, or its own',
+    "h('many', null, h(api.Action.CopyToClipboard, { content: 'x', shortcut: api.Keyboard.Shortcut.Common.Copy }), h(api.Action.CopyToClipboard, { content: 'x', title: 'Copy link', icon: 'link' }))",
+    {
+      $t: 'many',
+      children: [
+        { $t: 'action', shortcut: 'copy', title: 'Copy to clipboard', icon: { source: { raw: 'copy-clipboard' } }, onAction: '<handler>', stableId: '<uuid>' },
+        { $t: 'action', title: 'Copy link', icon: { source: { raw: 'link' } }, onAction: '<handler>', stableId: '<uuid>' },
+      ],
+    },
   ],
   [
     'the other ready-made actions and their titles',

@@ -38,13 +38,19 @@ function toImage(image) {
   if (image === undefined || image === null) return undefined;
   if (isText(image)) return { source: { raw: String(image) } };
   if (isObject(image) && typeof image.fileIcon === 'string') return { fileIcon: image.fileIcon };
-  if (isObject(image) && image.source !== undefined) {
+  if (isObject(image) && image.source !== undefined && image.source !== null) {
     return compact({
       source: toImageSource(image.source),
       fallback: image.fallback === undefined || image.fallback === null ? undefined : toImageSource(image.fallback),
       mask: MASKS[image.mask],
       tintColor: toColor(image.tintColor),
     });
+  }
+  // A source that is named but not there, an icon name the package lacks as a rule: the fallback
+  // when there is one, else no image, as the extension's log says.
+  if (isObject(image) && Object.hasOwn(image, 'source')) {
+    if (image.fallback === undefined || image.fallback === null) return undefined;
+    return toImage({ ...image, source: image.fallback, fallback: undefined });
   }
   return { source: { raw: QUESTION_MARK_ICON } };
 }
