@@ -221,6 +221,7 @@ bool ExtensionRegistry::uninstall(const QString &id) {
   if (m_storage) {
     m_storage->clearNamespace(id);
     m_storage->clearNamespace(id + QStringLiteral(":data"));
+    m_storage->clearNamespace(id + QStringLiteral(":stored-values"));
   }
   emit extensionUninstalled(id);
   emit extensionsChanged();

@@ -285,6 +285,8 @@ template <typename T> T &existingOrNew(std::optional<T> &member) {
 QString providerNamespace(const QString &providerId) { return providerId + QStringLiteral(":preferences"); }
 QString toolNamespace(const QString &providerId) { return providerId + QStringLiteral(":tool-preferences"); }
 QString dataNamespace(const QString &providerId) { return providerId + QStringLiteral(":data"); }
+// What an extension's forms and dropdowns keep for its commands' next launches.
+QString storedValuesNamespace(const QString &providerId) { return providerId + QStringLiteral(":stored-values"); }
 
 PasswordPlace providerPasswords(LocalStorageService *storage, const QString &providerId) {
   return {storage, providerNamespace(providerId), {}};
@@ -799,7 +801,8 @@ void RootItemManager::pruneProvider(const QString &providerId) {
   });
   if (m_localStorage)
     for (const QString &namespaceId :
-         {providerNamespace(providerId), toolNamespace(providerId), dataNamespace(providerId)})
+         {providerNamespace(providerId), toolNamespace(providerId), dataNamespace(providerId),
+          storedValuesNamespace(providerId)})
       m_localStorage->clearNamespace(namespaceId);
   removeProvider(providerId);
 }

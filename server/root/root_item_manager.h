@@ -216,8 +216,9 @@ public:
   void refreshPreferenceValues();
 
   // For a provider that is gone: removes its member from the user file's "providers", clears its
-  // local storage namespaces "<id>:preferences", "<id>:tool-preferences" and "<id>:data", then
-  // removeProvider. Its items stay indexed until the next reload, which the caller starts.
+  // local storage namespaces "<id>:preferences", "<id>:tool-preferences", "<id>:data" and
+  // "<id>:stored-values", then removeProvider. Its items stay indexed until the next reload,
+  // which the caller starts.
   void pruneProvider(const QString &providerId);
   // Unregisters and deletes the provider; nothing for an unknown id.
   void removeProvider(const QString &providerId);

@@ -1677,6 +1677,108 @@ TEST_F(LauncherEndToEnd, AShortcutIsSavedAtTheFirstSubmitWithoutAWebBrowser) {
   }, std::chrono::seconds(30))) << log();
 }
 
+
+// A form of an extension written for the Raycast API, as a person fills it in twice. The first
+// launch: a title marked storeValue, a body marked storeValue={false} (as extensions set it from a
+// preference), a controlled date picker of a day alone, typed into key by key; the submit hands the
+// extension every field, the day as a date, and its popToRoot lets the form go without a word in
+// the log. The next launch starts with the kept title; a submit while the title shows the
+// extension's error is refused with a toast naming it, and the focus goes to the title, where the
+// next keys land (artefacts/e2e/extension-form-*.png).
+TEST_F(LauncherEndToEnd, AnExtensionsFormSubmitsEveryFieldAndKeepsTheMarkedOnesForTheNextLaunch) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/notes";
+  const QString submitted = profile.root() + "/submitted";
+  const QString state = profile.root() + "/state";
+  writeFile(bundle + "/package.json", R"({"name":"notes","title":"Notes","author":"acme",
+      "commands":[{"name":"compose","title":"Compose Note","mode":"view"}]})");
+  writeFile(bundle + "/compose.js",
+            "'use strict';\n"
+            "const React = require('react');\n"
+            "const fs = require('fs');\n"
+            "const { Form, ActionPanel, Action, popToRoot } = require('@raycast/api');\n"
+            "const h = React.createElement;\n"
+            "const two = (n) => String(n).padStart(2, '0');\n"
+            "const shown = (v) => v instanceof Date ? `date ${v.getFullYear()}-${two(v.getMonth() + 1)}-${two(v.getDate())} ` +\n"
+            "  `${two(v.getHours())}:${two(v.getMinutes())}` : v;\n"
+            "exports.default = () => {\n"
+            "  const [due, setDue] = React.useState(new Date(2026, 11, 24));\n"
+            "  const [titleError, setTitleError] = React.useState(undefined);\n"
+            "  React.useEffect(() => fs.writeFileSync('" + state.toUtf8() + "',\n"
+            "    JSON.stringify({ due: shown(due) ?? null, titleError: titleError ?? null })));\n"
+            "  const submit = (values) => {\n"
+            "    const described = {};\n"
+            "    for (const [key, value] of Object.entries(values)) described[key] = shown(value);\n"
+            "    fs.appendFileSync('" + submitted.toUtf8() + "', JSON.stringify(described) + '\\n');\n"
+            "    popToRoot();\n"
+            "  };\n"
+            "  return h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, { title: 'Save', onSubmit: submit })) },\n"
+            "    h(Form.TextField, { id: 'title', title: 'Title', storeValue: true, error: titleError,\n"
+            "      onChange: (value) => setTitleError(value ? undefined : 'Required') }),\n"
+            "    h(Form.TextArea, { id: 'body', title: 'Body', storeValue: false }),\n"
+            "    h(Form.DatePicker, { id: 'due', title: 'Due', type: Form.DatePicker.Type.Date, value: due, onChange: setDue }));\n"
+            "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const auto read = [](const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const auto stateIs = [&](const QByteArray &expected) {
+    const bool reached = testsupport::waitUntil([&] { return read(state) == expected; }, std::chrono::seconds(30));
+    EXPECT_TRUE(reached) << "the extension's state: " << read(state).toStdString() << "\n" << log();
+    return reached;
+  };
+  const auto submittedLines = [&] { return read(submitted).split('\n'); };
+  const auto launch = [&] {
+    const QImage before = xvfb.screen();
+    const auto run = testsupport::runProgram(
+        QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/notes/compose")},
+        testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    ASSERT_TRUE(stateIs(R"({"due":"date 2026-12-24 00:00","titleError":null})"));
+    ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() == "Compose Note"; }, std::chrono::seconds(30)));
+    waitForRedraw(before);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(launch());
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("extension-form-opened.png"))));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Plans")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Hello")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("ctrl+a")}));
+  // Key by key: the extension hears of no date until the text names one, and none is lost.
+  ASSERT_TRUE(xdo.type(QStringLiteral("2026-12-29")));
+  ASSERT_TRUE(stateIs(R"({"due":"date 2026-12-29 00:00","titleError":null})"));
+  const QImage filled = waitForRedraw(xvfb.screen(), std::chrono::milliseconds(300));
+  EXPECT_TRUE(filled.save(artefactPath(QStringLiteral("extension-form-filled.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return submittedLines().size() == 2; }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(submittedLines().front().toStdString(),
+            R"({"body":"Hello","due":"date 2026-12-29 00:00","title":"Plans"})");
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() != "Compose Note"; }, std::chrono::seconds(30)));
+  EXPECT_FALSE(log().contains("TypeError")) << log();
+
+  // The next launch: the title is back, the body and the date start afresh.
+  ASSERT_NO_FATAL_FAILURE(launch());
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("extension-form-kept.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+  ASSERT_TRUE(stateIs(R"({"due":"date 2026-12-24 00:00","titleError":"Required"})"));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("x")));
+  const QImage beforeRefusal = waitForRedraw(xvfb.screen(), std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  const QImage refused = waitForRedraw(beforeRefusal);
+  EXPECT_TRUE(refused.save(artefactPath(QStringLiteral("extension-form-refused.png"))));
+  // The focus went to the title: what is typed now lands there, and the submit goes through.
+  ASSERT_TRUE(xdo.type(QStringLiteral("Again")));
+  ASSERT_TRUE(stateIs(R"({"due":"date 2026-12-24 00:00","titleError":null})"));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return submittedLines().size() == 3; }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(submittedLines()[1].toStdString(), R"({"body":"x","due":"date 2026-12-24 00:00","title":"Again"})");
+  EXPECT_FALSE(log().contains("TypeError")) << log();
+}
+
 // The smaller parts of an extension's views written for the Raycast API, as a person sees them: a
 // grid section's subtitle beside its title, and in an item's action panel the copy action with its
 // icon and an action whose icon the layer does not know with none, drawn as the same action

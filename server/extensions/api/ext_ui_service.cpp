@@ -208,6 +208,7 @@ tsapi::Future<void> ExtUIService::pushView() {
   if (!m_navigation)
     return tsapi::failed<void>("The launcher is not available");
   auto *host = new ExtensionViewHost(makeNotifyFn());
+  host->setStoredValues(m_stored);
   m_navigation->pushView(host);
   if (m_command) {
     m_navigation->setNavigationTitle(m_command->name());

@@ -26,6 +26,7 @@
 #include "server/extensions/api/services.h"
 #include "server/extensions/render/render_bounds.h"
 #include "server/extensions/render/render_models.h"
+#include "server/extensions/views/stored_values.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -71,6 +72,9 @@ public:
   ExtUIService(tsapi::RpcTransport *channel, NavigationController *navigation, std::shared_ptr<AbstractCmd> command,
                ExtEventCoreService *eventCore, ToastService *toasts, AbstractSelectionService *selection);
   ~ExtUIService() override;
+
+  // Where the views pushed from now on keep the values marked storeValue; nothing by default.
+  void setStoredValues(StoredValues stored) { m_stored = std::move(stored); }
 
   tsapi::Future<void> render(std::string json) override;
   tsapi::Future<void> showToast(std::string id, std::string title, std::string message, tsapi::ToastStyle style) override;
@@ -126,6 +130,7 @@ private:
   QPointer<AbstractSelectionService> m_selection;
   std::unique_ptr<AbstractDesktopNotificationClient> m_notifications;
   std::vector<ViewBinding> m_viewBindings;
+  StoredValues m_stored;
   std::deque<PendingRender> m_renderQueue;
   std::size_t m_renderQueueCount = 0; // the renders that the queue stands for
   std::size_t m_renderQueueBytes = 0;

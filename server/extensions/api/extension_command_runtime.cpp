@@ -6,6 +6,7 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/json_convert.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
@@ -282,6 +283,13 @@ void ExtensionCommandRuntime::setupServices() {
   m_uiService = new ExtUIService(m_channel.get(), nav, command(), eventCore,
                                  services ? services->toastService() : nullptr,
                                  services ? services->selectionService() : nullptr);
+  // The command's fields marked storeValue, kept apart from what the extension stores itself.
+  if (LocalStorageService *storage = services ? services->localStorage() : nullptr) {
+    const EntrypointId id = m_extensionCommand->uniqueId();
+    m_uiService->setStoredValues(
+        StoredValues(storage->scope(StoredValues::namespaceFor(QString::fromStdString(id.provider))),
+                     QString::fromStdString(id.entrypoint)));
+  }
   if (m_headless)
     m_timeoutTimer.start();
 

@@ -302,6 +302,7 @@ TEST_F(ExtensionRegistryTest, UninstallTakesTheBundleSupportFolderAndStoredData)
   LocalStorageService storage(opened.database.connection());
   storage.setItem("ext", "k", "v");
   storage.setItem("ext:data", "k", 1);
+  storage.setItem("ext:stored-values", "compose/field/title", "[\"Plans\"]");
   storage.setItem("other", "k", true);
 
   auto registry = makeRegistry(&storage);
@@ -323,6 +324,7 @@ TEST_F(ExtensionRegistryTest, UninstallTakesTheBundleSupportFolderAndStoredData)
   EXPECT_FALSE(registry->isInstalled("ext"));
   EXPECT_TRUE(storage.listNamespaceItems("ext").isEmpty());
   EXPECT_TRUE(storage.listNamespaceItems("ext:data").isEmpty());
+  EXPECT_TRUE(storage.listNamespaceItems("ext:stored-values").isEmpty());
   EXPECT_EQ(storage.getItem("other", "k"), QJsonValue(true));
 
   // The shipped bundle of the same name stays and is found again.

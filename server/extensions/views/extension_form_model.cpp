@@ -4,9 +4,11 @@
 #include "server/images/image_url.h"
 #include "server/views/completion_model.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJSValue>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <string_view>
@@ -55,6 +57,82 @@ std::pair<ExtensionFormModel::FormRowType, std::string_view> formRowIdentity(con
   if (std::holds_alternative<render::FormDescriptionModel>(child))
     return {ExtensionFormModel::FormRowType::Description, {}};
   return {ExtensionFormModel::FormRowType::Separator, {}};
+}
+
+// --- dates ---
+
+bool includesTime(const ExtensionFormModel::FormRow &row) {
+  return row.fieldData.value(QStringLiteral("includeTime")).toBool();
+}
+
+// The moment a typed text names: "YYYY-MM-DD", the local day's start, or with the time picker also
+// "YYYY-MM-DD HH:mm", a local minute; nothing for anything else, an unfinished text among it.
+std::optional<QDateTime> typedMoment(const QString &text, bool includeTime) {
+  static const QRegularExpression pattern(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}))?$)"));
+  const QRegularExpressionMatch match = pattern.match(text.trimmed());
+  if (!match.hasMatch() || (!includeTime && match.hasCaptured(4)))
+    return std::nullopt;
+  const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+  const QTime time = match.hasCaptured(4) ? QTime(match.captured(4).toInt(), match.captured(5).toInt()) : QTime(0, 0);
+  if (!day.isValid() || !time.isValid())
+    return std::nullopt;
+  return QDateTime(day, time);
+}
+
+// A date as the extension's runtime writes one: ISO 8601 in UTC, with milliseconds.
+QString isoText(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
+
+// The moment that a value of the extension's names: an ISO 8601 text with a time; none for a bare
+// day or anything else.
+std::optional<QDateTime> valueMoment(const QJsonValue &value) {
+  if (!value.isString() || !value.toString().contains(u'T'))
+    return std::nullopt;
+  const QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+  return moment.isValid() ? std::optional(moment) : std::nullopt;
+}
+
+// What a date picker shows of the extension's value: a moment in the input's own form, in local
+// time, and the day alone for a date-only picker; any other text as it is.
+QJsonValue shownDate(const QJsonValue &value, bool includeTime) {
+  const std::optional<QDateTime> moment = valueMoment(value);
+  if (!moment)
+    return value;
+  return moment->toLocalTime().toString(includeTime ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
+}
+
+// Two date values that name the same moment (or are both no date) are one value.
+bool sameDate(const QJsonValue &a, const QJsonValue &b) {
+  if (a == b)
+    return true;
+  const std::optional<QDateTime> first = valueMoment(a);
+  const std::optional<QDateTime> second = valueMoment(b);
+  return first && second && *first == *second;
+}
+
+// The value a field stands for: what it submits, what its focus and blur send. A date picker's
+// typed text is the moment it names, or null. A field that holds nothing stands for the empty
+// value of its kind, as the extension's types have it: a text, a box left unticked, no paths.
+QJsonValue fieldValue(const ExtensionFormModel::FormRow &row) {
+  using Model = ExtensionFormModel;
+  if (row.type == Model::DatePicker && row.dirty) {
+    const std::optional<QDateTime> moment = typedMoment(row.editedValue.toString(), includesTime(row));
+    return moment ? QJsonValue(isoText(*moment)) : QJsonValue(QJsonValue::Null);
+  }
+  const QJsonValue &value = row.current();
+  if (!value.isNull() && !value.isUndefined())
+    return value;
+  switch (row.type) {
+  case Model::Text:
+  case Model::Password:
+  case Model::TextArea:
+    return QString();
+  case Model::Checkbox:
+    return false;
+  case Model::FilePicker:
+    return QJsonArray();
+  default:
+    return QJsonValue::Null;
+  }
 }
 
 // A description past kDetailPreviewLength shows its start and a note of its length.
@@ -141,8 +219,11 @@ void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &chil
   // The extension's value wins once it has seen at least as many changes as the user made here; a
   // bare value carries -1, the largest count.
   if (field->value && std::uint32_t(field->value->eventCount) >= std::uint32_t(row.eventCount)) {
+    // The date that the typed text names, handed back: the text stays as the user left it.
+    const bool sameTypedDate = row.type == ExtensionFormModel::DatePicker && row.dirty &&
+                               sameDate(field->value->value, fieldValue(row));
     row.value = field->value->value;
-    row.dirty = false;
+    row.dirty = sameTypedDate;
   }
   // Items that came after the first render: the dropdown starts on the first of them.
   if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind); dropdown && !field->value)
@@ -245,8 +326,17 @@ ExtensionFormModel::FormRow ExtensionFormModel::buildRow(const render::FormRow &
     row.dropdownModel->setSections(row.dropdownSections);
   }
   // Only a later in-place update compares event counts: a new row has seen no user change.
+  std::optional<QJsonValue> kept;
+  if (!field->value && row.storeValue)
+    kept = m_stored.value(QStringLiteral("field"), row.fieldId);
+  // A dropdown's kept pick counts while its items (when it has any yet) still offer it.
+  if (kept && row.dropdownModel && row.dropdownModel->rowCount() > 0 &&
+      row.dropdownModel->itemDataById(kept->toString()).isEmpty())
+    kept.reset();
   if (field->value)
     row.value = field->value->value;
+  else if (kept)
+    row.value = *kept;
   else if (field->defaultValue)
     row.value = *field->defaultValue;
   else if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind))
@@ -308,15 +398,33 @@ void ExtensionFormModel::setFormModel(const render::FormModel &form) {
 }
 
 std::expected<QJsonObject, QString> ExtensionFormModel::collectValues() const {
+  if (firstErrorRow() >= 0)
+    return std::unexpected(tr("One or more fields have errors"));
   QJsonObject values;
-  for (const FormRow &row : m_rows) {
-    if (!row.isField() || !row.storeValue)
-      continue;
-    if (!row.error.isEmpty())
-      return std::unexpected(tr("One or more fields have errors"));
-    values.insert(row.fieldId, row.current());
-  }
+  for (const FormRow &row : m_rows)
+    if (row.isField())
+      values.insert(row.fieldId, fieldValue(row));
   return values;
+}
+
+std::expected<QJsonObject, QString> ExtensionFormModel::submitValues() {
+  std::expected<QJsonObject, QString> values = collectValues();
+  if (!values) {
+    m_submitRefused = true;
+    emit submitRefused(firstErrorRow());
+    return values;
+  }
+  m_submitRefused = false;
+  for (const FormRow &row : m_rows)
+    if (row.isField() && row.storeValue)
+      m_stored.keep(QStringLiteral("field"), row.fieldId, values->value(row.fieldId));
+  return values;
+}
+
+int ExtensionFormModel::firstErrorRow() const {
+  const auto found =
+      std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.isField() && !row.error.isEmpty(); });
+  return found != m_rows.end() ? int(found - m_rows.begin()) : -1;
 }
 
 int ExtensionFormModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -345,6 +453,8 @@ QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
   case PlaceholderRole:
     return row.placeholder;
   case ValueRole:
+    if (row.type == DatePicker && !row.dirty)
+      return shownDate(row.value, includesTime(row)).toVariant();
     return row.current().toVariant();
   case AutoFocusRole:
     return row.autoFocus;
@@ -371,6 +481,8 @@ QVariant ExtensionFormModel::data(const QModelIndex &index, int role) const {
 }
 
 int ExtensionFormModel::autoFocusRow() const {
+  if (const int refused = m_submitRefused ? firstErrorRow() : -1; refused >= 0)
+    return refused;
   const auto marked = std::find_if(m_rows.begin(), m_rows.end(), [](const FormRow &row) { return row.autoFocus; });
   if (marked != m_rows.end())
     return int(marked - m_rows.begin());
@@ -414,17 +526,24 @@ void ExtensionFormModel::setFieldValue(int index, const QVariant &value) {
   FormRow &row = m_rows[std::size_t(index)];
   if (!row.isField())
     return;
+  const QJsonValue before = fieldValue(row);
   // A JavaScript object or array may reach us wrapped.
   row.editedValue = QJsonValue::fromVariant(value.metaType() == QMetaType::fromType<QJSValue>()
                                                 ? value.value<QJSValue>().toVariant()
                                                 : value);
   row.dirty = true;
-  row.eventCount = std::int32_t(std::uint32_t(row.eventCount) + 1);
+  const QJsonValue after = fieldValue(row);
+  // A date picker tells of a new date, not of every key on the way to it.
+  const bool changedValue = row.type != DatePicker || !sameDate(before, after);
+  if (changedValue)
+    row.eventCount = std::int32_t(std::uint32_t(row.eventCount) + 1);
   const QModelIndex changed = this->index(index);
   emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole, HeldRole});
+  if (!changedValue)
+    return;
   // Copies: the extension may answer before the call returns.
-  const std::optional<std::string> handler = row.onChange;
-  send(handler, QJsonArray{row.editedValue, row.eventCount});
+  const std::optional<std::string> handler = m_rows[std::size_t(index)].onChange;
+  send(handler, QJsonArray{after, m_rows[std::size_t(index)].eventCount});
 }
 
 void ExtensionFormModel::setFilePaths(int index, const QVariantList &paths) {
@@ -451,7 +570,7 @@ void ExtensionFormModel::sendCurrentValue(int index, const std::optional<std::st
     return;
   const FormRow &row = m_rows[std::size_t(index)];
   const std::optional<std::string> id = row.*handler;
-  send(id, QJsonArray{row.current()});
+  send(id, QJsonArray{fieldValue(row)});
 }
 
 void ExtensionFormModel::fieldFocused(int index) { sendCurrentValue(index, &FormRow::onFocus); }

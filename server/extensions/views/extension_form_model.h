@@ -13,13 +13,25 @@
 // is not below the row's own (compared as unsigned 32-bit numbers); a bare value (count -1) always
 // replaces it.
 //
-// Validation is the extension's: collectValues only refuses while a submitted field shows an error.
+// Every field's value is submitted; one that holds nothing submits the empty value of its kind ("",
+// false, no paths, null for a date or a dropdown without items). A field marked storeValue keeps its value from a submit for the
+// command's next launch (stored_values.h), where it stands in for the field's default; a value of
+// the extension's own still comes first.
+//
+// A date picker's row shows what the user types, as typed, while it is incomplete; its value is
+// the moment the text names ("YYYY-MM-DD", the local day, or with "HH:mm" a local minute) as
+// ISO 8601 UTC text, or null until the text names one, and the extension hears of it only when it
+// changes. A date the extension hands in shows in the input's own form, in local time.
+//
+// Validation is the extension's: a submit is refused while a field shows an error, and the form
+// then names the first such field (submitRefused), and takes the focus there next.
 //
 // GUI thread only; notify is called synchronously from the invokable methods.
 #pragma once
 
 #include "server/extensions/render/render_models.h"
 #include "server/extensions/views/extension_actions.h"
+#include "server/extensions/views/stored_values.h"
 
 #include <QAbstractListModel>
 #include <QJsonObject>
@@ -90,10 +102,13 @@ public:
     QString placeholder;
     bool autoFocus = false;
     bool storeValue = true;
-    QJsonValue value;       // the extension's: its value, else its default, else a dropdown's first item, else null
-    QJsonValue editedValue; // the last one the form view set
+    // The extension's: its value, else what the field kept, else its default, else a dropdown's
+    // first item, else null.
+    QJsonValue value;
+    QJsonValue editedValue; // the last one the form view set; a date picker's typed text
     bool dirty = false;     // editedValue is the current value
-    std::int32_t eventCount = 0; // setFieldValue calls on this row
+    // setFieldValue calls on this row; on a date picker the changes sent, one per new date.
+    std::int32_t eventCount = 0;
     std::optional<std::string> onChange;
     std::optional<std::string> onBlur;
     std::optional<std::string> onFocus;
@@ -117,11 +132,21 @@ public:
   explicit ExtensionFormModel(HandlerSender notify, QObject *parent = nullptr);
   ~ExtensionFormModel() override;
 
+  // Where the fields marked storeValue are restored from and kept; nothing by default. Applies to
+  // the rows built from then on.
+  void setStoredValues(StoredValues stored) { m_stored = std::move(stored); }
+
   // Called for every form render, the first one included.
   void setFormModel(const render::FormModel &form);
-  // The values of a submit keyed by field id, or "One or more fields have errors" while a
-  // submitted field carries an error. Fields with storeValue false are left out.
+  // The values of a submit keyed by field id, every field's, or "One or more fields have errors"
+  // while a field carries an error.
   std::expected<QJsonObject, QString> collectValues() const;
+  // collectValues for a submit that goes ahead with them: the fields marked storeValue keep their
+  // values. A refusal emits submitRefused, and the focus goes to the first field with an error
+  // until a submit goes through.
+  std::expected<QJsonObject, QString> submitValues();
+  // The first row that is a field showing an error; -1 when none is.
+  int firstErrorRow() const;
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -142,8 +167,8 @@ public:
   Q_INVOKABLE void dropdownSearchTextChanged(int index, const QString &text);
 
   // For a view that makes only the rows in view, which can ask no delegate of the others.
-  // The row the first focus goes to: the first marked autoFocus, else the first field; -1 for a
-  // form of descriptions and separators.
+  // The row the first focus goes to: after a refused submit the first field with an error, else
+  // the first marked autoFocus, else the first field; -1 for a form of descriptions and separators.
   Q_INVOKABLE int autoFocusRow() const;
   // The next row after `index` (before it, backwards) whose input takes the keyboard: a field
   // whose value is not held read-only; -1 when there is none.
@@ -152,6 +177,8 @@ public:
 signals:
   // Once, at the first render, for the first row marked autoFocus, if any.
   void autoFocusRequested(int index);
+  // A submit was refused for the error of the field at `index`.
+  void submitRefused(int index);
 
 private:
   FormRow buildRow(const render::FormRow &child);
@@ -161,5 +188,7 @@ private:
 
   HandlerSender m_notify;
   std::vector<FormRow> m_rows;
+  StoredValues m_stored;
   bool m_autoFocusPending = true;
+  bool m_submitRefused = false;
 };

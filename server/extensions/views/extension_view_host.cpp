@@ -4,6 +4,7 @@
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
+#include "server/core/toast_service.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
 #include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
@@ -149,7 +150,9 @@ void ExtensionViewHost::switchViewType(const render::RenderModel &model) {
     m_content = DetailContent{};
     setSearchInteractive(false);
   } else {
-    m_content = new ExtensionFormModel(m_notify, this);
+    auto *form = new ExtensionFormModel(m_notify, this);
+    form->setStoredValues(m_stored);
+    m_content = form;
     setSearchInteractive(false);
   }
   emit viewTypeChanged();
@@ -253,11 +256,31 @@ void ExtensionViewHost::applyLoading(bool loading) {
 
 // A form's submit reads the fields of the form shown when it runs; a form that is gone has none.
 FormValuesProvider ExtensionViewHost::formValues() const {
-  return [form = QPointer<ExtensionFormModel>(formContent())]() -> std::expected<QJsonObject, QString> {
+  return [form = QPointer<ExtensionFormModel>(formContent()),
+          host = QPointer<ExtensionViewHost>(const_cast<ExtensionViewHost *>(this))]()
+             -> std::expected<QJsonObject, QString> {
     if (!form)
       return std::unexpected(QStringLiteral("The form is no longer shown"));
-    return form->collectValues();
+    std::expected<QJsonObject, QString> values = form->submitValues();
+    if (!values && host)
+      host->showSubmitRefusal(*form);
+    return values;
   };
+}
+
+// Where the person looks: the footer names the field and its error; the form moves the focus there.
+void ExtensionViewHost::showSubmitRefusal(const ExtensionFormModel &form) {
+  const int index = form.firstErrorRow();
+  if (index < 0)
+    return;
+  const ExtensionFormModel::FormRow &row = form.rows()[std::size_t(index)];
+  ApplicationContext *app = navigation() ? context() : nullptr;
+  ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
+  if (!toasts)
+    return;
+  const QString field = row.label.isEmpty() ? row.fieldId : row.label;
+  toasts->failure(tr("Failed to submit the form"),
+                  tr("%1: %2").arg(field, core::shownLine(row.error.section(u'\n', 0, 0))));
 }
 
 // --- search text ---
@@ -314,6 +337,7 @@ void ExtensionViewHost::renderDropdown(const render::DropdownModel *dropdown) {
     m_dropdownCurrentItem = QVariant();
     m_dropdownPlaceholder.clear();
     m_dropdownChangeHandlerId.reset();
+    m_dropdownStoredAs.reset();
     emit dropdownChanged();
     emit searchAccessoryUrlChanged();
     return;
@@ -322,12 +346,25 @@ void ExtensionViewHost::renderDropdown(const render::DropdownModel *dropdown) {
   m_dropdownChangeHandlerId = dropdown->onChange;
   m_dropdownPlaceholder = dropdown->placeholder ? core::shownLine(*dropdown->placeholder) : QString();
   m_dropdownModel->setSections(buildDropdownSections(dropdown->items));
+  m_dropdownStoredAs.reset();
+  if (dropdown->storeValue)
+    m_dropdownStoredAs = QString::fromStdString(dropdown->id.value_or(std::string()));
+
+  // The pick of an earlier launch, while the items (when there are any yet) still offer it.
+  std::optional<QString> kept;
+  if (m_dropdownStoredAs)
+    if (const std::optional<QJsonValue> stored = m_stored.value(QStringLiteral("dropdown"), *m_dropdownStoredAs);
+        stored && stored->isString() &&
+        (m_dropdownModel->rowCount() == 0 || !m_dropdownModel->itemDataById(stored->toString()).isEmpty()))
+      kept = stored->toString();
 
   QString value;
   if (dropdown->value)
     value = QString::fromStdString(*dropdown->value);
   else if (!m_dropdownValue.isEmpty())
     value = m_dropdownValue;
+  else if (kept)
+    value = *kept;
   else if (dropdown->defaultValue)
     value = QString::fromStdString(*dropdown->defaultValue);
   else if (const std::optional<std::string> first = firstDropdownValue(dropdown->items))
@@ -352,6 +389,8 @@ void ExtensionViewHost::setDropdownValue(const QString &value) {
   m_dropdownValue = value;
   m_dropdownCurrentItem = item;
   emit dropdownChanged();
+  if (m_dropdownStoredAs)
+    m_stored.keep(QStringLiteral("dropdown"), *m_dropdownStoredAs, value);
   if (m_dropdownChangeHandlerId)
     m_notify(QString::fromStdString(*m_dropdownChangeHandlerId), QJsonArray{value});
 }

@@ -12,6 +12,11 @@
 // when it answers the latest change, and its search handler gets each text with its count, at
 // once or 300 ms after the last change when it throttles.
 //
+// The form fields and the search-bar dropdown that the extension marks storeValue keep their
+// values for the command's next launch (stored_values.h): a form's at each submit that goes
+// through, the dropdown's at each pick. A submit refused for a field's error says so in a toast
+// that names the field, and the form's focus goes to it.
+//
 // GUI thread only.
 #pragma once
 
@@ -20,6 +25,7 @@
 #include "server/extensions/views/extension_form_model.h"
 #include "server/extensions/views/extension_grid_model.h"
 #include "server/extensions/views/extension_list_model.h"
+#include "server/extensions/views/stored_values.h"
 #include "server/views/base_view.h"
 #include "server/views/completion_model.h"
 
@@ -56,6 +62,10 @@ public:
 
   explicit ExtensionViewHost(HandlerSender notify);
   ~ExtensionViewHost() override;
+
+  // Where the values marked storeValue are restored from and kept; nothing by default. Set before
+  // the first render.
+  void setStoredValues(StoredValues stored) { m_stored = std::move(stored); }
 
   // One delivered view model of this host's place in the command's stack; the items of a list or
   // grid handed over are moved into its model.
@@ -141,6 +151,7 @@ private:
   void renderDropdown(const render::DropdownModel *dropdown);
   void dispatchSearchText();
   FormValuesProvider formValues() const;
+  void showSubmitRefusal(const ExtensionFormModel &form);
 
   HandlerSender m_notify;
   Content m_content;
@@ -163,5 +174,8 @@ private:
   QString m_dropdownValue;
   QString m_dropdownPlaceholder;
   std::optional<std::string> m_dropdownChangeHandlerId;
+  // The dropdown's key among the stored values, while it is marked storeValue.
+  std::optional<QString> m_dropdownStoredAs;
+  StoredValues m_stored;
   std::optional<render::PaginationModel> m_pagination;
 };

@@ -10,7 +10,9 @@ import Orvanta
 // The view keeps no values: every edit, focus change and file choice goes straight to the model
 // with the row number, and the model shows what it now holds. Labels, errors and help texts are
 // the extension's, cut to what their place shows by the model; the view validates nothing, and
-// the submit is an action of the launcher's panel.
+// the submit is an action of the launcher's panel. A submit refused for a field's error brings
+// the focus to that field. The inputs outlive the model by a moment when the view goes: what they
+// report then goes nowhere.
 Item {
     id: root
 
@@ -70,6 +72,11 @@ Item {
         target: root.formModel
 
         function onAutoFocusRequested() {
+            root.restoreFocus();
+        }
+
+        // The model now names the field with the error as the one to focus.
+        function onSubmitRefused() {
             root.restoreFocus();
         }
     }
@@ -142,6 +149,8 @@ Item {
 
             // Focus and blur of an input, told to the model.
             function track(input) {
+                if (!root.formModel)
+                    return;
                 if (input.activeFocus)
                     root.formModel.fieldFocused(fieldHost.index);
                 else
@@ -319,7 +328,11 @@ Item {
                         minDate: root._text(root._data(fieldHost.fieldData, "min", ""))
                         maxDate: root._text(root._data(fieldHost.fieldData, "max", ""))
                         hasError: fieldHost.error !== ""
-                        onTextEdited: root.formModel.setFieldValue(fieldHost.index, text)
+                        // Also when the input is let go with the view, as it rewrites its text.
+                        onTextEdited: {
+                            if (root.formModel)
+                                root.formModel.setFieldValue(fieldHost.index, text);
+                        }
                         onActiveFocusChanged: fieldHost.track(input)
                     }
                 }

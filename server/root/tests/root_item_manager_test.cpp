@@ -1091,12 +1091,13 @@ TEST_F(RootPasswordTest, PruningAProviderClearsItsNamespacesOnly) {
   ASSERT_TRUE(manager().setToolPreferenceValues({"ext", "search"}, tool, values(R"({"apiKey":"k"})")));
   LocalStorageService &storage = *localStorage;
   ASSERT_TRUE(storage.setItem("ext:data", "cache", 1));
+  ASSERT_TRUE(storage.setItem("ext:stored-values", "compose/field/title", QStringLiteral(R"(["Plans"])")));
   ASSERT_TRUE(storage.setItem("ext", "view", 2));
   ASSERT_TRUE(storage.setItem("other:preferences", "token", QStringLiteral("other")));
   ASSERT_TRUE(storage.setItem("other:data", "cache", 3));
 
   manager().pruneProvider("ext");
-  for (const char *gone : {"ext:preferences", "ext:tool-preferences", "ext:data"})
+  for (const char *gone : {"ext:preferences", "ext:tool-preferences", "ext:data", "ext:stored-values"})
     EXPECT_TRUE(rows(gone).isEmpty()) << gone;
   EXPECT_EQ(rows("ext"), (QJsonObject{{"view", 2}}));
   EXPECT_EQ(rows("other:preferences"), (QJsonObject{{"token", "other"}}));

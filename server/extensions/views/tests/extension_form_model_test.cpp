@@ -2,9 +2,11 @@
 // form view's calls send to the extension, the submitted values, and what each row offers the view.
 // Forms come from render payloads read by the real reader; every model runs under the item model
 // tester.
+#include "server/core/local_storage_service.h"
 #include "server/extensions/views/extension_form_model.h"
 #include "server/extensions/views/tests/views_test_support.h"
 #include "server/views/completion_model.h"
+#include "tests/support/scoped_state.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +105,17 @@ struct Form {
 
 void releaseDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// Local time nine hours east of UTC while it lives, where a local day and its UTC day differ.
+struct EastOfUtc {
+  EastOfUtc() { tzset(); }
+  ~EastOfUtc() {
+    zone.reset();
+    tzset();
+  }
+  std::unique_ptr<testsupport::ScopedVariable> zone =
+      std::make_unique<testsupport::ScopedVariable>("TZ", QStringLiteral("JST-9"));
+};
+
 // Field children of a payload.
 std::string text(std::string_view id, std::string_view more = {}) {
   return R"({"$t":"text-field","id":")" + std::string(id) + "\"" + std::string(more) + "}";
@@ -114,6 +129,9 @@ std::string filePicker(std::string_view id, std::string_view more = {}) {
 std::string dropdown(std::string_view id, std::string_view more = {}, std::string_view items = {}) {
   return R"({"$t":"dropdown-field","id":")" + std::string(id) + "\"" + std::string(more) + R"(,"children":[)" +
          std::string(items) + "]}";
+}
+std::string datePicker(std::string_view id, std::string_view more = {}) {
+  return R"({"$t":"date-picker-field","id":")" + std::string(id) + "\"" + std::string(more) + "}";
 }
 std::string item(std::string_view title, std::string_view value) {
   return R"({"$t":"dropdown-item","title":")" + std::string(title) + R"(","value":")" + std::string(value) + "\"}";
@@ -133,6 +151,11 @@ using Edit = std::function<void(ExtensionFormModel &)>;
 
 Edit setValue(int index, QVariant value) {
   return [index, value](ExtensionFormModel &model) { model.setFieldValue(index, value); };
+}
+
+// The extension renders the form anew, as it does after each change it hears of.
+Edit rendered(std::string children) {
+  return [children = std::move(children)](ExtensionFormModel &model) { model.setFormModel(parseForm(children)); };
 }
 
 TEST(ExtensionFormReconcile, RowsKeptRebuiltRemovedAndAppended) {
@@ -402,18 +425,21 @@ TEST(ExtensionFormCollect, SubmittedValues) {
     std::string values; // compact JSON, or the error text
   };
   const Case cases[] = {
-      {"storeValue false is left out and its error ignored",
-       join({text("a", R"(,"value":"1")"), text("b", R"(,"storeValue":false,"error":"bad","value":"2")")}),
+      {"a field not kept for the next launch is submitted all the same",
+       join({text("a", R"(,"value":"1")"), text("b", R"(,"storeValue":false,"value":"2")")}),
        {},
-       R"({"a":"1"})"},
+       R"({"a":"1","b":"2"})"},
+      {"and its error refuses", join({text("a"), text("b", R"(,"storeValue":false,"error":"bad")")}), {},
+       "One or more fields have errors"},
       {"an error elsewhere refuses", join({text("a", R"(,"value":"1")"), checkbox("b", R"(,"error":"Required")")}),
        {},
        "One or more fields have errors"},
-      {"an empty error does not", text("a", R"(,"error":"")"), {}, R"({"a":null})"},
-      {"untouched fields send null; descriptions and separators nothing",
-       join({text("a"), description("d"), kSeparator, checkbox("b")}),
+      {"an empty error does not", text("a", R"(,"error":"")"), {}, R"({"a":""})"},
+      {"fields that hold nothing send their kind's empty value; descriptions and separators nothing",
+       join({text("a"), description("d"), kSeparator, checkbox("b"), R"({"$t":"password-field","id":"p","value":null})",
+             R"({"$t":"text-area-field","id":"t"})", filePicker("f"), datePicker("dt"), dropdown("dd")}),
        {},
-       R"({"a":null,"b":null})"},
+       R"({"a":"","b":false,"dd":null,"dt":null,"f":[],"p":"","t":""})"},
       {"a repeated id keeps the later row", join({text("a", R"(,"value":"first")"), text("a", R"(,"value":"second")")}),
        {},
        R"({"a":"second"})"},
@@ -422,8 +448,12 @@ TEST(ExtensionFormCollect, SubmittedValues) {
              R"({"$t":"date-picker-field","id":"dt"})", text("x", R"(,"value":{"k":[1,2]})")}),
        {setValue(0, "typed"), setValue(1, true), setValue(2, "v2"),
         [](ExtensionFormModel &m) { m.setFilePaths(3, {"/a", "/b"}); }, setValue(4, "2024-05-06")},
-       R"({"c":true,"d":"v2","dt":"2024-05-06","f":["/a","/b"],"t":"typed","x":{"k":[1,2]}})"},
+       R"({"c":true,"d":"v2","dt":"2024-05-05T15:00:00.000Z","f":["/a","/b"],"t":"typed","x":{"k":[1,2]}})"},
+      {"a date not yet typed whole is none", R"({"$t":"date-picker-field","id":"dt","value":"2024-05-06T01:00:00.000Z"})",
+       {setValue(0, "2024-05-0")}, R"({"dt":null})"},
   };
+  // A day in Tokyo starts the day before in UTC.
+  const EastOfUtc tokyo;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     Form form;
@@ -657,6 +687,156 @@ TEST(ExtensionFormDropdownSections, LooseItemsAndSections) {
   EXPECT_EQ(map.value("displayName"), "Title");
   EXPECT_EQ(map.value("iconSource"), ImageURL::fromImageLike(*withIcon.icon).toUrl().toString());
   EXPECT_FALSE(map.value("iconSource").toString().isEmpty());
+}
+
+// A date picker as the user types into it, the extension rendering anew after each change it hears
+// of, as a controlled picker does. East of UTC: a day's start there is the day before in UTC.
+TEST(ExtensionFormDates, TypedTextStaysAndEachNewDateIsSentOnce) {
+  const std::string picker = datePicker("due", R"(,"onChange":"h","onBlur":"b","value":{"value":null,"eventCount":0})");
+  const auto echo = [](std::string_view value, int count) {
+    return rendered(datePicker("due", R"(,"onChange":"h","onBlur":"b","value":{"value":)" + std::string(value) +
+                                          R"(,"eventCount":)" + std::to_string(count) + "}"));
+  };
+  const std::string dec29 = R"("2026-12-28T15:00:00.000Z")";
+  struct Case {
+    const char *name;
+    std::string children;
+    std::vector<Edit> edits;
+    Strings sent;
+    std::string shown;     // what the input shows
+    std::string submitted; // what a submit sends
+  };
+  const Case cases[] = {
+      {"typing a date sends it once, as the local day's start", picker,
+       {setValue(0, "2"), setValue(0, "2026-12-2"), setValue(0, "2026-12-29")}, {"h [" + dec29 + ",1]"},
+       R"("2026-12-29")", dec29},
+      {"the null the extension feeds back while the date is unfinished leaves the text", picker,
+       {setValue(0, "2026-1"), echo("null", 0), setValue(0, "2026-12"), rendered(datePicker("due", R"(,"value":null)"))},
+       {}, R"("2026-12")", "null"},
+      {"the date handed back leaves the text; leaving the input sends nothing more", picker,
+       {setValue(0, "2026-12-29"), echo(dec29, 1), setValue(0, "2026-12-29"),
+        [](ExtensionFormModel &m) { m.fieldBlurred(0); }},
+       {"h [" + dec29 + ",1]", "b [" + dec29 + "]"}, R"("2026-12-29")", dec29},
+      {"unfinishing a date sends null once", picker,
+       {setValue(0, "2026-12-29"), echo(dec29, 1), setValue(0, "2026-12-2"), setValue(0, "2026-12-")},
+       {"h [" + dec29 + ",1]", "h [null,2]"}, R"("2026-12-")", "null"},
+      {"another date of the extension's replaces the text", picker,
+       {setValue(0, "2026-12-29"), echo(R"("2027-01-05T03:00:00.000Z")", 1)}, {"h [" + dec29 + ",1]"},
+       R"("2027-01-05")", R"("2027-01-05T03:00:00.000Z")"},
+      {"a date answering an older change is not taken", picker,
+       {setValue(0, "2026-12-29"), setValue(0, "2026-12-30"), echo(dec29, 1)},
+       {"h [" + dec29 + ",1]", R"(h ["2026-12-29T15:00:00.000Z",2])"}, R"("2026-12-30")",
+       R"("2026-12-29T15:00:00.000Z")"},
+      {"a day that no calendar has, or a time in a date-only picker, is no date", picker,
+       {setValue(0, "2026-02-30"), setValue(0, "2026-12-29 10:30")}, {}, R"("2026-12-29 10:30")", "null"},
+      {"with the time: a local minute, and a day alone its start",
+       datePicker("due", R"(,"onChange":"h","type":"dateTime")"),
+       {setValue(0, "2026-12-29 10:30"), setValue(0, "2026-12-29")},
+       {R"(h ["2026-12-29T01:30:00.000Z",1])", "h [" + dec29 + ",2]"}, R"("2026-12-29")", dec29},
+      {"the extension's moment shows as its local day", datePicker("due", R"(,"value":"2026-12-28T20:00:00.000Z")"), {},
+       {}, R"("2026-12-29")", R"("2026-12-28T20:00:00.000Z")"},
+      {"and with the time as its local minute",
+       datePicker("due", R"(,"type":"dateTime","defaultValue":"2026-12-28T20:00:44.750Z")"), {}, {},
+       R"("2026-12-29 05:00")", R"("2026-12-28T20:00:44.750Z")"},
+      {"a text that is no moment shows as it is", datePicker("due", R"(,"value":"next week")"), {}, {},
+       R"("next week")", R"("next week")"},
+  };
+  const EastOfUtc tokyo;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form;
+    form.render(c.children);
+    for (const Edit &edit : c.edits)
+      edit(form.model);
+    EXPECT_EQ(form.takeSent(), c.sent);
+    EXPECT_EQ(json(form.at(0, ExtensionFormModel::ValueRole)), c.shown);
+    const auto values = form.model.collectValues();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(json(values->value("due")), c.submitted);
+  }
+}
+
+// A refused submit says which field to go to: the first with an error, the view's first focus
+// until a submit goes through.
+TEST(ExtensionFormCollect, ARefusedSubmitNamesTheFirstFieldWithAnError) {
+  Form form;
+  QObject::connect(&form.model, &ExtensionFormModel::submitRefused,
+                   [&form](int index) { form.log.push_back("refused " + std::to_string(index)); });
+  const auto fields = [](std::string_view bError, std::string_view cError) {
+    return join({text("a", R"(,"autoFocus":true)"), description("d"), text("b", bError), text("c", cError)});
+  };
+  form.render(fields(R"(,"error":"Required")", R"(,"error":"Too long")"));
+  form.takeLog();
+  EXPECT_EQ(form.model.autoFocusRow(), 0);
+  EXPECT_EQ(form.model.firstErrorRow(), 2);
+  EXPECT_FALSE(form.model.submitValues());
+  EXPECT_EQ(form.takeLog(), Strings{"refused 2"});
+  EXPECT_EQ(form.model.autoFocusRow(), 2);
+  // The extension took b's error away: c is the field to go to now.
+  form.render(fields("", R"(,"error":"Too long")"));
+  EXPECT_EQ(form.model.autoFocusRow(), 3);
+  form.render(fields("", ""));
+  EXPECT_EQ(form.model.autoFocusRow(), 0);
+  ASSERT_TRUE(form.model.submitValues());
+  // An error the extension shows after a submit that went through moves no focus.
+  form.render(fields("", R"(,"error":"Taken")"));
+  EXPECT_EQ(form.model.autoFocusRow(), 0);
+  EXPECT_EQ(form.takeLog(), (Strings{"changed 0-3 []", "changed 0-3 []", "changed 0-3 []"}));
+}
+
+// What a submit keeps of the fields marked storeValue, and what the form of the command's next
+// launch (a new model over the same storage) starts with.
+TEST(ExtensionFormStoredValues, ASubmitKeepsTheMarkedFieldsForTheNextLaunch) {
+  const std::unique_ptr<LocalStorageService> storage = LocalStorageService::inMemory();
+  ASSERT_TRUE(storage);
+  const StoredValues compose(storage->scope(StoredValues::namespaceFor(QStringLiteral("acme"))),
+                             QStringLiteral("compose"));
+  const auto fields = [](std::string_view more) {
+    // The runtime always writes the flag; only a field it marks true is kept.
+    return join({text("title", R"(,"storeValue":true)" + std::string(more)), text("body", R"(,"storeValue":false)"),
+                 checkbox("urgent", R"(,"storeValue":true,"defaultValue":false)"),
+                 filePicker("files", R"(,"storeValue":true)"), datePicker("due", R"(,"storeValue":true)"),
+                 dropdown("kind", R"(,"storeValue":true)", join({item("A", "a"), item("B", "b")}))});
+  };
+  {
+    Form first;
+    first.model.setStoredValues(compose);
+    first.render(fields(R"(,"error":"Required")"));
+    for (const Edit &edit : {setValue(0, "Plans"), setValue(1, "Body text"), setValue(2, true),
+                             Edit([](ExtensionFormModel &m) { m.setFilePaths(3, {"/a", "/b"}); }),
+                             setValue(4, "2026-12-29"), setValue(5, "b")})
+      edit(first.model);
+    EXPECT_FALSE(first.model.submitValues());
+    EXPECT_EQ(storage->listNamespaces(), QStringList{}) << "a refused submit keeps nothing";
+    first.render(fields({}));
+    ASSERT_TRUE(first.model.submitValues());
+  }
+  EXPECT_EQ(storage->listNamespaces(), QStringList{"acme:stored-values"});
+
+  Form next;
+  next.model.setStoredValues(compose);
+  next.render(fields({}));
+  EXPECT_EQ(next.rows(), (Strings{R"(text:title="Plans")", "text:body=null", "checkbox:urgent=true",
+                                  R"(filepicker:files=["/a","/b"])", R"(datepicker:due="2026-12-29")",
+                                  R"(dropdown:kind="b")"}));
+  EXPECT_EQ(json(next.at(4, ExtensionFormModel::ValueRole)), R"("2026-12-29")");
+
+  // The extension's own value still comes first; another command of the extension keeps its own.
+  Form controlled;
+  controlled.model.setStoredValues(compose);
+  controlled.render(fields(R"(,"value":"Mine")"));
+  EXPECT_EQ(controlled.rows().front(), R"(text:title="Mine")");
+  // A kept pick that the dropdown no longer offers gives way to its first item.
+  Form fewer;
+  fewer.model.setStoredValues(compose);
+  fewer.render(dropdown("kind", R"(,"storeValue":true)", join({item("A", "a"), item("C", "c")})));
+  EXPECT_EQ(fewer.rows(), Strings{R"(dropdown:kind="a")"});
+  Form other;
+  other.model.setStoredValues(
+      StoredValues(storage->scope(StoredValues::namespaceFor(QStringLiteral("acme"))), QStringLiteral("other")));
+  other.render(fields({}));
+  EXPECT_EQ(other.rows().front(), "text:title=null");
+  EXPECT_EQ(other.rows()[2], "checkbox:urgent=false");
 }
 
 } // namespace

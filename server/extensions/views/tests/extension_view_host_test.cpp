@@ -7,8 +7,10 @@
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
+#include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
+#include "server/core/toast_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/tests/views_test_support.h"
 #include "server/views/action_panel_view.h"
@@ -542,6 +544,106 @@ TEST(ExtensionViewHost, AReactivatedFormSubmitsTheValuesOfItsFields) {
   save->execute(&b.application);
   ASSERT_FALSE(b.handlers.sent.empty());
   EXPECT_EQ(b.handlers.sent.back(), R"(submit [{"name":"Ada"}])");
+}
+
+// The form's one submit action ("Save", Ctrl+Return) as a render gives it, after `fields`.
+std::string formWithSave(const std::string &fields) {
+  return R"({"$t":"form","children":[)" + fields +
+         R"(,{"$t":"action-panel","children":[{"$t":"action","title":"Save","onAction":"save","onSubmit":"submit"}]}]})";
+}
+
+// Runs the form's submit as the panel would.
+void submit(HostBench &b) {
+  ASSERT_TRUE(b.panel());
+  b.panel()->prepare();
+  AbstractAction *save = b.panel()->primaryAction();
+  ASSERT_TRUE(save);
+  save->execute(&b.application);
+}
+
+// A submit refused for a field's error says so where the person looks: the footer's toast names
+// the field and its error, and the extension hears nothing of it.
+TEST(ExtensionViewHost, ARefusedSubmitNamesTheFieldInAToast) {
+  ServiceRegistry registry;
+  registry.setToastService(std::make_unique<ToastService>());
+  HostBench b;
+  b.application.services = &registry;
+  b.render(formWithSave(R"({"$t":"text-field","id":"name","title":"Name"},)"
+                        R"({"$t":"date-picker-field","id":"due","error":"Pick a day\nin the future"},)"
+                        R"({"$t":"checkbox-field","id":"ok","title":"OK","error":"Required"})"));
+  b.handlers.sent.clear();
+  submit(b);
+  EXPECT_EQ(b.handlers.sent, Strings{"save []"});
+  const Toast *toast = registry.toastService()->current();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->title(), u"Failed to submit the form"_s);
+  EXPECT_EQ(toast->message(), u"due: Pick a day"_s);
+  EXPECT_EQ(toast->style(), ToastStyle::danger);
+  EXPECT_EQ(b.host->formContent()->autoFocusRow(), 1);
+}
+
+// The values marked storeValue outlive the command: a form's kept at the submit, a search-bar
+// dropdown's at the pick, each back in the host of the command's next launch, and not in a host
+// of another command.
+TEST(ExtensionViewHost, ValuesMarkedStoreValueComeBackAtTheNextLaunch) {
+  const std::unique_ptr<LocalStorageService> storage = LocalStorageService::inMemory();
+  ASSERT_TRUE(storage);
+  const auto stored = [&storage](const QString &command) {
+    return StoredValues(storage->scope(StoredValues::namespaceFor(u"acme"_s)), command);
+  };
+  const std::string fields = R"({"$t":"text-field","id":"to","storeValue":true},)"
+                             R"({"$t":"text-field","id":"body","storeValue":false})";
+  const auto withDropdown = [](const std::string &properties) {
+    return list({}, R"({"$t":"dropdown","onChange":"pick","storeValue":true)" + properties + R"(,"children":[)" +
+                        dropdownItem("a") + "," + dropdownItem("b") + "," + dropdownItem("c") + "]}");
+  };
+  {
+    HostBench form;
+    form.host->setStoredValues(stored(u"send"_s));
+    form.render(formWithSave(fields));
+    form.host->formContent()->setFieldValue(0, u"ada@example.com"_s);
+    form.host->formContent()->setFieldValue(1, u"Hello"_s);
+    submit(form);
+    EXPECT_EQ(form.handlers.sent.back(), R"(submit [{"body":"Hello","to":"ada@example.com"}])");
+
+    HostBench filter;
+    filter.host->setStoredValues(stored(u"browse"_s));
+    filter.render(withDropdown(R"(,"defaultValue":"a")"));
+    filter.host->setDropdownValue(u"c"_s);
+  }
+  HostBench form;
+  form.host->setStoredValues(stored(u"send"_s));
+  form.render(formWithSave(fields));
+  const auto value = [&form](int row) {
+    return form.host->formContent()->data(form.host->formContent()->index(row), ExtensionFormModel::ValueRole);
+  };
+  EXPECT_EQ(value(0), u"ada@example.com"_s);
+  EXPECT_TRUE(value(1).isNull());
+
+  // The dropdown starts on the kept pick and tells the extension, over its default.
+  HostBench filter;
+  filter.host->setStoredValues(stored(u"browse"_s));
+  filter.render(withDropdown(R"(,"defaultValue":"a")"));
+  EXPECT_EQ(filter.host->dropdownValue(), "c");
+  EXPECT_EQ(filter.handlers.sent, Strings{R"(pick ["c"])"});
+  // A kept pick that the items no longer offer gives way to the default.
+  HostBench gone;
+  gone.host->setStoredValues(stored(u"browse"_s));
+  gone.render(list({}, R"({"$t":"dropdown","storeValue":true,"defaultValue":"a","children":[)" + dropdownItem("a") + "]}"));
+  EXPECT_EQ(gone.host->dropdownValue(), "a");
+
+  HostBench other;
+  other.host->setStoredValues(stored(u"other"_s));
+  other.render(withDropdown(R"(,"defaultValue":"a")"));
+  EXPECT_EQ(other.host->dropdownValue(), "a");
+  // Unmarked, the dropdown keeps nothing.
+  HostBench unmarked;
+  unmarked.host->setStoredValues(stored(u"plain"_s));
+  unmarked.render(list({}, R"({"$t":"dropdown","storeValue":false,"children":[)" + dropdownItem("a") + "," +
+                               dropdownItem("b") + "]}"));
+  unmarked.host->setDropdownValue(u"b"_s);
+  EXPECT_EQ(storage->listNamespaceItems(StoredValues::namespaceFor(u"acme"_s)).keys(),
+            (QStringList{u"browse/dropdown/"_s, u"send/field/to"_s}));
 }
 
 // The crash page: the trace without its surrounding blank lines, fenced so that nothing in it can

@@ -5,8 +5,11 @@ import Orvanta
 // ExtensionFormView inside ExtensionView, over real extension view hosts fed form renders: the
 // input of each row type, values as the inputs show them, what every edit, focus change and file
 // choice sends to the extension, the first-focus rule (also after a push and pop in the real
-// launcher window) and dropdown search. Sheets of a form with every row type
-// and an error, light and dark (artefacts/qml/extension_form_light.png and _dark).
+// launcher window) and dropdown search, a controlled date picker typed into, a submit refused for
+// a field's error, and a form let go with a field focused. Sheets of a form with every row type
+// and an error, light and dark (artefacts/qml/extension_form_light.png and _dark), of the typed
+// date (extension_form_date_typed.png) and of the refused submit in the launcher window
+// (extension_form_refused.png).
 TestCase {
     id: testCase
 
@@ -144,6 +147,9 @@ TestCase {
             { tag: "null", field: { "$t": "text-field", id: "n", value: null, placeholder: "P" }, text: "" },
             { tag: "default value", field: { "$t": "text-field", id: "n", defaultValue: "d" }, text: "d" },
             { tag: "date", field: { "$t": "date-picker-field", id: "d", value: "2024-05-01" }, text: "2024-05-01" },
+            // The extension's Date goes out as ISO text; a date-only picker shows the day alone.
+            { tag: "date of a moment", field: { "$t": "date-picker-field", id: "d", type: "date",
+                                                value: "2026-12-29T12:00:00.000Z" }, text: "2026-12-29" },
             { tag: "checkbox true", field: { "$t": "checkbox-field", id: "c", value: true }, checked: true },
             { tag: "checkbox false", field: { "$t": "checkbox-field", id: "c", value: false }, checked: false },
             { tag: "checkbox text true", field: { "$t": "checkbox-field", id: "c", value: "true" }, checked: false },
@@ -220,6 +226,7 @@ TestCase {
         compare(dropdown.currentItem.displayName, "Banana");
 
         inputOf(form, 5).applyResult(["/tmp/one.txt"]);
+        // A date picker tells of whole dates alone (test_aControlledDatePickerKeepsWhatIsTyped).
         inputOf(form, 6).forceActiveFocus();
         keyClick("2");
 
@@ -233,7 +240,6 @@ TestCase {
             'change-agree [false,2]',
             'change-fruit ["b",1]',
             'change-files [["/tmp/one.txt"]]',
-            'change-due ["2",1]',
         ]);
         compare(Array.from(inputOf(form, 5).selectedPaths), ["/tmp/one.txt"]);
     }
@@ -543,6 +549,121 @@ TestCase {
             verify(inputOf(form, 2).activeFocus);
             p.destroy();
             Launcher.popToRoot();
+        }
+    }
+
+    // As an extension that keeps the date its picker reports and renders it back: its value stays
+    // null while the date is unfinished, and it renders anew meanwhile (for another field, or
+    // because it was told of each key before). What is typed stays, the date is told once, and
+    // the date handed back leaves the text as typed.
+    function test_aControlledDatePickerKeepsWhatIsTyped() {
+        const picker = value => ({ "$t": "date-picker-field", id: "due", title: "Due", type: "date",
+                                   onChange: "change-due", value: value });
+        const h = host([picker(null)]);
+        const p = page(h);
+        const form = formOf(p);
+        settle();
+        const input = inputOf(form, 0);
+        tryVerify(() => input.activeFocus);
+        viewHosts.clearSent();
+        for (const c of "2026-12-2") {
+            keyClick(c);
+            viewHosts.render(h, formRoot([picker(null)]));
+        }
+        keyClick("9");
+        compare(input.text, "2026-12-29");
+        const day = new Date(2026, 11, 29).toISOString();
+        compare(viewHosts.sent.filter(s => s.startsWith("change-due")), ['change-due ["' + day + '",1]']);
+        viewHosts.render(h, formRoot([picker({ value: day, eventCount: 1 })]));
+        compare(input.text, "2026-12-29");
+        // Leaving the input rewrites nothing and tells nothing more.
+        p.forceActiveFocus();
+        verify(!input.activeFocus);
+        compare(input.text, "2026-12-29");
+        compare(viewHosts.sent.filter(s => s.startsWith("change-due")).length, 1);
+        waitForRendering(p);
+        verify(pixels.grab(p, "extension_form_date_typed"));
+    }
+
+    // The inputs let go with the view of a form say nothing to a model that is gone, the date
+    // input among them, which rewrites its text as it loses the focus: when the extension renders
+    // another kind of view in its place (the model goes at once, the view after it), and when the
+    // launcher pops the view.
+    function test_aFormLetGoWithAFocusedFieldWarnsOfNothing_data() {
+        return [
+            { tag: "another kind of view", pop: false },
+            { tag: "popped", pop: true },
+        ];
+    }
+
+    function test_aFormLetGoWithAFocusedFieldWarnsOfNothing(data) {
+        failOnWarning(/TypeError|of null/);
+        verify(configFixture.writeUserConfig("{}"));
+        const w = createTemporaryObject(windowComponent, testCase);
+        w.visible = true;
+        w.requestActivate();
+        tryVerify(() => w.active);
+        const h = host([{ "$t": "text-field", id: "a", onBlur: "blur-a" },
+                        { "$t": "date-picker-field", id: "due", autoFocus: true, onBlur: "blur-due",
+                          onChange: "change-due" }]);
+        let form = null;
+        tryVerify(() => (form = findChild(w.contentItem, "extensionForm")) !== null);
+        tryVerify(() => inputOf(form, 1).activeFocus);
+        keyClick("2");
+        if (data.pop)
+            Launcher.goBack();
+        else
+            viewHosts.render(h, '{"$t":"detail","markdown":"Saved"}');
+        tryVerify(() => findChild(w.contentItem, "extensionForm") === null);
+        wait(50);
+    }
+
+    // Submit with a field showing an error: the extension is not called, the focus goes to that
+    // field, and the footer's toast names it; from the panel as from its shortcut.
+    function test_aRefusedSubmitTakesTheFocusToTheField_data() {
+        return [
+            { tag: "Ctrl+Return", fromPanel: false },
+            { tag: "from the panel", fromPanel: true },
+        ];
+    }
+
+    function test_aRefusedSubmitTakesTheFocusToTheField(data) {
+        verify(configFixture.writeUserConfig("{}"));
+        const w = createTemporaryObject(windowComponent, testCase);
+        w.visible = true;
+        w.requestActivate();
+        tryVerify(() => w.active);
+        formViews.routeKeys(w);
+        formViews.clearToast();
+        host([{ "$t": "text-field", id: "name", title: "Name", autoFocus: true, value: "Ada" },
+              { "$t": "form-description", title: "About", text: "Where the invoice goes" },
+              { "$t": "text-field", id: "mail", title: "Email", value: "ada@", error: "Enter a whole address" },
+              { "$t": "checkbox-field", id: "terms", title: "Terms", error: "Required" },
+              { "$t": "action-panel", children: [{ "$t": "action", title: "Send", onAction: "send",
+                                                   onSubmit: "submit" }] }]);
+        let form = null;
+        tryVerify(() => (form = findChild(w.contentItem, "extensionForm")) !== null);
+        tryVerify(() => inputOf(form, 0).activeFocus);
+        viewHosts.clearSent();
+        if (data.fromPanel) {
+            keyClick(Qt.Key_B, Qt.ControlModifier);
+            tryVerify(() => Launcher.actionPanel.open);
+            keyClick(Qt.Key_Return);
+            tryVerify(() => !Launcher.actionPanel.open);
+        } else {
+            keyClick(Qt.Key_Return, Qt.ControlModifier);
+        }
+        tryVerify(() => inputOf(form, 2).activeFocus);
+        compare(viewHosts.sent, ["send []"]);
+        compare(Launcher.toastTitle, "Failed to submit the form");
+        compare(Launcher.toastMessage, "Email: Enter a whole address");
+        // The focus stays there when the launcher hands it back to the form.
+        form.restoreFocus();
+        settle();
+        verify(inputOf(form, 2).activeFocus);
+        if (!data.fromPanel) {
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(w.contentItem, "extension_form_refused"));
         }
     }
 

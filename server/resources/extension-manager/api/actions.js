@@ -5,7 +5,7 @@
 // to see why nothing happened.
 
 const React = require('react');
-const { Action, ActionPanel } = require('./components');
+const { Action, ActionPanel, useFormSubmit } = require('./components');
 const { navigation, warn } = require('./context');
 const {
   Clipboard,
@@ -169,9 +169,11 @@ function Push(props) {
   });
 }
 
-// Its "onSubmit" travels as a prop: the server calls it with the form's values.
+// Its "onSubmit" travels as a prop: the server calls it with the form's values, which reach the
+// extension with its date pickers' values as dates.
 function SubmitForm(props) {
-  return h(Action, { ...props, title: props.title ?? 'Submit' });
+  const onSubmit = useFormSubmit(props.onSubmit);
+  return h(Action, { ...props, title: props.title ?? 'Submit', ...(props.onSubmit === undefined ? {} : { onSubmit }) });
 }
 
 function CreateQuicklink(props) {

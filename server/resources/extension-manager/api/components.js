@@ -10,7 +10,7 @@ const { randomUUID } = require('node:crypto');
 const React = require('react');
 const { compact, countedValue, isObject, toClipboardContent, toColor, toImage, toLabel, toShortcut } = require('./values');
 
-const { createElement: h, useCallback, useImperativeHandle, useRef, useState } = React;
+const { createContext, createElement: h, useCallback, useContext, useEffect, useImperativeHandle, useRef, useState } = React;
 
 // --- Hooks the components share ---
 
@@ -30,8 +30,8 @@ function useLatest(value) {
 // A controlled input: its value goes out with the change count of the last change event the
 // server delivered for it (the server's second argument), so that the server can tell the value
 // answering its latest edit from one that predates it. The extension's callback gets only the
-// value.
-function useEventCounted(value, onChange) {
+// value. With `keepNull` a null value goes out too (a date picker the extension clears).
+function useEventCounted(value, onChange, { keepNull = false } = {}) {
   const count = useRef(0);
   const latest = useLatest(onChange);
   const handler = useCallback(
@@ -41,7 +41,8 @@ function useEventCounted(value, onChange) {
     },
     [latest],
   );
-  return { value: countedValue(value, count.current), onChange: handler };
+  const counted = keepNull && value === null ? { value: null, eventCount: count.current } : countedValue(value, count.current);
+  return { value: counted, onChange: handler };
 }
 
 // The server asks for more while it shows the list's end: the extension's loader runs unless its
@@ -159,10 +160,12 @@ const DropdownItem = named('Dropdown.Item', (props) =>
 const DropdownSection = named('Dropdown.Section', (props) =>
   h('dropdown-section', compact({ title: props.title }), props.children),
 );
-const Dropdown = named('Dropdown', (props) => h('dropdown', without(props, ['children']), props.children), {
-  Item: DropdownItem,
-  Section: DropdownSection,
-});
+// "storeValue" always: the dropdown keeps its pick for the next launch only when asked to.
+const Dropdown = named(
+  'Dropdown',
+  (props) => h('dropdown', { ...without(props, ['children', 'storeValue']), storeValue: props.storeValue === true }, props.children),
+  { Item: DropdownItem, Section: DropdownSection },
+);
 
 const ITEM_COLUMNS = { small: 8, medium: 5, large: 3 };
 const ASPECT_RATIO = /^\s*(\d+(?:\.\d+)?)\s*\/\s*(\d+(?:\.\d+)?)\s*$/;
@@ -295,6 +298,21 @@ const Action = named(
 
 // --- Forms ---
 
+// What a form knows of its fields beyond their props: the ids of its date pickers, whose values
+// its submit hands the extension as dates.
+const FormFields = createContext(null);
+
+// A submitted value of a date picker as the extension's Date, or null.
+const toDate = (value) => (value === undefined || value === null || value === '' ? null : new Date(value));
+
+// The values of a submit with each date picker's as a date.
+function withDates(values, dates) {
+  if (!isObject(values) || !dates || dates.size === 0) return values;
+  const out = { ...values };
+  for (const id of dates) if (Object.hasOwn(out, id)) out[id] = toDate(out[id]);
+  return out;
+}
+
 // A field's focus and blur events as extensions receive them.
 const fieldEvent = (type, props, value) => ({
   type,
@@ -302,16 +320,24 @@ const fieldEvent = (type, props, value) => ({
 });
 
 // A form field: "onFocus" and "onBlur" always, a ref whose focus and reset do nothing (the server
-// keeps the focus), and the change handler of its kind.
-function formField(name, type, { counted = false, changed = (value) => value } = {}) {
+// keeps the focus), the change handler of its kind, and "storeValue" always, so that a field
+// keeps its value for the next launch only when the extension asks. `changed` turns the server's
+// value into the extension's; `counted` fields send their value with the count of the change it
+// answers, and `keepNull` ones a null value too.
+function formField(name, type, { counted = false, keepNull = false, changed = (value) => value } = {}) {
   return named(name, (props) => {
     useImperativeHandle(props.ref, () => ({ focus() {}, reset() {} }), []);
     const latest = useLatest(props);
-    const onFocus = useCallback((value) => latest.current.onFocus?.(fieldEvent('focus', latest.current, value)), [latest]);
-    const onBlur = useCallback((value) => latest.current.onBlur?.(fieldEvent('blur', latest.current, value)), [latest]);
+    const event = useCallback(
+      (kind, value) => fieldEvent(kind, latest.current, value === undefined ? undefined : changed(value)),
+      [latest],
+    );
+    const onFocus = useCallback((value) => latest.current.onFocus?.(event('focus', value)), [latest, event]);
+    const onBlur = useCallback((value) => latest.current.onBlur?.(event('blur', value)), [latest, event]);
     const onChange = useCallback((value) => latest.current.onChange?.(changed(value)), [latest]);
-    const countedChange = useEventCounted(props.value, props.onChange);
-    const element = without(props, ['children', 'ref', 'onFocus', 'onBlur', 'onChange']);
+    const countedChange = useEventCounted(props.value, onChange, { keepNull });
+    const element = without(props, ['children', 'ref', 'onFocus', 'onBlur', 'onChange', 'storeValue']);
+    element.storeValue = props.storeValue === true;
     element.onFocus = onFocus;
     element.onBlur = onBlur;
     if (counted) {
@@ -327,8 +353,16 @@ function formField(name, type, { counted = false, changed = (value) => value } =
 
 const DatePickerType = Object.freeze({ DateTime: 'dateTime', Date: 'date' });
 
-const DatePicker = formField('Form.DatePicker', 'date-picker-field', {
-  changed: (value) => (value === undefined || value === null || value === '' ? null : new Date(value)),
+// The server sends the date the typed text names, as ISO text, once per new date, and null while
+// the text names none; it keeps what the user types while the extension hands the same date
+// back, so a controlled picker takes its value with the change count.
+const DatePickerField = formField('Form.DatePicker', 'date-picker-field', { counted: true, keepNull: true, changed: toDate });
+const DatePicker = named('Form.DatePicker', (props) => {
+  const fields = useContext(FormFields);
+  const { id } = props;
+  if (fields && id !== undefined) fields.dates.add(id);
+  useEffect(() => () => fields?.dates.delete(id), [fields, id]);
+  return h(DatePickerField, props);
 });
 DatePicker.Type = DatePickerType;
 DatePicker.isFullDay = (date) =>
@@ -350,14 +384,20 @@ TagPicker.Item = TagPickerItem;
 
 const Form = named(
   'Form',
-  (props) =>
-    h(
-      'form',
-      compact({ enableDrafts: props.enableDrafts ?? false, isLoading: props.isLoading ?? false, navigationTitle: props.navigationTitle }),
-      props.searchBarAccessory,
-      props.children,
-      props.actions,
-    ),
+  (props) => {
+    const [fields] = useState(() => ({ dates: new Set() }));
+    return h(
+      FormFields.Provider,
+      { value: fields },
+      h(
+        'form',
+        compact({ enableDrafts: props.enableDrafts ?? false, isLoading: props.isLoading ?? false, navigationTitle: props.navigationTitle }),
+        props.searchBarAccessory,
+        props.children,
+        props.actions,
+      ),
+    );
+  },
   {
     TextField: formField('Form.TextField', 'text-field', { counted: true }),
     PasswordField: formField('Form.PasswordField', 'password-field', { counted: true }),
@@ -374,6 +414,13 @@ const Form = named(
     ),
   },
 );
+
+// The form's submitted values as the extension's handler takes them: its date pickers' as dates.
+function useFormSubmit(onSubmit) {
+  const fields = useContext(FormFields);
+  const latest = useLatest(onSubmit);
+  return useCallback((values) => latest.current?.(withDates(values, fields?.dates)), [latest, fields]);
+}
 
 // --- The list, last: it holds the item kinds above ---
 
@@ -402,5 +449,6 @@ module.exports = {
   Action,
   MenuBarExtra,
   useEventCounted,
+  useFormSubmit,
   useStableId,
 };

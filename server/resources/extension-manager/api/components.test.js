@@ -44,7 +44,7 @@ const CASES = [
       $t: 'list',
       paginationHasMore: false,
       children: [
-        { $t: 'dropdown', tooltip: 'Kind', children: [{ $t: 'dropdown-item', title: 'All', value: 'all', icon: { source: { raw: 'star' } } }] },
+        { $t: 'dropdown', tooltip: 'Kind', storeValue: false, children: [{ $t: 'dropdown-item', title: 'All', value: 'all', icon: { source: { raw: 'star' } } }] },
         { $t: 'list-item', title: 'A', id: 'a' },
         { $t: 'action-panel', stableId: '<uuid>' },
       ],
@@ -187,18 +187,18 @@ const CASES = [
     },
   ],
   [
-    'a form keeps only its own props; its fields get focus and blur handlers',
-    "h(api.Form, { navigationTitle: 'New', extra: 1, actions: h(api.ActionPanel, null) }, h(api.Form.TextField, { id: 'name', title: 'Name', value: 'Ada', onChange() {} }), h(api.Form.Checkbox, { id: 'ok', label: 'OK' }), h(api.Form.Dropdown, { id: 'd' }, h(api.Form.Dropdown.Item, { title: 'One', value: '1' })), h(api.Form.TagPicker, { id: 't' }, h(api.Form.TagPicker.Item, { title: 'x', value: 'x', icon: 'star' })), h(api.Form.Separator, { extra: 1 }), h(api.Form.Description, { text: 'About' }), h(api.Form.LinkAccessory, { target: 'https://x', text: 'x', extra: 1 }))",
+    'a form keeps only its own props; its fields get focus and blur handlers, and say whether they keep their values',
+    "h(api.Form, { navigationTitle: 'New', extra: 1, actions: h(api.ActionPanel, null) }, h(api.Form.TextField, { id: 'name', title: 'Name', value: 'Ada', onChange() {} }), h(api.Form.Checkbox, { id: 'ok', label: 'OK', storeValue: true }), h(api.Form.Dropdown, { id: 'd' }, h(api.Form.Dropdown.Item, { title: 'One', value: '1' })), h(api.Form.TagPicker, { id: 't' }, h(api.Form.TagPicker.Item, { title: 'x', value: 'x', icon: 'star' })), h(api.Form.Separator, { extra: 1 }), h(api.Form.Description, { text: 'About' }), h(api.Form.LinkAccessory, { target: 'https://x', text: 'x', extra: 1 }))",
     {
       $t: 'form',
       enableDrafts: false,
       isLoading: false,
       navigationTitle: 'New',
       children: [
-        { $t: 'text-field', id: 'name', title: 'Name', onFocus: '<handler>', onBlur: '<handler>', value: { value: 'Ada', eventCount: 0 }, onChange: '<handler>' },
-        { $t: 'checkbox-field', id: 'ok', label: 'OK', onFocus: '<handler>', onBlur: '<handler>' },
-        { $t: 'dropdown-field', id: 'd', onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'dropdown-item', title: 'One', value: '1' }] },
-        { $t: 'tag-picker-field', id: 't', onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'tag-picker-item', title: 'x', value: 'x', icon: { source: { raw: 'star' } } }] },
+        { $t: 'text-field', id: 'name', title: 'Name', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', value: { value: 'Ada', eventCount: 0 }, onChange: '<handler>' },
+        { $t: 'checkbox-field', id: 'ok', label: 'OK', storeValue: true, onFocus: '<handler>', onBlur: '<handler>' },
+        { $t: 'dropdown-field', id: 'd', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'dropdown-item', title: 'One', value: '1' }] },
+        { $t: 'tag-picker-field', id: 't', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'tag-picker-item', title: 'x', value: 'x', icon: { source: { raw: 'star' } } }] },
         { $t: 'separator' },
         { $t: 'form-description', text: 'About' },
         { $t: 'link-accessory', target: 'https://x', text: 'x' },
@@ -304,6 +304,47 @@ test('form fields: counted values, focus and blur events, dates', TIMEOUT, () =>
     assert.deepEqual(await server.report('date'), { iso: midnight, isDate: true, fullDay: true });
     await server.notify(sessionId, 'EventCore/handlerActivated', { id: when.onChange, args: [''] });
     assert.equal(await server.report('date', { index: 1 }), null);
+  }));
+
+// A controlled date picker as the server meets it: its value goes with the count of the change it
+// answers, null too, so that the server keeps what the user types while the extension hands back
+// the date it heard of; its focus events and the form's submit give the extension dates.
+test('a controlled date picker: counted dates, focus events and a submit with dates', TIMEOUT, () =>
+  withApi(async (server) => {
+    const { sessionId } = await server.launch(`exports.default = () => {
+      const [due, setDue] = React.useState(new Date('2026-12-28T15:00:00.000Z'));
+      const describe = (value) => value instanceof Date ? 'date ' + value.toISOString() : value;
+      return h(api.Form, { actions: h(api.ActionPanel, null, h(api.Action.SubmitForm, { onSubmit: (values) =>
+          report('submit', Object.fromEntries(Object.entries(values).map(([key, value]) => [key, describe(value)]))) })) },
+        h(api.Form.DatePicker, { id: 'due', value: due, type: api.Form.DatePicker.Type.Date,
+          onChange: (date) => { setDue(date); report('due', describe(date)); },
+          onFocus: (event) => report('focus', describe(event.target.value)) }),
+        h(api.Form.TextField, { id: 'name', storeValue: true }));
+    };`, { mode: 'View' });
+    const form = await nextRoot(server, sessionId, 0);
+    const due = find(form, 'date-picker-field');
+    assert.deepEqual(due.value, { value: '2026-12-28T15:00:00.000Z', eventCount: 0 });
+    assert.equal(due.type, 'date');
+    assert.equal(due.storeValue, false);
+    assert.equal(find(form, 'text-field').storeValue, true);
+
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: due.onChange, args: ['2027-01-04T15:00:00.000Z', 2] });
+    assert.equal(await server.report('due'), 'date 2027-01-04T15:00:00.000Z');
+    assert.deepEqual(find(await nextRoot(server, sessionId, 1), 'date-picker-field').value, { value: '2027-01-04T15:00:00.000Z', eventCount: 2 });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: due.onChange, args: [null, 3] });
+    assert.equal(await server.report('due', { index: 1 }), null);
+    assert.deepEqual(find(await nextRoot(server, sessionId, 2), 'date-picker-field').value, { value: null, eventCount: 3 });
+
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: due.onFocus, args: ['2027-01-04T15:00:00.000Z'] });
+    assert.equal(await server.report('focus'), 'date 2027-01-04T15:00:00.000Z');
+    const submit = find(form, 'action', { title: 'Submit' });
+    await server.notify(sessionId, 'EventCore/handlerActivated', {
+      id: submit.onSubmit,
+      args: [{ due: '2027-01-04T15:00:00.000Z', name: 'Ada' }],
+    });
+    assert.deepEqual(await server.report('submit'), { due: 'date 2027-01-04T15:00:00.000Z', name: 'Ada' });
+    await server.notify(sessionId, 'EventCore/handlerActivated', { id: submit.onSubmit, args: [{ due: null, name: '' }] });
+    assert.deepEqual(await server.report('submit', { index: 1 }), { due: null, name: '' });
   }));
 
 test('a list loads more only when there is more and no load is running', TIMEOUT, () =>
