@@ -1836,4 +1836,68 @@ TEST_F(LauncherEndToEnd, AnExtensionsGridShowsSectionSubtitlesAndItsActionsIcons
   EXPECT_FALSE(log().contains("TypeError")) << log();
 }
 
+// A list's search-bar dropdown marked storeValue, as a person picks from it with the pointer and
+// the keyboard: the next launch starts on the pick, and the extension hears of it first thing
+// (artefacts/e2e/extension-dropdown-picked.png, extension-dropdown-kept.png).
+TEST_F(LauncherEndToEnd, AnExtensionsSearchBarDropdownStartsTheNextLaunchOnThePick) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/fruit";
+  const QString picks = profile.root() + "/picks";
+  writeFile(bundle + "/package.json", R"({"name":"fruit","title":"Fruit","author":"acme",
+      "commands":[{"name":"browse","title":"Browse Fruit","mode":"view"}]})");
+  writeFile(bundle + "/browse.js",
+            "'use strict';\n"
+            "const React = require('react');\n"
+            "const fs = require('fs');\n"
+            "const { List } = require('@raycast/api');\n"
+            "const h = React.createElement;\n"
+            "exports.default = () => {\n"
+            "  const [kind, setKind] = React.useState('all');\n"
+            "  const pick = (value) => { fs.appendFileSync('" + picks.toUtf8() + "', value + '\\n'); setKind(value); };\n"
+            "  return h(List, { searchBarAccessory: h(List.Dropdown, { tooltip: 'Kind', storeValue: true, onChange: pick },\n"
+            "      h(List.Dropdown.Item, { title: 'Apples', value: 'apples' }),\n"
+            "      h(List.Dropdown.Item, { title: 'Bananas', value: 'bananas' }),\n"
+            "      h(List.Dropdown.Item, { title: 'Cherries', value: 'cherries' })) },\n"
+            "    h(List.Item, { title: 'Showing ' + kind }));\n"
+            "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const auto heard = [&picks] {
+    QFile file(picks);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+  };
+  const auto launch = [&] {
+    const auto run = testsupport::runProgram(
+        QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/fruit/browse")},
+        testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() == "Browse Fruit"; }, std::chrono::seconds(30)));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"apples"}; }, std::chrono::seconds(30)))
+      << heard().join(',').toStdString() << "\n" << log();
+  // The dropdown stands at the search bar's right end.
+  const QRect frame = geometry(window);
+  const QImage shown = waitForRedraw(xvfb.screen(), std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.mouseMove(QPoint(frame.right() - 60, frame.top() + 30)));
+  ASSERT_TRUE(xdo.mouseDown());
+  ASSERT_TRUE(xdo.mouseUp());
+  waitForRedraw(shown, std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Ban")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"apples", "bananas"}; }, std::chrono::seconds(30)))
+      << heard().join(',').toStdString() << "\n" << log();
+  EXPECT_TRUE(waitForRedraw(shown, std::chrono::milliseconds(300)).save(artefactPath(QStringLiteral("extension-dropdown-picked.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() != "Browse Fruit"; }, std::chrono::seconds(30)));
+
+  const QImage root = xvfb.screen();
+  ASSERT_NO_FATAL_FAILURE(launch());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard().size() == 3; }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(heard().back(), "bananas");
+  EXPECT_TRUE(waitForRedraw(root, std::chrono::milliseconds(500)).save(artefactPath(QStringLiteral("extension-dropdown-kept.png"))));
+}
+
 } // namespace
