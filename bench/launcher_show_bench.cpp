@@ -3,7 +3,7 @@
 // for the launcher and seeing it, from the navigation controller's windowVisiblityChanged(true) to
 // the window's first swapped frame. Each iteration is one show; the window is hidden again
 // untimed. The counters give p50 and p99 in milliseconds; the goal is 50 ms. A show after the
-// window released its graphics resources, hidden for a while, is measured beside it.
+// window released the scene graph's caches, hidden for a while, is measured beside it.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
@@ -74,8 +74,8 @@ void BM_ShowToFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ShowToFirstFrame)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same show after the window stayed hidden long enough to release its graphics resources,
-// as the first show after a pause does: the context, scene graph and caches are made again.
+// The same show after the window stayed hidden long enough to release the scene graph's caches,
+// as the first show after a pause does: what it needs of them is made again.
 void BM_ShowToFirstFrameAfterRelease(benchmark::State &state) {
   testsupport::HeadlessLauncher &launcher = *g_launcher;
   QQuickWindow &window = *launcher.window();

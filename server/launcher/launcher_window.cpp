@@ -602,13 +602,9 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
 void LauncherWindow::releaseHiddenGraphics() {
   if (!m_window || m_window->isVisible())
     return;
-  // Kept while the window is hidden, its graphics context, scene graph, textures and caches are
-  // tens of megabytes under a software OpenGL; they are made again at the next show.
-  m_window->setPersistentGraphics(false);
-  m_window->setPersistentSceneGraph(false);
+  // The caches the scene graph keeps (glyphs, textures, pipelines) go; the graphics context and
+  // the scene graph stay, since making them again would cost the next show several frames.
   m_window->releaseResources();
-  m_window->setPersistentGraphics(true);
-  m_window->setPersistentSceneGraph(true);
   heap::returnFreedMemorySoon();
 }
 

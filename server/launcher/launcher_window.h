@@ -187,8 +187,8 @@ public:
   HudBridge *hud() const { return m_hud; }
   // Runs while Control alone is held, until the hold shows.
   const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
-  // How long the window stays hidden before its graphics resources are released; a show after
-  // that makes them again.
+  // How long the window stays hidden before the scene graph's caches are released; a show after
+  // that makes what it needs of them again (the graphics context stays, for a quick show).
   static constexpr int kHiddenReleaseMs = 10000;
   const QTimer &hiddenReleaseTimer() const { return m_hiddenReleaseTimer; }
   // Releases them now, when the window is hidden (the timer's work; for tests and benchmarks).
