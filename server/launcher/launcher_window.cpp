@@ -237,7 +237,7 @@ void LauncherWindow::connectAskAIInputs() {
   NavigationController *navigation = m_context.navigation;
   // Runs before the second handler, which announces the text.
   connect(navigation, &NavigationController::searchTextTampered, this,
-          [this](const QString &text) { setCanAskAI(m_askAIAvailable && m_atRoot && !text.isEmpty()); });
+          [this](const QString &text) { setCanAskAI(canAskAIFor(text)); });
   connect(this, &LauncherWindow::atRootChanged, this, &LauncherWindow::updateCanAskAI);
   updateAskAIAvailability();
 }
@@ -339,6 +339,7 @@ void LauncherWindow::connectNavigation() {
     m_completerArgs.clear();
     m_completerIcon.clear();
     m_completerValues.clear();
+    updateCanAskAI();
     emit completerChanged();
     emit completerValuesChanged();
   });
@@ -497,9 +498,12 @@ void LauncherWindow::updateAskAIAvailability() {
   updateCanAskAI();
 }
 
-void LauncherWindow::updateCanAskAI() {
-  setCanAskAI(m_askAIAvailable && m_atRoot && !m_context.navigation->searchText().isEmpty());
+// A selection with arguments keeps Tab for its fields: Ask AI then is neither offered nor run.
+bool LauncherWindow::canAskAIFor(const QString &text) const {
+  return m_askAIAvailable && m_atRoot && !m_hasCompleter && !text.isEmpty();
 }
+
+void LauncherWindow::updateCanAskAI() { setCanAskAI(canAskAIFor(m_context.navigation->searchText())); }
 
 void LauncherWindow::setCanAskAI(bool value) {
   if (m_canAskAI == value)
@@ -535,6 +539,7 @@ void LauncherWindow::onCompletionCreated(const CompleterState &state) {
   for (const CommandArgument &arg : state.args)
     empty.emplace_back(arg.name, QString());
   m_completerValues = valueMaps(empty);
+  updateCanAskAI();
   // The argument fields exist before their values arrive.
   emit completerChanged();
   emit completerValuesChanged();

@@ -238,7 +238,8 @@ public:
   // Decides again whether the window takes its compact form.
   void updateCompacted();
 
-  // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is unavailable.
+  // Tab at the root with a query opens Quick AI with it; nothing while Ask AI is not offered
+  // (no model, another view, or a selection whose arguments Tab goes to).
   Q_INVOKABLE void handleTab();
   // Closes the window or goes back one view, as escape_key_behavior says.
   Q_INVOKABLE void handleEscape();
@@ -301,6 +302,7 @@ private:
   void connectServices();
 
   void syncCurrentView();
+  bool canAskAIFor(const QString &searchText) const;
   void updateCanAskAI();
   void setCompacted(bool compacted);
   void setCanAskAI(bool value);

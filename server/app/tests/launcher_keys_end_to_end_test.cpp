@@ -6,8 +6,9 @@
 // answering, a huge dictation is searched while the server answers, a script's dropdown
 // argument is picked and run from the keyboard, a command's name typed whole runs it, a
 // full-output script still running ends with the server, with all it started, saved links are
-// found as "quicklink", Windows Settings rows show an icon, and the root list opens at its first
-// row.
+// found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
+// row, and Tab reaches a command's arguments also where a default AI model is set.
+#include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
@@ -546,6 +547,63 @@ TEST_F(LauncherKeys, AScriptsDropdownArgumentOffersItsChoicesAndThePickedValueRe
   keys({QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "local"; }, std::chrono::seconds(30)))
       << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
+}
+
+// With a default AI model, Tab on a root item with arguments goes to its first field, as without
+// one; on an item without arguments it asks the AI, as the hint says.
+TEST_F(LauncherKeys, TabReachesACommandsArgumentsAlsoWithADefaultAIModel) {
+  testsupport::LocalHttpServer lab;
+  ASSERT_TRUE(lab.listening());
+  lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+  writeFile(settings, R"({"providers":{"ai":{"preferences":{"defaultModel":"lab:tiny","providers":{"lab":{)"
+                      R"("type":"openai-compatible","fields":{"url":")" +
+                          lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString received = profile.root() + "/received.txt";
+  writeFile(scripts + "/greet.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Someone\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"Name"})"
+            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  // The model is known once the server has listed it.
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        const auto models = testsupport::runProgram(
+            QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
+            testsupport::keyringEnvironment(profile));
+        return models.standardOutput.contains("lab:tiny");
+      },
+      std::chrono::seconds(60)))
+      << log();
+
+  type(QStringLiteral("greet someone"));
+  ASSERT_TRUE(waitForSearchText("greet someone")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  settle();
+  saveScreen(QStringLiteral("keys-tab-argument-with-ai.png"));
+  EXPECT_TRUE(atRoot()) << "Tab left the root for " << (described() ? described()->entrypoint : std::string()) << "\n"
+                        << log();
+  type(QStringLiteral("Ada"));
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "Ada"; }, std::chrono::seconds(30)))
+      << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
+  ASSERT_TRUE(waitForHidden()) << log();
+
+  // Nothing to fill in: Tab opens Quick AI with the text.
+  ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                    testsupport::keyringEnvironment(profile))
+                .exitCode,
+            0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return described() && described()->open; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(waitForSearchText("")) << log();
+  type(QStringLiteral("what is a pangram"));
+  ASSERT_TRUE(waitForSearchText("what is a pangram")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  EXPECT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "ai:quick"; },
+                                     std::chrono::seconds(30)))
+      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
 }
 
 // Gone, or a zombie waiting for whoever inherited it: nothing runs any more.

@@ -1,10 +1,12 @@
 // Keys in the launcher window: which ones the controller's shortcut dispatch takes (through
 // forwardKey and through its key filter on the window), the command hold that shows the
-// quick-access hints, and the back and escape operations.
+// quick-access hints, the back and escape operations, and Tab's Ask AI.
+#include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/section_list_model.h"
 #include "tests/support/launcher/headless_launcher.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/views/action_fixtures.h"
 #include "tests/support/views/list_fixtures.h"
 #include "tests/support/views/navigation_fixtures.h"
@@ -15,6 +17,9 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace launchertest;
 using namespace Qt::StringLiterals;
@@ -276,3 +281,41 @@ TEST(LauncherKeys, PopToRootClearsTheRootsTextAndGoBackAtTheRootOnlyClearsIt) {
 }
 
 } // namespace
+
+namespace {
+
+class AvailableAskAI : public AbstractAskAIAvailability {
+public:
+  bool available() const override { return true; }
+};
+
+} // namespace
+
+// Tab belongs to the fields of a selection with arguments: Ask AI is offered, and Tab asks it,
+// only while the selection has none, however the text came.
+TEST(LauncherKeys, AskAIGivesWayToTheArgumentsOfTheSelection) {
+  KeyBench bench(u"{}"_s);
+  NavigationController &nav = bench.fixture.nav();
+  bench.launcher.setAskAIAvailability(std::make_shared<AvailableAskAI>());
+  bench.launcher.forwardSearchText(u"greet"_s);
+  ASSERT_TRUE(bench.launcher.canAskAI());
+
+  // The headless launcher has no Quick AI to open: asking it is said in the log.
+  const auto tabAsks = [&bench] {
+    testsupport::LogCapture log;
+    bench.launcher.handleTab();
+    const auto warnings = log.texts(QtWarningMsg);
+    return std::ranges::any_of(warnings, [](const std::string &line) { return line.contains("ai:quick"); });
+  };
+  nav.createCompletion({CommandArgument{.name = u"name"_s}}, ImageURL());
+  EXPECT_FALSE(bench.launcher.canAskAI());
+  EXPECT_FALSE(tabAsks());
+  bench.launcher.forwardSearchText(u"greet someone"_s);
+  EXPECT_FALSE(bench.launcher.canAskAI());
+  nav.setSearchText(u"greet anyone"_s);
+  EXPECT_FALSE(bench.launcher.canAskAI());
+
+  nav.destroyCompletion();
+  EXPECT_TRUE(bench.launcher.canAskAI());
+  EXPECT_TRUE(tabAsks());
+}

@@ -3,9 +3,9 @@ import QtTest
 import Orvanta
 
 // SearchBar against the real launcher controller: forwarding with its debounce, mirroring the
-// controller's text, redaction, the completer's place and wiring, the "Ask AI" hint, the search
-// accessory and the focus rules. What reaches Launcher.forwardSearchText and forwardKey is
-// counted on its way to the real launcher.
+// controller's text, redaction, the completer's place and wiring, the "Ask AI" hint and what Tab
+// does beside the completer, the search accessory and the focus rules. What reaches
+// Launcher.forwardSearchText and forwardKey is counted on its way to the real launcher.
 TestCase {
     id: testCase
 
@@ -85,6 +85,7 @@ TestCase {
     }
 
     function cleanup() {
+        launcherFixture.setAskAIAvailable(false);
         launcherFixture.destroyCompleter();
         launcherFixture.setSearchRedacted(false);
         launcherFixture.setSearchInteractive(true);
@@ -303,6 +304,28 @@ TestCase {
         b.forwarded = [];
         keyClick(Qt.Key_Tab);
         compare(b.forwarded, [Qt.Key_Tab]);
+    }
+
+    // With a model to ask, a selection's arguments still take Tab: the hint and its Tab come back
+    // only once the selection has none.
+    function test_argumentsTakeTabFromAskAI() {
+        launcherFixture.setAskAIAvailable(true);
+        const b = bar();
+        const completer = findChild(b, "argCompleter");
+        typeText("greet");
+        tryCompare(Launcher, "canAskAI", true);
+        verify(findChild(b, "tabHint").visible);
+        launcherFixture.createCompleter(threeArgs);
+        compare(Launcher.canAskAI, false);
+        verify(!findChild(b, "tabHint").visible);
+        b.forwarded = [];
+        keyClick(Qt.Key_Tab);
+        compare(b.forwarded, [Qt.Key_Tab]);
+        verify(completer.field(0).input.activeFocus);
+        input(b).forceActiveFocus();
+        launcherFixture.destroyCompleter();
+        compare(Launcher.canAskAI, true);
+        verify(findChild(b, "tabHint").visible);
     }
 
     function test_accessorySlot_data() {
