@@ -143,6 +143,9 @@ struct DMenuRequest {
   std::optional<std::int32_t> height{};
   bool noFooter = false;
   bool password = false;
+  // dmenu's -l: list rows the window is to show; without a value, or below 1, the window keeps
+  // its height. An explicit height wins.
+  std::optional<std::int32_t> lines{};
 };
 
 struct Ipc_dmenu_Params {

@@ -5,9 +5,11 @@
 
 #include "clients/ipc/ipc_client.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ namespace cli {
 
 namespace {
 
-void registerCommand(CLI::App *parent, AbstractCommandLineCommand *command, bool *ok) {
+CLI::App *registerCommand(CLI::App *parent, AbstractCommandLineCommand *command, bool *ok) {
   CLI::App *sub = parent->add_subcommand(command->name(), command->description());
   command->prepare(sub, ok);
   command->setup(sub);
@@ -24,6 +26,27 @@ void registerCommand(CLI::App *parent, AbstractCommandLineCommand *command, bool
     if (!command->run(sub))
       *ok = false;
   });
+  return sub;
+}
+
+using RegisteredCommands = std::vector<std::pair<CLI::App *, AbstractCommandLineCommand *>>;
+
+// The line with the words after the command it names adapted by that command. The root takes no
+// option with a value, so the first word that is not an option names the command.
+std::vector<std::string> adaptedArguments(int argc, char **argv, const RegisteredCommands &commands) {
+  std::vector<std::string> words(argv, argv + argc);
+  const auto named = std::ranges::find_if(words.begin() + 1, words.end(),
+                                          [](const std::string &word) { return !word.starts_with('-'); });
+  if (named == words.end())
+    return words;
+  const auto command =
+      std::ranges::find_if(commands, [&](const auto &entry) { return entry.first->check_name(*named); });
+  if (command == commands.end())
+    return words;
+  const auto at = named - words.begin() + 1;
+  std::vector<std::string> adapted(words.begin(), words.begin() + at);
+  std::ranges::move(command->second->adaptArguments({words.begin() + at, words.end()}), std::back_inserter(adapted));
+  return adapted;
 }
 
 // The word that stood where a command was required, when it is none. CLI11 only says that a
@@ -60,8 +83,9 @@ int CommandLineApp::run(int argc, char **argv) {
   CLI::App app(m_description, "");
   app.formatter(std::make_shared<Formatter>());
   bool ok = true;
+  RegisteredCommands registered;
   for (const auto &command : m_commands)
-    registerCommand(&app, command.get(), &ok);
+    registered.emplace_back(registerCommand(&app, command.get(), &ok), command.get());
 
   if (argc <= 1) {
     // Named as invoked, so the usage line is the one that "--help" prints.
@@ -81,7 +105,11 @@ int CommandLineApp::run(int argc, char **argv) {
   app.require_subcommand(1, 0);
   std::atexit(resetStyleAtExit);
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> words = adaptedArguments(argc, argv, registered);
+    std::vector<char *> pointers;
+    for (std::string &word : words)
+      pointers.push_back(word.data());
+    app.parse(int(pointers.size()), pointers.data());
     return ok ? 0 : 1;
   } catch (const CLI::ParseError &error) {
     if (error.get_exit_code() != 0)

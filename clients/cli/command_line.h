@@ -21,6 +21,9 @@ public:
   // Runs after the whole line was parsed; false reports a failure (exit status 1). The base is the
   // behaviour of a group: its help when none of its subcommands was given.
   virtual bool run(CLI::App *app);
+  // The words after this command's own on the line, made fit for CLI11 before it parses them;
+  // called only for the command named on the line. The base keeps them as they are.
+  virtual std::vector<std::string> adaptArguments(std::vector<std::string> arguments) const { return arguments; }
   virtual ~AbstractCommandLineCommand() = default;
 
   // Registers the children under `app`, recursively; their callbacks clear *ok on failure.

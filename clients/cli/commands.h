@@ -158,6 +158,9 @@ public:
   std::string description() const override { return "Render a list view from stdin"; }
   void setup(CLI::App *app) override;
   bool run(CLI::App *app) override;
+  // Scripts written for dmenu pass its own flags: -p and -l become ours, the rest are dropped
+  // with their values, and -fn or -nb (which CLI11 would read as -f n) never reach the parser.
+  std::vector<std::string> adaptArguments(std::vector<std::string> arguments) const override;
 
 private:
   ipc::DMenuRequest m_request;

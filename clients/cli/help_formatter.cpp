@@ -218,6 +218,8 @@ std::string Formatter::make_help(const CLI::App *app, std::string name, CLI::App
   out << kBold << "Usage: " << kReset << (name.empty() ? app->get_name() : name)
       << (isRoot ? " <command> [...flags] [...args]" : " [...flags] [...args]") << "\n\n";
   writeOptions(out, app);
+  if (const std::string &footer = app->get_footer(); !footer.empty())
+    out << footer << '\n';
   writeCommands(out, app);
   if (isRoot && mode == CLI::AppFormatMode::Normal) {
     out << '\n';

@@ -6,6 +6,7 @@
 #include "clients/ipc/ipc_client.h"
 #include "common/request_limits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,66 @@ bool LaunchCommandCommand::run(CLI::App *) {
   return true;
 }
 
+namespace {
+
+// dmenu's own flags. Each takes its value from the next word, whatever it holds, as dmenu does.
+struct DMenuFlag {
+  std::string_view word;
+  std::string_view value; // the value's name in the help; empty for a flag without one
+  std::string_view ours;  // the option it stands for; empty when it is ignored
+};
+constexpr DMenuFlag kDMenuFlags[] = {
+    {"-p", "PROMPT", "--placeholder"}, {"-l", "LINES", "--lines"}, {"-b", "", ""},    {"-f", "", ""},
+    {"-i", "", ""},                    {"-m", "MONITOR", ""},      {"-w", "WINDOWID", ""}, {"-fn", "FONT", ""},
+    {"-nb", "COLOR", ""},              {"-nf", "COLOR", ""},       {"-sb", "COLOR", ""},   {"-sf", "COLOR", ""},
+};
+
+// The flags of the table above as the help names them.
+constexpr const char *kDMenuFlagsHelp = "Accepted for dmenu compatibility:\n"
+                                        "  -p PROMPT                   Same as --placeholder\n"
+                                        "  -l LINES                    Same as --lines\n"
+                                        "  -i                          Ignored: matching never minds case\n"
+                                        "  -b, -f                      Ignored (-f data and -f index are --format)\n"
+                                        "  -m MONITOR, -w WINDOWID     Ignored\n"
+                                        "  -fn FONT                    Ignored: the theme sets the font\n"
+                                        "  -nb, -nf, -sb, -sf COLOR    Ignored: the theme sets the colours\n";
+
+} // namespace
+
+std::vector<std::string> DMenuCommand::adaptArguments(std::vector<std::string> arguments) const {
+  std::vector<std::string> adapted;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string &word = arguments[i];
+    const bool hasNext = i + 1 < arguments.size();
+    if (word == "--") {
+      std::ranges::move(arguments.begin() + std::ptrdiff_t(i), arguments.end(), std::back_inserter(adapted));
+      break;
+    }
+    // -f with a word after it is ours (a word that names no format is CLI11's to refuse); bare,
+    // or before another option, it is dmenu's.
+    if (word == "-f" && hasNext && !arguments[i + 1].starts_with('-')) {
+      adapted.push_back(std::move(word));
+      adapted.push_back(std::move(arguments[++i]));
+      continue;
+    }
+    const auto flag = std::ranges::find(kDMenuFlags, std::string_view(word), &DMenuFlag::word);
+    if (flag == std::end(kDMenuFlags)) {
+      adapted.push_back(std::move(word));
+      continue;
+    }
+    // A flag whose value is missing is left for CLI11 to say so, or dropped when ignored.
+    if (!flag->value.empty() && !hasNext) {
+      if (!flag->ours.empty())
+        adapted.push_back(std::move(word));
+      continue;
+    }
+    const std::string value = flag->value.empty() ? std::string() : std::move(arguments[++i]);
+    if (!flag->ours.empty())
+      adapted.push_back(std::string(flag->ours) + "=" + value);
+  }
+  return adapted;
+}
+
 void DMenuCommand::setup(CLI::App *app) {
   const std::vector<std::pair<std::string, ipc::DMenuOutputFormat>> formats{{"data", ipc::DMenuOutputFormat::Data},
                                                                             {"index", ipc::DMenuOutputFormat::Index}};
@@ -132,6 +193,10 @@ void DMenuCommand::setup(CLI::App *app) {
   app->add_flag("--no-metadata", m_request.noMetadata, "Do not show metadata section in quick look");
   app->add_flag("--no-footer", m_request.noFooter, "Hide the status bar footer");
   app->add_flag("--password", m_request.password, "Redact the search bar input");
+  app->add_option("-l,--lines", m_request.lines, "Number of list rows to show, fewer where the screen has no room")
+      ->type_name("INT");
+
+  app->footer(kDMenuFlagsHelp);
 }
 
 bool DMenuCommand::run(CLI::App *) {

@@ -175,6 +175,10 @@ TEST(IpcRecords, WritesCompactInDeclarationOrderWithoutEmptyOptionals) {
        },
        R"j({"rawContent":"a\nb","format":"Index","sectionTitle":"Lines ({count})","noSection":false,)j"
        R"("noQuickLook":false,"noIcon":false,"noMetadata":false,"width":800,"noFooter":false,"password":false})"},
+      {"dmenu rows, last",
+       [] { return toJson(DMenuRequest{.password = true, .lines = 10}); },
+       R"({"rawContent":"","format":"Data","noSection":false,"noQuickLook":false,"noIcon":false,)"
+       R"("noMetadata":false,"noFooter":false,"password":true,"lines":10})"},
       {"dmenu format outside the enumeration",
        [] { return toJson(DMenuRequest{.format = static_cast<DMenuOutputFormat>(7)}).substr(0, 30); },
        R"({"rawContent":"","format":7,"n)"},
@@ -284,6 +288,8 @@ TEST(IpcRecords, AbsentKeysKeepPriorValuesAndRepeatedKeysTakeTheLast) {
   const auto dmenu = readOk<DMenuRequest>("{}");
   EXPECT_EQ(dmenu.format, DMenuOutputFormat::Data);
   EXPECT_FALSE(dmenu.password);
+  EXPECT_FALSE(dmenu.lines);
+  EXPECT_EQ(readOk<DMenuRequest>(R"({"lines":3})").lines, 3);
 }
 
 TEST(IpcRecords, OptionalsReadAbsentFromNullOrMissing) {
@@ -339,7 +345,7 @@ TEST(IpcRecords, RecordsReadBackWhatTheyWrite) {
   roundTrip(RpcNotification{.method = "Ipc/mcpMessage", .params = R"({"message":"{}"})"});
   roundTrip(Ipc_launchApp_Params{.req = {.appId = "org.app", .args = {"--a", "b c"}, .newInstance = true}});
   roundTrip(Ipc_dmenu_Params{.req = {"a\nb\n", "Title", "Pick", DMenuOutputFormat::Index, "{count}", true, true, true,
-                                     true, "q", 640, 480, true, true}});
+                                     true, "q", 640, 480, true, true, 10}});
   roundTrip(Ipc_fsQuery_Params{.q = "report", .params = {.limit = 0, .category = "document"}});
   roundTrip(Ipc_aiAsk_Params{.req = {"p", "ctx", "a:b", "sys", {"/x.png"}}});
   roundTrip(ListCommandsResponse{.commands = {{"clipboard:history", "Clipboard History"}, {"a:b", "\xC3\xA9"}}});

@@ -210,6 +210,9 @@ ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMen
   }
   const std::optional<std::int32_t> width = req.width;
   const std::optional<std::int32_t> height = req.height;
+  // dmenu's -l counts the lines; the one section's header, when shown, comes on top.
+  const int rows = !height && req.lines ? std::max(*req.lines, 0) : 0;
+  const int headers = req.noSection || (req.sectionTitle && req.sectionTitle->empty()) ? 0 : 1;
 
   auto *host = new DMenuViewHost(std::move(req));
   auto state = std::make_shared<DMenuAnswer>();
@@ -228,8 +231,11 @@ ipc_gen::IpcFuture<ipc_gen::DMenuResponse> IpcService::dmenu(const ipc_gen::DMen
     config::WindowSize configured;
     if (ServiceRegistry *services = m_context.application->services; services && services->config())
       configured = services->config()->value().launcher_window.size;
-    nav->requestWindowSize(QSize(width.value_or(configured.width), height.value_or(configured.height)));
+    // No height while rows ask for theirs.
+    nav->requestWindowSize(QSize(width.value_or(configured.width), height.value_or(rows > 0 ? 0 : configured.height)));
   }
+  if (rows > 0)
+    nav->requestWindowRows(rows, headers);
   nav->showWindow();
   qCInfo(lcIpcService) << "dmenu: picker shown";
   return future;

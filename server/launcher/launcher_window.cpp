@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcLauncherWindow, "orvanta.launcher.window")
@@ -293,6 +294,15 @@ void LauncherWindow::connectNavigation() {
     emit windowSizeOverrideChanged();
     emit windowSizeChanged();
   });
+  connect(navigation, &Nav::windowRowsRequested, this, [this](int rows, int headers) {
+    // No row is under a pixel high: more rows than the tallest window never fit, and fewer keep
+    // the window's sums in range.
+    m_requestedRows = std::clamp(rows, 0, kMaximumWindowSide);
+    m_requestedHeaderRows = std::clamp(headers, 0, kMaximumWindowSide);
+    m_rowsHeight = 0;
+    emit windowSizeOverrideChanged();
+    emit windowSizeChanged();
+  });
   mirror(&Nav::backButtonVisibilityChanged, &LauncherWindow::m_showBackButton, &LauncherWindow::showBackButtonChanged);
   mirror(&Nav::statusBarVisiblityChanged, &LauncherWindow::m_statusBarVisible,
          &LauncherWindow::statusBarVisibleChanged);
@@ -378,8 +388,10 @@ NavigationController *LauncherWindow::nav() const { return m_context.navigation;
 
 QSize LauncherWindow::windowSize() const {
   const config::WindowSize &configured = m_context.services->config()->value().launcher_window.size;
-  const QSize requested(m_overrideWidth != 0 ? m_overrideWidth : configured.width,
-                        m_overrideHeight != 0 ? m_overrideHeight : configured.height);
+  const int height = m_overrideHeight != 0                     ? m_overrideHeight
+                     : m_requestedRows > 0 && m_rowsHeight > 0 ? m_rowsHeight
+                                                               : configured.height;
+  const QSize requested(m_overrideWidth != 0 ? m_overrideWidth : configured.width, height);
   const QScreen *screen = m_window ? m_window->screen() : nullptr;
   if (!screen)
     screen = QGuiApplication::primaryScreen();
@@ -422,9 +434,12 @@ void LauncherWindow::syncCurrentView() {
     emit atRootChanged();
   }
 
-  if (m_overrideWidth != 0 || m_overrideHeight != 0) {
+  if (m_overrideWidth != 0 || m_overrideHeight != 0 || m_requestedRows != 0) {
     m_overrideWidth = 0;
     m_overrideHeight = 0;
+    m_requestedRows = 0;
+    m_requestedHeaderRows = 0;
+    m_rowsHeight = 0;
     emit windowSizeOverrideChanged();
     emit windowSizeChanged();
   }
@@ -543,6 +558,13 @@ void LauncherWindow::onCompletionCreated(const CompleterState &state) {
   // The argument fields exist before their values arrive.
   emit completerChanged();
   emit completerValuesChanged();
+}
+
+void LauncherWindow::fitRows(int height) {
+  if (m_requestedRows <= 0 || height <= 0 || height == m_rowsHeight)
+    return;
+  m_rowsHeight = height;
+  emit windowSizeChanged();
 }
 
 void LauncherWindow::setCompleterValue(int index, const QString &value) {

@@ -92,6 +92,8 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(QVariantList completerValues READ completerValues NOTIFY completerValuesChanged)
   Q_PROPERTY(int overrideWidth READ overrideWidth NOTIFY windowSizeOverrideChanged)
   Q_PROPERTY(int overrideHeight READ overrideHeight NOTIFY windowSizeOverrideChanged)
+  Q_PROPERTY(int requestedRows READ requestedRows NOTIFY windowSizeOverrideChanged)
+  Q_PROPERTY(int requestedHeaderRows READ requestedHeaderRows NOTIFY windowSizeOverrideChanged)
   Q_PROPERTY(int windowWidth READ windowWidth NOTIFY windowSizeChanged)
   Q_PROPERTY(int windowHeight READ windowHeight NOTIFY windowSizeChanged)
   Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
@@ -154,6 +156,9 @@ public:
   QVariantList completerValues() const { return m_completerValues; }
   int overrideWidth() const { return m_overrideWidth; }
   int overrideHeight() const { return m_overrideHeight; }
+  // List rows, and section headers above them, the current view asked room for; 0 for none.
+  int requestedRows() const { return m_requestedRows; }
+  int requestedHeaderRows() const { return m_requestedHeaderRows; }
   // The size the window is drawn at: the request's where one is in force, else the configured
   // one, always through clampWindowSize against the window's screen.
   QSize windowSize() const;
@@ -205,6 +210,9 @@ public:
   Q_INVOKABLE void forwardSearchText(const QString &text);
   // Changes nothing for an index outside the current values.
   Q_INVOKABLE void setCompleterValue(int index, const QString &value);
+  // The window height that gives the requested rows their room, as the window measured it; the
+  // height drawn while rows are requested and no height is. Ignored while no rows are.
+  Q_INVOKABLE void fitRows(int height);
 
   // A key the focused field did not handle; true when a shortcut took it.
   Q_INVOKABLE bool forwardKey(int key, int modifiers, int scanCode);
@@ -377,6 +385,9 @@ private:
   int m_toastStyle = 0;
   int m_overrideWidth = 0;
   int m_overrideHeight = 0;
+  int m_requestedRows = 0;
+  int m_requestedHeaderRows = 0;
+  int m_rowsHeight = 0;
   bool m_hasOverlay = false;
   QUrl m_overlayUrl;
   QPointer<QObject> m_overlayHost;

@@ -230,6 +230,9 @@ public:
   // Hides the window and, unless ORVANTA_DISABLE_HUD is set (even empty), asks for a HUD message.
   void showHud(const QString &title, const std::optional<ImageURL> &icon = std::nullopt);
   void requestWindowSize(QSize size) { emit windowSizeRequested(size); }
+  // Room for this many list rows below this many section headers, for as long as the current
+  // view is; the window measures what that takes. A requested height wins.
+  void requestWindowRows(int rows, int headers) { emit windowRowsRequested(rows, headers); }
   void requestDictationHud(DictationSession *session) { emit dictationHudRequested(session); }
   // A confirmation alert with these texts whose confirmation runs `onConfirm`.
   void confirmAlert(const QString &title, const QString &message, std::function<void()> onConfirm);
@@ -268,6 +271,7 @@ signals:
   void activeActionPanelChanged();
   void windowVisiblityChanged(bool visible);
   void windowSizeRequested(QSize size);
+  void windowRowsRequested(int rows, int headers);
   void searchTextSelected();
   void searchTextTampered(const QString &text);
   void searchPlaceholderTextChanged(const QString &text);

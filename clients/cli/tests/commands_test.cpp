@@ -198,6 +198,36 @@ TEST_F(CommandsTest, DMenu) {
          1});
 }
 
+// Lines written for dmenu: its prompt and line count become ours, its other flags are taken and
+// left aside with their values, and our own -f keeps its word.
+TEST_F(CommandsTest, DMenuTakesTheFlagsOfDMenu) {
+  const auto sent = [](const std::string &format, const std::string &placeholder, const std::string &lines) {
+    return R"({"req":{"rawContent":"",)" + placeholder + R"("format":")" + format +
+           R"(","noSection":false,"noQuickLook":false,"noIcon":false,"noMetadata":false,"noFooter":false,)"
+           R"("password":false)" + lines + "}}";
+  };
+  const struct {
+    const char *name;
+    QStringList arguments;
+    std::string params;
+  } lines[] = {
+      {"passmenu", {"dmenu", "-i", "-l", "10", "-p", "Password:"},
+       sent("Data", R"("placeholder":"Password:",)", R"(,"lines":10)")},
+      {"the look",
+       {"dmenu", "-fn", "monospace-10", "-nb", "#222222", "-nf", "#bbbbbb", "-sb", "#005577", "-sf", "#eeeeee"},
+       sent("Data", "", "")},
+      {"place and grab", {"dmenu", "-b", "-f", "-m", "1", "-w", "0x3a00007"}, sent("Data", "", "")},
+      {"bare -f before -l", {"dmenu", "-f", "-l", "3"}, sent("Data", "", R"(,"lines":3)")},
+      {"bare -f last", {"dmenu", "-l", "3", "-f"}, sent("Data", "", R"(,"lines":3)")},
+      {"our -f", {"dmenu", "-f", "index", "-l", "0"}, sent("Index", "", R"(,"lines":0)")},
+      {"a prompt that starts with a dash", {"dmenu", "-p", "-> ", "-i"}, sent("Data", R"("placeholder":"-> ",)", "")},
+      {"our long names", {"dmenu", "--placeholder", "P", "--lines", "4"},
+       sent("Data", R"("placeholder":"P",)", R"(,"lines":4)")},
+  };
+  for (const auto &line : lines)
+    check({line.name, line.arguments, "Ipc/dmenu", line.params, R"({"output":"x"})", false, "x\n", "", 0});
+}
+
 // ai ask: the request, then the reply and the completion's notifications in one go.
 class AiAskTest : public CommandsTest {
 protected:

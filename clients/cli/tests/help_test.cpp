@@ -127,6 +127,25 @@ TEST_F(HelpTest, OptionTextsThatNeedBuilding) {
   EXPECT_NE(launch.out.find(option("-q, --query", "")), std::string::npos) << launch.out;
 }
 
+// The dmenu page ends with its line count and dmenu's own flags, which it takes for scripts
+// written for dmenu.
+TEST_F(HelpTest, DMenuHelpNamesTheFlagsOfDMenu) {
+  const auto dmenu = runOrvanta(profile, {"dmenu", "--help"});
+  EXPECT_EQ(dmenu.exitCode, 0);
+  EXPECT_TRUE(dmenu.out.ends_with(
+      option("    --password", "Redact the search bar input") +
+      option("-l, --lines", "Number of list rows to show, fewer where the screen has no room") + "\n" +
+      "Accepted for dmenu compatibility:\n"
+      "  -p PROMPT                   Same as --placeholder\n"
+      "  -l LINES                    Same as --lines\n"
+      "  -i                          Ignored: matching never minds case\n"
+      "  -b, -f                      Ignored (-f data and -f index are --format)\n"
+      "  -m MONITOR, -w WINDOWID     Ignored\n"
+      "  -fn FONT                    Ignored: the theme sets the font\n"
+      "  -nb, -nf, -sb, -sf COLOR    Ignored: the theme sets the colours\n\n"))
+      << dmenu.out;
+}
+
 TEST_F(HelpTest, WideNamesGetTwoBlanks) {
   EXPECT_EQ(option("    --abcdefghijklmnopqrstuvw", "x"), "  \x1b[92m    --abcdefghijklmnopqrstuvw" + R + "  x\n");
 }
@@ -153,6 +172,8 @@ TEST_F(HelpTest, CommandLineErrors) {
       {{"theme", "set"}, 106},
       {{"script", "template"}, 106},
       {{"dmenu", "-W", "wide"}, 104}, // not an integer
+      {{"dmenu", "-l", "ten"}, 104, "Could not convert: --lines = ten"},
+      {{"dmenu", "-p"}, 114, "--placeholder: 1 required TEXT missing"}, // dmenu's prompt, without one
   };
   for (const Case &c : cases) {
     const auto run = runOrvanta(profile, c.arguments);

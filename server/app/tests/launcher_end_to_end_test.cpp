@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -774,6 +775,73 @@ TEST_F(LauncherEndToEnd, DMenuCrLfLinesAndPageDown) {
   ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_EQ(pickerResult(*picker), std::pair(0, std::string("line 40\n"))) << log();
   EXPECT_TRUE(waitForHidden()) << log();
+}
+
+// Command lines of scripts written for dmenu, passmenu's first: the picker shows with the prompt
+// as its placeholder, dmenu's other flags change nothing, and Return prints the pick. -l makes
+// the window as tall as that many rows of the list (its header on top), no taller than the screen.
+TEST_F(LauncherEndToEnd, DMenuTakesTheCommandLinesOfDMenuScripts) {
+  start(QStringLiteral("{}"));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedOpen() == false; }, std::chrono::seconds(30))) << log();
+  const QString entries = QStringLiteral("Search entries...");
+  const struct {
+    const char *name;
+    QStringList options;
+    QString placeholder;
+    std::string printed;
+  } lines[] = {
+      {"passmenu", {"-i", "-l", "10", "-p", "Password:"}, QStringLiteral("Password:"), "alpha\n"},
+      {"colours", {"-fn", "monospace-10", "-nb", "#222222", "-nf", "#bbbbbb", "-sb", "#005577", "-sf", "#eeeeee"},
+       entries, "alpha\n"},
+      {"3 rows", {"-b", "-f", "-m", "0", "-w", "4194311", "-l", "3"}, entries, "alpha\n"},
+      {"3 rows without section", {"-l", "3", "--no-section"}, entries, "alpha\n"},
+      {"3 rows by index", {"-f", "index", "-l", "3", "-p", "-> "}, QStringLiteral("-> "), "0\n"},
+      {"more rows than the screen", {"-l", "1000"}, entries, "alpha\n"},
+  };
+  std::map<std::string, int> heights;
+  for (const auto &line : lines) {
+    SCOPED_TRACE(line.name);
+    const auto picker = showPicker("alpha\nbeta\ngamma\ndelta\nepsilon", line.options);
+    const QString window = waitForPickerWindow();
+    // The window takes its rows' height once its list is laid out, which a first show may take a
+    // while to do: the height that holds still once the picker is drawn, and where rows were
+    // asked for, one other than the configured height.
+    const bool rows = line.options.contains(QStringLiteral("-l"));
+    int height = 0;
+    QElapsedTimer still;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      const QRect frame = geometry(window);
+      if (frame.height() != height) {
+        height = frame.height();
+        still.start();
+      }
+      const bool drawn = !frame.isEmpty() && xvfb.screen().pixelColor(frame.center()) != QColor(Qt::black);
+      return drawn && (!rows || height != kWindowSize.height()) && still.elapsed() >= 500;
+    }, std::chrono::seconds(30))) << height;
+    heights[line.name] = height;
+    EXPECT_EQ(geometry(window).width(), kWindowSize.width());
+    const auto state = describedState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->searchPlaceholder.value_or(""), line.placeholder.toStdString());
+    testsupport::settle(std::chrono::milliseconds(200));
+    const QString picture = QStringLiteral("dmenu-lines-%1.png").arg(QString::fromLatin1(line.name).replace(' ', '-'));
+    EXPECT_TRUE(xvfb.screen().save(artefactPath(picture)));
+    ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+    EXPECT_EQ(pickerResult(*picker), std::pair(0, line.printed)) << log();
+    EXPECT_TRUE(waitForHidden()) << log();
+  }
+  constexpr int kRow = 38;
+  constexpr int kSectionHeader = 30;
+  std::string measured;
+  for (const auto &[name, height] : heights)
+    measured += name + ": " + std::to_string(height) + "\n";
+  SCOPED_TRACE(measured);
+  EXPECT_EQ(heights["colours"], kWindowSize.height()) << "no -l keeps the configured height";
+  EXPECT_LT(heights["3 rows"], kWindowSize.height());
+  EXPECT_EQ(heights["passmenu"] - heights["3 rows"], 7 * kRow);
+  EXPECT_EQ(heights["3 rows"] - heights["3 rows without section"], kSectionHeader);
+  EXPECT_EQ(heights["3 rows by index"], heights["3 rows"]);
+  EXPECT_EQ(heights["more rows than the screen"], xvfb.screenSize().height());
 }
 
 // Whether the picture shows the quick-look pane's vertical divider: a thin line in the band where

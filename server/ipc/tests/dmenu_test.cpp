@@ -400,6 +400,39 @@ TEST_F(DMenuTest, NarrowWidthDropsDetailAndFooter) {
   }
 }
 
+// dmenu's -l asks for room for its rows and the header above them; a height asked for wins, and a
+// width alone leaves the height to the rows.
+TEST_F(DMenuTest, LinesAskForTheirRows) {
+  QSignalSpy sizes(&nav(), &NavigationController::windowSizeRequested);
+  QSignalSpy rows(&nav(), &NavigationController::windowRowsRequested);
+  const struct {
+    const char *name;
+    DMenuRequest request;
+    std::optional<std::pair<int, int>> rows;
+    std::optional<QSize> size;
+  } cases[] = {
+      {"rows", {.lines = 10}, std::pair(10, 1), std::nullopt},
+      {"no section", {.noSection = true, .lines = 3}, std::pair(3, 0), std::nullopt},
+      {"empty section title", {.sectionTitle = "", .lines = 3}, std::pair(3, 0), std::nullopt},
+      {"width", {.width = 600, .lines = 3}, std::pair(3, 1), QSize(600, 0)},
+      {"height wins", {.height = 300, .lines = 3}, std::nullopt, QSize(770, 300)},
+      {"no rows", {.lines = 0}, std::nullopt, std::nullopt},
+      {"below none", {.lines = -2}, std::nullopt, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    sizes.clear();
+    rows.clear();
+    open(c.request);
+    ASSERT_EQ(rows.count(), c.rows ? 1 : 0);
+    if (c.rows)
+      EXPECT_EQ(std::pair(rows.at(0).at(0).toInt(), rows.at(0).at(1).toInt()), *c.rows);
+    ASSERT_EQ(sizes.count(), c.size ? 1 : 0);
+    if (c.size)
+      EXPECT_EQ(sizes.at(0).at(0).toSize(), *c.size);
+  }
+}
+
 TEST_F(DMenuTest, RequestShapesTheView) {
   open({.rawContent = "apple\nbanana\napricot",
         .navigationTitle = "Fruit",

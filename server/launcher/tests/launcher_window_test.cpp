@@ -191,6 +191,46 @@ TEST(LauncherWindowMirror, AViewChangeResetsTheRequestedSizeWithOneMoreSignal) {
   EXPECT_EQ(overrides.count(), 3); // nothing to reset
 }
 
+// Rows asked for are measured by the window, which hands back the height they take: that height
+// is drawn, kept to the screen, while no height is requested and the view asking stays.
+TEST(LauncherWindowMirror, RequestedRowsTakeTheHeightTheWindowMeasuresUntilTheViewChanges) {
+  LauncherBench bench;
+  bench.push(u"root"_s);
+  const int configured = bench.launcher.windowHeight();
+  bench.launcher.fitRows(300);
+  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "no rows were asked for";
+
+  bench.push(u"picker"_s);
+  bench.nav.requestWindowRows(3, 1);
+  EXPECT_EQ(bench.launcher.requestedRows(), 3);
+  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 1);
+  EXPECT_EQ(bench.launcher.windowHeight(), configured) << "not measured yet";
+  QSignalSpy sizes(&bench.launcher, &LauncherWindow::windowSizeChanged);
+  bench.launcher.fitRows(250);
+  bench.launcher.fitRows(250);
+  EXPECT_EQ(bench.launcher.windowHeight(), 250);
+  EXPECT_EQ(sizes.count(), 1) << "an equal measure is no change";
+  bench.launcher.fitRows(2147483647);
+  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height());
+  bench.launcher.fitRows(-1);
+  EXPECT_EQ(bench.launcher.windowHeight(), QGuiApplication::primaryScreen()->availableGeometry().height())
+      << "a broken measure is ignored";
+
+  bench.nav.requestWindowSize(QSize(600, 0));
+  EXPECT_EQ(bench.launcher.windowSize(), QSize(600, QGuiApplication::primaryScreen()->availableGeometry().height()))
+      << "a width alone leaves the rows their height";
+  bench.nav.requestWindowSize(QSize(600, 200));
+  EXPECT_EQ(bench.launcher.windowHeight(), 200) << "a requested height wins";
+
+  bench.nav.requestWindowRows(2147483647, -4);
+  EXPECT_EQ(bench.launcher.requestedRows(), kMaximumWindowSide);
+  EXPECT_EQ(bench.launcher.requestedHeaderRows(), 0);
+
+  bench.push(u"next"_s);
+  EXPECT_EQ(bench.launcher.requestedRows(), 0);
+  EXPECT_EQ(bench.launcher.windowHeight(), configured);
+}
+
 TEST(LauncherWindowMirror, AnEqualPlaceholderIsNotAnnouncedButTheNavigationStatusAlwaysIs) {
   LauncherBench bench;
   QSignalSpy placeholder(&bench.launcher, &LauncherWindow::searchPlaceholderChanged);

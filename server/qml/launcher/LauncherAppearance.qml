@@ -16,6 +16,7 @@ QtObject {
     property int contentBottomInset: 0
     property int rowInset: 6
     property int rowRadius: 10
+    property int rowHeight: 38
     property int rowLeftPadding: 12
     property int rowRightPadding: 12
     property int rowTextSpacing: 6

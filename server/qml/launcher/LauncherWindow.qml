@@ -220,6 +220,41 @@ LauncherWindowBase {
         }
     }
 
+    // A view asked for room for a number of list rows (a dmenu picker's lines): the window is as
+    // tall as what it spends around the view's rows plus those rows, which the controller keeps
+    // to the screen. Measured once the view is laid out at the current height, never from a
+    // height still on its way, so a second pass finds the same height and stops.
+    function _fitRows() {
+        const view = window.commandView;
+        if (Launcher.requestedRows <= 0 || !view || view.rowMargins === undefined || view.height <= 0)
+            return;
+        const rows = Launcher.requestedRows * appearance.rowHeight
+            + Launcher.requestedHeaderRows * appearance.sectionHeaderHeight;
+        Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
+    }
+
+    onCommandViewChanged: Qt.callLater(_fitRows)
+
+    Connections {
+        target: window.commandView
+        ignoreUnknownSignals: true
+
+        function onHeightChanged() {
+            Qt.callLater(window._fitRows);
+        }
+        function onRowMarginsChanged() {
+            Qt.callLater(window._fitRows);
+        }
+    }
+
+    Connections {
+        target: Launcher
+
+        function onWindowSizeOverrideChanged() {
+            Qt.callLater(window._fitRows);
+        }
+    }
+
     onPageHeaderChanged: headerHolder.take(pageHeader)
     onPageFooterChanged: footerHolder.take(pageFooter)
 

@@ -19,6 +19,8 @@ Item {
     readonly property alias count: list.count
     readonly property alias listView: list
     readonly property alias viewport: viewport
+    // What the list keeps free above and below its rows: its height minus this is what they get.
+    readonly property real rowMargins: list.topMargin + list.bottomMargin
     property Component detailComponent: null
     property real detailRatio: 0.65
     property bool detailVisible: false

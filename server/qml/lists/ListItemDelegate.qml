@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanta
 
-// The standard 38-pixel row of the section lists: icon (with a dot for an active item), title,
-// subtitle, alias and shortcut badges, and the accessories, which give way to the quick-access
-// badge while Ctrl is held.
+// The standard row of the section lists, as tall as the window's appearance says (38 pixels):
+// icon (with a dot for an active item), title, subtitle, alias and shortcut badges, and the
+// accessories, which give way to the quick-access badge while Ctrl is held.
 SelectableDelegate {
     id: root
 
@@ -22,7 +22,7 @@ SelectableDelegate {
         : typeof itemAccessory === "string" && itemAccessory !== ""
             ? [{ text: itemAccessory, color: itemAccessoryColor, fill: false }] : []
 
-    height: 38
+    height: appearance.rowHeight
 
     Accessible.role: Accessible.ListItem
     Accessible.name: itemTitle

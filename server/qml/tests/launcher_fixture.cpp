@@ -275,6 +275,8 @@ void LauncherFixture::requestWindowSize(int width, int height) {
   m_launcher->nav().requestWindowSize(QSize(width, height));
 }
 
+void LauncherFixture::requestWindowRows(int rows, int headers) { m_launcher->nav().requestWindowRows(rows, headers); }
+
 void LauncherFixture::setStatusBarVisible(bool visible) {
   ensureRoot();
   m_launcher->nav().setStatusBarVisible(visible);

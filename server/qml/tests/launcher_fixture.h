@@ -84,6 +84,8 @@ public:
   // What the current view asks of the window: a size (0 keeps the configured one) and the
   // status bar.
   Q_INVOKABLE void requestWindowSize(int width, int height);
+  // Room for `rows` list rows below `headers` section headers (0 rows asks for nothing).
+  Q_INVOKABLE void requestWindowRows(int rows, int headers);
   Q_INVOKABLE void setStatusBarVisible(bool visible);
   // The real root search model, owned by the caller's engine, over root items of a test provider:
   // `items` holds maps with "id", "title", "accessory" and "accessoryColor". Its calculator

@@ -10,6 +10,7 @@ Item {
 
     required property DMenuViewHost host
     readonly property alias listView: list
+    readonly property alias rowMargins: list.rowMargins
 
     function moveUp() {
         return list.moveUp();

@@ -48,6 +48,7 @@ TestCase {
     }
 
     function cleanup() {
+        launcherFixture.requestWindowRows(0, 0);
         launcherFixture.requestWindowSize(0, 0);
         launcherFixture.setStatusBarVisible(true);
         launcherFixture.setOverlayShown(false);
@@ -212,6 +213,55 @@ TestCase {
             waitForRendering(w.contentItem);
             verify(pixels.grab(find(w, "content"), "window_status_bar_" + (data.floating ? "floating" : "docked")));
         }
+        Launcher.commandViewPopped();
+    }
+
+    // Rows asked for (a dmenu picker's lines) get just their room in the list, whichever way the
+    // status bar sits, while the screen holds them; a list of more rows scrolls to its last.
+    function test_requestedRows_data() {
+        return [
+            { tag: "3 rows and a header", rows: 3, headers: 1, floating: true, statusBar: true },
+            { tag: "10 rows and a header", rows: 10, headers: 1, floating: true, statusBar: true },
+            { tag: "3 rows, docked bar", rows: 3, headers: 1, floating: false, statusBar: true },
+            { tag: "3 rows, no header", rows: 3, headers: 0, floating: true, statusBar: true },
+            { tag: "3 rows, no status bar", rows: 3, headers: 1, floating: true, statusBar: false },
+        ];
+    }
+
+    function test_requestedRows(data) {
+        const w = launcherWindow({ floating_status_bar: data.floating });
+        const items = [];
+        for (let i = 1; i <= 12; ++i)
+            items.push("Line " + i);
+        const model = launcherFixture.createListModel([{ title: data.headers > 0 ? "Entries" : "", items: items }]);
+        push(Qt.resolvedUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml"), { cmdModel: model });
+        launcherFixture.setStatusBarVisible(data.statusBar);
+        launcherFixture.requestWindowRows(data.rows, data.headers);
+        const view = w.commandView;
+        const rowsHeight = data.rows * w.appearance.rowHeight + data.headers * w.appearance.sectionHeaderHeight;
+        tryVerify(() => Math.abs(view.height - view.rowMargins - rowsHeight) < 0.5, 5000,
+                  "the list has " + (view.height - view.rowMargins) + " for rows of " + rowsHeight);
+        compare(w.height, Launcher.windowHeight);
+        verify(w.height !== 480);
+        // The first rows fill the list to its bottom: the next one is the first out of sight.
+        const list = findChild(view, "list");
+        tryVerify(() => list.itemAtIndex(data.rows - 1 + data.headers) !== null);
+        const last = list.itemAtIndex(data.rows - 1 + data.headers);
+        compare(last.y + last.height - list.contentY, list.height - list.bottomMargin);
+        waitForRendering(w.contentItem);
+        verify(pixels.grab(find(w, "content"), "window_rows_" + data.tag.replace(/[ ,]+/g, "_")));
+        Launcher.commandViewPopped();
+    }
+
+    function test_requestedRowsBeyondTheScreen() {
+        const w = launcherWindow();
+        const model = launcherFixture.createListModel([{ title: "Entries", items: ["a", "b"] }]);
+        push(Qt.resolvedUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml"), { cmdModel: model });
+        launcherFixture.requestWindowRows(100000, 1);
+        tryCompare(w, "height", Screen.desktopAvailableHeight);
+        // An explicit height wins over the rows.
+        launcherFixture.requestWindowSize(0, 300);
+        tryCompare(w, "height", 300);
         Launcher.commandViewPopped();
     }
 
