@@ -6,6 +6,7 @@
 #include "tests/support/xwd_image.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace testsupport {
@@ -99,5 +100,19 @@ QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const {
 }
 
 QImage XvfbServer::screen() const { return readXwdFile(m_framebuffer.filePath(QStringLiteral("Xvfb_screen0"))); }
+
+bool XvfbServer::waitUntilStill() const {
+  QImage now = screen();
+  QElapsedTimer still;
+  still.start();
+  return waitUntil([&] {
+    const QImage read = screen();
+    if (read != now) {
+      now = read;
+      still.restart();
+    }
+    return still.elapsed() >= 200;
+  }, std::chrono::seconds(30));
+}
 
 } // namespace testsupport

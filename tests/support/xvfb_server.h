@@ -30,6 +30,9 @@ public:
 
   // The screen as it is now; null when the file cannot be read.
   QImage screen() const;
+  // Waits until the screen has held still for a fifth of a second (the keys before it handled, an
+  // animation over), at most 30 s; false when it never did.
+  bool waitUntilStill() const;
 
 private:
   bool start();

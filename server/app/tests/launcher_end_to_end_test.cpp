@@ -247,20 +247,36 @@ protected:
     return now;
   }
 
-  // Waits until the screen has held still for a fifth of a second: an alert's fade is over.
-  void settle() {
-    QImage now = xvfb.screen();
-    QElapsedTimer still;
-    still.start();
-    testsupport::waitUntil([&] {
-      const QImage read = xvfb.screen();
-      if (read != now) {
-        now = read;
-        still.restart();
-      }
-      return still.elapsed() >= 200;
-    }, std::chrono::seconds(30));
+  // The view of `window` below the search bar and above the footer.
+  QRect viewArea(const QString &window) {
+    const QRect frame = geometry(window);
+    return QRect(frame.x() + 10, frame.y() + 70, frame.width() - 20, frame.height() - 120);
   }
+
+  // The pixels of `area` that stand out from its top left one: text on the theme's background.
+  static int lightPixelsIn(const QImage &screen, const QRect &area) {
+    const QColor background = screen.pixelColor(area.topLeft());
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        count += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 60;
+    return count;
+  }
+
+  // Until `done` holds of the screen, every ping in between is answered; `shown` is the last screen.
+  bool answeredUntil(const std::function<bool(const QImage &)> &done, QImage &shown) {
+    bool answered = true;
+    const bool reached = testsupport::waitUntil([&] {
+      answered = pings();
+      shown = xvfb.screen();
+      return !answered || (!shown.isNull() && done(shown));
+    }, std::chrono::seconds(90));
+    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+    return answered && reached;
+  }
+
+  // Waits until the screen has held still for a fifth of a second: an alert's fade is over.
+  void settle() { xvfb.waitUntilStill(); }
 
   bool pings() {
     return testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
@@ -1098,28 +1114,8 @@ TEST_F(LauncherEndToEnd, AnExtensionsHugeTextsLeaveTheServerAnswering) {
   const QString window = startShown();
   ASSERT_FALSE(window.isEmpty());
   ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
-  const QRect frame = geometry(window);
-  // The view below the search bar and above the footer.
-  const QRect view(frame.x() + 10, frame.y() + 70, frame.width() - 20, frame.height() - 120);
-  const auto textPixels = [&view](const QImage &screen) {
-    const QColor background = screen.pixelColor(view.topLeft());
-    int count = 0;
-    for (int y = view.top(); y <= view.bottom(); ++y)
-      for (int x = view.left(); x <= view.right(); ++x)
-        count += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 60;
-    return count;
-  };
-  // Until `done` holds of the screen, every ping in between is answered.
-  const auto answeredUntil = [&](const std::function<bool(const QImage &)> &done, QImage &shown) {
-    bool answered = true;
-    const bool reached = testsupport::waitUntil([&] {
-      answered = pings();
-      shown = xvfb.screen();
-      return !answered || (!shown.isNull() && done(shown));
-    }, std::chrono::seconds(90));
-    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
-    return answered && reached;
-  };
+  const QRect view = viewArea(window);
+  const auto textPixels = [&view](const QImage &screen) { return lightPixelsIn(screen, view); };
 
   const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
                                            {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/huge/page")},
@@ -1414,26 +1410,8 @@ TEST_F(LauncherEndToEnd, AnExtensionsHugeFormAndAlertLeaveTheServerAnswering) {
   const QString window = startShown();
   ASSERT_FALSE(window.isEmpty());
   ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
-  const QRect frame = geometry(window);
-  const QRect view(frame.x() + 10, frame.y() + 70, frame.width() - 20, frame.height() - 120);
-  const auto textPixels = [&view](const QImage &screen) {
-    const QColor background = screen.pixelColor(view.topLeft());
-    int count = 0;
-    for (int y = view.top(); y <= view.bottom(); ++y)
-      for (int x = view.left(); x <= view.right(); ++x)
-        count += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 60;
-    return count;
-  };
-  const auto answeredUntil = [&](const std::function<bool(const QImage &)> &done, QImage &shown) {
-    bool answered = true;
-    const bool reached = testsupport::waitUntil([&] {
-      answered = pings();
-      shown = xvfb.screen();
-      return !answered || (!shown.isNull() && done(shown));
-    }, std::chrono::seconds(90));
-    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
-    return answered && reached;
-  };
+  const QRect view = viewArea(window);
+  const auto textPixels = [&view](const QImage &screen) { return lightPixelsIn(screen, view); };
 
   const QImage before = xvfb.screen();
   const auto run = testsupport::runProgram(QStringLiteral("orvanta"),

@@ -194,19 +194,7 @@ protected:
 
   // Waits until the screen has held still for a fifth of a second, so the keys before have been
   // handled (the filters wait out their debounce first) before the next ones are pressed.
-  void settle() {
-    QImage now = xvfb.screen();
-    QElapsedTimer still;
-    still.start();
-    testsupport::waitUntil([&] {
-      const QImage read = xvfb.screen();
-      if (read != now) {
-        now = read;
-        still.restart();
-      }
-      return still.elapsed() >= 200;
-    }, std::chrono::seconds(30));
-  }
+  void settle() { xvfb.waitUntilStill(); }
 
   std::string log() const { return server ? server->log().toStdString() : std::string(); }
 
