@@ -170,6 +170,47 @@ void BM_ListModelKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_ListModelKeystroke)->Arg(10'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The most keywords the bounds let one render carry, each one letter: items of 256 keywords (the
+// most one item may carry) in one 16 MiB frame, as many as the render's keywords may be. A
+// keystroke matches every keyword of every item again.
+std::string mostKeywordsPayload(std::size_t &keywords) {
+  constexpr std::size_t kFrame = 16u * 1024u * 1024u - 1024u;
+  std::string item = R"(,"keywords":[)";
+  for (std::size_t k = 0; k < render::kMaxKeywords; ++k)
+    item += std::string(k ? "," : "") + '"' + char('a' + k % 26) + '"';
+  item += "]}";
+  std::string text = R"({"views":[{"dirty":true,"root":{"$t":"list","filtering":true,"children":[)";
+  keywords = 0;
+  for (std::size_t i = 0;; ++i) {
+    const std::string head = std::string(i ? "," : "") + R"({"$t":"list-item","title":"Item )" + std::to_string(i) + '"';
+    if (text.size() + head.size() + item.size() + 8 > kFrame || keywords + render::kMaxKeywords > render::kMaxRenderKeywords)
+      break;
+    text += head + item;
+    keywords += render::kMaxKeywords;
+  }
+  return text + "]}}]}";
+}
+
+void BM_KeystrokeOverTheMostKeywords(benchmark::State &state) {
+  ensureApplication();
+  std::size_t keywords = 0;
+  const std::string text = mostKeywordsPayload(keywords);
+  render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+  if (data.views.size() != 1 || !std::holds_alternative<render::ListModel>(data.views[0].model))
+    throw std::runtime_error("the payload of the most keywords does not read");
+  const render::ListModel list = std::get<render::ListModel>(std::move(data.views[0].model));
+  ListModelFixture fixture(list);
+  static constexpr const char *kTyped[] = {"i", "it", "ite", "item", "item 1", "q", "qz", "x"};
+  std::size_t next = 0;
+  timeSamples(state, [&] {
+    fixture.model.setFilter(QString::fromUtf8(kTyped[next++ % std::size(kTyped)]));
+    benchmark::DoNotOptimize(fixture.model.rowCount());
+  });
+  state.counters["keywords"] = double(keywords);
+  state.counters["payload_kib"] = double(text.size()) / 1024.0;
+}
+BENCHMARK(BM_KeystrokeOverTheMostKeywords)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // --- At the bounds: a list or grid payload to its view model ---

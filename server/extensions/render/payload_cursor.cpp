@@ -506,6 +506,8 @@ bool PayloadCursor::readKeywords(std::vector<std::string> &out) {
   return readElementsInto(out, [&](std::string &keyword) {
     if (out.size() > m_limits.keywords)
       return refuse(Bound::Keywords);
+    if (++m_keywords > m_limits.renderKeywords)
+      return refuse(Bound::RenderKeywords);
     if (!read(keyword))
       return false;
     bytes += keyword.size();

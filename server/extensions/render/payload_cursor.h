@@ -170,7 +170,7 @@ public:
   bool read(std::optional<GridInset> &out);
   bool read(std::optional<ZephPainter::ImageMaskType> &out);
   bool read(std::vector<std::string> &out);
-  // An item's "keywords", within the bounds of one item's keywords.
+  // An item's "keywords", within the bounds of one item's keywords and of all items' together.
   bool readKeywords(std::vector<std::string> &out);
   bool read(std::optional<ImageSourceSpec> &out);
   bool read(BoxedOptional<ImageSourceSpec> &out);
@@ -237,6 +237,7 @@ private:
   RenderLimits m_limits;
   std::size_t m_nodes = 0;
   std::size_t m_formRows = 0;
+  std::size_t m_keywords = 0;
   std::size_t m_walked = 0;
   PayloadError m_error;
   // Where the children arrays that the walks of skipValueLearning() went through end, by the

@@ -78,6 +78,9 @@ std::string boundError(Bound bound, const RenderLimits &limits) {
     return std::format("Too many keywords: at most {} may stand on one item", limits.keywords);
   case Bound::KeywordBytes:
     return std::format("Keywords too long: at most {} bytes may stand on one item together", limits.keywordBytes);
+  case Bound::RenderKeywords:
+    return std::format("Too many keywords: at most {} may stand on the items of one render together",
+                       limits.renderKeywords);
   case Bound::MetadataRows:
     return std::format("Too many metadata rows: at most {} labels, links, separators and tag lists may stand in "
                        "one detail",

@@ -35,6 +35,11 @@ inline constexpr std::size_t kMaxAccessories = 64;
 //   text may be (decoded); their bytes cost the filter what a title's or a subtitle's do.
 inline constexpr std::size_t kMaxKeywords = 256;
 inline constexpr std::size_t kMaxKeywordBytes = kMaxTextBytes;
+// - The keywords of all items of one render together. Items of 256 one-letter keywords fill a
+//   16 MiB frame with four million, up to a tenth of a second of matching per keystroke; this many
+//   keep a keystroke's filter within a few milliseconds (bench_render_payload) and are still ten
+//   thousand items of 25 keywords each.
+inline constexpr std::size_t kMaxRenderKeywords = 250'000;
 // - The rows of one metadata block (labels, links, separators, tag lists) and the tags of one tag
 //   list: the detail pane lays every one of them out at once, none is left for a scroll to make.
 inline constexpr std::size_t kMaxMetadataRows = 256;
@@ -48,12 +53,13 @@ struct RenderLimits {
   std::size_t accessories = kMaxAccessories;
   std::size_t keywords = kMaxKeywords;
   std::size_t keywordBytes = kMaxKeywordBytes;
+  std::size_t renderKeywords = kMaxRenderKeywords;
   std::size_t metadataRows = kMaxMetadataRows;
   std::size_t tags = kMaxTags;
 };
 
 // A bound that a payload went past. Accessories past theirs are let go, not refused.
-enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, MetadataRows, Tags };
+enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, RenderKeywords, MetadataRows, Tags };
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.
 std::string boundError(Bound bound, const RenderLimits &limits = {});

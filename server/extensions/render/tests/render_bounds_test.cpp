@@ -110,6 +110,18 @@ std::string itemWithKeywords(std::string_view keywords) {
   return rootWith("list", R"({"$t":"list-item","title":"t","keywords":[)" + std::string(keywords) + "]}");
 }
 
+// List items of one-letter keywords, as many to an item as one may carry, `count` in all.
+std::string itemsWithKeywords(std::size_t count, std::size_t perItem = render::kMaxKeywords) {
+  std::string items;
+  for (std::size_t given = 0; given < count;) {
+    const std::size_t here = std::min(perItem, count - given);
+    items += std::string(given ? "," : "") + R"({"$t":"list-item","title":"t","keywords":[)" +
+             nodes(R"("k")", here) + "]}";
+    given += here;
+  }
+  return rootWith("list", items);
+}
+
 // A detail whose metadata has these children.
 std::string metadataOf(std::string_view rows) {
   return rootWith("detail", R"({"$t":"metadata","children":[)" + std::string(rows) + "]}");
@@ -149,6 +161,9 @@ TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
       {"keywords of the most bytes", itemWithKeywords(texts(4, longKeyword)), "ok", By::None},
       {"keywords of one byte more", itemWithKeywords(texts(4, longKeyword) + R"(,"k")"),
        render::boundError(render::Bound::KeywordBytes), By::Reader},
+      {"the most keywords of one render", itemsWithKeywords(render::kMaxRenderKeywords), "ok", By::None},
+      {"one keyword more in one render", itemsWithKeywords(render::kMaxRenderKeywords + 1),
+       render::boundError(render::Bound::RenderKeywords), By::Reader},
       {"the most metadata rows", metadataOf(nodes(label, render::kMaxMetadataRows)), "ok", By::None},
       {"one metadata row more", metadataOf(nodes(label, render::kMaxMetadataRows + 1)),
        render::boundError(render::Bound::MetadataRows), By::Reader},
@@ -300,6 +315,7 @@ constexpr render::RenderLimits kSmallItems{.textBytes = 64,
                                            .accessories = 4,
                                            .keywords = 4,
                                            .keywordBytes = 16,
+                                           .renderKeywords = 10,
                                            .metadataRows = 4,
                                            .tags = 4};
 
@@ -309,6 +325,7 @@ constexpr render::RenderLimits kSmallItems{.textBytes = 64,
 TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
   const std::string tooManyKeywords = render::boundError(render::Bound::Keywords, kSmallItems);
   const std::string keywordsTooLong = render::boundError(render::Bound::KeywordBytes, kSmallItems);
+  const std::string keywordsInRender = render::boundError(render::Bound::RenderKeywords, kSmallItems);
   const std::string tooManyRows = render::boundError(render::Bound::MetadataRows, kSmallItems);
   const std::string tooManyTags = render::boundError(render::Bound::Tags, kSmallItems);
   const auto numbered = [](std::size_t i) { return "k" + std::to_string(i); };
@@ -347,6 +364,13 @@ TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
        By::None},
       {"escaped keywords of one byte more", itemWithKeywords('"' + repeated(R"(\u00e9)", 8) + R"(","x")"),
        keywordsTooLong, By::Reader},
+      {"the most keywords of one render", itemsWithKeywords(10, 4), "ok", By::None},
+      {"one keyword more in one render", itemsWithKeywords(11, 4), keywordsInRender, By::Reader},
+      {"one keyword more across kinds of item and views",
+       R"({"views":[{"dirty":true,"root":{"$t":"grid","children":[{"$t":"grid-item","keywords":["1","2","3","4"]},)"
+       R"({"$t":"dropdown","children":[{"$t":"dropdown-item","keywords":["5","6","7","8"]}]}]}},)"
+       R"({"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","keywords":["9","10","11"]}]}}]})",
+       keywordsInRender, By::Reader},
       {"the most metadata rows", metadataOf(nodes(label, 4)), "ok", By::None},
       {"one metadata row more", metadataOf(nodes(label, 5)), tooManyRows, By::Reader},
       {"one row more of every kind",
