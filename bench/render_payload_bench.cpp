@@ -11,12 +11,14 @@
 #include "server/extensions/render/render_bounds.h"
 #include "server/extensions/views/extension_grid_model.h"
 #include "server/extensions/views/extension_list_model.h"
+#include "server/extensions/views/extension_section.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMimeData>
 
 #include <benchmark/benchmark.h>
 
@@ -210,6 +212,26 @@ void BM_KeystrokeOverTheMostKeywords(benchmark::State &state) {
   state.counters["payload_kib"] = double(text.size()) / 1024.0;
 }
 BENCHMARK(BM_KeystrokeOverTheMostKeywords)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// A drag started on an item that offers the most URLs one may: each URL parsed and put into the
+// drag's data, on the GUI thread, before the drag can begin.
+void BM_DragStartOfTheMostUrls(benchmark::State &state) {
+  ensureApplication();
+  std::string text = R"({"views":[{"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","title":"Files",)"
+                     R"("dragContent":{"urls":[)";
+  for (std::size_t i = 0; i < render::kMaxDragUrls; ++i)
+    text += std::string(i ? "," : "") + R"("file:///home/user/documents/folder-)" + std::to_string(i % 97) +
+            "/document-" + std::to_string(i) + R"(.pdf")";
+  text += "]}}]}}]}";
+  render::ParsedRenderData data = render::parseRenderPayload(QByteArrayView(text.data(), qsizetype(text.size())));
+  if (data.views.size() != 1 || !std::holds_alternative<render::ListModel>(data.views[0].model))
+    throw std::runtime_error("the payload of the most URLs does not read");
+  const auto &items = std::get<render::ListModel>(data.views[0].model).items;
+  const render::DragContentModel &content = std::get<render::ListItemViewModel>(items.front()).dragContent;
+  timeSamples(state, [&] { benchmark::DoNotOptimize(extension_views::itemDragData(content)); });
+  state.counters["urls"] = double(render::kMaxDragUrls);
+}
+BENCHMARK(BM_DragStartOfTheMostUrls)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

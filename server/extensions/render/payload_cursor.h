@@ -190,6 +190,8 @@ public:
   // go.
   bool read(std::vector<AccessoryModel> &out);
   bool read(std::optional<DragContentSpec> &out);
+  // A drag content's "urls", within the bound of one item's.
+  bool readDragUrls(std::vector<std::string> &out);
   bool read(std::optional<ControlledText> &out);
   bool read(std::optional<FilteringOption> &out);
   bool read(std::optional<FormFieldValue> &out);

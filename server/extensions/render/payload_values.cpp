@@ -107,7 +107,10 @@ constexpr auto kAccessoryFields = std::array{
 constexpr auto kDragContentFields = std::array{
     field<DragContentSpec, &DragContentSpec::text>("text"),
     field<DragContentSpec, &DragContentSpec::html>("html"),
-    field<DragContentSpec, &DragContentSpec::urls>("urls"),
+    Field<DragContentSpec>{"urls",
+                           [](PayloadCursor &cursor, DragContentSpec &content) {
+                             return cursor.readDragUrls(content.urls);
+                           }},
 };
 
 constexpr auto kControlledTextFields = std::array{
@@ -261,6 +264,12 @@ bool PayloadCursor::read(std::vector<AccessoryModel> &out) {
         out.push_back(toAccessoryModel(std::move(spec)));
       return true;
     });
+  });
+}
+
+bool PayloadCursor::readDragUrls(std::vector<std::string> &out) {
+  return readElementsInto(out, [&](std::string &url) {
+    return (out.size() <= m_limits.dragUrls || refuse(Bound::DragUrls)) && read(url);
   });
 }
 

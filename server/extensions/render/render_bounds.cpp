@@ -81,6 +81,8 @@ std::string boundError(Bound bound, const RenderLimits &limits) {
   case Bound::RenderKeywords:
     return std::format("Too many keywords: at most {} may stand on the items of one render together",
                        limits.renderKeywords);
+  case Bound::DragUrls:
+    return std::format("Too many URLs to drag: at most {} may stand on one item", limits.dragUrls);
   case Bound::MetadataRows:
     return std::format("Too many metadata rows: at most {} labels, links, separators and tag lists may stand in "
                        "one detail",

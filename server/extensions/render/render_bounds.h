@@ -40,6 +40,10 @@ inline constexpr std::size_t kMaxKeywordBytes = kMaxTextBytes;
 //   keep a keystroke's filter within a few milliseconds (bench_render_payload) and are still ten
 //   thousand items of 25 keywords each.
 inline constexpr std::size_t kMaxRenderKeywords = 250'000;
+// - The URLs one item offers to drag: each becomes a QUrl, and the files behind file URLs are
+//   offered to the drop target, on the GUI thread as the drag starts. More than a person selects
+//   and drags at once, few enough to start a drag within a frame.
+inline constexpr std::size_t kMaxDragUrls = 4096;
 // - The rows of one metadata block (labels, links, separators, tag lists) and the tags of one tag
 //   list: the detail pane lays every one of them out at once, none is left for a scroll to make.
 inline constexpr std::size_t kMaxMetadataRows = 256;
@@ -54,12 +58,13 @@ struct RenderLimits {
   std::size_t keywords = kMaxKeywords;
   std::size_t keywordBytes = kMaxKeywordBytes;
   std::size_t renderKeywords = kMaxRenderKeywords;
+  std::size_t dragUrls = kMaxDragUrls;
   std::size_t metadataRows = kMaxMetadataRows;
   std::size_t tags = kMaxTags;
 };
 
 // A bound that a payload went past. Accessories past theirs are let go, not refused.
-enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, RenderKeywords, MetadataRows, Tags };
+enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, RenderKeywords, DragUrls, MetadataRows, Tags };
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.
 std::string boundError(Bound bound, const RenderLimits &limits = {});

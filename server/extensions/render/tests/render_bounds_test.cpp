@@ -122,6 +122,12 @@ std::string itemsWithKeywords(std::size_t count, std::size_t perItem = render::k
   return rootWith("list", items);
 }
 
+// An item of kind `tag` that offers `count` URLs to drag, after the other drag content `before`.
+std::string dragging(std::size_t count, std::string_view tag = "list-item", std::string_view before = "") {
+  return R"({"$t":")" + std::string(tag) + R"(","dragContent":{)" + std::string(before) + R"("urls":[)" +
+         texts(count, [](std::size_t i) { return "file:///tmp/f" + std::to_string(i); }) + "]}}";
+}
+
 // A detail whose metadata has these children.
 std::string metadataOf(std::string_view rows) {
   return rootWith("detail", R"({"$t":"metadata","children":[)" + std::string(rows) + "]}");
@@ -164,6 +170,9 @@ TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
       {"the most keywords of one render", itemsWithKeywords(render::kMaxRenderKeywords), "ok", By::None},
       {"one keyword more in one render", itemsWithKeywords(render::kMaxRenderKeywords + 1),
        render::boundError(render::Bound::RenderKeywords), By::Reader},
+      {"the most URLs to drag", rootWith("list", dragging(render::kMaxDragUrls)), "ok", By::None},
+      {"one URL to drag more", rootWith("list", dragging(render::kMaxDragUrls + 1)),
+       render::boundError(render::Bound::DragUrls), By::Reader},
       {"the most metadata rows", metadataOf(nodes(label, render::kMaxMetadataRows)), "ok", By::None},
       {"one metadata row more", metadataOf(nodes(label, render::kMaxMetadataRows + 1)),
        render::boundError(render::Bound::MetadataRows), By::Reader},
@@ -316,6 +325,7 @@ constexpr render::RenderLimits kSmallItems{.textBytes = 64,
                                            .keywords = 4,
                                            .keywordBytes = 16,
                                            .renderKeywords = 10,
+                                           .dragUrls = 3,
                                            .metadataRows = 4,
                                            .tags = 4};
 
@@ -326,6 +336,7 @@ TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
   const std::string tooManyKeywords = render::boundError(render::Bound::Keywords, kSmallItems);
   const std::string keywordsTooLong = render::boundError(render::Bound::KeywordBytes, kSmallItems);
   const std::string keywordsInRender = render::boundError(render::Bound::RenderKeywords, kSmallItems);
+  const std::string tooManyUrls = render::boundError(render::Bound::DragUrls, kSmallItems);
   const std::string tooManyRows = render::boundError(render::Bound::MetadataRows, kSmallItems);
   const std::string tooManyTags = render::boundError(render::Bound::Tags, kSmallItems);
   const auto numbered = [](std::size_t i) { return "k" + std::to_string(i); };
@@ -371,6 +382,12 @@ TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
        R"({"$t":"dropdown","children":[{"$t":"dropdown-item","keywords":["5","6","7","8"]}]}]}},)"
        R"({"dirty":true,"root":{"$t":"list","children":[{"$t":"list-item","keywords":["9","10","11"]}]}}]})",
        keywordsInRender, By::Reader},
+      {"the most URLs to drag", rootWith("list", dragging(3)), "ok", By::None},
+      {"one URL to drag more", rootWith("list", dragging(4)), tooManyUrls, By::Reader},
+      {"one URL to drag more on a grid item", rootWith("grid", dragging(4, "grid-item")), tooManyUrls, By::Reader},
+      {"one URL to drag more beside HTML, which is dragged instead",
+       rootWith("list", dragging(4, "list-item", R"("html":"<b>x</b>",)")), tooManyUrls, By::Reader},
+      {"the most URLs to drag on each item", rootWith("list", dragging(3) + "," + dragging(3)), "ok", By::None},
       {"the most metadata rows", metadataOf(nodes(label, 4)), "ok", By::None},
       {"one metadata row more", metadataOf(nodes(label, 5)), tooManyRows, By::Reader},
       {"one row more of every kind",
