@@ -184,8 +184,10 @@ std::string mostKeywordsPayload(std::size_t &keywords) {
   std::string text = R"({"views":[{"dirty":true,"root":{"$t":"list","filtering":true,"children":[)";
   keywords = 0;
   for (std::size_t i = 0;; ++i) {
-    const std::string head = std::string(i ? "," : "") + R"({"$t":"list-item","title":"Item )" + std::to_string(i) + '"';
-    if (text.size() + head.size() + item.size() + 8 > kFrame || keywords + render::kMaxKeywords > render::kMaxRenderKeywords)
+    const std::string head =
+        std::string(i ? "," : "") + R"({"$t":"list-item","title":"Item )" + std::to_string(i) + '"';
+    if (text.size() + head.size() + item.size() + 8 > kFrame ||
+        keywords + render::kMaxKeywords > render::kMaxRenderKeywords)
       break;
     text += head + item;
     keywords += render::kMaxKeywords;

@@ -148,21 +148,28 @@ tsapi::Future<void> ExtUIService::render(std::string json) {
   if (m_parsing && (m_renderQueueCount >= kMaxQueuedRenders || m_renderQueueBytes + json.size() > kMaxQueuedRenderBytes))
     return tsapi::failed<void>(std::format("Too many renders pending: at most {} may wait behind the one being read",
                                            kMaxQueuedRenders));
-  PendingRender pending{.json = std::move(json), .shape = std::move(*shape), .renders = 1, .bytes = 0};
-  pending.bytes = pending.json.size();
-  m_renderQueueCount += pending.renders;
-  m_renderQueueBytes += pending.bytes;
-  // What this one makes moot is let go now; its count stays with this one until it is taken.
-  std::erase_if(m_renderQueue, [&](const PendingRender &older) {
-    if (!supersedes(pending.shape, older.shape))
-      return false;
-    pending.renders += older.renders;
-    pending.bytes += older.bytes;
-    return true;
-  });
-  m_renderQueue.push_back(std::move(pending));
+  PendingRender pending{.json = std::move(json), .shape = std::move(*shape), .replaced = {}};
+  m_renderQueueCount += 1;
+  m_renderQueueBytes += pending.json.size();
+  // What this one makes moot is not read unless this one is refused; it counts on until then.
+  std::deque<PendingRender> kept;
+  for (PendingRender &older : m_renderQueue) {
+    if (supersedes(pending.shape, older.shape))
+      pending.replaced.push_back(std::move(older));
+    else
+      kept.push_back(std::move(older));
+  }
+  kept.push_back(std::move(pending));
+  m_renderQueue = std::move(kept);
   processNextRender();
   return done();
+}
+
+void ExtUIService::releaseRender(const PendingRender &pending) {
+  m_renderQueueCount -= 1;
+  m_renderQueueBytes -= pending.json.size();
+  for (const PendingRender &older : pending.replaced)
+    releaseRender(older);
 }
 
 void ExtUIService::processNextRender() {
@@ -173,8 +180,9 @@ void ExtUIService::processNextRender() {
   m_parsing = true;
   PendingRender next = std::move(m_renderQueue.front());
   m_renderQueue.pop_front();
-  m_renderQueueCount -= next.renders;
-  m_renderQueueBytes -= next.bytes;
+  m_renderQueueCount -= 1;
+  m_renderQueueBytes -= next.json.size();
+  m_parsingReplaced = std::move(next.replaced);
   m_renderWatcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [payload = std::move(next.json)] {
     return render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
   }));
@@ -182,15 +190,27 @@ void ExtUIService::processNextRender() {
 
 void ExtUIService::modelCreated() {
   m_parsing = false;
+  std::vector<PendingRender> replaced = std::exchange(m_parsingReplaced, {});
   QFuture<render::ParsedRenderData> future = m_renderWatcher->future();
+  // A parse that gave no result is taken as refused.
+  bool refused = true;
   if (future.resultCount() > 0) {
     // Taken and handed on, never copied: a long list costs this thread no copy of its items.
     render::ParsedRenderData data = future.takeResult();
+    refused = data.refused;
     if (!data.refusal.isEmpty() && m_toasts)
       m_toasts->failure(tr("Failed to show the extension's view"), data.refusal);
     for (std::size_t i = 0; i < data.views.size() && i < m_viewBindings.size(); ++i)
       if (data.views[i].dirty && m_viewBindings[i].view)
         m_viewBindings[i].sink(std::move(data.views[i].model));
+  }
+  if (refused) {
+    // What the refused one replaced is read after all, before anything that came after it.
+    m_renderQueue.insert(m_renderQueue.begin(), std::make_move_iterator(replaced.begin()),
+                         std::make_move_iterator(replaced.end()));
+  } else {
+    for (const PendingRender &older : replaced)
+      releaseRender(older);
   }
   processNextRender();
 }

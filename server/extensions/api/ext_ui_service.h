@@ -4,20 +4,21 @@
 // notifications and the selected text of another program. It sends "UI/viewPushed",
 // "UI/viewPoped" and, for the callbacks of its views, "EventCore/handlerActivated".
 //
-// Render payloads are parsed one at a time on the global pool, strictly in arrival order; the
-// reply to "UI/render" never waits for a parse. Behind the parse under way at most
-// kMaxQueuedRenders payloads of at most kMaxQueuedRenderBytes in all wait; a render past that is
-// refused with an error the extension sees, so an extension that renders faster than payloads
-// parse cannot fill the server's memory. Of the payloads waiting, one is dropped (and counts on as
-// the one that replaced it) as soon as a newer one re-sends every view it marks dirty: at most the
-// newest payload per view is kept, whatever the rate of renders. Before it is queued a payload is checked against the
-// bounds of one text and one render (render_bounds.h), as are the texts of toasts, the HUD, the
-// search text, alerts and notifications; past them the request is refused with an error the
-// extension sees and changes nothing (a refused render also shows a failure toast). A payload
-// that only its reader finds past a bound (nodes without a plain "$t") changes nothing either and
-// shows the same failure toast once it is read. A toast is hidden or changed only when it is the
-// one this run showed under that id and is still shown: another command's toast is not this
-// run's to touch.
+// Render payloads are parsed one at a time on the global pool, strictly in arrival order; the reply
+// to "UI/render" never waits for a parse. Behind the parse under way at most kMaxQueuedRenders
+// payloads of at most kMaxQueuedRenderBytes in all wait; a render past that is refused with an
+// error the extension sees, so an extension that renders faster than payloads parse cannot fill the
+// server's memory. Of the payloads waiting, one is not read (and counts on with the one that
+// replaced it) once a newer one re-sends every view it marks dirty: at most the newest payload per
+// view is read, whatever the rate of renders. It is read after all should the newer one be refused
+// as it is read, which leaves the views as they were: a render that cannot be shown costs the
+// person no render before it. Before it is queued a payload is checked against the bounds of one
+// text and one render (render_bounds.h), as are the texts of toasts, the HUD, the search text,
+// alerts and notifications; past them the request is refused with an error the extension sees and
+// changes nothing (a refused render also shows a failure toast). A payload that only its reader
+// finds past a bound (nodes without a plain "$t") changes nothing either and shows the same failure
+// toast once it is read. A toast is hidden or changed only when it is the one this run showed under
+// that id and is still shown: another command's toast is not this run's to touch.
 //
 // GUI thread only.
 #pragma once
@@ -109,16 +110,17 @@ private:
     std::function<void(render::RenderModel &&model)> sink;
   };
 
-  // A payload waiting for its parse, with the renders it stands for (itself and those it
-  // replaced), which count against the bounds until it is taken.
+  // A payload waiting for its parse, with the older ones it makes moot, oldest first: they are
+  // shown in its place should it be refused as it is read, and let go once it is shown.
   struct PendingRender {
     std::string json;
     render::RenderShape shape;
-    std::size_t renders = 1;
-    std::size_t bytes = 0;
+    std::vector<PendingRender> replaced;
   };
 
   void processNextRender();
+  // Takes `pending` and every payload it replaced off the queue's count.
+  void releaseRender(const PendingRender &pending);
   // Sends a view's callbacks to the extension through the EventCore service.
   std::function<void(const QString &handlerId, const QJsonArray &arguments)> makeNotifyFn();
   void notify(const DesktopNotification &notification);
@@ -132,8 +134,12 @@ private:
   std::vector<ViewBinding> m_viewBindings;
   StoredValues m_stored;
   std::deque<PendingRender> m_renderQueue;
-  std::size_t m_renderQueueCount = 0; // the renders that the queue stands for
+  // The payloads kept behind the parse under way, those replaced included, also the ones the
+  // payload being read replaced.
+  std::size_t m_renderQueueCount = 0;
   std::size_t m_renderQueueBytes = 0;
+  // The payloads that the one being read replaced, oldest first.
+  std::vector<PendingRender> m_parsingReplaced;
   QFutureWatcher<render::ParsedRenderData> *m_renderWatcher;
   bool m_parsing = false; // from a parse's start until its result is handled
   // The toasts this run showed, by the extension's id.

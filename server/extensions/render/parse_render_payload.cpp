@@ -15,6 +15,7 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
   if (const auto read = readPayload(text, result.views); !read) {
     if (const std::optional<Bound> bound = read.error().bound) {
       ParsedRenderData refused;
+      refused.refused = true;
       refused.refusal = QString::fromStdString(boundError(*bound));
       qCWarning(lcRenderPayload) << "parseRenderPayload: failed:"
                                  << QStringLiteral("%1 at byte %2").arg(refused.refusal).arg(read.error().offset);
@@ -25,7 +26,7 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
                                << QStringLiteral("%1 at byte %2")
                                       .arg(QLatin1StringView(name.data(), qsizetype(name.size())))
                                       .arg(read.error().offset);
-    return {};
+    return ParsedRenderData{.views = {}, .refused = true, .refusal = {}};
   }
   return result;
 }

@@ -64,7 +64,17 @@ struct RenderLimits {
 };
 
 // A bound that a payload went past. Accessories past theirs are let go, not refused.
-enum class Bound : std::uint8_t { Text, Nodes, FormRows, Keywords, KeywordBytes, RenderKeywords, DragUrls, MetadataRows, Tags };
+enum class Bound : std::uint8_t {
+  Text,
+  Nodes,
+  FormRows,
+  Keywords,
+  KeywordBytes,
+  RenderKeywords,
+  DragUrls,
+  MetadataRows,
+  Tags,
+};
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.
 std::string boundError(Bound bound, const RenderLimits &limits = {});

@@ -390,8 +390,11 @@ struct RenderedView {
 // records: it may travel to any thread.
 struct ParsedRenderData {
   std::vector<RenderedView> views;
-  // Why the payload was refused, when the reader found it past a bound of one render
-  // (render_bounds.h); then there are no views. Empty otherwise.
+  // The payload did not read: a fault, or a bound of one render. Then there are no views, and it
+  // changes nothing.
+  bool refused = false;
+  // Why it was refused, when the reader found it past a bound of one render (render_bounds.h).
+  // Empty otherwise.
   QString refusal;
 };
 

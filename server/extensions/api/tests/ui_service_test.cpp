@@ -269,6 +269,53 @@ TEST_F(UIServiceTest, RendersOfUncertainShapeReplaceNothing) {
   EXPECT_EQ(shownTitle(host), "second");
 }
 
+// A payload refused as it is read changes nothing, so it makes nothing moot either: what it would
+// have replaced is shown after all, the newest of it, and what came after it as usual.
+TEST_F(UIServiceTest, ARefusedRenderKeepsTheRendersItWouldHaveReplaced) {
+  testsupport::LogCapture log; // the reader's warnings
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  const std::string unknownTag = R"({"views":[{"root":{"$t":"nope"}}]})";
+  const std::string badValue = R"({"views":[{"root":{"$t":"list","children":[{"$t":"list-item","title":5}]}}]})";
+  std::string untaggedFields;
+  for (int i = 0; i < 300; ++i)
+    untaggedFields += std::string(i ? "," : "") + R"({"id":"f)" + std::to_string(i) + R"("})";
+  const std::string pastABound = R"({"views":[{"root":{"$t":"form","children":[)" + untaggedFields + "]}}]}";
+  struct Row {
+    const char *name;
+    std::vector<std::string> renders; // the first one's parse is under way while the others come
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"an unknown tag", {listOf("A"), listOf("B"), unknownTag}, "B"},
+      {"a value of the wrong kind", {listOf("A"), listOf("B"), badValue}, "B"},
+      {"past a bound only the reader sees", {listOf("A"), listOf("B"), pastABound}, "B"},
+      {"the newest of what it replaced", {listOf("A"), listOf("B"), listOf("C"), unknownTag}, "C"},
+      {"one refusal after another", {listOf("A"), listOf("B"), unknownTag, badValue}, "B"},
+      {"what it replaced, then what came after", {listOf("A"), listOf("B"), unknownTag, listOf("D")}, "D"},
+      {"nothing before it but the one being read", {listOf("A"), unknownTag}, "A"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf("start") + "]}")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "start"; }));
+    // Not waited for: the first one's parse is under way until the event loop runs.
+    for (const std::string &payload : row.renders) {
+      const std::string text = payload.starts_with(R"({"views")") ? payload : R"({"views":[)" + payload + "]}";
+      EXPECT_TRUE(ui->render(text).result());
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->heldRenders() == 0 && shownTitle(host) == row.shown; }));
+    testsupport::settle(std::chrono::milliseconds(20));
+    EXPECT_EQ(shownTitle(host), row.shown);
+  }
+  // Nothing of them is held once shown: the queue takes its whole bound again.
+  EXPECT_TRUE(ui->render(R"({"views":[)" + listOf("start") + "]}").result());
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < ExtUIService::kMaxQueuedRenders + 4; ++i)
+    accepted += ui->render(R"({"views":[)" + listOf("flood") + "]}").result().has_value() ? 1 : 0;
+  EXPECT_EQ(accepted, ExtUIService::kMaxQueuedRenders);
+}
+
 // A text past the bound of one text, in a render or a method's parameter, is refused with an error
 // the extension sees and changes nothing; a long text within it shows cut to one line.
 TEST_F(UIServiceTest, TextsPastTheirBoundAreRefusedAndLongOnesShownCut) {

@@ -485,14 +485,24 @@ TEST(RenderBounds, TheReadersRefusalIsReportedWithoutThePayload) {
   const render::ParsedRenderData data =
       render::parseRenderPayload(QByteArrayView(payload.data(), qsizetype(payload.size())));
   EXPECT_TRUE(data.views.empty());
+  EXPECT_TRUE(data.refused);
   EXPECT_EQ(data.refusal.toStdString(), kTooManyRows);
+  // A fault refuses the payload too, without a refusal to show.
+  const std::string faulty = rootWith("list", R"({"$t":"list-item","title":5})");
+  const render::ParsedRenderData fault =
+      render::parseRenderPayload(QByteArrayView(faulty.data(), qsizetype(faulty.size())));
+  EXPECT_TRUE(fault.refused);
+  EXPECT_TRUE(fault.refusal.isEmpty());
   const auto warnings = log.texts(QtWarningMsg);
-  ASSERT_EQ(warnings.size(), 1u);
+  ASSERT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(warnings[0].starts_with("parseRenderPayload: failed: \"" + kTooManyRows + " at byte ")) << warnings[0];
   EXPECT_EQ(warnings[0].find("hunter2"), std::string::npos) << warnings[0];
 
   const std::string within = rootWith("form", R"({"id":"f"})");
-  EXPECT_TRUE(render::parseRenderPayload(QByteArrayView(within.data(), qsizetype(within.size()))).refusal.isEmpty());
+  const render::ParsedRenderData read =
+      render::parseRenderPayload(QByteArrayView(within.data(), qsizetype(within.size())));
+  EXPECT_FALSE(read.refused);
+  EXPECT_TRUE(read.refusal.isEmpty());
 }
 
 // The views the same pass finds and which of them are marked dirty; texts and nested keys that
