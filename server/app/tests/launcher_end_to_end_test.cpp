@@ -1,5 +1,7 @@
 // The built server's launcher window on an X display of the test's own, driven by real keys and
 // pointer events (xdotool), over a simulated Windows desktop with two applications.
+#include "tests/support/bounded_call.h"
+#include "tests/support/fake_ipc_server.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <format>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -108,12 +111,29 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
+// How long one call through the server's endpoint may wait for its answer before the test takes
+// the server as hung: far above what a busy server under the sanitizers takes.
+constexpr std::chrono::milliseconds kIpcCallLimit = std::chrono::seconds(20);
+
+// `call` on a new connection to the server, within `limit`: the client itself waits for an answer
+// without a limit. An error when it does not connect or does not answer in time.
+template <class F>
+std::invoke_result_t<F &, cli::IpcClient &> overIpc(F call, std::chrono::milliseconds limit = kIpcCallLimit) {
+  using Result = std::invoke_result_t<F &, cli::IpcClient &>;
+  auto answer = testsupport::callWithin(limit, [call = std::move(call)]() mutable -> Result {
+    auto client = cli::IpcClient::connect();
+    if (!client)
+      return std::unexpected(std::move(client.error()));
+    return call(*client);
+  });
+  if (!answer)
+    return std::unexpected(std::format("no answer within {} through the server's endpoint", limit));
+  return std::move(*answer);
+}
+
 // What the server says of its window, through its endpoint; none when it does not answer.
-std::optional<ipc::DescribeResponse> describedState() {
-  auto client = cli::IpcClient::connect();
-  if (!client)
-    return std::nullopt;
-  auto described = client->describe();
+std::optional<ipc::DescribeResponse> describedState(std::chrono::milliseconds limit = kIpcCallLimit) {
+  auto described = overIpc([](cli::IpcClient &client) { return client.describe(); }, limit);
   return described ? std::optional(*described) : std::nullopt;
 }
 
@@ -130,6 +150,22 @@ std::optional<std::string> describedTitle() {
 std::optional<std::string> describedSearchText() {
   const auto state = describedState();
   return state ? state->searchText : std::nullopt;
+}
+
+// A server that takes the request and never answers fails the test's call within its bound,
+// instead of holding the test until ctest ends it.
+TEST(EndToEndIpcCalls, ACallAHungServerNeverAnswersFailsWithinItsBound) {
+  TempProfile profile;
+  using testsupport::FakeIpcServer;
+  FakeIpcServer server([](const FakeIpcServer::Message &) { return FakeIpcServer::Answer{}; });
+  ASSERT_TRUE(server.listening());
+  const auto described = overIpc([](cli::IpcClient &client) { return client.describe(); },
+                                 std::chrono::milliseconds(300));
+  ASSERT_FALSE(described);
+  EXPECT_EQ(described.error(), "no answer within 300ms through the server's endpoint");
+  ASSERT_EQ(server.received().size(), 1u);
+  EXPECT_EQ(server.received()[0].method, "Ipc/describe");
+  EXPECT_EQ(describedState(std::chrono::milliseconds(300)), std::nullopt);
 }
 
 class LauncherEndToEnd : public testing::Test {
@@ -685,15 +721,15 @@ TEST_F(LauncherEndToEnd, ReturnOnACalculationCopiesTheAnswerAndKeepsItInTheHisto
   EXPECT_EQ(stored, "6*7|42|0|1|36");
 
   // The history is a root command, and its view lists the entry under today's date.
-  auto client = cli::IpcClient::connect();
-  ASSERT_TRUE(client) << client.error();
-  const auto listed = client->listCommands();
+  const auto listed = overIpc([](cli::IpcClient &client) { return client.listCommands(); });
   ASSERT_TRUE(listed) << listed.error();
   const auto history = std::ranges::find(listed->commands, std::string("calculator:history"), &ipc::CommandInfo::id);
   ASSERT_NE(history, listed->commands.end());
   EXPECT_EQ(history->name, "Calculator History");
   const QImage hidden = xvfb.screen();
-  const auto launched = client->launchCommand(ipc::LaunchCommandRequest{.entrypoint = "calculator:history"});
+  const auto launched = overIpc([](cli::IpcClient &client) {
+    return client.launchCommand(ipc::LaunchCommandRequest{.entrypoint = "calculator:history"});
+  });
   ASSERT_TRUE(launched) << launched.error();
   // Launched from outside, the window shows the view; its title names the command.
   const QString window = waitForPickerWindow();

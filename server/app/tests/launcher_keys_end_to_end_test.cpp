@@ -8,6 +8,7 @@
 // full-output script still running ends with the server, with all it started, saved links are
 // found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
 // row, and Tab reaches a command's arguments also where a default AI model is set.
+#include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -75,14 +76,20 @@ QString artefactPath(const QString &name) {
   return folder + "/" + name;
 }
 
+// What the server says of its window, through its endpoint; none when it does not connect or
+// does not answer in time (the client itself waits without a limit), far above what a busy server
+// under the sanitizers takes.
 std::optional<ipc::DescribeResponse> described() {
-  auto client = cli::IpcClient::connect();
-  if (!client)
-    return std::nullopt;
-  auto response = client->describe();
-  if (!response)
-    return std::nullopt;
-  return *response;
+  auto answer = testsupport::callWithin(std::chrono::seconds(20), []() -> std::optional<ipc::DescribeResponse> {
+    auto client = cli::IpcClient::connect();
+    if (!client)
+      return std::nullopt;
+    auto response = client->describe();
+    if (!response)
+      return std::nullopt;
+    return *response;
+  });
+  return answer ? std::move(*answer) : std::nullopt;
 }
 
 std::optional<std::string> searchText() {
