@@ -44,8 +44,18 @@ ScrollViewport {
         }
         if (!inside)
             return;
-        const y = item.mapToItem(flick.contentItem, 0, 0).y;
-        root.revealRect(y, y + item.height, 2 * root.padding);
+        // Only the part of the item that shows: a text area's editor is as tall as its whole
+        // text inside the area's own scrolling view.
+        let top = item.mapToItem(flick.contentItem, 0, 0).y;
+        let bottom = top + item.height;
+        for (let p = item.parent; p && p !== flick.contentItem; p = p.parent) {
+            if (!p.clip)
+                continue;
+            const clipTop = p.mapToItem(flick.contentItem, 0, 0).y;
+            top = Math.max(top, clipTop);
+            bottom = Math.max(top, Math.min(bottom, clipTop + p.height));
+        }
+        root.revealRect(top, bottom, 2 * root.padding);
     }
 
     flickable: flick

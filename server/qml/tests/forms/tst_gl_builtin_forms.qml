@@ -223,6 +223,37 @@ TestCase {
         tryVerify(() => view.formView.scrollable);
     }
 
+    // A content of thousands of lines, editable, in a window short enough that the form scrolls:
+    // Tab into it reveals the area as it shows, not the end of its whole text, so the form moves
+    // only as far as the area needs and keeps the rest of it above (artefacts/qml/builtin_form_snippet_long_content.png).
+    function test_snippetLongContentTabbedInto() {
+        const lines = [];
+        for (let i = 0; i < 3000; ++i)
+            lines.push("line " + i);
+        verify(formViews.openSnippetEditForm("Long notes", lines.join("\n")));
+        launcherFixture.requestWindowSize(770, 240);
+        const view = viewOf("snippetFormView");
+        const form = view.formView;
+        const area = view.contentArea;
+        tryVerify(() => form.scrollable && area.rows === 5, 5000, `${form.scrollable} ${area.rows}`);
+        verify(!area.readOnly);
+        tryVerify(() => view.titleInput.activeFocus);
+
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => area.editor.editing);
+        waitForRendering(testCase.window.contentItem);
+        const flick = form.flickable;
+        const bottomEnd = flick.contentHeight + flick.bottomMargin - flick.height;
+        verify(flick.contentY < bottomEnd - 1, `scrolled to ${flick.contentY} of ${bottomEnd}`);
+        // The area's editing part ends the form's gap above the visible bottom.
+        const editorFrame = findChild(area, "editorFlickable");
+        const shownBottom = editorFrame.mapToItem(flick.contentItem, 0, editorFrame.height).y;
+        fuzzyCompare(flick.contentY + flick.height - form.bottomInset - shownBottom, 2 * form.padding, 1);
+        const top = area.mapToItem(form, 0, 0).y;
+        verify(top >= form.topInset && top + area.height <= form.height - form.bottomInset, `${top} + ${area.height}`);
+        verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_long_content"));
+    }
+
     function test_snippetReturnAndSubmit() {
         formViews.openSnippetForm(true);
         const view = viewOf("snippetFormView");
