@@ -1,6 +1,11 @@
 #include "server/quick/text_document_edit.h"
 
+#include "server/core/text_preview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickTextDocument>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +22,30 @@ void TextDocumentEdit::replace(QQuickTextDocument *document, int start, int end,
   cursor.setPosition(std::clamp(start, 0, last));
   cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
   cursor.insertText(text);
+}
+
+QVariant TextDocumentEdit::pasteOrHold(QQuickTextDocument *document, int start, int end, bool singleLine) {
+  QTextDocument *doc = document ? document->textDocument() : nullptr;
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  if (!doc || !clipboard)
+    return {};
+  QString pasted = clipboard->text();
+  if (pasted.isEmpty())
+    return {};
+  if (singleLine) {
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
+    pasted.replace(lineBreak, QStringLiteral(" "));
+  }
+  const QString text = doc->toPlainText();
+  const qsizetype from = std::clamp<qsizetype>(std::min(start, end), 0, text.size());
+  const qsizetype to = std::clamp<qsizetype>(std::max(start, end), from, text.size());
+  QString whole;
+  whole.reserve(text.size() - (to - from) + pasted.size());
+  whole.append(QStringView(text).first(from)).append(pasted).append(QStringView(text).sliced(to));
+  if (core::heldText(whole, 0))
+    return whole;
+  replace(document, int(from), int(to), pasted);
+  return {};
 }
 
 void TextDocumentEdit::setLineHeight(QQuickTextDocument *document, double factor) {

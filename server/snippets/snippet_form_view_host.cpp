@@ -112,22 +112,39 @@ bool SnippetFormViewHost::serverRunning() const {
   return m_snippetService && m_snippetService->server() && m_snippetService->server()->isRunning();
 }
 
-// A held field shows only the start of its text: what it writes back is not the text.
-#define ORVANTA_FORM_SETTER(Setter, member, Type, key)                                                                \
-  void SnippetFormViewHost::Setter(const Type &value) {                                                                \
-    if (value == member || m_held.contains(QStringLiteral(key)))                                                       \
-      return;                                                                                                          \
-    member = value;                                                                                                    \
-    emit formChanged();                                                                                                \
-  }
+// A held field shows only the start of its text: what it writes back is not the text. A text
+// that comes in past the bounds (a paste the field never laid out) is held from then on, and
+// saved as it came.
+void SnippetFormViewHost::setText(QString &member, const QString &value, const QString &key, qsizetype shownLength) {
+  if (value == member || m_held.contains(key))
+    return;
+  member = value;
+  core::holdIfLong(m_held, key, member, shownLength);
+  emit formChanged();
+}
 
-ORVANTA_FORM_SETTER(setName, m_name, QString, "name")
-ORVANTA_FORM_SETTER(setContent, m_content, QString, "content")
-ORVANTA_FORM_SETTER(setKeyword, m_keyword, QString, "keyword")
-ORVANTA_FORM_SETTER(setVoicePhrase, m_voicePhrase, QString, "voicePhrase")
-ORVANTA_FORM_SETTER(setApps, m_apps, QStringList, "apps")
+void SnippetFormViewHost::setName(const QString &value) {
+  setText(m_name, value, QStringLiteral("name"), core::kMaxShownLineChars);
+}
 
-#undef ORVANTA_FORM_SETTER
+void SnippetFormViewHost::setContent(const QString &value) {
+  setText(m_content, value, QStringLiteral("content"), core::kDetailPreviewLength);
+}
+
+void SnippetFormViewHost::setKeyword(const QString &value) {
+  setText(m_keyword, value, QStringLiteral("keyword"), core::kMaxShownLineChars);
+}
+
+void SnippetFormViewHost::setVoicePhrase(const QString &value) {
+  setText(m_voicePhrase, value, QStringLiteral("voicePhrase"), core::kMaxShownLineChars);
+}
+
+void SnippetFormViewHost::setApps(const QStringList &value) {
+  if (value == m_apps)
+    return;
+  m_apps = value;
+  emit formChanged();
+}
 
 void SnippetFormViewHost::setExpandAsWord(bool value) {
   if (value == m_expandAsWord)
@@ -144,10 +161,11 @@ bool SnippetFormViewHost::validate() {
 
   if (m_name.size() < 2)
     m_nameError = tr("2 chars min.");
-  // A held text is saved as it was stored, placeholders and all: nothing here to check.
+  // A held text is saved as it was stored, placeholders and all: nothing here to check. A pasted
+  // one of megabytes is parsed only when it may hold two cursors.
   if (!m_contentHeld && m_content.isEmpty()) {
     m_contentError = tr("Content should not be empty");
-  } else if (!m_contentHeld) {
+  } else if (!m_contentHeld && m_content.count(QStringLiteral("cursor")) > 1) {
     const PlaceholderString parsed = PlaceholderString::forSnippet(m_content);
     if (std::ranges::count(parsed.placeholders(), QStringLiteral("cursor"), &Placeholder::name) > 1)
       m_contentError = tr("Only one {cursor} placeholder is allowed");

@@ -5,7 +5,8 @@
 // uniqueness and the limit to the store; a refused save keeps every field as typed.
 //
 // A stored text too long for its field (core::heldText) is shown from its start, read-only, with a
-// note; the field's writes are ignored and saving keeps the stored text as it was.
+// note; the field's writes are ignored and saving keeps the stored text as it was. A text written
+// to a field past those bounds (a long paste) is held the same way and saved as it came.
 //
 // A snippet written here runs its shell placeholders as it is. A duplicate of a snippet that came
 // from outside and still waits for the user's yes waits too.
@@ -107,6 +108,7 @@ signals:
   void errorsChanged();
 
 private:
+  void setText(QString &member, const QString &value, const QString &key, qsizetype shownLength);
   // Fills the error texts; true when there is none.
   bool validate();
   snippet::SnippetPayload payload() const;

@@ -7,7 +7,8 @@
 // argument is picked and run from the keyboard, a command's name typed whole runs it, a
 // full-output script still running ends with the server, with all it started, saved links are
 // found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
-// row, and Tab reaches a command's arguments also where a default AI model is set.
+// row, Tab reaches a command's arguments also where a default AI model is set, and a megabyte
+// pasted into a snippet's content is held whole while the server answers.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -214,6 +215,7 @@ protected:
   std::optional<ServerProcess> server;
   std::vector<std::unique_ptr<QProcess>> helpers;
   std::string rootPlaceholder;
+  qint64 longestPing = 0;
 };
 
 // Ctrl+J and Ctrl+K move down and up in every list with navigation; neither runs the action whose
@@ -509,6 +511,78 @@ TEST_F(LauncherKeys, AHugeDictationIsFoundByItsFirstWordsWhileTheServerAnswers) 
     EXPECT_TRUE(waitForSearchText("")) << log();
   }
   EXPECT_TRUE(ping());
+}
+
+// A megabyte pasted into Create Snippet's Content, as a person pastes what they copied in another
+// program: the field holds it, read-only, with the note of a held text, the endpoint answers
+// while it comes in, and the snippet saved is the whole text as copied, not a character more.
+TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServerAnswers) {
+  QByteArray pasted;
+  for (int line = 0; pasted.size() < 1'000'000; ++line)
+    pasted += "Line " + QByteArray::number(line) + " of the pasted text, with words to wrap\n";
+  const QString source = profile.root() + "/pasted.txt";
+  writeFile(source, pasted);
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const auto ping = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    const bool answered = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ping")},
+                                                  testsupport::keyringEnvironment(profile))
+                              .exitCode == 0;
+    longestPing = std::max(longestPing, timer.elapsed());
+    return answered;
+  };
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/snippets/create")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !atRoot(); }, std::chrono::seconds(30))) << log();
+  settle();
+  // The title first, then Tab into Content.
+  type(QStringLiteral("Pasted"));
+  keys({QStringLiteral("Tab")});
+  settle();
+  const QImage before = xvfb.screen();
+
+  auto helper = std::make_unique<QProcess>();
+  helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+  helper->start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {"--file", source, "60"});
+  ASSERT_TRUE(helper->waitForReadyRead(10000)) << helper->readAllStandardError().toStdString();
+  helpers.push_back(std::move(helper));
+  longestPing = 0;
+  keys({QStringLiteral("ctrl+v")});
+  // Until the screen has shown the paste and held still, every ping in between is answered.
+  QImage shown = before;
+  QElapsedTimer still;
+  still.start();
+  bool answered = true;
+  testsupport::waitUntil([&] {
+    answered = ping();
+    const QImage now = xvfb.screen();
+    if (now != shown) {
+      shown = now;
+      still.restart();
+    }
+    return !answered || (shown != before && still.elapsed() >= 200);
+  }, std::chrono::seconds(60));
+  EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+  RecordProperty("longest_ping_ms", int(longestPing));
+  std::printf("longest ping while pasting: %lld ms\n", static_cast<long long>(longestPing));
+  saveScreen(QStringLiteral("keys-snippet-pasted.png"));
+
+  // A held field takes no typing; Ctrl+Return saves.
+  type(QStringLiteral("x"));
+  settle();
+  keys({QStringLiteral("ctrl+Return")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+  const QJsonArray saved =
+      QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
+  ASSERT_EQ(saved.size(), 1) << log();
+  EXPECT_EQ(saved.at(0).toObject().value("name").toString(), QStringLiteral("Pasted"));
+  const QString content = saved.at(0).toObject().value("data").toObject().value("text").toString();
+  EXPECT_EQ(content.size(), QString::fromUtf8(pasted).size());
+  EXPECT_TRUE(content == QString::fromUtf8(pasted)) << "the saved content is not the text pasted";
+  EXPECT_TRUE(ping()) << log();
 }
 
 // A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the

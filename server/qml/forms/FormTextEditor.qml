@@ -10,6 +10,10 @@ import Orvanta
 // The popup never takes the focus: the editor keeps receiving the typed characters and forwards
 // the list keys to it. Completions are applied as one document edit with the text-change handling
 // suppressed, so one acceptance is one `textEdited`.
+//
+// With `holdsLongPastes` a paste that would make the text too long to edit (a megabyte takes
+// seconds to lay out) never reaches the editor: `longPasted` hands the whole text it would have
+// made to the owner, whose form holds it read-only as it holds a long stored text.
 Item {
     id: root
 
@@ -26,6 +30,7 @@ Item {
     property DocumentHighlighter highlighter: null
     property var completions: []
     property string triggerChar: "{"
+    property bool holdsLongPastes: false
     readonly property bool editing: edit.activeFocus
     readonly property real contentHeight: edit.contentHeight
     readonly property bool _completing: completer.item !== null && completer.item.active
@@ -34,6 +39,7 @@ Item {
     signal textEdited()
     signal accepted()
     signal escaped(var event)
+    signal longPasted(string text)
 
     function forceActiveFocus(reason) {
         edit.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason);
@@ -63,6 +69,22 @@ Item {
                 return true;
         }
         return false;
+    }
+
+    function _paste() {
+        const start = edit.selectionStart;
+        const end = edit.selectionEnd;
+        const before = edit.length;
+        const whole = TextDocumentEdit.pasteOrHold(edit.textDocument, start, end, !root.multiline);
+        if (typeof whole === "string") {
+            root.longPasted(whole);
+            // Held: shown from its start.
+            if (edit.length !== before)
+                edit.cursorPosition = 0;
+            return;
+        }
+        if (edit.length !== before || start !== end)
+            edit.cursorPosition = edit.length - (before - end);
     }
 
     function _insertLineBreak() {
@@ -145,6 +167,12 @@ Item {
             onCursorRectangleChanged: root._follow()
 
             Keys.onPressed: event => {
+                if (root.holdsLongPastes && event.matches(StandardKey.Paste)) {
+                    event.accepted = true;
+                    if (!edit.readOnly)
+                        root._paste();
+                    return;
+                }
                 const popup = root._completing;
                 switch (event.key) {
                 case Qt.Key_Tab:

@@ -17,6 +17,7 @@ FocusScope {
     property alias accessibleLabel: editor.accessibleLabel
     property alias completions: editor.completions
     property alias triggerChar: editor.triggerChar
+    property alias holdsLongPastes: editor.holdsLongPastes
     property var leadingIcon: null
     property bool hasError: false
     property bool filled: false
@@ -26,6 +27,7 @@ FocusScope {
     readonly property bool _hasIcon: leadingIcon !== null && leadingIcon !== undefined
 
     signal textEdited()
+    signal longPasted(string text)
     signal accepted()
 
     function forceActiveFocus(reason) {
@@ -76,6 +78,7 @@ FocusScope {
         opacity: root.readOnly ? 0.5 : 1
 
         onTextEdited: root.textEdited()
+        onLongPasted: text => root.longPasted(text)
         onAccepted: {
             root.accepted();
             if (root.releaseFocusOnAccept)

@@ -7,7 +7,8 @@ import Orvanta
 // each edit straight back; checking, saving and closing happen when the host's "Submit" runs.
 // The keyword takes typing only while the keyboard watcher that expands it runs. A stored text
 // too long for its field is shown from its start, read-only, with the host's note, and is
-// written back never.
+// written back never; a paste that would make a field's text that long is handed to the host
+// whole, never laid out, and held the same way.
 Item {
     id: root
     objectName: "snippetFormView"
@@ -58,6 +59,8 @@ Item {
                         readOnly: !!root._held.name
                         hasError: root.host?.nameError !== ""
                         onTextEdited: if (!root._held.name) root.host.name = text
+                        holdsLongPastes: true
+                        onLongPasted: text => root.host.name = text
                     }
                 }
 
@@ -89,6 +92,8 @@ Item {
                         highlighter: PlaceholderHighlight {}
                         hasError: root.host?.contentError !== ""
                         onTextEdited: if (!root._held.content) root.host.content = text
+                        holdsLongPastes: true
+                        onLongPasted: text => root.host.content = text
                     }
                 }
             }
@@ -116,6 +121,8 @@ Item {
                         readOnly: !root.host?.serverRunning || !!root._held.keyword
                         hasError: root.host?.keywordError !== ""
                         onTextEdited: if (!root._held.keyword) root.host.keyword = text
+                        holdsLongPastes: true
+                        onLongPasted: text => root.host.keyword = text
                     }
                 }
 
@@ -154,6 +161,8 @@ Item {
                         leadingIcon: Img.icon(BuiltinIcon.Microphone).withFillColor(Theme.textMuted)
                         hasError: root.host?.voicePhraseError !== ""
                         onTextEdited: if (!root._held.voicePhrase) root.host.voicePhrase = text
+                        holdsLongPastes: true
+                        onLongPasted: text => root.host.voicePhrase = text
                     }
                 }
 

@@ -392,6 +392,57 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
   }
 }
 
+// A text that reaches a field past those bounds (a paste the field never laid out) is held from
+// then on, as a stored one is: the field shows its start with the note and takes no more writes,
+// and the snippet saved holds the whole text as it came; its placeholders are still checked.
+TEST(SnippetForm, ATextWrittenPastTheBoundsIsHeldAndSavedWhole) {
+  QString lines;
+  while (lines.size() <= core::kMaxEditedLength)
+    lines += u"Line of a long paste, {clipboard} and words\n"_s;
+  const QString wideName = QString(core::kMaxEditedLineLength + 1, u'n');
+  struct Case {
+    const char *name;
+    FormFields fields;
+    QStringList held;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a content past the length bound", {.content = lines}, {u"content"_s}, ""},
+      {"a name past the line bound", {.name = wideName}, {u"name"_s}, ""},
+      {"a content past the bound with two cursors", {.content = u"{cursor} {cursor}"_s + lines}, {u"content"_s},
+       "Only one {cursor} placeholder is allowed"},
+      {"a content within the bounds", {.content = lines.first(core::kMaxEditedLength / 2)}, {}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewsBench bench;
+    auto *form = bench.push(new SnippetFormViewHost);
+    fill(*form, c.fields);
+    EXPECT_EQ(form->heldTexts().keys(), c.held);
+    for (const QString &key : c.held) {
+      const QVariantMap held = form->heldTexts().value(key).toMap();
+      EXPECT_LE(held.value(u"shown"_s).toString().size(),
+                (key == u"content"_s ? core::kDetailPreviewLength : core::kMaxShownLineChars) + 1);
+      EXPECT_FALSE(held.value(u"note"_s).toString().isEmpty());
+    }
+    // The field's own write of what it shows is not taken.
+    if (c.held.contains(u"content"_s))
+      form->setContent(u"shown start"_s);
+    if (c.held.contains(u"name"_s))
+      form->setName(u"shown start"_s);
+    form->submit();
+    EXPECT_EQ(errorsOf(*form), c.errors);
+    if (!c.errors.empty()) {
+      EXPECT_TRUE(bench.store().records().empty());
+      continue;
+    }
+    ASSERT_EQ(bench.store().records().size(), 1u);
+    const SerializedSnippet &saved = bench.store().records()[0];
+    EXPECT_TRUE(contentText(saved.data) == c.fields.content.toStdString());
+    EXPECT_TRUE(saved.name == c.fields.name.toStdString());
+  }
+}
+
 TEST(SnippetForm, OffersThePlaceholdersAndTheServersState) {
   ViewsBench bench;
   auto *form = bench.push(new SnippetFormViewHost);

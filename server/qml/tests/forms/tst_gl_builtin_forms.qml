@@ -315,6 +315,56 @@ TestCase {
         compare(formViews.toast(), "Snippet updated");
     }
 
+    // Pastes as a person makes them with Ctrl+V: into a one-line input its line breaks become
+    // blanks, over a selection it replaces it, into the content at the caret, undone by Ctrl+Z;
+    // one that would make the content too long to edit is held whole, read-only, shown from its
+    // start with the note, and saved (artefacts/qml/builtin_form_snippet_long_paste.png).
+    function test_snippetPastes() {
+        formViews.openSnippetForm(true);
+        const view = viewOf("snippetFormView");
+        tryVerify(() => view.titleInput.activeFocus);
+        const paste = text => {
+            documentFixture.setClipboardText(text);
+            keyClick(Qt.Key_V, Qt.ControlModifier);
+        };
+        paste("Two\nlines");
+        compare(editorOf(view.titleInput).text, "Two lines");
+        compare(view.host.name, "Two lines");
+        compare(view.titleInput.cursorPosition, 9);
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        paste("Pasted title");
+        compare(view.host.name, "Pasted title");
+
+        view.contentArea.forceActiveFocus();
+        typeText("ab");
+        keyClick(Qt.Key_Left);
+        paste("1\n2");
+        compare(view.host.content, "a1\n2b");
+        compare(view.contentArea.editor.cursorPosition, 4);
+        keyClick(Qt.Key_Z, Qt.ControlModifier);
+        compare(view.host.content, "ab");
+        verify(!view.contentArea.readOnly);
+
+        const line = "A line of a long paste, {clipboard} and words\n";
+        const pasted = line.repeat(Math.ceil(70000 / line.length));
+        paste(pasted);
+        const area = view.contentArea;
+        tryVerify(() => area.readOnly);
+        compare(view.host.content.length, "ab".length + pasted.length);
+        verify(view.host.content === "a" + pasted + "b");
+        verify(area.text.length <= 16385, "shown " + area.text.length);
+        verify(area.text.startsWith("a" + line) && area.text.endsWith("\u2026"));
+        compare(area.editor.cursorPosition, 0, "shown from its start");
+        const info = findChild(fieldOf(view, "contentField"), "infoText");
+        verify(info.text.startsWith("This text has "), info.text);
+        typeText("x");
+        compare(view.host.content.length, "ab".length + pasted.length, "a held field takes no typing");
+        waitForRendering(testCase.window.contentItem);
+        verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_long_paste"));
+        submit();
+        compare(formViews.toast(), "Snippet successfully created");
+    }
+
     // Editing a saved link of 30 MB: the URL field shows its start read-only with the note.
     function test_shortcutTooLongForTheField() {
         const url = "https://example.org/?q=" + "u".repeat(30000000);
