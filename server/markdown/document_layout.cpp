@@ -263,6 +263,8 @@ void DocumentLayout::relayout(ScrollAnchor anchor) {
     return;
   m_updating = true;
   m_cacheShort = false;
+  m_shownMade = 0;
+  m_shownBatch.start();
   emit updatingChanged();
   if (anchor.empty)
     anchor = captureAnchor();
@@ -350,11 +352,11 @@ bool DocumentLayout::realizeVisible() {
   }
   const bool empty = !m_active || a - m_cacheBuffer > m_contentHeight || a + h + m_cacheBuffer < 0;
   const int first = empty ? 0 : rowAt(a - m_cacheBuffer);
-  const int last = empty ? -1 : rowAt(a + h + m_cacheBuffer);
+  int last = empty ? -1 : rowAt(a + h + m_cacheBuffer);
   // A frame waits only for the rows it shows; the buffer's come from realizeCache, a few at a
   // time. An embedded layout builds its window at once: its outer row is measured whole.
   const int shownFirst = empty ? 0 : rowAt(a);
-  const int shownLast = empty ? -1 : rowAt(a + h);
+  int shownLast = empty ? -1 : rowAt(a + h);
   bool changed = false;
   for (int i = 0; i < count(); ++i) {
     if (i < first || i > last) {
@@ -364,13 +366,21 @@ bool DocumentLayout::realizeVisible() {
     if (!m_rows[i].item) {
       const bool shown = i >= shownFirst && i <= shownLast;
       // A batch makes at least one, so a turn whose budget went on other work still advances.
-      if (!shown && !m_embedded &&
-          (!m_realizingCache || (m_cacheMade > 0 && m_cacheBatch.elapsed() >= kRealizeBatchMs))) {
-        m_cacheShort = true;
-        continue;
+      // The shown rows too come in batches when they are dear (a screen of CJK text or of
+      // links, each row a good part of a frame): the first frame shows the first of them, the
+      // turns after it the rest. A screen of ordinary rows is made at once, however slow the
+      // machine.
+      if (!m_embedded) {
+        const qint64 spent = m_shownBatch.elapsed();
+        const bool later =
+            shown ? m_shownMade > 0 && spent >= kShownBatchMs && spent >= kDearRowMs * m_shownMade
+                  : !m_realizingCache || (m_cacheMade > 0 && m_cacheBatch.elapsed() >= kRealizeBatchMs);
+        if (later) {
+          m_cacheShort = true;
+          continue;
+        }
+        ++(shown ? m_shownMade : m_cacheMade);
       }
-      if (!shown)
-        ++m_cacheMade;
       createDelegate(i, false);
       m_rows[i].measured = m_hasHeightRole;
     }
@@ -378,11 +388,37 @@ bool DocumentLayout::realizeVisible() {
     if (item && !(m_rows[i].measured && item->height() == m_rows[i].height)) {
       const double before = m_rows[i].height;
       measureRow(i, item);
-      if (m_rows[i].height != before)
+      if (m_rows[i].height != before) {
         changed = true;
+        // The rows below a shown one move with it while the reader's row stays: the window ends
+        // at another row, and a row it no longer reaches is never made (a tall first row of a
+        // new document is the only one made).
+        if (!empty && i >= shownFirst) {
+          shownLast = placeRowsAfter(i, a + h);
+          last = placeRowsAfter(i, a + h + m_cacheBuffer);
+        }
+      }
     }
   }
   return changed;
+}
+
+int DocumentLayout::placeRowsAfter(int row, double end) {
+  double y = m_rows[std::size_t(row)].y + m_rows[std::size_t(row)].height;
+  int last = row;
+  for (int i = row + 1; i < count(); ++i) {
+    Row &next = m_rows[std::size_t(i)];
+    if (!joinsPrevious(i))
+      y += m_spacing;
+    if (y > end)
+      break;
+    next.y = y;
+    if (next.item)
+      next.item->setY(y);
+    last = i;
+    y += next.height;
+  }
+  return last;
 }
 
 QQuickItem *DocumentLayout::createDelegate(int row, bool measuringOnly) {

@@ -1,15 +1,18 @@
 // The virtualising layout of the document views. Given a list model, a delegate component and a
 // viewport (the view's Flickable), it stacks one delegate per row in one column and makes
 // delegates only for the rows in the visible window plus `cacheBuffer`; those of the buffer alone
-// come in the turns after the frame, about 4 ms of them a turn. Every other row is one
-// record with an estimated height (48 until measured); the rest are measured in the background
-// with throw-away delegates, in batches of about 4 ms, 16 ms apart and never within 100 ms of
-// the user's last scroll. While rows above the reader change height, or are inserted, removed or
-// moved, the row at the viewport's top (and, through the controller, the character at the top)
-// keeps its screen position. It can follow the end of a growing document, bring a text position
-// into view, and run embedded in another layout's delegate (a markdown table), where it never
-// scrolls and follows its own place in the outer viewport instead. A row whose "joinsPrevious" role
-// is true (a piece of a long paragraph) follows the row above without spacing.
+// come in the turns after the frame, about 4 ms of them a turn, and shown rows past the first
+// 16 ms of a relayout too when they took over 6 ms each. A row that turns out taller than its
+// estimate ends the window sooner, so the rows it pushes out are never made. Every other row is
+// one record with an estimated height (48 until measured); the rest are measured in the
+// background with throw-away delegates, in batches of about 4 ms, 16 ms apart and never within
+// 100 ms of the user's last scroll. While rows above the reader change height, or are inserted,
+// removed or moved, the row at the viewport's top (and, through the controller, the character at
+// the top) keeps its screen position. It can follow the end of a growing document, bring a text
+// position into view, and run embedded in another layout's delegate (a markdown table), where it
+// never scrolls and follows its own place in the outer viewport instead. A row whose
+// "joinsPrevious" role is true (a piece of a block too long to lay out at once) follows the row
+// above without spacing.
 //
 // It reads the model through the plain item-model interface only (column 0), and the viewport by
 // property name, so any Flickable-like item works. Many changes in one frame coalesce into one
@@ -55,6 +58,8 @@ public:
   static constexpr int kScrollQuiet = 100;
   static constexpr int kMeasureBatchMs = 4;
   static constexpr int kRealizeBatchMs = 4;
+  static constexpr int kShownBatchMs = 16;
+  static constexpr int kDearRowMs = 6;
   static constexpr int kMaxRealizeRounds = 8;
   static constexpr double kRevealMargin = 12;
 
@@ -164,6 +169,9 @@ private:
   void updatePositions();
   bool joinsPrevious(int row);
   bool realizeVisible();
+  // Places the rows below `row` from its bottom on, as far as `end`; the last one that begins
+  // there. Rows further down keep their old place until the next updatePositions.
+  int placeRowsAfter(int row, double end);
   QQuickItem *createDelegate(int row, bool measuringOnly);
   void releaseDelegate(int row);
   void fillRowProperties(int row);
@@ -210,6 +218,9 @@ private:
   bool m_realizingCache = false;
   bool m_cacheShort = false;
   int m_cacheMade = 0;
+  // Shown rows made by the running relayout, and since when.
+  QElapsedTimer m_shownBatch;
+  int m_shownMade = 0;
   QElapsedTimer m_lastScroll;
   ScrollAnchor m_pendingAnchor;
   std::optional<TextAnchor> m_textAnchor;

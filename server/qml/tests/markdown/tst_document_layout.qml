@@ -7,6 +7,8 @@ TestCase {
     id: testCase
 
     name: "DocumentLayout"
+    // Rows of `countedRow` made so far.
+    property int made: 0
     width: 400
     height: 300
     visible: true
@@ -46,6 +48,31 @@ TestCase {
             width: parent ? parent.width : 0
             height: 30
             color: "#eee"
+        }
+    }
+
+    Component {
+        id: countedRow
+
+        DocumentSizedRow {
+            Component.onCompleted: ++testCase.made
+        }
+    }
+
+    // A row as dear to make as a screen of CJK text: at least 20 ms of work at its creation.
+    Component {
+        id: slowRow
+
+        Rectangle {
+            required property int index
+            required property real size
+
+            width: parent ? parent.width : 0
+            height: size
+            Component.onCompleted: {
+                const start = Date.now();
+                while (Date.now() - start < 20) {}
+            }
         }
     }
 
@@ -441,5 +468,32 @@ TestCase {
         tryVerify(() => view.layout.pendingCount() === 0, 20000);
         compare(view.layout.rowHeight(0), 20);
         compare(view.layout.rowHeight(2), 50);
+    }
+
+    // A first row taller than the view is the only one the frame makes: the rows below its
+    // estimate would have reached into the window, its height pushes them out of it.
+    function test_rowsATallRowPushesOutAreNotMade() {
+        testCase.made = 0;
+        const view = makeView({ model: sizedModel([2000, 30, 30, 30, 30, 30, 30, 30]), delegate: countedRow });
+        view.layout.forceLayout();
+        verify(view.layout.itemAt(0));
+        compare(testCase.made, 1);
+        compare(view.layout.rowHeight(0), 2000);
+        // Further down, the rows that reach into the view are made as before.
+        view.flickable.contentY = 1900;
+        view.layout.forceLayout();
+        for (let row = 1; row <= 5; ++row)
+            verify(view.layout.itemAt(row), "shown row " + row);
+    }
+
+    // Shown rows that are dear to make come over several turns: the first frame gets the first of
+    // them, the turns after it the rest, and each turn makes what its budget allows.
+    function test_dearShownRowsComeOverSeveralTurns() {
+        const view = makeView({ model: sizedModel([30, 30, 30, 30, 30, 30]), delegate: slowRow });
+        view.layout.forceLayout();
+        compare(view.layout.delegateCount(), 1);
+        verify(documentFixture.cacheActive(view.layout));
+        tryVerify(() => view.layout.delegateCount() === 6);
+        compare(screenTop(view, 5), 5 * 38);
     }
 }
