@@ -94,29 +94,31 @@ SyntaxStyles syntaxStyles(const ThemeFile &theme) {
   return styles;
 }
 
+QString highlightCode(const QString &code, const QString &language, const SyntaxStyles &styles, bool isDark) {
+  if (language.isEmpty())
+    return code.toHtmlEscaped();
+  KSyntaxHighlighting::Repository &repository = threadRepository();
+  KSyntaxHighlighting::Definition definition = repository.definitionForName(language);
+  if (!definition.isValid())
+    definition = repository.definitionForFileName(QStringLiteral("file.") + language);
+  if (!definition.isValid())
+    return code.toHtmlEscaped();
+  HtmlHighlighter highlighter;
+  highlighter.setDefinition(definition);
+  highlighter.setTheme(repository.defaultTheme(isDark ? KSyntaxHighlighting::Repository::DarkTheme
+                                                      : KSyntaxHighlighting::Repository::LightTheme));
+  highlighter.setStyles(&styles);
+  return highlighter.highlight(code);
+}
+
+QString codeBlockHtml(QStringView body, const QString &monoFontFamily) {
+  return QStringLiteral("<pre style=\"font-family:'%1',monospace;\">").arg(monoFontFamily) + body.toString() +
+         QStringLiteral("</pre>");
+}
+
 QString renderCodeBlock(const QString &code, const QString &language, const SyntaxStyles &styles, bool isDark,
                         const QString &monoFontFamily) {
-  QString body;
-  if (language.isEmpty()) {
-    body = code.toHtmlEscaped();
-  } else {
-    KSyntaxHighlighting::Repository &repository = threadRepository();
-    KSyntaxHighlighting::Definition definition = repository.definitionForName(language);
-    if (!definition.isValid())
-      definition = repository.definitionForFileName(QStringLiteral("file.") + language);
-    if (definition.isValid()) {
-      HtmlHighlighter highlighter;
-      highlighter.setDefinition(definition);
-      highlighter.setTheme(repository.defaultTheme(isDark ? KSyntaxHighlighting::Repository::DarkTheme
-                                                          : KSyntaxHighlighting::Repository::LightTheme));
-      highlighter.setStyles(&styles);
-      body = highlighter.highlight(code);
-    } else {
-      body = code.toHtmlEscaped();
-    }
-  }
-  return QStringLiteral("<pre style=\"font-family:'%1',monospace;\">").arg(monoFontFamily) + body +
-         QStringLiteral("</pre>");
+  return codeBlockHtml(highlightCode(code, language, styles, isDark), monoFontFamily);
 }
 
 QString HtmlHighlighter::highlight(QStringView text) {

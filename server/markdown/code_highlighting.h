@@ -37,6 +37,10 @@ SyntaxStyles syntaxStyles(const ThemeFile &theme);
 // monospace family.
 QString renderCodeBlock(const QString &code, const QString &language, const SyntaxStyles &styles, bool isDark,
                         const QString &monoFontFamily);
+// Its two steps: the code as escaped text with spans, one line per line of code, lines joined
+// by line feeds (a span never crosses a line); and that body in the <pre>.
+QString highlightCode(const QString &code, const QString &language, const SyntaxStyles &styles, bool isDark);
+QString codeBlockHtml(QStringView body, const QString &monoFontFamily);
 
 // Writes each highlighted line as escaped text with a span per formatted range that has a
 // colour, weight or slant in the style table; lines joined by line feeds.

@@ -396,9 +396,9 @@ void DocumentController::copy() {
     refreshSelection(true);
   }
   QStringList texts;
-  // A row that continues the one above joins its text without a break.
+  // A row that continues the one above joins its first text to it with the model's separator.
   QString modelText;
-  bool joinNext = false;
+  std::optional<QString> joinNext;
   if (modelMode() && isValid(m_anchor) && isValid(m_focus)) {
     const bool ordered = !lessThan(m_focus, m_anchor, true);
     const Position &start = ordered ? m_anchor : m_focus;
@@ -415,12 +415,15 @@ void DocumentController::copy() {
         const QString text = m_model->partText(r, k, from, to);
         if (text.isEmpty())
           continue;
-        if (!modelText.isEmpty() && !(joinNext && k == 0))
-          modelText += QStringLiteral("\n\n");
+        if (!modelText.isEmpty())
+          modelText += joinNext ? *joinNext : QStringLiteral("\n\n");
         modelText += text;
-        joinNext = false;
+        joinNext.reset();
       }
-      joinNext = r + 1 <= endRow && m_model->joinsPrevious(r + 1);
+      if (r + 1 <= endRow && m_model->joinsPrevious(r + 1))
+        joinNext = m_model->joinSeparator(r + 1);
+      else
+        joinNext.reset();
     }
     if (!modelText.isEmpty())
       texts.push_back(modelText);

@@ -59,9 +59,14 @@ public:
   // characters; an atomic part gives its whole text for any non-empty range.
   virtual QString partText(int row, int part, int from, int to) const;
   // Whether the row continues the text of the row above (a piece of a long paragraph): copying
-  // joins the two without a separator. The layout reads the same from a "joinsPrevious" role.
+  // joins the two with joinSeparator (nothing, unless the model says otherwise). The layout reads
+  // the same from a "joinsPrevious" role.
   virtual bool joinsPrevious(int row) const {
     static_cast<void>(row);
     return false;
+  }
+  virtual QString joinSeparator(int row) const {
+    static_cast<void>(row);
+    return {};
   }
 };

@@ -113,6 +113,14 @@ void DocumentTableModel::setLineHeight(double lineHeight) {
   emit lineHeightChanged();
 }
 
+void DocumentTableModel::setShownColumns(int columns) {
+  if (m_shownColumns == columns)
+    return;
+  m_shownColumns = columns;
+  rebuild();
+  emit shownColumnsChanged();
+}
+
 int DocumentTableModel::rowCount(const QModelIndex &parent) const {
   return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -178,7 +186,8 @@ void DocumentTableModel::rebuild() {
     QFont font = m_font;
     font.setWeight(row.header ? QFont::Bold : QFont::Normal);
     double content = 0;
-    for (const QVariant &cell : std::as_const(row.cells)) {
+    const qsizetype measured = m_shownColumns < 0 ? row.cells.size() : std::min<qsizetype>(row.cells.size(), m_shownColumns);
+    for (const QVariant &cell : QVariantList(row.cells).first(measured)) {
       const QString html = cell.toMap().value(QStringLiteral("html")).toString();
       if (hasImage(html))
         m_hasImages = true;

@@ -2,7 +2,9 @@
 // header first, each with the height its cells take as rich text at the table's font, column
 // width, padding and line height (plus a 1-pixel separator under every row but the last), and
 // the number of cells above it, so that cell k of a row is text part selectionOffset + k of the
-// block. Heights are measured once per (HTML, font, width, line height) in a process-wide cache;
+// block. Only the cells of the first `shownColumns` columns count (all with -1): the table clips
+// the columns past its right edge, and a hidden cell must not make its row tall. Heights are
+// measured once per (HTML, font, width, line height) in a process-wide cache;
 // cells holding images are measured every time, with the sizes the engine's image cache knows,
 // and measured again when it learns new ones.
 //
@@ -29,6 +31,7 @@ class DocumentTableModel : public QAbstractListModel, public QQmlParserStatus {
   Q_PROPERTY(double cellWidth READ cellWidth WRITE setCellWidth NOTIFY cellWidthChanged)
   Q_PROPERTY(double cellPadding READ cellPadding WRITE setCellPadding NOTIFY cellPaddingChanged)
   Q_PROPERTY(double lineHeight READ lineHeight WRITE setLineHeight NOTIFY lineHeightChanged)
+  Q_PROPERTY(int shownColumns READ shownColumns WRITE setShownColumns NOTIFY shownColumnsChanged)
 
 public:
   enum Role {
@@ -59,6 +62,8 @@ public:
   void setCellPadding(double padding);
   double lineHeight() const { return m_lineHeight; }
   void setLineHeight(double lineHeight);
+  int shownColumns() const { return m_shownColumns; }
+  void setShownColumns(int columns);
 
   int rowCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -78,6 +83,7 @@ signals:
   void cellWidthChanged();
   void cellPaddingChanged();
   void lineHeightChanged();
+  void shownColumnsChanged();
 
 private:
   void rebuild();
@@ -88,6 +94,7 @@ private:
   double m_cellWidth = 40.0;
   double m_cellPadding = 8.0;
   double m_lineHeight = 1.0;
+  int m_shownColumns = -1;
   std::vector<TableRow> m_rows;
   QPointer<DocumentImageCache> m_imageCache;
   bool m_complete = true;

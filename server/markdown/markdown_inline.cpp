@@ -18,27 +18,62 @@ namespace Markdown {
 
 namespace {
 
-void appendLiteral(QString &html, cmark_node *node, InlineContext &context) {
-  const QString literal = QString::fromUtf8(cmark_node_get_literal(node));
+// Appends the text escaped, with a break opportunity inserted into every run of kMaxUnbrokenRun
+// characters that has none; `run` carries the length of the open run from text to text.
+void appendWithBreaks(QString &html, QStringView text, qsizetype &run) {
   qsizetype from = 0;
-  for (qsizetype i = 0; i < literal.size(); ++i) {
-    const QChar c = literal.at(i);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
     if (c.isSpace() || c == kInsertedBreak) {
-      context.unbrokenRun = 0;
+      run = 0;
       continue;
     }
     // A surrogate pair is one character: never split by a break.
-    const qsizetype width = c.isHighSurrogate() && i + 1 < literal.size() && literal.at(i + 1).isLowSurrogate() ? 2 : 1;
-    if (context.unbrokenRun + width > kMaxUnbrokenRun) {
-      syntax::appendEscaped(html, QStringView(literal).sliced(from, i - from));
+    const qsizetype width = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    if (run + width > kMaxUnbrokenRun) {
+      syntax::appendEscaped(html, text.sliced(from, i - from));
       html += kInsertedBreak;
       from = i;
-      context.unbrokenRun = 0;
+      run = 0;
     }
-    context.unbrokenRun += width;
+    run += width;
     i += width - 1;
   }
-  syntax::appendEscaped(html, QStringView(literal).sliced(from));
+  syntax::appendEscaped(html, text.sliced(from));
+}
+
+void appendLiteral(QString &html, cmark_node *node, InlineContext &context) {
+  appendWithBreaks(html, QString::fromUtf8(cmark_node_get_literal(node)), context.unbrokenRun);
+}
+
+bool isVoidElement(QStringView name);
+QString tagName(QStringView tag);
+
+// How a tag changes the nesting of the elements around it: +1 for a start tag of an element
+// with content, -1 for an end tag, 0 for anything else (void and self-closing elements,
+// comments, declarations).
+int nestingChange(QStringView tag) {
+  if (tag.startsWith(u"</"))
+    return -1;
+  if (tag.size() < 2 || !tag[1].isLetter() || tag.endsWith(u"/>"))
+    return 0;
+  return isVoidElement(tagName(tag)) ? 0 : 1;
+}
+
+// Raw inline HTML as written, until it nests past the bound; from there on the text's raw HTML
+// is shown as text.
+void appendRawInline(QString &html, cmark_node *node, InlineContext &context) {
+  const QString literal = QString::fromUtf8(cmark_node_get_literal(node));
+  if (!context.rawHtmlAsText) {
+    const int depth = std::max(0, context.rawHtmlDepth + nestingChange(literal));
+    if (depth <= kMaxRawHtmlNesting) {
+      context.rawHtmlDepth = depth;
+      html += literal;
+      return;
+    }
+    context.rawHtmlAsText = true;
+  }
+  appendWithBreaks(html, literal, context.unbrokenRun);
 }
 
 bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
@@ -77,7 +112,7 @@ void appendInline(QString &html, cmark_node *root, InlineContext &context) {
       html += u"</code>";
       break;
     case CMARK_NODE_HTML_INLINE:
-      html += QString::fromUtf8(cmark_node_get_literal(node));
+      appendRawInline(html, node, context);
       break;
     case CMARK_NODE_EMPH:
       html += entering ? u"<i>" : u"</i>";
@@ -157,10 +192,6 @@ void readImageElement(const pugi::xml_node &element, HtmlBlockContent &content) 
   content.images.append(image);
 }
 
-} // namespace
-
-namespace {
-
 // The element name of a tag's text ("<a href=…>" gives "a", "</b>" gives "b"), lower case.
 QString tagName(QStringView tag) {
   qsizetype start = tag.startsWith(u"</") ? 2 : 1;
@@ -170,7 +201,7 @@ QString tagName(QStringView tag) {
   return tag.sliced(start, end - start).toString().toLower();
 }
 
-bool isVoidElement(const QString &name) {
+bool isVoidElement(QStringView name) {
   static const QStringList voids{QStringLiteral("br"),    QStringLiteral("img"),  QStringLiteral("hr"),
                                  QStringLiteral("wbr"),   QStringLiteral("input"), QStringLiteral("meta"),
                                  QStringLiteral("link"),  QStringLiteral("source"), QStringLiteral("area"),
@@ -179,11 +210,104 @@ bool isVoidElement(const QString &name) {
   return voids.contains(name);
 }
 
+// CJK ideographs, kana, Hangul and the full-width forms: text of fallback fonts, with a break
+// opportunity between any two of them.
+bool isWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool isPictograph(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool isSkinTone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
+
+// Whether a piece may end between these two characters: after white space or an inserted
+// break, and between two CJK characters or two whole emoji. A joiner, a variation selector or a
+// skin tone after an emoji belongs to it, and two regional indicators make one flag.
+bool breakBetween(char32_t before, char32_t after) {
+  if (before == kInsertedBreak.unicode() || (before <= 0xFFFF && QChar(char16_t(before)).isSpace()))
+    return true;
+  if (isWide(before) && isWide(after))
+    return true;
+  return isPictograph(before) && !isRegionalIndicator(before) && isPictograph(after) &&
+         !isRegionalIndicator(after) && !isSkinTone(after);
+}
+
+// The code point at `i`, and how many UTF-16 units it takes.
+std::pair<char32_t, qsizetype> codePointAt(const QString &text, qsizetype i) {
+  const QChar c = text[i];
+  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+    return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
+  return {c.unicode(), 1};
+}
+
 } // namespace
 
-QStringList splitParagraphHtml(const QString &html, qsizetype length) {
-  if (html.size() <= length)
-    return {html};
+int layoutWeight(char32_t c) {
+  if (c < 0x1100)
+    return 1;
+  if (isWide(c))
+    return 16;
+  if (isPictograph(c))
+    return 128;
+  return c > 0xFFFF ? 4 : 2;
+}
+
+qsizetype htmlWeight(QStringView html) {
+  qsizetype weight = 0;
+  for (qsizetype i = 0; i < html.size();) {
+    if (html[i] == u'<') {
+      const qsizetype end = html.indexOf(u'>', i);
+      if (end < 0)
+        return weight + html.size() - i;
+      const QStringView tag = html.sliced(i, end + 1 - i);
+      if (!tag.startsWith(u"</") && tag.size() > 1 && tag[1].isLetter())
+        weight += tag.contains(u"style=") ? kStyledElementWeight : kElementWeight;
+      i = end + 1;
+      continue;
+    }
+    char32_t character = html[i].unicode();
+    qsizetype units = 1;
+    if (html[i].isHighSurrogate() && i + 1 < html.size() && html[i + 1].isLowSurrogate()) {
+      character = QChar::surrogateToUcs4(html[i], html[i + 1]);
+      units = 2;
+    }
+    weight += layoutWeight(character);
+    i += units;
+  }
+  return weight;
+}
+
+QString textWithBreaks(QStringView text) {
+  QString html;
+  qsizetype run = 0;
+  appendWithBreaks(html, text, run);
+  return html;
+}
+
+int rawHtmlNesting(QStringView html, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  for (qsizetype i = html.indexOf(u'<'); i >= 0 && deepest <= limit; i = html.indexOf(u'<', i + 1)) {
+    if (html.sliced(i).startsWith(u"<!--")) {
+      const qsizetype end = html.indexOf(u"-->", i + 4);
+      if (end < 0)
+        break;
+      i = end + 2;
+      continue;
+    }
+    const qsizetype end = html.indexOf(u'>', i);
+    if (end < 0)
+      break;
+    depth = std::max(0, depth + nestingChange(html.sliced(i, end + 1 - i)));
+    deepest = std::max(deepest, depth);
+    i = end;
+  }
+  return deepest;
+}
+
+QStringList splitParagraphHtml(const QString &html, qsizetype length, bool anywhere) {
   struct OpenElement {
     QString tag;
     QString name;
@@ -191,14 +315,24 @@ QStringList splitParagraphHtml(const QString &html, qsizetype length) {
   std::vector<OpenElement> open;
   QStringList pieces;
   QString piece;
-  qsizetype text = 0;
+  qsizetype weight = 0;
+  bool content = false; // the piece holds more than what reopens or closes the elements of a cut
+  const qsizetype forced = anywhere ? length : 2 * length;
+  const auto cut = [&] {
+    for (auto e = open.rbegin(); e != open.rend(); ++e)
+      piece += QStringLiteral("</") + e->name + u'>';
+    pieces.append(std::exchange(piece, QString()));
+    for (const OpenElement &e : open)
+      piece += e.tag;
+    weight = 0;
+    content = false;
+  };
   for (qsizetype i = 0; i < html.size();) {
-    const QChar c = html[i];
-    if (c == u'<') {
+    if (html[i] == u'<') {
       const qsizetype end = html.indexOf(u'>', i);
       if (end < 0) { // not a tag after all: the rest is kept as it is
         piece += QStringView(html).sliced(i);
-        text += html.size() - i;
+        content = true;
         break;
       }
       const QStringView tag = QStringView(html).sliced(i, end + 1 - i);
@@ -208,26 +342,35 @@ QStringList splitParagraphHtml(const QString &html, qsizetype length) {
         const auto match = std::find_if(open.rbegin(), open.rend(), [&](const OpenElement &e) { return e.name == name; });
         if (match != open.rend())
           open.erase(std::next(match).base());
-      } else if (!name.isEmpty() && !tag.endsWith(u"/>") && !isVoidElement(name)) {
-        open.push_back({tag.toString(), name});
+      } else if (!name.isEmpty()) {
+        weight += tag.contains(u"style=") ? kStyledElementWeight : kElementWeight;
+        content = true;
+        if (!tag.endsWith(u"/>") && !isVoidElement(name))
+          open.push_back({tag.toString(), name});
       }
       i = end + 1;
+      if (weight >= forced && i < html.size())
+        cut();
       continue;
     }
-    piece += c;
-    ++i;
-    ++text;
-    if (text >= length && (c.isSpace() || c == kInsertedBreak) && i < html.size()) {
-      for (auto e = open.rbegin(); e != open.rend(); ++e)
-        piece += QStringLiteral("</") + e->name + u'>';
-      pieces.append(std::exchange(piece, QString()));
-      for (const OpenElement &e : open)
-        piece += e.tag;
-      text = 0;
+    // One character of text: a code point, or a character reference as a whole.
+    auto [character, units] = codePointAt(html, i);
+    if (character == u'&') {
+      const qsizetype semicolon = html.indexOf(u';', i);
+      if (semicolon > i && semicolon - i <= 32)
+        units = semicolon + 1 - i;
     }
+    piece += QStringView(html).sliced(i, units);
+    weight += layoutWeight(character);
+    content = true;
+    i += units;
+    if (i >= html.size())
+      break;
+    if (weight >= forced || (weight >= length && breakBetween(character, codePointAt(html, i).first)))
+      cut();
   }
   // What follows the last cut may be closing tags only.
-  if (text > 0 || pieces.isEmpty())
+  if (content || pieces.isEmpty())
     pieces.append(piece);
   return pieces;
 }
@@ -240,7 +383,7 @@ QString renderInline(cmark_node *node, InlineContext &context) {
 
 QString renderInlines(cmark_node *parent, InlineContext &context) {
   QString html;
-  context.unbrokenRun = 0;
+  context.startText();
   for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
     appendInline(html, child, context);
   return html;

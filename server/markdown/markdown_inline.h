@@ -31,6 +31,17 @@ struct InlineContext {
   math::ResourceList *resources = nullptr;
   // Characters since the last break opportunity in the text rendered so far.
   qsizetype unbrokenRun = 0;
+  // Elements of raw inline HTML open in the text rendered so far; past kMaxRawHtmlNesting the
+  // rest of the text's raw HTML is shown as written, as text.
+  int rawHtmlDepth = 0;
+  bool rawHtmlAsText = false;
+
+  // For the next text of a block: nothing carries over from the one before.
+  void startText() {
+    unbrokenRun = 0;
+    rawHtmlDepth = 0;
+    rawHtmlAsText = false;
+  }
 };
 
 // A word this long gets an invisible break opportunity (U+200B) after every this many characters:
@@ -39,18 +50,43 @@ struct InlineContext {
 inline constexpr qsizetype kMaxUnbrokenRun = 256;
 inline constexpr QChar kInsertedBreak{0x200B};
 
-// A paragraph's HTML longer than this many characters is shown as pieces of about this much text,
-// one block each: a document view lays out and measures a block in one step of the GUI thread,
-// and a paragraph of a megabyte would hold it for seconds. 4,096 characters lay out in a few
-// milliseconds.
+// Raw HTML is handed to the text items' rich-text parser, which takes time that grows with the
+// square of the elements' nesting: 200,000 nested elements never finish. Raw HTML nested deeper
+// than this, and an HTML block longer than kMaxRawHtmlLength, is shown as its source text.
+inline constexpr int kMaxRawHtmlNesting = 16;
+inline constexpr qsizetype kMaxRawHtmlLength = 8192;
+
+// What laying out a character costs a text item, in units of a Latin letter: CJK and Hangul text
+// (a break opportunity after every character, and fallback fonts) is about sixteen times as dear,
+// colour emoji over a hundred times, and each element (a span, a link, a line break) costs about
+// as much as eight letters.
+int layoutWeight(char32_t c);
+inline constexpr int kElementWeight = 8;
+inline constexpr int kStyledElementWeight = 12;
+
+// A paragraph's HTML that weighs more than this is shown as pieces of about this weight, one
+// block each: a document view lays out and measures a block in one step of the GUI thread, and a
+// paragraph of a megabyte would hold it for seconds. 4,096 letters lay out in a few milliseconds.
 inline constexpr qsizetype kParagraphPieceLength = 4096;
 
-// The HTML of one paragraph as such pieces: each cut follows a break opportunity (white space or
-// an inserted break) in the text, outside tags and character references, once the piece holds
-// `length` characters of text; the elements open at a cut are closed at the piece's end and
-// opened again at the next piece's start. A break-opportunity cut ends a wrapped line anyway, so
-// the pieces read as the paragraph did. HTML within `length` comes back as the one piece.
-QStringList splitParagraphHtml(const QString &html, qsizetype length = kParagraphPieceLength);
+// The HTML of one paragraph as such pieces: each cut follows a break opportunity (white space, an
+// inserted break, or the place between two CJK characters or two emoji) in the text, outside
+// tags and character references, once the piece weighs `length`; a piece that finds no break
+// opportunity before twice `length` is cut there, between two characters. With `anywhere`, every
+// place between two characters (or after a tag) is a cut. The elements open at a cut are closed
+// at the piece's end and opened again at the next piece's start. A break-opportunity cut ends a
+// wrapped line anyway, so the pieces read as the paragraph did. HTML within `length` comes back as
+// the one piece.
+QStringList splitParagraphHtml(const QString &html, qsizetype length = kParagraphPieceLength, bool anywhere = false);
+
+// The weight of HTML as splitParagraphHtml counts it.
+qsizetype htmlWeight(QStringView html);
+
+// Text as HTML: escaped, with a break opportunity after every kMaxUnbrokenRun characters of a run
+// without one.
+QString textWithBreaks(QStringView text);
+// How deep the elements of raw HTML nest, counted up to `limit + 1`.
+int rawHtmlNesting(QStringView html, int limit = kMaxRawHtmlNesting);
 
 // One inline node and its descendants. Raw inline HTML is passed through as written.
 QString renderInline(cmark_node *node, InlineContext &context);

@@ -39,7 +39,53 @@ namespace {
 
 const QString kHtml = QStringLiteral("html");
 const QString kItems = QStringLiteral("items");
+const QString kChildren = QStringLiteral("children");
+const QString kStartNumber = QStringLiteral("startNumber");
+const QString kParagraphs = QStringLiteral("paragraphs");
+const QString kCode = QStringLiteral("code");
 const QString kJoinsPrevious = QStringLiteral("joinsPrevious");
+const QString kJoinSeparator = QStringLiteral("joinSeparator");
+const QString kContinued = QStringLiteral("continued");
+const QString kParagraphBreak = QStringLiteral("\n\n");
+
+// One item of a list in document order, flattened: the tree is made again for each piece.
+struct ListRow {
+  int depth = 0;
+  bool ordered = false;
+  int number = 0;        // its number in its own list
+  bool startsList = false;
+  bool continuation = false; // the rest of an item, or an item above the first of a piece: no marker
+  std::optional<QString> html;
+};
+
+// Text of HTML made of text and spans only (a highlighted code body, the text of an HTML block):
+// tags dropped, the four escapes undone.
+QString unescapedText(QStringView body) {
+  QString text;
+  text.reserve(body.size());
+  for (qsizetype i = 0; i < body.size(); ++i) {
+    const QChar c = body[i];
+    if (c == u'<') {
+      const qsizetype end = body.indexOf(u'>', i);
+      if (end < 0)
+        break;
+      i = end;
+    } else if (c == u'&') {
+      static constexpr std::pair<QStringView, QChar> kEscapes[] = {
+          {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
+      const auto escape = std::ranges::find_if(kEscapes, [&](const auto &e) { return body.sliced(i).startsWith(e.first); });
+      if (escape != std::end(kEscapes)) {
+        text += escape->second;
+        i += escape->first.size() - 1;
+      } else {
+        text += c;
+      }
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 bool hasTypeString(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
 
@@ -71,7 +117,8 @@ public:
       addParagraph(node, resources);
       break;
     case CMARK_NODE_HEADING:
-      add(Heading, {{QStringLiteral("level"), cmark_node_get_heading_level(node)}, {kHtml, renderInlines(node, m_inline)}});
+      addTextPieces(Heading, {{QStringLiteral("level"), cmark_node_get_heading_level(node)}},
+                    renderInlines(node, m_inline));
       break;
     case CMARK_NODE_THEMATIC_BREAK:
       add(HorizontalRule, {});
@@ -91,6 +138,29 @@ public:
 private:
   void add(BlockType type, QVariantMap data) { m_blocks.push_back({type, std::move(data), std::nullopt, nullptr}); }
 
+  // A piece of a block too big to lay out at once, after its first: the view stacks it under the
+  // block above without spacing and copying joins its text to the one above after `separator`.
+  void addJoined(BlockType type, QVariantMap data, const QString &separator) {
+    m_blocks.back().data.insert(kContinued, true);
+    data.insert(kJoinsPrevious, true);
+    if (!separator.isEmpty())
+      data.insert(kJoinSeparator, separator);
+    add(type, std::move(data));
+  }
+
+  // HTML of one text in pieces: the first as `data` holds it, the rest joined to it.
+  void addTextPieces(BlockType type, const QVariantMap &data, const QString &html) {
+    const QStringList pieces = splitParagraphHtml(html);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      QVariantMap piece = data;
+      piece.insert(kHtml, pieces[i]);
+      if (i == 0)
+        add(type, std::move(piece));
+      else
+        addJoined(type, std::move(piece), {});
+    }
+  }
+
   void addQuote(cmark_node *quote) {
     static const QRegularExpression marker(QStringLiteral("^\\[!(NOTE|TIP|IMPORTANT|WARNING|CAUTION)\\]\\s*"));
     QString calloutType;
@@ -103,46 +173,178 @@ private:
         }
       }
     }
-    QVariantList paragraphs;
+    QStringList paragraphs;
     for (cmark_node *child = cmark_node_first_child(quote); child; child = cmark_node_next(child))
       if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH)
         if (const QString html = renderInlines(child, m_inline); !html.isEmpty())
           paragraphs.append(html);
-    if (calloutType.isEmpty())
-      add(Blockquote, {{QStringLiteral("paragraphs"), paragraphs}});
-    else
-      add(Callout, {{QStringLiteral("paragraphs"), paragraphs}, {QStringLiteral("calloutType"), calloutType}});
+    QVariantMap data;
+    if (!calloutType.isEmpty())
+      data.insert(QStringLiteral("calloutType"), calloutType);
+    addQuotePieces(calloutType.isEmpty() ? Blockquote : Callout, std::move(data), paragraphs);
   }
 
-  QVariantList listItems(cmark_node *list) {
-    QVariantList items;
-    for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
-      QVariantMap map;
-      QVariantList children;
-      for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
-        if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {
-          map.insert(kHtml, renderInlines(child, m_inline));
-        } else if (cmark_node_get_type(child) == CMARK_NODE_LIST) {
-          const bool ordered = cmark_node_get_list_type(child) == CMARK_ORDERED_LIST;
-          children.append(QVariantMap{{QStringLiteral("ordered"), ordered},
-                                      {QStringLiteral("startNumber"), ordered ? cmark_node_get_list_start(child) : 0},
-                                      {kItems, listItems(child)}});
+  // A quote's paragraphs, as many to a block as weigh a piece; a paragraph heavier than that goes
+  // in pieces of its own. A block that starts a paragraph copies after a paragraph break.
+  void addQuotePieces(BlockType type, QVariantMap data, const QStringList &paragraphs) {
+    QVariantList shown;
+    qsizetype weight = 0;
+    bool first = true;
+    QString separator;
+    const auto flush = [&] {
+      QVariantMap piece = data;
+      piece.insert(kParagraphs, std::exchange(shown, {}));
+      if (first)
+        add(type, std::move(piece));
+      else
+        addJoined(type, std::move(piece), separator);
+      first = false;
+      weight = 0;
+    };
+    for (const QString &paragraph : paragraphs) {
+      const QStringList pieces = splitParagraphHtml(paragraph);
+      for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const qsizetype pieceWeight = htmlWeight(pieces[i]) + kItemWeight;
+        if (!shown.isEmpty() && (i > 0 || weight + pieceWeight > kParagraphPieceLength)) {
+          flush();
+          separator = i > 0 ? QString() : kParagraphBreak;
         }
+        shown.append(pieces[i]);
+        weight += pieceWeight;
       }
-      map.insert(QStringLiteral("children"), children);
-      items.append(map);
+    }
+    if (!shown.isEmpty() || first)
+      flush();
+  }
+
+  // The items of a list and of the lists inside it, in document order. Lists nested deeper than
+  // kMaxListDepth show their items at the deepest level. A stack of its own, not recursion: lists
+  // may nest as deep as the text allows.
+  std::vector<ListRow> listRows(cmark_node *list) {
+    struct Open {
+      cmark_node *item;
+      int depth;
+      bool ordered;
+      int number;
+      bool first = true;
+    };
+    const auto open = [](cmark_node *list, int depth) {
+      const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
+      return Open{cmark_node_first_child(list), depth, ordered, ordered ? cmark_node_get_list_start(list) : 0};
+    };
+    std::vector<ListRow> rows;
+    std::vector<Open> stack{open(list, 0)};
+    std::vector<cmark_node *> nested;
+    while (!stack.empty()) {
+      Open &top = stack.back();
+      cmark_node *item = top.item;
+      if (!item) {
+        stack.pop_back();
+        continue;
+      }
+      top.item = cmark_node_next(item);
+      ListRow row{top.depth, top.ordered, top.number++, std::exchange(top.first, false), false, std::nullopt};
+      nested.clear();
+      for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
+        if (cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH)
+          row.html = renderInlines(child, m_inline);
+        else if (cmark_node_get_type(child) == CMARK_NODE_LIST)
+          nested.push_back(child);
+      }
+      const int depth = std::min(row.depth + 1, kMaxListDepth - 1);
+      rows.push_back(std::move(row));
+      // The item's lists come before its next sibling, the first of them first.
+      for (auto it = nested.rbegin(); it != nested.rend(); ++it)
+        stack.push_back(open(*it, depth));
+    }
+    return rows;
+  }
+
+  // The list at `depth` that begins at rows[i], as the block data holds it: its items, each with
+  // the lists inside it; `i` ends past its last item.
+  static QVariantList listItems(const std::vector<ListRow> &rows, std::size_t &i, int depth) {
+    QVariantList items;
+    for (bool first = true; i < rows.size() && rows[i].depth >= depth; first = false) {
+      QVariantMap item;
+      if (rows[i].depth == depth) {
+        if (!first && rows[i].startsList)
+          break;
+        const ListRow &row = rows[i++];
+        if (row.html)
+          item.insert(kHtml, *row.html);
+        if (row.continuation)
+          item.insert(QStringLiteral("continuation"), true);
+      } else {
+        item.insert(QStringLiteral("continuation"), true); // an item above the first of a piece
+      }
+      QVariantList children;
+      while (i < rows.size() && rows[i].depth > depth) {
+        const ListRow &head = rows[i];
+        QVariantMap child{{QStringLiteral("ordered"), head.ordered}, {kStartNumber, head.ordered ? head.number : 0}};
+        child.insert(kItems, listItems(rows, i, depth + 1));
+        children.append(child);
+      }
+      item.insert(kChildren, children);
+      items.append(item);
     }
     return items;
   }
 
-  void addList(cmark_node *list) {
-    QVariantList items = listItems(list);
+  void addListBlock(const std::vector<ListRow> &rows, bool first, const QString &separator) {
+    std::size_t i = 0;
+    QVariantList items = listItems(rows, i, 0);
     int counter = 0;
     numberListItems(items, counter);
-    if (cmark_node_get_list_type(list) == CMARK_ORDERED_LIST)
-      add(OrderedList, {{kItems, items}, {QStringLiteral("startNumber"), cmark_node_get_list_start(list)}});
+    const bool ordered = rows.front().ordered;
+    QVariantMap data{{kItems, items}};
+    if (ordered)
+      data.insert(kStartNumber, rows.front().number);
+    if (first)
+      add(ordered ? OrderedList : BulletList, std::move(data));
     else
-      add(BulletList, {{kItems, items}});
+      addJoined(ordered ? OrderedList : BulletList, std::move(data), separator);
+  }
+
+  // A list in pieces of about one paragraph piece's weight, cut between items or inside the text of
+  // one. A piece that starts below the top level repeats the items above its first as
+  // continuations, so it stands at its depth; a piece that starts inside an item's text shows
+  // that rest without a marker and copies without a break.
+  void addList(cmark_node *list) {
+    std::vector<ListRow> rows = listRows(list);
+    if (rows.empty())
+      return;
+    std::vector<ListRow> piece;
+    std::vector<const ListRow *> above(std::size_t(kMaxListDepth), nullptr);
+    qsizetype weight = 0;
+    bool first = true;
+    QString separator;
+    const auto cut = [&](const ListRow &next, bool insideText) {
+      addListBlock(piece, first, separator);
+      first = false;
+      separator = insideText ? QString() : kParagraphBreak;
+      piece.clear();
+      weight = 0;
+      for (int depth = 0; depth < next.depth; ++depth)
+        if (const ListRow *row = above[std::size_t(depth)])
+          piece.push_back({depth, row->ordered, row->number, false, true, std::nullopt});
+    };
+    for (const ListRow &row : rows) {
+      const QStringList texts = row.html ? splitParagraphHtml(*row.html) : QStringList();
+      for (qsizetype k = 0; k < std::max<qsizetype>(1, texts.size()); ++k) {
+        const qsizetype rowWeight = kItemWeight + (k < texts.size() ? htmlWeight(texts[k]) : 0);
+        if (!piece.empty() && (k > 0 || weight + rowWeight > kParagraphPieceLength))
+          cut(row, k > 0);
+        ListRow shown = row;
+        if (k < texts.size())
+          shown.html = texts[k];
+        shown.continuation = k > 0;
+        shown.startsList = row.startsList && k == 0;
+        piece.push_back(std::move(shown));
+        weight += rowWeight;
+      }
+      above[std::size_t(row.depth)] = &row;
+    }
+    addListBlock(piece, first, separator);
   }
 
   // Line `number` (from 1) of the source, trimmed.
@@ -183,37 +385,78 @@ private:
                                       m_context.mathColor, resources)}});
       return;
     }
-    add(CodeBlock, {{QStringLiteral("code"), code},
-                    {QStringLiteral("language"), info},
-                    {QStringLiteral("highlightedHtml"),
-                     syntax::renderCodeBlock(code, info, m_context.syntaxStyles, m_context.isDark,
-                                             m_context.monoFontFamily)}});
+    addCodePieces(code, info);
   }
 
+  // A code block in pieces of whole lines, about one paragraph piece's weight each; a line heavier
+  // than that is cut anywhere. Each piece copies after a line feed, or without one inside a line.
+  void addCodePieces(const QString &code, const QString &info) {
+    const QString body = syntax::highlightCode(code, info, m_context.syntaxStyles, m_context.isDark);
+    if (htmlWeight(body) + kLineWeight * body.count(u'\n') <= kParagraphPieceLength) {
+      add(CodeBlock, {{kCode, code},
+                      {QStringLiteral("language"), info},
+                      {QStringLiteral("highlightedHtml"), syntax::codeBlockHtml(body, m_context.monoFontFamily)}});
+      return;
+    }
+    QString shown;
+    qsizetype weight = 0;
+    int lines = 0; // lines, or pieces of one, in the block being made
+    bool first = true;
+    QString separator;
+    const auto flush = [&] {
+      QVariantMap data{{kCode, unescapedText(shown)},
+                       {QStringLiteral("language"), info},
+                       {QStringLiteral("highlightedHtml"), syntax::codeBlockHtml(shown, m_context.monoFontFamily)}};
+      if (first)
+        add(CodeBlock, std::move(data));
+      else
+        addJoined(CodeBlock, std::move(data), separator);
+      first = false;
+      shown.clear();
+      weight = 0;
+      lines = 0;
+    };
+    for (const QStringView line : QStringView(body).split(u'\n')) {
+      const QStringList pieces = splitParagraphHtml(line.toString(), kParagraphPieceLength, true);
+      for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const qsizetype pieceWeight = htmlWeight(pieces[i]) + kLineWeight;
+        if (lines > 0) {
+          if (i > 0 || weight + pieceWeight > kParagraphPieceLength) {
+            flush();
+            separator = i > 0 ? QString() : QStringLiteral("\n");
+          } else {
+            shown += u'\n';
+          }
+        }
+        shown += pieces[i];
+        weight += pieceWeight;
+        ++lines;
+      }
+    }
+    flush();
+  }
+
+  // Raw HTML goes to the text item's rich-text parser only while it is short and shallow;
+  // anything else is shown as its source text, in pieces.
   void addHtml(cmark_node *node) {
     const char *literal = cmark_node_get_literal(node);
     const QByteArray bytes(literal ? literal : "");
     const HtmlBlockContent content = walkHtmlBlock(bytes);
     if (!content.parsed) {
-      add(HtmlBlock, {{kHtml, QString::fromUtf8(bytes)}});
+      const QString raw = QString::fromUtf8(bytes);
+      if (raw.size() <= kMaxRawHtmlLength && rawHtmlNesting(raw) <= kMaxRawHtmlNesting)
+        add(HtmlBlock, {{kHtml, raw}});
+      else
+        addTextPieces(HtmlBlock, {}, textWithBreaks(QStringView(raw).trimmed()));
       return;
     }
     for (const QVariant &image : content.images)
       add(Image, image.toMap());
     if (!content.text.isEmpty())
-      add(HtmlBlock, {{kHtml, content.text}});
+      addTextPieces(HtmlBlock, {}, textWithBreaks(unescapedText(content.text)));
   }
 
-  // A long paragraph goes in pieces, each after the first joining the block above.
-  void addParagraphHtml(const QString &html) {
-    const QStringList pieces = splitParagraphHtml(html);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-      QVariantMap data{{kHtml, pieces[i]}};
-      if (i > 0)
-        data.insert(kJoinsPrevious, true);
-      add(Paragraph, std::move(data));
-    }
-  }
+  void addParagraphHtml(const QString &html) { addTextPieces(Paragraph, {}, html); }
 
   static bool isLinkedImage(cmark_node *node) {
     if (cmark_node_get_type(node) != CMARK_NODE_LINK)
@@ -223,6 +466,7 @@ private:
   }
 
   void addParagraph(cmark_node *paragraph, math::ResourceList &resources) {
+    m_inline.startText();
     bool split = false;
     for (cmark_node *child = cmark_node_first_child(paragraph); child && !split; child = cmark_node_next(child))
       split = cmark_node_get_type(child) == CMARK_NODE_IMAGE || math::isDisplayNode(child) || isLinkedImage(child);
@@ -310,14 +554,67 @@ private:
       cmark_node *first = cmark_node_first_child(header);
       headers = cells(first && hasTypeString(first, "table_row") ? first : header, columns);
     }
-    QVariantList rows;
-    for (const auto *list : {&bodyRows, &plainRows})
-      for (cmark_node *row : *list)
-        rows.append(QVariant(cells(row, columns)));
-    add(Table, {{QStringLiteral("columnCount"), std::min(columns, kMaxTableColumns)},
-                {QStringLiteral("alignments"), alignments},
-                {QStringLiteral("headers"), headers},
-                {QStringLiteral("rows"), rows}});
+    addTablePieces({{QStringLiteral("columnCount"), std::min(columns, kMaxTableColumns)},
+                    {QStringLiteral("alignments"), alignments}},
+                   headers, bodyRows, plainRows, columns);
+  }
+
+  static qsizetype cellsWeight(const QVariantList &cells) {
+    qsizetype weight = 0;
+    for (const QVariant &cell : cells)
+      weight += kCellWeight + htmlWeight(cell.toMap().value(kHtml).toString());
+    return weight;
+  }
+
+  // A table in pieces of rows of about kTablePieceWeight each, the header on the first only. A row
+  // whose cells weigh more than a piece of text goes on in rows of its own that hold the rest of
+  // its cells' text; such a row copies without a break.
+  void addTablePieces(const QVariantMap &data, const QVariantList &headers, const std::vector<cmark_node *> &bodyRows,
+                      const std::vector<cmark_node *> &plainRows, int columns) {
+    QVariantList shown;
+    qsizetype weight = cellsWeight(headers);
+    bool first = true;
+    QString separator;
+    const auto flush = [&] {
+      QVariantMap piece = data;
+      piece.insert(QStringLiteral("headers"), first ? headers : QVariantList());
+      piece.insert(QStringLiteral("rows"), std::exchange(shown, {}));
+      if (first)
+        add(Table, std::move(piece));
+      else
+        addJoined(Table, std::move(piece), separator);
+      first = false;
+      weight = 0;
+    };
+    for (const auto *list : {&bodyRows, &plainRows}) {
+      for (cmark_node *node : *list) {
+        const QVariantList row = cells(node, columns);
+        std::vector<QStringList> texts;
+        qsizetype count = 1;
+        for (const QVariant &cell : row) {
+          texts.push_back(splitParagraphHtml(cell.toMap().value(kHtml).toString()));
+          count = std::max(count, texts.back().size());
+        }
+        for (qsizetype k = 0; k < count; ++k) {
+          QVariantList part;
+          if (count == 1) {
+            part = row;
+          } else {
+            for (const QStringList &pieces : texts)
+              part.append(QVariantMap{{kHtml, k < pieces.size() ? pieces[k] : QString()}});
+          }
+          const qsizetype partWeight = cellsWeight(part);
+          if (!shown.isEmpty() && (k > 0 || weight + partWeight > kTablePieceWeight)) {
+            flush();
+            separator = k > 0 ? QString() : kParagraphBreak;
+          }
+          shown.append(QVariant(part));
+          weight += partWeight;
+        }
+      }
+    }
+    if (!shown.isEmpty() || first)
+      flush();
   }
 
   const QByteArray &m_source;
@@ -361,8 +658,8 @@ void MarkdownModel::onThemeChanged() {
 
 void MarkdownModel::setMarkdown(const QString &markdown) {
   static const QRegularExpression mathFence(QStringLiteral("(?:`{3,}|~{3,})[ \t]*math(?:\\s|$)"));
-  if (markdown.contains(u'$') || markdown.contains(u"\\(") || markdown.contains(u"\\[") ||
-      mathFence.match(markdown).hasMatch()) {
+  if (markdown.size() > kSyncParseLength || markdown.contains(u'$') || markdown.contains(u"\\(") ||
+      markdown.contains(u"\\[") || mathFence.match(markdown).hasMatch()) {
     setMarkdownAsync(markdown);
     return;
   }
@@ -417,8 +714,12 @@ void MarkdownModel::applyBlocks(const QString &text, std::vector<Block> newBlock
   if (m_appliedText.isEmpty() || !text.startsWith(m_appliedText)) {
     m_appliedText = text;
     beginResetModel();
-    m_blocks = std::move(newBlocks);
+    std::vector<Block> old = std::exchange(m_blocks, std::move(newBlocks));
     endResetModel();
+    // The blocks of a long text are hundreds of thousands of maps: they are freed on the pool.
+    // What they share with others (data a delegate still holds, formulas) is counted atomically.
+    if (old.size() > 64)
+      QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
     return;
   }
   m_appliedText = text;
@@ -499,6 +800,11 @@ bool MarkdownModel::joinsPrevious(int row) const {
   return row > 0 && std::size_t(row) < m_blocks.size() && m_blocks[std::size_t(row)].data.value(kJoinsPrevious).toBool();
 }
 
+QString MarkdownModel::joinSeparator(int row) const {
+  return row > 0 && std::size_t(row) < m_blocks.size() ? m_blocks[std::size_t(row)].data.value(kJoinSeparator).toString()
+                                                       : QString();
+}
+
 std::span<const DocumentPart> MarkdownModel::parts(int row) const {
   const Block &block = m_blocks[std::size_t(row)];
   if (!block.parts)
@@ -531,7 +837,13 @@ void MarkdownModel::openLink(const QString &url) {
 QString MarkdownModel::copyCodeBlock(int blockIndex) {
   if (blockIndex < 0 || std::size_t(blockIndex) >= m_blocks.size() || m_blocks[std::size_t(blockIndex)].type != CodeBlock)
     return {};
-  const QString code = m_blocks[std::size_t(blockIndex)].data.value(QStringLiteral("code")).toString();
+  // A long block's pieces copy as the one block they are.
+  std::size_t first = std::size_t(blockIndex);
+  while (first > 0 && joinsPrevious(int(first)))
+    --first;
+  QString code = m_blocks[first].data.value(kCode).toString();
+  for (std::size_t i = first + 1; i < m_blocks.size() && joinsPrevious(int(i)); ++i)
+    code += joinSeparator(int(i)) + m_blocks[i].data.value(kCode).toString();
   QGuiApplication::clipboard()->setText(code, QClipboard::Clipboard);
   return code;
 }

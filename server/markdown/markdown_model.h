@@ -5,9 +5,7 @@
 //
 // Data of each block type ("blockData", role 258; the type is "blockType", role 257):
 //   Heading         "level" (1-6), "html"
-//   Paragraph       "html"; "joinsPrevious" true on each piece of a long paragraph after its first
-//                   (splitParagraphHtml), which the view stacks without spacing and copying joins
-//                   without a line break
+//   Paragraph       "html"
 //   CodeBlock       "code" (trailing white space removed), "language" (the whole fence info),
 //                   "highlightedHtml"
 //   BulletList      "items"
@@ -19,26 +17,44 @@
 //   Image           "src" (image reference text), "alt", "width"/"height" (positive hints only),
 //                   "link" (when the image is all a link holds)
 //   HorizontalRule  nothing
-//   HtmlBlock       "html"
+//   HtmlBlock       "html": the text of well-formed HTML; raw HTML while it is at most
+//                   kMaxRawHtmlLength long and nests at most kMaxRawHtmlNesting deep; else its
+//                   source as text
 //   Blockquote      "paragraphs" (inline HTML of each non-empty paragraph)
 //   Callout         "paragraphs", "calloutType" ("note", "tip", "important", "warning", "caution")
 //   Math            "html"
 // An item map has "html" (of its last paragraph, when it has one), "children" (nested-list maps:
 // "ordered", "startNumber", "items") and "selectionPart" (the index of its text among the block's
-// parts). A cell map has "html". Other children of list items and quotes are not shown.
+// parts); "continuation" true marks an item shown without its marker (below). A cell map has
+// "html". Other children of list items and quotes are not shown. Lists nested deeper than
+// kMaxListDepth show their items at the deepest level.
 //
-// Text without any sign of math is parsed at once, on the calling thread. Text that may hold math
-// is parsed on the shared thread pool, one parse at a time per model; while it keeps growing, each
-// finished parse of a prefix of the current text is merged into the rows, and the newest text is
-// always parsed last. A text that extends the shown one updates rows in place (blocksAppended,
-// then changed, removed and inserted rows); any other text resets the model. A theme change
-// renders the same text again in the new colours, merged in place.
+// Pieces: a block that would cost a text item more than a few milliseconds to lay out (weighed
+// as splitParagraphHtml weighs HTML) is shown as blocks of the same type, each of about
+// kParagraphPieceLength: paragraphs, headings and HTML blocks cut in their text, quotes between
+// or inside paragraphs, lists between or inside items, tables between rows (a row too heavy goes
+// on in rows that hold the rest of its cells), code between lines (a line too long anywhere).
+// Each piece after the first has "joinsPrevious" true, which the view reads to stack it under the
+// one above without spacing, and "joinSeparator" when copying puts more than nothing between the
+// two texts ("\n" between lines of code, "\n\n" between paragraphs, items and cells); each
+// piece before the last has "continued" true. A list piece that starts below the top level
+// repeats the items above its first as continuations; a piece inside an item's text shows that
+// rest as a continuation.
+//
+// Text without any sign of math and within kSyncParseLength is parsed at once, on the calling
+// thread. Text that may hold math, or longer text, is parsed on the shared thread pool, one parse
+// at a time per model, while `loading` is true; while it keeps growing, each finished parse of a
+// prefix of the current text is merged into the rows, and the newest text is always parsed last.
+// A text that extends the shown one updates rows in place (blocksAppended, then changed, removed
+// and inserted rows); any other text resets the model. A theme change renders the same text
+// again in the new colours, merged in place.
 //
 // GUI thread only, except what textSnapshot returns.
 #pragma once
 
 #include "server/markdown/code_highlighting.h"
 #include "server/markdown/document_model.h"
+#include "server/markdown/markdown_inline.h"
 #include "server/markdown/markdown_math.h"
 #include "server/markdown/markdown_types.h"
 
@@ -57,9 +73,26 @@ class ThemeFile;
 // A table shows at most this many columns; each column is a row of widgets of its own, and a
 // table of thousands would hold the GUI thread for seconds.
 inline constexpr int kMaxTableColumns = 64;
+// Lists show at most this many levels: each level is a nested list component and 16 pixels of
+// indentation, and a thousand levels overflow the script engine's stack.
+inline constexpr int kMaxListDepth = 16;
+// What a list item and a quote paragraph weigh beyond their text (a few items of their own in the
+// view, about as dear as 256 letters), a table cell (measured ahead as a text document of its
+// own) and a line of code, for cutting blocks in pieces of about kParagraphPieceLength.
+inline constexpr qsizetype kItemWeight = 256;
+inline constexpr qsizetype kCellWeight = 24;
+inline constexpr qsizetype kLineWeight = 8;
+// A table's rows are measured by its table model, and only those near the view get items: a
+// piece of a table may weigh more than one of text.
+inline constexpr qsizetype kTablePieceWeight = 4 * Markdown::kParagraphPieceLength;
+// Longer text is parsed on the worker even without math: a megabyte of dense markup takes the
+// parser and the block builder most of a second.
+inline constexpr qsizetype kSyncParseLength = 64 * 1024;
 
 class MarkdownModel : public DocumentModel {
   Q_OBJECT
+  // A worker parse is outstanding: the rows are those of an older text, or none yet.
+  Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
 
 public:
   enum Role {
@@ -93,7 +126,8 @@ public:
   // Opens web, mail and the program's own deep links (core::openableLink); refuses anything else
   // with a warning and a failure toast.
   Q_INVOKABLE void openLink(const QString &url);
-  // Puts a code block's code on the clipboard and returns it; "" for any other row.
+  // Puts a code block's code on the clipboard and returns it, all its pieces; "" for any other
+  // row.
   Q_INVOKABLE QString copyCodeBlock(int blockIndex);
   // Copies the image of an image reference text (an image block's "src") to the clipboard as
   // PNG, through the clipboard service; a failure shows the toast "Could not copy the image.".
@@ -112,6 +146,7 @@ public:
   std::span<const DocumentPart> parts(int row) const override;
   TextSnapshot textSnapshot(int row) const override;
   bool joinsPrevious(int row) const override;
+  QString joinSeparator(int row) const override;
 
 signals:
   // At the start of every merging update, before any row changes; never on a reset.

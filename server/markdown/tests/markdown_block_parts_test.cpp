@@ -148,8 +148,9 @@ QString shownText(QString html) {
   return html.remove(tags);
 }
 
-// A paragraph longer than a piece is cut after break opportunities only; every piece closes what
-// it opened and opens again what the one before left open, and together they hold the text.
+// A paragraph longer than a piece is cut after break opportunities, or where it must at twice the
+// length; every piece closes what it opened and opens again what the one before left open, and
+// together they hold the text.
 TEST(MarkdownPartsTest, ALongParagraphsHtmlGoesInWellFormedPieces) {
   const QString words = QStringLiteral("plain words ").repeated(100);
   const QString brokenWord = (QString(256, u'w') + kInsertedBreak).repeated(20);
@@ -157,6 +158,7 @@ TEST(MarkdownPartsTest, ALongParagraphsHtmlGoesInWellFormedPieces) {
     const char *name;
     QString html;
     qsizetype pieces;
+    qsizetype longest = 500 + 257; // cut at the first break past the length
   };
   const Case cases[] = {
       {"within the length", QStringLiteral("<b>short</b> text"), 1},
@@ -164,7 +166,8 @@ TEST(MarkdownPartsTest, ALongParagraphsHtmlGoesInWellFormedPieces) {
       {"a word with inserted breaks", brokenWord, 10},
       {"emphasis across the cuts", "<i>" + words + "<b>" + words + "</b></i> end", 5},
       {"a link and a line break", "<a href=\"x\" style=\"color:red;\">" + words + "</a><br/>" + words, 5},
-      {"no break opportunity, kept whole", QString(5000, u'x'), 1},
+      {"no break opportunity, cut at twice the length", QString(5000, u'x'), 5, 1000},
+      {"elements without text, cut after a tag", QStringLiteral("<b></b>").repeated(200), 2, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +177,7 @@ TEST(MarkdownPartsTest, ALongParagraphsHtmlGoesInWellFormedPieces) {
     for (const QString &piece : pieces) {
       joined += shownText(piece);
       if (c.pieces > 1) {
-        EXPECT_LE(shownText(piece).size(), 500 + 257) << "cut at the first break past the length";
+        EXPECT_LE(shownText(piece).size(), c.longest);
       }
       for (const char *element : {"i", "b", "a"})
         EXPECT_EQ(piece.count(QStringLiteral("<%1>").arg(QLatin1StringView(element))) +

@@ -109,17 +109,20 @@ TEST(MarkdownModelTest, AVeryWideTableJoinsItsLastColumns) {
   }
   TestedModel tested;
   tested.set(header + "\n" + rule + "\n" + full + "\n| short |\n" + reaching + "\n");
+  // So many cells come in pieces of a few rows.
   const std::vector<Row> rows = tested.rows();
-  ASSERT_EQ(rows.size(), 1u);
-  ASSERT_EQ(rows[0].first, Table);
-  const QVariantMap &table = rows[0].second;
-  EXPECT_EQ(table.value("columnCount"), kMaxTableColumns);
-  EXPECT_EQ(table.value("alignments").toList().size(), kMaxTableColumns);
-  const QVariantList headers = table.value("headers").toList();
+  ASSERT_FALSE(rows.empty());
+  QVariantList body;
+  for (const auto &[type, table] : rows) {
+    ASSERT_EQ(type, Table);
+    EXPECT_EQ(table.value("columnCount"), kMaxTableColumns);
+    EXPECT_EQ(table.value("alignments").toList().size(), kMaxTableColumns);
+    body += table.value("rows").toList();
+  }
+  const QVariantList headers = rows[0].second.value("headers").toList();
   ASSERT_EQ(headers.size(), kMaxTableColumns);
   EXPECT_EQ(headers[0].toMap().value("html"), "h0");
   EXPECT_EQ(headers.back().toMap().value("html"), joinedHeader);
-  const QVariantList body = table.value("rows").toList();
   ASSERT_EQ(body.size(), 3);
   EXPECT_EQ(body[0].toList().size(), kMaxTableColumns);
   EXPECT_EQ(body[0].toList().back().toMap().value("html"), joinedRow);

@@ -1,7 +1,8 @@
 import QtQuick
 import Orvanta
 
-// A markdown string shown as a scrollable document, with a parse state of its own.
+// A markdown string shown as a scrollable document, with a parse state of its own. While a long
+// text or one with math is parsed on the worker, a loading bar sweeps along the top edge.
 Item {
     id: root
 
@@ -14,6 +15,7 @@ Item {
     readonly property real contentHeight: view.contentHeight
     readonly property alias view: view
     readonly property alias markdownModel: markdownModel
+    readonly property alias loadingBar: loadingBar
 
     function scrollUp() {
         view.scrollUp();
@@ -53,5 +55,14 @@ Item {
         topPadding: root.topPadding
         fontFamily: root.fontFamily
         wrapCode: root.wrapCode
+    }
+
+    HorizontalLoadingBar {
+        id: loadingBar
+
+        width: parent.width
+        height: 2
+        dividerVisible: false
+        loading: markdownModel.loading
     }
 }

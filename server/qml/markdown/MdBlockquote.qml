@@ -2,7 +2,8 @@ import QtQuick
 import Orvanta
 
 // A markdown quote: a thin bar beside its paragraphs in muted italics, one text part per
-// paragraph. Without paragraphs it takes no room.
+// paragraph. Without paragraphs it takes no room. A piece of a long quote that starts at a
+// paragraph keeps the paragraphs' spacing to the piece above.
 Item {
     id: root
 
@@ -29,6 +30,7 @@ Item {
         x: 13
         width: Math.max(0, root.width - x)
         spacing: 4
+        topPadding: (root.blockData?.joinSeparator ?? "") !== "" ? spacing : 0
 
         Repeater {
             model: root.paragraphs

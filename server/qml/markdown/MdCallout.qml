@@ -3,7 +3,9 @@ import Orvanta
 
 // A markdown callout (note, tip, important, warning, caution): a tinted panel with an icon and
 // a label in the callout's colour over its paragraphs. The header is not part of the text:
-// selecting, copying and finding see the paragraphs only. Unknown types draw as a note.
+// selecting, copying and finding see the paragraphs only. Unknown types draw as a note. The
+// pieces of a callout too long to lay out at once make one panel: the header and the rounded
+// top on the first, the rounded bottom on the last.
 Rectangle {
     id: root
 
@@ -45,25 +47,32 @@ Rectangle {
         }
     }
     readonly property alias label: label
+    readonly property bool _joined: root.blockData?.joinsPrevious ?? false
+    readonly property bool _continued: root.blockData?.continued ?? false
 
     width: parent ? parent.width : 0
-    implicitHeight: content.height + 16
+    implicitHeight: content.height + content.y + (_continued ? 0 : 8)
     // The tint replaces the role's own alpha.
     color: Config.withAlpha(_alertColor, 0.15)
     radius: 6
+    topLeftRadius: _joined ? 0 : radius
+    topRightRadius: _joined ? 0 : radius
+    bottomLeftRadius: _continued ? 0 : radius
+    bottomRightRadius: _continued ? 0 : radius
 
     // Positioned rather than laid out, so the height follows the wrapped texts at once.
     Column {
         id: content
 
         x: 8
-        y: 8
+        y: root._joined ? 0 : 8
         width: Math.max(0, root.width - 16)
         spacing: 4
 
         Row {
             id: header
 
+            visible: !root._joined
             spacing: 6
 
             VelmImage {

@@ -6,7 +6,9 @@ import Orvanta
 // A fenced code block: a framed box with the language and a copy action above the highlighted
 // code, which never wraps and moves sideways only through its scroll bar, so a wheel over the
 // block still scrolls the document. With `wrap` its long lines wrap instead and nothing is hidden
-// sideways (a crash report's stack trace, read whole).
+// sideways (a crash report's stack trace, read whole). The pieces of a block too long to lay out
+// at once make one box: the header and the rounded top on the first, the rounded bottom on the
+// last, and no line between them.
 Rectangle {
     id: root
 
@@ -26,6 +28,9 @@ Rectangle {
     readonly property alias languageLabel: languageLabel
     readonly property alias copyLabel: copyLabel
     readonly property alias copyArea: copyArea
+    readonly property bool _joined: root.blockData?.joinsPrevious ?? false
+    readonly property bool _continued: root.blockData?.continued ?? false
+    readonly property color _borderColor: Config.withAlpha(Theme.divider, Config.windowOpacity)
 
     function copy() {
         if (!root.mdModel)
@@ -41,8 +46,28 @@ Rectangle {
     color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g, Theme.secondaryBackground.b,
                    Theme.surfaceOpacity)
     radius: 6
-    border.width: 1
-    border.color: Config.withAlpha(Theme.divider, Config.windowOpacity)
+    topLeftRadius: _joined ? 0 : radius
+    topRightRadius: _joined ? 0 : radius
+    bottomLeftRadius: _continued ? 0 : radius
+    bottomRightRadius: _continued ? 0 : radius
+    border.width: _joined || _continued ? 0 : 1
+    border.color: _borderColor
+    // A piece's frame runs on past the edges it shares with the next piece, clipped off there.
+    clip: _joined || _continued
+
+    Rectangle {
+        visible: root._joined || root._continued
+        y: root._joined ? -1 : 0
+        width: root.width
+        height: root.height + (root._joined ? 1 : 0) + (root._continued ? 1 : 0)
+        color: "transparent"
+        border.width: 1
+        border.color: root._borderColor
+        topLeftRadius: root.topLeftRadius
+        topRightRadius: root.topRightRadius
+        bottomLeftRadius: root.bottomLeftRadius
+        bottomRightRadius: root.bottomRightRadius
+    }
 
     Timer {
         id: copyTimer
@@ -59,6 +84,7 @@ Rectangle {
         Item {
             id: header
 
+            visible: !root._joined
             width: parent.width
             height: headerRow.implicitHeight + 16
 
@@ -113,13 +139,13 @@ Rectangle {
 
         Item {
             width: parent.width
-            height: codeArea.implicitHeight + 20
+            height: codeArea.implicitHeight + codeArea.y + (root._continued ? 0 : 10)
 
             Flickable {
                 id: codeArea
 
                 x: 10
-                y: 10
+                y: root._joined ? 0 : 10
                 width: parent.width - 20
                 height: implicitHeight
                 implicitHeight: codeText.contentHeight

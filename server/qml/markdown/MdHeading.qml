@@ -2,7 +2,8 @@ import QtQuick
 import Orvanta
 
 // A markdown heading: its rich text, bold, sized from the base size by level (levels past 5
-// draw as 5), with more room above and below the two top levels.
+// draw as 5), with more room above and below the two top levels. The pieces of a heading too
+// long to lay out at once keep that room only above the first and below the last.
 DocumentText {
     id: root
 
@@ -20,6 +21,6 @@ DocumentText {
     font.family: root.fontFamily !== "" ? root.fontFamily : Theme.fontFamily
     font.pointSize: root.fontSize * root.scaleFactors[root.level - 1]
     font.bold: true
-    topPadding: root.first ? 0 : root.level <= 2 ? 12 : 8
-    bottomPadding: root.level <= 2 ? 8 : 4
+    topPadding: root.first || root.blockData?.joinsPrevious ? 0 : root.level <= 2 ? 12 : 8
+    bottomPadding: root.blockData?.continued ? 0 : root.level <= 2 ? 8 : 4
 }

@@ -5,6 +5,8 @@ import Orvanta
 // nested lists below it as deeper lists of their own. Every item text at every depth is a text
 // part of the one list block, numbered by the model depth first; markers are outside the
 // selection. Positioned rather than laid out, so the height follows the wrapped texts at once.
+// A continuation item (the rest of an item, or one above the first item of a list's piece) has
+// no marker; one without text takes no room. The indentation stops at half the width.
 Column {
     id: root
 
@@ -18,6 +20,8 @@ Column {
 
     width: parent ? parent.width : 0
     spacing: 2
+    // A piece that starts at an item keeps the items' spacing to the piece above.
+    topPadding: root.depth === 0 && (root.blockData?.joinSeparator ?? "") !== "" ? spacing : 0
 
     Repeater {
         model: root.blockData?.items ?? []
@@ -27,19 +31,22 @@ Column {
 
             required property var modelData
             required property int index
+            readonly property bool continuation: listItem.modelData?.continuation ?? false
 
             width: root.width
             spacing: 2
 
             Item {
+                visible: !listItem.continuation || listItem.modelData?.html !== undefined
                 width: listItem.width
                 height: Math.max(marker.y + marker.height, text.height)
 
                 Text {
                     id: marker
 
-                    x: root.depth * 16
+                    x: Math.min(root.depth * 16, root.width / 2)
                     y: 2
+                    opacity: listItem.continuation ? 0 : 1
                     text: root.ordered ? (root.startNumber + listItem.index) + "." : "\u2022"
                     textFormat: Text.PlainText
                     color: Theme.textMuted

@@ -4,7 +4,10 @@ import Orvanta
 
 // A markdown table: equal columns (never under 40 px; what runs past the right edge is clipped)
 // in a thin rounded frame. Row heights come from the table model, so the block knows its height
-// without building a cell, and rows get items only near the visible part of the document.
+// without building a cell, and rows get items only near the visible part of the document; a row
+// makes items for the cells of the columns that are in view. The pieces of a table too long to
+// lay out at once make one frame: the header and the rounded top on the first, the rounded bottom
+// on the last, a hairline between them.
 Rectangle {
     id: root
 
@@ -23,6 +26,10 @@ Rectangle {
     readonly property int _rowCount: (_headers.length > 0 ? 1 : 0) + _rows.length
     readonly property alias tableModel: tableModel
     readonly property alias layout: rowLayout
+    readonly property bool _joined: root.blockData?.joinsPrevious ?? false
+    readonly property bool _continued: root.blockData?.continued ?? false
+    // The columns that start within the table's width.
+    readonly property int _shownColumns: Math.ceil(width / cellWidth)
 
     function textAlignment(column) {
         switch (root.alignments[column] ?? 0) {
@@ -35,10 +42,25 @@ Rectangle {
     width: parent ? parent.width : 0
     implicitHeight: rowLayout.contentHeight
     color: "transparent"
-    border.width: 1
+    border.width: _joined || _continued ? 0 : 1
     border.color: lineColor
     radius: 6
     clip: true
+
+    // A piece's frame runs on past its top, clipped off there: the piece above draws the line.
+    Rectangle {
+        visible: root._joined || root._continued
+        y: root._joined ? -1 : 0
+        width: root.width
+        height: root.height + (root._joined ? 1 : 0)
+        color: "transparent"
+        border.width: 1
+        border.color: root.lineColor
+        topLeftRadius: root._joined ? 0 : root.radius
+        topRightRadius: root._joined ? 0 : root.radius
+        bottomLeftRadius: root._continued ? 0 : root.radius
+        bottomRightRadius: root._continued ? 0 : root.radius
+    }
 
     DocumentTableModel {
         id: tableModel
@@ -46,6 +68,7 @@ Rectangle {
         headers: root._headers
         rows: root._rows
         cellWidth: root.cellWidth
+        shownColumns: root._shownColumns
         lineHeight: root.lineHeight
         font.family: root._family
         font.pointSize: root.fontSize
@@ -88,7 +111,7 @@ Rectangle {
             }
 
             Repeater {
-                model: tableRow.cells ? tableRow.cells.length : 0
+                model: tableRow.cells ? Math.min(tableRow.cells.length, root._shownColumns) : 0
 
                 delegate: Item {
                     id: cell

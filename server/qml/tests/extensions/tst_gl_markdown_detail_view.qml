@@ -5,7 +5,8 @@ import Orvanta
 // MarkdownDetailView: which parts show and how wide, the navigation calls, the crash page as its
 // host hands it over, and the extension view's detail content and list detail pane over real
 // hosts fed detail and list renders. A sheet of a page with both parts, light and dark
-// (artefacts/qml/markdown_detail_light.png and _dark).
+// (artefacts/qml/markdown_detail_light.png and _dark), and pages of texts that are hard on a
+// document view (artefacts/qml/markdown_detail_hard_*.png).
 TestCase {
     id: testCase
 
@@ -277,5 +278,52 @@ TestCase {
             p.destroy();
         }
         verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    // Texts that are hard on a document view, each past the bounds the markdown model sets, show
+    // their first rows: raw HTML nested past what goes to the rich-text parser shows as its
+    // source, the rest as blocks in pieces that stand one under the other.
+    function test_hardDocumentsShowTheirFirstRows_data() {
+        const words = n => "word ".repeat(n).trim();
+        let table = "|" + " head |".repeat(100) + "\n" + "|-".repeat(100) + "|\n";
+        for (let i = 0; i < 40; ++i)
+            table += "|" + (" c" + i + " |").repeat(100) + "\n";
+        const nested = [];
+        for (let i = 0; i < 40; ++i)
+            nested.push(" ".repeat(2 * i) + "- level " + i);
+        return [
+            { tag: "nested_html", markdown: "<div>".repeat(2000) + "x" },
+            { tag: "wide_table", markdown: table },
+            { tag: "cjk", markdown: "漢字仮名交じり文は空白なしで続く長い段落になる。".repeat(120) },
+            { tag: "emphasis", markdown: "*a* ".repeat(1500) },
+            { tag: "links", markdown: "[a link](https://example.com/) ".repeat(600) },
+            { tag: "nested_lists", markdown: nested.join("\n") },
+            { tag: "code", markdown: "```js\n" + "const x = await value(1);\n".repeat(300) + "```" },
+            { tag: "heading", markdown: "# " + words(1000) },
+        ];
+    }
+
+    function test_hardDocumentsShowTheirFirstRows(data) {
+        const p = detail(data.markdown, twoRows);
+        const text = p.view.markdownText;
+        const layout = text.view.documentView.layout;
+        tryVerify(() => !text.markdownModel.loading && layout.count > 0 && layout.itemAt(0) !== null);
+        tryVerify(() => !documentFixture.cacheActive(layout));
+        // Pieces stand right under the block they continue.
+        for (let row = 1; row < layout.count && layout.itemAt(row); ++row)
+            if (text.markdownModel.data(text.markdownModel.index(row, 0), 259))
+                compare(layout.rowY(row), layout.rowY(row - 1) + layout.rowHeight(row - 1));
+        waitForRendering(p);
+        verify(pixels.grab(p, "markdown_detail_hard_" + data.tag));
+        // Text is drawn on the page's left part, the document.
+        let drawn = 0;
+        const background = pixels.pixel("markdown_detail_hard_" + data.tag, 590, 470);
+        for (let y = 20; y < 460; y += 4)
+            for (let x = 20; x < 580; x += 4)
+                if (!Qt.colorEqual(pixels.pixel("markdown_detail_hard_" + data.tag, x, y), background))
+                    ++drawn;
+        verify(drawn > 150, "drawn points " + drawn);
+        if (data.tag === "nested_html")
+            verify(text.markdownModel.data(text.markdownModel.index(0, 0), 258).html.startsWith("&lt;div&gt;"));
     }
 }

@@ -438,4 +438,91 @@ TestCase {
         compare(math.implicitHeight, math.formula.contentHeight + 12);
         compare(math.formula.y, 6);
     }
+
+    // ---- pieces
+
+    // The blocks of the document at `row` and after it that are pieces of the block there.
+    function pieces(text, row) {
+        const layout = text.view.documentView.layout;
+        const model = text.markdownModel;
+        const found = [];
+        for (let next = row; next < layout.count && (next === row || model.data(model.index(next, 0), 259)); ++next) {
+            tryVerify(() => layout.itemAt(next) !== null, 5000, "row " + next);
+            found.push(layout.itemAt(next));
+        }
+        return found;
+    }
+
+    function test_aWideTableMakesTheCellsOfTheShownColumnsOnly() {
+        const columns = 64;
+        const table = make(tableComponent, {
+            blockData: tableData(columns, Array.from({ length: columns }, (_, i) => "h" + i),
+                                 [Array.from({ length: columns }, (_, i) => "c" + i)])
+        }, 400);
+        compare(table.cellWidth, 40);
+        tryVerify(() => table.layout.itemAt(1) !== null);
+        compare(rowTexts(table, 1).map(c => c.text.length > 0).length, 10);
+    }
+
+    // The pieces of a block too heavy to lay out at once stand one under the other without a gap
+    // and draw as the one block: the frame's rounded top and the header on the first, its rounded
+    // bottom on the last.
+    function test_thePiecesOfABlockDrawAsOne_data() {
+        const words = "word ".repeat(900).trim();
+        let table = "|" + " h |".repeat(64) + "\n" + "|-".repeat(64) + "|\n";
+        for (let i = 0; i < 12; ++i)
+            table += "|" + (" c" + i + " |").repeat(64) + "\n";
+        return [
+            { tag: "code", markdown: "```js\n" + "x = 1;\n".repeat(400) + "```", type: Markdown.CodeBlock },
+            { tag: "table", markdown: table, type: Markdown.Table },
+            { tag: "heading", markdown: "## " + words, type: Markdown.Heading },
+            { tag: "list item", markdown: "- " + words + "\n- next", type: Markdown.BulletList },
+            { tag: "callout", markdown: "> [!TIP]\n> " + words, type: Markdown.Callout },
+        ];
+    }
+
+    function test_thePiecesOfABlockDrawAsOne(data) {
+        // Tall enough to show every piece.
+        const text = createTemporaryObject(textComponent, testCase, { markdown: data.markdown, height: 4000 });
+        text.view.documentView.layout.forceLayout();
+        const shown = pieces(text, 0);
+        verify(shown.length > 1, "pieces: " + shown.length);
+        for (let i = 0; i < shown.length; ++i) {
+            compare(shown[i].blockType, data.type);
+            if (i > 0)
+                compare(shown[i].y, shown[i - 1].y + shown[i - 1].height);
+        }
+        const first = shown[0].block.item;
+        const next = shown[1].block.item;
+        const last = shown[shown.length - 1].block.item;
+        switch (data.tag) {
+        case "code":
+            verify(first.header.visible);
+            verify(!next.header.visible);
+            compare([first.topLeftRadius, first.bottomLeftRadius, last.topLeftRadius, last.bottomLeftRadius],
+                    [6, 0, 0, 6]);
+            compare(first.languageLabel.text, "js");
+            break;
+        case "table":
+            verify(first.layout.itemAt(0).header);
+            verify(!next.layout.itemAt(0).header);
+            break;
+        case "heading":
+            compare([first.topPadding, first.bottomPadding], [0, 0]);
+            compare([last.topPadding, last.bottomPadding], [0, 8]);
+            break;
+        case "list item": {
+            // The rest of the item goes on without a marker.
+            const markers = itemsIn(next, child => child.text === "\u2022");
+            compare(markers.map(m => m.opacity), [0, 1]);
+            break;
+        }
+        case "callout":
+            verify(first.label.visible);
+            verify(!next.label.visible);
+            compare([first.topLeftRadius, first.bottomLeftRadius, last.topLeftRadius, last.bottomLeftRadius],
+                    [6, 0, 0, 6]);
+            break;
+        }
+    }
 }

@@ -271,4 +271,13 @@ TestCase {
         settle(text);
         verify(text.view.documentView.layout.rowHeight(0) > before);
     }
+
+    // A text too long to parse at once is parsed on the worker while the loading bar is on.
+    function test_aLongTextShowsItIsLoading() {
+        const text = createTemporaryObject(textComponent, testCase, { markdown: "word ".repeat(14000) });
+        verify(text.markdownModel.loading);
+        verify(text.loadingBar.loading);
+        tryVerify(() => !text.loadingBar.loading);
+        verify(text.view.documentView.count > 1);
+    }
 }
