@@ -136,11 +136,12 @@ QHash<int, QByteArray> ChatDocumentModel::roleNames() const {
           {PendingRole, QByteArrayLiteral("pending")},
           {FailedRole, QByteArrayLiteral("failed")},
           {AttachmentsRole, QByteArrayLiteral("attachments")},
-          {ToolRole, QByteArrayLiteral("tool")}};
+          {ToolRole, QByteArrayLiteral("tool")},
+          {JoinsPreviousRole, QByteArrayLiteral("joinsPrevious")}};
 }
 
 QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
-  if (!index.isValid() || role < KindRole || role > ToolRole)
+  if (!index.isValid() || role < KindRole || role > JoinsPreviousRole)
     return {};
   const std::optional<RowPlace> at = place(index.row());
   if (!at)
@@ -187,8 +188,22 @@ QVariant ChatDocumentModel::data(const QModelIndex &index, int role) const {
     return QVariantList();
   case ToolRole:
     return toolMap(*at);
+  case JoinsPreviousRole:
+    return joinsPrevious(index.row());
   }
   return {};
+}
+
+bool ChatDocumentModel::joinsPrevious(int row) const {
+  const std::optional<RowPlace> at = place(row);
+  const MarkdownModel *markdown = at && at->content ? at->content->markdownModel.data() : nullptr;
+  return markdown && !at->content->imageSource && markdown->joinsPrevious(at->position);
+}
+
+QString ChatDocumentModel::joinSeparator(int row) const {
+  const std::optional<RowPlace> at = place(row);
+  const MarkdownModel *markdown = at && at->content ? at->content->markdownModel.data() : nullptr;
+  return markdown ? markdown->joinSeparator(at->position) : QString();
 }
 
 std::span<const DocumentPart> ChatDocumentModel::parts(int row) const {

@@ -47,7 +47,8 @@ public:
     PendingRole,
     FailedRole,
     AttachmentsRole,
-    ToolRole, // 266
+    ToolRole,          // 266
+    JoinsPreviousRole, // 267: a piece of a long block of an answer, after its first
   };
 
   // Follows `source`, which must outlive it or be destroyed after it.
@@ -59,6 +60,8 @@ public:
 
   std::span<const DocumentPart> parts(int row) const override;
   TextSnapshot textSnapshot(int row) const override;
+  bool joinsPrevious(int row) const override;
+  QString joinSeparator(int row) const override;
 
   // Whether any answer's markdown is still parsing.
   bool isLoading() const { return m_loadingCount > 0; }

@@ -21,6 +21,8 @@ Item {
     required property var attachments
     required property bool failed
     required property var tool
+    // A piece of a block too long to lay out at once, after its first: it stands right under it.
+    property bool joinsPrevious: false
 
     property var imageActions: null
     property bool awaitingResponse: false
@@ -40,6 +42,8 @@ Item {
     readonly property real topPadding: {
         if (first)
             return compact ? 12 : 0;
+        if (joinsPrevious)
+            return 0;
         if (last && _contentHeight === 0)
             return 0;
         if (toolRow)

@@ -434,11 +434,11 @@ TEST(ChatDocumentRows, ToolMapsAndCollapsing) {
   EXPECT_EQ(w.rows(), (std::vector<RowView>{query("Q"), inner("toolGroup"), tail()}));
 
   // Roles outside the table, rows outside the model and a valid parent give nothing.
-  EXPECT_FALSE(w.value(0, ChatDocumentModel::ToolRole + 1).isValid());
+  EXPECT_FALSE(w.value(0, ChatDocumentModel::JoinsPreviousRole + 1).isValid());
   EXPECT_FALSE(w.value(0, Qt::DisplayRole).isValid());
   EXPECT_FALSE(w.document->data(w.document->index(3), ChatDocumentModel::KindRole).isValid());
   EXPECT_EQ(w.document->rowCount(w.document->index(0)), 0);
-  EXPECT_EQ(w.document->roleNames().size(), 10);
+  EXPECT_EQ(w.document->roleNames().size(), 11);
   EXPECT_EQ(w.document->roleNames().value(266), "tool");
 }
 
@@ -504,6 +504,26 @@ TEST(ChatDocumentRows, PartsAndSnapshots) {
   w.source.finishTurn({});
   EXPECT_TRUE(w.document->parts(2).empty());
   EXPECT_FALSE(w.value(0, ChatDocumentModel::FailedRole).toBool());
+}
+
+// An answer's block too long to lay out at once comes in pieces: in the transcript they join the
+// row above as in the answer's own model (the layout stacks them without spacing, copying puts
+// its separator between them), and the row after the answer joins nothing.
+TEST(ChatDocumentRows, ThePiecesOfAnAnswersBlockJoinUp) {
+  TranscriptWorld w;
+  w.build();
+  w.source.beginTurn("Q", {});
+  const QByteArray code = QByteArray("x = 1;\n").repeated(int(Markdown::kParagraphPieceLength / (6 + kLineWeight)) + 1);
+  w.stream("```\n" + code + "```");
+  w.source.finishTurn({});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !w.document->isLoading(); }));
+  const int rows = w.document->rowCount();
+  ASSERT_EQ(rows, 4) << "the query, two pieces of code, the tail";
+  const auto joins = [&](int row) { return w.value(row, ChatDocumentModel::JoinsPreviousRole).toBool(); };
+  EXPECT_EQ((std::vector<bool>{joins(0), joins(1), joins(2), joins(3)}), (std::vector<bool>{false, false, true, false}));
+  EXPECT_TRUE(w.document->joinsPrevious(2));
+  EXPECT_EQ(w.document->joinSeparator(2), "\n");
+  EXPECT_EQ(w.document->roleNames().value(ChatDocumentModel::JoinsPreviousRole), "joinsPrevious");
 }
 
 // A restored answer parses on the worker pool: no rows and the loading flag until it lands.
