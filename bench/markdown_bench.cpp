@@ -2,7 +2,9 @@
 // paragraphs with emphasis, inline code and links, nested lists, a table, quotes and code blocks
 // in several languages) handed to setMarkdown in 200 growing steps, as the chat transcript does
 // while the answer arrives. Each step parses the whole text so far on the GUI thread, highlights
-// its code and merges the rows; p50 and p99 are per step.
+// its code and merges the rows; p50 and p99 are per step. Also the hard documents of
+// bench_hostile_markdown.h, each parsed into a new model.
+#include "bench/bench_hostile_markdown.h"
 #include "bench/bench_stats.h"
 #include "server/markdown/markdown_model.h"
 
@@ -102,6 +104,30 @@ void BM_WholeAnswer(benchmark::State &state) {
   state.counters["p99_ms"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_WholeAnswer)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// Each of the hard documents into a new model: the parse and block building, to the rows, on
+// whichever thread the model gives them; `gui_ms` is what the set itself held the calling thread.
+void BM_HostileDocumentModel(benchmark::State &state) {
+  const QString text = hostileDocument(int(state.range(0)), 0);
+  std::vector<double> samples;
+  std::vector<double> held;
+  int rows = 0;
+  for (auto _ : state) {
+    MarkdownModel model;
+    QElapsedTimer timer;
+    timer.start();
+    model.setMarkdown(text);
+    held.push_back(double(timer.nsecsElapsed()) / 1e6);
+    while (model.isLoading())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    rows = model.rowCount();
+  }
+  state.counters["p50_ms"] = percentile(samples, 0.50);
+  state.counters["gui_ms"] = percentile(held, 0.50);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_HostileDocumentModel)->ArgName("document")->DenseRange(0, 11)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

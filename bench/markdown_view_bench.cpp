@@ -6,9 +6,13 @@
 //    steps leave the view the moment between two key presses to make the cache margins;
 //    back-to-back steps are also reported.
 //  - A frame with nothing changed, the renderer's own share of the two above.
+//  - A paragraph that is one word of a megabyte, and each of the hard documents of
+//    bench_hostile_markdown.h: from the text to the frame that shows its first rows, and the
+//    longest the GUI thread went without answering meanwhile and in the three seconds after.
 // Needs the OpenGL scene graph:
 // `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb build/bin/bench_markdown_view`.
 #include "bench/bench_frames.h"
+#include "bench/bench_hostile_markdown.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
@@ -16,6 +20,7 @@
 #include "server/images/image_qml.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/markdown/document_layout.h"
+#include "server/markdown/markdown_model.h"
 #include "server/markdown/markdown_qml.h"
 #include "server/quick/quick_qml.h"
 #include "server/themes/theme_qml.h"
@@ -29,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
@@ -211,6 +217,80 @@ void BM_HugeParagraph(benchmark::State &state) {
   state.counters["longest_step_max_ms"] = *std::max_element(longestSteps.begin(), longestSteps.end());
 }
 BENCHMARK(BM_HugeParagraph)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The longest the GUI thread went without turning its event loop, seen by a timer that asks for
+// every millisecond: what an IPC request arriving in the worst moment waits for.
+class StallProbe {
+public:
+  StallProbe() {
+    m_timer.setInterval(1);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      m_longest = std::max(m_longest, double(m_since.nsecsElapsed()) / 1e6);
+      m_since.restart();
+    });
+    m_since.start();
+    m_timer.start();
+  }
+  double longest() const { return m_longest; }
+
+private:
+  QTimer m_timer;
+  QElapsedTimer m_since;
+  double m_longest = 0;
+};
+
+// From such a document to its first frame (the one that shows its first rows), and the longest
+// stall of the GUI thread from the change until three seconds after that frame, while the layout
+// measures the rest in the background.
+void BM_HostileDocument(benchmark::State &state) {
+  MarkdownWindow scene;
+  if (!scene.text) {
+    state.SkipWithError("the markdown window did not load");
+    return;
+  }
+  const int kind = int(state.range(0));
+  const QString documents[] = {hostileDocument(kind, 0), hostileDocument(kind, 1)};
+  const auto *model = scene.text->property("markdownModel").value<MarkdownModel *>();
+  std::vector<double> firstFrames;
+  std::vector<double> stalls;
+  int next = 0;
+  for (auto _ : state) {
+    StallProbe probe;
+    // The frame that shows the new rows: a text the model parses on the worker shows the old
+    // rows (or none) until the parse lands.
+    FrameAfterChange after(*scene.window);
+    after.start();
+    scene.text->setProperty("markdown", documents[next]);
+    while (model->isLoading())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    after.arm();
+    scene.window->update();
+    if (!keepFrameSample(state, firstFrames, after.wait()))
+      return;
+    next = 1 - next;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    stalls.push_back(probe.longest());
+  }
+  state.counters["first_frame_p50_ms"] = percentile(firstFrames, 0.50);
+  state.counters["first_frame_max_ms"] = *std::max_element(firstFrames.begin(), firstFrames.end());
+  state.counters["longest_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
+}
+BENCHMARK(BM_HostileDocument)
+    ->ArgName("document")
+    ->Arg(0)  // nested HTML elements
+    ->Arg(1)  // a table of 5,000 x 100
+    ->Arg(2)  // CJK text
+    ->Arg(3)  // emphasis
+    ->Arg(4)  // links
+    ->Arg(5)  // lists nested 1,000 deep
+    ->DenseRange(6, 11)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

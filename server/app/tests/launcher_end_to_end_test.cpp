@@ -1982,4 +1982,115 @@ TEST_F(LauncherEndToEnd, AnExtensionsSearchBarDropdownStartsTheNextLaunchOnThePi
   EXPECT_TRUE(waitForRedraw(root, std::chrono::milliseconds(500)).save(artefactPath(QStringLiteral("extension-dropdown-kept.png"))));
 }
 
+// An extension's detail as a person opens it, with each of the texts that are hardest on a
+// document view at about the bound of one text: 200,000 nested HTML elements, a table of 5,000
+// rows of 100 columns, CJK text, emphasis, links and lists nested 1,000 deep. Each is drawn (the
+// view shows text that differs from the one before) while every ping is answered, and the server
+// ends cleanly on SIGTERM afterwards (artefacts/e2e/extension-hard-detail-*.png).
+TEST_F(LauncherEndToEnd, AnExtensionsHardDetailsAreDrawnWhileTheServerAnswers) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/hard";
+  const QString stageFile = profile.root() + "/stage";
+  writeFile(bundle + "/package.json", R"({"name":"hard","title":"Hard","author":"acme",
+      "commands":[{"name":"page","title":"Page","mode":"view"}]})");
+  writeFile(bundle + "/page.js", "'use strict';\n"
+                                 "const React = require('react');\n"
+                                 "const fs = require('fs');\n"
+                                 "const h = React.createElement;\n"
+                                 "const bound = 1024 * 1024;\n"
+                                 "const fill = (unit) => unit.repeat(Math.floor(bound / Buffer.byteLength(unit)));\n"
+                                 "const row = '|a'.repeat(100) + '|\\n';\n"
+                                 "const lists = [];\n"
+                                 "for (let i = 0; i < 1000; ++i) lists.push(' '.repeat(2 * i) + '- item ' + i);\n"
+                                 "const documents = [\n"
+                                 "  '<div>'.repeat(200000),\n"
+                                 "  row + '|-'.repeat(100) + '|\\n' + row.repeat(5000),\n"
+                                 "  fill('漢字仮名交じり文は空白なしで続く長い段落になる。'),\n"
+                                 "  fill('*a* '),\n"
+                                 "  fill('[a](https://example.com/) '),\n"
+                                 "  lists.join('\\n'),\n"
+                                 "];\n"
+                                 "const stage = () => {\n"
+                                 "  try { return Number(fs.readFileSync('" +
+                                     stageFile.toUtf8() +
+                                     "', 'utf8')); } catch { return -1; }\n"
+                                     "};\n"
+                                     "exports.default = () => {\n"
+                                     "  const [shown, setShown] = React.useState(-1);\n"
+                                     "  React.useEffect(() => {\n"
+                                     "    const timer = setInterval(() => setShown(stage()), 50);\n"
+                                     "    return () => clearInterval(timer);\n"
+                                     "  }, []);\n"
+                                     "  return h('detail', { markdown: shown < 0 ? 'Ready.' : documents[shown] });\n"
+                                     "};\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const QRect frame = geometry(window);
+  // The view below the search bar (and the loading bar along its top), above the footer and left
+  // of the scroll bar, whose handle follows the measuring of the rows below.
+  const QRect view(frame.x() + 10, frame.y() + 70, frame.width() - 40, frame.height() - 120);
+  const auto shownView = [&view](const QImage &screen) { return screen.copy(view); };
+  // The view once it has held still for a fifth of a second (at most 30 s).
+  const auto stillView = [&] {
+    QImage now = shownView(xvfb.screen());
+    QElapsedTimer still;
+    still.start();
+    testsupport::waitUntil([&] {
+      const QImage read = shownView(xvfb.screen());
+      if (read != now) {
+        now = read;
+        still.restart();
+      }
+      return still.elapsed() >= 200;
+    }, std::chrono::seconds(30));
+    return now;
+  };
+  const auto textPixels = [](const QImage &shown) {
+    const QColor background = shown.pixelColor(0, 0);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        count += std::abs(shown.pixelColor(x, y).lightness() - background.lightness()) > 60;
+    return count;
+  };
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/hard/page")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  QImage before;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const QImage screen = xvfb.screen();
+    return !screen.isNull() && textPixels(before = shownView(screen)) > 0;
+  }, std::chrono::seconds(60))) << "the detail says it is ready\n" << log();
+
+  const char *names[] = {"nested-html", "table", "cjk", "emphasis", "links", "nested-lists"};
+  for (int stage = 0; stage < 6; ++stage) {
+    SCOPED_TRACE(names[stage]);
+    writeFile(stageFile, QByteArray::number(stage));
+    bool answered = true;
+    QImage screen;
+    const bool drawn = testsupport::waitUntil([&] {
+      answered = pings();
+      screen = xvfb.screen();
+      if (!answered || screen.isNull())
+        return !answered;
+      const QImage shown = shownView(screen);
+      return shown != before && textPixels(shown) > 2000;
+    }, std::chrono::seconds(120));
+    EXPECT_TRUE(answered) << "the endpoint stopped answering\n" << log();
+    stillView();
+    screen = xvfb.screen();
+    if (!screen.isNull())
+      EXPECT_TRUE(screen.save(artefactPath(QStringLiteral("extension-hard-detail-%1.png").arg(names[stage]))));
+    EXPECT_TRUE(drawn) << log();
+    // The reader moves on while the rest is measured; the endpoint answers meanwhile. The next
+    // text is told from what the view shows once it holds still again.
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(xdo.key({QStringLiteral("Down")}));
+    EXPECT_TRUE(pings()) << log();
+    before = stillView();
+  }
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
 } // namespace
