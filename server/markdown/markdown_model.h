@@ -84,7 +84,7 @@ inline constexpr qsizetype kCellWeight = 24;
 inline constexpr qsizetype kLineWeight = 8;
 // A table's rows are measured by its table model, and only those near the view get items: a
 // piece of a table may weigh more than one of text.
-inline constexpr qsizetype kTablePieceWeight = 4 * Markdown::kParagraphPieceLength;
+inline constexpr qsizetype kTablePieceWeight = 2 * Markdown::kParagraphPieceLength;
 // Longer text is parsed on the worker even without math: a megabyte of dense markup takes the
 // parser and the block builder most of a second.
 inline constexpr qsizetype kSyncParseLength = 64 * 1024;

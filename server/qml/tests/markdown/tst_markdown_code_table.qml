@@ -387,19 +387,20 @@ TestCase {
         verify(table.implicitHeight > 60 * 20);
     }
 
+    // As many rows as one piece of a table holds.
     function test_insideADocumentOnlyNearRowsAreBuilt() {
         let markdown = "| a | b |\n|---|---|\n";
-        for (let i = 0; i < 200; ++i)
+        for (let i = 0; i < 120; ++i)
             markdown += "| r" + i + " | v" + i + " |\n";
         const text = shownText(markdown);
         const table = blockOfType(text, Markdown.Table);
         verify(table);
         verify(table.layout.active);
         verify(table.layout.viewport === text.view.documentView);
-        compare(table.layout.count, 201);
+        compare(table.layout.count, 121);
         verify(table.layout.delegateCount() > 0);
         verify(table.layout.delegateCount() < 60, "built " + table.layout.delegateCount());
-        verify(table.implicitHeight > 200 * 20);
+        verify(table.implicitHeight > 120 * 20);
     }
 
     // ---- math
