@@ -2090,6 +2090,8 @@ TEST_F(LauncherEndToEnd, AnExtensionsHardDetailsAreDrawnWhileTheServerAnswers) {
     EXPECT_TRUE(pings()) << log();
     before = stillView();
   }
+  // Lists nested deeper than the view shows are drawn at its deepest level, not recursed into.
+  EXPECT_EQ(log().find("RangeError"), std::string::npos) << log();
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
