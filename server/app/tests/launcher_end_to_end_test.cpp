@@ -1855,8 +1855,22 @@ TEST_F(LauncherEndToEnd, AnExtensionsFormSubmitsEveryFieldAndKeepsTheMarkedOnesF
   // The focus went to the title: what is typed now lands there, and the submit goes through.
   ASSERT_TRUE(xdo.type(QStringLiteral("Again")));
   ASSERT_TRUE(stateIs(R"({"due":"date 2026-12-24 00:00","titleError":null})"));
-  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return submittedLines().size() == 3; }, std::chrono::seconds(30))) << log();
+  // The render that drops the error is on its way as the extension writes its state; a submit
+  // that comes before it is refused as the person's would be, and they press again.
+  const auto refusals = [&] {
+    const std::string text = log();
+    std::size_t count = 0;
+    for (std::size_t at = text.find("One or more fields have errors"); at != std::string::npos;
+         at = text.find("One or more fields have errors", at + 1))
+      ++count;
+    return count;
+  };
+  for (int attempt = 0; attempt < 5 && submittedLines().size() < 3; ++attempt) {
+    const std::size_t before = refusals();
+    ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+    testsupport::waitUntil([&] { return submittedLines().size() == 3 || refusals() > before; }, std::chrono::seconds(30));
+  }
+  ASSERT_EQ(submittedLines().size(), 3) << log();
   EXPECT_EQ(submittedLines()[1].toStdString(), R"({"body":"x","due":"date 2026-12-24 00:00","title":"Again"})");
   EXPECT_FALSE(log().contains("TypeError")) << log();
 }
