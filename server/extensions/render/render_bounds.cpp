@@ -7,16 +7,6 @@ namespace render {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // The UTF-8 bytes of the code unit that the four hex digits at `digits` spell, or -1 when they
 // are no four hex digits. Each half of a surrogate pair counts two: four for the pair.
 int escapedUnitBytes(const char *digits, std::size_t available) {
@@ -24,7 +14,7 @@ int escapedUnitBytes(const char *digits, std::size_t available) {
     return -1;
   unsigned unit = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = hexValue(digits[i]);
+    const int digit = hexDigitValue(digits[i]);
     if (digit < 0)
       return -1;
     unit = unit * 16 + unsigned(digit);

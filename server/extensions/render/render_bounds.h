@@ -107,4 +107,15 @@ struct RenderShape {
 // checkRenderBounds, and the payload's shape when it passes.
 std::expected<RenderShape, std::string> scanRender(std::string_view payload, const RenderLimits &limits = {});
 
+// The value of one hex digit of a "\u" escape, or -1; the check and the reader decode alike.
+inline int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 } // namespace render
