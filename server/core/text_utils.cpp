@@ -222,6 +222,28 @@ QString relativeTimeString(const QDateTime &time, const QDateTime &now) {
   return QObject::tr("just now");
 }
 
+QString shortRelativeTimeString(const QDateTime &time, const QDateTime &now) {
+  const qint64 signedSeconds = time.secsTo(now);
+  const qint64 seconds = signedSeconds < 0 ? -signedSeconds : signedSeconds;
+  if (seconds < 60)
+    return QObject::tr("now");
+  const qint64 days = seconds / 86400;
+  QString span;
+  if (days >= 365)
+    span = QObject::tr("%1y").arg(seconds / 31536000);
+  else if (days >= 30)
+    span = QObject::tr("%1mo").arg(seconds / 2592000);
+  else if (days >= 7)
+    span = QObject::tr("%1w").arg(days / 7);
+  else if (days >= 1)
+    span = QObject::tr("%1d").arg(days);
+  else if (seconds >= 3600)
+    span = QObject::tr("%1h").arg(seconds / 3600);
+  else
+    span = QObject::tr("%1m").arg(seconds / 60);
+  return signedSeconds < 0 ? QObject::tr("in %1").arg(span) : span;
+}
+
 bool isTextMime(const QMimeType &type) { return type.inherits(QStringLiteral("text/plain")); }
 
 bool isTextMimeType(const QString &type) {

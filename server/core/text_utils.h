@@ -48,6 +48,10 @@ std::string lastPathComponent(const std::filesystem::path &path);
 
 // "just now", "%n minute(s) ago" ... "%n year(s) ago", or "in the future"; translated.
 QString relativeTimeString(const QDateTime &time, const QDateTime &now = QDateTime::currentDateTime());
+// The same in the few letters a row's accessory has room for: "now" within a minute either way,
+// then "5m", "3h", "2d", "3w", "4mo", "1y" (weeks below 30 days, months of 30 days, years of 365),
+// and "in 5m" for a time ahead; translated.
+QString shortRelativeTimeString(const QDateTime &time, const QDateTime &now);
 
 // Whether the type is or inherits text/plain.
 bool isTextMime(const QMimeType &type);

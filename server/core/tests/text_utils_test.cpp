@@ -284,6 +284,38 @@ TEST(RelativeTimeStringTest, DefaultsToNow) {
   EXPECT_EQ(core::relativeTimeString(QDateTime::currentDateTime().addSecs(3600)), QStringLiteral("in the future"));
 }
 
+TEST(RelativeTimeStringTest, ShortFormsForARowAccessory) {
+  const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::UTC);
+  constexpr qint64 day = 86400;
+  const std::pair<qint64, const char *> cases[] = {
+      {0, "now"},
+      {59, "now"},
+      {-59, "now"},
+      {60, "1m"},
+      {5 * 60 + 59, "5m"},
+      {3599, "59m"},
+      {3600, "1h"},
+      {3 * 3600 + 1799, "3h"},
+      {day - 1, "23h"},
+      {day, "1d"},
+      {6 * day + 3600, "6d"},
+      {7 * day, "1w"},
+      {29 * day, "4w"},
+      {30 * day, "1mo"},
+      {364 * day, "12mo"},
+      {365 * day, "1y"},
+      {3 * 365 * day + 5, "3y"},
+      {-5 * 60, "in 5m"},
+      {-2 * day, "in 2d"},
+  };
+  for (const auto &[secondsAgo, expected] : cases)
+    EXPECT_EQ(core::shortRelativeTimeString(now.addSecs(-secondsAgo), now), QString::fromUtf8(expected)) << secondsAgo;
+  // Zones do not matter, only the instants.
+  EXPECT_EQ(core::shortRelativeTimeString(QDateTime(QDate(2024, 6, 1), QTime(9, 0), QTimeZone::fromSecondsAheadOfUtc(-7200)),
+                                          now),
+            QStringLiteral("1h"));
+}
+
 // --- MIME types ---
 
 TEST(MimeTest, TextTypesAndTargetNames) {

@@ -13,6 +13,7 @@
 #include "server/extensions/render/payload_reader.h"
 
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <array>
 #include <cstddef>
@@ -28,6 +29,8 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRenderPayload)
 
 namespace render::detail {
 
@@ -241,6 +244,7 @@ private:
   std::size_t m_formRows = 0;
   std::size_t m_keywords = 0;
   std::size_t m_walked = 0;
+  bool m_reportedDate = false;
   PayloadError m_error;
   // Where the children arrays that the walks of skipValueLearning() went through end, by the
   // offsets of their opening and closing brackets; made by the first such walk (the writer's

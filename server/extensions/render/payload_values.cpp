@@ -9,9 +9,11 @@
 #include "server/extensions/render/payload_cursor.h"
 
 #include "server/core/json_convert.h"
+#include "server/core/text_utils.h"
 #include "server/extensions/render/render_convert.h"
 
 #include <cmath>
+#include <utility>
 
 namespace render::detail {
 
@@ -102,6 +104,7 @@ constexpr auto kAccessoryFields = std::array{
     field<AccessorySpec, &AccessorySpec::tooltip>("tooltip"),
     field<AccessorySpec, &AccessorySpec::tag>("tag"),
     field<AccessorySpec, &AccessorySpec::text>("text"),
+    field<AccessorySpec, &AccessorySpec::date>("date"),
 };
 
 constexpr auto kDragContentFields = std::array{
@@ -260,8 +263,15 @@ bool PayloadCursor::read(std::vector<AccessoryModel> &out) {
       AccessorySpec spec;
       if (!readRecord(kAccessoryFields, spec))
         return false;
-      if (given++ < m_limits.accessories)
-        out.push_back(toAccessoryModel(std::move(spec)));
+      if (given++ >= m_limits.accessories)
+        return true;
+      std::expected<AccessoryModel, std::string> accessory = toAccessoryModel(std::move(spec));
+      if (accessory)
+        out.push_back(std::move(*accessory));
+      else if (!std::exchange(m_reportedDate, true)) // one line per payload, not one per row
+        qCWarning(lcRenderPayload).noquote()
+            << "parseRenderPayload: an accessory's date is no ISO 8601 time; it is left out:"
+            << QString::fromUtf8(core::utf8Prefix(accessory.error(), 64));
       return true;
     });
   });

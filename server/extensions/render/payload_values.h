@@ -104,11 +104,13 @@ struct ShortcutKeyForm {
 // A common shortcut name or a shortcut text, or the key form.
 using ShortcutSpec = std::variant<std::string, ShortcutKeyForm>;
 
+// "date" is an ISO 8601 time, or an object whose "value" is one, with a colour.
 struct AccessorySpec {
   BoxedOptional<ImageSpec> icon;
   std::optional<std::string> tooltip;
   std::optional<LabelText> tag;
   std::optional<LabelText> text;
+  std::optional<LabelText> date;
 };
 
 struct DragContentSpec {

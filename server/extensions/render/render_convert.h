@@ -14,6 +14,7 @@
 #include "server/extensions/render/payload_values.h"
 #include "server/extensions/render/render_models.h"
 
+#include <expected>
 #include <memory>
 #include <optional>
 
@@ -58,7 +59,9 @@ private:
 
 Keyboard::Shortcut toKeyboardShortcut(const ShortcutSpec &spec);
 std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<ShortcutSpec> &spec);
-AccessoryModel toAccessoryModel(AccessorySpec &&spec);
+// Tag, else text, else date. An accessory whose date is no ISO 8601 time cannot be shown: the
+// error is that text, for the log.
+std::expected<AccessoryModel, std::string> toAccessoryModel(AccessorySpec &&spec);
 // Only the form a drag will offer is kept (see DragContentModel); nothing when it offers nothing.
 DragContentModel toDragContent(std::optional<DragContentSpec> &&spec);
 // What a drag of the content puts on the clipboard: the HTML with its plain text, the URL list, or

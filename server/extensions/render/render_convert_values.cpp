@@ -217,17 +217,25 @@ std::optional<Keyboard::Shortcut> toKeyboardShortcut(const std::optional<Shortcu
   return toKeyboardShortcut(*spec);
 }
 
-AccessoryModel toAccessoryModel(AccessorySpec &&node) {
+std::expected<AccessoryModel, std::string> toAccessoryModel(AccessorySpec &&node) {
   AccessoryModel model;
-  model.icon = toImageLike(std::move(node.icon));
-  model.tooltip = std::move(node.tooltip);
   if (node.tag) {
     auto [text, color] = toAccessoryText(std::move(*node.tag));
     model.content = AccessoryTag{.color = std::move(color), .text = std::move(text)};
   } else if (node.text) {
     auto [text, color] = toAccessoryText(std::move(*node.text));
     model.content = AccessoryText{.color = std::move(color), .text = std::move(text)};
+  } else if (node.date) {
+    auto [text, color] = toAccessoryText(std::move(*node.date));
+    // What a Date of the extension's becomes in JSON, with or without its milliseconds, or a
+    // time with an offset; one without is local time, as the extension's own Date reads it.
+    QDateTime time = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
+    if (!time.isValid())
+      return std::unexpected(std::move(text));
+    model.content = AccessoryDate{.color = std::move(color), .time = std::move(time)};
   }
+  model.icon = toImageLike(std::move(node.icon));
+  model.tooltip = std::move(node.tooltip);
   return model;
 }
 

@@ -15,6 +15,7 @@
 #include "server/images/image_url.h"
 #include "server/themes/theme_file.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -43,9 +44,15 @@ struct AccessoryText {
   std::optional<ColorLike> color;
   std::string text;
 };
+// A time that the row shows as the span from it to the moment it is drawn ("3h"), which a
+// payload cannot know; always valid.
+struct AccessoryDate {
+  std::optional<ColorLike> color;
+  QDateTime time;
+};
 
 struct AccessoryModel {
-  std::variant<AccessoryTag, AccessoryText> content = AccessoryText{};
+  std::variant<AccessoryTag, AccessoryText, AccessoryDate> content = AccessoryText{};
   BoxedOptional<ImageLike> icon;
   std::optional<std::string> tooltip;
 };

@@ -1,8 +1,12 @@
 #include "server/extensions/views/extension_list_model.h"
 
 #include "server/core/text_preview.h"
+#include "server/core/text_utils.h"
 
 #include <QJsonArray>
+#include <QLocale>
+
+#include <algorithm>
 
 #include <utility>
 #include <variant>
@@ -18,6 +22,19 @@ std::optional<ImageURL> imageOf(const render::ImageLike &image) {
   return url;
 }
 
+// "Tuesday, 29 December 2026 09:41" in the system's language.
+QString fullTime(const QDateTime &time) {
+  const QDateTime local = time.toLocalTime();
+  const QLocale locale = QLocale::system();
+  return locale.toString(local.date(), QLocale::LongFormat) + u' ' + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+bool hasDate(const render::ListItemViewModel &item) {
+  return std::ranges::any_of(item.accessories, [](const render::AccessoryModel &accessory) {
+    return std::holds_alternative<render::AccessoryDate>(accessory.content);
+  });
+}
+
 // Everything of a render but its items, which are moved straight into the sections.
 render::ListModel withoutItems(const render::ListModel &model) {
   render::ListModel kept;
@@ -28,17 +45,24 @@ render::ListModel withoutItems(const render::ListModel &model) {
 
 } // namespace
 
-ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory) {
+ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory, const QDateTime &now) {
   ListItemAccessory result;
   if (accessory.icon)
     result.icon = imageOf(*accessory.icon);
   if (accessory.tooltip)
     result.tooltip = core::shownLine(*accessory.tooltip);
   std::visit(
-      [&result](const auto &content) {
-        result.text = core::shownLine(content.text);
+      [&](const auto &content) {
+        using Content = std::decay_t<decltype(content)>;
         result.color = content.color;
-        result.isTag = std::is_same_v<std::decay_t<decltype(content)>, render::AccessoryTag>;
+        result.isTag = std::is_same_v<Content, render::AccessoryTag>;
+        if constexpr (std::is_same_v<Content, render::AccessoryDate>) {
+          result.text = core::shortRelativeTimeString(content.time, now);
+          if (result.tooltip.isEmpty())
+            result.tooltip = fullTime(content.time);
+        } else {
+          result.text = core::shownLine(content.text);
+        }
       },
       accessory.content);
   return result;
@@ -71,9 +95,13 @@ std::optional<ImageURL> ExtensionListSection::itemIcon(int item) const {
 std::vector<ListItemAccessory> ExtensionListSection::itemAccessories(int item) const {
   std::vector<ListItemAccessory> result;
   if (const render::ListItemViewModel *found = itemAt(item)) {
+    // Read only for a row that shows a date.
+    const QDateTime now = !hasDate(*found)            ? QDateTime()
+                          : m_clock && *m_clock ? (*m_clock)()
+                                                : QDateTime::currentDateTimeUtc();
     result.reserve(found->accessories.size());
     for (const render::AccessoryModel &accessory : found->accessories)
-      result.push_back(toListItemAccessory(accessory));
+      result.push_back(toListItemAccessory(accessory, now));
   }
   return result;
 }
@@ -96,15 +124,19 @@ ExtensionListModel::ExtensionListModel(HandlerSender notify, QObject *parent)
   m_detailTimer.setSingleShot(true);
   m_detailTimer.setInterval(kDetailClearDelayMs);
   connect(&m_detailTimer, &QTimer::timeout, this, &ExtensionListModel::refreshDetail);
+  m_relativeTimeTimer.setInterval(kRelativeTimeRefreshMs);
+  connect(&m_relativeTimeTimer, &QTimer::timeout, this, &ExtensionListModel::refreshRelativeTimes);
 }
 
 // The base model lists the sections until it goes: take them off its list before they are freed.
 ExtensionListModel::~ExtensionListModel() { clearSources(); }
 
 void ExtensionListModel::addSection(std::string title, std::vector<render::ListItemViewModel> items) {
+  m_hasDates = m_hasDates || std::ranges::any_of(items, hasDate);
   auto section = std::make_unique<ExtensionListSection>(std::move(title), std::move(items), m_model.filtering,
                                                         m_notify, &m_model.actions);
   section->setSelectionCallback([this](const render::ListItemViewModel *item) { handleItemSelected(item); });
+  section->setClock(&m_clock);
   addSource(section.get());
   m_sections.push_back(std::move(section));
 }
@@ -120,6 +152,7 @@ void ExtensionListModel::setExtensionData(render::ListModel &&model, bool resetS
   clearSources();
   m_sections.clear();
   m_model = withoutItems(model);
+  m_hasDates = false;
 
   extension_views::forEachSection(
       std::move(model.items),
@@ -143,6 +176,10 @@ void ExtensionListModel::setExtensionData(render::ListModel &&model, bool resetS
     emit isShowingDetailChanged();
   refreshDetail();
   emit emptyViewChanged();
+  if (!m_hasDates)
+    m_relativeTimeTimer.stop();
+  else if (!m_relativeTimeTimer.isActive())
+    m_relativeTimeTimer.start();
 }
 
 void ExtensionListModel::setFilter(const QString &text) {
@@ -192,6 +229,12 @@ void ExtensionListModel::refreshDetail() {
   if (itemAtRow(selectedIndex(), section, item) && section < int(m_sections.size()))
     selected = m_sections[std::size_t(section)]->itemAt(item);
   setDetail(selected && selected->detail ? &*selected->detail : nullptr);
+}
+
+// Only the rows in view read their accessories again.
+void ExtensionListModel::refreshRelativeTimes() {
+  if (const int rows = rowCount(); rows > 0)
+    emit dataChanged(index(0), index(rows - 1), {ItemAccessoryRole});
 }
 
 void ExtensionListModel::setDetail(const render::ListItemDetailModel *detail) {

@@ -24,6 +24,7 @@
 #include "server/views/section_list_model.h"
 #include "server/views/section_source.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -34,8 +35,14 @@
 #include <string>
 #include <vector>
 
-// The accessory of a list row as the base model shows it.
-ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory);
+// The time a list's relative times are read against.
+using AccessoryClock = std::function<QDateTime()>;
+
+// The accessory of a list row as the base model shows it. A date shows as the span from it to
+// `now` ("3h"), with the full local time in the system's form as its tooltip unless the extension
+// gave one.
+ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory,
+                                      const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // One section of an extension's list, with its own copies of the items.
 class ExtensionListSection : public extension_views::ExtensionSection<SectionSource, render::ListItemViewModel> {
@@ -53,6 +60,12 @@ public:
   QVariant data(int item, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   QHash<int, QVariant> defaultRoleValues() const override;
+
+  // The model's clock; the system's while none is set.
+  void setClock(const AccessoryClock *clock) { m_clock = clock; }
+
+private:
+  const AccessoryClock *m_clock = nullptr; // the model's, never owned
 };
 
 class ExtensionListModel : public SectionListModel {
@@ -67,6 +80,8 @@ class ExtensionListModel : public SectionListModel {
 public:
   // How long a stale detail pane stays up after the selection moved to an item without one.
   static constexpr int kDetailClearDelayMs = 150;
+  // How often relative times are read again while the list shows any, so that "now" moves on.
+  static constexpr int kRelativeTimeRefreshMs = 60'000;
 
   explicit ExtensionListModel(HandlerSender notify, QObject *parent = nullptr);
   ~ExtensionListModel() override;
@@ -91,6 +106,10 @@ public:
 
   // The timer that clears a stale detail pane; tests drive it.
   QTimer *detailTimer() { return &m_detailTimer; }
+  // The clock relative times are read against; tests set their own. Empty: the system's.
+  void setClock(AccessoryClock clock) { m_clock = std::move(clock); }
+  // The timer that reads relative times again; it runs while the list has any. Tests drive it.
+  QTimer *relativeTimeTimer() { return &m_relativeTimeTimer; }
   const std::vector<std::unique_ptr<ExtensionListSection>> &sections() const { return m_sections; }
 
 signals:
@@ -107,9 +126,13 @@ private:
   void handleItemSelected(const render::ListItemViewModel *item);
   void refreshDetail();
   void setDetail(const render::ListItemDetailModel *detail);
+  void refreshRelativeTimes();
 
   HandlerSender m_notify;
   QTimer m_detailTimer;
+  QTimer m_relativeTimeTimer;
+  AccessoryClock m_clock;
+  bool m_hasDates = false; // some item of the last render has a date accessory
   QString m_detailMarkdown;
   QVariantList m_detailMetadata;
   std::vector<std::unique_ptr<ExtensionListSection>> m_sections;

@@ -445,7 +445,14 @@ TEST(RenderBounds, AnItemKeepsTheAccessoriesARowCanShow) {
       return shown;
     }
     for (const render::AccessoryModel &accessory : listItem->accessories)
-      shown.push_back(std::visit([](const auto &content) { return content.text; }, accessory.content));
+      shown.push_back(std::visit(
+          [](const auto &content) -> std::string {
+            if constexpr (requires { content.text; })
+              return content.text;
+            else
+              return content.time.toString(Qt::ISODate).toStdString();
+          },
+          accessory.content));
     return shown;
   };
   const std::vector<std::string> firstFour{"a0", "a1", "a2", "a3"};
@@ -456,6 +463,12 @@ TEST(RenderBounds, AnItemKeepsTheAccessoriesARowCanShow) {
                           kSmallItems),
                  true),
             firstFour);
+  // Dates count as any other accessory does, also one left out for naming no time.
+  EXPECT_EQ(kept(readText(rootWith("list", item(R"({"date":"no time"},{"text":"a0"},{"date":"2026-03-01T09:00:00Z"},)" +
+                                                accessories(3))),
+                          kSmallItems),
+                 false),
+            (std::vector<std::string>{"a0", "2026-03-01T09:00:00Z", "a0"}));
 
   EXPECT_EQ(outcomeOf(rootWith("list", item(accessories(6, R"(,{"text":5})"))), kSmallItems),
             "no_matching_variant_type");

@@ -2,9 +2,13 @@
 #include "server/config/keybind_manager.h"
 #include "server/extensions/render/render_convert.h"
 #include "server/extensions/render/tests/render_test_support.h"
+#include "tests/support/log_capture.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace render;
@@ -214,6 +218,77 @@ TEST(PayloadAccessories, TagWinsOverText) {
   EXPECT_EQ(uncoloured.text, "x");
   EXPECT_FALSE(uncoloured.color);
   EXPECT_EQ(std::get<AccessoryText>(item.accessories[3].content).text, "plain");
+}
+
+// A date accessory keeps the time it names, for the row to show against its own clock: an ISO
+// string as an extension writes it, a Date as the layer sends it, with an offset or in local time,
+// alone or with a colour. One that names no time is left out, the accessories around it stay, and
+// the log says so once per payload.
+TEST(PayloadAccessories, DatesKeepTheirTimeAndOnesThatDoNotReadAreLeftOut) {
+  const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::UTC);
+  struct Case {
+    const char *accessory;
+    std::optional<QDateTime> time; // none: the accessory is left out
+  };
+  const Case cases[] = {
+      {R"({"date":"2026-03-01T09:00:00.000Z"})", nine},
+      {R"({"date":"2026-03-01T09:00:00Z"})", nine},
+      {R"({"date":"2026-03-01T10:30:00+01:30"})", nine},
+      {R"({"date":"2026-03-01T09:00:00"})", QDateTime(QDate(2026, 3, 1), QTime(9, 0))},
+      {R"({"date":{"value":"2026-03-01T09:00:00.000Z","color":{"raw":"red"}},"tooltip":"due"})", nine},
+      {R"({"date":"Invalid Date"})", std::nullopt},
+      {R"({"date":""})", std::nullopt},
+      {R"({"date":"2026-02-30T09:00:00Z"})", std::nullopt},
+      {R"({"date":"yesterday"})", std::nullopt},
+      {R"({"date":{"color":{"raw":"red"}}})", std::nullopt},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.accessory);
+    testsupport::LogCapture log;
+    const ListItemViewModel item =
+        itemWith(std::string(R"("accessories":[{"text":"before"},)") + c.accessory + R"(,{"text":"after"}])");
+    const std::vector<std::string> warnings = log.texts(QtWarningMsg);
+    if (!c.time) {
+      ASSERT_EQ(item.accessories.size(), 2u);
+      EXPECT_EQ(std::get<AccessoryText>(item.accessories[1].content).text, "after");
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find("date is no ISO 8601 time"), std::string::npos) << warnings[0];
+      continue;
+    }
+    ASSERT_EQ(item.accessories.size(), 3u);
+    const auto *date = std::get_if<AccessoryDate>(&item.accessories[1].content);
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->time, *c.time) << date->time.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_TRUE(warnings.empty());
+  }
+
+  const AccessoryModel coloured = itemWith(R"("accessories":[{"date":{"value":"2026-03-01T09:00:00Z","color":{"raw":"red"}},"tooltip":"due","icon":"i.png"}])").accessories.at(0);
+  const auto &date = std::get<AccessoryDate>(coloured.content);
+  ASSERT_TRUE(date.color);
+  EXPECT_EQ(std::get<ThemeColorRole>(*date.color), ThemeColorRole::AccentRed);
+  EXPECT_EQ(coloured.tooltip, "due");
+  ASSERT_TRUE(coloured.icon);
+  EXPECT_EQ(describe(*coloured.icon), "image i.png");
+
+  // A tag or a text wins over a date, which is then not read as a time; null is no date.
+  const ListItemViewModel mixed = itemWith(
+      R"("accessories":[{"text":"t","date":"2026-03-01T09:00:00Z"},{"tag":"g","date":"garbage"},{"date":null}])");
+  ASSERT_EQ(mixed.accessories.size(), 3u);
+  EXPECT_EQ(std::get<AccessoryText>(mixed.accessories[0].content).text, "t");
+  EXPECT_EQ(std::get<AccessoryTag>(mixed.accessories[1].content).text, "g");
+  EXPECT_EQ(std::get<AccessoryText>(mixed.accessories[2].content).text, "");
+
+  // One line for a payload, whatever number of its rows have such a date, naming the first.
+  testsupport::LogCapture log;
+  const ListModel list = rootOf<ListModel>(
+      R"({"$t":"list","children":[{"$t":"list-item","accessories":[{"date":"first bad"}]},)"
+      R"({"$t":"list-item","accessories":[{"date":"second bad"},{"date":"2026-03-01T09:00:00Z"}]}]})");
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_TRUE(std::get<ListItemViewModel>(list.items[0]).accessories.empty());
+  EXPECT_EQ(std::get<ListItemViewModel>(list.items[1]).accessories.size(), 1u);
+  const std::vector<std::string> warnings = log.texts(QtWarningMsg);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("first bad"), std::string::npos) << warnings[0];
 }
 
 // What a drag of the item offers: the HTML with its text, else the URLs, else the text.

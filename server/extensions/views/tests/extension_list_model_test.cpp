@@ -4,12 +4,15 @@
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/tests/extension_model_bench.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -410,4 +413,59 @@ TEST(ExtensionListModel, AccessoriesAndDragContentReachTheRows) {
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->text(), "dragged text");
   EXPECT_EQ(b.model.sections()[0]->createMimeData(1), nullptr);
+}
+
+render::AccessoryModel dateAccessory(const QDateTime &time, std::optional<std::string> tooltip = std::nullopt) {
+  render::AccessoryModel accessory;
+  accessory.content = render::AccessoryDate{ColorLike(QColor(0, 128, 0)), time};
+  accessory.tooltip = std::move(tooltip);
+  return accessory;
+}
+
+QVariantMap firstAccessory(const ExtensionListModel &model, int row) {
+  const QVariantList accessories = model.index(row).data(SectionListModel::ItemAccessoryRole).toList();
+  return accessories.isEmpty() ? QVariantMap() : accessories[0].toMap();
+}
+
+// A date shows as the span to the model's clock as the row is read, with the full time as its
+// tooltip unless the extension gave one; while a render holds dates the rows are read again once
+// a minute, so "now" moves on, and a render without any stops that.
+TEST(ExtensionListModel, DatesShowHowLongAgoTheyAreAndMoveOnWithTheClock) {
+  const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::UTC);
+  QDateTime now = noon;
+  ListBench b;
+  b.model.setClock([&now] { return now; });
+  render::ListItemViewModel dated = item("Dated");
+  dated.accessories = {dateAccessory(noon.addSecs(-3 * 3600))};
+  render::ListItemViewModel fresh = item("Fresh");
+  fresh.accessories = {dateAccessory(noon.addSecs(-20), "Saved")};
+  b.model.setExtensionData(list({dated, fresh, item("Plain")}), true);
+
+  const QVariantMap threeHours = firstAccessory(b.model, 0);
+  EXPECT_EQ(threeHours.value("text").toString(), "3h");
+  EXPECT_EQ(threeHours.value("fill").toBool(), false);
+  EXPECT_TRUE(threeHours.contains("color"));
+  const QString tooltip = threeHours.value("tooltip").toString();
+  const QDateTime local = noon.addSecs(-3 * 3600).toLocalTime();
+  EXPECT_TRUE(tooltip.contains(QString::number(local.date().year()))) << tooltip.toStdString();
+  EXPECT_TRUE(tooltip.contains(QLocale::system().toString(local.time(), QLocale::ShortFormat))) << tooltip.toStdString();
+  EXPECT_EQ(firstAccessory(b.model, 1).value("text").toString(), "now");
+  EXPECT_EQ(firstAccessory(b.model, 1).value("tooltip").toString(), "Saved");
+
+  EXPECT_TRUE(b.model.relativeTimeTimer()->isActive());
+  EXPECT_EQ(b.model.relativeTimeTimer()->interval(), ExtensionListModel::kRelativeTimeRefreshMs);
+  QSignalSpy changed(&b.model, &QAbstractItemModel::dataChanged);
+  now = noon.addSecs(2 * 3600);
+  ASSERT_TRUE(QMetaObject::invokeMethod(b.model.relativeTimeTimer(), "timeout"));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+  EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+  EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{SectionListModel::ItemAccessoryRole});
+  EXPECT_EQ(firstAccessory(b.model, 0).value("text").toString(), "5h");
+  EXPECT_EQ(firstAccessory(b.model, 1).value("text").toString(), "2h");
+
+  b.model.setExtensionData(list({item("Plain")}), false);
+  EXPECT_FALSE(b.model.relativeTimeTimer()->isActive());
+  b.model.setExtensionData(list({section("S", {dated})}), false);
+  EXPECT_TRUE(b.model.relativeTimeTimer()->isActive()) << "dates in a section count too";
 }
