@@ -8,7 +8,17 @@
 
 const { randomUUID } = require('node:crypto');
 const React = require('react');
-const { compact, countedValue, isObject, toClipboardContent, toColor, toImage, toLabel, toShortcut } = require('./values');
+const {
+  compact,
+  countedValue,
+  isObject,
+  toClipboardContent,
+  toColor,
+  toDateLabel,
+  toImage,
+  toLabel,
+  toShortcut,
+} = require('./values');
 
 const { createContext, createElement: h, useCallback, useContext, useEffect, useImperativeHandle, useRef, useState } = React;
 
@@ -117,8 +127,19 @@ const accessory = (item) =>
         tooltip: item.tooltip,
         tag: item.tag === undefined ? undefined : toLabel(item.tag),
         text: item.text === undefined ? undefined : toLabel(item.text),
+        date: toDateLabel(item.date),
       })
     : item;
+
+// The one accessory of the older API ("accessoryTitle" with "accessoryIcon"), which extensions
+// still pass: after the accessories the item gives, the icon before the title as it was drawn.
+function itemAccessories(props) {
+  const given = Array.isArray(props.accessories) ? props.accessories.map(accessory) : undefined;
+  const title = props.accessoryTitle ?? undefined;
+  const icon = toImage(props.accessoryIcon);
+  if (title === undefined && icon === undefined) return given;
+  return [...(given ?? []), compact({ icon, text: title === undefined ? undefined : String(title) })];
+}
 
 const dragContent = (content) => (content === undefined || content === null ? undefined : toClipboardContent(content));
 
@@ -136,10 +157,20 @@ const ListItem = named(
   'List.Item',
   (props) => {
     const stableId = useStableId();
-    const element = without(props, ['children', 'icon', 'accessories', 'dragContent', 'id', 'detail', 'actions']);
+    const element = without(props, [
+      'children',
+      'icon',
+      'accessories',
+      'accessoryTitle',
+      'accessoryIcon',
+      'dragContent',
+      'id',
+      'detail',
+      'actions',
+    ]);
     withConverted(element, {
       icon: listItemIcon(props.icon),
-      accessories: Array.isArray(props.accessories) ? props.accessories.map(accessory) : undefined,
+      accessories: itemAccessories(props),
       dragContent: dragContent(props.dragContent),
       id: props.id ?? stableId,
     });

@@ -72,6 +72,35 @@ const CASES = [
     },
   ],
   [
+    'accessory dates go as ISO texts, a colour kept; an invalid Date as a text naming no time',
+    "h(api.List.Item, { id: 'd', title: 'D', accessories: [{ date: new Date(Date.UTC(2026, 2, 1, 9)), tooltip: 'due' }, { date: '2026-03-01T09:00:00+01:00' }, { date: { value: new Date(Date.UTC(2026, 2, 1, 9)), color: api.Color.Red } }, { date: new Date('garbage') }, { date: Date.UTC(2026, 2, 1, 9) }, { date: null, text: 'x' }] })",
+    {
+      $t: 'list-item',
+      title: 'D',
+      accessories: [
+        { tooltip: 'due', date: '2026-03-01T09:00:00.000Z' },
+        { date: '2026-03-01T09:00:00+01:00' },
+        { date: { color: { raw: 'red' }, value: '2026-03-01T09:00:00.000Z' } },
+        { date: 'Invalid Date' },
+        { date: '2026-03-01T09:00:00.000Z' },
+        { text: 'x' },
+      ],
+      id: 'd',
+    },
+  ],
+  [
+    'the older accessoryTitle and accessoryIcon make one accessory after the given ones',
+    "h('many', null, h(api.List.Item, { id: 'a', title: 'A', accessories: [{ text: 'first' }], accessoryTitle: 'old', accessoryIcon: api.Icon.Star }), h(api.List.Item, { id: 'b', title: 'B', accessoryTitle: 42 }), h(api.List.Item, { id: 'c', title: 'C', accessoryIcon: 'c.png', accessoryTitle: null }))",
+    {
+      $t: 'many',
+      children: [
+        { $t: 'list-item', title: 'A', accessories: [{ text: 'first' }, { icon: { source: { raw: 'star' } }, text: 'old' }], id: 'a' },
+        { $t: 'list-item', title: 'B', accessories: [{ text: '42' }], id: 'b' },
+        { $t: 'list-item', title: 'C', accessories: [{ icon: { source: { raw: 'c.png' } } }], id: 'c' },
+      ],
+    },
+  ],
+  [
     'drag content of a file is its URL',
     "h(api.List.Item, { id: 'f', title: 'F', dragContent: { file: '/tmp/a b.txt' } })",
     { $t: 'list-item', title: 'F', dragContent: { urls: ['file:///tmp/a%20b.txt'] }, id: 'f' },

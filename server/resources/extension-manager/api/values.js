@@ -62,6 +62,22 @@ function toLabel(label) {
   return label;
 }
 
+// An accessory's date as the server reads it: a Date as its ISO text (an invalid one as a text
+// that names no time, which the server leaves out and logs), a number as the time it counts in
+// milliseconds, a text as it is; {value, color} keeps its colour. None without a value.
+function toDateText(date) {
+  if (date === undefined || date === null) return undefined;
+  const time = date instanceof Date ? date : typeof date === 'number' ? new Date(date) : undefined;
+  if (time === undefined) return String(date);
+  return Number.isNaN(time.getTime()) ? 'Invalid Date' : time.toISOString();
+}
+
+function toDateLabel(date) {
+  if (!isObject(date) || date instanceof Date) return toDateText(date);
+  const value = toDateText(date.value);
+  return value === undefined ? undefined : compact({ color: toColor(date.color), value });
+}
+
 // A controlled input's value with the change count it answers; no value gives no prop.
 function countedValue(value, eventCount) {
   if (value === undefined || value === null) return undefined;
@@ -121,6 +137,7 @@ module.exports = {
   toColor,
   toImage,
   toLabel,
+  toDateLabel,
   countedValue,
   toClipboardContent,
   fromClipboardContent,
