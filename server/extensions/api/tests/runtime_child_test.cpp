@@ -6,6 +6,7 @@
 // command whose file is no regular file inside its extension's folder, or a huge one, is refused
 // with its reason before the child sees it, and the commands after it run.
 #include "server/extensions/api/ext_ui_service.h"
+#include "server/extensions/api/extension.h"
 #include "server/extensions/api/extension_command_runtime.h"
 #include "tests/support/extensions/test_extension_command.h"
 
@@ -15,6 +16,7 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/window_manager.h"
+#include "server/extensions/extension_registry.h"
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/manager/manager_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
@@ -33,7 +35,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +365,70 @@ TEST_F(RuntimeChild, AnExtensionOfTheApiPackageShowsAToastAndListsApplications) 
   EXPECT_EQ(*outcome, Outcome(std::string("Notes,Zed | notes,zed")));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0], std::make_tuple(u"Failed to sync"_s, u"offline"_s, ToastStyle::danger));
+}
+
+// The accessories of a row as "text|tooltip", in order.
+std::vector<std::string> accessoriesOf(const QModelIndex &row) {
+  std::vector<std::string> shown;
+  for (const QVariant &accessory : row.data(SectionListModel::ItemAccessoryRole).toList()) {
+    const QVariantMap map = accessory.toMap();
+    shown.push_back((map.value(u"text"_s).toString() + u'|' + map.value(u"tooltip"_s).toString()).toStdString());
+  }
+  return shown;
+}
+
+// An extension as community extensions are installed (fixtures/recent-notes: its manifest and
+// its command bundled into CommonJS on the Raycast API and the JSX runtime), read by the registry
+// and run by the real manager: its dates show how long before the list's clock each note was
+// edited, with the full time as the tooltip or the extension's own; a date that names no time
+// leaves its accessory out and says so in the log; the older accessoryTitle and accessoryIcon
+// show as one accessory.
+TEST_F(RuntimeChild, ACommunityListShowsItsDatesAsTimesAgoAndItsOlderAccessory) {
+  const fs::path installed = fs::path(profile.root().toStdString()) / "extensions-user";
+  fs::create_directories(installed);
+  fs::copy(ORVANTA_RECENT_NOTES_FIXTURE, installed / "recent-notes", fs::copy_options::recursive);
+  ExtensionRegistry extensions(nullptr, {installed});
+  const std::vector<ExtensionManifest> manifests = extensions.scanAll();
+  ASSERT_EQ(manifests.size(), 1u);
+  const Extension extension(manifests[0]);
+  ASSERT_EQ(extension.extensionCommands().size(), 1u);
+
+  testsupport::LogCapture log;
+  nav->launchCommand(extension.extensionCommands()[0], {});
+  auto *host = qobject_cast<ExtensionViewHost *>(nav->currentView());
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return host->listContent() && host->listContent()->rowCount() == 5; },
+                                     kWait));
+  ExtensionListModel *list = host->listContent();
+  const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::UTC);
+  list->setClock([noon] { return noon; });
+  EXPECT_TRUE(list->relativeTimeTimer()->isActive());
+
+  const QDateTime nine = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::UTC).toLocalTime();
+  const QString nineShown = QLocale::system().toString(nine.time(), QLocale::ShortFormat);
+  const std::vector<std::string> groceries = accessoriesOf(list->index(0));
+  ASSERT_EQ(groceries.size(), 1u);
+  EXPECT_TRUE(groceries[0].starts_with("3h|")) << groceries[0];
+  EXPECT_NE(groceries[0].find(nineShown.toStdString()), std::string::npos) << groceries[0];
+  EXPECT_NE(groceries[0].find("2026"), std::string::npos) << groceries[0];
+  EXPECT_EQ(accessoriesOf(list->index(1)), (std::vector<std::string>{"work|", "5m|Edited by Ada"}));
+  const QVariantMap standup = list->index(1).data(SectionListModel::ItemAccessoryRole).toList().value(1).toMap();
+  EXPECT_TRUE(standup.contains(u"color"_s)) << "the date's colour";
+
+  const QVariantList trip = list->index(2).data(SectionListModel::ItemAccessoryRole).toList();
+  ASSERT_EQ(trip.size(), 1);
+  EXPECT_EQ(trip[0].toMap().value(u"text"_s).toString(), u"draft"_s);
+  EXPECT_TRUE(trip[0].toMap().value(u"icon"_s).toString().contains(u"pencil"_s)) << trip[0].toMap().value(u"icon"_s).toString().toStdString();
+
+  EXPECT_EQ(accessoriesOf(list->index(3)), (std::vector<std::string>{"kept|"}));
+  bool told = false;
+  for (const testsupport::LogLine &line : log.lines)
+    told = told || line.text.find("date is no ISO 8601 time; it is left out: Invalid Date") != std::string::npos;
+  EXPECT_TRUE(told) << "a log line for the note whose date names no time";
+
+  const std::vector<std::string> taxes = accessoriesOf(list->index(4));
+  ASSERT_EQ(taxes.size(), 1u);
+  EXPECT_TRUE(taxes[0].starts_with("1y|")) << taxes[0];
 }
 
 // Local storage end to end: what one run of an extension keeps, its next run reads back, with the
