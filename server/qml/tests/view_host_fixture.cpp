@@ -2,6 +2,7 @@
 
 #include "server/core/service_registry.h"
 #include "server/extensions/render/parse_render_payload.h"
+#include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/builtin_icons.h"
 #include "server/qml/tests/launcher_fixture.h"
@@ -12,6 +13,7 @@
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/root/fake_app_database.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 
 namespace {
@@ -69,6 +71,14 @@ void ViewHostFixture::render(QObject *host, const QString &root) {
   render::ParsedRenderData data = render::parseRenderPayload(payload);
   if (data.views.size() == 1)
     view->render(data.views[0].model);
+}
+
+void ViewHostFixture::setListClock(QObject *host, const QString &isoTime) {
+  auto *view = qobject_cast<ExtensionViewHost *>(host);
+  if (!view || !view->listContent())
+    return;
+  const QDateTime time = QDateTime::fromString(isoTime, Qt::ISODateWithMs);
+  view->listContent()->setClock([time] { return time; });
 }
 
 void ViewHostFixture::clearSent() {

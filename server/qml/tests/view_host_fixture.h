@@ -32,6 +32,8 @@ public:
   Q_INVOKABLE QObject *pushExtensionHost();
   // Renders the one-view payload whose root node is the JSON text `root` into `host`.
   Q_INVOKABLE void render(QObject *host, const QString &root);
+  // Stops the clock the relative times of `host`'s list read at `isoTime` (ISO 8601).
+  Q_INVOKABLE void setListClock(QObject *host, const QString &isoTime);
   // Every handler activation as "handler [arguments as compact JSON]".
   QStringList sent() const { return m_sent; }
   // Forgets the activations and what reached the opener.

@@ -129,6 +129,56 @@ TestCase {
         verify(pixels.grab(p, "sectioned_list", "extension-view"));
     }
 
+    // A date shows how long before the list's clock it was, with the full time as its tool tip
+    // unless the extension gave one (artefacts/extension-view/date_accessories*.png).
+    function test_datesShowHowLongAgoWithTheFullTimeAsTheirToolTip() {
+        const h = host();
+        viewHosts.render(h, JSON.stringify({ "$t": "list", children: [
+            { "$t": "list-item", id: "g", title: "Groceries", accessories: [{ date: "2026-03-01T09:00:00.000Z" }] },
+            { "$t": "list-item", id: "s", title: "Standup", accessories: [{ tag: "work" },
+                { date: { value: "2026-03-01T11:55:00Z", color: { raw: "green" } }, tooltip: "Edited by Ada" }] },
+            { "$t": "list-item", id: "t", title: "Taxes", accessories: [{ date: "2025-02-01T12:00:00Z" }] }
+        ] }));
+        viewHosts.setListClock(h, "2026-03-01T12:00:00Z");
+        const p = page(h);
+        const list = listOf(p).listView;
+        list.forceLayout();
+        const accessories = row => {
+            const found = [];
+            const collect = it => {
+                if (it.objectName === "accessory")
+                    found.push(it);
+                for (let i = 0; i < it.children.length; ++i)
+                    collect(it.children[i]);
+            };
+            collect(list.itemAtIndex(row).item);
+            return found;
+        };
+        const groceries = accessories(0);
+        compare(groceries.length, 1);
+        compare(findChild(groceries[0], "label").text, "3h");
+        verify(groceries[0].tooltip.indexOf("2026") >= 0, groceries[0].tooltip);
+        const standup = accessories(1);
+        compare(standup.map(a => findChild(a, "label").text), ["work", "5m"]);
+        compare(standup[1].tooltip, "Edited by Ada");
+        verify(standup[1].accentColor !== "", "the date's colour");
+        compare(findChild(accessories(2)[0], "label").text, "1y");
+
+        waitForRendering(p);
+        verify(pixels.grab(p, "date_accessories", "extension-view"));
+
+        // The tool tip on hover.
+        const area = findChild(groceries[0], "hoverArea");
+        verify(area.hoverEnabled);
+        mouseMove(groceries[0], 2, 2);
+        HoverActivation.reset();
+        mouseMove(groceries[0], 4, 4);
+        const tip = findChild(area, "toolTip");
+        tryVerify(() => tip.visible);
+        tryCompare(tip, "opacity", 1);
+        verify(pixels.grab(testCase.Window.window.contentItem, "date_accessories_tooltip", "extension-view"));
+    }
+
     function test_theEmptyViewFallsBackToTheLaunchersOwn() {
         const h = host();
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"empty-view","title":"","description":"Nothing yet"}]}');
