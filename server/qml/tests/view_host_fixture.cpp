@@ -81,6 +81,12 @@ void ViewHostFixture::setListClock(QObject *host, const QString &isoTime) {
   view->listContent()->setClock([time] { return time; });
 }
 
+void ViewHostFixture::refreshListTimes(QObject *host) {
+  auto *view = qobject_cast<ExtensionViewHost *>(host);
+  if (view && view->listContent() && view->listContent()->relativeTimeTimer()->isActive())
+    QMetaObject::invokeMethod(view->listContent()->relativeTimeTimer(), "timeout");
+}
+
 void ViewHostFixture::clearSent() {
   m_sent.clear();
   if (m_apps)

@@ -34,6 +34,8 @@ public:
   Q_INVOKABLE void render(QObject *host, const QString &root);
   // Stops the clock the relative times of `host`'s list read at `isoTime` (ISO 8601).
   Q_INVOKABLE void setListClock(QObject *host, const QString &isoTime);
+  // Runs out the timer after which `host`'s list reads its relative times again.
+  Q_INVOKABLE void refreshListTimes(QObject *host);
   // Every handler activation as "handler [arguments as compact JSON]".
   QStringList sent() const { return m_sent; }
   // Forgets the activations and what reached the opener.

@@ -130,7 +130,8 @@ TestCase {
     }
 
     // A date shows how long before the list's clock it was, with the full time as its tool tip
-    // unless the extension gave one (artefacts/extension-view/date_accessories*.png).
+    // unless the extension gave one, and moves on when the list reads its times again
+    // (artefacts/extension-view/date_accessories*.png).
     function test_datesShowHowLongAgoWithTheFullTimeAsTheirToolTip() {
         const h = host();
         viewHosts.render(h, JSON.stringify({ "$t": "list", children: [
@@ -177,6 +178,12 @@ TestCase {
         tryVerify(() => tip.visible);
         tryCompare(tip, "opacity", 1);
         verify(pixels.grab(testCase.Window.window.contentItem, "date_accessories_tooltip", "extension-view"));
+
+        // A minute on, the shown rows read their times again.
+        viewHosts.setListClock(h, "2026-03-01T12:01:00Z");
+        viewHosts.refreshListTimes(h);
+        tryCompare(findChild(accessories(1)[1], "label"), "text", "6m");
+        compare(findChild(accessories(0)[0], "label").text, "3h");
     }
 
     function test_theEmptyViewFallsBackToTheLaunchersOwn() {
