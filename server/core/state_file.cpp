@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <deque>
@@ -235,40 +237,147 @@ void StateFile::refuse() {
   tell();
 }
 
+namespace {
+
+// Copies the file that could not be used aside before it is replaced. Nothing when there is
+// nothing to keep (it is gone, or no regular file any more: replaceFile refuses that); the copy's
+// path when one was made. Any thread.
+using Kept = std::expected<std::optional<fs::path>, std::string>;
+
+Kept keepAside(const fs::path &path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found || (!error && !fs::is_regular_file(status)))
+    return std::nullopt;
+  const fs::path copy = freeInvalidCopyName(path);
+  if (!error)
+    fs::copy_file(path, copy, fs::copy_options::none, error);
+  if (!error) {
+    // On the disk before the file it keeps is replaced.
+    DescriptorGuard written(openForReading(copy));
+    if (written.get() < 0 || !syncToDisk(written.get()))
+      error = std::error_code(errno, std::generic_category());
+  }
+  if (error) {
+    // A half-made copy goes; a name someone took meanwhile is theirs.
+    std::error_code ignored;
+    if (error != std::errc::file_exists && fs::is_regular_file(fs::symlink_status(copy, ignored)))
+      fs::remove(copy, ignored);
+    return std::unexpected("could not keep the unreadable file as " + copy.string() + ": " + error.message());
+  }
+  return copy;
+}
+
+} // namespace
+
+StateFile::~StateFile() {
+  // A store's handler may reach into the store, which is partly gone by now: a store that wants
+  // to hear of its last writes finishes them in its own destructor.
+  m_written = nullptr;
+  finishWrites();
+}
+
 std::expected<void, std::string> StateFile::write(std::string_view bytes) {
   if (m_refused)
     return std::unexpected(m_path.string() + ": not a regular file");
+  // One writer at a time: a background write in progress lands first.
+  finishWrites();
   if (m_unusable) {
-    std::error_code error;
-    const fs::file_status status = fs::status(m_path, error);
-    // Gone by now, or no regular file any more (replaceFile refuses that below): nothing to keep.
-    if (status.type() != fs::file_type::not_found && (error || fs::is_regular_file(status))) {
-      const fs::path copy = freeInvalidCopyName(m_path);
-      if (!error)
-        fs::copy_file(m_path, copy, fs::copy_options::none, error);
-      if (!error) {
-        // On the disk before the file it keeps is replaced.
-        DescriptorGuard written(openForReading(copy));
-        if (written.get() < 0 || !syncToDisk(written.get()))
-          error = std::error_code(errno, std::generic_category());
-      }
-      if (error) {
-        // A half-made copy goes; a name someone took meanwhile is theirs.
-        std::error_code ignored;
-        if (error != std::errc::file_exists && fs::is_regular_file(fs::symlink_status(copy, ignored)))
-          fs::remove(copy, ignored);
-        return std::unexpected("could not keep the unreadable file as " + copy.string() + ": " + error.message());
-      }
-      m_keptCopy = copy;
-      StateFileNotices::instance().copied(m_path, copy);
+    auto kept = keepAside(m_path);
+    if (!kept)
+      return std::unexpected(std::move(kept.error()));
+    finished(Outcome{.result = {}, .keptAside = true, .copy = std::move(*kept)});
+  }
+  return replaceFile(m_path, bytes);
+}
+
+QFuture<StateFile::WriteResult> StateFile::writeInBackground(Serialise serialise) {
+  if (m_refused) {
+    WriteResult refused = std::unexpected(m_path.string() + ": not a regular file");
+    if (m_written)
+      m_written(refused);
+    return QtFuture::makeReadyValueFuture(std::move(refused));
+  }
+  if (!m_pending) {
+    m_pending = std::make_unique<Batch>();
+    m_pending->promise = std::make_shared<QPromise<WriteResult>>();
+    m_pending->promise->start();
+  }
+  m_pending->serialise = std::move(serialise);
+  QFuture<WriteResult> future = m_pending->promise->future();
+  if (!m_running)
+    startPending();
+  return future;
+}
+
+void StateFile::startPending() {
+  if (m_running || !m_pending)
+    return;
+  if (!m_context)
+    m_context = std::make_unique<QObject>();
+  m_runningBatch = std::move(m_pending);
+  m_running = true;
+  const quint64 number = ++m_writeNumber;
+  // Only the write knows whether the copy it owes could be made; the next write asks again. The
+  // write tells the GUI thread through the context, which outlives it: the file finishes its
+  // writes before the context goes.
+  QThreadPool *pool = m_options.pool ? m_options.pool : QThreadPool::globalInstance();
+  m_runningWrite = QtConcurrent::run(pool, [this, number, context = m_context.get(), path = m_path,
+                                            keepCopy = m_unusable, serialise = std::move(m_runningBatch->serialise),
+                                            buffer = m_buffer]() -> Outcome {
+    Outcome outcome;
+    buffer->clear();
+    if (WriteResult made = serialise(*buffer); !made) {
+      outcome.result = std::move(made);
+    } else if (auto kept = keepCopy ? keepAside(path) : Kept(std::nullopt); !kept) {
+      outcome.result = std::unexpected(std::move(kept.error()));
+    } else {
+      outcome.keptAside = keepCopy;
+      outcome.copy = std::move(*kept);
+      outcome.result = replaceFile(path, *buffer);
+    }
+    QMetaObject::invokeMethod(
+        context,
+        [this, number, outcome] {
+          if (number == m_writeNumber && m_running)
+            finished(outcome);
+        },
+        Qt::QueuedConnection);
+    return outcome;
+  });
+}
+
+void StateFile::finished(Outcome outcome) {
+  if (outcome.keptAside) {
+    m_unusable = false;
+    if (outcome.copy) {
+      m_keptCopy = outcome.copy;
+      StateFileNotices::instance().copied(m_path, *outcome.copy);
       if (m_options.category)
         qCWarning(*m_options.category).noquote()
             << QStringLiteral("%1: kept the unreadable file %2 as %3")
-                   .arg(QLatin1StringView(m_options.component), pathText(m_path), pathText(copy));
+                   .arg(QLatin1StringView(m_options.component), pathText(m_path), pathText(*outcome.copy));
     }
-    m_unusable = false;
   }
-  return replaceFile(m_path, bytes);
+  // The synchronous write's copy step comes here too, with no batch of its own.
+  if (!m_running)
+    return;
+  m_running = false;
+  std::unique_ptr<Batch> batch = std::move(m_runningBatch);
+  startPending();
+  if (m_written)
+    m_written(outcome.result);
+  batch->promise->addResult(outcome.result);
+  batch->promise->finish();
+}
+
+void StateFile::finishWrites() {
+  while (m_running) {
+    m_runningWrite.waitForFinished();
+    // The continuation already queued finds its write taken.
+    ++m_writeNumber;
+    finished(m_runningWrite.result());
+  }
 }
 
 void StateFile::tell() { StateFileNotices::instance().add(m_path, m_refused, m_options.category, m_options.component); }

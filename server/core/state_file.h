@@ -16,21 +16,32 @@
 //   message that says where what the file held is kept (the copy's name once it is made).
 // - Saves go through core::replaceFile: never a half-written file. The temporary file of a save
 //   that a kill cut short is removed when the store opens its file at the next start.
+// - A store of texts of megabytes saves in the background (writeInBackground): the text is made
+//   and written on the shared thread pool, one write at a time and in the order asked, so a later
+//   state never lands before an earlier one, and the store's object finishes what is waiting
+//   before it goes.
 //
-// GUI thread only, like the stores.
+// GUI thread only, like the stores; only the background writes' own work runs on the pool.
 #pragma once
 
 #include "server/core/file_io.h"
 
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QThreadPool;
 
 namespace core {
 
@@ -48,9 +59,14 @@ public:
     // The store's log category and the word its lines begin with ("Dictation").
     const QLoggingCategory *category = nullptr;
     const char *component = "";
+    // Where the background writes run; null for the shared pool.
+    QThreadPool *pool = nullptr;
   };
 
   StateFile(std::filesystem::path path, Options options);
+  // Finishes the background writes first: what a store asked to be written is on the disk (or its
+  // failure reported) before it goes.
+  ~StateFile();
   StateFile(const StateFile &) = delete;
   StateFile &operator=(const StateFile &) = delete;
 
@@ -72,6 +88,23 @@ public:
   // "<path>: not a regular file", as core::replaceFile does.
   std::expected<void, std::string> write(std::string_view bytes);
 
+  using WriteResult = std::expected<void, std::string>;
+  // Fills `out` with the file's new text, or says why it cannot. It runs on the pool, so it owns
+  // or shares all it reads.
+  using Serialise = std::function<WriteResult(std::string &out)>;
+  // write() off the GUI thread, the text made there too. A write asked for while another runs
+  // waits for it, and all those asked for meanwhile become one, which writes the newest state.
+  // The future, finished on the GUI thread, tells how the write that carried this state went.
+  QFuture<WriteResult> writeInBackground(Serialise serialise);
+  // Called on the GUI thread once for each background write, with how it went; at once for one
+  // refused by a file that is no regular file.
+  void setWrittenHandler(std::function<void(const WriteResult &)> handler) { m_written = std::move(handler); }
+  // Runs what is waiting here and now, after the write in progress: for a store that goes, and
+  // for tests. Its handler and futures are told as they would be.
+  void finishWrites();
+  // Whether a background write runs or waits.
+  bool writing() const { return m_running || m_pending != nullptr; }
+
   // Whether a copy is still owed before the next write.
   bool unusable() const { return m_unusable; }
   bool refused() const { return m_refused; }
@@ -79,7 +112,22 @@ public:
   const std::optional<std::filesystem::path> &keptCopy() const { return m_keptCopy; }
 
 private:
+  // The writes asked for that one background write carries: the newest state's text maker, and
+  // the promise their futures share.
+  struct Batch {
+    Serialise serialise;
+    std::shared_ptr<QPromise<WriteResult>> promise;
+  };
+  // What a background write did, for the GUI thread to note.
+  struct Outcome {
+    WriteResult result;
+    bool keptAside = false; // the file owed a copy got one (or had gone)
+    std::optional<std::filesystem::path> copy;
+  };
+
   void tell();
+  void startPending();
+  void finished(Outcome outcome);
 
   std::filesystem::path m_path;
   Options m_options;
@@ -87,6 +135,18 @@ private:
   bool m_refused = false;
   bool m_readEmpty = false;
   std::optional<std::filesystem::path> m_keptCopy;
+
+  std::function<void(const WriteResult &)> m_written;
+  std::unique_ptr<Batch> m_pending;
+  std::unique_ptr<Batch> m_runningBatch;
+  QFuture<Outcome> m_runningWrite;
+  bool m_running = false;
+  // Tells a finished write's queued continuation that finishWrites() already took it.
+  quint64 m_writeNumber = 0;
+  // Where the continuations run: the GUI thread, while this file lives.
+  std::unique_ptr<QObject> m_context;
+  // The text of the last write, kept so that the next one reuses its memory.
+  std::shared_ptr<std::string> m_buffer = std::make_shared<std::string>();
 };
 
 // Tells the person about another file of the profile that could not be used, once per run, in the

@@ -11,6 +11,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QGuiApplication>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -186,6 +189,115 @@ TEST_P(StateFileCaseTest, ReadsKeepsAsideAndTells) {
 INSTANTIATE_TEST_SUITE_P(Files, StateFileCaseTest, testing::ValuesIn(cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A write in the background does what write() does, off the GUI thread: the damaged file is kept
+// aside first and the copy noted. Writes asked for while one runs wait for it and become one,
+// which writes the newest state; each write's result reaches its futures and the handler on the
+// GUI thread, a failed one leaving the file as it was; a write made at once lands after them.
+TEST_F(StateFileTest, BackgroundWritesLandInOrderAndKeepWhatWriteKeeps) {
+  const fs::path file = path("state.json");
+  writeFile(file, R"({"a":)");
+  core::StateFile state(file, options());
+  std::string buffer;
+  std::string error;
+  ASSERT_EQ(state.read(buffer, error), core::StateFileRead::Read);
+  state.reject();
+  std::vector<std::string> handled;
+  state.setWrittenHandler([&handled](const core::StateFile::WriteResult &result) {
+    handled.push_back(result ? "written" : result.error());
+  });
+
+  QMutex madeLock;
+  std::vector<std::string> made;
+  std::vector<std::string> seen; // what the file held as each text was made
+  QSemaphore gate;
+  const auto text = [&](std::string content, bool wait = false) {
+    return [&, content, wait](std::string &out) -> core::StateFile::WriteResult {
+      if (wait)
+        gate.acquire();
+      const QMutexLocker locked(&madeLock);
+      made.push_back(content);
+      seen.push_back(readFile(file));
+      out = content;
+      return {};
+    };
+  };
+  testsupport::LogCapture log;
+  const QFuture<core::StateFile::WriteResult> first = state.writeInBackground(text("1", true));
+  const QFuture<core::StateFile::WriteResult> second = state.writeInBackground(text("2"));
+  const QFuture<core::StateFile::WriteResult> third = state.writeInBackground(text("3"));
+  EXPECT_TRUE(state.writing());
+  gate.release();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return third.isFinished(); }));
+  EXPECT_TRUE(first.result() && second.result() && third.result());
+  EXPECT_EQ(made, (std::vector<std::string>{"1", "3"})) << "the waiting state that the newest replaced is never made";
+  EXPECT_EQ(seen, (std::vector<std::string>{R"({"a":)", "1"})) << "the next write starts once the one before landed";
+  EXPECT_EQ(readFile(file), "3");
+  EXPECT_EQ(readFile(path("state.json.invalid")), R"({"a":)");
+  EXPECT_EQ(state.keptCopy(), path("state.json.invalid"));
+  EXPECT_EQ(log.texts(QtWarningMsg), std::vector<std::string>{"Test: kept the unreadable file " + file.string() +
+                                                                  " as " + path("state.json.invalid").string()});
+  EXPECT_EQ(handled, (std::vector<std::string>{"written", "written"}));
+
+  const QFuture<core::StateFile::WriteResult> refused =
+      state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected("no text"); });
+  state.finishWrites();
+  EXPECT_FALSE(state.writing());
+  ASSERT_TRUE(refused.isFinished());
+  EXPECT_EQ(refused.result().error_or(""), "no text");
+  EXPECT_EQ(handled.back(), "no text");
+  EXPECT_EQ(readFile(file), "3");
+
+  state.writeInBackground(text("4"));
+  ASSERT_TRUE(state.write("5"));
+  EXPECT_EQ(readFile(file), "5");
+  EXPECT_FALSE(fs::exists(path("state.json.invalid-2")));
+}
+
+// A background write that has not run yet (its pool is busy) runs before a write made at once,
+// and before the file goes: the file ends as the last state asked for, and nothing asked for is
+// lost when the store closes. The pool's later turn finds nothing left to write.
+TEST_F(StateFileTest, WritesNotYetRunLandBeforeAWriteAtOnceAndBeforeTheFileGoes) {
+  QThreadPool pool;
+  pool.setMaxThreadCount(1);
+  QSemaphore busy;
+  pool.start([&busy] { busy.acquire(); });
+  core::StateFile::Options slow = options();
+  slow.pool = &pool;
+  const auto text = [](std::string content) {
+    return [content](std::string &out) -> core::StateFile::WriteResult {
+      out = content;
+      return {};
+    };
+  };
+
+  const fs::path file = path("state.json");
+  std::vector<std::string> handled;
+  std::optional<QFuture<core::StateFile::WriteResult>> closed;
+  {
+    core::StateFile state(file, slow);
+    state.setWrittenHandler([&](const core::StateFile::WriteResult &result) {
+      handled.push_back(result ? "written " + readFile(file) : result.error());
+    });
+    const QFuture<core::StateFile::WriteResult> early = state.writeInBackground(text("early"));
+    ASSERT_TRUE(state.write("now"));
+    EXPECT_EQ(readFile(file), "now");
+    EXPECT_EQ(handled, std::vector<std::string>{"written early"}) << "the earlier write landed first";
+    EXPECT_TRUE(early.isFinished());
+    EXPECT_FALSE(state.writing());
+
+    closed = state.writeInBackground(text("last"));
+    EXPECT_TRUE(state.writing());
+  }
+  EXPECT_EQ(readFile(file), "last") << "written as the file went";
+  ASSERT_TRUE(closed->isFinished());
+  EXPECT_TRUE(closed->result());
+  EXPECT_EQ(handled.size(), 1u) << "a file that goes tells no handler of the store that goes with it";
+
+  busy.release();
+  pool.waitForDone();
+  EXPECT_EQ(readFile(file), "last");
+}
+
 // A FIFO in the file's place is never opened for a read, nor replaced by a write.
 TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
   const fs::path file = path("state.json");
@@ -199,6 +311,18 @@ TEST_F(StateFileTest, AFifoIsNeitherWaitedOnNorReplaced) {
   const auto written = state.write("{}");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error(), file.string() + ": not a regular file");
+  // A write in the background is refused as well, and its store hears of it.
+  std::vector<std::string> handled;
+  state.setWrittenHandler([&handled](const core::StateFile::WriteResult &result) {
+    handled.push_back(result.error_or("written"));
+  });
+  const QFuture<core::StateFile::WriteResult> background = state.writeInBackground([](std::string &out) {
+    out = "{}";
+    return core::StateFile::WriteResult();
+  });
+  ASSERT_TRUE(background.isFinished());
+  EXPECT_EQ(background.result().error_or("written"), file.string() + ": not a regular file");
+  EXPECT_EQ(handled, std::vector<std::string>{file.string() + ": not a regular file"});
   EXPECT_FALSE(fifo.fired());
   EXPECT_TRUE(fs::is_fifo(file));
   EXPECT_FALSE(fs::exists(path("state.json.invalid")));
