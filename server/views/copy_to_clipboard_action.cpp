@@ -13,10 +13,15 @@ CopyToClipboardAction::CopyToClipboardAction(ClipboardContent content, const QSt
     : AbstractAction(title.isEmpty() ? tr("Copy to clipboard") : title, std::move(icon)),
       m_content(std::move(content)), m_options(std::move(options)) {}
 
+CopyToClipboardAction::CopyToClipboardAction(ContentSource source, const QString &title, ClipboardCopyOptions options,
+                                             ImageURL icon)
+    : AbstractAction(title.isEmpty() ? tr("Copy to clipboard") : title, std::move(icon)), m_source(std::move(source)),
+      m_options(std::move(options)) {}
+
 CopyToClipboardAction::~CopyToClipboardAction() = default;
 
 void CopyToClipboardAction::execute(ApplicationContext *context) {
-  if (!copyToClipboard(context, m_content, m_options))
+  if (!copyToClipboard(context, m_source ? m_source() : m_content, m_options))
     return;
   if (context->navigation)
     context->navigation->showHud(tr("Copied to clipboard"), ImageURL(BuiltinIcon::CopyClipboard));

@@ -21,6 +21,9 @@ ApplicationPtr frontmostApp() {
 PasteToFocusedWindowAction::PasteToFocusedWindowAction(ClipboardContent content, ImageURL icon)
     : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_content(std::move(content)) {}
 
+PasteToFocusedWindowAction::PasteToFocusedWindowAction(ContentSource source, ImageURL icon)
+    : AbstractAction(tr("Copy to focused window"), std::move(icon)), m_source(std::move(source)) {}
+
 PasteToFocusedWindowAction::~PasteToFocusedWindowAction() = default;
 
 QString PasteToFocusedWindowAction::title() const {
@@ -38,8 +41,8 @@ std::optional<ImageURL> PasteToFocusedWindowAction::icon() const {
 void PasteToFocusedWindowAction::execute(ApplicationContext *context) {
   ServiceRegistry *services = context ? context->services : nullptr;
   if (PasteService *paste = services ? services->pasteService() : nullptr)
-    paste->pasteContent(m_content, ClipboardCopyOptions{.concealed = m_concealed, .transient = false, .sourceApp = {}},
-                        false);
+    paste->pasteContent(m_source ? m_source() : m_content,
+                        ClipboardCopyOptions{.concealed = m_concealed, .transient = false, .sourceApp = {}}, false);
   // Whatever the paste says: the window the user came from gets the focus back.
   if (context && context->navigation)
     context->navigation->closeWindow();

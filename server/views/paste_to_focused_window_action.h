@@ -1,5 +1,5 @@
-// The paste entry of action panels: pastes a content fixed when the panel was built into the
-// window the user came from, named after the application in front, and closes the launcher
+// The paste entry of action panels: pastes a content fixed when the panel was built, or made as it
+// runs, into the window the user came from, named after the application in front, and closes the launcher
 // window so that window gets the focus back. Offered only where the paste service exists and can
 // paste; the clipboard history's paste entry derives from it.
 //
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ApplicationContext;
@@ -24,6 +25,9 @@ class PasteToFocusedWindowAction : public AbstractAction {
 
 public:
   explicit PasteToFocusedWindowAction(ClipboardContent content, ImageURL icon = ImageURL(BuiltinIcon::CopyClipboard));
+  // The content is made by `source` each time the action runs.
+  using ContentSource = std::function<ClipboardContent()>;
+  explicit PasteToFocusedWindowAction(ContentSource source, ImageURL icon = ImageURL(BuiltinIcon::CopyClipboard));
   ~PasteToFocusedWindowAction() override;
 
   // "Paste to <app>" with the app's icon while an application is in front, read when shown.
@@ -31,6 +35,7 @@ public:
   std::optional<ImageURL> icon() const override;
   void execute(ApplicationContext *context) override;
 
+  // The fixed content; empty for one made as it runs.
   const ClipboardContent &content() const { return m_content; }
 
 protected:
@@ -38,6 +43,7 @@ protected:
 
 private:
   ClipboardContent m_content;
+  ContentSource m_source;
 };
 
 // Whether the registry's paste service exists and can paste: where callers offer the action.
