@@ -57,24 +57,66 @@ std::expected<snippet::SerializedSnippet, std::string> fromWire(SnippetWire &&wi
   return record;
 }
 
-SnippetWire toWire(const snippet::SerializedSnippet &record) {
-  SnippetWire wire;
-  wire.id = record.id;
-  wire.name = record.name;
-  wire.data.emplace();
+// What a write reads of a record: views of its texts, so that a text of megabytes is not copied
+// on its way to the file.
+struct DataView {
+  std::optional<std::string_view> file;
+  std::optional<std::string_view> text;
+};
+
+struct ExpansionView {
+  std::string_view keyword;
+  std::optional<std::vector<std::string_view>> apps;
+  bool word = true;
+};
+
+struct SnippetView {
+  std::string_view id;
+  std::string_view name;
+  DataView data;
+  std::uint64_t createdAt = 0;
+  std::optional<std::uint64_t> updatedAt;
+  std::optional<ExpansionView> expansion;
+  std::vector<std::string_view> apps;
+  std::optional<std::string_view> voicePhrase;
+  std::optional<bool> shellNeedsApproval;
+};
+
+SnippetView viewOf(const snippet::SerializedSnippet &record) {
+  DataView data;
   if (const auto *text = std::get_if<snippet::TextData>(&record.data))
-    wire.data->text = text->text;
+    data.text = text->text;
   else
-    wire.data->file = std::get<snippet::FileData>(record.data).file;
-  wire.createdAt = record.createdAt;
-  wire.updatedAt = record.updatedAt;
+    data.file = std::get<snippet::FileData>(record.data).file;
+  const auto views = [](const std::vector<std::string> &texts) {
+    return std::vector<std::string_view>(texts.begin(), texts.end());
+  };
+  std::optional<ExpansionView> expansion;
   if (record.expansion)
-    wire.expansion = ExpansionWire{record.expansion->keyword, record.expansion->apps, record.expansion->word};
-  wire.apps = record.apps;
-  wire.voicePhrase = record.voicePhrase;
-  if (record.shellNeedsApproval)
-    wire.shellNeedsApproval = true;
-  return wire;
+    expansion = ExpansionView{record.expansion->keyword,
+                              record.expansion->apps ? std::optional(views(*record.expansion->apps)) : std::nullopt,
+                              record.expansion->word};
+  return SnippetView{record.id,
+                     record.name,
+                     data,
+                     record.createdAt,
+                     record.updatedAt,
+                     std::move(expansion),
+                     views(record.apps),
+                     record.voicePhrase ? std::optional<std::string_view>(*record.voicePhrase) : std::nullopt,
+                     record.shellNeedsApproval ? std::optional<bool>(true) : std::nullopt};
+}
+
+template <typename Records, typename Deref>
+std::expected<void, std::string> writeViews(const Records &records, Deref deref, std::string &out) {
+  out.clear();
+  std::vector<SnippetView> views;
+  views.reserve(records.size());
+  for (const auto &record : records)
+    views.push_back(viewOf(deref(record)));
+  if (const glz::error_ctx error = glz::write_json(views, out))
+    return std::unexpected(glz::format_error(error));
+  return {};
 }
 
 } // namespace
@@ -99,14 +141,14 @@ std::expected<void, std::string> readSnippets(const std::string &text, std::vect
 }
 
 std::expected<void, std::string> writeSnippets(const std::vector<SerializedSnippet> &records, std::string &out) {
-  out.clear();
-  std::vector<SnippetWire> wires;
-  wires.reserve(records.size());
-  for (const SerializedSnippet &record : records)
-    wires.push_back(toWire(record));
-  if (const glz::error_ctx error = glz::write_json(wires, out))
-    return std::unexpected(glz::format_error(error));
-  return {};
+  return writeViews(records, [](const SerializedSnippet &record) -> const SerializedSnippet & { return record; }, out);
+}
+
+std::expected<void, std::string> writeSnippets(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
+                                               std::string &out) {
+  return writeViews(
+      records,
+      [](const std::shared_ptr<const SerializedSnippet> &record) -> const SerializedSnippet & { return *record; }, out);
 }
 
 } // namespace snippet

@@ -1,6 +1,8 @@
 #include "server/snippets/snippet_database.h"
 
+#include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
+#include "server/core/toast_service.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_logging.h"
 #include "server/snippets/store_setup.h"
@@ -23,6 +25,24 @@ QString storeText(const char *text) { return QCoreApplication::translate("Snippe
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
 constexpr storesetup::Names kFileNames{"snippet", "snippets"};
+
+// The text a failed write is told with, the writer's error after it.
+QString saveFailure(const std::string &error) {
+  return storeText("Failed to save snippets on disk: %1").arg(QString::fromStdString(error));
+}
+
+// Marks the failures of making the text, apart from those of writing it.
+const std::string kNotMade = "not made: ";
+
+// The whole list as the file holds it; refused past what the next start would read. Any thread.
+std::expected<void, std::string> serialise(const SnippetDatabase::Records &records, std::string &out) {
+  if (auto written = snippet::writeSnippets(records, out); !written)
+    return std::unexpected(std::move(written.error()));
+  if (out.size() > SnippetDatabase::kMaxFileSize)
+    return std::unexpected(
+        std::format("file_too_large more than {} MiB", SnippetDatabase::kMaxFileSize / (1024 * 1024)));
+  return {};
+}
 
 } // namespace
 
@@ -60,6 +80,7 @@ std::string normalizeVoicePhrase(std::string_view text) {
 
 SnippetDatabase::SnippetDatabase(fs::path path)
     : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets"}) {
+  m_file.setWrittenHandler([this](const core::StateFile::WriteResult &result) { written(result); });
   const storesetup::Opened opened =
       storesetup::prepare(m_file.path(), kFileNames, [this]() -> std::expected<void, QString> {
         if (auto saved = saveSnippets({}); !saved)
@@ -78,44 +99,68 @@ SnippetDatabase::SnippetDatabase(fs::path path)
     storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.unusable());
     return;
   }
-  m_snippets = std::move(*loaded);
-  // Written in the new place by the next save.
-  for (SerializedSnippet &record : m_snippets) {
+  m_snippets.reserve(loaded->size());
+  for (SerializedSnippet &record : *loaded) {
+    // Written in the new place by the next save.
     if (record.expansion && record.expansion->apps) {
       record.apps = std::move(*record.expansion->apps);
       record.expansion->apps.reset();
     }
+    m_snippets.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
   }
 }
 
+SnippetDatabase::~SnippetDatabase() {
+  // No window is left to show a toast in: what fails now is logged.
+  m_closing = true;
+  m_file.finishWrites();
+  if (!m_unsaved)
+    return;
+  // The last try: what the list holds beyond the file is lost with the store otherwise.
+  std::string text;
+  auto made = serialise(m_snippets, text);
+  if (made)
+    if (auto replaced = m_file.write(text); !replaced)
+      made = std::unexpected("file_open_failure " + replaced.error());
+  if (!made)
+    qCWarning(lcSnippets).noquote() << "Snippets: changes were lost as the store closed:" << saveFailure(made.error());
+}
+
+std::vector<SerializedSnippet> SnippetDatabase::snippets() const {
+  std::vector<SerializedSnippet> copies;
+  copies.reserve(m_snippets.size());
+  for (const auto &record : m_snippets)
+    copies.push_back(*record);
+  return copies;
+}
 
 const SerializedSnippet *SnippetDatabase::findById(std::string_view id) const {
-  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
-  return found == m_snippets.end() ? nullptr : &*found;
+  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
+  return found == m_snippets.end() ? nullptr : found->get();
 }
 
 const SerializedSnippet *SnippetDatabase::findByKeyword(std::string_view keyword) const {
-  const auto found = std::ranges::find_if(m_snippets, [keyword](const SerializedSnippet &record) {
-    return record.expansion && record.expansion->keyword == keyword;
+  const auto found = std::ranges::find_if(m_snippets, [keyword](const auto &record) {
+    return record->expansion && record->expansion->keyword == keyword;
   });
-  return found == m_snippets.end() ? nullptr : &*found;
+  return found == m_snippets.end() ? nullptr : found->get();
 }
 
 const SerializedSnippet *SnippetDatabase::findByVoicePhrase(std::string_view phrase) const {
   const std::string key = normalizeVoicePhrase(phrase);
   if (key.empty())
     return nullptr;
-  const auto found = std::ranges::find_if(m_snippets, [&key](const SerializedSnippet &record) {
-    return record.voicePhrase && normalizeVoicePhrase(*record.voicePhrase) == key;
+  const auto found = std::ranges::find_if(m_snippets, [&key](const auto &record) {
+    return record->voicePhrase && normalizeVoicePhrase(*record->voicePhrase) == key;
   });
-  return found == m_snippets.end() ? nullptr : &*found;
+  return found == m_snippets.end() ? nullptr : found->get();
 }
 
 std::vector<std::string> SnippetDatabase::voicePhrases() const {
   std::vector<std::string> phrases;
-  for (const SerializedSnippet &record : m_snippets)
-    if (record.voicePhrase)
-      phrases.push_back(*record.voicePhrase);
+  for (const auto &record : m_snippets)
+    if (record->voicePhrase)
+      phrases.push_back(*record->voicePhrase);
   return phrases;
 }
 
@@ -143,12 +188,11 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::S
   record.createdAt = now();
   record.shellNeedsApproval = origin == snippet::Origin::Outside && snippet::hasShellPlaceholder(record.data);
 
-  m_snippets.push_back(std::move(record));
-  if (auto saved = save(); !saved) {
-    m_snippets.pop_back();
-    return std::unexpected(saved.error());
-  }
-  return m_snippets.back();
+  if (!m_writable)
+    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+  m_snippets.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
+  save();
+  return *m_snippets.back();
 }
 
 std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id, snippet::SnippetPayload payload) {
@@ -159,55 +203,52 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
     if (const SerializedSnippet *holder = findByVoicePhrase(*payload.voicePhrase); holder && holder->id != id)
       return std::unexpected(
           storeText("voice phrase already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
-  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
   if (found == m_snippets.end())
     return std::unexpected(storeText("No snippet with that ID"));
+  if (!m_writable)
+    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
 
-  // Built beside the stored record and swapped in, so that a failed save swaps it back: neither
-  // is copied.
+  // A new record in the old one's place: a write in progress still reads the old one.
   SerializedSnippet updated;
-  updated.id = found->id;
-  updated.createdAt = found->createdAt;
+  updated.id = (*found)->id;
+  updated.createdAt = (*found)->createdAt;
   updated.name = std::move(payload.name);
   updated.expansion = std::move(payload.expansion);
   updated.apps = std::move(payload.apps);
   updated.voicePhrase = std::move(payload.voicePhrase);
   updated.data = std::move(payload.data);
-  updated.shellNeedsApproval = found->shellNeedsApproval && snippet::hasShellPlaceholder(updated.data);
+  updated.shellNeedsApproval = (*found)->shellNeedsApproval && snippet::hasShellPlaceholder(updated.data);
   updated.updatedAt = now();
-  std::swap(*found, updated);
-  if (auto saved = save(); !saved) {
-    std::swap(*found, updated);
-    return std::unexpected(saved.error());
-  }
+  *found = std::make_shared<const SerializedSnippet>(std::move(updated));
+  save();
   return {};
 }
 
 std::expected<SerializedSnippet, QString> SnippetDatabase::removeSnippet(std::string_view id) {
-  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
   if (found == m_snippets.end())
     return std::unexpected(storeText("No such snippet"));
-  const auto position = found - m_snippets.begin();
-  SerializedSnippet removed = std::move(*found);
+  if (!m_writable)
+    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+  const std::shared_ptr<const SerializedSnippet> removed = std::move(*found);
   m_snippets.erase(found);
-  if (auto saved = save(); !saved) {
-    m_snippets.insert(m_snippets.begin() + position, std::move(removed));
-    return std::unexpected(saved.error());
-  }
-  return removed;
+  save();
+  return *removed;
 }
 
 std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) {
-  const auto found = std::ranges::find(m_snippets, id, &SerializedSnippet::id);
+  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
   if (found == m_snippets.end())
     return std::unexpected(storeText("No snippet with that ID"));
-  if (!found->shellNeedsApproval)
+  if (!(*found)->shellNeedsApproval)
     return {};
-  found->shellNeedsApproval = false;
-  if (auto saved = save(); !saved) {
-    found->shellNeedsApproval = true;
-    return std::unexpected(saved.error());
-  }
+  if (!m_writable)
+    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+  SerializedSnippet approved = **found;
+  approved.shellNeedsApproval = false;
+  *found = std::make_shared<const SerializedSnippet>(std::move(approved));
+  save();
   return {};
 }
 
@@ -229,21 +270,40 @@ std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::load
   return list;
 }
 
-std::expected<void, std::string> SnippetDatabase::saveSnippets(const std::vector<SerializedSnippet> &list) {
+std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &list) {
   if (!m_writable)
     return std::unexpected(std::string("file_open_failure the file could not be checked at start"));
-  if (auto written = snippet::writeSnippets(list, m_buffer); !written)
-    return std::unexpected(std::move(written.error()));
-  // A file the next start would refuse to read is never written.
-  if (m_buffer.size() > kMaxFileSize)
-    return std::unexpected(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
-  if (auto replaced = m_file.write(m_buffer); !replaced)
+  std::string text;
+  if (auto made = serialise(list, text); !made)
+    return made;
+  if (auto replaced = m_file.write(text); !replaced)
     return std::unexpected("file_open_failure " + replaced.error());
   return {};
 }
 
-std::expected<void, QString> SnippetDatabase::save() {
-  if (auto saved = saveSnippets(m_snippets); !saved)
-    return std::unexpected(storeText("Failed to save snippets on disk: %1").arg(QString::fromStdString(saved.error())));
-  return {};
+void SnippetDatabase::save() {
+  // The list as it is now: its records are shared with the write, which only reads them.
+  m_file.writeInBackground([records = m_snippets](std::string &out) -> core::StateFile::WriteResult {
+    if (auto made = serialise(records, out); !made)
+      return std::unexpected(kNotMade + made.error());
+    return {};
+  });
+}
+
+// Always called from the GUI thread, once per write.
+void SnippetDatabase::written(const core::StateFile::WriteResult &result) {
+  m_unsaved = !result;
+  if (result)
+    return;
+  // A text that could not be made says so as it is; a file that could not be written, as the
+  // synchronous save says it.
+  const std::string &error = result.error();
+  const QString failure = saveFailure(error.starts_with(kNotMade) ? error.substr(kNotMade.size())
+                                                                   : "file_open_failure " + error);
+  qCWarning(lcSnippets).noquote() << "Snippets:" << failure;
+  if (m_closing)
+    return;
+  ServiceRegistry *registry = ServiceRegistry::instance();
+  if (ToastService *toasts = registry ? registry->toastService() : nullptr)
+    toasts->failure(failure);
 }

@@ -1,8 +1,15 @@
 // The user's snippets: named texts inserted by typing a keyword or dictating a voice phrase, kept
 // in one JSON file ("snippets.json" in the data folder's "snippets" folder). The file is read once,
 // when the store is made; the list in memory is authoritative from then on and the whole file is
-// written after every change, through a temporary file that replaces it. A change whose save fails
-// is taken back, so the list never holds what the file does not.
+// written after every change, through a temporary file that replaces it. The write runs on the
+// shared thread pool (core::StateFile::writeInBackground): a text of megabytes costs the GUI thread
+// nothing to save. Writes land in the order of the changes, each carrying every change before it.
+// A write that fails leaves the change in the list, tells the person with a toast ("Failed to
+// save snippets on disk: …") and leaves the store unsaved: the next change writes it all again,
+// and so does the store as it goes.
+//
+// Records are shared, never changed in place: a write reads the list as it was when it was asked
+// for while the GUI thread goes on.
 //
 // The file is one compact array of objects, keys in record order, optional members left out:
 //
@@ -29,7 +36,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -89,6 +98,8 @@ bool hasShellPlaceholder(const SnippetData &data);
 std::expected<void, std::string> readSnippets(const std::string &text, std::vector<SerializedSnippet> &out);
 // Replaces `out` by the file text of `records`.
 std::expected<void, std::string> writeSnippets(const std::vector<SerializedSnippet> &records, std::string &out);
+std::expected<void, std::string> writeSnippets(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
+                                               std::string &out);
 
 } // namespace snippet
 
@@ -102,16 +113,25 @@ public:
   // The store refuses to read or write a larger file: it would be no file of its own.
   static constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{64} * 1024 * 1024; // as storesetup's
 
+  using Records = std::vector<std::shared_ptr<const snippet::SerializedSnippet>>;
+
   // Creates the folder and a file holding "[]" when there is no file, then loads it. A path whose
   // status cannot be read, or whose folder cannot be made, is logged: the store then starts empty
   // and refuses every change, so nothing is written over a file it could not see.
   explicit SnippetDatabase(std::filesystem::path path);
+  // Waits for the writes in progress, and writes once more what a failed one left unsaved.
+  ~SnippetDatabase();
+  SnippetDatabase(const SnippetDatabase &) = delete;
+  SnippetDatabase &operator=(const SnippetDatabase &) = delete;
 
   const std::filesystem::path &path() const { return m_file.path(); }
 
   // In stored order.
-  std::vector<snippet::SerializedSnippet> snippets() const { return m_snippets; }
-  const std::vector<snippet::SerializedSnippet> &records() const { return m_snippets; }
+  std::vector<snippet::SerializedSnippet> snippets() const;
+  auto records() const {
+    return m_snippets | std::views::transform([](const std::shared_ptr<const snippet::SerializedSnippet> &record)
+                                                  -> const snippet::SerializedSnippet & { return *record; });
+  }
   // The first match, or null; valid until the next change.
   const snippet::SerializedSnippet *findById(std::string_view id) const;
   // Byte for byte, case-sensitive, untrimmed.
@@ -120,6 +140,7 @@ public:
   const snippet::SerializedSnippet *findByVoicePhrase(std::string_view phrase) const;
   std::vector<std::string> voicePhrases() const;
 
+  // Each change is made at once and saved in the background; what is refused comes back here.
   // The payload's texts are moved into the store: a text of megabytes is not copied on its way.
   std::expected<snippet::SerializedSnippet, QString> addSnippet(snippet::SnippetPayload payload, snippet::Origin origin);
   // The mark of a snippet from outside stays while its text still holds shell code.
@@ -128,16 +149,25 @@ public:
   // The user agreed to run the snippet's shell code: the mark goes.
   std::expected<void, QString> approveShell(std::string_view id);
 
+  // Whether the last write failed, so that the file lacks changes the list holds.
+  bool unsaved() const { return m_unsaved; }
+  // Runs the writes in progress and waiting to their end, here and now (teardown, tests).
+  void finishWrites() { m_file.finishWrites(); }
+
   std::expected<std::vector<snippet::SerializedSnippet>, std::string> loadSnippets();
-  std::expected<void, std::string> saveSnippets(const std::vector<snippet::SerializedSnippet> &list);
+  // Written at once, on the calling thread.
+  std::expected<void, std::string> saveSnippets(const Records &list);
 
 private:
-  // Saves the list; the failure as the user reads it. The caller takes its change back.
-  std::expected<void, QString> save();
+  // Starts the background write of the whole list.
+  void save();
+  void written(const core::StateFile::WriteResult &result);
 
-  std::string m_buffer; // every read and write of the file goes through it
+  std::string m_buffer; // every read of the file goes through it
   core::StateFile m_file;
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
-  std::vector<snippet::SerializedSnippet> m_snippets;
+  bool m_unsaved = false;
+  bool m_closing = false;
+  Records m_snippets;
 };

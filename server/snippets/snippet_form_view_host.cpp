@@ -189,12 +189,21 @@ bool SnippetFormViewHost::validate() {
          m_voicePhraseError.isEmpty();
 }
 
-snippet::SnippetPayload SnippetFormViewHost::payload() const {
+snippet::SnippetPayload SnippetFormViewHost::takePayload() {
   snippet::SnippetPayload payload;
   payload.name = m_name.toStdString();
-  // A file snippet saved here becomes a text snippet holding its former path.
-  payload.data = snippet::TextData{m_contentHeld && m_snippet ? snippet::contentText(m_snippet->data)
-                                                              : m_content.toStdString()};
+  // A file snippet saved here becomes a text snippet holding its former path. A held text of
+  // megabytes goes to the store as the form got it, not copied, while the store still holds it to
+  // give back should it refuse.
+  if (m_contentHeld && m_snippet) {
+    std::string &held = std::holds_alternative<snippet::TextData>(m_snippet->data)
+                            ? std::get<snippet::TextData>(m_snippet->data).text
+                            : std::get<snippet::FileData>(m_snippet->data).file;
+    const bool restorable = m_snippetService && m_snippetService->database().findById(m_snippet->id);
+    payload.data = snippet::TextData{restorable ? std::move(held) : held};
+  } else {
+    payload.data = snippet::TextData{m_content.toStdString()};
+  }
   if (!m_keyword.isEmpty())
     payload.expansion = snippet::Expansion{m_keyword.toStdString(), std::nullopt, m_expandAsWord};
   if (const QString phrase = m_voicePhrase.trimmed(); !phrase.isEmpty())
@@ -204,6 +213,14 @@ snippet::SnippetPayload SnippetFormViewHost::payload() const {
     for (const QString &id : m_apps)
       payload.apps.push_back(id.toStdString());
   return payload;
+}
+
+void SnippetFormViewHost::restoreHeldText() {
+  if (!m_contentHeld || !m_snippet || !m_snippetService)
+    return;
+  // Still stored as it was: the edited snippet, or the one a duplicate is made of.
+  if (const snippet::SerializedSnippet *stored = m_snippetService->database().findById(m_snippet->id))
+    m_snippet->data = stored->data;
 }
 
 void SnippetFormViewHost::submit() {
@@ -223,7 +240,8 @@ void SnippetFormViewHost::submit() {
   }
 
   if (m_mode == Edit && m_snippet) {
-    if (auto updated = m_snippetService->updateSnippet(m_snippet->id, payload()); !updated) {
+    if (auto updated = m_snippetService->updateSnippet(m_snippet->id, takePayload()); !updated) {
+      restoreHeldText();
       fail(updated.error());
       return;
     }
@@ -236,7 +254,8 @@ void SnippetFormViewHost::submit() {
   const snippet::Origin origin = m_mode == Duplicate && m_snippet && m_snippet->shellNeedsApproval
                                      ? snippet::Origin::Outside
                                      : snippet::Origin::User;
-  if (auto added = m_snippetService->addSnippet(payload(), origin); !added) {
+  if (auto added = m_snippetService->addSnippet(takePayload(), origin); !added) {
+    restoreHeldText();
     fail(added.error());
     return;
   }

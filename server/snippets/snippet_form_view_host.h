@@ -111,7 +111,10 @@ private:
   void setText(QString &member, const QString &value, const QString &key, qsizetype shownLength);
   // Fills the error texts; true when there is none.
   bool validate();
-  snippet::SnippetPayload payload() const;
+  // What the store is given; a held text is moved into it.
+  snippet::SnippetPayload takePayload();
+  // After a refused save: the held text back from the store.
+  void restoreHeldText();
 
   Mode m_mode;
   std::optional<snippet::SerializedSnippet> m_snippet;

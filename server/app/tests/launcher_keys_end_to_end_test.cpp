@@ -575,8 +575,12 @@ TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServe
   settle();
   keys({QStringLiteral("ctrl+Return")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
-  const QJsonArray saved =
-      QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
+  // Written in the background, soon after.
+  QJsonArray saved;
+  testsupport::waitUntil([&] {
+    saved = QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
+    return !saved.isEmpty();
+  }, std::chrono::seconds(30));
   ASSERT_EQ(saved.size(), 1) << log();
   EXPECT_EQ(saved.at(0).toObject().value("name").toString(), QStringLiteral("Pasted"));
   const QString content = saved.at(0).toObject().value("data").toObject().value("text").toString();

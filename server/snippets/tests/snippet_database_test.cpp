@@ -1,7 +1,7 @@
 // The snippet store over a file of a private folder: what a fresh store writes, which files it
 // cannot read (and the copy it keeps of them), how it reads and writes records, the limits and
-// uniqueness rules, that a failed save leaves the list as it was, and the mark of shell code from
-// outside.
+// uniqueness rules, that writes land in order and a failed one loses nothing, and the mark of shell
+// code from outside.
 #include "server/snippets/snippet_database.h"
 
 #include "tests/support/fifo_watchdog.h"
@@ -107,6 +107,7 @@ TEST_F(SnippetDatabaseTest, AnUnreadableFileIsCopiedAsItIsAndTheListStartsEmpty)
     EXPECT_THAT(critical[0], testing::StartsWith("Could not read snippets from " + file().string() + ": " + c.error));
 
     ASSERT_TRUE(store.addSnippet(textPayload("new", "y"), Origin::User));
+    store.finishWrites();
     EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"snp-)"));
     if (c.content.empty()) {
       EXPECT_FALSE(fs::exists(invalidCopy()));
@@ -193,6 +194,7 @@ TEST_F(SnippetDatabaseTest, TheOlderApplicationListMovesToTheRecordAtTheNextSave
   EXPECT_EQ(readFile(file()), legacy) << "loading writes nothing";
 
   ASSERT_TRUE(store.addSnippet(textPayload("new", "n"), Origin::User));
+  store.finishWrites();
   EXPECT_THAT(readFile(file()), testing::StartsWith(R"([{"id":"snp-000000000001","name":"old","data":{"text":"t"},)"
                                                     R"("createdAt":1,"expansion":{"keyword":";o","word":true},)"
                                                     R"("apps":["notepad","code"]})"));
@@ -228,6 +230,7 @@ TEST_F(SnippetDatabaseTest, AddGivesAFreshIdAndTimeAndRefusesTheLimitAndTakenKey
   EXPECT_EQ(store.findByVoicePhrase("euro symbol")->name, "First");
   EXPECT_EQ(store.findByKeyword(";ONE")->name, "Case");
   EXPECT_THAT(store.voicePhrases(), ElementsAre("Euro symbol!", "!!!", "???"));
+  store.finishWrites();
   EXPECT_THAT(names(SnippetDatabase(file())), ElementsAre("First", "Case", "Blank", "Punct 1", "Punct 2"));
 }
 
@@ -267,25 +270,94 @@ TEST_F(SnippetDatabaseTest, UpdateKeepsIdAndCreationAndChecksOtherSnippetsOnly) 
   EXPECT_EQ(store.removeSnippet("snp-ffffffffffff").error().toStdString(), "No such snippet");
 }
 
-// A refused save leaves nothing in memory that the file does not hold.
-TEST_F(SnippetDatabaseTest, AFailedSaveTakesTheChangeBack) {
+// Changes made faster than they are written land in order, the file ending as the list does: a
+// write never overtakes the one before it, and a text of megabytes is written whole.
+TEST_F(SnippetDatabaseTest, WritesLandInTheOrderOfTheChanges) {
   SnippetDatabase store(file());
-  const auto kept = store.addSnippet(textPayload("Kept", "1", ";k"), Origin::User);
-  ASSERT_TRUE(store.addSnippet(textPayload("Second", "2"), Origin::User));
-  const std::string onDisk = readFile(file());
-  const std::vector<SerializedSnippet> before = store.snippets();
-  breakSaves();
+  const auto big = store.addSnippet(textPayload("Big", std::string(20'000'000, 'b')), Origin::User);
+  ASSERT_TRUE(big);
+  std::vector<std::string> expected{"Big"};
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(store.addSnippet(textPayload("s" + std::to_string(i), "t"), Origin::User));
+    expected.push_back("s" + std::to_string(i));
+  }
+  const std::string second = store.records()[1].id;
+  ASSERT_TRUE(store.removeSnippet(second));
+  expected.erase(expected.begin() + 1);
+  ASSERT_TRUE(store.updateSnippet(big->id, textPayload("Bigger", std::string(20'000'001, 'b'))));
+  expected.front() = "Bigger";
+  store.finishWrites();
+  EXPECT_FALSE(store.unsaved());
+  const SnippetDatabase reopened(file());
+  EXPECT_EQ(names(reopened), expected);
+  EXPECT_EQ(std::get<TextData>(reopened.findById(big->id)->data).text.size(), 20'000'001u);
+}
 
-  const auto added = store.addSnippet(textPayload("New", "3", ";n"), Origin::User);
+// The store that goes (the server ends) finishes its writes first: the changes just made, a text
+// of megabytes among them, are all in the file the next start reads.
+TEST_F(SnippetDatabaseTest, WritesStillRunningWhenTheStoreGoesAreFinished) {
+  std::string bigId;
+  {
+    SnippetDatabase store(file());
+    bigId = store.addSnippet(textPayload("Big", std::string(5'000'000, 'b')), Origin::User)->id;
+    const std::string gone = store.addSnippet(textPayload("Gone", "g"), Origin::User)->id;
+    ASSERT_TRUE(store.addSnippet(textPayload("Last", "l", ";l"), Origin::User));
+    ASSERT_TRUE(store.removeSnippet(gone));
+  }
+  const SnippetDatabase reopened(file());
+  EXPECT_THAT(names(reopened), ElementsAre("Big", "Last"));
+  EXPECT_EQ(std::get<TextData>(reopened.findById(bigId)->data).text.size(), 5'000'000u);
+}
+
+// A write that fails costs nothing the person made while the program runs: the change stays in
+// the list, the failure is logged (and shown as a toast where there is a window), the file keeps
+// what it held, and the next write carries the change; the store writes it as it goes if nothing
+// else did.
+TEST_F(SnippetDatabaseTest, AFailedWriteKeepsTheChangeForTheNextWrite) {
+  std::string kept;
+  {
+    SnippetDatabase store(file());
+    ASSERT_TRUE(store.addSnippet(textPayload("Kept", "1", ";k"), Origin::User));
+    store.finishWrites();
+    const std::string onDisk = readFile(file());
+    breakSaves();
+    LogCapture log;
+    const auto added = store.addSnippet(textPayload("New", "3", ";n"), Origin::User);
+    ASSERT_TRUE(added);
+    store.finishWrites();
+    EXPECT_TRUE(store.unsaved());
+    EXPECT_THAT(log.texts(QtWarningMsg),
+                ElementsAre(testing::StartsWith("Snippets: Failed to save snippets on disk: file_open_failure")));
+    EXPECT_NE(store.findByKeyword(";n"), nullptr) << "the change stays";
+    EXPECT_EQ(readFile(file()), onDisk);
+
+    fs::permissions(folder(), fs::perms::owner_all);
+    fs::remove_all(folder() / "snippets.json.tmp");
+    ASSERT_TRUE(store.addSnippet(textPayload("Third", "4"), Origin::User));
+    store.finishWrites();
+    EXPECT_FALSE(store.unsaved());
+    EXPECT_THAT(names(SnippetDatabase(file())), ElementsAre("Kept", "New", "Third"));
+
+    breakSaves();
+    kept = store.addSnippet(textPayload("Last", "5"), Origin::User)->id;
+    store.finishWrites();
+    ASSERT_TRUE(store.unsaved());
+    fs::permissions(folder(), fs::perms::owner_all);
+    fs::remove_all(folder() / "snippets.json.tmp");
+  }
+  EXPECT_THAT(names(SnippetDatabase(file())), ElementsAre("Kept", "New", "Third", "Last"));
+}
+
+// A store whose folder could not be made refuses every change, so nothing stands in the list that
+// could never be written.
+TEST_F(SnippetDatabaseTest, AStoreWithoutItsFolderRefusesChanges) {
+  writeFile(folder(), "a file where the folder goes");
+  LogCapture log;
+  SnippetDatabase store(file());
+  const auto added = store.addSnippet(textPayload("New", "1"), Origin::User);
   ASSERT_FALSE(added);
   EXPECT_THAT(added.error().toStdString(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
-  EXPECT_EQ(store.snippets(), before);
-  EXPECT_EQ(store.findByKeyword(";n"), nullptr) << "the keyword is free for the next try";
-
-  EXPECT_FALSE(store.updateSnippet(kept->id, textPayload("Changed", "9")));
-  EXPECT_FALSE(store.removeSnippet(kept->id));
-  EXPECT_EQ(store.snippets(), before);
-  EXPECT_EQ(readFile(file()), onDisk);
+  EXPECT_TRUE(store.records().empty());
 }
 
 TEST_F(SnippetDatabaseTest, ShellCodeFromOutsideIsMarkedUntilApproved) {
@@ -297,6 +369,7 @@ TEST_F(SnippetDatabaseTest, ShellCodeFromOutsideIsMarkedUntilApproved) {
   EXPECT_TRUE(outside->shellNeedsApproval);
   EXPECT_FALSE(plainOutside->shellNeedsApproval);
   EXPECT_FALSE(own->shellNeedsApproval);
+  store.finishWrites();
   EXPECT_TRUE(SnippetDatabase(file()).findById(outside->id)->shellNeedsApproval) << "the mark is stored";
 
   // A rename keeps the mark while the code is there; editing the code away drops it for good.
@@ -310,6 +383,7 @@ TEST_F(SnippetDatabaseTest, ShellCodeFromOutsideIsMarkedUntilApproved) {
   const auto second = store.addSnippet(textPayload("Second", shell), Origin::Outside);
   ASSERT_TRUE(store.approveShell(second->id));
   EXPECT_FALSE(store.findById(second->id)->shellNeedsApproval);
+  store.finishWrites();
   EXPECT_FALSE(SnippetDatabase(file()).findById(second->id)->shellNeedsApproval);
 }
 

@@ -364,6 +364,7 @@ TEST(SnippetService, ShellCodeFromOutsideRunsOnlyAfterTheUserSaidYes) {
   questions[1].answer(true);
   EXPECT_THAT(bench.takeCalls(), ElementsAre("expand Now: ran  erase=3 delay=0 terminal=0 left=0 paste=0"));
   EXPECT_FALSE(bench.service->database().findById(added->id)->shellNeedsApproval);
+  bench.service->database().finishWrites();
   EXPECT_FALSE(SnippetDatabase(bench.service->database().path()).findById(added->id)->shellNeedsApproval);
   bench.server.typeKeyword("now");
   EXPECT_EQ(questions.size(), 2u);

@@ -276,9 +276,9 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;bye"));
 }
 
-// Nothing the user typed is lost to a failed write, and the store holds nothing of it: the next
-// try succeeds instead of finding its own keyword taken.
-TEST(SnippetForm, AFailedWriteKeepsTheFieldsAndTheNextTryStores) {
+// Nothing the user typed is lost to a failed write: the snippet is made and works at once, the
+// failure is told by a toast once the write comes back, and the next write carries the snippet.
+TEST(SnippetForm, AFailedWriteIsToldAndTheSnippetKeptForTheNextWrite) {
   ViewsBench bench;
   auto *form = bench.push(new SnippetFormViewHost);
   fill(*form, {.name = u"Sig"_s, .content = u"Best"_s, .keyword = u";sig"_s});
@@ -286,19 +286,22 @@ TEST(SnippetForm, AFailedWriteKeepsTheFieldsAndTheNextTryStores) {
   testsupport::writeFile(temporary / "keep", "blocks the save");
 
   form->submit();
+  EXPECT_EQ(bench.toast(), "Snippet successfully created success");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.toast().starts_with("Failed to save"); },
+                                     std::chrono::seconds(30)));
   EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
   EXPECT_THAT(bench.toast(), testing::EndsWith(" danger"));
-  EXPECT_EQ(bench.nav().currentView(), form);
-  EXPECT_EQ(form->name(), u"Sig"_s);
-  EXPECT_EQ(form->keyword(), u";sig"_s);
-  EXPECT_TRUE(bench.store().records().empty());
-  EXPECT_TRUE(bench.server.calls.empty());
+  ASSERT_EQ(bench.store().records().size(), 1u);
+  EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word"));
+  EXPECT_TRUE(bench.store().unsaved());
 
   fs::remove_all(temporary);
-  form->submit();
-  EXPECT_EQ(bench.toast(), "Snippet successfully created success");
-  EXPECT_EQ(bench.store().records().size(), 1u);
-  EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word"));
+  auto *second = bench.push(new SnippetFormViewHost);
+  fill(*second, {.name = u"Other"_s, .content = u"More"_s});
+  second->submit();
+  bench.store().finishWrites();
+  EXPECT_FALSE(bench.store().unsaved());
+  EXPECT_EQ(SnippetDatabase(bench.store().path()).records().size(), 2u);
 }
 
 TEST(SnippetForm, ADuplicateIsANewSnippetUnderTheCopyTitle) {
@@ -672,7 +675,7 @@ TEST(ManageSnippets, AHugeSnippetIsShownBoundedAndKeptWhole) {
   ASSERT_FALSE(bench.clipboardServer->written.empty());
   EXPECT_EQ(bench.clipboardServer->written.back().text.size(), 30'000'001);
   EXPECT_TRUE(bench.clipboardServer->written.back().text.endsWith(u"x!"_s));
-  EXPECT_EQ(std::get<TextData>(bench.store().records().at(0).data).text, text) << "the store keeps it whole";
+  EXPECT_EQ(std::get<TextData>(bench.store().records()[0].data).text, text) << "the store keeps it whole";
 }
 
 // The filter reads the start of each name: a name of 30 MB is found by its first words, and a word
@@ -728,12 +731,14 @@ TEST(ManageSnippets, ARefusedCopyAndAFailedRemoveSaySo) {
   EXPECT_TRUE(bench.huds.empty());
   EXPECT_TRUE(bench.nav().isWindowVisible());
 
+  // The remove is made at once; the write that fails says so.
   const fs::path temporary = fs::path(bench.store().path()).concat(".tmp");
   testsupport::writeFile(temporary / "keep", "blocks the save");
   ASSERT_TRUE(bench.run(u"Remove snippet"_s));
-  EXPECT_EQ(bench.toast(), "Failed to remove snippet danger");
-  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (1)", "One [;one]"));
-  EXPECT_TRUE(bench.server.calls.empty());
+  bench.store().finishWrites();
+  EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
+  EXPECT_THAT(bench.rows(), ElementsAre());
+  EXPECT_THAT(bench.server.calls, ElementsAre("remove ;one"));
 }
 
 TEST(ManageSnippets, RemovingASnippetWithdrawsItsKeywordAndTheListFollows) {
