@@ -33,6 +33,9 @@ std::optional<std::string> readStoreJson(const std::string &text, DictationHisto
 std::optional<std::string> writeStoreJson(const DictationHistory::Root &value, std::string &out) {
   return writeRecord(value, out);
 }
+std::optional<std::string> writeStoreJson(const DictationHistory::SharedRoot &value, std::string &out) {
+  return writeRecord(value, out);
+}
 
 std::optional<std::string> readStoreJson(const std::string &text, DictationVocabulary::Root &value) {
   return readRecord(text, value);

@@ -5,34 +5,47 @@
 #include <algorithm>
 
 DictationHistory::DictationHistory(std::filesystem::path path, QObject *parent)
-    : QObject(parent), m_file(std::move(path)) {}
+    : QObject(parent), m_file(std::move(path)) {
+  m_entries.reserve(m_file.value.entries.size());
+  for (Entry &entry : m_file.value.entries)
+    m_entries.push_back(std::make_shared<const Entry>(std::move(entry)));
+  m_file.value.entries.clear();
+}
+
+DictationHistory::~DictationHistory() { m_file.finishWrites(); }
 
 void DictationHistory::add(Entry entry) {
   if (entry.text.empty())
     return;
   if (entry.createdAt == 0)
     entry.createdAt = std::uint64_t(std::max<qint64>(QDateTime::currentSecsSinceEpoch(), 0));
-  std::vector<Entry> &entries = m_file.value.entries;
-  entries.insert(entries.begin(), std::move(entry));
-  if (entries.size() > kMaxEntries)
-    entries.resize(kMaxEntries);
-  m_file.save();
+  m_entries.insert(m_entries.begin(), std::make_shared<const Entry>(std::move(entry)));
+  if (m_entries.size() > kMaxEntries)
+    m_entries.resize(kMaxEntries);
+  save();
   emit changed();
 }
 
 bool DictationHistory::remove(const Entry &entry) {
-  const std::size_t removed = std::erase_if(m_file.value.entries, [&entry](const Entry &stored) {
-    return stored.createdAt == entry.createdAt && stored.text == entry.text;
+  // Kept alive while the list is thinned, should it be one of the entries removed.
+  EntryPtr held;
+  for (const EntryPtr &stored : m_entries)
+    if (stored.get() == &entry)
+      held = stored;
+  const std::size_t removed = std::erase_if(m_entries, [&entry](const EntryPtr &stored) {
+    return stored.get() == &entry || (stored->createdAt == entry.createdAt && stored->text == entry.text);
   });
   if (removed == 0)
     return false;
-  m_file.save();
+  save();
   emit changed();
   return true;
 }
 
 void DictationHistory::clear() {
-  m_file.value.entries.clear();
-  m_file.save();
+  m_entries.clear();
+  save();
   emit changed();
 }
+
+void DictationHistory::save() { m_file.saveInBackground(SharedRoot{m_entries}); }

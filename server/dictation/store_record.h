@@ -11,7 +11,8 @@
 //
 // The file itself is a core::StateFile: a file that exists but does not load leaves in `value`
 // what was read before the fault and is copied aside before the next save replaces it; saves never
-// leave a cut file in place of a good one.
+// leave a cut file in place of a good one. A store of texts of megabytes saves a snapshot of its
+// own in the background instead (saveInBackground), in the order of its changes.
 #pragma once
 
 #include "server/core/state_file.h"
@@ -42,11 +43,20 @@ void warnStoreWrite(const std::filesystem::path &path, std::string_view error);
 // Puts `bytes` in place of the file. Logs and returns false when the file was not replaced.
 bool replaceStoreFile(core::StateFile &file, std::string_view bytes);
 
+// Logs a background write that failed as replaceStoreFile logs a failed write; a serialisation
+// error (marked by kNotMade) as "Failed to write". Nothing for a write that went well.
+inline constexpr std::string_view kNotMade = "not made: ";
+void warnStoreWritten(const core::StateFile &file, const core::StateFile::WriteResult &result);
+
 } // namespace detail
 
 template <typename T> class StoreRecord {
 public:
-  explicit StoreRecord(std::filesystem::path path) : m_file(std::move(path), detail::storeFileOptions()) { load(); }
+  explicit StoreRecord(std::filesystem::path path) : m_file(std::move(path), detail::storeFileOptions()) {
+    m_file.setWrittenHandler(
+        [this](const core::StateFile::WriteResult &result) { detail::warnStoreWritten(m_file, result); });
+    load();
+  }
   StoreRecord(const StoreRecord &) = delete;
   StoreRecord &operator=(const StoreRecord &) = delete;
 
@@ -67,6 +77,22 @@ public:
     }
     return detail::replaceStoreFile(m_file, m_buffer);
   }
+
+  // Writes `snapshot` (anything writeStoreJson takes) on the shared thread pool, after the writes
+  // asked for before; a failure is logged as save() logs it. `snapshot` must own or share all it
+  // holds: it is read there while the GUI thread goes on.
+  template <typename Snapshot> void saveInBackground(Snapshot snapshot) {
+    m_file.writeInBackground([parent = m_file.path().parent_path(),
+                              snapshot = std::move(snapshot)](std::string &out) -> core::StateFile::WriteResult {
+      std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
+      std::filesystem::create_directories(parent, ignored);
+      if (const std::optional<std::string> error = writeStoreJson(snapshot, out))
+        return std::unexpected(std::string(detail::kNotMade) + *error);
+      return {};
+    });
+  }
+  // Runs the background writes to their end, here and now.
+  void finishWrites() { m_file.finishWrites(); }
 
 private:
   void load() {

@@ -36,6 +36,7 @@ TEST_F(DictationHistoryTest, AddPutsTheEntryFirstAndFillsInOnlyAMissingTime) {
   QSignalSpy changed(&history, &DictationHistory::changed);
 
   history.add(entry(""));
+  history.finishWrites();
   EXPECT_EQ(changed.count(), 0);
   EXPECT_FALSE(fs::exists(path())) << "an empty text is never saved";
 
@@ -45,6 +46,7 @@ TEST_F(DictationHistoryTest, AddPutsTheEntryFirstAndFillsInOnlyAMissingTime) {
   const qint64 after = QDateTime::currentSecsSinceEpoch();
   history.add(entry("third", 5)); // older than the one before, still first
   EXPECT_EQ(changed.count(), 3);
+  history.finishWrites();
   EXPECT_EQ(texts(history), (std::vector<std::string>{"third", "second", "first"}));
   EXPECT_EQ(history.entries()[2].createdAt, 1234u);
   EXPECT_GE(history.entries()[1].createdAt, std::uint64_t(before));
@@ -67,6 +69,7 @@ TEST_F(DictationHistoryTest, KeepsTheNewestThousandAfterEachAdd) {
   ASSERT_EQ(history.entries().size(), 1000u);
   EXPECT_EQ(history.entries().front().text, "newest");
   EXPECT_EQ(history.entries().back().text, "entry 7");
+  history.finishWrites();
   const DictationHistory reread(path());
   ASSERT_EQ(reread.entries().size(), 1000u);
   EXPECT_EQ(reread.entries().front().text, "newest");
@@ -85,6 +88,7 @@ TEST_F(DictationHistoryTest, RemoveTakesEveryEntryOfTheSameTextAndSecond) {
   EXPECT_EQ(changed.count(), 0);
   // Only text and time count, not the other members.
   EXPECT_TRUE(history.remove({.text = "twice", .createdAt = 9, .durationMs = 99}));
+  history.finishWrites();
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(texts(history), (std::vector<std::string>{"other", "twice"}));
   EXPECT_EQ(readFile(path()), R"({"entries":[{"text":"other","createdAt":9,"durationMs":0},)"
@@ -95,6 +99,7 @@ TEST_F(DictationHistoryTest, ClearWritesAnEmptyListEvenWhenThereWasNothing) {
   DictationHistory history(path());
   QSignalSpy changed(&history, &DictationHistory::changed);
   history.clear();
+  history.finishWrites();
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(readFile(path()), R"({"entries":[]})");
 }
@@ -103,11 +108,13 @@ TEST_F(DictationHistoryTest, ClearWritesAnEmptyListEvenWhenThereWasNothing) {
 TEST_F(DictationHistoryTest, AnEntryWhoseSaveFailedStaysAndIsAnnounced) {
   DictationHistory history(path());
   history.clear();
+  history.finishWrites();
   QSignalSpy changed(&history, &DictationHistory::changed);
   {
     const dictationtest::Warnings warnings;
     const dictationtest::ClosedFolder closed(m_folder.dir());
     history.add(entry("unsaved", 3));
+    history.finishWrites();
     EXPECT_TRUE(warnings.any("Dictation: Failed to write"));
   }
   EXPECT_EQ(changed.count(), 1);

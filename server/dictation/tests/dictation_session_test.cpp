@@ -209,6 +209,8 @@ TEST_F(DictationSessionTest, ACopiedDictationIsConcealedAndRecordedInTheDictatio
   ASSERT_TRUE(testsupport::waitUntil([&] { return !world.registry.clipboard()->isStoring(); }));
   EXPECT_TRUE(world.recorded.empty()) << "no clipboard history row";
 
+  // Written in the background.
+  world.service().history().finishWrites();
   const std::string file = readWholeFile(world.dataDir() / "dictation-history.json");
   // The entry is recorded once the text is delivered, which may be in the next second.
   const std::time_t after = std::time(nullptr);

@@ -37,6 +37,7 @@ TEST(DictationStoreFile, NoFileIsAnEmptyStoreAndTheFirstChangeMakesFolderAndFile
   EXPECT_TRUE(history.entries().empty());
   EXPECT_FALSE(fs::exists(folder.dir())) << "nothing is made before a change";
   history.add(historyEntry("hello", 5, 700));
+  history.finishWrites();
   EXPECT_EQ(readFile(path), R"({"entries":[{"text":"hello","createdAt":5,"durationMs":700}]})");
   EXPECT_TRUE(warnings.all().empty());
 }
@@ -79,11 +80,13 @@ TEST(DictationStoreFile, FilesThatDoNotParseKeepWhatWasReadAndAreCopiedAsideBefo
     EXPECT_FALSE(fs::exists(path.string() + ".invalid"));
 
     history.add(historyEntry("new", 9));
+    history.finishWrites();
     EXPECT_EQ(readFile(path.string() + ".invalid"), row.content);
     EXPECT_TRUE(readFile(path).starts_with(R"({"entries":[{"text":"new","createdAt":9,"durationMs":0})"));
     // Only the first save after the load keeps the file aside: the next one replaces a good file.
     writeFile(path.string() + ".invalid", "older copy");
     history.add(historyEntry("newer", 10));
+    history.finishWrites();
     EXPECT_EQ(readFile(path.string() + ".invalid"), "older copy");
   }
 }
@@ -100,6 +103,7 @@ TEST(DictationStoreFile, UnknownKeysAreSkippedNullOptionalsAreAbsentAndBothAreGo
   EXPECT_EQ(history.entries()[0].language, std::nullopt);
   EXPECT_EQ(history.entries()[0].style, "Mail");
   history.add(historyEntry("b", 9));
+  history.finishWrites();
   EXPECT_EQ(readFile(path), R"({"entries":[{"text":"b","createdAt":9,"durationMs":0},)"
                             R"({"text":"a","createdAt":7,"durationMs":8,"style":"Mail"}]})");
 
@@ -132,6 +136,7 @@ TEST(DictationStoreFile, EachStoreWritesItsMembersCompactlyInItsOwnOrder) {
                .original = "say hi",
                .style = "Mail",
                .snippet = "greeting"});
+  history.finishWrites();
   EXPECT_EQ(readFile(folder.file("dictation-history.json")),
             R"({"entries":[{"text":"Say \"hi\"\nthen é","createdAt":1700000000,"durationMs":4200,)"
             R"("language":"de","original":"say hi","style":"Mail","snippet":"greeting"}]})");
@@ -163,6 +168,7 @@ TEST(DictationStoreFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const Warnings warnings;
     const dictationtest::ClosedFolder closed(folder.dir());
     history.add(historyEntry("lost", 3));
+    history.finishWrites();
     EXPECT_TRUE(warnings.any("Dictation: Failed to write " + path.string())) << ::testing::PrintToString(warnings.all());
   }
   EXPECT_EQ(readFile(path), old);
@@ -173,6 +179,7 @@ TEST(DictationStoreFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const Warnings warnings;
     const testsupport::FileSizeLimit fullDisk(20);
     history.add(historyEntry("also lost", 4));
+    history.finishWrites();
     EXPECT_TRUE(warnings.any("Dictation: Failed to write " + path.string())) << ::testing::PrintToString(warnings.all());
   }
   EXPECT_EQ(readFile(path), old);
@@ -181,6 +188,7 @@ TEST(DictationStoreFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   // The history keeps what it could not write; the next save that works writes it all.
   writeFile(path.string() + ".tmp", "left from a crash, longer than what replaces it .............................");
   history.add(historyEntry("kept", 5));
+  history.finishWrites();
   EXPECT_EQ(readFile(path), R"({"entries":[{"text":"kept","createdAt":5,"durationMs":0},)"
                             R"({"text":"also lost","createdAt":4,"durationMs":0},)"
                             R"({"text":"lost","createdAt":3,"durationMs":0},{"text":"old","createdAt":1,"durationMs":2}]})");
@@ -216,6 +224,19 @@ TEST(DictationStoreFile, FilesThatAreNoRegularFilesOrTooLargeAreRefusedAtOnce) {
     EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
   }
   {
+    // The history writes in the background and says so all the same.
+    dictationtest::StoreFolder folder;
+    const fs::path path = folder.file("dictation-history.json");
+    fs::create_directories(path);
+    const Warnings warnings;
+    DictationHistory history(path);
+    history.add(historyEntry("kept in memory", 1));
+    history.finishWrites();
+    EXPECT_TRUE(warnings.any("Dictation: Failed to replace " + path.string())) << ::testing::PrintToString(warnings.all());
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(history.entries().size(), 1u);
+  }
+  {
     dictationtest::StoreFolder folder;
     const fs::path path = folder.file("dictation-history.json");
     writeFile(path, "{}");
@@ -225,6 +246,7 @@ TEST(DictationStoreFile, FilesThatAreNoRegularFilesOrTooLargeAreRefusedAtOnce) {
     EXPECT_TRUE(warnings.any("Dictation: Failed to load " + path.string() + " file_open_failure larger than 64 MiB"))
         << ::testing::PrintToString(warnings.all());
     history.add(historyEntry("new", 1));
+    history.finishWrites();
     EXPECT_EQ(fs::file_size(path.string() + ".invalid"), dictation::kMaxStoreFileSize + 1);
   }
 }

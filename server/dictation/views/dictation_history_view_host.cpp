@@ -70,14 +70,14 @@ void DictationHistoryViewHost::setupView() {
 
 void DictationHistoryViewHost::reload() {
   const DictationHistory *store = history();
-  setItems(store ? store->entries() : std::vector<DictationHistory::Entry>(), true, true);
+  setItems(store ? store->sharedEntries() : std::vector<DictationHistory::EntryPtr>(), true, true);
   updateDetail();
 }
 
-QString DictationHistoryViewHost::title(const DictationHistory::Entry &entry) const {
+QString DictationHistoryViewHost::title(const DictationHistory::EntryPtr &entry) const {
   // A few lines' worth past the leading blanks fills the title, however long the dictation.
-  const std::size_t first = std::min(entry.text.find_first_not_of(" \t\n\r\f\v"), entry.text.size());
-  const QString text = core::textPrefix(std::string_view(entry.text).substr(first), 4 * kTitleLimit).simplified();
+  const std::size_t first = std::min(entry->text.find_first_not_of(" \t\n\r\f\v"), entry->text.size());
+  const QString text = core::textPrefix(std::string_view(entry->text).substr(first), 4 * kTitleLimit).simplified();
   if (text.size() <= kTitleLimit)
     return text;
   qsizetype cut = kTitleLimit - 1;
@@ -87,11 +87,11 @@ QString DictationHistoryViewHost::title(const DictationHistory::Entry &entry) co
   return text.left(cut) + QChar(0x2026);
 }
 
-QString DictationHistoryViewHost::id(const DictationHistory::Entry &entry) const {
-  return QString::number(entry.createdAt);
+QString DictationHistoryViewHost::id(const DictationHistory::EntryPtr &entry) const {
+  return QString::number(entry->createdAt);
 }
 
-ImageURL DictationHistoryViewHost::icon(const DictationHistory::Entry &entry) const {
+ImageURL DictationHistoryViewHost::icon(const DictationHistory::EntryPtr &entry) const {
   static_cast<void>(entry);
   return dictationIcon();
 }
@@ -125,7 +125,9 @@ qsizetype wordCount(std::string_view utf8) {
 
 } // namespace
 
-std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(const DictationHistory::Entry &entry) const {
+std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(
+    const DictationHistory::EntryPtr &shared) const {
+  const DictationHistory::Entry &entry = *shared;
   const qsizetype length = core::utf16Length(entry.text);
   Detail detail;
   // Dictated words are plain text: a "*" or a leading "#" shows as spoken, not as markdown. Only
@@ -153,25 +155,27 @@ std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detail
   return detail;
 }
 
-std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(const DictationHistory::Entry &entry) {
+std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(const DictationHistory::EntryPtr &entry) {
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
   ActionPanelSectionState *section = panel->addSection();
-  const QString text = QString::fromStdString(entry.text);
+  // Built at every selection: the actions hold the shared entry and decode its text as they run.
+  const auto text = [entry]() -> ClipboardContent { return ClipboardText{QString::fromStdString(entry->text)}; };
 
-  section->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{text}, historyText("Copy")));
+  section->addAction(std::make_shared<CopyToClipboardAction>(text, historyText("Copy")));
   // Where nothing can be pasted the entry would only close the window.
   const ApplicationContext *app = context();
   if (canPasteToFocusedWindow(app ? app->services : nullptr))
-    section->addAction(std::make_shared<PasteToFocusedWindowAction>(ClipboardText{text}));
-  if (entry.original)
-    section->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{QString::fromStdString(*entry.original)},
-                                                               historyText("Copy Original")));
+    section->addAction(std::make_shared<PasteToFocusedWindowAction>(text));
+  if (entry->original)
+    section->addAction(std::make_shared<CopyToClipboardAction>(
+        [entry]() -> ClipboardContent { return ClipboardText{QString::fromStdString(*entry->original)}; },
+        historyText("Copy Original")));
 
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       historyText("Remove Dictation"), ImageURL(BuiltinIcon::Trash), [entry](ApplicationContext *context) {
         DictationService *service = dictationOf(context);
-        if (!service || !service->history().remove(entry))
+        if (!service || !service->history().remove(*entry))
           historyToast(context, historyText("Failed to remove dictation"), ToastStyle::danger);
       }));
   remove->style = AbstractAction::Style::Danger;
@@ -185,7 +189,7 @@ std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(con
   return panel;
 }
 
-fuzzy::Match DictationHistoryViewHost::match(const DictationHistory::Entry &entry, const fzf::Query &query,
+fuzzy::Match DictationHistoryViewHost::match(const DictationHistory::EntryPtr &entry, const fzf::Query &query,
                                              fzf::Matcher &matcher) const {
-  return matcher.matchWeighted({{core::searchedText(entry.text), 1.0}}, query);
+  return matcher.matchWeighted({{core::searchedText(entry->text), 1.0}}, query);
 }

@@ -3,7 +3,9 @@
 // long it took, its words, its language and the style or snippet that shaped it. A huge dictation
 // shows only its start there, with a last line that says how much is not shown. Each row copies,
 // pastes or removes its dictation, copies the transcript a rewrite replaced, and clears the whole
-// history after a confirmation. The list follows the history store while it is open.
+// history after a confirmation; the texts they copy and paste are decoded as they run, never when
+// a row is selected. The list holds the store's entries, shared, and follows the store while it
+// is open.
 //
 // GUI thread only.
 #pragma once
@@ -18,20 +20,20 @@
 
 class DictationHistory;
 
-class DictationHistoryViewHost : public MonoListViewHost<DictationHistory::Entry> {
+class DictationHistoryViewHost : public MonoListViewHost<DictationHistory::EntryPtr> {
 public:
   // Longer titles are cut to kTitleLimit - 1 characters and an ellipsis.
   static constexpr qsizetype kTitleLimit = 80;
 
   void setupView() override;
   bool showsDetail() const override { return true; }
-  std::optional<Detail> detailFor(const DictationHistory::Entry &entry) const override;
+  std::optional<Detail> detailFor(const DictationHistory::EntryPtr &entry) const override;
 
-  QString title(const DictationHistory::Entry &entry) const override;
-  QString id(const DictationHistory::Entry &entry) const override;
-  ImageURL icon(const DictationHistory::Entry &entry) const override;
-  std::unique_ptr<ActionPanelState> buildActionPanel(const DictationHistory::Entry &entry) override;
-  fuzzy::Match match(const DictationHistory::Entry &entry, const fzf::Query &query,
+  QString title(const DictationHistory::EntryPtr &entry) const override;
+  QString id(const DictationHistory::EntryPtr &entry) const override;
+  ImageURL icon(const DictationHistory::EntryPtr &entry) const override;
+  std::unique_ptr<ActionPanelState> buildActionPanel(const DictationHistory::EntryPtr &entry) override;
+  fuzzy::Match match(const DictationHistory::EntryPtr &entry, const fzf::Query &query,
                      fzf::Matcher &matcher) const override;
 
   // "mm:ss", minutes growing past two digits for very long dictations.

@@ -134,7 +134,8 @@ TEST(DictationHistoryView, TheDetailShowsTheTextLiterallyWithItsFacts) {
   ViewsWorld w;
   DictationHistoryViewHost view;
   DictationHistory::Entry bare = dictation("# Plan: *fast* and_slow", 1700000000, 65000);
-  const std::optional<MonoListViewHost<DictationHistory::Entry>::Detail> plain = view.detailFor(bare);
+  const std::optional<MonoListViewHost<DictationHistory::EntryPtr>::Detail> plain =
+      view.detailFor(std::make_shared<const DictationHistory::Entry>(bare));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->content, uR"(\# Plan: \*fast\* and\_slow)"_s);
   EXPECT_EQ(metadataLabels(plain->metadata), (std::vector<std::string>{"Dictated at", "Duration", "Words", "Language"}))
@@ -149,7 +150,8 @@ TEST(DictationHistoryView, TheDetailShowsTheTextLiterallyWithItsFacts) {
   shaped.language = "de";
   shaped.style = "Formal";
   shaped.snippet = "Sign-off";
-  const std::optional<MonoListViewHost<DictationHistory::Entry>::Detail> full = view.detailFor(shaped);
+  const std::optional<MonoListViewHost<DictationHistory::EntryPtr>::Detail> full =
+      view.detailFor(std::make_shared<const DictationHistory::Entry>(shaped));
   ASSERT_TRUE(full);
   EXPECT_EQ(metadataLabels(full->metadata),
             (std::vector<std::string>{"Dictated at", "Duration", "Words", "Language", "Style", "Snippet"}));
@@ -177,7 +179,7 @@ TEST(DictationHistoryView, AHugeDictationIsShownBoundedAndCopiedWhole) {
   ASSERT_EQ(view->count(), 1);
   EXPECT_EQ(view->itemTitle(0), QString(79, u'w') + QChar(0x2026)) << "leading blanks are skipped";
 
-  const auto detail = view->detailFor(w.service().history().entries().front());
+  const auto detail = view->detailFor(view->itemAt(0));
   ASSERT_TRUE(detail);
   EXPECT_LT(detail->content.size(), core::kDetailPreviewLength + 200);
   EXPECT_TRUE(detail->content.startsWith(QString(3000, u' ') + QString(100, u'w')));
@@ -188,13 +190,13 @@ TEST(DictationHistoryView, AHugeDictationIsShownBoundedAndCopiedWhole) {
       << detail->content.right(120).toStdString();
   EXPECT_EQ(metadataValue(detail->metadata, u"Words"_s), u"2"_s);
 
-  const std::unique_ptr<ActionPanelState> panel = view->buildActionPanel(w.service().history().entries().front());
+  // The panel holds the entry; its text is decoded when the copy runs.
+  const std::unique_ptr<ActionPanelState> panel = view->buildActionPanel(view->itemAt(0));
   ASSERT_TRUE(panel);
-  const auto *copy = dynamic_cast<CopyToClipboardAction *>(actionNamed(*panel, u"Copy"_s));
+  AbstractAction *copy = actionNamed(*panel, u"Copy"_s);
   ASSERT_NE(copy, nullptr);
-  const auto *copied = std::get_if<ClipboardText>(&copy->content());
-  ASSERT_NE(copied, nullptr);
-  EXPECT_EQ(copied->text.size(), qsizetype(text.size()));
+  copy->execute(&w.context());
+  EXPECT_EQ(dictationtest::clipboardText().size(), qsizetype(text.size()));
 }
 
 // The filter reads the start of each dictation: a dictation of 30 MB is found by the words it starts
