@@ -515,7 +515,8 @@ TEST_F(LauncherKeys, AHugeDictationIsFoundByItsFirstWordsWhileTheServerAnswers) 
 
 // A megabyte pasted into Create Snippet's Content, as a person pastes what they copied in another
 // program: the field holds it, read-only, with the note of a held text, the endpoint answers
-// while it comes in, and the snippet saved is the whole text as copied, not a character more.
+// while it comes in, and the snippet saved is the whole text as copied, not a character more,
+// even when the server is asked to end right after the save.
 TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServerAnswers) {
   QByteArray pasted;
   for (int line = 0; pasted.size() < 1'000'000; ++line)
@@ -575,18 +576,16 @@ TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServe
   settle();
   keys({QStringLiteral("ctrl+Return")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
-  // Written in the background, soon after.
-  QJsonArray saved;
-  testsupport::waitUntil([&] {
-    saved = QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
-    return !saved.isEmpty();
-  }, std::chrono::seconds(30));
+  EXPECT_TRUE(ping()) << log();
+  // The write runs in the background: the person quits at once, and the file holds the snippet.
+  ASSERT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+  const QJsonArray saved =
+      QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
   ASSERT_EQ(saved.size(), 1) << log();
   EXPECT_EQ(saved.at(0).toObject().value("name").toString(), QStringLiteral("Pasted"));
   const QString content = saved.at(0).toObject().value("data").toObject().value("text").toString();
   EXPECT_EQ(content.size(), QString::fromUtf8(pasted).size());
   EXPECT_TRUE(content == QString::fromUtf8(pasted)) << "the saved content is not the text pasted";
-  EXPECT_TRUE(ping()) << log();
 }
 
 // A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the
