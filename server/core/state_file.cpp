@@ -239,6 +239,9 @@ void StateFile::refuse() {
 
 namespace {
 
+// The largest text a background write keeps for the next one to reuse.
+constexpr std::size_t kReusedBufferBytes = 1024 * 1024;
+
 // Copies the file that could not be used aside before it is replaced. Nothing when there is
 // nothing to keep (it is gone, or no regular file any more: replaceFile refuses that); the copy's
 // path when one was made. Any thread.
@@ -336,6 +339,9 @@ void StateFile::startPending() {
       outcome.copy = std::move(*kept);
       outcome.result = replaceFile(path, *buffer);
     }
+    // The memory of a text of megabytes goes back between writes; a small one is reused.
+    if (buffer->capacity() > kReusedBufferBytes)
+      std::string().swap(*buffer);
     QMetaObject::invokeMethod(
         context,
         [this, number, outcome] {
