@@ -538,8 +538,9 @@ TEST_F(LauncherEndToEnd, CtrlCommaOpensTheSettingsWindowWhoseChangesReachTheUser
   EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(30)))
       << log();
 
-  // The launcher may have hidden while the settings had the keyboard.
-  if (xdo.visibleWindows(kTitle).isEmpty())
+  // The launcher may have hidden while the settings had the keyboard; the server's own word, as a
+  // window search of a busy display may come back empty.
+  if (describedOpen() != true)
     ASSERT_FALSE(openWithClient().isEmpty());
   ASSERT_TRUE(waitForFocus(waitForWindow()));
   settings = openSettings();

@@ -829,11 +829,11 @@ TEST_F(LauncherKeys, QuicklinkFindsTheSavedLinkCommandsAndTheSavedLinks) {
   EXPECT_EQ(reached.join(", ").toStdString(), "Create Shortcut, Manage Shortcuts, the link");
 
   // "link" finds them too, among what else the word matches.
-  if (xdo.visibleWindows(kTitle).isEmpty())
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
-                                      testsupport::keyringEnvironment(profile))
-                  .exitCode,
-              0);
+  if (const auto state = described(); !state || !state->open) {
+    const auto opened = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                                testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(opened.exitCode, 0) << opened.standardError.toStdString();
+  }
   ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
   type(QStringLiteral("link"));
   ASSERT_TRUE(waitForSearchText("link")) << log();
