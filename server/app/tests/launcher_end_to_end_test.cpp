@@ -1914,20 +1914,36 @@ TEST_F(LauncherEndToEnd, AnExtensionsGridShowsSectionSubtitlesAndItsActionsIcons
   ASSERT_TRUE(xdo.mouseMove(QPoint(1, 1)));
   const QImage grid = waitForRedraw(before, std::chrono::seconds(1));
   EXPECT_TRUE(grid.save(artefactPath(QStringLiteral("extension-grid-sections.png"))));
+  // The panel opens over the right half of the view, where no cell is: the rows of the two panels
+  // there are one picture (above the filter field, whose caret blinks). Each is taken once that
+  // half has changed and held still, as the search field's caret blinks on meanwhile.
+  const QRect frame = geometry(window);
+  const QRect right(frame.center().x(), frame.top() + 70, frame.right() - frame.center().x(), frame.height() - 170);
+  const auto panelOver = [&](const QImage &from) {
+    QImage now = xvfb.screen();
+    QElapsedTimer still;
+    still.start();
+    const bool settled = testsupport::waitUntil([&] {
+      const QImage read = xvfb.screen();
+      if (read.copy(right) != now.copy(right)) {
+        now = read;
+        still.start();
+      }
+      return now.copy(right) != from.copy(right) && still.elapsed() >= 300;
+    }, std::chrono::seconds(30));
+    EXPECT_TRUE(settled) << "the panel did not show and hold still";
+    return now;
+  };
   ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
-  const QImage unknown = waitForRedraw(grid, std::chrono::milliseconds(500));
+  const QImage unknown = panelOver(grid);
   EXPECT_TRUE(unknown.save(artefactPath(QStringLiteral("extension-grid-actions.png"))));
   ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
   const QImage closed = waitForRedraw(unknown, std::chrono::milliseconds(300));
   ASSERT_TRUE(xdo.key({QStringLiteral("Right")}));
   const QImage next = waitForRedraw(closed, std::chrono::milliseconds(300));
   ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
-  const QImage plain = waitForRedraw(next, std::chrono::milliseconds(500));
+  const QImage plain = panelOver(next);
   EXPECT_TRUE(plain.save(artefactPath(QStringLiteral("extension-grid-actions-plain.png"))));
-  // The panel opens over the right half of the view, where no cell is: the rows of the two panels
-  // there are one picture (above the filter field, whose caret blinks).
-  const QRect frame = geometry(window);
-  const QRect right(frame.center().x(), frame.top() + 70, frame.right() - frame.center().x(), frame.height() - 170);
   EXPECT_TRUE(unknown.copy(right) == plain.copy(right)) << "the panels differ within " << right.x() << "," << right.y()
                                                          << " " << right.width() << "x" << right.height();
   EXPECT_FALSE(log().contains("TypeError")) << log();
