@@ -117,10 +117,15 @@ struct ToolActivity {
 };
 
 // Why a provider has no usable models: kind 0 means work is still under way, any other failed.
+// `message` is the sentence shown to the person, `details` the raw technical text offered for
+// copying, and `reason` the one line of the details that says why, as the provider reads them,
+// for a place that shows the message on one line (the command line): none when the message says
+// it already or the details have nothing to add. Nobody else reads lines out of the details.
 struct ProviderStatus {
   std::uint8_t kind = 0;
   std::string message;
   std::optional<std::string> details{};
+  std::optional<std::string> reason{};
   bool operator==(const ProviderStatus &) const = default;
 };
 

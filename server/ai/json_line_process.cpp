@@ -7,11 +7,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 #include <format>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace AI {
 
@@ -77,7 +85,7 @@ JsonLineProcess::JsonLineProcess(const QString &program, const QStringList &argu
   m_process.setArguments(arguments);
   m_process.setWorkingDirectory(agentWorkingDirectory());
   m_process.setProcessEnvironment(agentEnvironment(program));
-  connect(&m_process, &QProcess::readyReadStandardOutput, this, &JsonLineProcess::readOutput);
+  connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(false); });
   connect(&m_process, &QProcess::readyReadStandardError, this, &JsonLineProcess::readError);
   connect(&m_process, &QProcess::finished, this, &JsonLineProcess::onFinished);
   connect(&m_process, &QProcess::errorOccurred, this, &JsonLineProcess::onError);
@@ -86,6 +94,11 @@ JsonLineProcess::JsonLineProcess(const QString &program, const QStringList &argu
 JsonLineProcess::~JsonLineProcess() {
   // The process would report its end into the half-destroyed object while it goes.
   m_process.disconnect(this);
+  closeOutput();
+#ifdef Q_OS_UNIX
+  if (m_childOutputFd >= 0)
+    ::close(m_childOutputFd);
+#endif
   if (m_process.state() != QProcess::NotRunning) {
     m_process.kill();
     m_process.waitForFinished(1000);
@@ -98,7 +111,31 @@ void JsonLineProcess::unsetEnvironmentVariable(const QString &name) {
   m_process.setProcessEnvironment(environment);
 }
 
-void JsonLineProcess::start() { m_process.start(QIODevice::ReadWrite); }
+void JsonLineProcess::start() {
+#ifdef Q_OS_UNIX
+  // The child's output goes into a pipe of our own rather than QProcess's, which reads all it can
+  // get into its buffer: this one is left unread while reading is paused, so the child waits.
+  // Without a pipe (no descriptors left) the output takes QProcess's channel.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) == 0) {
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    m_outputFd = ends[0];
+    m_childOutputFd = ends[1];
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    // Runs in the child after QProcess set up its channels; dup2 keeps the copy open over exec.
+    m_process.setChildProcessModifier([childEnd = ends[1]] { ::dup2(childEnd, STDOUT_FILENO); });
+    m_outputNotifier = new QSocketNotifier(qintptr(m_outputFd), QSocketNotifier::Read, this);
+    m_outputNotifier->setEnabled(!m_paused);
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, [this] { readOutput(false); });
+  }
+#endif
+  m_process.start(QIODevice::ReadWrite);
+#ifdef Q_OS_UNIX
+  // The child has its copy now; ours would keep the pipe from ever reaching its end.
+  if (m_childOutputFd >= 0)
+    ::close(std::exchange(m_childOutputFd, -1));
+#endif
+}
 
 void JsonLineProcess::writeLine(const std::string &text) {
   QByteArray line(text.data(), qsizetype(text.size()));
@@ -110,6 +147,9 @@ void JsonLineProcess::shutdown() {
   if (m_stopping)
     return;
   m_stopping = true;
+  // A child held in a write of its output could not see its input close: it is read out, unheard.
+  m_paused = false;
+  setOutputNotifier(true);
   // From here on the object is the application's: it outlives its owner until the child ends, but
   // never the application, whose teardown would otherwise leave it and its child behind.
   setParent(QCoreApplication::instance());
@@ -129,29 +169,115 @@ void JsonLineProcess::shutdown() {
   m_killTimer->start();
 }
 
-void JsonLineProcess::readOutput() {
-  const QByteArray data = m_process.readAllStandardOutput();
-  if (m_lineTooLong)
+void JsonLineProcess::pauseReading() {
+  if (m_stopping || m_paused)
     return;
-  m_output.append(data);
-  const QPointer<JsonLineProcess> alive(this);
-  qsizetype start = 0;
-  for (qsizetype end; (end = m_output.indexOf('\n', start)) >= 0; start = end + 1) {
-    const QByteArray line = m_output.sliced(start, end - start).trimmed();
-    if (line.isEmpty() || m_stopping)
-      continue;
-    emit lineReceived(std::string(line.constData(), std::size_t(line.size())));
-    // A receiver may have deleted the object.
-    if (!alive)
-      return;
+  m_paused = true;
+  setOutputNotifier(false);
+}
+
+void JsonLineProcess::resumeReading() {
+  if (!m_paused)
+    return;
+  m_paused = false;
+  // Not inside the caller: the lines handed on now may make it pause again.
+  if (!std::exchange(m_proceedQueued, true))
+    QMetaObject::invokeMethod(this, &JsonLineProcess::proceed, Qt::QueuedConnection);
+}
+
+void JsonLineProcess::proceed() {
+  m_proceedQueued = false;
+  if (m_paused || m_stopping)
+    return;
+  // The lines read before the pause first, then what waits in the pipe or in QProcess.
+  if (!emitLines() || m_paused)
+    return;
+  if (m_exitReason) {
+    if (readOutput(true) && !m_paused)
+      reportExit();
+    return;
   }
-  m_output.remove(0, start);
-  if (m_output.size() > kMaxLineBytes) {
+  setOutputNotifier(true);
+  if (m_outputFd < 0 && m_process.bytesAvailable() > 0)
+    readOutput(false);
+}
+
+void JsonLineProcess::setOutputNotifier(bool enabled) {
+  if (m_outputNotifier)
+    m_outputNotifier->setEnabled(enabled);
+}
+
+void JsonLineProcess::closeOutput() {
+  delete std::exchange(m_outputNotifier, nullptr);
+#ifdef Q_OS_UNIX
+  if (m_outputFd >= 0)
+    ::close(std::exchange(m_outputFd, -1));
+#endif
+}
+
+bool JsonLineProcess::readOutput(bool toTheEnd) {
+  if (m_paused)
+    return true;
+  QByteArray data;
+  if (m_outputFd >= 0) {
+#ifdef Q_OS_UNIX
+    // One buffer per wake-up keeps a fast child from holding the event loop; the notifier wakes
+    // us again while more waits. At the child's exit everything it left is taken.
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(m_outputFd, buffer, sizeof buffer);
+      if (got > 0) {
+        data.append(buffer, qsizetype(got));
+        if (toTheEnd)
+          continue;
+        break;
+      }
+      if (got < 0 && errno == EINTR)
+        continue;
+      // The end, or a failure no later read mends; nothing waits when the read would block.
+      if (got == 0 || errno != EAGAIN)
+        closeOutput();
+      break;
+    }
+#endif
+  } else {
+    data = m_process.readAllStandardOutput();
+  }
+  if (m_lineTooLong || m_stopping)
+    return true;
+  m_output.append(data);
+  if (!emitLines())
+    return false;
+  if (!m_paused && m_output.size() > kMaxLineBytes) {
     m_lineTooLong = true;
     m_output.clear();
     m_output.squeeze();
     m_process.kill();
   }
+  return true;
+}
+
+bool JsonLineProcess::emitLines() {
+  const QPointer<JsonLineProcess> alive(this);
+  while (!m_paused && !m_stopping) {
+    const qsizetype end = m_output.indexOf('\n', m_outputStart);
+    if (end < 0)
+      break;
+    const QByteArray line = m_output.sliced(m_outputStart, end - m_outputStart).trimmed();
+    m_outputStart = end + 1;
+    if (line.isEmpty())
+      continue;
+    emit lineReceived(std::string(line.constData(), std::size_t(line.size())));
+    // A receiver may have deleted the object.
+    if (!alive)
+      return false;
+  }
+  if (m_stopping)
+    m_output.clear();
+  else
+    m_output.remove(0, m_outputStart);
+  m_outputStart = 0;
+  return true;
 }
 
 void JsonLineProcess::readError() {
@@ -174,7 +300,18 @@ void JsonLineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
       reason = status == QProcess::CrashExit ? std::string("The process crashed.")
                                              : std::format("The process exited with code {}.", exitCode);
   }
-  emit exited(reason);
+  // The output the child left comes first; while reading is paused the exit waits for it.
+  m_exitReason = std::move(reason);
+  if (m_paused)
+    return;
+  if (readOutput(true) && !m_paused)
+    reportExit();
+}
+
+void JsonLineProcess::reportExit() {
+  closeOutput();
+  if (std::optional<std::string> reason = std::exchange(m_exitReason, std::nullopt))
+    emit exited(*reason);
 }
 
 void JsonLineProcess::onError(QProcess::ProcessError error) {

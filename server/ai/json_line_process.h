@@ -8,6 +8,13 @@
 // An unfinished output line is held at most kMaxLineBytes: past that the child is killed and
 // `exited` says why, so a program that never writes a newline cannot fill the memory.
 //
+// Reading the output can be held back while its receiver cannot take more (pauseReading): the
+// child's output pipe then fills and the child waits in its writes. Standard error is read on
+// all the while, so a child held on its output never blocks on its errors too, and an exit seen
+// meanwhile is reported once the output it left is read. On Unix the child writes into a pipe of
+// the object's own, which it stops reading; elsewhere QProcess reads on into its buffer and only
+// the lines wait.
+//
 // GUI thread only.
 #pragma once
 
@@ -21,6 +28,7 @@
 #include <optional>
 #include <string>
 
+class QSocketNotifier;
 class QTimer;
 
 namespace AI {
@@ -63,6 +71,12 @@ public:
   // Closes the child's input and lets it go (killed after kShutdownGraceMs), then deletes this
   // object; no signal is emitted from here on and the caller must not use it again.
   void shutdown();
+  // From now on no line is emitted, those already read included, and the output is left unread
+  // until resumeReading(), after which the lines and an exit held back come from a later turn.
+  // Also before start(); a stopping child is read out regardless.
+  void pauseReading();
+  void resumeReading();
+  bool isReadingPaused() const { return m_paused; }
 
 signals:
   // One trimmed, non-empty line of standard output without its line end, as raw bytes.
@@ -71,16 +85,33 @@ signals:
   void exited(const std::string &reason);
 
 private:
-  void readOutput();
+  // Reads what the child wrote (all of it when `toTheEnd`, else what one wake-up takes) and hands
+  // on its lines; false once the object is gone.
+  bool readOutput(bool toTheEnd);
+  void closeOutput();
+  // Emits the whole lines read, until a receiver pauses; false once the object is gone.
+  bool emitLines();
+  void proceed();
+  void setOutputNotifier(bool enabled);
   void readError();
   void onFinished(int exitCode, QProcess::ExitStatus status);
   void onError(QProcess::ProcessError error);
+  void reportExit();
 
   QProcess m_process;
+  // The read end of the child's output pipe (Unix), -1 when there is none or it reached its end.
+  int m_outputFd = -1;
+  int m_childOutputFd = -1; // the child's end, held only until the child is started
+  QSocketNotifier *m_outputNotifier = nullptr;
   QByteArray m_output;
+  qsizetype m_outputStart = 0; // what of m_output was handed on already
   QByteArray m_errorTail;
   QTimer *m_killTimer = nullptr;
+  // The exit's sentence while it waits for the output before it.
+  std::optional<std::string> m_exitReason;
   bool m_stopping = false;
+  bool m_paused = false;
+  bool m_proceedQueued = false;
   // Set when an unfinished line outgrew kMaxLineBytes and the child was killed for it.
   bool m_lineTooLong = false;
 };

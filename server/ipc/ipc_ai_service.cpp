@@ -143,15 +143,7 @@ std::optional<std::string> IpcAiService::providerProblem(const std::string &prov
   if (!status || status->message.empty())
     return std::nullopt;
   std::string text = status->message;
-  if (status->details) {
-    const QStringList lines = QString::fromStdString(*status->details).split(u'\n', Qt::SkipEmptyParts);
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-      const QString line = lines[i].trimmed();
-      if (line.isEmpty())
-        continue;
-      text += ' ' + line.toStdString();
-      break;
-    }
-  }
+  if (status->reason && !status->reason->empty())
+    text += ' ' + *status->reason;
   return text;
 }

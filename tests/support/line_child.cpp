@@ -3,6 +3,8 @@
 //   out:TEXT      writes TEXT to standard output ("\n", "\r", "\t" and "\\" in it are escapes), flushed
 //   err:N         writes N bytes of the letters a to z, repeated, to standard error
 //   bigline:N     writes N bytes "x" to standard output, no newline
+//   lines:N:SIZE  writes N lines "<n> yyy..." of SIZE bytes each (the newline counted) to standard output
+//   touch:PATH    makes an empty file PATH, to tell that the steps before it are done
 //   env:NAME      writes "NAME=<value>" and a newline ("NAME unset" when it is not set)
 //   cwd           writes the working folder and a newline
 //   waitline      waits for one line on standard input
@@ -67,6 +69,19 @@ int main(int argc, char **argv) {
         left -= piece;
       }
       std::fflush(stdout);
+    } else if (step.starts_with("lines:")) {
+      const std::string shape(value("lines:"));
+      const long count = std::strtol(shape.c_str(), nullptr, 10);
+      const long size = std::strtol(shape.substr(shape.find(':') + 1).c_str(), nullptr, 10);
+      for (long n = 0; n < count; ++n) {
+        std::string line = std::to_string(n) + ' ';
+        line.resize(std::size_t(std::max<long>(size - 1, long(line.size()))), 'y');
+        writeOut(line + '\n');
+      }
+    } else if (step.starts_with("touch:")) {
+      std::FILE *file = std::fopen(std::string(value("touch:")).c_str(), "w");
+      if (file)
+        std::fclose(file);
     } else if (step.starts_with("env:")) {
       const std::string name(value("env:"));
       const char *set = std::getenv(name.c_str());

@@ -245,10 +245,9 @@ TEST(AgentServerTest, APresetRunThroughNpxKeepsItsArgumentsAndARefusedPackageIsN
     EXPECT_TRUE(log.contains("NPX @github/copilot@1.0.108\n")) << log.toStdString();
     if (refused) {
       EXPECT_EQ(asked.exitCode, 1);
-      EXPECT_TRUE(asked.err.starts_with("Model agent:default is not available: Could not start GitHub Copilot: the npm "
-                                        "registry has no @github/copilot@1.0.108 (E404). Install copilot, or set the "
-                                        "agent's command."))
-          << asked.err;
+      // The sentence alone: npm's last line, the path of its log, tells the person nothing.
+      EXPECT_EQ(asked.err, "Model agent:default is not available: Could not start GitHub Copilot: the npm registry has "
+                           "no @github/copilot@1.0.108 (E404). Install copilot, or set the agent's command.\n");
     } else {
       EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
       EXPECT_EQ(asked.out, "Hello.\n");

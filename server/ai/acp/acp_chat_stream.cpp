@@ -203,8 +203,29 @@ bool AcpChatStream::start() {
     return false;
   m_running = true;
   m_provider->idleTimer()->stop();
+  if (m_paused)
+    m_provider->holdOutput(this, true);
   runTurn();
   return true;
+}
+
+void AcpChatStream::pause() {
+  if (std::exchange(m_paused, true))
+    return;
+  if (m_running && m_provider)
+    m_provider->holdOutput(this, true);
+}
+
+void AcpChatStream::resume() {
+  if (!std::exchange(m_paused, false))
+    return;
+  if (m_provider)
+    m_provider->holdOutput(this, false);
+}
+
+void AcpChatStream::releaseOutput() {
+  if (m_paused && m_provider)
+    m_provider->holdOutput(this, false);
 }
 
 void AcpChatStream::runTurn() {
@@ -304,6 +325,7 @@ void AcpChatStream::finish(const std::optional<std::string> &error) {
     return;
   m_running = false;
   m_approvals.clear();
+  releaseOutput();
   // A turn that failed before it took a session stopped the idle timer for nothing.
   if (m_provider)
     m_provider->updateIdleTimer();
@@ -321,6 +343,7 @@ void AcpChatStream::abortRunning() {
   m_running = false;
   if (!m_provider)
     return;
+  releaseOutput();
   cancelApprovals();
   if (!m_turn.sessionId)
     return;

@@ -54,6 +54,10 @@ public:
   bool start() override;
   void abort() override;
   void respondToApproval(const std::string &callId, bool approve, bool always) override;
+  // Holds the agent's output back while the turn runs (AcpProvider::holdOutput), also before
+  // start(); an ended turn holds nothing.
+  void pause() override;
+  void resume() override;
 
   // --- called by the provider ---
 
@@ -104,6 +108,7 @@ private:
   void emitAttachment(const std::optional<acp::ContentBlock> &block);
   void cancelApprovals();
   void abortRunning();
+  void releaseOutput();
 
   QPointer<AcpProvider> m_provider;
   Turn m_turn;
@@ -113,6 +118,7 @@ private:
   QHash<QString, ToolContent> m_toolContent;
   std::vector<Approval> m_approvals;
   bool m_running = false;
+  bool m_paused = false;
 };
 
 } // namespace AI

@@ -41,6 +41,16 @@ std::optional<std::string> stringValue(const acp::Raw &raw) {
   return *std::move(text);
 }
 
+// The last line of an agent's failure text that is not blank: what a program says last is what
+// went wrong, after whatever it printed while it tried.
+std::optional<std::string> lastLineOf(const std::string &text) {
+  const QStringList lines = QString::fromStdString(text).split(u'\n');
+  for (qsizetype i = lines.size() - 1; i >= 0; --i)
+    if (const QString line = lines[i].trimmed(); !line.isEmpty())
+      return line.toStdString();
+  return std::nullopt;
+}
+
 bool hasValue(const ReasoningOptions &options, std::string_view value) {
   return std::ranges::any_of(options.options, [value](const ReasoningOptions::Option &option) {
     return option.value == value;
@@ -134,8 +144,14 @@ void AcpProvider::request(std::string_view method, std::string_view params, Requ
     auto *timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("acpReplyTimer"));
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this,
-            [this] { shutdown(tr("Timed out waiting for %1 to respond.").arg(QString::fromStdString(displayName()))); });
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+      // Held output is unread output: the reply may be waiting in it, so the wait starts over.
+      if (isOutputHeld()) {
+        timer->start();
+        return;
+      }
+      shutdown(tr("Timed out waiting for %1 to respond.").arg(QString::fromStdString(displayName())));
+    });
     timer->start(*timeoutMs);
     callback = [timer = QPointer<QTimer>(timer), inner = std::move(callback)](
                    const std::expected<std::string, RpcError> &reply) {
@@ -273,6 +289,8 @@ void AcpProvider::launch() {
     m_process->unsetEnvironmentVariable(qText(preset->apiKeyVariable));
   connect(m_process, &JsonLineProcess::lineReceived, this, &AcpProvider::handleLine);
   connect(m_process, &JsonLineProcess::exited, this, &AcpProvider::handleExit);
+  if (isOutputHeld())
+    m_process->pauseReading();
   m_process->start();
   const std::string params = std::format(
       R"({{"protocolVersion":1,"clientCapabilities":{{"fs":{{"readTextFile":false,"writeTextFile":false}},"terminal":false}},"clientInfo":{{"name":"orvanta","title":"Orvanta","version":"v{}"}}}})",
@@ -308,7 +326,8 @@ void AcpProvider::shutdown(const QString &reason) {
     callback(std::unexpected(RpcError{0, text}));
   std::vector<ReadyCallback> waiters = std::exchange(m_readyWaiters, {});
   const QString message = m_startFailure.value_or(tr("Could not start %1.").arg(QString::fromStdString(displayName())));
-  const ProviderStatus failed{1, message.toStdString(), text};
+  // npm's last line points at its own log; the refusal's message names the package instead.
+  const ProviderStatus failed{1, message.toStdString(), text, m_startFailure ? std::nullopt : lastLineOf(text)};
   for (const ReadyCallback &waiter : waiters)
     waiter(std::unexpected(failed));
   m_startFailure.reset();
@@ -386,6 +405,20 @@ void AcpProvider::closeSession(const std::string &sessionId) {
   if (m_canCloseSessions)
     request("session/close", acp::encodeOrEmpty(acp::SessionIdRequest{sessionId}));
   std::erase_if(m_sessions, [&sessionId](const Session &session) { return session.id == sessionId; });
+}
+
+void AcpProvider::holdOutput(const QObject *stream, bool held) {
+  const bool before = isOutputHeld();
+  if (held)
+    m_outputHolders.insert(stream);
+  else
+    m_outputHolders.erase(stream);
+  if (!m_process || before == isOutputHeld())
+    return;
+  if (isOutputHeld())
+    m_process->pauseReading();
+  else
+    m_process->resumeReading();
 }
 
 void AcpProvider::updateIdleTimer() {
@@ -658,7 +691,7 @@ void AcpProvider::discover() {
           m_status = ProviderStatus{1, notSignedInMessage().toStdString()};
         else
           m_status = ProviderStatus{1, tr("Could not start %1.").arg(QString::fromStdString(displayName())).toStdString(),
-                                    error.message};
+                                    error.message, lastLineOf(error.message)};
         shutdown(QString::fromStdString(error.message));
       }
       emit modelsUpdated();

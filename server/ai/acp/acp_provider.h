@@ -11,7 +11,9 @@
 //  - every request callback is called exactly once: with the reply, or with an error when the
 //    child stops (shutdown takes all of them out before calling any);
 //  - sessions belong to the current child and are all forgotten when it stops;
-//  - a reply timeout stops the child, failing every waiting request, not only the late one.
+//  - a reply timeout stops the child, failing every waiting request, not only the late one;
+//  - while a stream holds the output back (holdOutput) nothing the child writes is read, for any
+//    session, since all of it comes through one pipe; no reply is late meanwhile.
 //
 // Owned by the AI service. GUI thread only; callbacks run from the line handler, from timers or
 // from shutdown and may call back into the provider.
@@ -117,6 +119,10 @@ public:
   void closeSession(const std::string &sessionId);
   // Runs the idle stop only while a child exists, nobody waits for it and no session is busy.
   void updateIdleTimer();
+  // A stream whose consumer cannot take more holds the child's output back, and lets it go; the
+  // child is read while no stream holds it (JsonLineProcess::pauseReading), this one and the next.
+  void holdOutput(const QObject *stream, bool held);
+  bool isOutputHeld() const { return !m_outputHolders.empty(); }
   // Brings a taken session to the model of a turn and to the turn's reasoning level; the callback
   // gets an error reply, or code 0 with the reason a level is no longer offered.
   void configureSessionForTurn(const std::string &sessionId, const std::string &modelId, std::int32_t thinking,
@@ -181,6 +187,7 @@ private:
   std::optional<std::string> m_currentModel;
   std::map<std::string, std::optional<ReasoningOptions>, std::less<>> m_reasoningByModel;
   std::set<std::string, std::less<>> m_reasoningInProgress;
+  std::set<const QObject *> m_outputHolders;
   QTimer m_idleTimer;
 };
 

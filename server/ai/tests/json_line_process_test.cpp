@@ -160,6 +160,55 @@ TEST_F(JsonLineProcessTest, ALineLongerThan16MiBEndsTheChild) {
   EXPECT_EQ(run.reasons, std::vector<std::string>{"The process wrote a line longer than 16 MiB."});
 }
 
+// Paused, the output stays in the pipe: the child waits in its writes and never reaches the step
+// after them, while its error output is read on, so writing more errors than a pipe holds does
+// not block it; resumed, every line comes in order, then the exit. An exit that comes while the
+// reader is paused waits for the lines the child left before it.
+TEST_F(JsonLineProcessTest, APausedReaderHoldsTheChildBackButNotItsErrorsAndItsExitWaitsForItsLines) {
+  const QString erred = profile.root() + "/erred";
+  const QString written = profile.root() + "/written";
+  const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
+  {
+    ChildRun run({"out:first\\n", "err:100000", "touch:" + erred, "lines:64:4096", "touch:" + written});
+    QObject::connect(run.process, &AI::JsonLineProcess::lineReceived, run.process, [&run](const std::string &line) {
+      if (line == "first")
+        run.process->pauseReading();
+    });
+    run.process->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exists(erred); })) << "held by its error output";
+    testsupport::settle(std::chrono::milliseconds(200));
+    EXPECT_EQ(run.lines, std::vector<std::string>{"first"});
+    EXPECT_FALSE(exists(written)) << "256 KiB of lines went past a paused reader";
+    EXPECT_TRUE(run.reasons.empty());
+
+    run.process->resumeReading();
+    EXPECT_EQ(run.lines.size(), 1u) << "resumed from a later turn";
+    ASSERT_TRUE(run.exited());
+    ASSERT_EQ(run.lines.size(), 65u);
+    EXPECT_EQ(run.lines[1].substr(0, 2), "0 ");
+    EXPECT_EQ(run.lines[64].size(), 4095u);
+    EXPECT_TRUE(run.lines[64].starts_with("63 "));
+    EXPECT_TRUE(exists(written));
+    EXPECT_EQ(run.reasons, std::vector<std::string>{letters(100000 - 2048, 2048)});
+  }
+  {
+    const QString ended = profile.root() + "/ended";
+    ChildRun run({"out:a\\n", "waitline", "out:b\\nc\\n", "touch:" + ended, "exit:3"});
+    run.process->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.lines.empty(); }));
+    run.process->pauseReading();
+    run.process->writeLine("go");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exists(ended); }));
+    testsupport::settle(std::chrono::milliseconds(200));
+    EXPECT_EQ(run.lines, std::vector<std::string>{"a"});
+    EXPECT_TRUE(run.reasons.empty()) << "the exit came before the lines it left";
+    run.process->resumeReading();
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.lines, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 3."});
+  }
+}
+
 // --- where agent programs are looked for ---
 
 void makeFile(const QString &path, bool executable) {

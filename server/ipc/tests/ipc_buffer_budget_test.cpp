@@ -9,6 +9,7 @@
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_connection.h"
 #include "server/ipc/ipc_context.h"
+#include "server/ai/acp/acp_provider.h"
 #include "server/ai/ai_service.h"
 #include "server/ai/providers/openai_compatible_provider.h"
 #include "server/config/config_manager.h"
@@ -16,9 +17,14 @@
 #include "common/ipc_framing.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QPointer>
 
@@ -332,23 +338,99 @@ TEST(IpcBackPressure, RequestsWaitWhileTheirRepliesOutrunTheClient) {
   EXPECT_TRUE(log.texts(QtWarningMsg).empty());
 }
 
+// What a client that reads a few kilobytes per turn of the event loop got of the answer to its
+// "Ipc/aiAsk", and how the connection fared meanwhile. A client that leaves once held closes its
+// end as soon as the answer is held back for it.
+struct SlowRead {
+  std::string received;
+  bool done = false;
+  bool ended = false; // the server closed the connection
+  bool held = false;  // reading, and with it the answer, was held back at some point
+  std::size_t mostHeld = 0;
+};
+
+SlowRead askAndReadSlowly(IpcCommandServer &server, const std::string &model, bool leaveWhenHeld = false) {
+  SlowRead read;
+  // The connection of an earlier ask is gone first: the one watched below is this one.
+  EXPECT_TRUE(waitUntil([&] { return server.connections().empty(); }));
+  const int fd = ipctest::connectTo(server.fullServerName().toStdString());
+  EXPECT_GE(fd, 0);
+  if (fd < 0)
+    return read;
+  EXPECT_TRUE(ipctest::sendAll(
+      fd, ipc::encodeFrame(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi","model":")" +
+                           model + R"("}}})")));
+  EXPECT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
+  const QPointer<IpcConnection> connection = server.connections().value(0);
+  ipc::FrameReader reader;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        if (connection && !connection->isClosed()) {
+          read.mostHeld = std::max(read.mostHeld, connection->bufferedBytes());
+          read.held = read.held || connection->isReadingPaused();
+        }
+        char buffer[8 * 1024];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        read.ended = got == 0;
+        if (got > 0)
+          reader.append(std::string_view(buffer, std::size_t(got)));
+        while (auto next = reader.next()) {
+          if (!*next)
+            break;
+          const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(**next);
+          if (!message || message->method != "Ipc/aiData")
+            continue;
+          const auto data = ipc_gen::fromJson<ipc_gen::Ipc_aiData_Params>(message->params);
+          if (!data)
+            continue;
+          read.received += data->data;
+          read.done = read.done || data->done;
+        }
+        return read.done || read.ended || (leaveWhenHeld && read.held);
+      },
+      std::chrono::seconds(60)));
+  ::close(fd);
+  return read;
+}
+
+// The caps of the slow-reader tests: small ones, the answers eight times what one connection may
+// hold.
+constexpr IpcBufferLimits kSlowReaderLimits{.perConnection = 256 * KiB, .total = 100 * 1024 * KiB,
+                                            .outputHighWater = 32 * KiB};
+constexpr int kLongAnswerPieces = 64;
+
+std::string longAnswerPiece(int index) { return std::format("{:03}{}", index, std::string(32 * KiB - 10, 'w')); }
+
+std::string longAnswer() {
+  std::string expected;
+  for (int i = 0; i < kLongAnswerPieces; ++i)
+    expected += longAnswerPiece(i);
+  return expected;
+}
+
+void expectTheWholeAnswer(const SlowRead &read, const IpcCommandServer &server) {
+  EXPECT_FALSE(read.ended) << "closed after " << read.received.size() << " bytes";
+  EXPECT_TRUE(read.held);
+  EXPECT_LT(read.mostHeld, server.bufferBudget().limits().perConnection);
+  const std::string expected = longAnswer();
+  EXPECT_EQ(read.received.size(), expected.size());
+  EXPECT_TRUE(read.received == expected);
+}
+
 // A long AI answer to a client that reads far slower than its provider sends, over the real AI
 // service and an OpenAI-style provider: the answer is held back while what the client has not
 // read piles up, so the provider waits, the server stays within what one connection may hold,
-// and every byte arrives. The caps are small ones, the answer eight times what one connection
-// may hold.
+// and every byte arrives.
 TEST(IpcBackPressure, ASlowReaderGetsTheWholeOfALongAiAnswer) {
   testsupport::TempProfile profile;
   testsupport::LocalHttpServer api;
   api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1"}]})", "application/json"});
-  constexpr int kEvents = 64;
-  const std::string piece(32 * KiB - 10, 'w');
   testsupport::CannedResponse answer{200, {}, "text/event-stream"};
-  for (int i = 0; i < kEvents; ++i)
+  for (int i = 0; i < kLongAnswerPieces; ++i)
     answer.pieces.append({QByteArray::fromStdString(std::format(
-        R"(data: {{"choices":[{{"delta":{{"content":"{:03}{}"}}}}]}})"
+        R"(data: {{"choices":[{{"delta":{{"content":"{}"}}}}]}})"
         "\n\n",
-        i, piece))});
+        longAnswerPiece(i)))});
   answer.pieces.append({"data: [DONE]\n\n"});
   api.setResponse("/v1/chat/completions", answer);
 
@@ -366,57 +448,62 @@ TEST(IpcBackPressure, ASlowReaderGetsTheWholeOfALongAiAnswer) {
 
   IpcCommandServer server(IpcContext{.ai = std::make_shared<IpcAiService>(service, config)});
   ASSERT_TRUE(server.listen("orvanta-test"));
-  server.setBufferLimits({.perConnection = 256 * KiB, .total = 100 * 1024 * KiB, .outputHighWater = 32 * KiB});
+  server.setBufferLimits(kSlowReaderLimits);
   testsupport::LogCapture log;
-  const int fd = ipctest::connectTo(server.fullServerName().toStdString());
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(ipctest::sendAll(
-      fd, ipc::encodeFrame(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi","model":"mock:m1"}}})")));
-  ASSERT_TRUE(waitUntil([&] { return server.connections().size() == 1; }));
-  const QPointer<IpcConnection> connection = server.connections().front();
+  expectTheWholeAnswer(askAndReadSlowly(server, "mock:m1"), server);
+  EXPECT_TRUE(log.texts(QtWarningMsg).empty());
+}
 
-  // A few kilobytes per turn of the event loop, while the provider sends as fast as it can.
-  ipc::FrameReader reader;
-  std::string received;
-  bool done = false;
-  bool ended = false;
-  bool held = false;
-  std::size_t mostHeld = 0;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (connection && !connection->isClosed()) {
-          mostHeld = std::max(mostHeld, connection->bufferedBytes());
-          held = held || connection->isReadingPaused();
-        }
-        char buffer[8 * 1024];
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        ended = got == 0;
-        if (got > 0)
-          reader.append(std::string_view(buffer, std::size_t(got)));
-        while (auto next = reader.next()) {
-          if (!*next)
-            break;
-          const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(**next);
-          if (!message || message->method != "Ipc/aiData")
-            continue;
-          const auto data = ipc_gen::fromJson<ipc_gen::Ipc_aiData_Params>(message->params);
-          if (!data)
-            continue;
-          received += data->data;
-          done = done || data->done;
-        }
-        return done || ended;
-      },
-      std::chrono::seconds(60)));
-  ::close(fd);
-  EXPECT_FALSE(ended) << "closed after " << received.size() << " bytes";
-  EXPECT_TRUE(held);
-  EXPECT_LT(mostHeld, server.bufferBudget().limits().perConnection);
-  std::string expected;
-  for (int i = 0; i < kEvents; ++i)
-    expected += std::format("{:03}{}", i, piece);
-  EXPECT_EQ(received.size(), expected.size());
-  EXPECT_TRUE(received == expected);
+// The same over an agent (the scripted one of tests/support/acp), a child process that writes its
+// answer into a pipe: the pipe is left unread while the answer is held back, so the agent waits in
+// its writes, and the turn still ends once the client has read it all.
+TEST(IpcBackPressure, ASlowReaderGetsTheWholeOfALongAgentAnswer) {
+  testsupport::TempProfile profile;
+  QJsonArray before;
+  for (int i = 0; i < kLongAnswerPieces; ++i)
+    before.append(QString::fromUtf8(QJsonDocument(QJsonObject{
+        {"jsonrpc", "2.0"},
+        {"method", "session/update"},
+        {"params", QJsonObject{{"sessionId", "$SESSION"},
+                               {"update", QJsonObject{{"sessionUpdate", "agent_message_chunk"},
+                                                      {"content", QJsonObject{{"type", "text"},
+                                                                              {"text", QString::fromStdString(longAnswerPiece(i))}}}}}}}})
+                                        .toJson(QJsonDocument::Compact)));
+  const QString scenario = profile.root() + "/scenario.json";
+  QFile file(scenario);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QJsonDocument(QJsonObject{{"session/prompt",
+                                        QJsonObject{{"before", before}, {"result", QJsonObject{{"stopReason", "end_turn"}}}}}})
+                 .toJson(QJsonDocument::Compact));
+  file.close();
+  testsupport::ScopedVariable scenarioVariable("ORVANTA_TEST_ACP_SCENARIO", scenario);
+
+  config::Manager config(std::filesystem::path(profile.root().toStdString()) / "settings.json");
+  AI::Service service(nullptr, AI::ProviderFactory{});
+  auto made = std::make_unique<AI::AcpProvider>("agent", "acp");
+  AI::AcpProvider *provider = made.get();
+  service.addProvider(std::move(made));
+  PreferenceValues settings;
+  settings["name"] = std::string("Test agent");
+  settings["command"] = std::string(ORVANTA_TEST_ACP_AGENT);
+  provider->configure(settings);
+  ASSERT_TRUE(waitUntil([&] { return !provider->models().empty(); }, std::chrono::seconds(30)));
+
+  IpcCommandServer server(IpcContext{.ai = std::make_shared<IpcAiService>(service, config)});
+  ASSERT_TRUE(server.listen("orvanta-test"));
+  server.setBufferLimits(kSlowReaderLimits);
+  testsupport::LogCapture log;
+  const SlowRead read = askAndReadSlowly(server, "agent:default");
+  expectTheWholeAnswer(read, server);
+  EXPECT_TRUE(read.done);
+  EXPECT_FALSE(provider->isOutputHeld());
+
+  // A client that goes away while its answer is held lets the agent go on: the next one gets its
+  // whole answer from the same agent.
+  ASSERT_TRUE(askAndReadSlowly(server, "agent:default", true).held);
+  ASSERT_TRUE(waitUntil([&] { return !provider->isOutputHeld(); }));
+  expectTheWholeAnswer(askAndReadSlowly(server, "agent:default"), server);
+  EXPECT_TRUE(provider->isRunning());
   EXPECT_TRUE(log.texts(QtWarningMsg).empty());
 }
 

@@ -188,6 +188,7 @@ TEST_F(AcpCommandTest, ThroughNpxAPresetKeepsItsArgumentsAndARefusedPackageIsNam
       EXPECT_TRUE(outcome.error().details && outcome.error().details->starts_with("npm error code " +
                                                                                   std::string(c.refusal)))
           << outcome.error().details.value_or("no details");
+      EXPECT_EQ(outcome.error().reason, std::nullopt) << "npm's last line only points at its log";
     } else {
       EXPECT_TRUE(outcome) << c.kind << ": " << (outcome ? "" : outcome.error().message);
     }
@@ -207,6 +208,7 @@ TEST_F(AcpCommandTest, OnlyAnNpxRunIsReadForTheRegistrysRefusal) {
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message, "Could not start Test agent.");
   EXPECT_EQ(outcome.error().details, "npm error code E404") << "the agent ran and said so";
+  EXPECT_EQ(outcome.error().reason, "npm error code E404");
 }
 
 TEST_F(AcpCommandTest, AnUnresolvableCommandFailsTheWaitersWithoutAChild) {

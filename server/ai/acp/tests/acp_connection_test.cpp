@@ -209,7 +209,8 @@ TEST_F(AcpConnectionTest, AHandshakeThatNeverEndsTimesOutForItsWaiters) {
   replyTimers()[0]->start(0);
   ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, (std::expected<void, AI::ProviderStatus>(std::unexpected(AI::ProviderStatus{
-                          1, "Could not start Test agent.", "Timed out waiting for Test agent to respond."}))));
+                          1, "Could not start Test agent.", "Timed out waiting for Test agent to respond.",
+                          "Timed out waiting for Test agent to respond."}))));
 }
 
 TEST_F(AcpConnectionTest, AnExitFailsTheWaitersWithTheAgentsLastWords) {
@@ -218,7 +219,7 @@ TEST_F(AcpConnectionTest, AnExitFailsTheWaitersWithTheAgentsLastWords) {
   makeProvider();
   const auto outcome = ready();
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.", "no credentials here"}));
+  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.", "no credentials here", "no credentials here"}));
   const std::vector<std::string> warnings = log.texts(QtWarningMsg);
   EXPECT_NE(std::ranges::find(warnings, "ACP agent a exited: no credentials here"), warnings.end());
   EXPECT_FALSE(provider->isRunning());
@@ -229,7 +230,7 @@ TEST_F(AcpConnectionTest, AnErrorToTheHandshakeStopsTheAgent) {
   makeProvider();
   const auto outcome = ready();
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.", "Unsupported protocol"}));
+  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.", "Unsupported protocol", "Unsupported protocol"}));
   EXPECT_FALSE(provider->isRunning());
 }
 

@@ -111,7 +111,7 @@ TEST_F(AcpProviderTest, SessionFailuresBecomeTheStatus) {
            {"claude-code", R"({"code":-32000,"message":"Authentication required"})",
             AI::ProviderStatus{1, "Not signed in. Run \"claude\" in a terminal to sign in."}},
            {"acp", R"({"code":-32603,"message":"Internal error"})",
-            AI::ProviderStatus{1, "Could not start Test agent.", "Internal error"}},
+            AI::ProviderStatus{1, "Could not start Test agent.", "Internal error", "Internal error"}},
        }) {
     scenario(R"({"session/new":{"error":)" + row.error + "}}");
     testsupport::LogCapture log;

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,92 @@ TEST_F(AcpTurnTest, AbortingTellsTheAgentAndCancelsTheApprovals) {
   EXPECT_TRUE(logged(R"({"jsonrpc":"2.0","id":"p1","result":{"outcome":{"outcome":"cancelled"}}})"));
   testsupport::settle(std::chrono::milliseconds(100));
   EXPECT_EQ(log.events, (std::vector<std::string>{"tool other 0", "approval"})) << "no end is reported";
+}
+
+// --- holding a turn back ---
+
+std::string chunk(int index, std::size_t size) {
+  std::string text = std::to_string(index) + ':';
+  text.resize(std::max(size, text.size()), 'y');
+  return update(R"({"sessionUpdate":"agent_message_chunk","content":{"type":"text","text":")" + text + R"("}})");
+}
+
+std::vector<std::string> chunks(int count, std::size_t size) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i)
+    lines.push_back(chunk(i, size));
+  return lines;
+}
+
+// A turn paused on its first piece of text holds the agent back: nothing more comes, and a reply
+// another request waits for meanwhile is never late; resumed, the rest comes and the turn ends. A
+// paused turn that is aborted leaves the agent's output to the next turn, and one whose agent
+// leaves while it is paused ends with the agent's words after all the text the agent wrote.
+TEST_F(AcpTurnTest, APausedTurnHoldsTheAgentBackAndStillEnds) {
+  scenario(R"({"session/prompt":[{"before":)" + jsonList(chunks(32, 4096)) +
+           R"(,"result":{"stopReason":"end_turn"}},{"before":)" + jsonList(chunks(32, 4096)) +
+           R"(,"ignore":true},{"before":)" + jsonList(chunks(2, 10)) +
+           R"(,"result":{"stopReason":"end_turn"}},{"before":)" + jsonList(chunks(4, 100)) +
+           R"(,"ignore":true,"exit":5,"exitMessage":"agent: bye"}]})");
+  discover();
+  const auto pausedTurn = [&](TurnLog &log) {
+    stream = make(payloadOf({text(ChatRole::User, "hi")}));
+    log.attach(*stream);
+    QObject::connect(
+        stream.get(), &AI::AbstractChatCompletionStream::dataAdded, stream.get(),
+        [turn = stream.get()] { turn->pause(); }, Qt::SingleShotConnection);
+    ASSERT_TRUE(stream->start());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !log.events.empty(); }));
+    testsupport::settle(std::chrono::milliseconds(200));
+    ASSERT_EQ(log.events.size(), 1u) << testing::PrintToString(log.events);
+    EXPECT_TRUE(log.events[0].starts_with("data 0:y"));
+    EXPECT_TRUE(provider->isOutputHeld());
+  };
+  const auto texts = [](const TurnLog &log) {
+    std::vector<std::string> lead;
+    for (const std::string &event : log.events)
+      lead.push_back(event.starts_with("data ") ? event.substr(0, event.find(':') + 1) : event);
+    return lead;
+  };
+
+  {
+    TurnLog log;
+    ASSERT_NO_FATAL_FAILURE(pausedTurn(log));
+    std::optional<std::expected<std::string, AI::AcpProvider::RpcError>> created;
+    provider->newSession([&created](const std::expected<std::string, AI::AcpProvider::RpcError> &outcome) {
+      created = outcome;
+    });
+    ASSERT_EQ(replyTimers().size(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(replyTimers().front(), "timeout"));
+    EXPECT_TRUE(provider->isRunning()) << "a reply in held output was taken for late";
+    stream->resume();
+    EXPECT_EQ(log.events.size(), 1u) << "resumed from a later turn";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.ended; }));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 32; ++i)
+      expected.push_back("data " + std::to_string(i) + ':');
+    expected.push_back("finished");
+    EXPECT_EQ(texts(log), expected);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return created.has_value(); }));
+    EXPECT_TRUE(created->has_value());
+  }
+  {
+    TurnLog log;
+    ASSERT_NO_FATAL_FAILURE(pausedTurn(log));
+    stream->abort();
+    EXPECT_FALSE(provider->isOutputHeld());
+    EXPECT_EQ(texts(run(payloadOf({text(ChatRole::User, "next")}))),
+              (std::vector<std::string>{"data 0:", "data 1:", "finished"}));
+  }
+  {
+    TurnLog log;
+    ASSERT_NO_FATAL_FAILURE(pausedTurn(log));
+    EXPECT_TRUE(provider->isRunning());
+    stream->resume();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.ended; }));
+    EXPECT_EQ(texts(log), (std::vector<std::string>{"data 0:", "data 1:", "data 2:", "data 3:", "error agent: bye"}));
+    EXPECT_FALSE(provider->isOutputHeld());
+  }
 }
 
 // --- permission requests ---
