@@ -1,5 +1,6 @@
 #include "server/images/image_url.h"
 
+#include "server/core/text_utils.h"
 #include "server/emoji/emoji.h"
 #include "server/images/image_rendering.h"
 #include "server/themes/theme_service.h"
@@ -107,10 +108,12 @@ std::optional<Type> kindFromName(const QString &name) {
   return std::nullopt;
 }
 
+// Read as the theme reads colour texts: a colour text written as itself (say "rgb(255, 0, 0)"
+// from an extension's tint) comes back as that colour, not as none.
 ColorLike readColor(const QString &text) {
   if (const auto role = tintRoleFromName(text))
     return *role;
-  return QColor::fromString(text);
+  return core::parseColor(text);
 }
 
 QString sourceText(const ExtensionImageSource &source) {
@@ -296,15 +299,17 @@ ImageURL ImageURL::fromUrl(const QUrl &url) {
   ImageURL result = withName(*kind, url.path(QUrl::FullyDecoded).mid(1));
 
   const QUrlQuery query(url.query(QUrl::PrettyDecoded));
-  const auto item = [&](const QString &key) -> std::optional<QString> {
-    QString value = query.queryItemValue(key);
+  const auto item = [&](const QString &key, QUrl::ComponentFormattingOptions form = QUrl::PrettyDecoded)
+      -> std::optional<QString> {
+    QString value = query.queryItemValue(key, form);
     if (value.isEmpty())
       return std::nullopt;
     return value;
   };
-  if (const auto tint = item(QStringLiteral("bg_tint")))
+  // A colour text keeps no escape: the "%" of "hsl(0, 100%, 50%)" stays "%25" in the pretty form.
+  if (const auto tint = item(QStringLiteral("bg_tint"), QUrl::FullyDecoded))
     result.m_backgroundTint = readColor(*tint);
-  if (const auto fill = item(QStringLiteral("fill")))
+  if (const auto fill = item(QStringLiteral("fill"), QUrl::FullyDecoded))
     result.m_fill = readColor(*fill);
   if (auto fallback = item(QStringLiteral("fallback")))
     result.m_fallback = std::move(fallback);

@@ -26,6 +26,7 @@ ActionPanelModel::ActionPanelModel(const ActionPanelState *state, QObject *paren
     connect(runtime, &AppRuntime::frontmostAppChanged, this, [this] {
       if (!m_rows.empty())
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {TitleRole, IconSourceRole});
+      updateHasIcons();
     });
   }
 }
@@ -151,6 +152,15 @@ void ActionPanelModel::replace(Content content, std::vector<Row> rows) {
   m_rows = std::move(rows);
 }
 
+void ActionPanelModel::updateHasIcons() {
+  // As the icon role answers: a row shows an icon when its action has one.
+  const bool has = std::ranges::any_of(m_actions, [](const std::shared_ptr<AbstractAction> &action) {
+    return action->icon().has_value();
+  });
+  if (std::exchange(m_hasIcons, has) != has)
+    emit hasIconsChanged();
+}
+
 void ActionPanelModel::resetState(const ActionPanelState *state) {
   beginResetModel();
   m_filter.clear();
@@ -158,6 +168,7 @@ void ActionPanelModel::resetState(const ActionPanelState *state) {
   std::vector<Row> rows = buildRows(content.sections);
   replace(std::move(content), std::move(rows));
   endResetModel();
+  updateHasIcons();
   emit titleChanged();
 }
 
@@ -185,6 +196,7 @@ void ActionPanelModel::updateState(const ActionPanelState *state) {
     replace(std::move(content), std::move(rows));
     emit dataChanged(index(0), index(newCount - 1), {});
   }
+  updateHasIcons();
   emit titleChanged();
 }
 

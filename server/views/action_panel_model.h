@@ -29,6 +29,9 @@ struct StepRow;
 class ActionPanelModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+  // Whether any action of the state has an icon, shown or filtered out: the rows keep an icon's
+  // place for their titles while one does, so titles stand in one column whatever the filter.
+  Q_PROPERTY(bool hasIcons READ hasIcons NOTIFY hasIconsChanged)
 
 public:
   enum Role {
@@ -49,6 +52,7 @@ public:
   QHash<int, QByteArray> roleNames() const override;
 
   QString title() const { return m_title; }
+  bool hasIcons() const { return m_hasIcons; }
   QString filter() const { return QString::fromStdString(m_filter); }
 
   // A new state while the panel may be shown: the filter stays, rows are updated in place.
@@ -66,6 +70,7 @@ public:
 
 signals:
   void titleChanged();
+  void hasIconsChanged();
   void actionExecuted(AbstractAction *action);
   void submenuActivated(SubmenuAction *action);
   void closeRequested();
@@ -95,6 +100,7 @@ private:
   // The indices of the section's actions that pass the filter, best first.
   std::vector<int> filterActions(const Section &section) const;
   void replace(Content content, std::vector<Row> rows);
+  void updateHasIcons();
   AbstractAction *actionAt(int row) const;
   StepRow stepRow(int row) const;
 
@@ -103,4 +109,5 @@ private:
   std::vector<std::shared_ptr<AbstractAction>> m_actions;
   std::vector<Section> m_sections;
   std::vector<Row> m_rows;
+  bool m_hasIcons = false;
 };

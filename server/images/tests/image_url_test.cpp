@@ -1,5 +1,6 @@
 #include "server/images/image_url.h"
 
+#include "server/core/text_utils.h"
 #include "server/emoji/emoji.h"
 #include "server/images/image_rendering.h"
 #include "server/themes/theme_service.h"
@@ -119,6 +120,17 @@ TEST(ImageUrlTest, ReadsTheIconUrlForm) {
   EXPECT_EQ(std::get<QColor>(*literal.fill()), QColor(0, 255, 0));
   ASSERT_TRUE(literal.backgroundTint() && std::holds_alternative<QColor>(*literal.backgroundTint()));
   EXPECT_FALSE(std::get<QColor>(*literal.backgroundTint()).isValid());
+
+  // A colour text is read as the theme reads one, so a CSS text written as itself comes back.
+  for (const QString text : {QStringLiteral("rgb(255, 0, 0)"), QStringLiteral("hsl(0, 100%, 50%)")}) {
+    const ImageURL written = ImageURL::fromIconName("x").setFill(text).setBackgroundTint(text);
+    const ImageURL read = ImageURL::fromUrlString(written.toString());
+    for (const auto &color : {read.fill(), read.backgroundTint()}) {
+      ASSERT_TRUE(color && std::holds_alternative<QColor>(*color)) << written.toString().toStdString();
+      EXPECT_TRUE(std::get<QColor>(*color).isValid()) << written.toString().toStdString();
+      EXPECT_EQ(std::get<QColor>(*color), core::parseColor(text)) << written.toString().toStdString();
+    }
+  }
 
   // Tint names are case-sensitive: "Red" is no name, and no colour either.
   const auto upper = ImageURL::fromUrlString("icon://zephrane/x?fill=Red");

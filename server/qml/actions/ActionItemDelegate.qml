@@ -11,6 +11,9 @@ Item {
     readonly property bool hovered: mouse.containsMouse && HoverActivation.active
     required property string title
     required property string iconSource
+    // Keeps the icon's place without an icon, so the title lines up with those of rows that have
+    // one.
+    property bool iconSlot: false
     required property var shortcutTokens
     // Submenu rows draw no marker of their own.
     required property bool isSubmenu
@@ -61,10 +64,11 @@ Item {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.iconSource !== ""
+            visible: root.iconSource !== "" || root.iconSlot
 
             VelmImage {
                 anchors.fill: parent
+                visible: root.iconSource !== ""
                 source: root.iconSource
             }
         }

@@ -6,7 +6,8 @@ import Orvanta
 
 // The action panel's page for a list of actions: rows grouped into sections and divided by
 // lines, above a filter field. The model decides what activation does; the panel only moves the
-// selection, forwards the filter and asks the model to activate the current row.
+// selection, forwards the filter and asks the model to activate the current row. While any action
+// has an icon, every row keeps an icon's place, so the titles stand in one column.
 Item {
     id: root
 
@@ -214,6 +215,7 @@ Item {
                         popupStyle: root.popupStyle
                         title: row.model.title ?? ""
                         iconSource: row.model.iconSource ?? ""
+                        iconSlot: root.model?.hasIcons ?? false
                         shortcutTokens: row.model.shortcutTokens ?? []
                         isSubmenu: row.model.isSubmenu ?? false
                         isDanger: row.model.isDanger ?? false

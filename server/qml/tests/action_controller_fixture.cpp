@@ -1,6 +1,7 @@
 #include "server/qml/tests/action_controller_fixture.h"
 
 #include "server/core/application_context.h"
+#include "server/images/image_url.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
@@ -67,6 +68,19 @@ ActionControllerBench::ActionControllerBench(const QString &layout, QObject *par
         layout == u"shortcut-set" ? QStringLiteral("control+alt+Z") : QString(),
         [this](const QString &text) { record(QStringLiteral("shortcut ") + text); }));
     top->addAction(recorded(QStringLiteral("Open")));
+  } else if (layout == u"icons") {
+    // Built-in icons tinted red in each way an extension may say so, then a row without an icon.
+    ActionPanelSectionState *top = state->addSection();
+    const auto starTinted = [](ColorLike tint) {
+      return ImageURL::fromImageLike(ExtensionImageDescription{
+          .source = QStringLiteral("star"), .fallback = std::nullopt, .tintColor = std::move(tint), .mask = std::nullopt});
+    };
+    top->addAction(recorded(QStringLiteral("Hex"), starTinted(QColor(255, 0, 0))));
+    top->addAction(recorded(QStringLiteral("CSS"), starTinted(QStringLiteral("rgb(255, 0, 0)"))));
+    top->addAction(recorded(QStringLiteral("Pair"), starTinted(LightDarkColor{.light = QStringLiteral("rgb(255, 0, 0)"),
+                                                                              .dark = QStringLiteral("rgb(255, 0, 0)"),
+                                                                              .adjustContrast = false})));
+    top->addAction(recorded(QStringLiteral("Plain")));
   } else if (layout == u"long") {
     for (const QString &name : {QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}) {
       ActionPanelSectionState *section = state->addSection(name);

@@ -22,6 +22,8 @@ public:
   // `layout` "basic": an untitled section [Open (icon, primary), Copy (Ctrl+C), Open with (a
   // submenu of Preview and Editor)] and "Danger" [Delete (danger, Ctrl+X)]. "long": sections
   // "First", "Second" and "Third" of 10, 10 and 3 actions named "<section> <n>".
+  // "icons": "Hex", "CSS" and "Pair" (the built-in star tinted red by a colour, a CSS text and a
+  // light and dark pair, as an extension gives them) and "Plain" (no icon).
   // "shortcut" and "shortcut-set": "Set Global Shortcut" (a recorder page for an item without,
   // or with, the shortcut control+alt+Z; a change runs as "shortcut <text>") and "Open".
   ActionControllerBench(const QString &layout, QObject *parent);

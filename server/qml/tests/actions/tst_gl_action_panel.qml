@@ -8,7 +8,8 @@ import OrvantaTest
 // follows a view on a real navigation controller: sizes and placement, keys at the root and in a
 // submenu, the wheel, a press outside, the list's rows, moves, filter and shortcuts, and running an
 // action end to end. Pictures: the panel with two sections and a selected danger action
-// (artefacts/qml/action_panel.png) and its open submenu page (action_panel_submenu.png).
+// (artefacts/qml/action_panel.png), its open submenu page (action_panel_submenu.png) and tinted
+// icons above a row without one (action_panel_icons.png).
 TestCase {
     id: testCase
 
@@ -448,13 +449,65 @@ TestCase {
         compare(find(rowItem(page, 1), "title").color, Theme.foreground);
     }
 
-    function test_iconRowsIndentTheTitle() {
-        const popover = makePopover("basic");
+    // Titles stand in one column: a row without an icon keeps the icon's place while any action
+    // of the panel has one, and a panel without icons needs none.
+    function test_titlesLineUpWithAndWithoutIcons_data() {
+        return [
+            { tag: "icon first", layout: "basic", rows: [0, 1], x: 16 + 28 },
+            { tag: "icon second", layout: "icons", rows: [2, 3], x: 16 + 28 },
+            { tag: "no icons", layout: "long", rows: [1, 2], x: 16 },
+        ];
+    }
+
+    function test_titlesLineUpWithAndWithoutIcons(data) {
+        const popover = makePopover(data.layout);
         const page = openPopover(popover);
-        const withIcon = find(rowItem(page, 0), "title");
-        const without = find(rowItem(page, 1), "title");
-        compare(without.mapToItem(rowItem(page, 1), 0, 0).x, 16);
-        compare(withIcon.mapToItem(rowItem(page, 0), 0, 0).x, 16 + 28);
+        for (const index of data.rows) {
+            const row = rowItem(page, index);
+            compare(find(row, "title").mapToItem(row, 0, 0).x, data.x, "row " + index);
+        }
+        // The icon that showed it is filtered out: the titles stay where they were.
+        if (data.layout === "basic") {
+            typeText("copy");
+            tryCompare(listOf(page), "count", 1);
+            const row = rowItem(page, 0);
+            compare(find(row, "title").text, "Copy");
+            compare(find(row, "title").mapToItem(row, 0, 0).x, data.x);
+        }
+    }
+
+    // An icon takes the tint it was given, in any of the ways an extension gives it (a colour, a
+    // CSS text, a light and dark pair), not the foreground.
+    function test_iconTakesItsTint_data() {
+        return [
+            { tag: "colour", row: 0 },
+            { tag: "CSS text", row: 1 },
+            { tag: "light and dark pair", row: 2 },
+        ];
+    }
+
+    function test_iconTakesItsTint(data) {
+        const popover = makePopover("icons");
+        const page = openPopover(popover);
+        const icon = find(rowItem(page, data.row), "icon");
+        verify(icon.visible);
+        waitForRendering(popover.contentItem);
+        const name = "action_panel_tint_" + data.row;
+        verify(pixels.grab(icon, name));
+        let red = 0;
+        let other = 0;
+        for (let y = 0; y < 18; ++y) {
+            for (let x = 0; x < 18; ++x) {
+                const c = pixels.pixel(name, x, y);
+                if (c.a < 0.5)
+                    continue;
+                if (c.r > 0.8 && c.g < 0.2 && c.b < 0.2)
+                    ++red;
+                else
+                    ++other;
+            }
+        }
+        verify(red > 20 && other < red / 4, "red pixels: " + red + ", others: " + other);
     }
 
     function test_clickActivatesARow() {
@@ -505,5 +558,13 @@ TestCase {
         tryCompare(popover.controller, "depth", 2);
         waitForRendering(popover.contentItem);
         verify(pixels.grab(popover.background.parent, "action_panel_submenu"));
+        popover.controller.close();
+        bench.destroy();
+        bench = null;
+
+        const icons = makePopover("icons");
+        openPopover(icons);
+        waitForRendering(icons.contentItem);
+        verify(pixels.grab(icons.background.parent, "action_panel_icons"));
     }
 }
