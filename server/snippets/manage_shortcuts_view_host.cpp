@@ -29,7 +29,7 @@ QString ManageShortcutsSection::title(const ShortcutPtr &item) const {
   return core::textPrefix(item->name(), core::kRowPreviewLength);
 }
 
-ImageURL ManageShortcutsSection::icon(const ShortcutPtr &item) const { return ImageURL::fromUrlString(item->icon()); }
+ImageURL ManageShortcutsSection::icon(const ShortcutPtr &item) const { return shortcutIconOf(*item); }
 
 std::unique_ptr<ActionPanelState> ManageShortcutsSection::buildActionPanel(const ShortcutPtr &item) {
   return buildShortcutActionPanel(item, Keybind::RemoveAction, {}, false);
@@ -85,7 +85,7 @@ void ManageShortcutsViewHost::showShortcut(const ShortcutPtr &shortcut) {
 }
 
 ManageItemsViewHost::Completer ManageShortcutsViewHost::currentCompleter() const {
-  return {completerArguments(m_currentShortcut->arguments()), ImageURL::fromUrlString(m_currentShortcut->icon())};
+  return {completerArguments(m_currentShortcut->arguments()), shortcutIconOf(*m_currentShortcut)};
 }
 
 QString ManageShortcutsViewHost::currentPreview(const ArgumentValues &values) const {

@@ -130,7 +130,7 @@ std::unique_ptr<ActionPanelState> buildShortcutActionPanel(const ShortcutPtr &sh
 EntrypointId RootShortcutItem::uniqueId() const { return {"shortcuts", m_shortcut->id().toStdString()}; }
 
 ImageURL RootShortcutItem::iconUrl() const {
-  ImageURL icon = ImageURL::fromUrlString(m_shortcut->icon());
+  ImageURL icon = shortcutIconOf(*m_shortcut);
   if (icon.type() == ImageURL::Type::Builtin)
     icon.setBackgroundTint(ThemeColorRole::AccentPurple);
   return icon;
@@ -187,7 +187,7 @@ std::vector<std::shared_ptr<RootItem>> ShortcutRootProvider::loadItems() {
 // --- the actions ---
 
 OpenShortcutAction::OpenShortcutAction(ShortcutPtr shortcut, QStringList values, ApplicationPtr application)
-    : AbstractAction(QString(), ImageURL::fromUrlString(shortcut->icon())), m_shortcut(std::move(shortcut)),
+    : AbstractAction(QString(), shortcutIconOf(*shortcut)), m_shortcut(std::move(shortcut)),
       m_values(std::move(values)), m_application(std::move(application)) {}
 
 void OpenShortcutAction::execute(ApplicationContext *context) {
@@ -217,7 +217,7 @@ void OpenShortcutAction::execute(ApplicationContext *context) {
 }
 
 OpenCompletedShortcutAction::OpenCompletedShortcutAction(ShortcutPtr shortcut, ApplicationPtr application)
-    : AbstractAction(tr("Open shortcut"), ImageURL::fromUrlString(shortcut->icon())), m_shortcut(std::move(shortcut)),
+    : AbstractAction(tr("Open shortcut"), shortcutIconOf(*shortcut)), m_shortcut(std::move(shortcut)),
       m_application(std::move(application)) {}
 
 void OpenCompletedShortcutAction::execute(ApplicationContext *context) {
@@ -227,7 +227,7 @@ void OpenCompletedShortcutAction::execute(ApplicationContext *context) {
 }
 
 OpenShortcutFromSearchText::OpenShortcutFromSearchText(ShortcutPtr shortcut)
-    : AbstractAction(tr("Open shortcut"), ImageURL::fromUrlString(shortcut->icon())), m_shortcut(std::move(shortcut)) {}
+    : AbstractAction(tr("Open shortcut"), shortcutIconOf(*shortcut)), m_shortcut(std::move(shortcut)) {}
 
 void OpenShortcutFromSearchText::execute(ApplicationContext *context) {
   const NavigationController *nav = context ? context->navigation : nullptr;
@@ -297,6 +297,11 @@ void RemoveShortcutAction::execute(ApplicationContext *context) {
     toast(context, tr("Removed link"), ToastStyle::success);
   else
     toast(context, tr("Failed to remove link"), ToastStyle::danger);
+}
+
+ImageURL shortcutIconOf(const Shortcut &shortcut) {
+  const ImageURL icon = ImageURL::fromUrlString(shortcut.icon().trimmed());
+  return icon.isValid() ? icon : ImageURL(BuiltinIcon::Link);
 }
 
 QStringList savedLinkKeywords() { return {QStringLiteral("link"), QStringLiteral("quicklink")}; }

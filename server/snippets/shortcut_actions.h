@@ -29,6 +29,10 @@
 // selection placeholders empty.
 QString completeShortcutUrl(const Shortcut &shortcut, const QStringList &values, bool readSelection = true);
 
+// The link's icon as its text reads; a link saved without one, or with one that reads as no image,
+// shows the default link icon, the one the shortcut form offers as "Default".
+ImageURL shortcutIconOf(const Shortcut &shortcut);
+
 // The other names people know saved links by ("link", "quicklink"): the saved links and the
 // commands that create and manage them carry them as keywords, so they are found by them too.
 QStringList savedLinkKeywords();

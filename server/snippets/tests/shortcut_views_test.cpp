@@ -308,6 +308,30 @@ TEST(ShortcutItems, ItemsShowTheLinkAndOfferItsActions) {
   EXPECT_THAT(bench.describe(*fallback), ElementsAre("Open shortcut", "Manage Fallback Actions"));
 }
 
+// A link saved without an icon, or with one that reads as no image (a file written by hand, an
+// older version), shows the default link icon wherever it is shown, as one saved with it does.
+TEST(ShortcutItems, ALinkWithoutAUsableIconShowsTheDefaultOne) {
+  ShortcutBench bench;
+  for (const QString &icon : {QString(), u"   "_s, u"not an image"_s}) {
+    const ShortcutPtr link = bench.add(u"Bare"_s, u"https://x.test/?q={q}"_s, u"default"_s, icon);
+    const auto item = bench.item(link);
+    ASSERT_TRUE(item);
+    const QString linkIcon = ImageURL(BuiltinIcon::Link).toString();
+    EXPECT_EQ(item->iconUrl().toString(),
+              ImageURL(BuiltinIcon::Link).setBackgroundTint(ThemeColorRole::AccentPurple).toString())
+        << icon.toStdString();
+    const auto panel = item->actionPanel(bench.context());
+    EXPECT_EQ(ShortcutBench::find(*panel, u"Open shortcut"_s)->icon().value_or(ImageURL()).toString(), linkIcon)
+        << icon.toStdString();
+    EXPECT_EQ(ShortcutBench::find(*item->fallbackActionPanel(), u"Open shortcut"_s)->icon().value_or(ImageURL()).toString(),
+              linkIcon)
+        << icon.toStdString();
+    EXPECT_EQ(ManageShortcutsSection().icon(link).toString(), linkIcon) << icon.toStdString();
+    EXPECT_EQ(link->icon(), icon) << "what was stored stays";
+    ASSERT_TRUE(bench.service().removeShortcut(link->id()));
+  }
+}
+
 TEST(ShortcutItems, OpeningLaunchesCountsAndClosesOrSaysWhyNot) {
   ShortcutBench bench;
   const ShortcutPtr search = bench.add(u"Search"_s, u"https://x.test/?q={q}"_s);
