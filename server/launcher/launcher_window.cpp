@@ -37,6 +37,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -771,7 +772,8 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
   trackCommandHold(*event);
   if (type != QEvent::KeyPress)
     return false;
-  if (!m_hasOverlay && !m_alertModel->isVisible() && !m_actionPanel->isOpen() && !m_footerPanel->isOpen()) {
+  if (!m_hasOverlay && !m_alertModel->isVisible() && !m_actionPanel->isOpen() && !m_footerPanel->isOpen()
+      && !keyboardInPopup()) {
     // The list views take Control and a digit here, before the search field sees it.
     if (auto *host = qobject_cast<ViewHostBase *>(m_commandViewHost.data()); host && host->inputFilter(event))
       return true;
@@ -779,6 +781,15 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
   if (event->modifiers() == Qt::NoModifier)
     return false;
   return dispatchShortcut(event->key(), event->modifiers(), event->nativeScanCode());
+}
+
+// An open pop-up of the window (a dropdown's choices) has the keyboard: its keys are its own, as
+// the action panel's are, never the view's (Up in the choices is no step in the search history).
+bool LauncherWindow::keyboardInPopup() const {
+  for (const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem())
+    if (item->inherits("QQuickPopupItem"))
+      return true;
+  return false;
 }
 
 void LauncherWindow::handleTab() {

@@ -319,6 +319,7 @@ private:
   bool dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode);
   void trackCommandHold(const QKeyEvent &event);
   bool filterKey(QKeyEvent *event);
+  bool keyboardInPopup() const;
   void readSearchAccessory();
 
   void onCompletionCreated(const CompleterState &state);

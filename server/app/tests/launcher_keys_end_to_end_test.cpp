@@ -771,6 +771,44 @@ TEST_F(LauncherKeys, ReturnAfterADropdownPickRunsTheScript) {
   EXPECT_TRUE(waitForHidden()) << log();
 }
 
+// Reopened on a pick, a script's dropdown takes Up for itself: Space, at once after the pick,
+// opens the choices on the picked one, Up moves to the one above it and Return picks that, where
+// the root search took Up for a step back in its history (its list on the first row) and Return
+// picked the old choice.
+TEST_F(LauncherKeys, UpInReopenedDropdownChoicesMovesToTheChoiceAbove) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString received = profile.root() + "/received.txt";
+  writeFile(scripts + "/deploy.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy Now\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
+            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
+            R"({"title":"Local","value":"local"}]})"
+            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  type(QStringLiteral("deploy now"));
+  ASSERT_TRUE(waitForSearchText("deploy now")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  settle();
+  keys({QStringLiteral("space")});
+  settle();
+  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+  settle();
+  keys({QStringLiteral("space")});
+  settle();
+  keys({QStringLiteral("Up")});
+  settle();
+  saveScreen(QStringLiteral("keys-dropdown-reopened-up.png"));
+  keys({QStringLiteral("Return")});
+  settle();
+  EXPECT_EQ(readFile(received), "") << "a pick runs nothing by itself";
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
+      << "Return after the pick ran nothing\n" << log();
+  EXPECT_EQ(readFile(received), "stage");
+}
+
 } // namespace
 
 namespace {

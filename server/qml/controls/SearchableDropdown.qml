@@ -44,11 +44,16 @@ Item {
     signal popupClosed()
 
     function open() {
-        if (readOnly || popup.visible)
-            return;
         // The click that closed the list by pressing outside it reaches the trigger next; it
         // must not open the list again.
         if (_clock() - _closedTime < 300)
+            return;
+        _openNow();
+    }
+
+    // A key is no such click: Space right after a pick opens the list again.
+    function _openNow() {
+        if (readOnly || popup.visible)
             return;
         popup.open();
     }
@@ -70,7 +75,7 @@ Item {
 
     Keys.onPressed: event => {
         if (((event.key === Qt.Key_Return && root.returnOpens) || event.key === Qt.Key_Space) && !popup.visible) {
-            root.open();
+            root._openNow();
             event.accepted = true;
         }
     }

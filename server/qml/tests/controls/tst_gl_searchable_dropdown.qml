@@ -108,6 +108,10 @@ TestCase {
         tryVerify(() => !dd.popup.visible);
         compare(dd.activations, []);
         compare(dd.closings, 1);
+        // A key is no click that closed the list on its way to the trigger: it opens it at once.
+        verify(dd.activeFocus);
+        keyClick(data.key);
+        tryVerify(() => dd.popup.opened && dd.popup._filterField.activeFocus);
     }
 
     function test_readOnlyNeverOpens() {
