@@ -772,8 +772,11 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
   trackCommandHold(*event);
   if (type != QEvent::KeyPress)
     return false;
+  // In a command's argument fields the plain keys are the field's: Up is no step in the search
+  // history and Space no alias completion there; Control and a digit still pick a row.
+  const bool plainKeyInArguments = keyboardInArguments() && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
   if (!m_hasOverlay && !m_alertModel->isVisible() && !m_actionPanel->isOpen() && !m_footerPanel->isOpen()
-      && !keyboardInPopup()) {
+      && !keyboardInPopup() && !plainKeyInArguments) {
     // The list views take Control and a digit here, before the search field sees it.
     if (auto *host = qobject_cast<ViewHostBase *>(m_commandViewHost.data()); host && host->inputFilter(event))
       return true;
@@ -788,6 +791,14 @@ bool LauncherWindow::filterKey(QKeyEvent *event) {
 bool LauncherWindow::keyboardInPopup() const {
   for (const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem())
     if (item->inherits("QQuickPopupItem"))
+      return true;
+  return false;
+}
+
+// The keyboard is in one of the argument fields shown after the search text.
+bool LauncherWindow::keyboardInArguments() const {
+  for (const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem())
+    if (item->objectName() == QLatin1StringView("argCompleter"))
       return true;
   return false;
 }

@@ -320,6 +320,7 @@ private:
   void trackCommandHold(const QKeyEvent &event);
   bool filterKey(QKeyEvent *event);
   bool keyboardInPopup() const;
+  bool keyboardInArguments() const;
   void readSearchAccessory();
 
   void onCompletionCreated(const CompleterState &state);

@@ -809,6 +809,54 @@ TEST_F(LauncherKeys, UpInReopenedDropdownChoicesMovesToTheChoiceAbove) {
   EXPECT_EQ(readFile(received), "stage");
 }
 
+// In a command's argument field the keys are the field's: Up there, with the command on the root
+// list's first row and a search in the history, leaves the search text and the typed argument as
+// they are, where the root search took it for a step back in its history and the command and its
+// argument went; Return then runs the command with what was typed.
+TEST_F(LauncherKeys, UpInAnArgumentFieldKeepsTheSearchAndTheArgument) {
+  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
+  const QString greeted = profile.root() + "/greeted.txt";
+  const QString received = profile.root() + "/received.txt";
+  writeFile(scripts + "/greet.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Everyone\n# @orvanta.mode silent\n"
+            "printf 'hi' > '" + greeted.toUtf8() + "'\n");
+  writeFile(scripts + "/note.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Note Down\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"Text"})"
+            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+
+  // A search that ran something is in the history.
+  type(QStringLiteral("greet everyone"));
+  ASSERT_TRUE(waitForSearchText("greet everyone")) << log();
+  settle();
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !readFile(greeted).isEmpty(); }, std::chrono::seconds(30))) << log();
+  ASSERT_TRUE(waitForHidden()) << log();
+  const auto opened = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                              testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(opened.exitCode, 0) << opened.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
+  settle();
+
+  type(QStringLiteral("note down"));
+  ASSERT_TRUE(waitForSearchText("note down")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  settle();
+  type(QStringLiteral("milk"));
+  settle();
+  keys({QStringLiteral("Up")});
+  settle();
+  saveScreen(QStringLiteral("keys-argument-up.png"));
+  EXPECT_EQ(searchText(), std::optional<std::string>("note down"))
+      << "Up in the argument field stepped the search history";
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
+      << "Return in the argument field ran nothing\n" << log();
+  EXPECT_EQ(readFile(received), "milk");
+}
+
 } // namespace
 
 namespace {
