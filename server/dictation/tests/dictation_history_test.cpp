@@ -112,7 +112,7 @@ TEST_F(DictationHistoryTest, AnEntryWhoseSaveFailedStaysAndIsAnnounced) {
   QSignalSpy changed(&history, &DictationHistory::changed);
   {
     const dictationtest::Warnings warnings;
-    const dictationtest::ClosedFolder closed(m_folder.dir());
+    const dictationtest::BlockedSaves blocked(path());
     history.add(entry("unsaved", 3));
     history.finishWrites();
     EXPECT_TRUE(warnings.any("Dictation: Failed to write"));

@@ -166,7 +166,7 @@ TEST(DictationStoreFile, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 
   {
     const Warnings warnings;
-    const dictationtest::ClosedFolder closed(folder.dir());
+    const dictationtest::BlockedSaves blocked(path);
     history.add(historyEntry("lost", 3));
     history.finishWrites();
     EXPECT_TRUE(warnings.any("Dictation: Failed to write " + path.string())) << ::testing::PrintToString(warnings.all());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,30 @@ private:
   testsupport::LogCapture m_log;
 };
 
+// A store file whose saves cannot be made while this lives, whichever thread makes them: a
+// folder that holds a file stands under the temporary file's name, which no open for writing
+// takes and no failed save removes, for root as for anyone (a permission that root lacks holds
+// only on the thread that gave it up, and the history writes on the thread pool).
+class BlockedSaves {
+public:
+  explicit BlockedSaves(const fs::path &file) : m_temporary(fs::path(file) += ".tmp") {
+    fs::create_directories(m_temporary);
+    std::ofstream(m_temporary / "keep") << "so that the failed save cannot remove it";
+  }
+  ~BlockedSaves() {
+    std::error_code ignored;
+    fs::remove_all(m_temporary, ignored);
+  }
+  BlockedSaves(const BlockedSaves &) = delete;
+  BlockedSaves &operator=(const BlockedSaves &) = delete;
+
+private:
+  fs::path m_temporary;
+};
+
 // A folder in which no file can be made or renamed while this lives. Root passes every permission
-// check, so for root the thread also gives up that power meanwhile (the stores write on the
-// calling thread).
+// check, so for root the thread also gives up that power meanwhile (the styles and vocabulary
+// stores write on the calling thread).
 class ClosedFolder {
 public:
   explicit ClosedFolder(fs::path folder) : m_folder(std::move(folder)) {
