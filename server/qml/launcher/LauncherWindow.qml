@@ -233,15 +233,6 @@ LauncherWindowBase {
         Launcher.fitRows(Math.round(_h - view.height + view.rowMargins + rows));
     }
 
-    // Before a show: the page column is laid out now, hidden as the window still is, so that the
-    // first frame is drawn at the rows' height rather than at the configured one and then resized.
-    function _fitRowsBeforeShow() {
-        if (Launcher.requestedRows <= 0)
-            return;
-        pageColumn.ensurePolished();
-        _fitRows();
-    }
-
     onCommandViewChanged: Qt.callLater(_fitRows)
 
     Connections {
@@ -435,7 +426,6 @@ LauncherWindowBase {
                 return;
             }
             window.aboutToShow();
-            window._fitRowsBeforeShow();
             if (!Launcher.restoreWindowPosition())
                 Launcher.positionOnCursorScreen();
             window.visible = true;

@@ -253,39 +253,6 @@ TestCase {
         Launcher.commandViewPopped();
     }
 
-    // A picker shown with rows asked for is drawn at their height from its first frame, as on the
-    // first show of the window and on a later one, not at the configured height and then resized.
-    function test_requestedRowsFromTheFirstFrame() {
-        verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: {} })));
-        const w = createTemporaryObject(windowComponent, testCase);
-        verify(!w.visible);
-        const items = [];
-        for (let i = 1; i <= 12; ++i)
-            items.push("Line " + i);
-        const heights = [];
-        w.visibleChanged.connect(() => {
-            if (w.visible)
-                heights.push(w.height);
-        });
-        for (const rows of [3, 5]) {
-            const model = launcherFixture.createListModel([{ title: "Entries", items: items }]);
-            push(Qt.resolvedUrl("qrc:/qt/qml/Orvanta/lists/CommandListView.qml"), { cmdModel: model });
-            launcherFixture.requestWindowRows(rows, 1);
-            Launcher.nav.showWindow();
-            verify(w.visible);
-            const view = w.commandView;
-            const rowsHeight = rows * w.appearance.rowHeight + w.appearance.sectionHeaderHeight;
-            tryVerify(() => Math.abs(view.height - view.rowMargins - rowsHeight) < 0.5, 5000,
-                      "the list has " + (view.height - view.rowMargins) + " for rows of " + rowsHeight);
-            waitForRendering(w.contentItem);
-            compare(heights[heights.length - 1], w.height, rows + " rows: the height of the first frame");
-            Launcher.nav.closeWindow();
-            verify(!w.visible);
-            Launcher.commandViewPopped();
-        }
-        compare(heights.length, 2);
-    }
-
     function test_requestedRowsBeyondTheScreen() {
         const w = launcherWindow();
         const model = launcherFixture.createListModel([{ title: "Entries", items: ["a", "b"] }]);
