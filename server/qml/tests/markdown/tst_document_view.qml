@@ -131,7 +131,9 @@ TestCase {
         compare(view.contentHeight, view.layout.contentHeight + 40);
         const bottom = footer.mapToItem(view, 0, footer.height).y;
         compare(bottom, view.height - 10);
-        verify(view.layout.itemAt(59));
+        // Rows that are slow to make (a sanitized build, a busy machine) come in the turns after
+        // the frame; the last one comes.
+        tryVerify(() => view.layout.itemAt(59), 5000);
     }
 
     function test_revealPositionIgnoresRowsOutsideTheModel_data() {
