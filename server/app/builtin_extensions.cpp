@@ -14,13 +14,13 @@
 #include "server/root/theme_extension.h"
 #include "server/scripts/file_extension.h"
 #include "server/scripts/font_extension.h"
-#include "server/scripts/media_extension.h"
-#include "server/scripts/power_management_extension.h"
-#include "server/scripts/screenshot_service.h"
-#include "server/scripts/screenshots_extension.h"
-#include "server/scripts/window_management_extension.h"
 #include "server/snippets/shortcut_extension.h"
 #include "server/snippets/snippet_extension.h"
+#include "server/system/media_extension.h"
+#include "server/system/power_management_extension.h"
+#include "server/system/screenshot_service.h"
+#include "server/system/screenshots_extension.h"
+#include "server/system/window_management_extension.h"
 
 std::vector<std::shared_ptr<AbstractCommandRepository>> makeBuiltinExtensions(ServiceRegistry &registry) {
   std::vector<std::shared_ptr<AbstractCommandRepository>> extensions;

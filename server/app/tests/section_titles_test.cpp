@@ -6,9 +6,9 @@
 #include "server/root/manage_fallback_view_host.h"
 #include "server/scripts/browse_apps_view_host.h"
 #include "server/scripts/builtin_icons_view_host.h"
-#include "server/scripts/switch_windows_view_host.h"
-#include "server/scripts/system_run_view_host.h"
 #include "server/snippets/manage_shortcuts_view_host.h"
+#include "server/system/switch_windows_view_host.h"
+#include "server/system/system_run_view_host.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
+#include "server/root/app_service.h"
+#include "server/scripts/script_command_service.h"
+#include "server/system/power_management_extension.h"
+#include "server/updates/telemetry_service.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
-#include "server/root/app_service.h"
-#include "server/scripts/power_management_extension.h"
-#include "server/scripts/script_command_service.h"
-#include "server/updates/telemetry_service.h"
 
 #include <QFile>
 

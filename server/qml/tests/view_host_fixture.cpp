@@ -7,7 +7,7 @@
 #include "server/images/builtin_icons.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/app_service.h"
-#include "server/scripts/now_playing_view_host.h"
+#include "server/system/now_playing_view_host.h"
 #include "server/views/empty_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"

@@ -13,8 +13,8 @@
 #include "server/views/edit_keywords_view_host.h"
 #include "server/views/view_command.h"
 
-#include "server/scripts/tests/script_bench.h"
 #include "tests/support/core/profile_database.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ const emoji::EmojiInfo *item(const char *text) {
 
 QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
-class EmojiBench : public ScriptBench {
+class EmojiBench : public ScriptFixture {
 public:
   EmojiBench() {
     registry.setGlyphService(std::make_unique<GlyphService>(core::dataDir() / "emojis" / "emojis.json", nullptr,

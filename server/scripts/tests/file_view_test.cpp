@@ -16,7 +16,7 @@
 #include "server/views/view_command.h"
 #include "server/views/view_components.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/core/profile_database.h"
 #include "tests/support/log_capture.h"
@@ -44,7 +44,7 @@ public:
 
 // The script bench with a scripted application database, a file service over the scripted
 // indexer and provider, and the command's storage in the profile's main database.
-class FileBench : public ScriptBench {
+class FileBench : public ScriptFixture {
 public:
   FileBench() : opened(testsupport::openProfileMainDatabase()) {
     EXPECT_TRUE(opened.database) << opened.database.error();

@@ -11,7 +11,7 @@
 #include "server/views/completion_model.h"
 #include "server/views/view_command.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/core/profile_database.h"
 
@@ -34,9 +34,9 @@ public:
   ImageURL iconUrl() const override { return ImageURL(BuiltinIcon::Text); }
 };
 
-class FontBench : public ScriptBench {
+class FontBench : public ScriptFixture {
 public:
-  explicit FontBench(const std::string &settings = {}) : ScriptBench(settings), opened(testsupport::openProfileMainDatabase()) {
+  explicit FontBench(const std::string &settings = {}) : ScriptFixture(settings), opened(testsupport::openProfileMainDatabase()) {
     EXPECT_TRUE(opened.database) << opened.database.error();
     registry.setLocalStorage(std::make_unique<LocalStorageService>(opened.database.connection()));
     registry.setFontService(std::make_unique<FontService>());
@@ -179,7 +179,7 @@ TEST(FontGridTest, CellPreviewAndActions) {
 // --- intro ---
 
 TEST(IntroViewTest, CardRunsItsActionOnReturnAndPageLeadsWithIcon) {
-  ScriptBench bench;
+  ScriptFixture bench;
   int runs = 0;
   auto *card = new IntroViewHost(QStringLiteral("Set up AI"), QString(), ImageURL::builtin(BuiltinIcon::Text),
                                  QStringLiteral("Open AI Settings"), [&runs] { ++runs; });
@@ -210,7 +210,7 @@ TEST(IntroViewTest, CardRunsItsActionOnReturnAndPageLeadsWithIcon) {
 }
 
 TEST(IntroViewTest, MarkdownShowcaseClosesItself) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const std::size_t depth = bench.navigation->viewCount();
   auto *showcase = new MarkdownShowcaseView;
   bench.navigation->pushView(showcase);

@@ -7,7 +7,7 @@
 #include "server/root/root_search_model.h"
 #include "server/views/section_list_model.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/log_capture.h"
 
@@ -61,7 +61,7 @@ protected:
   // A script that counts its runs in a file and prints the count.
   void addCounter(const std::string &name, const std::string &title, const std::vector<std::string> &header) {
     const std::string runs = (bench.root() / (name + ".runs")).string();
-    testsupport::writeFile(ScriptBench::scriptsDir() / name,
+    testsupport::writeFile(ScriptFixture::scriptsDir() / name,
                            bashScript(title, header,
                                       "n=$(( $(cat '" + runs + "' 2>/dev/null || echo 0) + 1 )); echo $n > '" + runs +
                                           "'; echo \"run $n\""));
@@ -94,9 +94,9 @@ protected:
     testsupport::settle(std::chrono::milliseconds(20));
   }
 
-  bool settled() { return waitUntil([&] { return ScriptBench::runningScripts().empty(); }); }
+  bool settled() { return waitUntil([&] { return ScriptFixture::runningScripts().empty(); }); }
 
-  ScriptBench bench;
+  ScriptFixture bench;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
   ScriptRootProvider *provider = nullptr;
   std::unique_ptr<RootSearchModel> model;
@@ -187,7 +187,7 @@ TEST_F(InlineRefresh, WhatRunsAndHowOften) {
 // shows its output.
 TEST_F(InlineRefresh, AFailingRefreshKeepsTheOutputAndIsToldOnce) {
   const fs::path fail = bench.root() / "fail";
-  testsupport::writeFile(ScriptBench::scriptsDir() / "flaky.sh",
+  testsupport::writeFile(ScriptFixture::scriptsDir() / "flaky.sh",
                          bashScript("Flaky", {"mode inline", "refreshTime 10s"},
                                     "if [ -e '" + fail.string() + "' ]; then echo 'no network' >&2; exit 2; fi\necho fine"));
   ASSERT_NO_FATAL_FAILURE(start());
@@ -213,7 +213,7 @@ TEST_F(InlineRefresh, AFailingRefreshKeepsTheOutputAndIsToldOnce) {
   EXPECT_EQ(list->subtitleOf(id), "fine");
 
   fs::remove(fail);
-  testsupport::writeFile(ScriptBench::scriptsDir() / "flaky.sh",
+  testsupport::writeFile(ScriptFixture::scriptsDir() / "flaky.sh",
                          bashScript("Flaky", {"mode inline", "refreshTime 10s"}, "echo back"));
   passAndFire(10s);
   EXPECT_TRUE(waitUntil([&] { return list->subtitleOf(id) == "back"; })) << list->subtitleOf(id).toStdString();

@@ -6,7 +6,7 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include <QSignalSpy>
 
@@ -53,7 +53,7 @@ TEST(RenderScriptOutputHtml, StylesLinksAndEscapes) {
 }
 
 // A full-output script's view pushed onto the bench's navigation, on a clock the test moves.
-class ViewBench : public ScriptBench {
+class ViewBench : public ScriptFixture {
 public:
   explicit ViewBench(const std::string &body, const std::string &name = "view.sh") {
     file = script(name, bashScript("View", {}, body));
@@ -234,7 +234,7 @@ TEST(ScriptExecutorViewHost, APopAfterTheEndTakesTheToastDown) {
 }
 
 TEST(ScriptExecutorViewHost, AScriptThatCannotStartEndsTheRun) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script("x.sh", "# @orvanta.schemaVersion 1\n# @orvanta.title X\n"
                                          "# @orvanta.exec [\"/nonexistent/interpreter\"]\n");
   auto *view = new ScriptExecutorViewHost(new ScriptProcess(*file, {}));
@@ -255,7 +255,7 @@ TEST(ScriptExecutorViewHost, AScriptThatCannotStartEndsTheRun) {
 }
 
 TEST(ScriptExecutorViewHost, ACharacterSplitBetweenTwoWritesArrivesWhole) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script(
       "split.py",
       "#!/usr/bin/env python3\n# @raycast.schemaVersion 1\n# @raycast.title Split\n"

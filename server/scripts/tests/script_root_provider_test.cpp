@@ -9,7 +9,7 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/log_capture.h"
 
@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> sectionTitles(const ActionPanelState &pane
 }
 
 // The provider registered with the bench's root item manager, as start-up registers it.
-ScriptRootProvider &registerProvider(ScriptBench &bench) {
+ScriptRootProvider &registerProvider(ScriptFixture &bench) {
   auto made = std::make_unique<ScriptRootProvider>(bench.scripts());
   ScriptRootProvider &provider = *made;
   bench.registry.rootItemManager()->addProvider(std::move(made));
@@ -45,7 +45,7 @@ ScriptRootProvider &registerProvider(ScriptBench &bench) {
 }
 
 TEST(ScriptRootItem, ArgumentsNamesAndPlaceholders) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script(
       "args.sh", bashScript("Args", {R"(argument1 {"type":"text"})",
                                      R"(argument2 {"type":"password","placeholder":"Token","optional":true})",
@@ -83,7 +83,7 @@ TEST(ScriptRootItem, ArgumentsNamesAndPlaceholders) {
 }
 
 TEST(ScriptRootItem, WhatTheItemShows) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script(
       "tools/deploy.sh",
       "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy\n# @orvanta.mode compact\n"
@@ -136,11 +136,11 @@ TEST(ScriptRootItem, ThePanelRunsOpensCopiesThenShares) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptBench bench;
+    ScriptFixture bench;
     if (test.editor)
-      ScriptBench::desktop().setAssociation(".txt", win32sim::Association{"/apps/notepad.exe", "Notepad"});
+      ScriptFixture::desktop().setAssociation(".txt", win32sim::Association{"/apps/notepad.exe", "Notepad"});
     if (test.browser)
-      ScriptBench::desktop().setAssociation("Directory", win32sim::Association{"/apps/files.exe", "Files"});
+      ScriptFixture::desktop().setAssociation("Directory", win32sim::Association{"/apps/files.exe", "Files"});
     const auto file = bench.script("tools/x.sh", bashScript("X", {}, "true"));
     const ScriptRootItem item(file);
     std::unique_ptr<ActionPanelState> panel = item.actionPanel(&bench.context);
@@ -157,7 +157,7 @@ TEST(ScriptRootItem, ThePanelRunsOpensCopiesThenShares) {
         EXPECT_EQ(open->arguments(), QStringList{QString::fromStdString(file->path().string())});
         EXPECT_EQ(open->shortcuts, QList{Keyboard::Shortcut::fromKeybind(Keybind::OpenAction)});
       } else if (auto *folder = dynamic_cast<OpenFileInAppAction *>(action.get())) {
-        EXPECT_EQ(folder->arguments(), QStringList{QString::fromStdString((ScriptBench::scriptsDir() / "tools").string())});
+        EXPECT_EQ(folder->arguments(), QStringList{QString::fromStdString((ScriptFixture::scriptsDir() / "tools").string())});
         EXPECT_TRUE(folder->shortcuts.isEmpty());
       } else if (auto *copy = dynamic_cast<CopyToClipboardAction *>(action.get())) {
         ASSERT_TRUE(std::holds_alternative<ClipboardText>(copy->content()));
@@ -172,7 +172,7 @@ TEST(ScriptRootItem, ThePanelRunsOpensCopiesThenShares) {
 }
 
 TEST(ScriptRootProvider, WhatTheProviderAnswers) {
-  ScriptBench bench;
+  ScriptFixture bench;
   ScriptRootProvider provider(bench.scripts());
   EXPECT_EQ(provider.uniqueId(), "scripts");
   EXPECT_EQ(provider.displayName(), "Script Commands");
@@ -194,8 +194,8 @@ TEST(ScriptRootProvider, CustomFoldersReachTheServiceAndAScanReloadsTheItems) {
   QTemporaryDir custom;
   const fs::path customDir(custom.path().toStdString());
   testsupport::writeFile(customDir / "mine.sh", bashScript("Mine", {}, "true"));
-  ScriptBench bench(R"({"providers":{"scripts":{"preferences":{"customDirs":[")" + customDir.string() + R"("]}}}})");
-  testsupport::writeFile(ScriptBench::scriptsDir() / "user.sh", bashScript("User", {}, "true"));
+  ScriptFixture bench(R"({"providers":{"scripts":{"preferences":{"customDirs":[")" + customDir.string() + R"("]}}}})");
+  testsupport::writeFile(ScriptFixture::scriptsDir() / "user.sh", bashScript("User", {}, "true"));
   QSignalSpy reloaded(bench.registry.rootItemManager(), &RootItemManager::itemsChanged);
   ScriptRootProvider &provider = registerProvider(bench);
   EXPECT_EQ(bench.scripts().scanCount(), 1);
@@ -204,7 +204,7 @@ TEST(ScriptRootProvider, CustomFoldersReachTheServiceAndAScanReloadsTheItems) {
   EXPECT_NE(bench.registry.rootItemManager()->findItemById({"scripts", "user.sh"}), nullptr);
 
   // A rescan finds a new script, and the manager reloads.
-  testsupport::writeFile(ScriptBench::scriptsDir() / "new.sh", bashScript("New", {}, "true"));
+  testsupport::writeFile(ScriptFixture::scriptsDir() / "new.sh", bashScript("New", {}, "true"));
   const int before = reloaded.count();
   bench.scripts().rescan();
   ASSERT_TRUE(waitUntil([&] { return bench.registry.rootItemManager()->findItemById({"scripts", "new.sh"}) != nullptr; }));
@@ -213,7 +213,7 @@ TEST(ScriptRootProvider, CustomFoldersReachTheServiceAndAScanReloadsTheItems) {
 
 TEST(ScriptRootProvider, AFoldersSettingThatIsNoListIsIgnoredOnce) {
   testsupport::LogCapture log;
-  ScriptBench bench(R"({"providers":{"scripts":{"preferences":{"customDirs":"/not/a/list"}}}})");
+  ScriptFixture bench(R"({"providers":{"scripts":{"preferences":{"customDirs":"/not/a/list"}}}})");
   registerProvider(bench);
   const std::vector<std::string> warnings = log.texts(QtWarningMsg);
   EXPECT_EQ(std::ranges::count_if(warnings, [](const std::string &line) {
@@ -225,8 +225,8 @@ TEST(ScriptRootProvider, AFoldersSettingThatIsNoListIsIgnoredOnce) {
 }
 
 TEST(ScriptRootProvider, AnInlineScriptOfAFreshProfileShowsNoDataUntilItRuns) {
-  ScriptBench bench;
-  testsupport::writeFile(ScriptBench::scriptsDir() / "tools/hi.sh", bashScript("Hi", {"mode inline"}, "echo abc"));
+  ScriptFixture bench;
+  testsupport::writeFile(ScriptFixture::scriptsDir() / "tools/hi.sh", bashScript("Hi", {"mode inline"}, "echo abc"));
   registerProvider(bench);
   RootItemManager &manager = *bench.registry.rootItemManager();
   ASSERT_TRUE(waitUntil([&] { return manager.findItemById({"scripts", "tools.hi.sh"}) != nullptr; }));

@@ -6,7 +6,7 @@
 #include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_process.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/log_capture.h"
 
@@ -30,16 +30,16 @@ qint64 childPid(const ScriptCommandFilePtr &file) {
 }
 
 // Runs the script through its action and waits until its background run (if any) has reported.
-void runAndWait(ScriptBench &bench, const ScriptCommandFilePtr &file, std::optional<ScriptOutputMode> mode = {}) {
+void runAndWait(ScriptFixture &bench, const ScriptCommandFilePtr &file, std::optional<ScriptOutputMode> mode = {}) {
   ScriptExecutorAction action(file, mode);
   action.execute(&bench.context);
-  ASSERT_TRUE(waitUntil([] { return ScriptBench::runningScripts().empty(); }));
+  ASSERT_TRUE(waitUntil([] { return ScriptFixture::runningScripts().empty(); }));
   // The report of a finished process follows on the same turn; deletions on the next.
   testsupport::settle(std::chrono::milliseconds(20));
 }
 
 TEST(ScriptExecutorAction, TitleAndIcon) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const ScriptExecutorAction action(bench.script("a.sh", bashScript("A", {"mode compact"}, "true")));
   EXPECT_EQ(action.title(), "Run script");
   ASSERT_TRUE(action.icon());
@@ -75,7 +75,7 @@ TEST(ScriptExecutorAction, BackgroundModesReportTheFirstLine) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptBench bench;
+    ScriptFixture bench;
     const auto file = bench.script("run.sh", bashScript("Run", {std::string("mode ") + test.mode}, test.body));
     bench.journal.clear();
     runAndWait(bench, file);
@@ -87,7 +87,7 @@ TEST(ScriptExecutorAction, BackgroundModesReportTheFirstLine) {
 TEST(ScriptExecutorAction, AResultFromAHiddenLauncherBringsItBackWithTheScriptsTitle) {
   for (const char *mode : {"compact", "inline"}) {
     SCOPED_TRACE(mode);
-    ScriptBench bench;
+    ScriptFixture bench;
     bench.navigation->closeWindow();
     bench.journal.clear();
     runAndWait(bench, bench.script("w.sh", bashScript("Weather", {std::string("mode ") + mode}, "echo 18°C")));
@@ -97,7 +97,7 @@ TEST(ScriptExecutorAction, AResultFromAHiddenLauncherBringsItBackWithTheScriptsT
 }
 
 TEST(ScriptExecutorAction, InlineSuccessIsStoredAndAFailureKeepsTheOldResult) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script("tools/hi.sh", bashScript("Hi", {"mode inline"}, "echo abc"));
   EXPECT_EQ(file->subtitle(), "No data");
   QSignalSpy subtitles(bench.registry.rootItemManager(), &RootItemManager::subtitleChanged);
@@ -134,13 +134,13 @@ TEST(ScriptExecutorAction, ABackgroundRunPastItsLimitIsKilledAndReportedOnce) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptBench bench;
+    ScriptFixture bench;
     const auto file = bench.script("slow.sh", bashScript("Slow", {"mode silent"}, test.body));
     QSignalSpy toasts(bench.registry.toastService(), &ToastService::toastActivated);
     ScriptExecutorAction(file).execute(&bench.context);
     ASSERT_TRUE(waitUntil([&] { return fs::exists(file->path().string() + ".ready"); }));
 
-    const QList<ScriptProcess *> running = ScriptBench::runningScripts();
+    const QList<ScriptProcess *> running = ScriptFixture::runningScripts();
     ASSERT_EQ(running.size(), 1);
     auto *limit = running.front()->findChild<QTimer *>();
     ASSERT_NE(limit, nullptr);
@@ -149,7 +149,7 @@ TEST(ScriptExecutorAction, ABackgroundRunPastItsLimitIsKilledAndReportedOnce) {
     EXPECT_TRUE(limit->isSingleShot());
     limit->start(0);
 
-    ASSERT_TRUE(waitUntil([] { return ScriptBench::runningScripts().empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ScriptFixture::runningScripts().empty(); }));
     testsupport::settle(std::chrono::milliseconds(50));
     EXPECT_EQ(toasts.count(), 1);
     EXPECT_EQ(bench.toast(), test.toast);
@@ -163,7 +163,7 @@ TEST(ScriptExecutorAction, ABackgroundRunPastItsLimitIsKilledAndReportedOnce) {
 // At shut-down every background run ends with what it started, and none reports any more: their
 // callbacks use the context and services that go next.
 TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndReportsNothing) {
-  ScriptBench bench;
+  ScriptFixture bench;
   std::vector<ScriptCommandFilePtr> files;
   for (const char *mode : {"silent", "compact", "inline"}) {
     files.push_back(bench.script(std::string(mode) + ".sh",
@@ -174,7 +174,7 @@ TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndRe
   for (const ScriptCommandFilePtr &file : files)
     ASSERT_TRUE(waitUntil([&] { return fs::exists(file->path().string() + ".ready"); }));
   std::vector<qint64> pids;
-  for (ScriptProcess *process : ScriptBench::runningScripts())
+  for (ScriptProcess *process : ScriptFixture::runningScripts())
     pids.push_back(process->processId());
   ASSERT_EQ(pids.size(), 3u);
   for (const ScriptCommandFilePtr &file : files)
@@ -197,11 +197,11 @@ TEST(ScriptExecutorAction, EndingTheBackgroundRunsAtShutDownEndsTheirGroupsAndRe
 // A script that starts something in the background and exits leaves its group behind: what it
 // started is ended with the server all the same, and a group whose members are gone is let go.
 TEST(ScriptExecutorAction, WhatAnEndedScriptLeftRunningIsEndedAtShutDown) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script("leave.sh", bashScript("silent", {"mode silent"},
                                                          "sleep 300 >/dev/null 2>&1 & echo $! > \"$0.child\"; exit 0"));
   runAndWait(bench, file);
-  ASSERT_TRUE(ScriptBench::runningScripts().empty());
+  ASSERT_TRUE(ScriptFixture::runningScripts().empty());
   const qint64 child = childPid(file);
   ASSERT_GT(child, 0);
   ASSERT_FALSE(processGone(child)) << "the script's background job should still run before the end";
@@ -213,7 +213,7 @@ TEST(ScriptExecutorAction, WhatAnEndedScriptLeftRunningIsEndedAtShutDown) {
 }
 
 TEST(ScriptExecutorAction, AScriptThatCannotStartReportsTheModesFailureOnce) {
-  ScriptBench bench;
+  ScriptFixture bench;
   // The exec words name a program that does not exist.
   const auto file = bench.script("x.sh", "# @orvanta.schemaVersion 1\n# @orvanta.title X\n# @orvanta.mode compact\n"
                                          "# @orvanta.exec [\"/nonexistent/interpreter\"]\n");
@@ -224,7 +224,7 @@ TEST(ScriptExecutorAction, AScriptThatCannotStartReportsTheModesFailureOnce) {
 }
 
 TEST(ScriptExecutorAction, ConfirmationComesFirstAndADismissedAlertRunsNothing) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file =
       bench.script("c.sh", bashScript("Wipe", {"mode compact", "needsConfirmation true"}, "touch \"$0.ran\"; echo wiped"));
   bench.journal.clear();
@@ -233,11 +233,11 @@ TEST(ScriptExecutorAction, ConfirmationComesFirstAndADismissedAlertRunsNothing) 
   ASSERT_TRUE(bench.alert);
   EXPECT_EQ(bench.alert->title(), "Are you sure?");
   EXPECT_EQ(bench.alert->message(), "This script needs confirmation to execute");
-  EXPECT_TRUE(ScriptBench::runningScripts().empty());
+  EXPECT_TRUE(ScriptFixture::runningScripts().empty());
 
   bench.alert->cancel();
   testsupport::settle(std::chrono::milliseconds(100));
-  EXPECT_TRUE(ScriptBench::runningScripts().empty());
+  EXPECT_TRUE(ScriptFixture::runningScripts().empty());
   EXPECT_FALSE(fs::exists(file->path().string() + ".ran"));
   EXPECT_EQ(bench.toast(), "");
 
@@ -265,7 +265,7 @@ TEST(ScriptExecutorAction, ArgumentValuesReachTheScriptUpToTheDeclaredCount) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptBench bench;
+    ScriptFixture bench;
     std::vector<std::string> header{"mode compact"};
     header.insert(header.end(), test.declarations.begin(), test.declarations.end());
     const auto file = bench.script("args.sh", bashScript("Args", header, "echo \"$#|$1|$2\""));
@@ -281,7 +281,7 @@ TEST(ScriptExecutorAction, ArgumentValuesReachTheScriptUpToTheDeclaredCount) {
 }
 
 TEST(ScriptExecutorAction, TerminalModeHandsTheConsoleAnEscapedCommandLine) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script(
       "deploy.sh", "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy & echo x\n# @orvanta.mode terminal\n"
                    "# @orvanta.argument1 {\"type\":\"text\",\"placeholder\":\"target\"}\n");
@@ -291,7 +291,7 @@ TEST(ScriptExecutorAction, TerminalModeHandsTheConsoleAnEscapedCommandLine) {
   ScriptExecutorAction(file).execute(&bench.context);
 
   const std::string path = file->path().string();
-  const std::vector<win32sim::ShellExecution> executions = ScriptBench::desktop().shellExecutions();
+  const std::vector<win32sim::ShellExecution> executions = ScriptFixture::desktop().shellExecutions();
   ASSERT_EQ(executions.size(), 1u);
   EXPECT_EQ(executions[0].verb, "open");
   EXPECT_EQ(executions[0].file, "cmd.exe");
@@ -303,18 +303,18 @@ TEST(ScriptExecutorAction, TerminalModeHandsTheConsoleAnEscapedCommandLine) {
 }
 
 TEST(ScriptExecutorAction, TerminalOptionsOfTheHeaderAndARefusedConsole) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script(
       "t.sh", "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Tail\n# @orvanta.mode terminal\n"
               "# @orvanta.currentDirectoryPath /var/log\n"
               "# @orvanta.terminal {\"hold\":false,\"title\":\"Logs\"}\n");
   ScriptExecutorAction(file).execute(&bench.context);
-  const std::vector<win32sim::ShellExecution> executions = ScriptBench::desktop().shellExecutions();
+  const std::vector<win32sim::ShellExecution> executions = ScriptFixture::desktop().shellExecutions();
   ASSERT_EQ(executions.size(), 1u);
   EXPECT_EQ(executions[0].parameters, "/c title Logs & /bin/bash " + file->path().string());
   EXPECT_EQ(executions[0].directory, "/var/log");
 
-  ScriptBench::desktop().setShellExecuteResult("cmd.exe", 0);
+  ScriptFixture::desktop().setShellExecuteResult("cmd.exe", 0);
   bench.journal.clear();
   ScriptExecutorAction(file).execute(&bench.context);
   EXPECT_EQ(bench.toast(), "Failed to execute script danger");
@@ -322,7 +322,7 @@ TEST(ScriptExecutorAction, TerminalOptionsOfTheHeaderAndARefusedConsole) {
 }
 
 TEST(ScriptExecutorAction, FullOutputPushesTheOutputViewWithTheScriptsIcon) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script("full.sh", bashScript("Full", {"icon 🚀"}, "echo hello"));
   ScriptExecutorAction(file).execute(&bench.context);
   auto *view = dynamic_cast<ScriptExecutorViewHost *>(bench.navigation->currentView());
@@ -333,20 +333,20 @@ TEST(ScriptExecutorAction, FullOutputPushesTheOutputViewWithTheScriptsIcon) {
 }
 
 TEST(ScriptExecutorAction, AHeaderThatNoLongerParsesRunsNothing) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto file = bench.script("gone.sh", bashScript("Gone", {"mode compact"}, "echo ran"));
   testsupport::writeFile(file->path(), "#!/bin/bash\n# @raycast.schemaVersion 2\n# @raycast.title Gone\n");
   ScriptExecutorAction(file).execute(&bench.context);
   EXPECT_EQ(bench.toast(), "Failed to parse script: Invalid schema version, expected 1 danger");
-  EXPECT_TRUE(ScriptBench::runningScripts().empty());
+  EXPECT_TRUE(ScriptFixture::runningScripts().empty());
 }
 
 TEST(ScriptExecutorAction, AnUnknownModeIsLoggedAndRunsNothing) {
-  ScriptBench bench;
+  ScriptFixture bench;
   testsupport::LogCapture log;
   const auto file = bench.script("m.sh", bashScript("M", {}, "echo ran"));
   ScriptExecutorAction(file, ScriptOutputMode(9)).execute(&bench.context);
-  EXPECT_TRUE(ScriptBench::runningScripts().empty());
+  EXPECT_TRUE(ScriptFixture::runningScripts().empty());
   const std::vector<std::string> warnings = log.texts(QtWarningMsg);
   EXPECT_TRUE(std::ranges::any_of(warnings, [](const std::string &line) {
     return line.find("script command has invalid mode 9") != std::string::npos;
@@ -355,12 +355,12 @@ TEST(ScriptExecutorAction, AnUnknownModeIsLoggedAndRunsNothing) {
 }
 
 TEST(ScriptProcess, ProgramArgumentsAndWorkingFolder) {
-  ScriptBench bench;
+  ScriptFixture bench;
   const auto plain = bench.script("dir/p.py", "#!/usr/bin/env python3\n# @raycast.schemaVersion 1\n# @raycast.title P\n");
   const ScriptProcess process(*plain, {"ignored"});
   EXPECT_EQ(process.program(), "/usr/bin/env");
   EXPECT_EQ(process.arguments(), (QStringList{"python3", QString::fromStdString(plain->path().string())}));
-  EXPECT_EQ(process.workingDirectory(), QString::fromStdString((ScriptBench::scriptsDir() / "dir").string()));
+  EXPECT_EQ(process.workingDirectory(), QString::fromStdString((ScriptFixture::scriptsDir() / "dir").string()));
 
   const auto elsewhere = bench.script(
       "w.sh", bashScript("W", {"currentDirectoryPath /tmp", R"(argument1 {"type":"text","placeholder":"x"})"}, "pwd"));
@@ -392,7 +392,7 @@ TEST(ScriptProcess, ABackgroundRunKeepsABoundedLineOfAFloodOfOutput) {
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
-    ScriptBench bench;
+    ScriptFixture bench;
     const auto file = bench.script("flood.sh", bashScript("Flood", {"mode compact"}, test.body));
     std::optional<std::pair<bool, QString>> outcome;
     runScriptInBackground(*file, {}, [&outcome](bool success, const QString &line) { outcome.emplace(success, line); });
@@ -400,7 +400,7 @@ TEST(ScriptProcess, ABackgroundRunKeepsABoundedLineOfAFloodOfOutput) {
     EXPECT_EQ(outcome->first, test.success);
     EXPECT_EQ(outcome->second.size(), test.line.size());
     EXPECT_EQ(outcome->second, test.line);
-    ASSERT_TRUE(waitUntil([] { return ScriptBench::runningScripts().empty(); }));
+    ASSERT_TRUE(waitUntil([] { return ScriptFixture::runningScripts().empty(); }));
     testsupport::settle(std::chrono::milliseconds(20));
   }
 }

@@ -10,7 +10,7 @@
 #include "server/views/action_panel_view.h"
 #include "server/views/view_command.h"
 
-#include "server/scripts/tests/system_bench.h"
+#include "tests/support/system/system_fixture.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/root/test_root_items.h"
@@ -33,9 +33,9 @@ public:
 };
 
 // Applications stored out of name order, one hidden.
-class AppsBench : public SystemBench {
+class AppsBench : public SystemFixture {
 public:
-  explicit AppsBench(const std::string &preferences = "{}") : SystemBench(preferences) {
+  explicit AppsBench(const std::string &preferences = "{}") : SystemFixture(preferences) {
     admin = std::make_shared<TestApplication>("zed-admin", "Run as Administrator");
     database->applications = {
         std::make_shared<TestApplication>("zed", "zed", QStringList{"zed.exe"},
@@ -113,17 +113,17 @@ TEST(BrowseAppsViewHost, PanelWithWindowsVariantsAndCopies) {
   auto &section = const_cast<BrowseAppsSection &>(view->section());
 
   // "Alpha" has no window: opening it comes first.
-  const std::unique_ptr<ActionPanelState> plain = SystemBench::panel(section, 0);
-  EXPECT_EQ(SystemBench::titles(*plain), (std::vector<std::string>{"Open Application", "Copy App ID", "Copy App Location"}));
-  EXPECT_EQ(SystemBench::bound(*plain, 0)->title(), "Open Application");
+  const std::unique_ptr<ActionPanelState> plain = SystemFixture::panel(section, 0);
+  EXPECT_EQ(SystemFixture::titles(*plain), (std::vector<std::string>{"Open Application", "Copy App ID", "Copy App Location"}));
+  EXPECT_EQ(SystemFixture::bound(*plain, 0)->title(), "Open Application");
 
-  const std::unique_ptr<ActionPanelState> withWindow = SystemBench::panel(section, 2);
+  const std::unique_ptr<ActionPanelState> withWindow = SystemFixture::panel(section, 2);
   EXPECT_EQ(withWindow->title, "zed");
-  EXPECT_EQ(SystemBench::titles(*withWindow), (std::vector<std::string>{"Focus window", "Open Application",
+  EXPECT_EQ(SystemFixture::titles(*withWindow), (std::vector<std::string>{"Focus window", "Open Application",
                                                                          "Run as Administrator", "Copy App ID",
                                                                          "Copy App Location"}));
-  EXPECT_EQ(SystemBench::bound(*withWindow, 0)->title(), "Focus window");
-  EXPECT_EQ(SystemBench::bound(*withWindow, 1)->title(), "Open Application");
+  EXPECT_EQ(SystemFixture::bound(*withWindow, 0)->title(), "Focus window");
+  EXPECT_EQ(SystemFixture::bound(*withWindow, 1)->title(), "Open Application");
   const Keyboard::Shortcut first = Keyboard::Shortcut::fromString(u"ctrl+shift+1");
   ASSERT_TRUE(withWindow->findByShortcut(std::span(&first, 1)));
   EXPECT_EQ(withWindow->findByShortcut(std::span(&first, 1))->title(), "Run as Administrator");
@@ -131,12 +131,12 @@ TEST(BrowseAppsViewHost, PanelWithWindowsVariantsAndCopies) {
   bench.navigation->executeAction(withWindow->sections()[1]->actions()[0].get());
   ASSERT_EQ(bench.clipboardServer->written.size(), 1u);
   EXPECT_EQ(bench.clipboardServer->written[0].text, "zed");
-  bench.navigation->executeAction(SystemBench::bound(*withWindow, 0));
+  bench.navigation->executeAction(SystemFixture::bound(*withWindow, 0));
   EXPECT_NE(std::ranges::find(bench.windows().calls, "focus w"), bench.windows().calls.end());
 }
 
 TEST(BuiltinIconsViewHost, EveryIconAndCopyingAName) {
-  SystemBench bench;
+  SystemFixture bench;
   auto *view = new BuiltinIconsViewHost;
   bench.navigation->pushView(view);
   view->pushed();
@@ -153,9 +153,9 @@ TEST(BuiltinIconsViewHost, EveryIconAndCopyingAName) {
   int trash = 0;
   while (section.itemTitle(trash) != "trash")
     ++trash;
-  const std::unique_ptr<ActionPanelState> panel = SystemBench::panel(section, trash);
+  const std::unique_ptr<ActionPanelState> panel = SystemFixture::panel(section, trash);
   const Keyboard::Shortcut copyName = Keyboard::Shortcut::fromKeybind(Keybind::CopyNameAction);
-  for (AbstractAction *action : {SystemBench::bound(*panel, 0), panel->findByShortcut(std::span(&copyName, 1))}) {
+  for (AbstractAction *action : {SystemFixture::bound(*panel, 0), panel->findByShortcut(std::span(&copyName, 1))}) {
     ASSERT_TRUE(action);
     EXPECT_EQ(action->title(), "Copy Icon Name");
     bench.journal.clear();
@@ -185,7 +185,7 @@ TEST(CreateExtensionSuccessViewHost, TitleAndFolderReadLiterally) {
 TEST(CreateExtensionSuccessViewHost, OneActionPerFolderOpener) {
   for (const int openers : {0, 1, 2}) {
     SCOPED_TRACE(openers);
-    SystemBench bench;
+    SystemFixture bench;
     std::vector<ApplicationPtr> apps;
     for (int i = 0; i < openers; ++i)
       apps.push_back(testsupport::app(QStringLiteral("files%1").arg(i), QStringLiteral("Files %1").arg(i)));
@@ -201,10 +201,10 @@ TEST(CreateExtensionSuccessViewHost, OneActionPerFolderOpener) {
     std::vector<std::string> expected;
     for (int i = 0; i < openers; ++i)
       expected.push_back("Open in Files " + std::to_string(i));
-    EXPECT_EQ(SystemBench::titles(*panel), expected);
+    EXPECT_EQ(SystemFixture::titles(*panel), expected);
     if (openers == 2) {
       const std::string folder = (bench.root() / "ext").string();
-      bench.navigation->executeAction(SystemBench::bound(*panel, 1));
+      bench.navigation->executeAction(SystemFixture::bound(*panel, 1));
       QCoreApplication::processEvents(); // an action of the view's own panel runs on the next turn
       EXPECT_EQ(bench.database->calls, std::vector<std::string>{"launch files1 [" + folder + "]"});
     }
@@ -212,7 +212,7 @@ TEST(CreateExtensionSuccessViewHost, OneActionPerFolderOpener) {
 }
 
 // Two providers, one of whose items is disabled.
-class ProviderBench : public SystemBench {
+class ProviderBench : public SystemFixture {
 public:
   ProviderBench() {
     auto owned = std::make_unique<testsupport::TestRootProvider>("tools", "Tools");

@@ -1,4 +1,4 @@
-#include "server/scripts/switch_windows_view_host.h"
+#include "server/system/switch_windows_view_host.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

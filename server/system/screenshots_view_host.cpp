@@ -1,5 +1,5 @@
 // The screenshot browser's grid, view and actions; see the header.
-#include "server/scripts/screenshots_view_host.h"
+#include "server/system/screenshots_view_host.h"
 
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"

@@ -1,4 +1,4 @@
-#include "server/scripts/system_run_view_host.h"
+#include "server/system/system_run_view_host.h"
 
 #include "server/commands/command_controller.h"
 #include "server/core/application_context.h"

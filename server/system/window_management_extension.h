@@ -10,7 +10,7 @@
 
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
-#include "server/scripts/switch_windows_view_host.h"
+#include "server/system/switch_windows_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

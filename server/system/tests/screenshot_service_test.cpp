@@ -1,6 +1,6 @@
 // The screenshot service over a provider the test drives: what one or two refreshes start and
 // announce, and how a result with an error replaces the last one.
-#include "server/scripts/screenshot_service.h"
+#include "server/system/screenshot_service.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 // What the tests of running scripts stand on: a private profile with a script folder, a service
 // registry (configuration, toasts, a loopback clipboard, the root item manager, the script command
 // service, the application index over the Windows database on the simulated desktop) and a
-// navigation controller with a root view and its window shown. The bench writes what the user
+// navigation controller with a root view and its window shown. The fixture writes what the user
 // would see into a journal: "closed" (the window hid), "shown", "cleared" (the search text),
 // "text <text>", "hud <title>", "alert".
 //
@@ -78,10 +78,10 @@ inline std::string bashScript(const std::string &title, const std::vector<std::s
   return text + body + "\n";
 }
 
-class ScriptBench {
+class ScriptFixture {
 public:
   // `settings`, when given, is the user's configuration file before anything starts.
-  explicit ScriptBench(const std::string &settings = {})
+  explicit ScriptFixture(const std::string &settings = {})
       : m_comSpec("ComSpec", std::nullopt), m_windir("WINDIR", std::nullopt) {
     desktop().reset();
     const fs::path base = root() / "desktop";
@@ -124,16 +124,16 @@ public:
       alert.reset(static_cast<CallbackAlertWidget *>(widget));
     });
   }
-  ~ScriptBench() {
-    // Background runs report into this bench: none may outlive it.
+  ~ScriptFixture() {
+    // Background runs report into this fixture: none may outlive it.
     EXPECT_TRUE(testsupport::waitUntil([] { return runningScripts().empty(); }));
     navigation.reset();
     testsupport::settle(std::chrono::milliseconds(20));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     desktop().reset();
   }
-  ScriptBench(const ScriptBench &) = delete;
-  ScriptBench &operator=(const ScriptBench &) = delete;
+  ScriptFixture(const ScriptFixture &) = delete;
+  ScriptFixture &operator=(const ScriptFixture &) = delete;
 
   static win32sim::SimulatedDesktop &desktop() { return win32sim::SimulatedDesktop::instance(); }
   fs::path root() const { return fs::path(profile.root().toStdString()); }

@@ -1,5 +1,5 @@
 // The keeper of the latest screenshot scan; see the header.
-#include "server/scripts/screenshot_service.h"
+#include "server/system/screenshot_service.h"
 
 ScreenshotService::ScreenshotService(AbstractScreenshotProvider *provider, QObject *parent)
     : QObject(parent), m_provider(provider) {

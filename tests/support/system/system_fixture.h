@@ -101,10 +101,10 @@ private:
   std::string m_json;
 };
 
-class SystemBench {
+class SystemFixture {
 public:
   // `preferences`: the stored values every launched command reads.
-  explicit SystemBench(const std::string &preferences = "{}") {
+  explicit SystemFixture(const std::string &preferences = "{}") {
     installPreferenceStore(std::make_shared<SystemPreferenceStore>(preferences));
     fs::create_directories(core::dataDir());
     registry.setConfig(std::make_unique<config::Manager>(root() / "settings.json"));
@@ -147,13 +147,13 @@ public:
       alert.reset(static_cast<CallbackAlertWidget *>(widget));
     });
   }
-  ~SystemBench() {
+  ~SystemFixture() {
     installPreferenceStore(nullptr);
     navigation.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  SystemBench(const SystemBench &) = delete;
-  SystemBench &operator=(const SystemBench &) = delete;
+  SystemFixture(const SystemFixture &) = delete;
+  SystemFixture &operator=(const SystemFixture &) = delete;
 
   fs::path root() const { return fs::path(profile.root().toStdString()); }
   testsupport::TestWindowManager &windows() {

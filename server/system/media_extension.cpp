@@ -1,4 +1,4 @@
-#include "server/scripts/media_extension.h"
+#include "server/system/media_extension.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

@@ -6,7 +6,7 @@
 
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
-#include "server/scripts/screenshots_view_host.h"
+#include "server/system/screenshots_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The window and desktop switchers over the test desktop: what they list at once and after the
 // window manager reports a change, what a row reads and offers.
-#include "server/scripts/switch_windows_view_host.h"
-#include "server/scripts/window_management_extension.h"
+#include "server/system/switch_windows_view_host.h"
+#include "server/system/window_management_extension.h"
 
-#include "server/scripts/tests/system_bench.h"
+#include "tests/support/system/system_fixture.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -15,7 +15,7 @@ namespace {
 using namespace systemtest;
 using testsupport::makeWindow;
 
-class SwitcherBench : public SystemBench {
+class SwitcherBench : public SystemFixture {
 public:
   SwitcherBench() {
     notepad = std::make_shared<testsupport::TestApplication>("notepad", "Notepad", QStringList{"notepad.exe"});
@@ -60,14 +60,14 @@ TEST(SwitchWindowsViewHost, ListsAtOnceAndAgainAfterAChange) {
   EXPECT_EQ(section.itemAccessories(1).at(0).text, "WS 9");
   // No application: the class as subtitle, the window icon, no quit actions.
   EXPECT_EQ(section.itemIcon(1)->toString(), ImageURL(BuiltinIcon::AppWindow).toString());
-  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 1)),
+  EXPECT_EQ(SystemFixture::titles(*SystemFixture::panel(section, 1)),
             (std::vector<std::string>{"Focus window", "Bring to current workspace", "Close window"}));
-  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 0)),
+  EXPECT_EQ(SystemFixture::titles(*SystemFixture::panel(section, 0)),
             (std::vector<std::string>{"Focus window", "Bring to current workspace", "Close window", "Quit Application",
                                       "Force Quit Application"}));
   // Pinning only where the backend offers it.
   bench.windows().capabilityBits = AbstractWindowManager::kCanPinWindows;
-  EXPECT_EQ(SystemBench::titles(*SystemBench::panel(section, 1)).at(1), "Pin to all workspaces");
+  EXPECT_EQ(SystemFixture::titles(*SystemFixture::panel(section, 1)).at(1), "Pin to all workspaces");
 
   bench.windows().changeWindows({makeWindow({.id = "c", .title = "Fresh", .wmClass = "x"})});
   EXPECT_EQ(bench.rows(), (std::vector<std::string>{"Open Windows", "  Fresh | x"}));
@@ -94,7 +94,7 @@ TEST(SwitchWindowsViewHost, FocusAndCloseReachTheBackend) {
   ASSERT_TRUE(view);
   SwitchWindowsSection &section = const_cast<SwitchWindowsSection &>(view->section());
   bench.windows().calls.clear();
-  const std::unique_ptr<ActionPanelState> panel = SystemBench::panel(section, 0);
+  const std::unique_ptr<ActionPanelState> panel = SystemFixture::panel(section, 0);
   bench.navigation->executeAction(panel->sections().front()->actions().front().get());
   const Keyboard::Shortcut ctrlQ = Keyboard::Shortcut::fromString(u"ctrl+q");
   AbstractAction *close = panel->findByShortcut(std::span(&ctrlQ, 1));
@@ -118,8 +118,8 @@ TEST(SwitchWorkspacesViewHost, DesktopsWithTheirWindowsAndApplications) {
   EXPECT_EQ(apps[0].tooltip, "Notepad");
 
   bench.windows().calls.clear();
-  const std::unique_ptr<ActionPanelState> panel = SystemBench::panel(section, 1);
-  bench.navigation->executeAction(SystemBench::bound(*panel, 0));
+  const std::unique_ptr<ActionPanelState> panel = SystemFixture::panel(section, 1);
+  bench.navigation->executeAction(SystemFixture::bound(*panel, 0));
   EXPECT_EQ(bench.windows().calls, std::vector<std::string>{"focus workspace 2"});
   EXPECT_FALSE(bench.navigation->isWindowVisible());
 }
@@ -148,9 +148,9 @@ TEST(SwitchWorkspacesViewHost, RowsCountWindowsInThePluralForm) {
   // Desktops that name no screen never read " - <screen>".
   EXPECT_EQ(rows, (std::vector<std::string>{"Open Workspaces", "  Work | 1 window", "  2 | empty"}));
   const std::unique_ptr<ActionPanelState> panel =
-      SystemBench::panel(const_cast<SwitchWorkspacesSection &>(view->section()), 0);
-  ASSERT_NE(SystemBench::bound(*panel, 0), nullptr);
-  EXPECT_EQ(SystemBench::bound(*panel, 0)->title(), QStringLiteral("Switch to desktop")) << "Return runs it";
+      SystemFixture::panel(const_cast<SwitchWorkspacesSection &>(view->section()), 0);
+  ASSERT_NE(SystemFixture::bound(*panel, 0), nullptr);
+  EXPECT_EQ(SystemFixture::bound(*panel, 0)->title(), QStringLiteral("Switch to desktop")) << "Return runs it";
 }
 
 } // namespace

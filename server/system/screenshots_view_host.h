@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/scripts/screenshot_service.h"
+#include "server/system/screenshot_service.h"
 #include "server/views/base_view.h"
 #include "server/views/section_grid_model.h"
 

@@ -1,4 +1,4 @@
-#include "server/scripts/power_management_extension.h"
+#include "server/system/power_management_extension.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

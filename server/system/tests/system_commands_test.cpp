@@ -1,12 +1,12 @@
 // The "wm" and "power" extensions and "refresh-apps", launched as the root search launches them,
 // over the test desktop, a power manager whose answers the test sets and an application index the
 // test fills.
-#include "server/scripts/power_management_extension.h"
-#include "server/scripts/window_management_extension.h"
+#include "server/system/power_management_extension.h"
+#include "server/system/window_management_extension.h"
 
 #include "server/root/command_root_item.h"
 
-#include "server/scripts/tests/system_bench.h"
+#include "tests/support/system/system_fixture.h"
 
 #include "tests/support/log_capture.h"
 
@@ -48,7 +48,7 @@ TEST(WindowManagementExtension, CommandsFollowTheWindowManagersCapabilities) {
       {false, 1 | 4 | 8, {"switch-windows", "toggle-fullscreen", "toggle-floating", "toggle-overview"}},
   };
   for (const Case &c : cases) {
-    SystemBench bench;
+    SystemFixture bench;
     if (c.workspaces)
       bench.windows().setWorkspaces({std::make_shared<testsupport::TestWorkspace>("1", "Desk")}, "1");
     bench.windows().capabilityBits = c.capabilities;
@@ -60,7 +60,7 @@ TEST(WindowManagementExtension, CommandsFollowTheWindowManagersCapabilities) {
 }
 
 TEST(WindowManagementExtension, VirtualDesktopsFindsSwitchDesktops) {
-  SystemBench bench;
+  SystemFixture bench;
   bench.windows().setWorkspaces({std::make_shared<testsupport::TestWorkspace>("1", "Desk")}, "1");
   RootItemManager &manager = *bench.registry.rootItemManager();
   manager.addProvider(std::make_unique<ExtensionRootProvider>(
@@ -95,7 +95,7 @@ TEST(WindowManagementExtension, TogglesReportFailuresAndCloseOnlyAfterSuccess) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.findCommand) + (c.succeeds ? " works" : " fails"));
-    SystemBench bench;
+    SystemFixture bench;
     testsupport::TestWindowManager &windows = bench.windows();
     windows.capabilityBits = 1 | 4 | 8;
     windows.setWorkspaces({std::make_shared<testsupport::TestWorkspace>("1", "One"),
@@ -128,7 +128,7 @@ TEST(PowerManagementExtension, ConfirmationFollowsThePreference) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.findCommand) + " " + c.preferences);
-    SystemBench bench(c.preferences);
+    SystemFixture bench(c.preferences);
     const PowerManagementExtension extension;
     bench.navigation->launchCommand(findCommand(extension, c.findCommand), {});
     if (c.asks) {
@@ -145,7 +145,7 @@ TEST(PowerManagementExtension, ConfirmationFollowsThePreference) {
 }
 
 TEST(PowerManagementExtension, CancellingRunsNothingAndKeepsTheWindow) {
-  SystemBench bench;
+  SystemFixture bench;
   const PowerManagementExtension extension;
   bench.navigation->launchCommand(findCommand(extension, "reboot"), {});
   ASSERT_TRUE(bench.alert);
@@ -171,7 +171,7 @@ TEST(PowerManagementExtension, RefusalsAndFailuresShowWithTheWindowOpen) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.toast);
-    SystemBench bench(R"({"confirm":false})");
+    SystemFixture bench(R"({"confirm":false})");
     bench.power->hibernates = c.hibernates;
     bench.power->succeeds = c.succeeds;
     const PowerManagementExtension extension;
@@ -184,7 +184,7 @@ TEST(PowerManagementExtension, RefusalsAndFailuresShowWithTheWindowOpen) {
 
 TEST(PowerManagementExtension, AStoredConfirmThatIsNoBooleanKeepsTheDefault) {
   testsupport::LogCapture log;
-  SystemBench bench(R"({"confirm":0})");
+  SystemFixture bench(R"({"confirm":0})");
   const PowerManagementExtension extension;
   bench.navigation->launchCommand(findCommand(extension, "lock"), {});
   EXPECT_EQ(bench.power->calls, std::vector<std::string>{"lock"}) << "lock asks nothing by default";
@@ -193,7 +193,7 @@ TEST(PowerManagementExtension, AStoredConfirmThatIsNoBooleanKeepsTheDefault) {
 }
 
 TEST(PowerManagementExtension, KeywordsFindTheirCommands) {
-  SystemBench bench;
+  SystemFixture bench;
   RootItemManager &manager = *bench.registry.rootItemManager();
   manager.addProvider(std::make_unique<ExtensionRootProvider>(std::make_shared<PowerManagementExtension>()));
   manager.reloadProviders();
@@ -208,7 +208,7 @@ TEST(PowerManagementExtension, KeywordsFindTheirCommands) {
 
 TEST(RefreshAppsCommand, ToastsWithTheWindowOpen) {
   for (const bool found : {true, false}) {
-    SystemBench bench;
+    SystemFixture bench;
     if (found)
       bench.database->applications = {testsupport::app("notepad", "Notepad")};
     auto refresh = std::make_shared<RefreshAppsCommand>();

@@ -1,4 +1,4 @@
-#include "server/scripts/screenshots_extension.h"
+#include "server/system/screenshots_extension.h"
 
 #include "server/images/builtin_icons.h"
 

@@ -1,14 +1,14 @@
 // The media extension's commands over a test audio control and a test media control in the
 // registry: what each shows (HUD with its icon, or a danger toast) and what it asked the controls
 // for; and the Now Playing list's rows, accessories, panels and reloads.
-#include "server/scripts/media_extension.h"
+#include "server/system/media_extension.h"
 
 #include "server/commands/command_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/section_list_model.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ MediaPlayer player(QString id, QString name, QString title, QString artist, std:
                      .artist = std::move(artist), .status = status, .canGoNext = next, .canGoPrevious = previous};
 }
 
-class MediaBench : public ScriptBench {
+class MediaBench : public ScriptFixture {
 public:
   MediaBench() {
     auto audioControl = std::make_unique<TestAudioControl>();

@@ -1,12 +1,12 @@
 // The screenshot browser over a provider the test drives and a fixed "today": day sections,
 // search, the selection across a refresh, cell subtitles, and what the cell actions do to files,
 // the clipboard and the toasts.
-#include "server/scripts/screenshots_view_host.h"
+#include "server/system/screenshots_view_host.h"
 
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ Screenshot shotOn(const fs::path &path, QDate date, int kind = Screenshot::Image
   return {.path = path, .time = QDateTime(date, QTime(10, 0)), .size = QSize(1920, 1080), .kind = kind, .duration = {}};
 }
 
-class ShotBench : public ScriptBench {
+class ShotBench : public ScriptFixture {
 public:
   // Without the view, only the service and the actions exist.
   explicit ShotBench(bool withView = true)

@@ -11,7 +11,7 @@
 #include "server/commands/builtin_command_repository.h"
 #include "server/desktop/media_control.h"
 #include "server/images/builtin_icons.h"
-#include "server/scripts/now_playing_view_host.h"
+#include "server/system/now_playing_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "server/scripts/window_management_extension.h"
+#include "server/system/window_management_extension.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

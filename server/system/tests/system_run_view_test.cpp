@@ -1,14 +1,15 @@
 // The run-program view, pushed by a test command that declares its preference, over a PATH folder
 // of the test's own: what it lists for what is typed, and what each row's actions start (consoles
 // through the simulated desktop, direct starts for real).
-#include "server/scripts/system_run_view_host.h"
+#include "server/system/system_run_view_host.h"
 
 #include "server/commands/preference_store.h"
 #include "server/views/action_panel_state.h"
+#include "server/views/actions.h"
 #include "server/views/section_list_model.h"
 #include "server/views/view_command.h"
 
-#include "server/scripts/tests/script_bench.h"
+#include "tests/support/scripts/script_fixture.h"
 
 #include "tests/support/log_capture.h"
 
@@ -47,7 +48,7 @@ private:
 
 // The view opened by the command, over PATH = one folder below the home folder holding the
 // programs "notepad.exe" (a shell script that succeeds), "tool" and the folder "sub".
-class RunBench : public ScriptBench {
+class RunBench : public ScriptFixture {
 public:
   explicit RunBench(const std::string &preferences = "{}")
       : bin(fs::path(profile.home().toStdString()) / "bin"), m_path("PATH", QString::fromStdString(bin.string())) {
@@ -167,7 +168,7 @@ TEST(SystemRunViewHost, ReturnRunsTheLineInTheConsoleAndShiftReturnHoldsIt) {
   bench.navigation->showWindow();
   bench.type("notepad.exe readme.txt");
   bench.navigation->executeAction(RunBench::bound(*bench.panel(0, 0), 1));
-  const std::vector<win32sim::ShellExecution> executions = ScriptBench::desktop().shellExecutions();
+  const std::vector<win32sim::ShellExecution> executions = ScriptFixture::desktop().shellExecutions();
   ASSERT_EQ(executions.size(), 2u);
   EXPECT_EQ(executions[0].file, "cmd.exe");
   EXPECT_EQ(executions[0].parameters, "/c notepad.exe readme.txt");
@@ -209,7 +210,7 @@ TEST(SystemRunViewHost, RunStartsTheProgramDirectlyAndKeepsTheText) {
   bench.navigation->executeAction(RunBench::bound(*bench.panel(0, 0), 0));
   EXPECT_EQ(bench.journal, std::vector<std::string>{"closed"});
   EXPECT_EQ(bench.navigation->searchText(), "notepad.exe readme.txt");
-  EXPECT_TRUE(ScriptBench::desktop().shellExecutions().empty());
+  EXPECT_TRUE(ScriptFixture::desktop().shellExecutions().empty());
   EXPECT_EQ(bench.toast(), "");
 
   // A program that cannot start leaves the window open with a toast.
