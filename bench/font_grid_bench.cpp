@@ -6,7 +6,7 @@
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/scripts/font_grid_model.h"
+#include "server/pickers/font_grid_model.h"
 #include "server/themes/font_service.h"
 
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // catalogue keywords and the user's keywords) on every keystroke. Timed here for three typed
 // queries with the global pool at one thread and at all threads; the time per iteration is the
 // time per query. A few records with keywords and uses make the per-item record lookup real.
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 
 #include <QTemporaryDir>
 #include <QThread>

@@ -92,6 +92,8 @@
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
 #include "server/markdown/markdown_qml.h"
+#include "server/pickers/glyph_service.h"
+#include "server/pickers/picker_views_qml.h"
 #include "server/platform/windows/everything_file_indexer.h"
 #include "server/platform/windows/native_messaging_hosts.h"
 #include "server/platform/windows/notification_identity.h"
@@ -127,7 +129,6 @@
 #include "server/root/command_root_item.h"
 #include "server/root/file_action_panel.h"
 #include "server/root/file_service.h"
-#include "server/root/glyph_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
@@ -278,6 +279,7 @@ void registerQmlSingletons() {
   registerOAuthQmlTypes();
   registerIntroViewQmlType();
   registerScriptViewQmlTypes();
+  registerPickerViewQmlTypes();
   registerStoreQmlTypes();
   registerRootQmlTypes();
   registerSnippetQmlTypes();

@@ -6,8 +6,8 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/text_preview.h"
 #include "server/root/command_root_item.h"
-#include "server/root/frecency.h"
 #include "server/root/root_logging.h"
+#include "server/search/frecency.h"
 #include "server/search/fuzzy_matcher.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 // enabled flag, favourite position, fallback flag, alias, launch shortcut), owns the visit store
 // and the search history, and answers ranked searches.
 //
-// Ranking. An item's frecency (server/root/frecency.h) runs from 0 to 1: one launch just now
+// Ranking. An item's frecency (server/search/frecency.h) runs from 0 to 1: one launch just now
 // gives about 0.42 and 191 launches reach the cap. A query without words
 // scores every item 6 frecency + 94; otherwise an item scores 6 frecency + its match percentage
 // (fzf::Matcher::matchRootItem) times its base score when its coverage is at least 60, and is

@@ -1,4 +1,4 @@
-// The QML types of the script output and font demo views' hosts, which only commands make.
+// The QML type of the script output view's host, which only commands make.
 #pragma once
 
 void registerScriptViewQmlTypes();

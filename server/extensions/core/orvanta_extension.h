@@ -12,10 +12,10 @@
 #include "server/extensions/core/local_storage_view_host.h"
 #include "server/extensions/oauth/oauth_token_store_view_host.h"
 #include "server/extensions/store/installed_extensions_view_host.h"
+#include "server/pickers/builtin_icons_view_host.h"
+#include "server/pickers/emoji_grid_model.h"
 #include "server/root/builtin_url_command.h"
 #include "server/root/manage_fallback_view_host.h"
-#include "server/scripts/builtin_icons_view_host.h"
-#include "server/scripts/emoji_grid_model.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,9 @@
 #include "server/dictation/views/dictation_views_qml.h"
 #include "server/dictation/views/transcribe_view_host.h"
 #include "server/images/image_url.h"
+#include "server/pickers/font_grid_model.h"
+#include "server/pickers/picker_views_qml.h"
 #include "server/qml/tests/launcher_fixture.h"
-#include "server/scripts/font_grid_model.h"
 #include "server/scripts/script_command_file.h"
 #include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_process.h"
@@ -38,6 +39,7 @@ namespace {
 // Before any engine imports the module, which then takes no more types.
 void registerHostTypes() {
   registerScriptViewQmlTypes();
+  registerPickerViewQmlTypes();
   registerDictationViewsQmlTypes();
 }
 

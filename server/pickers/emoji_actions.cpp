@@ -1,5 +1,5 @@
 // The emoji picker's actions and the panel of one emoji; see the header.
-#include "server/scripts/emoji_actions.h"
+#include "server/pickers/emoji_actions.h"
 
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/command_controller.h"
@@ -7,7 +7,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/base_view.h"
 #include "server/views/copy_to_clipboard_action.h"

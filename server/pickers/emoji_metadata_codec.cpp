@@ -1,5 +1,5 @@
 // The one translation unit that instantiates the JSON library for the emoji metadata file.
-#include "server/root/emoji_metadata.h"
+#include "server/pickers/emoji_metadata.h"
 
 #include <glaze/glaze.hpp>
 

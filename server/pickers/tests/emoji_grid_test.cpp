@@ -1,8 +1,8 @@
 // The emoji picker over a glyph store seeded by the test: which sections the grid shows for pins,
 // visits, a category and a search, the image each cell draws, the navigation title, and the panel
 // of one emoji with what its actions copy and store.
-#include "server/scripts/emoji_actions.h"
-#include "server/scripts/emoji_grid_model.h"
+#include "server/pickers/emoji_actions.h"
+#include "server/pickers/emoji_grid_model.h"
 
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/preference_store.h"

@@ -1,7 +1,7 @@
 // GlyphService's records and their file: setting up the file, loading it, what each operation does
 // to a record, what it writes and announces, failed saves, and the joined views of the records.
 // The service's clock is the fixture's, so every time in a record is known.
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
-#include "server/scripts/font_grid_model.h"
+#include "server/pickers/font_grid_model.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 
 #include "server/core/database.h"
 #include "server/core/main_database.h"
-#include "server/root/frecency.h"
+#include "server/search/frecency.h"
 
 #include <QLoggingCategory>
 

@@ -9,7 +9,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 #include "server/views/base_view.h"
 #include "server/views/section_grid_model.h"
 

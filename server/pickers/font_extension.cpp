@@ -1,4 +1,4 @@
-#include "server/scripts/font_extension.h"
+#include "server/pickers/font_extension.h"
 
 #include "server/images/builtin_icons.h"
 

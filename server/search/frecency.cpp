@@ -1,4 +1,4 @@
-#include "server/root/frecency.h"
+#include "server/search/frecency.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The move of the main database's `visited_emoji` rows into "emojis.json": the database is the
 // encrypted one the server opens, with its migrations, seeded through the db:: helpers.
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 
 #include "server/core/database.h"
 #include "server/core/main_database.h"

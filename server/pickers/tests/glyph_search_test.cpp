@@ -1,6 +1,6 @@
 // GlyphService::search over the whole catalogue: what a query finds, how the user's keywords and
 // uses move an emoji, and the order of equal scores.
-#include "server/root/glyph_service.h"
+#include "server/pickers/glyph_service.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 // The font browser's grid, its actions and its two views; see the header.
-#include "server/scripts/font_grid_model.h"
+#include "server/pickers/font_grid_model.h"
 
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/command_controller.h"

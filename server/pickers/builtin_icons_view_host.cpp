@@ -1,4 +1,4 @@
-#include "server/scripts/builtin_icons_view_host.h"
+#include "server/pickers/builtin_icons_view_host.h"
 
 #include "server/config/keybind_manager.h"
 #include "server/views/action_panel_state.h"

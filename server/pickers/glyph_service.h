@@ -15,7 +15,7 @@
 
 #include "server/core/state_file.h"
 #include "server/emoji/emoji.h"
-#include "server/root/emoji_metadata.h"
+#include "server/pickers/emoji_metadata.h"
 #include "server/search/fuzzy_scorer.h"
 
 #include <QDateTime>

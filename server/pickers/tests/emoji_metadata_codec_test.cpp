@@ -1,5 +1,5 @@
 // The emoji metadata file as text: what the writer puts out and what the reader takes or refuses.
-#include "server/root/emoji_metadata.h"
+#include "server/pickers/emoji_metadata.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The emoji picker's grid model, its sections and its view; see the header.
-#include "server/scripts/emoji_grid_model.h"
+#include "server/pickers/emoji_grid_model.h"
 
 #include "server/commands/abstract_cmd.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/command_controller.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/scripts/emoji_actions.h"
+#include "server/pickers/emoji_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/completion_model.h"
