@@ -3,7 +3,7 @@
 // shows. (Windows Search and Everything keep their own index and never report a scan.)
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 #include <QPointer>
 

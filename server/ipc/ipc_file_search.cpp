@@ -1,6 +1,6 @@
 #include "server/ipc/ipc_file_search.h"
 
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "server/ai/tools/tools_codec.h"
 #include "server/ai/tools/utf8_text.h"
 #include "server/core/text_utils.h"
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 
 #include <QFuture>
 #include <QtConcurrentRun>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "server/clipboard/clipboard_selection.h"
-#include "server/root/file_category.h"
+#include "server/files/file_category.h"
 
 #include <glaze/core/context.hpp>
 

@@ -1,7 +1,7 @@
 #include "server/extensions/api/ext_file_search_service.h"
 
 #include "server/desktop/wallpaper_manager.h"
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 
 #include <QCoreApplication>
 

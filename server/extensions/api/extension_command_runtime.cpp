@@ -30,9 +30,9 @@
 #include "server/extensions/manager/extension_manager.h"
 #include "server/extensions/manager/manager_service.h"
 #include "server/extensions/views/extension_error_view_host.h"
+#include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/app_service.h"
-#include "server/root/file_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/navigation_controller.h"
 

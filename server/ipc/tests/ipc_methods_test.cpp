@@ -3,11 +3,11 @@
 // What is checked is what reaches the doubles and the exact frames on the wire, in order.
 #include "server/ipc/tests/ipc_test_client.h"
 
+#include "server/files/file_service.h"
 #include "server/ipc/ipc_ai.h"
 #include "server/ipc/ipc_command_server.h"
 #include "server/ipc/ipc_file_search.h"
 #include "server/ipc/ipc_mcp.h"
-#include "server/root/file_service.h"
 #include "tests/support/root/fake_file_indexer.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"

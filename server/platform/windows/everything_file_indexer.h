@@ -8,10 +8,10 @@
 // stops answering and dropped after a failed search, so the next search connects again.
 #pragma once
 
+#include "server/files/file_indexer.h"
 #include "server/platform/windows/everything_pipe.h"
 #include "server/platform/windows/indexer_results.h"
 #include "server/platform/windows/win_file_indexer.h"
-#include "server/root/file_indexer.h"
 
 #include <memory>
 #include <mutex>

@@ -3,7 +3,7 @@
 // Both Windows indexers (Windows Search and Everything) share them.
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 #include <optional>
 #include <string>

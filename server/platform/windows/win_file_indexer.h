@@ -4,7 +4,7 @@
 // items in the index's order. Holds no state, so searches may overlap on the thread pool.
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // path. Shortcuts are resolved only until the limit is reached.
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 class WinRecentFilesProvider : public AbstractRecentFilesProvider {
 public:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "server/commands/builtin_preferences.h"
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 #include <QFuture>
 #include <QPromise>

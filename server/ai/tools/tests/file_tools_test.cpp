@@ -3,7 +3,7 @@
 // "read".
 #include "server/ai/tools/file_tools.h"
 
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 #include "tests/support/root/fake_file_indexer.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"

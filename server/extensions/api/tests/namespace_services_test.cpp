@@ -18,7 +18,7 @@
 #include "server/desktop/wallpaper_manager.h"
 #include "server/extensions/oauth/oauth_overlay_host.h"
 #include "server/extensions/oauth/oauth_service.h"
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 #include "server/views/overlay_controller.h"
 #include "tests/support/ai/fake_ai.h"
 #include "tests/support/core/profile_database.h"

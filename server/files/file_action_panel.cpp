@@ -1,4 +1,4 @@
-#include "server/root/file_action_panel.h"
+#include "server/files/file_action_panel.h"
 
 #include "server/views/action_panel_state.h"
 

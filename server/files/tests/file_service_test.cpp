@@ -1,8 +1,8 @@
 // The file categories by name and extension, and the file service passing every call to the
 // indexer and recent-files provider it owns.
 #include "server/commands/builtin_preferences.h"
-#include "server/root/file_category.h"
-#include "server/root/file_service.h"
+#include "server/files/file_category.h"
+#include "server/files/file_service.h"
 #include "tests/support/root/fake_file_indexer.h"
 
 #include <QFutureWatcher>

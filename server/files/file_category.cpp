@@ -1,4 +1,4 @@
-#include "server/root/file_category.h"
+#include "server/files/file_category.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 // watchers.
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 #include "server/views/list_view_host.h"
 #include "server/views/section_source.h"
 

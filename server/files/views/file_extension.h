@@ -7,7 +7,7 @@
 
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
-#include "server/scripts/search_files_view_host.h"
+#include "server/files/views/search_files_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

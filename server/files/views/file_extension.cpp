@@ -1,7 +1,7 @@
-#include "server/scripts/file_extension.h"
+#include "server/files/views/file_extension.h"
 
+#include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/file_service.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
 // The file search view over a scripted indexer and recent-files provider, the action panel every
 // file row offers, and the root search's file rows with that panel over the same file service.
-#include "server/scripts/file_actions.h"
-#include "server/scripts/search_files_view_host.h"
+#include "server/files/views/file_actions.h"
+#include "server/files/views/search_files_view_host.h"
 
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/local_storage_service.h"
-#include "server/root/file_action_panel.h"
-#include "server/root/file_service.h"
+#include "server/files/file_action_panel.h"
+#include "server/files/file_service.h"
 #include "server/root/root_search_model.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/completion_model.h"

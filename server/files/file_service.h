@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/root/file_indexer.h"
+#include "server/files/file_indexer.h"
 
 #include <QFuture>
 #include <QString>

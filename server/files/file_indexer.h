@@ -3,7 +3,7 @@
 // start-up hands the concrete objects to FileService, and everyone else reaches them through it.
 #pragma once
 
-#include "server/root/file_category.h"
+#include "server/files/file_category.h"
 
 #include <QFuture>
 #include <QObject>

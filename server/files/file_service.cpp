@@ -1,11 +1,15 @@
-#include "server/root/file_service.h"
+#include "server/files/file_service.h"
 
 #include "server/commands/builtin_preferences.h"
-#include "server/root/root_logging.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <utility>
+
+namespace {
+Q_LOGGING_CATEGORY(lcFiles, "orvanta.files")
+} // namespace
 
 FileService::FileService(std::unique_ptr<AbstractFileIndexer> indexer,
                          std::unique_ptr<AbstractRecentFilesProvider> recentFiles)
@@ -18,10 +22,10 @@ FileService::~FileService() = default;
 bool FileService::isIndexerAvailable() const {
   const bool available = m_indexer->isAvailable();
   if (!available && m_lastAvailable != false)
-    qCWarning(lcRoot).noquote() << "FileService: no file index answers; file searches find nothing until Windows "
+    qCWarning(lcFiles).noquote() << "FileService: no file index answers; file searches find nothing until Windows "
                                    "Search or Everything runs";
   else if (available && m_lastAvailable == false)
-    qCInfo(lcRoot) << "FileService: a file index answers again";
+    qCInfo(lcFiles) << "FileService: a file index answers again";
   m_lastAvailable = available;
   return available;
 }

@@ -1,4 +1,4 @@
-#include "server/scripts/file_actions.h"
+#include "server/files/views/file_actions.h"
 
 #include "server/clipboard/clipboard_selection.h"
 #include "server/config/keybind_manager.h"
@@ -6,10 +6,10 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
+#include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/app_actions.h"
 #include "server/root/app_service.h"
-#include "server/root/file_service.h"
 #include "server/snippets/create_shortcut_action.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/views/action_panel_state.h"
