@@ -5,9 +5,9 @@
 // maximal line. Each sample is the GUI thread's time for the step, on the headless launcher; the
 // write that a save starts is not on it.
 // `tools/dev exec -- env QT_QPA_PLATFORM=offscreen tests/support/with-keyring build/bin/bench_snippet_texts`
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/directories.h"
-#include "server/root/app_service.h"
 #include "server/snippets/manage_snippets_view_host.h"
 #include "server/snippets/snippet_form_view_host.h"
 #include "server/snippets/snippet_service.h"

@@ -1,10 +1,10 @@
 // The footer menu's reach above the launcher; see the header.
 #include "server/app/app_footer_links.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
-#include "server/root/app_service.h"
 
 BaseView *AppFooterMenuLinks::createStoreListing() { return new OrvantaStoreViewHost; }
 

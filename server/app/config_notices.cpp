@@ -1,8 +1,8 @@
 #include "server/app/config_notices.h"
 
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/themes/theme_file.h"
 #include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"

@@ -3,10 +3,10 @@
 #include "common/ipc_rpc_transport.h"
 #include "common/request_limits.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/window_manager.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/navigation_controller.h"
 

@@ -1,14 +1,14 @@
 #include "server/markdown/markdown_model.h"
 
+#include "server/apps/app_service.h"
+#include "server/clipboard/clipboard_service.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
-#include "server/clipboard/clipboard_service.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_stream.h"
 #include "server/images/image_url.h"
 #include "server/markdown/markdown_block_parts.h"
 #include "server/markdown/markdown_inline.h"
-#include "server/root/app_service.h"
 #include "server/themes/font_service.h"
 #include "server/themes/theme_service.h"
 

@@ -1,8 +1,8 @@
 #include "server/root/link_opener.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
-#include "server/root/app_service.h"
 #include "server/root/root_logging.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "server/root/preference_rows_model.h"
 
+#include "server/apps/app_selector_model.h"
 #include "server/core/text_preview.h"
-#include "server/root/app_selector_model.h"
 #include "server/views/completion_model.h"
 #include "server/views/view_components.h"
 

@@ -1,7 +1,7 @@
 #include "server/root/root_qml.h"
 
+#include "server/apps/app_selector_model.h"
 #include "server/root/alias_form_view_host.h"
-#include "server/root/app_selector_model.h"
 #include "server/root/link_opener.h"
 
 #include <QQmlEngine>

@@ -1,11 +1,11 @@
 #include "server/root/root_search_model.h"
 
+#include "server/apps/app_service.h"
 #include "server/calculator/calculator_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/files/file_service.h"
-#include "server/root/app_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"

@@ -1,5 +1,6 @@
 #include "server/root/root_search_sections.h"
 
+#include "server/apps/app_actions.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -8,7 +9,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/files/file_action_panel.h"
-#include "server/root/app_actions.h"
 #include "server/root/root_item_actions.h"
 #include "server/themes/theme_service.h"
 #include "server/views/action_panel_state.h"

@@ -1,11 +1,11 @@
 #include "server/root/theme_section.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"

@@ -1,10 +1,10 @@
 #include "server/scripts/create_extension_success_view_host.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 

@@ -1,10 +1,10 @@
 #include "server/scripts/script_executor_action.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
 #include "server/scripts/script_executor_view_host.h"

@@ -1,11 +1,11 @@
 #include "server/scripts/script_root_provider.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 #include "server/scripts/script_command_service.h"

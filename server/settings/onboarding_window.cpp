@@ -3,6 +3,7 @@
 #include "build_info.h"
 #include "server/launcher/launcher_window.h"
 
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/application_context.h"
@@ -11,7 +12,6 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
-#include "server/root/app_service.h"
 #include "server/settings/general_settings_model.h"
 
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "server/settings/settings_window.h"
 
 #include "build_info.h"
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
 #include "server/core/application_context.h"
@@ -8,7 +9,6 @@
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/launcher/launcher_window.h"
-#include "server/root/app_service.h"
 #include "server/settings/settings_logging.h"
 
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
 #include "server/snippets/manage_shortcuts_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
-#include "server/root/app_service.h"
 #include "server/snippets/shortcut_actions.h"
 
 #include <QDateTime>

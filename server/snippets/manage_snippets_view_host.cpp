@@ -1,5 +1,6 @@
 #include "server/snippets/manage_snippets_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_selection.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -7,7 +8,6 @@
 #include "server/core/text_preview.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_expander.h"
 #include "server/snippets/snippet_form_view_host.h"

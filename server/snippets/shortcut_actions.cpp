@@ -1,11 +1,11 @@
 #include "server/snippets/shortcut_actions.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"

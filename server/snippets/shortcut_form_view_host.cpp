@@ -1,12 +1,12 @@
 #include "server/snippets/shortcut_form_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/images/favicon_service.h"
-#include "server/root/app_service.h"
 #include "server/snippets/snippet_form_view_host.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"

@@ -9,7 +9,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/root/app_selector_model.h"
+#include "server/apps/app_selector_model.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/views/completion_model.h"
 #include "server/views/form_view_base.h"

@@ -1,8 +1,8 @@
 #include "server/snippets/shortcut_service.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/database.h"
 #include "server/core/main_database.h"
-#include "server/root/app_service.h"
 #include "server/snippets/snippet_logging.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "server/snippets/snippet_expander.h"
 
-#include "server/root/app_service.h"
+#include "server/apps/app_service.h"
 #include "server/snippets/placeholder_string.h"
 
 #include <QClipboard>

@@ -14,8 +14,8 @@
 // GUI thread only.
 #pragma once
 
+#include "server/apps/app_selector_model.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_selector_model.h"
 #include "server/snippets/snippet_database.h"
 #include "server/views/form_view_base.h"
 

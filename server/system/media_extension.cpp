@@ -1,9 +1,9 @@
 #include "server/system/media_extension.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/search/fuzzy_filter.h"
 #include "server/views/navigation_controller.h"
 

@@ -1,8 +1,8 @@
 #include "server/system/now_playing_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
-#include "server/root/app_service.h"
 #include "server/search/fuzzy_filter.h"
 #include "server/system/media_extension.h"
 #include "server/views/action_panel_state.h"

@@ -1,11 +1,11 @@
 #include "server/system/power_management_extension.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_power_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_service.h"
 #include "server/views/navigation_controller.h"
 
 namespace {

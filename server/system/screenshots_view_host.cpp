@@ -1,6 +1,8 @@
 // The screenshot browser's grid, view and actions; see the header.
 #include "server/system/screenshots_view_host.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
 #include "server/config/keybind_manager.h"
@@ -8,8 +10,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"

@@ -1,11 +1,11 @@
 #include "server/system/switch_windows_view_host.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/window_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"

@@ -1,10 +1,10 @@
 #include "server/updates/news_service.h"
 
+#include "server/apps/app_actions.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
-#include "server/root/app_actions.h"
 #include "server/updates/updates_logging.h"
 #include "server/updates/updates_records.h"
 #include "server/views/action_panel_state.h"

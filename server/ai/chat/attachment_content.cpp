@@ -2,10 +2,10 @@
 
 #include "server/ai/chat/chat_logging.h"
 #include "server/ai/conversation_store.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,13 +4,13 @@
 // started the browser; a refused start keeps the launcher up with a toast.
 #include "server/app/app_footer_links.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"

@@ -1,11 +1,11 @@
 // The header texts of the built-in list sections, all in one table: a "{count}" is left for the
 // list model to fill in after filtering, every other text is fixed.
+#include "server/apps/views/browse_apps_view_host.h"
 #include "server/extensions/core/local_storage_view_host.h"
 #include "server/extensions/oauth/oauth_token_store_view_host.h"
 #include "server/extensions/store/installed_extensions_view_host.h"
 #include "server/pickers/builtin_icons_view_host.h"
 #include "server/root/manage_fallback_view_host.h"
-#include "server/scripts/browse_apps_view_host.h"
 #include "server/snippets/manage_shortcuts_view_host.h"
 #include "server/system/switch_windows_view_host.h"
 #include "server/system/system_run_view_host.h"

@@ -9,6 +9,7 @@
 #include "server/app/launch_options.h"
 #include "tests/support/temp_profile.h"
 
+#include "server/apps/app_actions.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/directories.h"
@@ -25,7 +26,6 @@
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/tray_service_windows.h"
 #include "server/platform/windows/windows_power_manager.h"
-#include "server/root/app_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
 #include "server/views/navigation_controller.h"

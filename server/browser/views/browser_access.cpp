@@ -1,6 +1,6 @@
 #include "server/browser/views/browser_access.h"
 
-#include "server/root/app_actions.h"
+#include "server/apps/app_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"
 

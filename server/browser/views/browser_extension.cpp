@@ -1,5 +1,6 @@
 #include "server/browser/views/browser_extension.h"
 
+#include "server/apps/app_actions.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/browser/views/browser_access.h"
 #include "server/browser/views/browser_bookmarks_view_host.h"
@@ -8,7 +9,6 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_actions.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_form_view_host.h"
 #include "server/views/action_panel_state.h"

@@ -1,7 +1,7 @@
 #include "server/browser/views/browser_rows_section.h"
 
+#include "server/apps/app_actions.h"
 #include "server/clipboard/clipboard_selection.h"
-#include "server/root/app_actions.h"
 #include "server/snippets/create_shortcut_action.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/views/action_panel_state.h"

@@ -1,5 +1,7 @@
 #include "server/clipboard/views/clipboard_actions.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -7,8 +9,6 @@
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"

@@ -29,7 +29,7 @@ class AppSelectorModel;
 
 class DictationStyleFormViewHost : public FormViewBase {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/root/app_selector_model.h")
+  Q_MOC_INCLUDE("server/apps/app_selector_model.h")
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged FINAL)
   Q_PROPERTY(QString instructions READ instructions WRITE setInstructions NOTIFY formChanged FINAL)
   Q_PROPERTY(QStringList apps READ apps WRITE setApps NOTIFY formChanged FINAL)

@@ -1,6 +1,7 @@
 #include "server/dictation/views/dictation_styles_view_host.h"
 
 #include "server/ai/ai_service.h"
+#include "server/apps/app_service.h"
 #include "server/commands/ai_tool.h"
 #include "server/commands/markdown_escape.h"
 #include "server/config/keybind_manager.h"
@@ -11,7 +12,6 @@
 #include "server/dictation/views/dictation_style_form_view_host.h"
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_service.h"
 #include "server/scripts/intro_view_host.h"
 #include "server/views/actions.h"
 #include "server/views/alert_widget.h"

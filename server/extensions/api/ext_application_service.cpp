@@ -1,6 +1,6 @@
 #include "server/extensions/api/ext_application_service.h"
 
-#include "server/root/app_service.h"
+#include "server/apps/app_service.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,9 +1,9 @@
 #include "server/extensions/api/ext_window_management_service.h"
 
+#include "server/apps/app_service.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/extensions/api/ext_application_service.h"
-#include "server/root/app_service.h"
 #include "server/views/navigation_controller.h"
 
 namespace {

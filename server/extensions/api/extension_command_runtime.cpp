@@ -1,6 +1,7 @@
 #include "server/extensions/api/extension_command_runtime.h"
 
 #include "common/heap.h"
+#include "server/apps/app_service.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/commands/abstract_extension_command.h"
 #include "server/core/application_context.h"
@@ -32,7 +33,6 @@
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/navigation_controller.h"
 

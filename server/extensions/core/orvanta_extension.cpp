@@ -1,6 +1,7 @@
 #include "server/extensions/core/orvanta_extension.h"
 
 #include "build_info.h"
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
@@ -9,7 +10,6 @@
 #include "server/extensions/core/bug_report_url.h"
 #include "server/extensions/store/orvanta_store_view_host.h"
 #include "server/extensions/store/store_intro.h"
-#include "server/root/app_service.h"
 #include "server/scripts/script_command_service.h"
 #include "server/system/power_management_extension.h"
 #include "server/updates/telemetry_service.h"

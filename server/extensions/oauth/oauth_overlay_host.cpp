@@ -1,11 +1,11 @@
 #include "server/extensions/oauth/oauth_overlay_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/app_runtime.h"
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/oauth/oauth_service.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"

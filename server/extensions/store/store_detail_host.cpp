@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
@@ -10,7 +11,6 @@
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/raycast_store_service.h"
 #include "server/extensions/store/store_rows.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/empty_view_host.h"

@@ -1,12 +1,12 @@
 #include "server/extensions/views/extension_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/link_policy.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/list_view_host.h"

@@ -1,5 +1,7 @@
 #include "server/files/views/file_actions.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_selection.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
@@ -8,8 +10,6 @@
 #include "server/core/toast_service.h"
 #include "server/files/file_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/snippets/create_shortcut_action.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/views/action_panel_state.h"

@@ -5,10 +5,10 @@
 // extension whose command runs in the extension manager.
 #include "common/ipc_codec.h"
 #include "common/paths.h"
+#include "server/apps/app_service.h"
 #include "server/desktop/abstract_app_database.h"
 #include "server/ipc/tests/ipc_test_client.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"

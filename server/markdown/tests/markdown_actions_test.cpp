@@ -1,13 +1,13 @@
 // The model's actions: links reach the shell only as web, mail and deep links; code blocks copy;
 // images are copied as PNG through the clipboard service.
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
+#include "server/images/image_url.h"
 #include "server/markdown/markdown_model.h"
 #include "server/markdown/tests/markdown_test_support.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
-#include "server/images/image_url.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_profile.h"

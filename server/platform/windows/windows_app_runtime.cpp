@@ -1,8 +1,8 @@
 #include "server/platform/windows/windows_app_runtime.h"
 
+#include "server/apps/app_service.h"
 #include "server/desktop/window_manager.h"
 #include "server/platform/windows/win_window_manager.h"
-#include "server/root/app_service.h"
 
 #include "win32/clipboard_owner.h"
 #include "win32/process.h"

@@ -1,6 +1,7 @@
 #include "server/qml/tests/form_views_fixture.h"
 
 #include "server/ai/ai_service.h"
+#include "server/apps/app_service.h"
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/command_context.h"
@@ -18,7 +19,6 @@
 #include "server/launcher/launcher_window.h"
 #include "server/qml/tests/launcher_fixture.h"
 #include "server/root/alias_form_view_host.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/snippets/manage_shortcuts_view_host.h"

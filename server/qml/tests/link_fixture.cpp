@@ -1,8 +1,8 @@
 #include "server/qml/tests/link_fixture.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "win32/simulated_desktop.h"
 
 #include <filesystem>

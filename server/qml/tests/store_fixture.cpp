@@ -1,5 +1,6 @@
 #include "server/qml/tests/store_fixture.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/orvanta_store_service.h"
@@ -8,7 +9,6 @@
 #include "server/extensions/store/raycast_store_view_host.h"
 #include "server/extensions/store/store_detail_host.h"
 #include "server/qml/tests/launcher_fixture.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/base_view.h"

@@ -1,12 +1,12 @@
 #include "server/qml/tests/view_host_fixture.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/render/parse_render_payload.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
 #include "server/images/builtin_icons.h"
 #include "server/qml/tests/launcher_fixture.h"
-#include "server/root/app_service.h"
 #include "server/system/now_playing_view_host.h"
 #include "server/views/empty_view_host.h"
 #include "server/views/navigation_controller.h"

@@ -1,16 +1,16 @@
 // The two pieces forms share, over real services: the application selector over an application
 // service of scripted applications, and the alias form with the "Set alias" entry of the root
 // items' panels over a real configuration, root item manager, toasts and navigation controller.
+#include "server/apps/app_selector_model.h"
 #include "server/root/alias_form_view_host.h"
-#include "server/root/app_selector_model.h"
 
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"

@@ -1,13 +1,13 @@
 // The root search answering calculations through the real calculator service: the model takes the
 // service from the registry, its current backend computes what the user types, and a copied
 // answer is kept in the service's history in the main database.
+#include "server/apps/app_service.h"
 #include "server/calculator/calculator_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"

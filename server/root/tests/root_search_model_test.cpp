@@ -3,6 +3,7 @@
 // row, the argument completer on selection, the calculator answer and the file search.
 #include "server/root/root_search_model.h"
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
@@ -12,7 +13,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/global_shortcut_service.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"

@@ -4,9 +4,9 @@
 // selected row's panel coming back after a pushed view is popped.
 #include "server/root/root_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
-#include "server/root/app_service.h"
 #include "server/root/root_calculator.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"

@@ -1,10 +1,10 @@
 // The root view in the real launcher window, offscreen: part of a test item's name typed into the
 // search field and Enter run the item, and the profile's files then hold its visit and the query;
 // Up in the empty field brings back earlier searches, ahead of the list's own Up.
+#include "server/apps/app_service.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/launcher/launcher_window.h"
-#include "server/root/app_service.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"

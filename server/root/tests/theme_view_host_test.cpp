@@ -4,14 +4,14 @@
 // the view restores the configured one, and that setting a theme moves it to "Current Theme".
 #include "server/root/theme_view_host.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/directories.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_window.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
 #include "server/themes/theme_database.h"
 #include "server/themes/theme_qml.h"

@@ -1,7 +1,7 @@
 // The applications and icon browsers, the search narrowed to one root provider and the page after
 // creating an extension: what each lists and what its rows do.
+#include "server/apps/views/browse_apps_view_host.h"
 #include "server/pickers/builtin_icons_view_host.h"
-#include "server/scripts/browse_apps_view_host.h"
 #include "server/scripts/create_extension_success_view_host.h"
 #include "server/scripts/provider_search_view_host.h"
 

@@ -8,6 +8,8 @@
 #include "server/snippets/shortcut_extension.h"
 #include "server/snippets/shortcut_form_view_host.h"
 
+#include "server/apps/app_service.h"
+#include "server/apps/views/app_root_provider.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
@@ -15,8 +17,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/images/favicon_service.h"
-#include "server/root/app_root_provider.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"

@@ -2,7 +2,7 @@
 // the clipboard, and shell placeholders run as real processes on the pool.
 #include "server/snippets/snippet_expander.h"
 
-#include "server/root/app_service.h"
+#include "server/apps/app_service.h"
 #include "server/snippets/placeholder_string.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"

@@ -5,12 +5,12 @@
 #include "server/snippets/manage_snippets_view_host.h"
 #include "server/snippets/snippet_form_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/directories.h"
 #include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/snippets/shell_approval_alert.h"
 #include "server/snippets/snippet_service.h"
 #include "server/views/action_panel_state.h"

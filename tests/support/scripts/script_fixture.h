@@ -8,6 +8,7 @@
 // Scripts are real bash and python3 files; their interpreters come from the build root.
 #pragma once
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
 #include "server/config/config_manager.h"
@@ -17,7 +18,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/window_manager.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_file.h"
 #include "server/scripts/script_command_service.h"

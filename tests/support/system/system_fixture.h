@@ -6,6 +6,7 @@
 // text), "text <text>", "hud <title>", "alert".
 #pragma once
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/commands/preference_store.h"
 #include "server/config/config_manager.h"
@@ -16,7 +17,6 @@
 #include "server/desktop/abstract_power_manager.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/alert_widget.h"

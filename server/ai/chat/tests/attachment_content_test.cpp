@@ -4,11 +4,11 @@
 #include "server/ai/chat/attachment_content.h"
 
 #include "server/ai/conversation_store.h"
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "tests/support/clipboard/loopback_clipboard_server.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"

@@ -4,6 +4,7 @@
 // taken as present, so that every command and action is offered.
 #pragma once
 
+#include "server/apps/app_service.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/browser/views/browser_extension.h"
 #include "server/config/config_manager.h"
@@ -13,7 +14,6 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"

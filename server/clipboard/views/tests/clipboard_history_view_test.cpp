@@ -5,6 +5,7 @@
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/clipboard/views/clipboard_history_view_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
 #include "server/config/config_manager.h"
@@ -14,7 +15,6 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"

@@ -6,8 +6,8 @@
 #include "server/dictation/views/tests/dictation_views_world.h"
 
 #include "server/ai/ai_preferences.h"
+#include "server/apps/app_selector_model.h"
 #include "server/core/text_preview.h"
-#include "server/root/app_selector_model.h"
 
 #include <QPointer>
 

@@ -7,11 +7,11 @@
 // GUI thread only.
 #pragma once
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/views/transcribe_command.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"

@@ -8,12 +8,12 @@
 #include "server/extensions/api/ext_window_management_service.h"
 #include "server/extensions/api/server.h"
 
+#include "server/apps/app_service.h"
 #include "server/commands/builtin_command.h"
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/command_context.h"
 #include "server/core/application_context.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"

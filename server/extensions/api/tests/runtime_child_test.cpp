@@ -10,6 +10,7 @@
 #include "server/extensions/api/extension_command_runtime.h"
 #include "tests/support/extensions/test_extension_command.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/pid_file.h"
@@ -22,7 +23,6 @@
 #include "server/extensions/views/extension_error_view_host.h"
 #include "server/extensions/views/extension_list_model.h"
 #include "server/extensions/views/extension_view_host.h"
-#include "server/root/app_service.h"
 #include "server/views/list_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/core/profile_database.h"

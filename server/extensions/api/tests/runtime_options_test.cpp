@@ -4,10 +4,10 @@
 #include "server/extensions/api/extension_command_runtime.h"
 #include "tests/support/extensions/test_extension_command.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/root/app_service.h"
 #include "tests/support/root/fake_app_database.h"
 #include "tests/support/temp_profile.h"
 

@@ -4,12 +4,12 @@
 // front. The host is checked through its properties, as its view binds them.
 #include "server/extensions/oauth/oauth_overlay_host.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/main_database.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/oauth/extension_image_value.h"
 #include "server/extensions/oauth/oauth_service.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_service.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"

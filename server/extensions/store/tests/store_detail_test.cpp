@@ -4,9 +4,9 @@
 #include "server/extensions/store/store_detail_host.h"
 #include "server/extensions/store/tests/store_world.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/text_utils.h"
 #include "server/images/image_url_qml.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_actions.h"
 #include "server/views/empty_view_host.h"
 #include "tests/support/root/fake_app_database.h"

@@ -5,8 +5,8 @@
 #include "server/platform/windows/win_window_manager.h"
 #include "server/platform/windows/windows_app_runtime.h"
 
+#include "server/apps/app_service.h"
 #include "server/desktop/window_manager.h"
-#include "server/root/app_service.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"

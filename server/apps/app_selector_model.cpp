@@ -1,7 +1,7 @@
-#include "server/root/app_selector_model.h"
+#include "server/apps/app_selector_model.h"
 
+#include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
-#include "server/root/app_service.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // database's own signal (also from another thread), the watched directories, lookups, opening
 // targets, starting programs directly, uninstalling; and once over the real Windows database on a
 // simulated desktop, where a shortcut dropped into the Start Menu shows up after the rescan.
-#include "server/root/app_service.h"
+#include "server/apps/app_service.h"
 
 #include "server/platform/windows/windows_app_database.h"
 

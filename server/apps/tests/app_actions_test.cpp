@@ -2,8 +2,9 @@
 // and a real navigation controller, toast service and file chooser: what each reports on success
 // and on failure, the "Open with..." sub-panel, the uninstall flow with its wait for the
 // application to quit, and "Save as…" with its write on the thread pool.
-#include "server/root/app_actions.h"
+#include "server/apps/app_actions.h"
 
+#include "server/apps/app_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
@@ -11,7 +12,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"

@@ -1,5 +1,7 @@
-#include "server/scripts/browse_apps_view_host.h"
+#include "server/apps/views/browse_apps_view_host.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/command_controller.h"
 #include "server/config/keybind_manager.h"
@@ -8,8 +10,6 @@
 #include "server/core/text_utils.h"
 #include "server/desktop/abstract_app_database.h"
 #include "server/desktop/window_manager.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/window_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"

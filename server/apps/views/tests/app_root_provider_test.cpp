@@ -5,8 +5,10 @@
 // actions. Then once over the real Windows database on a simulated desktop: shortcuts against
 // packaged applications, and configured directories that are scanned after the index's rescan
 // delay.
-#include "server/root/app_root_provider.h"
+#include "server/apps/views/app_root_provider.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
@@ -15,8 +17,6 @@
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/window_actions.h"
 #include "server/views/action_panel_state.h"

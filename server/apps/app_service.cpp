@@ -1,6 +1,6 @@
-#include "server/root/app_service.h"
+#include "server/apps/app_service.h"
 
-#include "server/root/root_logging.h"
+#include "server/apps/apps_logging.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -31,11 +31,11 @@ AppService::~AppService() { m_database.reset(); }
 void AppService::scheduleRescan() { m_rescanTimer->start(); }
 
 void AppService::rescan() {
-  qCInfo(lcRoot, "Scanning apps again, following a directory change...");
+  qCInfo(lcApps, "Scanning apps again, following a directory change...");
   QElapsedTimer clock;
   clock.start();
   reindex();
-  qCInfo(lcRoot) << "Done scanning apps, took" << double(clock.nsecsElapsed()) / 1000000.0 << "ms";
+  qCInfo(lcApps) << "Done scanning apps, took" << double(clock.nsecsElapsed()) / 1000000.0 << "ms";
 }
 
 void AppService::updateWatchedDirectories(const std::vector<std::filesystem::path> &paths) {
@@ -136,7 +136,7 @@ bool AppService::startDetachedProgram(const QStringList &argv) {
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
   if (!process.startDetached()) {
-    qCWarning(lcRoot) << "Failed to start app" << argv.first() << argv << process.errorString();
+    qCWarning(lcApps) << "Failed to start app" << argv.first() << argv << process.errorString();
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
-#include "server/root/app_actions.h"
+#include "server/apps/app_actions.h"
 
+#include "server/apps/app_service.h"
+#include "server/apps/apps_logging.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
@@ -8,8 +10,6 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/app_runtime.h"
 #include "server/files/file_service.h"
-#include "server/root/app_service.h"
-#include "server/root/root_logging.h"
 #include "server/themes/theme_file.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/navigation_controller.h"
@@ -375,7 +375,7 @@ void SaveAsAction::execute(ApplicationContext *context) {
   std::expected<SaveAsPayload, QString> payload =
       m_producer ? m_producer() : std::unexpected(QStringLiteral("Nothing to save"));
   if (!payload) {
-    qCWarning(lcRoot).noquote() << "Save as: failed to load content:" << payload.error();
+    qCWarning(lcApps).noquote() << "Save as: failed to load content:" << payload.error();
     failureToast(context, payload.error());
     return;
   }
@@ -393,7 +393,7 @@ void SaveAsAction::execute(ApplicationContext *context) {
         QtConcurrent::run([content, target] {
           const std::expected<void, QString> written = writeSaveAsContent(content, target);
           if (!written)
-            qCWarning(lcRoot).noquote() << "Save as: failed to write" << core::pathText(target) << ":" << written.error();
+            qCWarning(lcApps).noquote() << "Save as: failed to write" << core::pathText(target) << ":" << written.error();
           return written.has_value();
         }).then(nav.data(), [nav, name = QString::fromStdString(target.filename().string())](bool saved) {
           if (!nav)

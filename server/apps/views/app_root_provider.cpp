@@ -1,5 +1,7 @@
-#include "server/root/app_root_provider.h"
+#include "server/apps/views/app_root_provider.h"
 
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
@@ -7,8 +9,6 @@
 #include "server/desktop/app_runtime.h"
 #include "server/desktop/window_manager.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 #include "server/root/window_actions.h"

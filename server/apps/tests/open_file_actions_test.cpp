@@ -1,12 +1,12 @@
 // Opening a file or folder with a chosen application, over the Windows database on the simulated
 // desktop, which records what reaches the shell; and whether the action panel closes after each.
+#include "server/apps/app_actions.h"
+#include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/files/file_service.h"
 #include "server/platform/windows/windows_app_database.h"
-#include "server/root/app_actions.h"
-#include "server/root/app_service.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
