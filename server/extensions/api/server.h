@@ -28,7 +28,6 @@
 #include <QPointer>
 
 #include <array>
-#include <chrono>
 #include <string_view>
 
 namespace tsapi {
@@ -61,31 +60,14 @@ public:
   ~Server() override;
 
   // The server's own logger; each service has its own (EventEmitter::setLogger).
-  void setLogger(AbstractLogger *logger) { m_logger = logger; }
+  void setLogger(AbstractLogger *logger) { m_host.logger = logger; }
 
   // One message text of the run's session. Reports nothing: every outcome goes to the extension.
   void handleMessage(std::string_view message);
 
 private:
-  using Clock = std::chrono::steady_clock;
-
-  void registerMethod(const MethodInfo &method);
-  // Registers an operation of the index's method on its service; false when `method` has none.
-  bool bindOperation(const MethodInfo &method);
-  bool bindApplication(const MethodInfo &method);
-  bool bindWindowManagement(const MethodInfo &method);
-  bool bindCommand(const MethodInfo &method);
-  bool bindClipboard(const MethodInfo &method);
-  bool bindStorage(const MethodInfo &method);
-  bool bindOAuth(const MethodInfo &method);
-  bool bindBrowserExtension(const MethodInfo &method);
-  bool bindAI(const MethodInfo &method);
-  bool bindFilesAndWallpaper(const MethodInfo &method);
-  template <class Service, class Params, class Call> bool serve(const MethodInfo &method, Call call);
-  template <class T> auto finish(std::string_view method, Clock::time_point start, Future<T> future);
-
-  AbstractLogger *m_logger = nullptr;
-  RpcTransport *m_channel;
+  // The logger and the channel, as the served operations reach them.
+  MethodHost m_host;
   std::array<QPointer<EventEmitter>, kNamespaceCount> m_services;
 };
 

@@ -4,7 +4,8 @@
 // complete on any thread. The emit operations send the namespace's events and run on the GUI
 // thread.
 //
-// A method whose service is absent is answered "<Namespace> is not available".
+// A method whose service is absent is answered "<Namespace> is not available", the namespace
+// being the service's kNamespace.
 #pragma once
 
 #include "server/extensions/api/api_records.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <string>
+#include <string_view>
 
 namespace tsapi {
 
@@ -24,6 +26,7 @@ class AbstractApplication : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "Application";
 
   // Without a target every indexed application; with one, those that can open it.
   virtual Future<std::vector<Application>> list(std::optional<std::string> target) = 0;
@@ -39,6 +42,7 @@ class AbstractUI : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "UI";
 
   virtual Future<void> render(std::string json) = 0;
   virtual Future<void> showToast(std::string id, std::string title, std::string message, ToastStyle style) = 0;
@@ -67,6 +71,7 @@ class AbstractWindowManagement : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "WindowManagement";
 
   virtual Future<bool> focusWindow(std::string winId) = 0;
   virtual Future<Window> getActiveWindow() = 0;
@@ -82,6 +87,7 @@ class AbstractClipboard : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "Clipboard";
 
   virtual Future<void> copy(ClipboardContent content, bool concealed) = 0;
   virtual Future<void> paste(ClipboardContent content) = 0;
@@ -93,6 +99,7 @@ class AbstractStorage : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "Storage";
 
   // The stored value; null for a key without one.
   virtual Future<JsonText> get(std::string key) = 0;
@@ -108,6 +115,7 @@ class AbstractFileSearch : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "FileSearch";
 
   virtual Future<std::vector<FileInfo>> search(std::string q, FileSearchOptions opts) = 0;
 };
@@ -116,6 +124,7 @@ class AbstractCommand : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "Command";
 
   virtual Future<void> launchCommand(LaunchCommandOptions options) = 0;
   virtual Future<void> updateCommandMetadata(CommandMetadataPayload payload) = 0;
@@ -127,6 +136,7 @@ class AbstractOAuth : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "OAuth";
 
   // Completes when the provider's redirect brings the code.
   virtual Future<AuthorizeResponse> authorize(AuthorizePayload payload) = 0;
@@ -139,6 +149,7 @@ class AbstractWallpaper : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "Wallpaper";
 
   virtual Future<void> set(std::string path, WallpaperOptions options) = 0;
 };
@@ -147,6 +158,7 @@ class AbstractBrowserExtension : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "BrowserExtension";
 
   virtual Future<std::vector<BrowserTab>> getTabs() = 0;
   virtual Future<void> focusTab(std::string browserId, std::int32_t tabId) = 0;
@@ -168,6 +180,7 @@ class AbstractAI : public EventEmitter {
   Q_OBJECT
 public:
   using EventEmitter::EventEmitter;
+  static constexpr std::string_view kNamespace = "AI";
 
   virtual Future<std::vector<Model>> listModels() = 0;
   // The id of the completion whose answer follows as events.
