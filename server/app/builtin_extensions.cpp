@@ -13,7 +13,6 @@
 #include "server/extensions/store/raycast_compat_extension.h"
 #include "server/files/views/file_extension.h"
 #include "server/pickers/font_extension.h"
-#include "server/root/theme_extension.h"
 #include "server/snippets/shortcut_extension.h"
 #include "server/snippets/snippet_extension.h"
 #include "server/system/media_extension.h"
@@ -21,6 +20,7 @@
 #include "server/system/screenshot_service.h"
 #include "server/system/screenshots_extension.h"
 #include "server/system/window_management_extension.h"
+#include "server/themes/views/theme_extension.h"
 
 std::vector<std::shared_ptr<AbstractCommandRepository>> makeBuiltinExtensions(ServiceRegistry &registry) {
   std::vector<std::shared_ptr<AbstractCommandRepository>> extensions;

@@ -1,8 +1,8 @@
 #include "server/qml/tests/theme_browser_fixture.h"
 
 #include "server/launcher/launcher_window.h"
-#include "server/root/theme_view_host.h"
 #include "server/themes/theme_service.h"
+#include "server/themes/views/theme_view_host.h"
 #include "server/views/list_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"

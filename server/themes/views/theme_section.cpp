@@ -1,4 +1,4 @@
-#include "server/root/theme_section.h"
+#include "server/themes/views/theme_section.h"
 
 #include "server/apps/app_actions.h"
 #include "server/apps/app_service.h"

@@ -8,7 +8,7 @@
 // GUI thread only.
 #pragma once
 
-#include "server/root/theme_section.h"
+#include "server/themes/views/theme_section.h"
 #include "server/views/list_view_host.h"
 
 #include <QString>

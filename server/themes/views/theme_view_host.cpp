@@ -1,4 +1,4 @@
-#include "server/root/theme_view_host.h"
+#include "server/themes/views/theme_view_host.h"
 
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"

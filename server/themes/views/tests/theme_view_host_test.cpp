@@ -2,7 +2,7 @@
 // headless launcher: how the configured theme and the search split the themes between the two
 // sections, what a row shows and offers, that moving the selection previews a theme and leaving
 // the view restores the configured one, and that setting a theme moves it to "Current Theme".
-#include "server/root/theme_view_host.h"
+#include "server/themes/views/theme_view_host.h"
 
 #include "server/apps/app_actions.h"
 #include "server/apps/app_service.h"

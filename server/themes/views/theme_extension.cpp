@@ -1,4 +1,4 @@
-#include "server/root/theme_extension.h"
+#include "server/themes/views/theme_extension.h"
 
 #include "server/images/builtin_icons.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
-#include "server/root/theme_view_host.h"
+#include "server/themes/views/theme_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>
