@@ -41,6 +41,7 @@
 #include "server/browser/browser_tab_provider.h"
 #include "server/browser/views/browser_tabs_section.h"
 #include "server/calculator/calculator_service.h"
+#include "server/calculator/views/root_calculator.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/paste_service.h"
 #include "server/clipboard/views/clipboard_extension.h"
@@ -663,6 +664,8 @@ private:
   void registerCalculator() {
     m_registry.setCalculator(std::make_unique<CalculatorService>(m_registry.mainDatabase()));
     CalculatorService *calculator = m_registry.calculator();
+    m_registry.setRootCalculator(
+        std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
     preferenceSources().calculatorBackends = [calculator] {
       std::vector<CalculatorBackendInfo> backends;
       for (const auto &backend : calculator->backends())

@@ -1,12 +1,10 @@
 #include "server/root/root_search_model.h"
 
 #include "server/apps/app_service.h"
-#include "server/calculator/calculator_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/files/file_service.h"
-#include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/themes/theme_service.h"
 #include "server/views/navigation_controller.h"
@@ -98,8 +96,8 @@ RootSearchModel::RootSearchModel(ApplicationContext *context, BaseView *owningVi
   if (services) {
     m_manager = services->rootItemManager();
     m_apps = services->appService();
-    if (CalculatorService *calculator = services->calculator())
-      m_calculatorBackend = std::make_shared<ServiceRootCalculator>(*calculator);
+    if (RootCalculatorHolder *calculator = services->rootCalculator())
+      m_calculatorBackend = calculator->calculator;
     if (FileService *files = services->fileService())
       m_fileSearch = searchThrough(*files);
   }

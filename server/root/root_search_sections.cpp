@@ -1,7 +1,6 @@
 #include "server/root/root_search_sections.h"
 
 #include "server/apps/app_actions.h"
-#include "server/clipboard/clipboard_service.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
@@ -91,27 +90,6 @@ std::filesystem::path withoutTrailingSeparator(std::filesystem::path path) {
   return path;
 }
 
-// Kept out of the clipboard history: the calculator keeps its own.
-bool copyConcealedText(ApplicationContext *context, const QString &text) {
-  ClipboardService *clipboard = context && context->services ? context->services->clipboard() : nullptr;
-  return clipboard && clipboard->copyText(text, ClipboardCopyOptions{.concealed = true});
-}
-
-template <typename Action>
-void recordAndCopy(ApplicationContext *context, const RootCalculatorAnswer &answer, bool addToHistory,
-                   const std::weak_ptr<AbstractRootCalculator> &history, const QString &text) {
-  if (addToHistory)
-    if (const std::shared_ptr<AbstractRootCalculator> owner = history.lock())
-      owner->addRecord(answer);
-  if (copyConcealedText(context, text)) {
-    if (context && context->navigation)
-      context->navigation->showHud(Action::tr("Answer copied to clipboard"), ImageURL(BuiltinIcon::CopyClipboard));
-    return;
-  }
-  if (context && context->services)
-    if (ToastService *toasts = context->services->toastService())
-      toasts->failure(Action::tr("Failed to copy answer"));
-}
 
 } // namespace
 
@@ -277,56 +255,8 @@ std::unique_ptr<ActionPanelState> RootCalculatorSection::actionPanel(int item) {
   }
   if (!has(item))
     return nullptr;
-  auto panel = listPanel();
-  ActionPanelSectionState *section = panel->addSection();
-  const ImageURL copyIcon(BuiltinIcon::CopyClipboard);
-  section
-      ->addAction(std::make_shared<CopyCalculatorAnswerAction>(
-          QCoreApplication::translate("CopyCalculatorAnswerAction", "Copy Result"), copyIcon, *m_answer, true,
-          m_calculator))
-      ->primary = true;
-  section->addAction(std::make_shared<CopyCalculatorQuestionAndAnswerAction>(
-      QCoreApplication::translate("CopyCalculatorQuestionAndAnswerAction", "Copy Question And Answer"), copyIcon,
-      *m_answer, true, m_calculator));
-  if (m_answer->unformattedAnswer) {
-    AbstractAction *unformatted = section->addAction(std::make_shared<CopyToClipboardAction>(
-        ClipboardText{*m_answer->unformattedAnswer}, QObject::tr("Copy unformatted answer")));
-    unformatted->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::CopyAction)};
-  }
-  section->addAction(std::make_shared<PutCalculatorAnswerInSearchBar>(*m_answer));
-  section->addAction(std::make_shared<OpenCalculatorHistoryAction>(
-      QCoreApplication::translate("OpenCalculatorHistoryAction", "Open Calculator History"),
-      ImageURL(BuiltinIcon::Calculator)));
-  return panel;
-}
-
-CopyCalculatorAnswerAction::CopyCalculatorAnswerAction(QString title, std::optional<ImageURL> icon,
-                                                       RootCalculatorAnswer answer, bool addToHistory,
-                                                       std::weak_ptr<AbstractRootCalculator> history)
-    : AbstractAction(std::move(title), std::move(icon)), m_answer(std::move(answer)), m_addToHistory(addToHistory),
-      m_history(std::move(history)) {}
-
-void CopyCalculatorAnswerAction::execute(ApplicationContext *context) {
-  recordAndCopy<CopyCalculatorAnswerAction>(context, m_answer, m_addToHistory, m_history, m_answer.answer);
-}
-
-CopyCalculatorQuestionAndAnswerAction::CopyCalculatorQuestionAndAnswerAction(
-    QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer, bool addToHistory,
-    std::weak_ptr<AbstractRootCalculator> history)
-    : AbstractAction(std::move(title), std::move(icon)), m_answer(std::move(answer)), m_addToHistory(addToHistory),
-      m_history(std::move(history)) {}
-
-void CopyCalculatorQuestionAndAnswerAction::execute(ApplicationContext *context) {
-  recordAndCopy<CopyCalculatorQuestionAndAnswerAction>(context, m_answer, m_addToHistory, m_history,
-                                                       QStringLiteral("%1 = %2").arg(m_answer.question, m_answer.answer));
-}
-
-PutCalculatorAnswerInSearchBar::PutCalculatorAnswerInSearchBar(RootCalculatorAnswer answer)
-    : AbstractAction(tr("Put answer in search bar"), ImageURL(BuiltinIcon::Text)), m_answer(std::move(answer)) {}
-
-void PutCalculatorAnswerInSearchBar::execute(ApplicationContext *context) {
-  if (context && context->navigation)
-    context->navigation->setSearchText(m_answer.answer);
+  const std::shared_ptr<AbstractRootCalculator> calculator = m_calculator.lock();
+  return calculator ? calculator->answerPanel(*m_answer, m_calculator) : nullptr;
 }
 
 // --- root items ---

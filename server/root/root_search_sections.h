@@ -69,6 +69,16 @@ public:
   // Synchronous.
   virtual std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) = 0;
   virtual void addRecord(const RootCalculatorAnswer &answer) = 0;
+  // The panel of the answer's row, made by the calculator that owns the actions; its copies record
+  // through `history`, which is this calculator while it lives.
+  virtual std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
+                                                        std::weak_ptr<AbstractRootCalculator> history) = 0;
+};
+
+// The calculator the root search models use, in the service registry; whoever owns the calculator
+// service puts it there.
+struct RootCalculatorHolder {
+  std::shared_ptr<AbstractRootCalculator> calculator;
 };
 
 // A typed address and the application that opens it by default.
@@ -161,7 +171,7 @@ public:
     m_needsExchangeRates = true;
   }
   bool needsExchangeRates() const { return m_needsExchangeRates; }
-  // Where the copy actions record what they copied; may be null.
+  // What computed the answer, which makes its panel; may be null.
   void setCalculator(std::weak_ptr<AbstractRootCalculator> calculator) { m_calculator = std::move(calculator); }
 
   QString title() const override { return tr("Calculator"); }
@@ -320,49 +330,6 @@ public:
 private:
   std::vector<std::shared_ptr<RootItem>> m_items;
   std::string m_query;
-};
-
-// The calculator answer's actions. Each keeps its own copy of the answer, so a panel outlives the
-// section's next answer. With `addToHistory` the answer is recorded through `history` (when it
-// still exists) before it is copied, whether or not the copy then works.
-class CopyCalculatorAnswerAction : public AbstractAction {
-  Q_DECLARE_TR_FUNCTIONS(CopyCalculatorAnswerAction)
-
-public:
-  CopyCalculatorAnswerAction(QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer,
-                             bool addToHistory, std::weak_ptr<AbstractRootCalculator> history);
-  void execute(ApplicationContext *context) override;
-
-private:
-  RootCalculatorAnswer m_answer;
-  bool m_addToHistory;
-  std::weak_ptr<AbstractRootCalculator> m_history;
-};
-
-// Copies "question = answer".
-class CopyCalculatorQuestionAndAnswerAction : public AbstractAction {
-  Q_DECLARE_TR_FUNCTIONS(CopyCalculatorQuestionAndAnswerAction)
-
-public:
-  CopyCalculatorQuestionAndAnswerAction(QString title, std::optional<ImageURL> icon, RootCalculatorAnswer answer,
-                                        bool addToHistory, std::weak_ptr<AbstractRootCalculator> history);
-  void execute(ApplicationContext *context) override;
-
-private:
-  RootCalculatorAnswer m_answer;
-  bool m_addToHistory;
-  std::weak_ptr<AbstractRootCalculator> m_history;
-};
-
-class PutCalculatorAnswerInSearchBar : public AbstractAction {
-  Q_DECLARE_TR_FUNCTIONS(PutCalculatorAnswerInSearchBar)
-
-public:
-  explicit PutCalculatorAnswerInSearchBar(RootCalculatorAnswer answer);
-  void execute(ApplicationContext *context) override;
-
-private:
-  RootCalculatorAnswer m_answer;
 };
 
 // The fallback title's query: at most 30 bytes of UTF-8, cut before a character that would not

@@ -1,12 +1,12 @@
 #include "server/calculator/views/calc_history_view_host.h"
 
 #include "server/calculator/views/calc_history_actions.h"
+#include "server/calculator/views/root_calculator.h"
 #include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/images/builtin_icons.h"
-#include "server/root/root_calculator.h"
 #include "server/root/root_search_sections.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"

@@ -1,5 +1,6 @@
 #include "server/qml/tests/launcher_fixture.h"
 
+#include "server/calculator/views/calculator_answer_actions.h"
 #include "server/commands/abstract_cmd.h"
 #include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
@@ -171,6 +172,10 @@ public:
     return RootCalculatorAnswer{.question = QStringLiteral("1+1"), .answer = QStringLiteral("2")};
   }
   void addRecord(const RootCalculatorAnswer &) override {}
+  std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
+                                                std::weak_ptr<AbstractRootCalculator> history) override {
+    return calculatorAnswerPanel(answer, std::move(history));
+  }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "server/root/root_search_model.h"
 
 #include "server/apps/app_service.h"
+#include "server/calculator/views/calculator_answer_actions.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
@@ -122,6 +123,10 @@ public:
     return answer;
   }
   void addRecord(const RootCalculatorAnswer &answer) override { records.push_back(answer.answer.toStdString()); }
+  std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
+                                                std::weak_ptr<AbstractRootCalculator> history) override {
+    return calculatorAnswerPanel(answer, std::move(history));
+  }
 
   std::vector<std::string> computed;
   std::vector<std::string> records;

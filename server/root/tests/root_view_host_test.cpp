@@ -5,9 +5,9 @@
 #include "server/root/root_view_host.h"
 
 #include "server/apps/app_service.h"
+#include "server/calculator/views/calculator_answer_actions.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
-#include "server/root/root_calculator.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
@@ -329,6 +329,10 @@ TEST(RootView, RunningAnActionRecordsTheQueryAndAVisitFirst) {
              return answer;
            }
            void addRecord(const RootCalculatorAnswer &) override {}
+           std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
+                                                         std::weak_ptr<AbstractRootCalculator> history) override {
+             return calculatorAnswerPanel(answer, std::move(history));
+           }
          };
          b.model().setCalculator(std::make_shared<Adds>());
        },

@@ -22,6 +22,8 @@ public:
   std::expected<RootCalculatorAnswer, RootCalculatorError> compute(const QString &expression) override;
   // A failure is logged by the service; the copy goes on.
   void addRecord(const RootCalculatorAnswer &answer) override;
+  std::unique_ptr<ActionPanelState> answerPanel(const RootCalculatorAnswer &answer,
+                                                std::weak_ptr<AbstractRootCalculator> history) override;
 
 private:
   CalculatorService &m_service;

@@ -1,6 +1,8 @@
-#include "server/root/root_calculator.h"
+#include "server/calculator/views/root_calculator.h"
 
 #include "server/calculator/calculator_service.h"
+#include "server/calculator/views/calculator_answer_actions.h"
+#include "server/views/action_panel_state.h"
 
 RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result) {
   return RootCalculatorAnswer{int(result.type),  result.question,          result.questionUnit,
@@ -24,3 +26,8 @@ std::expected<RootCalculatorAnswer, RootCalculatorError> ServiceRootCalculator::
 }
 
 void ServiceRootCalculator::addRecord(const RootCalculatorAnswer &answer) { m_service.addRecord(calculatorResult(answer)); }
+
+std::unique_ptr<ActionPanelState> ServiceRootCalculator::answerPanel(const RootCalculatorAnswer &answer,
+                                                                     std::weak_ptr<AbstractRootCalculator> history) {
+  return calculatorAnswerPanel(answer, std::move(history));
+}

@@ -3,12 +3,13 @@
 // answer is kept in the service's history in the main database.
 #include "server/apps/app_service.h"
 #include "server/calculator/calculator_service.h"
+#include "server/calculator/views/calculator_answer_actions.h"
+#include "server/calculator/views/root_calculator.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/root/root_calculator.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_model.h"
 #include "server/views/action_panel_state.h"
@@ -35,6 +36,8 @@ protected:
     services.setAppService(std::make_unique<AppService>(
         []() -> std::unique_ptr<AbstractAppDatabase> { return std::make_unique<testsupport::FakeAppDatabase>(); }));
     services.setCalculator(std::make_unique<CalculatorService>(&opened.database));
+    services.setRootCalculator(std::make_unique<RootCalculatorHolder>(
+        RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*services.calculator())}));
     context.services = &services;
   }
   ~RootCalculatorTest() override {
