@@ -1,5 +1,7 @@
 #include "server/desktop/tray_service.h"
 
+#include "server/core/settings_page_keys.h"
+
 TrayService::~TrayService() = default;
 
 std::vector<TrayService::MenuEntry> TrayService::menu(const MenuState &state) {
@@ -32,7 +34,7 @@ void TrayService::choose(Entry entry) {
     emit toggleRequested();
     break;
   case Entry::About:
-    emit openSettingsRequested(QStringLiteral("about"));
+    emit openSettingsRequested(SettingsPageKey::kAbout);
     break;
   case Entry::Update:
     emit checkForUpdatesRequested();

@@ -11,6 +11,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/images/builtin_icons.h"
@@ -163,7 +164,7 @@ void LauncherWindow::buildFooterMenu() {
       hideThen([](SettingsController &settings) { settings.ensureWindow(); })));
   places->addAction(std::make_shared<StaticAction>(
       tr("Keyboard Shortcuts"), ImageURL(BuiltinIcon::Keyboard),
-      hideThen([](SettingsController &settings) { settings.openPage(QStringLiteral("shortcuts")); })));
+      hideThen([](SettingsController &settings) { settings.openPage(SettingsPageKey::kShortcuts); })));
   places->addAction(std::make_shared<StaticAction>(
       tr("Extension Store"), ImageURL(BuiltinIcon::Cart), [this](ApplicationContext *context) {
         NavigationController *navigation = context->navigation;
@@ -182,7 +183,7 @@ void LauncherWindow::buildFooterMenu() {
   }));
   links->addAction(std::make_shared<StaticAction>(
       tr("About Orvanta"), ImageURL(BuiltinIcon::Info01),
-      hideThen([](SettingsController &settings) { settings.openPage(QStringLiteral("about")); })));
+      hideThen([](SettingsController &settings) { settings.openPage(SettingsPageKey::kAbout); })));
 
   m_footerPanel->setActionState(std::move(state));
 }

@@ -7,6 +7,7 @@
 #include "server/commands/command_controller.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/images/builtin_icons.h"
 #include "server/scripts/intro_view_host.h"
 #include "server/views/navigation_controller.h"
@@ -52,7 +53,7 @@ void QuickAICommand::execute(const CommandController &controller) {
         tr("Open AI Settings"), [navigation, context = controller.context()] {
           navigation->closeWindow();
           if (SettingsController *settings = context->settings)
-            settings->openSubpage(QStringLiteral("ai"), QStringLiteral("providers"));
+            settings->openSubpage(SettingsPageKey::kAi, SettingsPageKey::kAiProviders);
         }));
     return;
   }

@@ -7,6 +7,7 @@
 #include "server/core/entrypoint_id.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/launcher/launcher_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
@@ -175,7 +176,7 @@ void ChatWindow::deleteConversation(const QString &id) {
 
 void ChatWindow::openSettings() {
   if (SettingsController *settings = m_context.settings)
-    settings->openPage(QStringLiteral("ai"));
+    settings->openPage(SettingsPageKey::kAi);
 }
 
 void ChatWindow::searchConversations(QQuickItem *toggleAnchor) {

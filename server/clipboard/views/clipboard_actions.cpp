@@ -6,6 +6,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
@@ -111,7 +112,7 @@ std::unique_ptr<ActionPanelState> clipboardEntryActionPanel(const ClipboardHisto
     main->addAction(std::make_shared<StaticAction>(entrySectionText("Open Settings"), ImageURL(BuiltinIcon::Cog),
                                                    [](ApplicationContext *context) {
                                                      if (context && context->settings)
-                                                       context->settings->openPage(QStringLiteral("advanced"));
+                                                       context->settings->openPage(SettingsPageKey::kAdvanced);
                                                      closeEntryWindow(context);
                                                    }));
   }

@@ -7,6 +7,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_style_form_view_host.h"
@@ -57,7 +58,7 @@ void pushProviderSetup(ApplicationContext *context) {
       stylesText("Dictation styles need a language model to rewrite your text. Add an AI provider in the settings."),
       dictationStylesIcon(), stylesText("Open AI Settings"), [context] {
         if (context->settings)
-          context->settings->openSubpage(QStringLiteral("ai"), QStringLiteral("providers"));
+          context->settings->openSubpage(SettingsPageKey::kAi, SettingsPageKey::kAiProviders);
         if (context->navigation)
           context->navigation->closeWindow();
       }));

@@ -3,6 +3,7 @@
 #include "server/clipboard/paste_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/settings_page_keys.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_logging.h"
 #include "server/dictation/dictation_service.h"
@@ -111,7 +112,7 @@ void TranscribeCommand::execute(const TypedCommandController<NoPreferences, Dict
               tr("Dictation needs a speech model before it can turn your voice into text. Install one that runs on "
                  "this machine, or add an AI provider that offers transcription."),
               tr("Open AI Settings"),
-              [](SettingsController &settings) { settings.openSubpage(QStringLiteral("ai"), QStringLiteral("providers")); });
+              [](SettingsController &settings) { settings.openSubpage(SettingsPageKey::kAi, SettingsPageKey::kAiProviders); });
     return;
   case DictationModelStatus::NotConfigured:
     // The extension's page holds the "Transcription model" preference; the command's row is marked.
