@@ -1,6 +1,7 @@
 // The keys that open the settings window at a page: what every "open settings at ..." of the
 // program passes, from the tray and the launcher's footer up to the AI and dictation views. They
-// live this low because the tray, in the desktop layer, opens the About page too.
+// live this low because the tray, in the desktop layer, opens the About page too; the settings
+// window's list of its built-in pages (server/settings/builtin_settings_pages.h) names them here.
 #pragma once
 
 #include <QLatin1StringView>

@@ -3,11 +3,10 @@
 #include "server/ai/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/root/root_item_manager.h"
+#include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_services.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/settings/extension_settings_model.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <unordered_map>
@@ -18,31 +17,15 @@ const QString kDivider = QStringLiteral("divider");
 const QString kCommand = QStringLiteral("command");
 const QString kTool = QStringLiteral("tool");
 
-struct SidebarPage {
-  const char *key;
-  const char *label;
-  BuiltinIcon icon;
-};
-
-constexpr SidebarPage kPages[] = {
-    {"general", QT_TRANSLATE_NOOP("SettingsSidebarModel", "General"), BuiltinIcon::Cog},
-    {"appearance", QT_TRANSLATE_NOOP("SettingsSidebarModel", "Appearance"), BuiltinIcon::Swatch},
-    {"keybindings", QT_TRANSLATE_NOOP("SettingsSidebarModel", "Keybindings"), BuiltinIcon::Keyboard},
-    {"advanced", QT_TRANSLATE_NOOP("SettingsSidebarModel", "Advanced"), BuiltinIcon::WrenchScrewdriver},
-    {"about", QT_TRANSLATE_NOOP("SettingsSidebarModel", "About"), BuiltinIcon::Orvanta},
-};
-
 struct SidebarGroup {
   double score = 0;
   SidebarRow head;
   std::vector<SidebarRow> children;
 };
 
-SidebarRow pageRow(const SidebarPage &page) {
-  return SidebarRow{.key = QString::fromLatin1(page.key),
-                    .kind = QStringLiteral("core"),
-                    .label = QCoreApplication::translate("SettingsSidebarModel", page.label),
-                    .icon = page.icon};
+SidebarRow pageRow(const BuiltinSettingsPage &page) {
+  return SidebarRow{
+      .key = page.key, .kind = QStringLiteral("core"), .label = builtinSettingsPageTitle(page), .icon = page.icon};
 }
 
 SidebarRow dividerRow() { return SidebarRow{.kind = kDivider}; }
@@ -119,7 +102,7 @@ void SettingsSidebarModel::rebuild() {
   RootItemManager *rootItems = settings::rootItems();
 
   if (m_query.empty()) {
-    for (const SidebarPage &page : kPages)
+    for (const BuiltinSettingsPage &page : builtinSettingsPages())
       m_rows.push_back(pageRow(page));
     std::vector<const RootProvider *> groups;
     std::vector<const RootProvider *> extensions;
@@ -151,7 +134,7 @@ void SettingsSidebarModel::rebuild() {
   };
 
   std::vector<SidebarGroup> groups;
-  for (const SidebarPage &page : kPages) {
+  for (const BuiltinSettingsPage &page : builtinSettingsPages()) {
     SidebarRow row = pageRow(page);
     const std::string label = row.label.toStdString();
     if (const std::optional<double> matched = score({{label, 1.0}}))

@@ -9,6 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/launcher/launcher_window.h"
+#include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_logging.h"
 
 #include <QQuickWindow>
@@ -31,6 +32,14 @@ SettingsWindow::~SettingsWindow() {
 
 ServiceRegistry *SettingsWindow::registry() const {
   return m_context && m_context->services ? m_context->services : ServiceRegistry::instance();
+}
+
+QVariantMap SettingsWindow::corePages() {
+  QVariantMap pages;
+  for (const BuiltinSettingsPage &page : builtinSettingsPages())
+    pages.insert(page.key, QVariantMap{{u"title"_s, builtinSettingsPageTitle(page)},
+                                       {u"component"_s, builtinSettingsPageComponentUrl(page)}});
+  return pages;
 }
 
 QString SettingsWindow::version() { return u"v"_s + QString::fromUtf8(build_info::version); }
@@ -97,12 +106,7 @@ void SettingsWindow::close() {
 
 void SettingsWindow::openPage(const QString &key) {
   ensureLoaded();
-  QString page = key;
-  if (key == u"keybinds"_s || key == u"shortcuts"_s)
-    page = u"keybindings"_s;
-  else if (key == u"extensions"_s)
-    page = u"general"_s;
-  navigateTo({page, QString()});
+  navigateTo({settingsPageOfKey(key), QString()});
 }
 
 void SettingsWindow::openSubpage(const QString &page, const QString &subpage) {

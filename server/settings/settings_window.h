@@ -14,6 +14,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/settings_page_keys.h"
 #include "server/settings/ai_settings_model.h"
 #include "server/settings/extension_settings_model.h"
 #include "server/settings/general_settings_model.h"
@@ -27,6 +28,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 class ApplicationContext;
 class ConfigBridge;
@@ -47,6 +49,8 @@ class SettingsWindow : public QObject {
   Q_PROPERTY(QString pendingCommandId READ pendingCommandId WRITE setPendingCommandId NOTIFY pendingCommandIdChanged)
   Q_PROPERTY(QString pendingToolKey READ pendingToolKey WRITE setPendingToolKey NOTIFY pendingToolKeyChanged)
   Q_PROPERTY(SettingsSidebarModel *sidebarModel READ sidebarModel CONSTANT)
+  // The built-in pages by key, each {title, component}: the component's URL in the QML module.
+  Q_PROPERTY(QVariantMap corePages READ corePages CONSTANT)
   Q_PROPERTY(QString version READ version CONSTANT)
   Q_PROPERTY(QString commitHash READ commitHash CONSTANT)
   Q_PROPERTY(QString buildInfo READ buildInfo CONSTANT)
@@ -96,6 +100,7 @@ public:
   QString pendingToolKey() const { return m_pendingToolKey; }
   void setPendingToolKey(const QString &key);
 
+  static QVariantMap corePages();
   static QString version();
   static QString commitHash();
   static QString buildInfo();
@@ -141,7 +146,7 @@ private:
   SettingsSidebarModel *m_sidebarModel = nullptr;
   AISettingsModel *m_aiModel = nullptr;
   QPointer<QQuickWindow> m_window;
-  SettingsLocation m_current{QStringLiteral("general"), QString()};
+  SettingsLocation m_current{SettingsPageKey::kGeneral, QString()};
   QString m_pendingCommandId;
   QString m_pendingToolKey;
   // The last element of each is the next one used; neither has a limit.

@@ -12,13 +12,9 @@ Window {
     id: window
 
     readonly property var extModel: Settings.extensionModel
-    readonly property var corePages: ({
-        "general": { title: qsTr("General"), component: generalPage },
-        "appearance": { title: qsTr("Appearance"), component: appearancePage },
-        "keybindings": { title: qsTr("Keybindings"), component: keybindingsPage },
-        "advanced": { title: qsTr("Advanced"), component: advancedPage },
-        "about": { title: qsTr("About"), component: aboutPage }
-    })
+    // The built-in pages by key, each with its title and its component's URL; any other key
+    // is a root provider's page.
+    readonly property var corePages: Settings.corePages
     readonly property var coreMeta: corePages[Settings.currentPage] ?? null
     readonly property bool isExtensionPage: coreMeta === null
     readonly property string topbarTitle: isExtensionPage ? (extModel ? extModel.selectedTitle : "") : coreMeta.title
@@ -47,9 +43,13 @@ Window {
     function _loadPage(key) {
         pageLoader.active = false;
         const entry = window.corePages[key];
-        if (!entry && window.extModel)
-            window.extModel.selectProviderById(key);
-        pageLoader.sourceComponent = entry ? entry.component : extensionPage;
+        if (entry) {
+            pageLoader.source = entry.component;
+        } else {
+            if (window.extModel)
+                window.extModel.selectProviderById(key);
+            pageLoader.sourceComponent = extensionPage;
+        }
         pageLoader.active = true;
     }
 
@@ -66,31 +66,6 @@ Window {
     Component {
         id: extensionPage
         ExtensionSettingsPage {}
-    }
-
-    Component {
-        id: generalPage
-        GeneralSettingsPage {}
-    }
-
-    Component {
-        id: appearancePage
-        AppearanceSettingsPage {}
-    }
-
-    Component {
-        id: keybindingsPage
-        ShortcutsSettingsPage {}
-    }
-
-    Component {
-        id: advancedPage
-        AdvancedSettingsPage {}
-    }
-
-    Component {
-        id: aboutPage
-        AboutSettingsPage {}
     }
 
     Connections {

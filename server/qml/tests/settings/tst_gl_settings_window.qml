@@ -195,6 +195,32 @@ TestCase {
         verify(findChild(loader.item, "versionLine") !== null);
     }
 
+    // Each built-in page, also when a provider's page or another built-in one was shown before
+    // it, is its own component under the title its sidebar row shows.
+    function test_builtinPages() {
+        const pages = [
+            { key: "general", title: "General", type: "GeneralSettingsPage" },
+            { key: "appearance", title: "Appearance", type: "AppearanceSettingsPage" },
+            { key: "keybindings", title: "Keybindings", type: "ShortcutsSettingsPage" },
+            { key: "advanced", title: "Advanced", type: "AdvancedSettingsPage" },
+            { key: "about", title: "About", type: "AboutSettingsPage" }
+        ];
+        const w = openWindow();
+        const loader = find(w, "pageLoader");
+        const model = sidebarModel();
+        for (const page of pages) {
+            const other = page.key === "general" ? "about" : "general";
+            for (const before of ["notebook", other]) {
+                settingsOf().currentPage = before;
+                settingsOf().currentPage = page.key;
+                const where = before + " then " + page.key;
+                compare(find(w, "headerTitle").text, page.title, where);
+                compare(model.data(model.index(model.indexOfKey(page.key), 0), Qt.UserRole + 3), page.title, where);
+                verify(String(loader.item).startsWith(page.type), where + ": " + String(loader.item));
+            }
+        }
+    }
+
     function test_closeKeys_data() {
         return [
             { tag: "Escape on the empty search", key: Qt.Key_Escape, modifiers: Qt.NoModifier },

@@ -1,0 +1,28 @@
+// The settings window's built-in pages, in the sidebar's order: the one list a new page is
+// written in. The sidebar shows a row per page with its title and icon; the window shows the
+// page's component of the QML module under the same title. Everything else that opens the window
+// is a root provider's page.
+#pragma once
+
+#include "server/images/builtin_icons.h"
+
+#include <QLatin1StringView>
+#include <QString>
+#include <QUrl>
+
+#include <span>
+
+struct BuiltinSettingsPage {
+  QLatin1StringView key;     // one of SettingsPageKey's
+  const char *title;         // untranslated, in the context "SettingsSidebarModel"
+  BuiltinIcon icon;
+  const char *component;     // the page's type in the module "Orvanta"
+};
+
+std::span<const BuiltinSettingsPage> builtinSettingsPages();
+
+QString builtinSettingsPageTitle(const BuiltinSettingsPage &page);
+QUrl builtinSettingsPageComponentUrl(const BuiltinSettingsPage &page);
+
+// The page a key opens: the built-in page an alias names, else the key itself.
+QString settingsPageOfKey(const QString &key);
