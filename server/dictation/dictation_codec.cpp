@@ -12,41 +12,41 @@ namespace {
 
 constexpr glz::opts kStoreReadOptions{.error_on_unknown_keys = false};
 
-template <typename T> std::optional<std::string> readRecord(const std::string &text, T &value) {
+template <typename T> std::expected<void, std::string> readRecord(const std::string &text, T &value) {
   if (const glz::error_ctx error = glz::read<kStoreReadOptions>(value, text))
-    return glz::format_error(error);
-  return std::nullopt;
+    return std::unexpected(glz::format_error(error));
+  return {};
 }
 
-template <typename T> std::optional<std::string> writeRecord(const T &value, std::string &out) {
+template <typename T> std::expected<void, std::string> writeRecord(const T &value, std::string &out) {
   out.clear();
   if (const glz::error_ctx error = glz::write_json(value, out))
-    return glz::format_error(error);
-  return std::nullopt;
+    return std::unexpected(glz::format_error(error));
+  return {};
 }
 
 } // namespace
 
-std::optional<std::string> readStoreJson(const std::string &text, DictationHistory::Root &value) {
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationHistory::Root &value) {
   return readRecord(text, value);
 }
-std::optional<std::string> writeStoreJson(const DictationHistory::Root &value, std::string &out) {
+std::expected<void, std::string> writeStoreJson(const DictationHistory::Root &value, std::string &out) {
   return writeRecord(value, out);
 }
-std::optional<std::string> writeStoreJson(const DictationHistory::SharedRoot &value, std::string &out) {
-  return writeRecord(value, out);
-}
-
-std::optional<std::string> readStoreJson(const std::string &text, DictationVocabulary::Root &value) {
-  return readRecord(text, value);
-}
-std::optional<std::string> writeStoreJson(const DictationVocabulary::Root &value, std::string &out) {
+std::expected<void, std::string> writeStoreJson(const DictationHistory::SharedRoot &value, std::string &out) {
   return writeRecord(value, out);
 }
 
-std::optional<std::string> readStoreJson(const std::string &text, DictationStyles::Root &value) {
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationVocabulary::Root &value) {
   return readRecord(text, value);
 }
-std::optional<std::string> writeStoreJson(const DictationStyles::Root &value, std::string &out) {
+std::expected<void, std::string> writeStoreJson(const DictationVocabulary::Root &value, std::string &out) {
+  return writeRecord(value, out);
+}
+
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationStyles::Root &value) {
+  return readRecord(text, value);
+}
+std::expected<void, std::string> writeStoreJson(const DictationStyles::Root &value, std::string &out) {
   return writeRecord(value, out);
 }

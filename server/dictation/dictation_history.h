@@ -75,6 +75,6 @@ private:
   std::vector<EntryPtr> m_entries;
 };
 
-std::optional<std::string> readStoreJson(const std::string &text, DictationHistory::Root &value);
-std::optional<std::string> writeStoreJson(const DictationHistory::Root &value, std::string &out);
-std::optional<std::string> writeStoreJson(const DictationHistory::SharedRoot &value, std::string &out);
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationHistory::Root &value);
+std::expected<void, std::string> writeStoreJson(const DictationHistory::Root &value, std::string &out);
+std::expected<void, std::string> writeStoreJson(const DictationHistory::SharedRoot &value, std::string &out);

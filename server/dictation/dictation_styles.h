@@ -66,5 +66,5 @@ private:
   dictation::StoreRecord<Root> m_file;
 };
 
-std::optional<std::string> readStoreJson(const std::string &text, DictationStyles::Root &value);
-std::optional<std::string> writeStoreJson(const DictationStyles::Root &value, std::string &out);
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationStyles::Root &value);
+std::expected<void, std::string> writeStoreJson(const DictationStyles::Root &value, std::string &out);

@@ -62,5 +62,5 @@ private:
   std::vector<std::string_view> m_words;
 };
 
-std::optional<std::string> readStoreJson(const std::string &text, DictationVocabulary::Root &value);
-std::optional<std::string> writeStoreJson(const DictationVocabulary::Root &value, std::string &out);
+std::expected<void, std::string> readStoreJson(const std::string &text, DictationVocabulary::Root &value);
+std::expected<void, std::string> writeStoreJson(const DictationVocabulary::Root &value, std::string &out);

@@ -25,10 +25,6 @@ void warnStoreLoad(const fs::path &path, std::string_view error) {
   qCWarning(lcDictation).noquote() << "Dictation: Failed to load" << pathText(path) << errorText(error);
 }
 
-void warnStoreWrite(const fs::path &path, std::string_view error) {
-  qCWarning(lcDictation).noquote() << "Dictation: Failed to write" << pathText(path) << errorText(error);
-}
-
 namespace {
 
 void warnReplaced(const core::StateFile &file, const std::string &error) {
@@ -41,21 +37,14 @@ void warnReplaced(const core::StateFile &file, const std::string &error) {
 
 } // namespace
 
-void warnStoreWritten(const core::StateFile &file, const core::StateFile::WriteResult &result) {
+void warnStoreWritten(const core::StateFile &file, const core::StoreWriteResult &result) {
   if (result)
     return;
-  if (result.error().starts_with(kNotMade))
-    warnStoreWrite(file.path(), std::string_view(result.error()).substr(kNotMade.size()));
+  if (result.error().step == core::StoreWriteError::Step::Make)
+    qCWarning(lcDictation).noquote() << "Dictation: Failed to write" << pathText(file.path())
+                                     << errorText(result.error().error);
   else
-    warnReplaced(file, result.error());
-}
-
-bool replaceStoreFile(core::StateFile &file, std::string_view bytes) {
-  const std::expected<void, std::string> replaced = file.write(bytes);
-  if (replaced)
-    return true;
-  warnReplaced(file, replaced.error());
-  return false;
+    warnReplaced(file, result.error().error);
 }
 
 } // namespace dictation::detail

@@ -8,7 +8,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <format>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -27,7 +26,7 @@ ShortcutDatabase::ShortcutDatabase(fs::path path)
     : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Shortcuts"}) {
   switch (storesetup::prepare(m_file.path(), kFileNames, [this] { return save({}); })) {
   case storesetup::Opened::Refused:
-    m_file.refuse();
+    m_file.file().refuse();
     m_writable = false;
     return;
   case storesetup::Opened::Unwritable:
@@ -41,20 +40,20 @@ ShortcutDatabase::ShortcutDatabase(fs::path path)
   }
   auto loaded = load();
   if (!loaded) {
-    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.unusable());
+    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.file().unusable());
     return;
   }
-  m_records = std::move(*loaded);
+  m_file.value = std::move(*loaded);
 }
 
 const ShortcutRecord *ShortcutDatabase::findById(std::string_view id) const {
-  const auto found = std::ranges::find(m_records, id, &ShortcutRecord::id);
-  return found == m_records.end() ? nullptr : &*found;
+  const auto found = core::findRecord(m_file.value, id);
+  return found == m_file.value.end() ? nullptr : &*found;
 }
 
 std::expected<ShortcutRecord, QString> ShortcutDatabase::create(const std::string &name, const std::string &icon,
                                                                 const std::string &url, const std::string &app) {
-  if (m_records.size() >= kMaxShortcuts)
+  if (m_file.value.size() >= kMaxShortcuts)
     return std::unexpected(storeText("Shortcut limit reached (%1)").arg(kMaxShortcuts));
   const std::uint64_t time = now();
   ShortcutRecord record{.id = core::generateId("sct", 12),
@@ -66,9 +65,9 @@ std::expected<ShortcutRecord, QString> ShortcutDatabase::create(const std::strin
                         .createdAt = time,
                         .updatedAt = time,
                         .lastUsedAt = std::nullopt};
-  m_records.push_back(record);
-  if (auto saved = save(m_records); !saved) {
-    m_records.pop_back();
+  m_file.value.push_back(record);
+  if (auto saved = save(m_file.value); !saved) {
+    m_file.value.pop_back();
     return std::unexpected(saved.error());
   }
   return record;
@@ -77,8 +76,8 @@ std::expected<ShortcutRecord, QString> ShortcutDatabase::create(const std::strin
 std::expected<void, QString> ShortcutDatabase::update(std::string_view id, const std::string &name,
                                                       const std::string &icon, const std::string &url,
                                                       const std::string &app) {
-  const auto found = std::ranges::find(m_records, id, &ShortcutRecord::id);
-  if (found == m_records.end())
+  const auto found = core::findRecord(m_file.value, id);
+  if (found == m_file.value.end())
     return std::unexpected(storeText("No shortcut with that ID"));
   const ShortcutRecord previous = *found;
   found->name = name;
@@ -87,7 +86,7 @@ std::expected<void, QString> ShortcutDatabase::update(std::string_view id, const
   found->app = app;
   found->updatedAt = now();
   // An update the user was told failed must not reach the file with some later save.
-  if (auto saved = save(m_records); !saved) {
+  if (auto saved = save(m_file.value); !saved) {
     *found = previous;
     return std::unexpected(saved.error());
   }
@@ -95,49 +94,34 @@ std::expected<void, QString> ShortcutDatabase::update(std::string_view id, const
 }
 
 std::expected<ShortcutRecord, QString> ShortcutDatabase::remove(std::string_view id) {
-  const auto found = std::ranges::find(m_records, id, &ShortcutRecord::id);
-  if (found == m_records.end())
+  auto removed = core::removeRecord(m_file.value, id, [this](const auto &records) { return save(records); });
+  if (!removed)
     return std::unexpected(storeText("No such shortcut"));
-  const auto position = found - m_records.begin();
-  ShortcutRecord removed = std::move(*found);
-  m_records.erase(found);
-  if (auto saved = save(m_records); !saved) {
-    m_records.insert(m_records.begin() + position, std::move(removed));
-    return std::unexpected(saved.error());
-  }
-  return removed;
+  return std::move(*removed);
 }
 
 std::expected<void, QString> ShortcutDatabase::registerVisit(std::string_view id) {
-  const auto found = std::ranges::find(m_records, id, &ShortcutRecord::id);
-  if (found == m_records.end())
+  const auto found = core::findRecord(m_file.value, id);
+  if (found == m_file.value.end())
     return std::unexpected(storeText("No shortcut with that ID"));
   ++found->openCount;
   found->lastUsedAt = now();
-  return save(m_records);
+  return save(m_file.value);
 }
 
 std::expected<std::vector<ShortcutRecord>, std::string> ShortcutDatabase::load() {
-  std::string error;
-  switch (m_file.read(m_buffer, error)) {
-  case core::StateFileRead::Missing:
-    return std::unexpected(std::string("file_open_failure"));
-  case core::StateFileRead::Failed:
-    return std::unexpected(std::move(error));
-  case core::StateFileRead::Read:
-    break;
-  }
   std::vector<ShortcutRecord> records;
-  if (auto read = shortcut::readShortcuts(m_buffer, records); !read) {
-    m_file.reject();
+  auto read = m_file.read(records);
+  if (!read)
     return std::unexpected(std::move(read.error()));
-  }
+  if (!*read)
+    return std::unexpected(std::string("file_open_failure"));
   return records;
 }
 
 void ShortcutDatabase::reload() {
   auto loaded = load();
-  m_records = loaded ? std::move(*loaded) : std::vector<ShortcutRecord>{};
+  m_file.value = loaded ? std::move(*loaded) : std::vector<ShortcutRecord>{};
 }
 
 std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRecord> &records) {
@@ -146,11 +130,17 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
   };
   if (!m_writable)
     return failed("file_open_failure the file could not be checked at start");
-  if (auto written = shortcut::writeShortcuts(records, m_buffer); !written)
-    return failed(written.error());
-  if (m_buffer.size() > kMaxFileSize)
-    return failed(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
-  if (auto replaced = m_file.write(m_buffer); !replaced)
-    return failed("file_open_failure " + replaced.error());
+  if (auto written = m_file.write(records); !written)
+    return failed(storesetup::writeErrorText(written.error()));
   return {};
+}
+
+std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<ShortcutRecord> &out) {
+  return shortcut::readShortcuts(text, out);
+}
+
+std::expected<void, std::string> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out) {
+  if (auto written = shortcut::writeShortcuts(records, out); !written)
+    return written;
+  return storesetup::checkFileSize(out);
 }

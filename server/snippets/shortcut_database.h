@@ -18,7 +18,7 @@
 // GUI thread only; not synchronised.
 #pragma once
 
-#include "server/core/state_file.h"
+#include "server/core/store_record.h"
 
 #include <QString>
 
@@ -49,6 +49,10 @@ std::expected<void, std::string> readShortcuts(const std::string &text, std::vec
 std::expected<void, std::string> writeShortcuts(const std::vector<ShortcutRecord> &records, std::string &out);
 } // namespace shortcut
 
+// The file's form for the store's record: the codec's, a text larger than the store reads refused.
+std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<ShortcutRecord> &out);
+std::expected<void, std::string> writeStoreJson(const std::vector<ShortcutRecord> &records, std::string &out);
+
 class ShortcutDatabase {
 public:
   static constexpr std::size_t kMaxShortcuts = 10000;
@@ -60,7 +64,7 @@ public:
   explicit ShortcutDatabase(std::filesystem::path path);
 
   const std::filesystem::path &path() const { return m_file.path(); }
-  const std::vector<ShortcutRecord> &records() const { return m_records; }
+  const std::vector<ShortcutRecord> &records() const { return m_file.value; }
   // Whether there was no file before this store made one: only then may old links be moved in.
   bool createdFile() const { return m_createdFile; }
   // The first record with the id.
@@ -80,9 +84,7 @@ public:
   std::expected<void, QString> save(const std::vector<ShortcutRecord> &records);
 
 private:
-  core::StateFile m_file;
-  std::string m_buffer;
-  std::vector<ShortcutRecord> m_records;
+  core::StoreRecord<std::vector<ShortcutRecord>> m_file; // its value is the list
   bool m_writable = true;
   bool m_createdFile = false;
 };

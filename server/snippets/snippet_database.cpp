@@ -11,7 +11,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <format>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -20,7 +19,6 @@ using snippet::SerializedSnippet;
 namespace {
 
 QString storeText(const char *text) { return QCoreApplication::translate("SnippetDatabase", text); }
-
 
 std::uint64_t now() { return static_cast<std::uint64_t>(QDateTime::currentSecsSinceEpoch()); }
 
@@ -31,22 +29,20 @@ QString saveFailure(const std::string &error) {
   return storeText("Failed to save snippets on disk: %1").arg(QString::fromStdString(error));
 }
 
-// Marks the failures of making the text, apart from those of writing it.
-const std::string kNotMade = "not made: ";
-
-// The whole list as the file holds it; refused past what the next start would read. Any thread.
-std::expected<void, std::string> serialise(const SnippetDatabase::Records &records, std::string &out) {
-  if (auto written = snippet::writeSnippets(records, out); !written)
-    return std::unexpected(std::move(written.error()));
-  if (out.size() > SnippetDatabase::kMaxFileSize)
-    return std::unexpected(
-        std::format("file_too_large more than {} MiB", SnippetDatabase::kMaxFileSize / (1024 * 1024)));
-  return {};
-}
-
 } // namespace
 
 namespace snippet {
+
+std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<SerializedSnippet> &out) {
+  return readSnippets(text, out);
+}
+
+// Any thread.
+std::expected<void, std::string> writeStoreJson(const SnippetDatabase::Records &records, std::string &out) {
+  if (auto written = writeSnippets(records, out); !written)
+    return written;
+  return storesetup::checkFileSize(out);
+}
 
 const std::string &contentText(const SnippetData &data) {
   if (const auto *text = std::get_if<TextData>(&data))
@@ -80,7 +76,7 @@ std::string normalizeVoicePhrase(std::string_view text) {
 
 SnippetDatabase::SnippetDatabase(fs::path path)
     : m_file(std::move(path), {.maxSize = kMaxFileSize, .category = &lcSnippets(), .component = "Snippets"}) {
-  m_file.setWrittenHandler([this](const core::StateFile::WriteResult &result) { written(result); });
+  m_file.setWrittenHandler([this](const core::StoreWriteResult &result) { written(result); });
   const storesetup::Opened opened =
       storesetup::prepare(m_file.path(), kFileNames, [this]() -> std::expected<void, QString> {
         if (auto saved = saveSnippets({}); !saved)
@@ -88,7 +84,7 @@ SnippetDatabase::SnippetDatabase(fs::path path)
         return {};
       });
   if (opened == storesetup::Opened::Refused)
-    m_file.refuse();
+    m_file.file().refuse();
   if (opened == storesetup::Opened::Refused || opened == storesetup::Opened::Unwritable) {
     m_writable = false;
     return;
@@ -96,17 +92,17 @@ SnippetDatabase::SnippetDatabase(fs::path path)
 
   auto loaded = loadSnippets();
   if (!loaded) {
-    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.unusable());
+    storesetup::warnUnreadable(m_file.path(), kFileNames, loaded.error(), m_file.file().unusable());
     return;
   }
-  m_snippets.reserve(loaded->size());
+  m_file.value.reserve(loaded->size());
   for (SerializedSnippet &record : *loaded) {
     // Written in the new place by the next save.
     if (record.expansion && record.expansion->apps) {
       record.apps = std::move(*record.expansion->apps);
       record.expansion->apps.reset();
     }
-    m_snippets.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
+    m_file.value.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
   }
 }
 
@@ -117,48 +113,44 @@ SnippetDatabase::~SnippetDatabase() {
   if (!m_unsaved)
     return;
   // The last try: what the list holds beyond the file is lost with the store otherwise.
-  std::string text;
-  auto made = serialise(m_snippets, text);
-  if (made)
-    if (auto replaced = m_file.write(text); !replaced)
-      made = std::unexpected("file_open_failure " + replaced.error());
-  if (!made)
-    qCWarning(lcSnippets).noquote() << "Snippets: changes were lost as the store closed:" << saveFailure(made.error());
+  if (auto saved = m_file.write(m_file.value); !saved)
+    qCWarning(lcSnippets).noquote() << "Snippets: changes were lost as the store closed:"
+                                    << saveFailure(storesetup::writeErrorText(saved.error()));
 }
 
 std::vector<SerializedSnippet> SnippetDatabase::snippets() const {
   std::vector<SerializedSnippet> copies;
-  copies.reserve(m_snippets.size());
-  for (const auto &record : m_snippets)
+  copies.reserve(m_file.value.size());
+  for (const auto &record : m_file.value)
     copies.push_back(*record);
   return copies;
 }
 
 const SerializedSnippet *SnippetDatabase::findById(std::string_view id) const {
-  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
-  return found == m_snippets.end() ? nullptr : found->get();
+  const auto found = core::findRecord(m_file.value, id);
+  return found == m_file.value.end() ? nullptr : found->get();
 }
 
 const SerializedSnippet *SnippetDatabase::findByKeyword(std::string_view keyword) const {
-  const auto found = std::ranges::find_if(m_snippets, [keyword](const auto &record) {
+  const auto found = std::ranges::find_if(m_file.value, [keyword](const auto &record) {
     return record->expansion && record->expansion->keyword == keyword;
   });
-  return found == m_snippets.end() ? nullptr : found->get();
+  return found == m_file.value.end() ? nullptr : found->get();
 }
 
 const SerializedSnippet *SnippetDatabase::findByVoicePhrase(std::string_view phrase) const {
   const std::string key = normalizeVoicePhrase(phrase);
   if (key.empty())
     return nullptr;
-  const auto found = std::ranges::find_if(m_snippets, [&key](const auto &record) {
+  const auto found = std::ranges::find_if(m_file.value, [&key](const auto &record) {
     return record->voicePhrase && normalizeVoicePhrase(*record->voicePhrase) == key;
   });
-  return found == m_snippets.end() ? nullptr : found->get();
+  return found == m_file.value.end() ? nullptr : found->get();
 }
 
 std::vector<std::string> SnippetDatabase::voicePhrases() const {
   std::vector<std::string> phrases;
-  for (const auto &record : m_snippets)
+  for (const auto &record : m_file.value)
     if (record->voicePhrase)
       phrases.push_back(*record->voicePhrase);
   return phrases;
@@ -166,7 +158,7 @@ std::vector<std::string> SnippetDatabase::voicePhrases() const {
 
 std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::SnippetPayload payload,
                                                                       snippet::Origin origin) {
-  if (m_snippets.size() >= kMaxSnippets)
+  if (m_file.value.size() >= kMaxSnippets)
     return std::unexpected(storeText("Snippet limit reached (%1)").arg(kMaxSnippets));
   if (payload.expansion)
     if (const SerializedSnippet *holder = findByKeyword(payload.expansion->keyword))
@@ -190,9 +182,9 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::S
 
   if (!m_writable)
     return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
-  m_snippets.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
+  m_file.value.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
   save();
-  return *m_snippets.back();
+  return *m_file.value.back();
 }
 
 std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id, snippet::SnippetPayload payload) {
@@ -203,8 +195,8 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
     if (const SerializedSnippet *holder = findByVoicePhrase(*payload.voicePhrase); holder && holder->id != id)
       return std::unexpected(
           storeText("voice phrase already assigned to \"%1\"").arg(QString::fromStdString(holder->name)));
-  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
-  if (found == m_snippets.end())
+  const auto found = core::findRecord(m_file.value, id);
+  if (found == m_file.value.end())
     return std::unexpected(storeText("No snippet with that ID"));
   if (!m_writable)
     return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
@@ -226,20 +218,20 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
 }
 
 std::expected<SerializedSnippet, QString> SnippetDatabase::removeSnippet(std::string_view id) {
-  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
-  if (found == m_snippets.end())
+  auto removed = core::removeRecord(m_file.value, id, [this](const Records &) -> std::expected<void, QString> {
+    if (!m_writable)
+      return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+    save();
+    return {};
+  });
+  if (!removed)
     return std::unexpected(storeText("No such snippet"));
-  if (!m_writable)
-    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
-  const std::shared_ptr<const SerializedSnippet> removed = std::move(*found);
-  m_snippets.erase(found);
-  save();
-  return *removed;
+  return removed->transform([](const std::shared_ptr<const SerializedSnippet> &record) { return *record; });
 }
 
 std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) {
-  const auto found = std::ranges::find_if(m_snippets, [id](const auto &record) { return record->id == id; });
-  if (found == m_snippets.end())
+  const auto found = core::findRecord(m_file.value, id);
+  if (found == m_file.value.end())
     return std::unexpected(storeText("No snippet with that ID"));
   if (!(*found)->shellNeedsApproval)
     return {};
@@ -253,53 +245,33 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
 }
 
 std::expected<std::vector<SerializedSnippet>, std::string> SnippetDatabase::loadSnippets() {
-  std::string error;
-  switch (m_file.read(m_buffer, error)) {
-  case core::StateFileRead::Missing:
-    return std::unexpected(std::string("file_open_failure"));
-  case core::StateFileRead::Failed:
-    return std::unexpected(std::move(error));
-  case core::StateFileRead::Read:
-    break;
-  }
   std::vector<SerializedSnippet> list;
-  if (auto read = snippet::readSnippets(m_buffer, list); !read) {
-    m_file.reject();
+  auto read = m_file.read(list);
+  if (!read)
     return std::unexpected(std::move(read.error()));
-  }
+  if (!*read)
+    return std::unexpected(std::string("file_open_failure"));
   return list;
 }
 
 std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &list) {
   if (!m_writable)
     return std::unexpected(std::string("file_open_failure the file could not be checked at start"));
-  std::string text;
-  if (auto made = serialise(list, text); !made)
-    return made;
-  if (auto replaced = m_file.write(text); !replaced)
-    return std::unexpected("file_open_failure " + replaced.error());
+  if (auto saved = m_file.write(list); !saved)
+    return std::unexpected(storesetup::writeErrorText(saved.error()));
   return {};
 }
 
-void SnippetDatabase::save() {
-  // The list as it is now: its records are shared with the write, which only reads them.
-  m_file.writeInBackground([records = m_snippets](std::string &out) -> core::StateFile::WriteResult {
-    if (auto made = serialise(records, out); !made)
-      return std::unexpected(kNotMade + made.error());
-    return {};
-  });
-}
+// The list as it is now: its records are shared with the write, which only reads them.
+void SnippetDatabase::save() { m_file.writeInBackground(m_file.value); }
 
 // Always called from the GUI thread, once per write.
-void SnippetDatabase::written(const core::StateFile::WriteResult &result) {
+void SnippetDatabase::written(const core::StoreWriteResult &result) {
   m_unsaved = !result;
   if (result)
     return;
-  // A text that could not be made says so as it is; a file that could not be written, as the
-  // synchronous save says it.
-  const std::string &error = result.error();
-  const QString failure = saveFailure(error.starts_with(kNotMade) ? error.substr(kNotMade.size())
-                                                                   : "file_open_failure " + error);
+  // As the synchronous save says it.
+  const QString failure = saveFailure(storesetup::writeErrorText(result.error()));
   qCWarning(lcSnippets).noquote() << "Snippets:" << failure;
   if (m_closing)
     return;

@@ -29,7 +29,7 @@
 // GUI thread only; not synchronised.
 #pragma once
 
-#include "server/core/state_file.h"
+#include "server/core/store_record.h"
 
 #include <QString>
 
@@ -101,6 +101,11 @@ std::expected<void, std::string> writeSnippets(const std::vector<SerializedSnipp
 std::expected<void, std::string> writeSnippets(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
                                                std::string &out);
 
+// The file's form for the store's record: the codec's, a text larger than the store reads refused.
+std::expected<void, std::string> readStoreJson(const std::string &text, std::vector<SerializedSnippet> &out);
+std::expected<void, std::string> writeStoreJson(const std::vector<std::shared_ptr<const SerializedSnippet>> &records,
+                                                std::string &out);
+
 } // namespace snippet
 
 // NFKD, case folding, then only letters and numbers: "Euro symbol!", "EURO-SYMBOL" and
@@ -129,7 +134,7 @@ public:
   // In stored order.
   std::vector<snippet::SerializedSnippet> snippets() const;
   auto records() const {
-    return m_snippets | std::views::transform([](const std::shared_ptr<const snippet::SerializedSnippet> &record)
+    return m_file.value | std::views::transform([](const std::shared_ptr<const snippet::SerializedSnippet> &record)
                                                   -> const snippet::SerializedSnippet & { return *record; });
   }
   // The first match, or null; valid until the next change.
@@ -161,13 +166,11 @@ public:
 private:
   // Starts the background write of the whole list.
   void save();
-  void written(const core::StateFile::WriteResult &result);
+  void written(const core::StoreWriteResult &result);
 
-  std::string m_buffer; // every read of the file goes through it
-  core::StateFile m_file;
+  core::StoreRecord<Records> m_file; // its value is the list
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
   bool m_unsaved = false;
   bool m_closing = false;
-  Records m_snippets;
 };

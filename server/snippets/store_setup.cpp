@@ -3,6 +3,7 @@
 #include "server/core/text_utils.h"
 #include "server/snippets/snippet_logging.h"
 
+#include <format>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -52,6 +53,18 @@ void warnUnreadable(const fs::path &path, const Names &names, const std::string 
                                                QString::fromStdString(error),
                                                keptAside ? QStringLiteral("; it is kept aside before the next save")
                                                          : QString());
+}
+
+std::expected<void, std::string> checkFileSize(const std::string &text) {
+  if (text.size() > kMaxFileSize)
+    return std::unexpected(std::format("file_too_large more than {} MiB", kMaxFileSize / (1024 * 1024)));
+  return {};
+}
+
+std::string writeErrorText(const core::StoreWriteError &error) {
+  if (error.step == core::StoreWriteError::Step::Make)
+    return error.error;
+  return "file_open_failure " + error.error;
 }
 
 } // namespace storesetup

@@ -1,9 +1,12 @@
 // How the two JSON stores of this folder (snippets and saved links) find their file when they
 // open: the checks of the path, the refusal of anything but a regular file, and the first "[]"
-// where there is none. Reading, keeping an unreadable file aside and writing are core::StateFile's.
+// where there is none; and the words of their failed writes. Reading, keeping an unreadable file
+// aside and writing are core::StoreRecord's.
 //
 // GUI thread only, like the stores.
 #pragma once
+
+#include "server/core/store_record.h"
 
 #include <QString>
 
@@ -41,5 +44,13 @@ Opened prepare(const std::filesystem::path &path, const Names &names,
 // Logs, critical, that the file did not read, and when `keptAside`, that the next save keeps it
 // aside first.
 void warnUnreadable(const std::filesystem::path &path, const Names &names, const std::string &error, bool keptAside);
+
+// `text` as the file may hold it: past kMaxFileSize "file_too_large more than 64 MiB", since the
+// next start would not read it.
+std::expected<void, std::string> checkFileSize(const std::string &text);
+
+// A failed write as either store tells it: the writer's error as it is, a file that could not be
+// written as "file_open_failure" and what went wrong.
+std::string writeErrorText(const core::StoreWriteError &error);
 
 } // namespace storesetup
