@@ -4,7 +4,6 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/core/toast_service.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/orvanta_store_service.h"
 #include "server/extensions/store/store_detail_host.h"
@@ -13,7 +12,6 @@
 #include "server/views/action_panel_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
-#include "server/views/view_components.h"
 
 #include <QLoggingCategory>
 
@@ -84,14 +82,8 @@ fuzzy::Match OrvantaStoreSection::match(const OrvantaStoreEntry &entry, const fz
 
 // --- OrvantaStoreViewHost ---
 
-OrvantaStoreViewHost::OrvantaStoreViewHost(QObject *parent) : ListViewHost(parent) {
+OrvantaStoreViewHost::OrvantaStoreViewHost(QObject *parent) : StoreListingViewHost(parent) {
   connect(&m_listing, &QFutureWatcherBase::finished, this, &OrvantaStoreViewHost::listingFinished);
-}
-
-QUrl OrvantaStoreViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("StoreListingView")); }
-
-QVariantMap OrvantaStoreViewHost::qmlProperties() const {
-  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(const_cast<OrvantaStoreViewHost *>(this)))}};
 }
 
 QString OrvantaStoreViewHost::initialNavigationTitle() const { return tr("Extension Store"); }
@@ -119,30 +111,6 @@ void OrvantaStoreViewHost::pushed() {
 
 void OrvantaStoreViewHost::retry() { reload(); }
 
-void OrvantaStoreViewHost::setFetchError(const QString &error) {
-  if (error == m_fetchError)
-    return;
-  m_fetchError = error;
-  emit fetchErrorChanged();
-  // The failed page offers its Retry to the keyboard (Return, the panel) as well as the pointer;
-  // rows still shown keep their own actions.
-  if (!m_fetchError.isEmpty() && m_section.count() == 0) {
-    setActions(emptyActionPanel());
-    m_offersRetry = true;
-  } else if (std::exchange(m_offersRetry, false)) {
-    clearActions();
-  }
-}
-
-std::unique_ptr<ActionPanelState> OrvantaStoreViewHost::emptyActionPanel() {
-  if (m_fetchError.isEmpty() || m_section.count() > 0)
-    return nullptr;
-  return store_rows::retryPanel([self = QPointer(this)] {
-    if (self)
-      self->retry();
-  });
-}
-
 void OrvantaStoreViewHost::reload() {
   if (!m_store)
     return;
@@ -160,10 +128,8 @@ void OrvantaStoreViewHost::listingFinished() {
                                : http::Result<OrvantaStore::ListResponse>(std::unexpected(QStringLiteral("cancelled")));
   if (!listing) {
     qCWarning(lcOrvantaListing).noquote() << "[OrvantaStore] fetch error:" << listing.error();
-    if (ToastService *toasts = services ? services->toastService() : nullptr)
-      toasts->failure(tr("Failed to fetch extensions"));
     // Offline, the page would be empty without a word: the empty view says why and offers a retry.
-    setFetchError(listing.error());
+    fetchFailed(tr("Failed to fetch extensions"), listing.error());
     return;
   }
   m_section.setEntries(*listing, services ? services->extensionRegistry() : nullptr, tr("Extensions"));

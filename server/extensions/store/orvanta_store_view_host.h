@@ -10,7 +10,7 @@
 #include "server/extensions/orvanta_store_records.h"
 #include "server/net/http_client.h"
 #include "server/views/fuzzy_section.h"
-#include "server/views/list_view_host.h"
+#include "server/extensions/store/store_listing_view_host.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -52,24 +52,14 @@ private:
   mutable std::string m_descriptionBuffer;
 };
 
-class OrvantaStoreViewHost : public ListViewHost {
+class OrvantaStoreViewHost : public StoreListingViewHost {
   Q_OBJECT
-  // Why the last fetch failed (the network's own words), shown where the list would be; empty
-  // while the listing is there or loading.
-  Q_PROPERTY(QString fetchError READ fetchError NOTIFY fetchErrorChanged)
 
 public:
   explicit OrvantaStoreViewHost(QObject *parent = nullptr);
 
-  QString fetchError() const { return m_fetchError; }
-  // Fetches the listing again after a failure (the empty view's Retry).
-  Q_INVOKABLE void retry();
-  // While the listing could not be fetched: "Retry" on Return.
-  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  void retry() override;
 
-  // "StoreListingView", with the host as "host".
-  QUrl qmlComponentUrl() const override;
-  QVariantMap qmlProperties() const override;
   // "Extension Store" under the "cart" icon on the accent colour.
   QString initialNavigationTitle() const override;
   ImageURL initialNavigationIcon() const override;
@@ -85,17 +75,11 @@ public:
   const QFutureWatcherBase &listingRequest() const { return m_listing; }
 
 private:
+  int listedCount() const override { return m_section.count(); }
   void listingFinished();
 
   OrvantaStoreSection m_section;
   QPointer<OrvantaStoreService> m_store;
   QFutureWatcher<http::Result<OrvantaStore::ListResponse>> m_listing;
   bool m_loaded = false;
-  QString m_fetchError;
-  bool m_offersRetry = false; // the view's actions are the Retry panel
-
-  void setFetchError(const QString &error);
-
-signals:
-  void fetchErrorChanged();
 };

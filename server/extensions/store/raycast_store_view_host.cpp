@@ -4,7 +4,6 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
-#include "server/core/toast_service.h"
 #include "server/extensions/extension_registry.h"
 #include "server/extensions/raycast_store_service.h"
 #include "server/extensions/store/store_detail_host.h"
@@ -13,7 +12,6 @@
 #include "server/views/action_panel_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
-#include "server/views/view_components.h"
 
 #include <QLoggingCategory>
 
@@ -79,18 +77,12 @@ std::unique_ptr<ActionPanelState> RaycastStoreSection::actionPanel(int item) {
 
 // --- RaycastStoreViewHost ---
 
-RaycastStoreViewHost::RaycastStoreViewHost(QObject *parent) : ListViewHost(parent) {
+RaycastStoreViewHost::RaycastStoreViewHost(QObject *parent) : StoreListingViewHost(parent) {
   m_typing.setSingleShot(true);
   m_typing.setInterval(kTypingDelayMs);
   connect(&m_typing, &QTimer::timeout, this, &RaycastStoreViewHost::search);
   connect(&m_listing, &QFutureWatcherBase::finished, this, &RaycastStoreViewHost::listingFinished);
   connect(&m_search, &QFutureWatcherBase::finished, this, &RaycastStoreViewHost::searchFinished);
-}
-
-QUrl RaycastStoreViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("StoreListingView")); }
-
-QVariantMap RaycastStoreViewHost::qmlProperties() const {
-  return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(const_cast<RaycastStoreViewHost *>(this)))}};
 }
 
 ExtensionRegistry *RaycastStoreViewHost::registry() const {
@@ -130,30 +122,6 @@ void RaycastStoreViewHost::retry() {
     search();
 }
 
-void RaycastStoreViewHost::setFetchError(const QString &error) {
-  if (error == m_fetchError)
-    return;
-  m_fetchError = error;
-  emit fetchErrorChanged();
-  // The failed page offers its Retry to the keyboard (Return, the panel) as well as the pointer;
-  // rows still shown keep their own actions.
-  if (!m_fetchError.isEmpty() && m_section.count() == 0) {
-    setActions(emptyActionPanel());
-    m_offersRetry = true;
-  } else if (std::exchange(m_offersRetry, false)) {
-    clearActions();
-  }
-}
-
-std::unique_ptr<ActionPanelState> RaycastStoreViewHost::emptyActionPanel() {
-  if (m_fetchError.isEmpty() || m_section.count() > 0)
-    return nullptr;
-  return store_rows::retryPanel([self = QPointer(this)] {
-    if (self)
-      self->retry();
-  });
-}
-
 void RaycastStoreViewHost::loadListing() {
   if (!m_store)
     return;
@@ -182,10 +150,8 @@ void RaycastStoreViewHost::listingFinished() {
   setLoading(false);
   if (!listing) {
     qCWarning(lcRaycastListing).noquote() << "[RaycastStore] fetch error:" << listing.error();
-    if (ToastService *toasts = context() && context()->services ? context()->services->toastService() : nullptr)
-      toasts->failure(tr("Failed to fetch extensions"));
     // Offline, the page would be empty without a word: the empty view says why and offers a retry.
-    setFetchError(listing.error());
+    fetchFailed(tr("Failed to fetch extensions"), listing.error());
     return;
   }
   m_section.setExtensions(listing->extensions, registry(), tr("Extensions"));
@@ -198,9 +164,7 @@ void RaycastStoreViewHost::searchFinished() {
   const http::Result<Raycast::ListResponse> found = future.result();
   setLoading(false);
   if (!found) {
-    if (ToastService *toasts = context() && context()->services ? context()->services->toastService() : nullptr)
-      toasts->failure(tr("Failed to search extensions"));
-    setFetchError(found.error());
+    fetchFailed(tr("Failed to search extensions"), found.error());
     return;
   }
   m_section.setExtensions(found->extensions, registry(), tr("Results"));

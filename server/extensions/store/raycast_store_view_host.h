@@ -14,7 +14,7 @@
 
 #include "server/extensions/raycast_store_records.h"
 #include "server/net/http_client.h"
-#include "server/views/list_view_host.h"
+#include "server/extensions/store/store_listing_view_host.h"
 #include "server/views/section_source.h"
 
 #include <QCoreApplication>
@@ -60,11 +60,8 @@ private:
   std::vector<Row> m_rows;
 };
 
-class RaycastStoreViewHost : public ListViewHost {
+class RaycastStoreViewHost : public StoreListingViewHost {
   Q_OBJECT
-  // Why the last fetch failed (the network's own words), shown where the list would be; empty
-  // while the listing is there or loading.
-  Q_PROPERTY(QString fetchError READ fetchError NOTIFY fetchErrorChanged)
 
 public:
   static constexpr int kTypingDelayMs = 200;
@@ -72,15 +69,8 @@ public:
 
   explicit RaycastStoreViewHost(QObject *parent = nullptr);
 
-  QString fetchError() const { return m_fetchError; }
-  // Fetches the listing again after a failure (the empty view's Retry).
-  Q_INVOKABLE void retry();
-  // While the listing could not be fetched: "Retry" on Return.
-  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
+  void retry() override;
 
-  // "StoreListingView", with the host as "host".
-  QUrl qmlComponentUrl() const override;
-  QVariantMap qmlProperties() const override;
   void initialize() override;
   // The first page, once.
   void pushed() override;
@@ -95,6 +85,7 @@ public:
   const QFutureWatcherBase &searchRequest() const { return m_search; }
 
 private:
+  int listedCount() const override { return m_section.count(); }
   void loadListing();
   void search();
   void listingFinished();
@@ -108,11 +99,4 @@ private:
   QString m_lastQuery;
   QTimer m_typing;
   bool m_loaded = false;
-  QString m_fetchError;
-  bool m_offersRetry = false; // the view's actions are the Retry panel
-
-  void setFetchError(const QString &error);
-
-signals:
-  void fetchErrorChanged();
 };

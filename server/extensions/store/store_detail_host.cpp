@@ -59,24 +59,36 @@ ExtensionRegistry *StoreDetailHost::registry() const {
   return app && app->services ? app->services->extensionRegistry() : nullptr;
 }
 
-void StoreDetailHost::followInstalledState(const QString &id, std::function<void(bool installed)> changed) {
+void StoreDetailHost::showExtension(const QString &id, const QString &title, const ImageURL &icon) {
+  m_id = id;
+  m_ready = true;
   ExtensionRegistry *extensions = registry();
+  m_installed = extensions && extensions->isInstalled(m_id);
+  setNavigationIcon(icon);
+  setNavigationTitle(tr("Extension Store - %1").arg(title));
+  createActions();
+  emit extensionChanged();
   if (!extensions || std::exchange(m_following, true))
     return;
-  connect(extensions, &ExtensionRegistry::extensionAdded, this, [id, changed](const QString &added) {
-    if (added == id)
+  const auto changed = [this](bool installed) {
+    m_installed = installed;
+    emit extensionChanged();
+    createActions();
+  };
+  connect(extensions, &ExtensionRegistry::extensionAdded, this, [this, changed](const QString &added) {
+    if (added == m_id)
       changed(true);
   });
-  connect(extensions, &ExtensionRegistry::extensionUninstalled, this, [id, changed](const QString &removed) {
-    if (removed == id)
+  connect(extensions, &ExtensionRegistry::extensionUninstalled, this, [this, changed](const QString &removed) {
+    if (removed == m_id)
       changed(false);
   });
 }
 
-void StoreDetailHost::installActions(std::shared_ptr<AbstractAction> installOrUninstall) {
+void StoreDetailHost::createActions() {
   auto panel = std::make_unique<ActionPanelState>();
   ActionPanelSectionState *section = panel->addSection();
-  section->addAction(std::move(installOrUninstall));
+  section->addAction(m_installed ? store_rows::uninstallExtension(m_id) : installAction());
   section->addAction(std::make_shared<StaticAction>(
       tr("Report issue"), ImageURL(BuiltinIcon::Bug), [](ApplicationContext *context) {
         if (AppService *apps = context && context->services ? context->services->appService() : nullptr)
@@ -94,10 +106,12 @@ void StoreDetailHost::replaceByEmptyPage(const QString &title, const QString &de
 // --- RaycastStoreDetailHost ---
 
 RaycastStoreDetailHost::RaycastStoreDetailHost(Raycast::Extension extension, QObject *parent)
-    : StoreDetailHost(parent), m_extension(std::move(extension)) {}
+    : StoreExtensionHost(parent) {
+  m_extension = std::move(extension);
+}
 
 RaycastStoreDetailHost::RaycastStoreDetailHost(QString author, QString name, QObject *parent)
-    : StoreDetailHost(parent), m_author(std::move(author)), m_name(std::move(name)) {}
+    : StoreExtensionHost(parent), m_author(std::move(author)), m_name(std::move(name)) {}
 
 void RaycastStoreDetailHost::initialize() {
   if (m_name.isEmpty()) {
@@ -131,25 +145,10 @@ void RaycastStoreDetailHost::initialize() {
   m_fetch.setFuture(store->fetchExtension(m_author, m_name));
 }
 
-void RaycastStoreDetailHost::setExtension(Raycast::Extension extension) {
-  m_extension = std::move(extension);
-  m_ready = true;
-  const ExtensionRegistry *extensions = registry();
-  m_installed = extensions && extensions->isInstalled(m_extension.id);
-  setNavigationIcon(store_rows::raycastIcon(m_extension));
-  setNavigationTitle(tr("Extension Store - %1").arg(m_extension.title));
-  createActions();
-  emit extensionChanged();
-  followInstalledState(m_extension.id, [this](bool installed) {
-    m_installed = installed;
-    emit extensionChanged();
-    createActions();
-  });
-}
+ImageURL RaycastStoreDetailHost::pageIcon() const { return store_rows::raycastIcon(m_extension); }
 
-void RaycastStoreDetailHost::createActions() {
-  installActions(m_installed ? store_rows::uninstallExtension(m_extension.id)
-                             : store_rows::installRaycastExtension(m_extension));
+std::shared_ptr<AbstractAction> RaycastStoreDetailHost::installAction() const {
+  return store_rows::installRaycastExtension(m_extension);
 }
 
 QString RaycastStoreDetailHost::iconSource() const { return urlText(store_rows::raycastIcon(m_extension)); }
@@ -199,7 +198,7 @@ QVariantList RaycastStoreDetailHost::contributors() const {
 // --- OrvantaStoreDetailHost ---
 
 OrvantaStoreDetailHost::OrvantaStoreDetailHost(QString handle, QString name, QObject *parent)
-    : StoreDetailHost(parent), m_handle(std::move(handle)), m_name(std::move(name)) {}
+    : StoreExtensionHost(parent), m_handle(std::move(handle)), m_name(std::move(name)) {}
 
 void OrvantaStoreDetailHost::initialize() {
   const ApplicationContext *app = context();
@@ -236,25 +235,12 @@ void OrvantaStoreDetailHost::initialize() {
   m_fetch.setFuture(store->fetchAll());
 }
 
-void OrvantaStoreDetailHost::setExtension(OrvantaStore::Extension extension) {
-  m_extension = std::move(extension);
-  m_ready = true;
-  const ExtensionRegistry *extensions = registry();
-  m_installed = extensions && extensions->isInstalled(m_extension.id);
-  setNavigationIcon(ImageURL(BuiltinIcon::Cart).setBackgroundTint(ThemeColorRole::CoreAccent));
-  setNavigationTitle(tr("Extension Store - %1").arg(m_extension.title));
-  createActions();
-  emit extensionChanged();
-  followInstalledState(m_extension.id, [this](bool installed) {
-    m_installed = installed;
-    emit extensionChanged();
-    createActions();
-  });
+ImageURL OrvantaStoreDetailHost::pageIcon() const {
+  return ImageURL(BuiltinIcon::Cart).setBackgroundTint(ThemeColorRole::CoreAccent);
 }
 
-void OrvantaStoreDetailHost::createActions() {
-  installActions(m_installed ? store_rows::uninstallExtension(m_extension.id)
-                             : store_rows::installOrvantaExtension(m_extension));
+std::shared_ptr<AbstractAction> OrvantaStoreDetailHost::installAction() const {
+  return store_rows::installOrvantaExtension(m_extension);
 }
 
 QString OrvantaStoreDetailHost::iconSource() const { return urlText(m_extension.themedIcon()); }

@@ -61,8 +61,6 @@ public:
   virtual QString authorAvatar() const = 0;
   virtual QString downloadCount() const = 0;
   virtual QStringList platforms() const = 0;
-  virtual bool isReady() const = 0;
-  virtual bool isInstalled() const = 0;
   virtual bool hasScreenshots() const = 0;
   virtual QStringList screenshots() const = 0;
   // Maps with "title", "description" and "iconSource".
@@ -75,6 +73,9 @@ public:
   virtual QStringList categories() const = 0;
   // Members "type", "message" and "notes"; both stores give none.
   virtual QVariantMap alert() const { return {}; }
+  // Once the extension is shown.
+  bool isReady() const { return m_ready; }
+  bool isInstalled() const { return m_installed; }
 
   // Opens a web, mail or deep link with its default application; any other address the store
   // names is logged and dropped.
@@ -84,20 +85,49 @@ signals:
   void extensionChanged();
 
 protected:
-  ExtensionRegistry *registry() const;
-  // Follows the registry's signals for the extension of `id` (once per host): `changed` gets the
-  // new installed state.
-  void followInstalledState(const QString &id, std::function<void(bool installed)> changed);
-  // The panel: uninstall once installed, else install; then "Report issue".
-  void installActions(std::shared_ptr<AbstractAction> installOrUninstall);
+  // The page shows the extension of `id`: it is ready, its installed state is read and followed
+  // from now on, the navigation shows `title` under `icon`, and the panel is made.
+  void showExtension(const QString &id, const QString &title, const ImageURL &icon);
+  // The action that installs the extension shown.
+  virtual std::shared_ptr<AbstractAction> installAction() const = 0;
   // Gives the page's place to an empty page with a red icon.
   void replaceByEmptyPage(const QString &title, const QString &description, BuiltinIcon icon);
 
 private:
+  ExtensionRegistry *registry() const;
+  // The panel: uninstall once installed, else install; then "Report issue".
+  void createActions();
+
+  QString m_id;
+  bool m_ready = false;
+  bool m_installed = false;
   bool m_following = false;
 };
 
-class RaycastStoreDetailHost : public StoreDetailHost {
+// The page of a store whose records are `Extension`s: what both stores' records name alike.
+template <typename Extension> class StoreExtensionHost : public StoreDetailHost {
+public:
+  using StoreDetailHost::StoreDetailHost;
+
+  QString title() const override { return m_extension.title; }
+  QString description() const override { return m_extension.description; }
+  QString authorName() const override { return m_extension.author.name; }
+
+  // Shows the record.
+  void setExtension(Extension extension) {
+    m_extension = std::move(extension);
+    showExtension(m_extension.id, m_extension.title, pageIcon());
+  }
+  const Extension &extension() const { return m_extension; }
+
+protected:
+  // The navigation's icon while the record is shown.
+  virtual ImageURL pageIcon() const = 0;
+
+  Extension m_extension;
+};
+
+class RaycastStoreDetailHost : public StoreExtensionHost<Raycast::Extension> {
   Q_OBJECT
 
 public:
@@ -108,15 +138,10 @@ public:
 
   void initialize() override;
 
-  QString title() const override { return m_extension.title; }
-  QString description() const override { return m_extension.description; }
   QString iconSource() const override;
-  QString authorName() const override { return m_extension.author.name; }
   QString authorAvatar() const override;
   QString downloadCount() const override;
   QStringList platforms() const override;
-  bool isReady() const override { return m_ready; }
-  bool isInstalled() const override { return m_installed; }
   // "metadata_count" above 0.
   bool hasScreenshots() const override { return m_extension.metadata_count > 0; }
   // "<readme_assets_path>metadata/<name>-<n>.png" for n from 1 to "metadata_count".
@@ -128,22 +153,16 @@ public:
   QVariantList contributors() const override;
   QStringList categories() const override { return {}; }
 
-  void setExtension(Raycast::Extension extension);
-
-  const Raycast::Extension &extension() const { return m_extension; }
-
 private:
-  void createActions();
+  ImageURL pageIcon() const override;
+  std::shared_ptr<AbstractAction> installAction() const override;
 
-  Raycast::Extension m_extension;
   QString m_author; // both empty when made with a record
   QString m_name;
-  bool m_ready = false;
-  bool m_installed = false;
   QFutureWatcher<http::Result<Raycast::Extension>> m_fetch;
 };
 
-class OrvantaStoreDetailHost : public StoreDetailHost {
+class OrvantaStoreDetailHost : public StoreExtensionHost<OrvantaStore::Extension> {
   Q_OBJECT
 
 public:
@@ -152,15 +171,10 @@ public:
 
   void initialize() override;
 
-  QString title() const override { return m_extension.title; }
-  QString description() const override { return m_extension.description; }
   QString iconSource() const override;
-  QString authorName() const override { return m_extension.author.name; }
   QString authorAvatar() const override;
   QString downloadCount() const override;
   QStringList platforms() const override;
-  bool isReady() const override { return m_ready; }
-  bool isInstalled() const override { return m_installed; }
   bool hasScreenshots() const override { return false; }
   QStringList screenshots() const override { return {}; }
   QVariantList commands() const override;
@@ -170,18 +184,12 @@ public:
   QVariantList contributors() const override { return {}; }
   QStringList categories() const override;
 
-  void setExtension(OrvantaStore::Extension extension);
-
-  const OrvantaStore::Extension &extension() const { return m_extension; }
-
 private:
-  void createActions();
+  ImageURL pageIcon() const override;
+  std::shared_ptr<AbstractAction> installAction() const override;
 
-  OrvantaStore::Extension m_extension;
   QString m_handle;
   QString m_name;
-  bool m_ready = false;
-  bool m_installed = false;
   QFutureWatcher<http::Result<OrvantaStore::ListResponse>> m_fetch;
 };
 
