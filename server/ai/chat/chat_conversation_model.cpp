@@ -326,54 +326,44 @@ void ChatConversationModel::appendTool(ToolCall call) {
     emit contentChanged(lastRow(), content);
 }
 
-void ChatConversationModel::updateTool(ToolCall call) {
-  call.arguments = normalizeToolArguments(call.arguments);
+std::optional<ChatConversationModel::ToolPlace> ChatConversationModel::findTool(std::uint64_t id) {
   for (int row = 0; row < int(m_exchanges.size()); ++row) {
     std::vector<ExchangeContent> &contents = m_exchanges[std::size_t(row)].contents;
     for (int content = 0; content < int(contents.size()); ++content) {
       auto *group = std::get_if<ToolGroup>(&contents[std::size_t(content)]);
       if (!group)
         continue;
-      for (ToolCall &existing : group->calls) {
-        if (existing.id != call.id)
-          continue;
-        call.expanded = existing.expanded;
-        existing = std::move(call);
-        emit contentChanged(row, content);
-        return;
-      }
+      for (ToolCall &call : group->calls)
+        if (call.id == id)
+          return ToolPlace{row, content, *group, call};
     }
   }
+  return std::nullopt;
+}
+
+void ChatConversationModel::updateTool(ToolCall call) {
+  call.arguments = normalizeToolArguments(call.arguments);
+  const std::optional<ToolPlace> place = findTool(call.id);
+  if (!place)
+    return;
+  call.expanded = place->call.expanded;
+  place->call = std::move(call);
+  emit contentChanged(place->row, place->content);
 }
 
 void ChatConversationModel::toggleTool(std::uint64_t id) {
-  for (int row = 0; row < int(m_exchanges.size()); ++row) {
-    std::vector<ExchangeContent> &contents = m_exchanges[std::size_t(row)].contents;
-    for (int content = 0; content < int(contents.size()); ++content) {
-      auto *group = std::get_if<ToolGroup>(&contents[std::size_t(content)]);
-      if (!group)
-        continue;
-      for (ToolCall &call : group->calls) {
-        if (call.id != id)
-          continue;
-        call.expanded = !call.expanded;
-        emit contentChanged(row, content);
-        return;
-      }
-    }
-  }
+  const std::optional<ToolPlace> place = findTool(id);
+  if (!place)
+    return;
+  place->call.expanded = !place->call.expanded;
+  emit contentChanged(place->row, place->content);
 }
 
 void ChatConversationModel::toggleToolGroup(std::uint64_t id) {
-  for (int row = 0; row < int(m_exchanges.size()); ++row) {
-    std::vector<ExchangeContent> &contents = m_exchanges[std::size_t(row)].contents;
-    for (int content = 0; content < int(contents.size()); ++content) {
-      auto *group = std::get_if<ToolGroup>(&contents[std::size_t(content)]);
-      if (!group || group->calls.empty() || group->calls.front().id != id)
-        continue;
-      group->expanded = !group->expanded;
-      emit contentChanged(row, content);
-      return;
-    }
-  }
+  // Only the group's first call stands for the group.
+  const std::optional<ToolPlace> place = findTool(id);
+  if (!place || &place->call != &place->group.calls.front())
+    return;
+  place->group.expanded = !place->group.expanded;
+  emit contentChanged(place->row, place->content);
 }

@@ -145,6 +145,14 @@ private:
   void notifyResponseChanged();
   TextContent *streamingText();
   int lastRow() const { return int(m_exchanges.size()) - 1; }
+  // Where the first tool call of the id stands: its exchange's row, the content of its group.
+  struct ToolPlace {
+    int row;
+    int content;
+    ToolGroup &group;
+    ToolCall &call;
+  };
+  std::optional<ToolPlace> findTool(std::uint64_t id);
 
   std::vector<Exchange> m_exchanges;
 
