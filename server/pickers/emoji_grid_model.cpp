@@ -229,28 +229,18 @@ void EmojiGridModel::rebuildKeepingSelection() {
 }
 
 void EmojiGridModel::updateNavigationTitle() {
-  ApplicationContext *ctx = context();
-  if (!ctx || !ctx->navigation)
-    return;
-  QString name;
-  int sourceIndex = -1;
-  int sourceItem = -1;
-  if (resolveCell(selectedSection(), selectedItem(), sourceIndex, sourceItem))
-    if (const auto *source = dynamic_cast<const EmojiSourceBase *>(sources()[std::size_t(sourceIndex)]))
-      if (const emoji::EmojiInfo *item = source->itemAt(sourceItem))
-        name = utf8(item->name);
-  if (name.isEmpty()) {
-    ctx->navigation->setNavigationTitle(QString(), owningView());
-    return;
-  }
-  const AbstractCmd *command = ctx->navigation->activeCommand();
-  ctx->navigation->setNavigationTitle(
-      QStringLiteral("%1 - %2").arg(command ? command->name() : QString(), name), owningView());
+  titleBySelection([](const GridSource &section, int item) {
+    const auto *source = dynamic_cast<const EmojiSourceBase *>(&section);
+    const emoji::EmojiInfo *info = source ? source->itemAt(item) : nullptr;
+    return info ? utf8(info->name) : QString();
+  });
 }
 
 // --- view ---
 
-EmojiGridViewHost::EmojiGridViewHost() : m_model(new EmojiGridModel(this)), m_categoryModel(new CompletionModel(this)) {}
+EmojiGridViewHost::EmojiGridViewHost()
+    : CategoryGridViewHost(QStringLiteral("EmojiGridView"), QStringLiteral("EmojiCategoryFilterAccessory")),
+      m_model(new EmojiGridModel(this)) {}
 
 namespace {
 
@@ -266,7 +256,7 @@ void EmojiGridViewHost::initialize() {
   QStringList entries{tr("All")};
   for (const emoji::EmojiGroupInfo &group : emoji::emojiGroups())
     entries << QCoreApplication::translate("emoji-categories", std::string(group.name).c_str());
-  m_categoryModel->setItemsFromStrings(entries);
+  categoryFilterModel()->setItemsFromStrings(entries);
 
   const CommandController *controller = commandController();
   if (!controller)
@@ -287,21 +277,7 @@ void EmojiGridViewHost::textChanged(const QString &text) { m_model->setFilter(te
 
 void EmojiGridViewHost::pushed() { m_model->setFilter(searchText()); }
 
-QUrl EmojiGridViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("EmojiGridView")); }
-
-QVariantMap EmojiGridViewHost::qmlProperties() const {
-  return {{QStringLiteral("cmdModel"), QVariant::fromValue(static_cast<SectionGridModel *>(m_model))}};
-}
-
-QUrl EmojiGridViewHost::searchAccessoryUrl() const {
-  return orvantaComponentUrl(QStringLiteral("EmojiCategoryFilterAccessory"));
-}
-
-void EmojiGridViewHost::setCategoryFilter(int index) {
-  if (index == m_category)
-    return;
-  m_category = index;
-  emit currentCategoryFilterChanged();
+void EmojiGridViewHost::categoryChosen(int index) {
   const auto groups = emoji::emojiGroups();
   const bool inGroups = index >= 1 && std::size_t(index) <= groups.size();
   m_model->setCategoryFilter(inGroups ? std::optional(emoji::EmojiGroup(index - 1)) : std::nullopt);

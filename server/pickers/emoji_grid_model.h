@@ -10,7 +10,7 @@
 #pragma once
 
 #include "server/pickers/glyph_service.h"
-#include "server/views/base_view.h"
+#include "server/views/category_grid_view_host.h"
 #include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,6 @@ struct EmojiItemHash {
 };
 using EmojiMetadataMap = std::unordered_map<const emoji::EmojiInfo *, EmojiWithMetadata, EmojiItemHash>;
 
-class CompletionModel;
 
 class EmojiSourceBase : public GridSource {
 public:
@@ -121,12 +120,11 @@ private:
 
 // The search-emojis view: the model above, the search text and a category choice over it. The
 // choice is kept under "categoryFilter" in the command's storage ("all", or the group's English
-// name), so the picker reopens on the category last chosen.
-class EmojiGridViewHost : public ViewHostBase {
+// name), so the picker reopens on the category last chosen. "EmojiGridView", with the choice
+// "EmojiCategoryFilterAccessory": "All" and the eighteen translated group names, so that an index
+// is 0 for all groups, else a group id + 1.
+class EmojiGridViewHost : public CategoryGridViewHost {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/views/completion_model.h")
-  Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
-  Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
 
 public:
   EmojiGridViewHost();
@@ -136,27 +134,14 @@ public:
   void textChanged(const QString &text) override;
   // A view opened with text already typed starts filtered.
   void pushed() override;
-  // "EmojiGridView", with the model as "cmdModel".
-  QUrl qmlComponentUrl() const override;
-  QVariantMap qmlProperties() const override;
-  // "EmojiCategoryFilterAccessory".
-  QUrl searchAccessoryUrl() const override;
 
-  // "All" and the eighteen translated group names.
-  CompletionModel *categoryFilterModel() const { return m_categoryModel; }
-  // 0 for all groups, else a group id + 1.
-  int currentCategoryFilter() const { return m_category; }
   EmojiGridModel *model() const { return m_model; }
 
-public slots:
+protected:
+  SectionGridModel *gridModel() const override { return m_model; }
   // Stores the choice; a change clears the search text, which then shows the chosen groups.
-  void setCategoryFilter(int index);
-
-signals:
-  void currentCategoryFilterChanged();
+  void categoryChosen(int index) override;
 
 private:
   EmojiGridModel *m_model;
-  CompletionModel *m_categoryModel;
-  int m_category = 0;
 };

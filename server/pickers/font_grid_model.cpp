@@ -166,23 +166,11 @@ void FontGridModel::showOnly(GridSource *source) {
 }
 
 void FontGridModel::updateNavigationTitle() {
-  ApplicationContext *ctx = context();
-  if (!ctx || !ctx->navigation)
-    return;
-  QString name;
-  int sourceIndex = -1;
-  int sourceItem = -1;
-  if (resolveCell(selectedSection(), selectedItem(), sourceIndex, sourceItem))
-    if (const auto *source = dynamic_cast<const FontGridSource *>(sources()[std::size_t(sourceIndex)]))
-      if (const FontFamily *family = source->familyAt(sourceItem))
-        name = family->name;
-  if (name.isEmpty()) {
-    ctx->navigation->setNavigationTitle(QString(), owningView());
-    return;
-  }
-  const AbstractCmd *command = ctx->navigation->activeCommand();
-  ctx->navigation->setNavigationTitle(QStringLiteral("%1 - %2").arg(command ? command->name() : QString(), name),
-                                      owningView());
+  titleBySelection([](const GridSource &section, int item) {
+    const auto *source = dynamic_cast<const FontGridSource *>(&section);
+    const FontFamily *family = source ? source->familyAt(item) : nullptr;
+    return family ? family->name : QString();
+  });
 }
 
 // --- actions ---
@@ -231,7 +219,8 @@ QVariantMap FontDemoViewHost::qmlProperties() const {
 }
 
 FontBrowserViewHost::FontBrowserViewHost()
-    : m_model(new FontGridModel(this)), m_categoryModel(new CompletionModel(this)) {}
+    : CategoryGridViewHost(QStringLiteral("BrowseFontsView"), QStringLiteral("CategoryFilterAccessory")),
+      m_model(new FontGridModel(this)) {}
 
 QStringList FontBrowserViewHost::storedNames() const { return QStringList{QStringLiteral("All")} + m_model->categoryNames(); }
 
@@ -242,7 +231,7 @@ void FontBrowserViewHost::initialize() {
   QStringList entries{tr("All")};
   for (const QString &name : m_model->categoryNames())
     entries << translatedCategory(name);
-  m_categoryModel->setItemsFromStrings(entries);
+  categoryFilterModel()->setItemsFromStrings(entries);
 
   const CommandController *controller = commandController();
   if (!controller)
@@ -258,21 +247,7 @@ void FontBrowserViewHost::textChanged(const QString &text) { m_model->setFilter(
 
 void FontBrowserViewHost::viewShown() { m_model->setFilter(searchText()); }
 
-QUrl FontBrowserViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("BrowseFontsView")); }
-
-QVariantMap FontBrowserViewHost::qmlProperties() const {
-  return {{QStringLiteral("cmdModel"), QVariant::fromValue(static_cast<SectionGridModel *>(m_model))}};
-}
-
-QUrl FontBrowserViewHost::searchAccessoryUrl() const {
-  return orvantaComponentUrl(QStringLiteral("CategoryFilterAccessory"));
-}
-
-void FontBrowserViewHost::setCategoryFilter(int index) {
-  if (index == m_category)
-    return;
-  m_category = index;
-  emit currentCategoryFilterChanged();
+void FontBrowserViewHost::categoryChosen(int index) {
   m_model->setCategoryFilter(index > 0 ? std::optional(index - 1) : std::nullopt);
   if (const CommandController *controller = commandController()) {
     const QStringList names = storedNames();

@@ -9,6 +9,7 @@
 #include "server/themes/font_service.h"
 #include "server/views/actions.h"
 #include "server/views/base_view.h"
+#include "server/views/category_grid_view_host.h"
 #include "server/views/section_grid_model.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-class CompletionModel;
 
 class FontGridSource : public GridSource {
 public:
@@ -122,11 +121,10 @@ private:
   FontCategory m_category;
 };
 
-class FontBrowserViewHost : public ViewHostBase {
+// "BrowseFontsView" with the category choice "CategoryFilterAccessory": "All" and the model's
+// categories.
+class FontBrowserViewHost : public CategoryGridViewHost {
   Q_OBJECT
-  Q_MOC_INCLUDE("server/views/completion_model.h")
-  Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
-  Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
 
 public:
   FontBrowserViewHost();
@@ -136,27 +134,17 @@ public:
   void textChanged(const QString &text) override;
   void viewShown();
   void pushed() override { viewShown(); }
-  // "BrowseFontsView", with the model as "cmdModel".
-  QUrl qmlComponentUrl() const override;
-  QVariantMap qmlProperties() const override;
-  QUrl searchAccessoryUrl() const override;
 
-  CompletionModel *categoryFilterModel() const { return m_categoryModel; }
-  int currentCategoryFilter() const { return m_category; }
   FontGridModel *model() const { return m_model; }
 
-public slots:
-  // 0 is "All"; stores the choice.
-  void setCategoryFilter(int index);
-
-signals:
-  void currentCategoryFilterChanged();
+protected:
+  SectionGridModel *gridModel() const override { return m_model; }
+  // Stores the choice.
+  void categoryChosen(int index) override;
 
 private:
   // "All" and the model's untranslated category names.
   QStringList storedNames() const;
 
   FontGridModel *m_model;
-  CompletionModel *m_categoryModel;
-  int m_category = 0;
 };

@@ -178,6 +178,21 @@ bool SectionGridModel::validCell(int section, int item) const {
   return validSection(section) && item >= 0 && item < m_sectionInfos[std::size_t(section)].count;
 }
 
+void SectionGridModel::titleBySelection(const std::function<QString(const GridSource &source, int item)> &nameOf) {
+  ApplicationContext *ctx = context();
+  if (!ctx || !ctx->navigation)
+    return;
+  const GridSource *source = sourceOf(selectedSection());
+  const QString name = source ? nameOf(*source, selectedItem()) : QString();
+  if (name.isEmpty()) {
+    ctx->navigation->setNavigationTitle(QString(), owningView());
+    return;
+  }
+  const AbstractCmd *command = ctx->navigation->activeCommand();
+  ctx->navigation->setNavigationTitle(QStringLiteral("%1 - %2").arg(command ? command->name() : QString(), name),
+                                      owningView());
+}
+
 GridSource *SectionGridModel::sourceOf(int section) const {
   if (!validSection(section))
     return nullptr;

@@ -26,6 +26,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -165,6 +166,9 @@ signals:
 protected:
   // Tells every section, then clears the owning view's actions.
   virtual void onSelectionCleared();
+  // Titles the owning view "<command's name> - <name>" after the selected cell, `nameOf` naming
+  // an item of a section; a selection without a name leaves the view untitled.
+  void titleBySelection(const std::function<QString(const GridSource &source, int item)> &nameOf);
 
   // Set by a subclass right before a reload that replaces the content wholesale, cleared after:
   // that reload resets the model and the selection.
