@@ -9,7 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
 #include "server/images/builtin_icons.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
 

@@ -13,7 +13,7 @@
 #include "server/dictation/views/dictation_style_form_view_host.h"
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/images/builtin_icons.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/actions.h"
 #include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"

@@ -11,7 +11,7 @@
 #include "server/dictation/views/dictation_views_services.h"
 #include "server/dictation/views/transcribe_view_host.h"
 #include "server/images/builtin_icons.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
 

@@ -1,7 +1,7 @@
 #include "server/extensions/store/store_intro.h"
 
 #include "server/core/application_context.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/navigation_controller.h"
 
 #include <QJsonValue>

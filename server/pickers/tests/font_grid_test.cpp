@@ -1,8 +1,8 @@
 // The font browser over the build root's installed families (Noto and DejaVu): the category list,
 // the category kept in the command's storage, search and the cell actions; and the intro view's
 // two forms and the markdown showcase.
+#include "server/markdown/intro_view_host.h"
 #include "server/pickers/font_grid_model.h"
-#include "server/scripts/intro_view_host.h"
 
 #include "server/commands/preference_schema.h"
 #include "server/core/local_storage_service.h"

@@ -5,7 +5,7 @@
 #include "server/ai/chat/tests/chat_front_world.h"
 
 #include "server/launcher/launcher_window.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"
 #include "server/views/section_list_model.h"

@@ -10,7 +10,7 @@
 #include "server/commands/markdown_escape.h"
 #include "server/config/keybind_manager.h"
 #include "server/launcher/launcher_window.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "server/views/alert_model.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 
 #include "server/dictation/views/tests/dictation_views_world.h"
 
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/wait_until.h"
 

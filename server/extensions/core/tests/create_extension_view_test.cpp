@@ -4,7 +4,7 @@
 
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
-#include "server/scripts/create_extension_success_view_host.h"
+#include "server/extensions/core/create_extension_success_view_host.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"

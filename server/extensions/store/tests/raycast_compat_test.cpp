@@ -6,7 +6,7 @@
 #include "server/core/local_storage_service.h"
 #include "server/core/main_database.h"
 #include "server/extensions/store/raycast_store_view_host.h"
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 #include "tests/support/core/profile_database.h"
 
 #include "server/extensions/store/tests/store_world.h"

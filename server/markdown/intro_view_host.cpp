@@ -1,5 +1,5 @@
 // The intro card or page; see the header.
-#include "server/scripts/intro_view_host.h"
+#include "server/markdown/intro_view_host.h"
 
 #include "server/markdown/markdown_showcase.h"
 #include "server/views/action_panel_state.h"

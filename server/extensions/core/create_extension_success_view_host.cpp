@@ -1,4 +1,4 @@
-#include "server/scripts/create_extension_success_view_host.h"
+#include "server/extensions/core/create_extension_success_view_host.h"
 
 #include "server/apps/app_actions.h"
 #include "server/apps/app_service.h"

@@ -1,4 +1,4 @@
-#include "server/scripts/provider_search_view_host.h"
+#include "server/root/provider_search_view_host.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
