@@ -383,7 +383,6 @@ void ExtensionCommandRuntime::load(const LaunchProps &props) {
                                                          .developmentSession = m_developmentSession,
                                                          .capabilities = capabilities()});
   auto *watcher = new QFutureWatcher<manager::Result<manager::LoadResponse>>(this);
-  connect(manager, &ExtensionManager::extensionMessageReceived, this, &ExtensionCommandRuntime::routeMessage);
   connect(manager, &ExtensionManager::extensionCrashed, this, &ExtensionCommandRuntime::handleCrash);
   // A child that goes takes every session with it: each run ends as if its own had crashed.
   connect(manager, &ExtensionManager::crashed, this, [this] {
@@ -415,6 +414,11 @@ void ExtensionCommandRuntime::handleLoadReply(const QFuture<manager::Result<mana
     return;
   m_sessionId = loaded->session_id;
   m_bus->setSessionId(m_sessionId);
+  if (!m_sessionId.empty())
+    manager->routeSession(m_sessionId, this, [this](std::string_view message) {
+      if (m_server)
+        m_server->handleMessage(message);
+    });
   // In this very turn: the child drops a session that is not made ready within a second.
   manager->client().service()->ready({m_sessionId}).then(this, [this, manager = QPointer<ExtensionManager>(manager)](
                                                                     const manager::Result<manager::LaunchResult> &result) {
@@ -428,11 +432,6 @@ void ExtensionCommandRuntime::handleLoadReply(const QFuture<manager::Result<mana
     else
       finish(result->output.value_or(std::string()));
   });
-}
-
-void ExtensionCommandRuntime::routeMessage(const std::string &sessionId, std::string_view message) {
-  if (!m_sessionId.empty() && sessionId == m_sessionId && m_server)
-    m_server->handleMessage(message);
 }
 
 void ExtensionCommandRuntime::handleCrash(const std::string &sessionId, const std::string &reason) {

@@ -112,7 +112,6 @@ signals:
 private:
   void setupServices();
   void handleLoadReply(const QFuture<manager::Result<manager::LoadResponse>> &future);
-  void routeMessage(const std::string &sessionId, std::string_view message);
   void handleCrash(const std::string &sessionId, const std::string &reason);
   void abandonLauncherRun(const std::string &error);
   manager::Capabilities capabilities() const;

@@ -54,9 +54,7 @@ void ExtensionManager::wire() {
   connect(&m_process, &QProcess::started, this, &ExtensionManager::started);
   manager::ManagerService *service = m_client.service();
   connect(service, &manager::ManagerService::extensionMessage, this,
-          [this](const std::string &sessionId, const std::string &payload) {
-            emit extensionMessageReceived(sessionId, payload);
-          });
+          [this](const std::string &sessionId, const std::string &payload) { deliverMessage(sessionId, payload); });
   connect(service, &manager::ManagerService::extensionCrash, this, &ExtensionManager::extensionCrashed);
   connect(&m_bus, &Bus::messageReceived, this, [this](const QByteArray &message) {
     if (!m_rpc)
@@ -154,6 +152,35 @@ void ExtensionManager::stopDevelopmentSession(const QString &extensionId) { m_de
 
 bool ExtensionManager::isDevelopmentSession(const QString &extensionId) const {
   return m_developmentSessions.contains(extensionId);
+}
+
+void ExtensionManager::routeSession(const std::string &sessionId, QObject *receiver, SessionMessageHandler handler) {
+  leaveSession(sessionId);
+  SessionRoute &route = m_sessionRoutes[sessionId];
+  route.receiver = receiver;
+  route.handler = std::make_shared<const SessionMessageHandler>(std::move(handler));
+  route.receiverGone = connect(receiver, &QObject::destroyed, this, [this, sessionId, receiver] {
+    if (const auto found = m_sessionRoutes.find(sessionId); found != m_sessionRoutes.end() && found->second.receiver == receiver)
+      m_sessionRoutes.erase(found);
+  });
+}
+
+void ExtensionManager::leaveSession(const std::string &sessionId) {
+  const auto found = m_sessionRoutes.find(sessionId);
+  if (found == m_sessionRoutes.end())
+    return;
+  disconnect(found->second.receiverGone);
+  m_sessionRoutes.erase(found);
+}
+
+void ExtensionManager::deliverMessage(const std::string &sessionId, std::string_view message) {
+  if (sessionId.empty())
+    return;
+  const auto found = m_sessionRoutes.find(sessionId);
+  if (found == m_sessionRoutes.end())
+    return;
+  const std::shared_ptr<const SessionMessageHandler> handler = found->second.handler;
+  (*handler)(message);
 }
 
 void ExtensionManager::readStandardError() {

@@ -8,6 +8,9 @@
 // runs fail at once; an end that was not asked for is also told through crashed(). The child is
 // never restarted on its own.
 //
+// A message from an extension goes to the one receiver routed for its session; a message of no
+// session, or of one nobody routed, is dropped.
+//
 // GUI thread only. start() blocks it up to 5 s while the child starts, stop() up to 4 s.
 #pragma once
 
@@ -22,9 +25,11 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class ExtensionManager : public QObject {
   Q_OBJECT
@@ -49,13 +54,18 @@ public:
   void stopDevelopmentSession(const QString &extensionId);
   bool isDevelopmentSession(const QString &extensionId) const;
 
+  // `message` is valid only during the call.
+  using SessionMessageHandler = std::function<void(std::string_view message)>;
+  // Hands the messages of `sessionId` to `handler` until the session is left or `receiver` is
+  // destroyed. A later route for the same session takes its place.
+  void routeSession(const std::string &sessionId, QObject *receiver, SessionMessageHandler handler);
+  void leaveSession(const std::string &sessionId);
+
   // Where start() puts the script, in the runtime folder.
   static std::filesystem::path scriptPath();
 
 signals:
   void started();
-  // `data` is valid only while the signal is emitted.
-  void extensionMessageReceived(const std::string &sessionId, std::string_view data);
   void extensionCrashed(const std::string &sessionId, const std::string &reason);
   // The child ended without stop(): every session it held is gone.
   void crashed();
@@ -66,6 +76,14 @@ private:
   void readStandardError();
   void onFinished();
   void endRun();
+  void deliverMessage(const std::string &sessionId, std::string_view message);
+
+  struct SessionRoute {
+    QObject *receiver = nullptr;
+    // Shared, so that a handler that leaves its own session finishes its call.
+    std::shared_ptr<const SessionMessageHandler> handler;
+    QMetaObject::Connection receiverGone;
+  };
 
   QProcess m_process;
   Bus m_bus;
@@ -74,4 +92,5 @@ private:
   NodeRuntime m_nodeRuntime;
   bool m_stopping = false;
   QSet<QString> m_developmentSessions;
+  std::unordered_map<std::string, SessionRoute> m_sessionRoutes;
 };

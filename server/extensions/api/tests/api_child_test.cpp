@@ -79,11 +79,6 @@ TEST(ExtensionApiInTheChild, RepliesSettleTheExtensionsCalls) {
     tsapi::Server server(&channel, tsapi::Services{.ui = ui});
 
     std::string session;
-    const auto connection = QObject::connect(&manager, &ExtensionManager::extensionMessageReceived,
-                                             [&](const std::string &sessionId, std::string_view payload) {
-                                               if (!session.empty() && sessionId == session)
-                                                 server.handleMessage(payload);
-                                             });
     const fs::path entrypoint = fs::path(profile.root().toStdString()) / "extension" /
                                 ("command-" + std::to_string(++count) + ".js");
     testsupport::writeFile(entrypoint, "'use strict';\nexports.default = " + row.body + ";\n");
@@ -91,12 +86,13 @@ TEST(ExtensionApiInTheChild, RepliesSettleTheExtensionsCalls) {
     ASSERT_TRUE(loaded) << loaded.error();
     session = loaded->session_id;
     bus.setSessionId(session);
+    manager.routeSession(session, &manager, [&](std::string_view payload) { server.handleMessage(payload); });
 
     const auto ready = waited(manager.client().service()->ready({session}));
     ASSERT_TRUE(ready) << ready.error();
     EXPECT_EQ(ready->output, row.expected.output);
     EXPECT_EQ(ready->error, row.expected.error);
-    QObject::disconnect(connection);
+    manager.leaveSession(session);
     (void)waited(manager.client().service()->unload({session}));
   }
   EXPECT_TRUE(manager.stop());
@@ -121,11 +117,6 @@ TEST(ExtensionApiInTheChild, OversizedTextsAndViewsAreAnsweredWithAnError) {
   tsapi::Server server(&channel, tsapi::Services{.ui = ui});
 
   std::string session;
-  const auto connection = QObject::connect(&manager, &ExtensionManager::extensionMessageReceived,
-                                           [&](const std::string &sessionId, std::string_view payload) {
-                                             if (!session.empty() && sessionId == session)
-                                               server.handleMessage(payload);
-                                           });
   const fs::path entrypoint = fs::path(profile.root().toStdString()) / "extension" / "flood.js";
   testsupport::writeFile(entrypoint, R"JS('use strict';
 exports.default = async () => {
@@ -153,6 +144,7 @@ exports.default = async () => {
   ASSERT_TRUE(loaded) << loaded.error();
   session = loaded->session_id;
   bus.setSessionId(session);
+  manager.routeSession(session, &manager, [&](std::string_view payload) { server.handleMessage(payload); });
 
   const auto ready = waited(manager.client().service()->ready({session}));
   ASSERT_TRUE(ready) << ready.error();
@@ -170,7 +162,7 @@ exports.default = async () => {
     return list && list->rowCount() > 0 ? list->index(0).data(SectionListModel::TitleRole).toString() : QString();
   };
   EXPECT_TRUE(testsupport::waitUntil([&] { return shown() == QStringLiteral("after"); }, std::chrono::seconds(30)));
-  QObject::disconnect(connection);
+  manager.leaveSession(session);
   (void)waited(manager.client().service()->unload({session}));
   EXPECT_TRUE(manager.stop());
 }

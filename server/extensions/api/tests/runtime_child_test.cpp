@@ -285,7 +285,7 @@ TEST_F(RuntimeChild, ACrashOfAnotherSessionChangesNothing) {
   QPointer<ExtensionCommandRuntime> runtime = *started;
   ASSERT_TRUE(testsupport::waitUntil([&] { return runtime && !runtime->sessionId().empty(); }, kWait));
   emit manager().extensionCrashed("someone-else", "not yours");
-  emit manager().extensionMessageReceived("someone-else", R"({"jsonrpc":"2.0","id":1,"method":"UI/popToRoot","params":{}})");
+  emit manager().client().service()->extensionMessage("someone-else", R"({"jsonrpc":"2.0","id":1,"method":"UI/popToRoot","params":{}})");
   EXPECT_FALSE(outcome);
   runtime->finish(std::unexpected(std::string("The tool was cancelled.")));
   ASSERT_TRUE(outcome);

@@ -26,7 +26,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,3 +311,45 @@ TEST_F(ExtensionManagerTest, AChildStartsOnceItsDownloadedRuntimeIsInstalled) {
 }
 
 } // namespace
+
+// A message of a session reaches the one receiver routed for it; one of no session, of a session
+// nobody routed, left or whose receiver is gone reaches none. A handler may leave its own session.
+TEST_F(ExtensionManagerTest, AMessageReachesOnlyTheReceiverOfItsSession) {
+  ExtensionManager manager;
+  manager::ManagerService *service = manager.client().service();
+  std::vector<std::string> got;
+  QObject first, second;
+  auto receiver = std::make_unique<QObject>();
+  const auto into = [&](std::string name) {
+    return [&got, name](std::string_view message) { got.push_back(name + ":" + std::string(message)); };
+  };
+  manager.routeSession("one", &first, into("first"));
+  manager.routeSession("two", &second, into("second"));
+  manager.routeSession("gone", receiver.get(), into("gone"));
+  manager.routeSession("left", &first, into("left"));
+  manager.leaveSession("left");
+  receiver.reset();
+
+  emit service->extensionMessage("two", "b");
+  emit service->extensionMessage("one", "a");
+  emit service->extensionMessage("", "no session");
+  emit service->extensionMessage("unknown", "c");
+  emit service->extensionMessage("gone", "d");
+  emit service->extensionMessage("left", "e");
+  EXPECT_EQ(got, (std::vector<std::string>{"second:b", "first:a"}));
+
+  // A later route of a session takes the earlier one's place.
+  got.clear();
+  manager.routeSession("one", &second, into("again"));
+  emit service->extensionMessage("one", "f");
+  EXPECT_EQ(got, std::vector<std::string>{"again:f"});
+
+  got.clear();
+  manager.routeSession("one", &first, [&](std::string_view message) {
+    manager.leaveSession("one");
+    got.push_back("last:" + std::string(message));
+  });
+  emit service->extensionMessage("one", "g");
+  emit service->extensionMessage("one", "h");
+  EXPECT_EQ(got, std::vector<std::string>{"last:g"});
+}
