@@ -13,3 +13,8 @@ std::shared_ptr<AbstractPreferenceStore> &installed() {
 AbstractPreferenceStore *preferenceStore() { return installed().get(); }
 
 void installPreferenceStore(std::shared_ptr<AbstractPreferenceStore> store) { installed() = std::move(store); }
+
+core::HookGuard scopedPreferenceStore(std::shared_ptr<AbstractPreferenceStore> store) {
+  installPreferenceStore(std::move(store));
+  return core::HookGuard([] { installPreferenceStore(nullptr); });
+}

@@ -7,6 +7,7 @@
 
 #include "server/commands/preference.h"
 #include "server/core/entrypoint_id.h"
+#include "server/core/hook_guard.h"
 
 #include <memory>
 
@@ -24,3 +25,5 @@ public:
 AbstractPreferenceStore *preferenceStore();
 // Replaces the installed store; null uninstalls it.
 void installPreferenceStore(std::shared_ptr<AbstractPreferenceStore> store);
+// Installs the store until the guard goes.
+core::HookGuard scopedPreferenceStore(std::shared_ptr<AbstractPreferenceStore> store);

@@ -15,6 +15,11 @@ FileActionPanelBuilder &installedBuilder() {
 
 void setFileActionPanelBuilder(FileActionPanelBuilder builder) { installedBuilder() = std::move(builder); }
 
+core::HookGuard scopedFileActionPanelBuilder(FileActionPanelBuilder builder) {
+  setFileActionPanelBuilder(std::move(builder));
+  return core::HookGuard([] { setFileActionPanelBuilder({}); });
+}
+
 std::unique_ptr<ActionPanelState> buildFileActionPanel(const std::filesystem::path &path, ApplicationContext *context) {
   const FileActionPanelBuilder &builder = installedBuilder();
   return builder ? builder(path, context) : nullptr;

@@ -4,6 +4,8 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,5 +18,7 @@ using FileActionPanelBuilder =
 
 // Replaces the builder; an empty one removes it.
 void setFileActionPanelBuilder(FileActionPanelBuilder builder);
+// Installs the builder until the guard goes.
+core::HookGuard scopedFileActionPanelBuilder(FileActionPanelBuilder builder);
 // Null while no builder is installed.
 std::unique_ptr<ActionPanelState> buildFileActionPanel(const std::filesystem::path &path, ApplicationContext *context);

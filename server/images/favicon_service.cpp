@@ -129,6 +129,11 @@ FaviconService::~FaviconService() {
 FaviconService *FaviconService::instance() { return s_instance; }
 void FaviconService::setInstance(FaviconService *service) { s_instance = service; }
 
+core::HookGuard FaviconService::scopedInstance(FaviconService *service) {
+  setInstance(service);
+  return core::HookGuard([] { setInstance(nullptr); });
+}
+
 std::vector<FaviconProviderInfo> FaviconService::providers() { return providerTable(); }
 
 QString FaviconService::filePath(const QString &domain) const {

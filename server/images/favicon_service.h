@@ -5,6 +5,7 @@
 #pragma once
 
 #include "server/core/database.h"
+#include "server/core/hook_guard.h"
 #include "server/images/image_url.h"
 
 #include <QCache>
@@ -121,6 +122,8 @@ public:
   // The process-wide service, recorded by the start-up; null before.
   static FaviconService *instance();
   static void setInstance(FaviconService *service);
+  // The instance until the guard goes.
+  static core::HookGuard scopedInstance(FaviconService *service);
 
   // The favicon of domain or an error text. context becomes the parent of a provider request
   // made for this call. GUI thread only.

@@ -412,6 +412,11 @@ QImage loadStockIcon(int id, QSize size) {
 
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons) { shellIcons.store(std::move(icons)); }
 
+core::HookGuard scopedShellIcons(std::shared_ptr<const AbstractShellIcons> icons) {
+  setShellIcons(std::move(icons));
+  return core::HookGuard([] { setShellIcons(nullptr); });
+}
+
 FileIconSource fileIconSource(const QString &path, QSize size, const QColor &fill) {
   FileIconSource source;
   if (!fill.isValid()) {

@@ -9,6 +9,7 @@
 // worker never waits for that thread.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/images/image_mask.h"
 #include "server/images/shell_icons.h"
 
@@ -75,6 +76,8 @@ QImage loadShellIcon(const QString &pathOrName, QSize size);
 QImage loadStockIcon(int id, QSize size);
 // Set once at start-up, before images load; nullptr takes them away again (tests).
 void setShellIcons(std::shared_ptr<const AbstractShellIcons> icons);
+// Sets them until the guard goes.
+core::HookGuard scopedShellIcons(std::shared_ptr<const AbstractShellIcons> icons);
 // What a file's icon is made of, found on any thread: the shell's image when no fill is given and
 // the shell has one, else the theme icon names of the file's MIME type.
 struct FileIconSource {

@@ -13,3 +13,8 @@ std::shared_ptr<AbstractWindowInput> &installed() {
 AbstractWindowInput *windowInput() { return installed().get(); }
 
 void installWindowInput(std::shared_ptr<AbstractWindowInput> input) { installed() = std::move(input); }
+
+core::HookGuard scopedWindowInput(std::shared_ptr<AbstractWindowInput> input) {
+  installWindowInput(std::move(input));
+  return core::HookGuard([] { installWindowInput(nullptr); });
+}

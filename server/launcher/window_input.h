@@ -7,6 +7,8 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
+
 #include <memory>
 
 class AbstractWindowInput {
@@ -25,3 +27,5 @@ public:
 AbstractWindowInput *windowInput();
 // Replaces the installed implementation; null uninstalls it.
 void installWindowInput(std::shared_ptr<AbstractWindowInput> input);
+// Installs the input until the guard goes.
+core::HookGuard scopedWindowInput(std::shared_ptr<AbstractWindowInput> input);

@@ -18,6 +18,11 @@ QWindow *topOfTransientChain(QWindow *window) {
 
 void setShortcutInhibitorHolder(ShortcutInhibitorHolder *holder) { currentInhibitorHolder = holder; }
 
+core::HookGuard scopedShortcutInhibitorHolder(ShortcutInhibitorHolder *holder) {
+  setShortcutInhibitorHolder(holder);
+  return core::HookGuard([] { setShortcutInhibitorHolder(nullptr); });
+}
+
 ShortcutInhibitorHolder *shortcutInhibitorHolder() { return currentInhibitorHolder; }
 
 ShortcutInhibitorAttached::ShortcutInhibitorAttached(QObject *attachee) : WindowBoundAttached(attachee) { attach(); }

@@ -8,6 +8,7 @@
 // its property. GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/quick/window_bound_attached.h"
 
 #include <QObject>
@@ -48,6 +49,8 @@ struct ShortcutInhibitorHolder {
 
 // The holder the attached objects read; null (the default) means no manager.
 void setShortcutInhibitorHolder(ShortcutInhibitorHolder *holder);
+// Sets the holder until the guard goes.
+core::HookGuard scopedShortcutInhibitorHolder(ShortcutInhibitorHolder *holder);
 ShortcutInhibitorHolder *shortcutInhibitorHolder();
 
 class ShortcutInhibitorAttached : public WindowBoundAttached {

@@ -12,6 +12,11 @@ WindowMaterialBackend *backend() { return currentMaterialHolder ? currentMateria
 
 void setWindowMaterialHolder(WindowMaterialHolder *holder) { currentMaterialHolder = holder; }
 
+core::HookGuard scopedWindowMaterialHolder(WindowMaterialHolder *holder) {
+  setWindowMaterialHolder(holder);
+  return core::HookGuard([] { setWindowMaterialHolder(nullptr); });
+}
+
 WindowMaterialHolder *windowMaterialHolder() { return currentMaterialHolder; }
 
 WindowMaterialAttached::WindowMaterialAttached(QObject *attachee) : WindowBoundAttached(attachee) { attach(); }

@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/quick/window_bound_attached.h"
 
 #include <QObject>
@@ -49,6 +50,8 @@ struct WindowMaterialHolder {
 // The holder the attached objects read; null (the default) means no backend. The start-up sets
 // it next to the registry member and clears it before the registry goes away.
 void setWindowMaterialHolder(WindowMaterialHolder *holder);
+// Sets the holder until the guard goes.
+core::HookGuard scopedWindowMaterialHolder(WindowMaterialHolder *holder);
 WindowMaterialHolder *windowMaterialHolder();
 
 class WindowMaterialAttached : public WindowBoundAttached {

@@ -13,4 +13,9 @@ std::shared_ptr<AbstractRootNotices> &installedNotices() {
 
 void setRootNotices(std::shared_ptr<AbstractRootNotices> notices) { installedNotices() = std::move(notices); }
 
+core::HookGuard scopedRootNotices(std::shared_ptr<AbstractRootNotices> notices) {
+  setRootNotices(std::move(notices));
+  return core::HookGuard([] { setRootNotices(nullptr); });
+}
+
 std::shared_ptr<AbstractRootNotices> rootNotices() { return installedNotices(); }

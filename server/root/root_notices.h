@@ -6,6 +6,7 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/images/image_url.h"
 
 #include <QObject>
@@ -59,4 +60,6 @@ signals:
 
 // Replaces the installed notices; null removes them. Models made before keep the one they took.
 void setRootNotices(std::shared_ptr<AbstractRootNotices> notices);
+// Installs the notices until the guard goes.
+core::HookGuard scopedRootNotices(std::shared_ptr<AbstractRootNotices> notices);
 std::shared_ptr<AbstractRootNotices> rootNotices();

@@ -1,6 +1,7 @@
 #include "server/commands/builtin_preferences.h"
 #include "server/commands/speech_languages.h"
 
+#include "server/core/hook_guard.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_files.h"
 
@@ -21,10 +22,10 @@ using Section = Preference::DropdownData::Section;
 // Gives the declarations fixed inputs and takes them away again, so no test sees another's.
 class SourcesGuard {
 public:
-  explicit SourcesGuard(PreferenceSources sources) { preferenceSources() = std::move(sources); }
-  ~SourcesGuard() { preferenceSources() = {}; }
-  SourcesGuard(const SourcesGuard &) = delete;
-  SourcesGuard &operator=(const SourcesGuard &) = delete;
+  explicit SourcesGuard(PreferenceSources sources) { m_hooks.assign(preferenceSources(), std::move(sources)); }
+
+private:
+  core::HookGuard m_hooks;
 };
 
 PreferenceSources withLocale(const char *locale) {

@@ -1,6 +1,7 @@
 // The configured global shortcuts with the real launcher controller, configuration and root item
 // manager, over the scripted backend: the edge cases as one table read from the backend's calls,
 // the entrypoint bindings, and the key release that the toggle must not leave behind.
+#include "server/core/hook_guard.h"
 #include "server/hotkeys/config_global_shortcuts.h"
 
 #include "server/commands/builtin_command.h"
@@ -315,7 +316,7 @@ TEST(ConfigGlobalShortcutsTest, AnEntrypointShortcutOpensItsItemAndTogglesItClos
 TEST(ConfigGlobalShortcutsTest, AReleaseAfterTheToggleNeverReachesTheFocusedWindow) {
   win32sim::resetInput();
   World s;
-  installWindowInput(
+  const core::HookGuard input = scopedWindowInput(
       std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(s.launcher.services())));
   s.launcher.services().setGlobalShortcuts(std::move(s.service));
 
@@ -331,8 +332,6 @@ TEST(ConfigGlobalShortcutsTest, AReleaseAfterTheToggleNeverReachesTheFocusedWind
   EXPECT_FALSE(s.backend->passKeyRelease(32)) << "the Space release reached the focused application";
   EXPECT_TRUE(s.backend->passKeyRelease(18)) << "Alt stays the user's";
   EXPECT_TRUE(s.backend->passKeyRelease(32)) << "only the one release is swallowed";
-
-  installWindowInput(nullptr);
   win32sim::resetInput();
 }
 

@@ -2,6 +2,7 @@
 // icons, glyphs, files, data URIs, web images from a local server, favicons), animated GIFs and
 // what a destroyed stream leaves behind. Every stream test uses its own references (distinct sizes
 // or file names) because the caches are process-wide.
+#include "server/core/hook_guard.h"
 #include "server/images/image_stream.h"
 
 #include "server/images/favicon_service.h"
@@ -433,7 +434,7 @@ TEST_F(ImageStreamTest, FaviconsComeFromTheFaviconService) {
   QTemporaryDir favicons;
   FaviconService service(QDir(favicons.path()).filePath("favicon").toStdString(), options);
   service.setProvider("twenty");
-  FaviconService::setInstance(&service);
+  const core::HookGuard instance = FaviconService::scopedInstance(&service);
 
   Watch watch(ImageURL::favicon("example.com"), {20, 20},
               {.safetyMargins = false, .cache = false, .fallbackEnabled = false});
@@ -448,7 +449,6 @@ TEST_F(ImageStreamTest, FaviconsComeFromTheFaviconService) {
   EXPECT_EQ(missing.failures, 1);
 
   service.waitForWrites();
-  FaviconService::setInstance(nullptr);
 }
 
 TEST_F(ImageStreamTest, RenderImageResolvesWithTheFirstFrame) {

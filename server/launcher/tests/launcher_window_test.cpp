@@ -2,6 +2,7 @@
 // controller into QML properties and signals, and how it drives the platform window (showing,
 // hiding, activation, file dialogs and the title).
 #include "server/core/file_chooser_service.h"
+#include "server/core/hook_guard.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/launcher_notices.h"
 #include "server/launcher/launcher_window.h"
@@ -419,10 +420,9 @@ TEST(LauncherWindowMirror, TheOverlayIsMirroredWithItsComponent) {
 
 struct WindowBench : LauncherBench {
   explicit WindowBench(const QString &userConfig = {}) : LauncherBench(userConfig) {
-    installWindowInput(input);
+    installedInput = scopedWindowInput(input);
     push(u"root"_s);
   }
-  ~WindowBench() { installWindowInput(nullptr); }
 
   QQuickWindow *window() const { return fixture.window(); }
 
@@ -441,6 +441,7 @@ struct WindowBench : LauncherBench {
   }
 
   std::shared_ptr<RecordingInput> input = std::make_shared<RecordingInput>();
+  core::HookGuard installedInput;
   QWindow other;
 };
 

@@ -1,3 +1,4 @@
+#include "server/core/hook_guard.h"
 #include "server/qml/tests/list_detail_fixture.h"
 
 #include "server/browser/browser_extension_service.h"
@@ -43,15 +44,13 @@ struct ListDetailFixture::World {
   std::shared_ptr<ClipboardExtension> clipboard;
   std::shared_ptr<BrowserExtension> browser;
   std::map<QString, std::shared_ptr<testsupport::ScriptedBrowserPeer>> peers;
+  core::HookGuard preferenceStore;
 };
 
 ListDetailFixture::ListDetailFixture(LauncherFixture &launcher, QObject *parent)
     : QObject(parent), m_launcher(launcher) {}
 
-ListDetailFixture::~ListDetailFixture() {
-  if (m_world)
-    installPreferenceStore(nullptr);
-}
+ListDetailFixture::~ListDetailFixture() = default;
 
 ServiceRegistry &ListDetailFixture::services() const { return m_launcher.launcher().services(); }
 
@@ -65,7 +64,7 @@ ListDetailFixture::World &ListDetailFixture::world() {
   registry.setLocalStorage(std::make_unique<LocalStorageService>(m_world->opened.database.connection()));
   if (!registry.rootItemManager())
     registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), nullptr));
-  installPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
+  m_world->preferenceStore = scopedPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
   return *m_world;
 }
 

@@ -3,6 +3,7 @@
 // for "mailto" links) and a favicon service that asks a local HTTP server: how links are
 // completed, what the root items offer and their actions do, what the form refuses, looks up and
 // stores, and what the manage view lists, shows and previews.
+#include "server/core/hook_guard.h"
 #include "server/snippets/manage_shortcuts_view_host.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_extension.h"
@@ -189,17 +190,13 @@ public:
     options.retryBackoff = std::chrono::milliseconds(0);
     favicons = std::make_unique<FaviconService>(core::dataDir() / "favicon", options);
     favicons->setProvider(u"twenty"_s);
-    FaviconService::setInstance(favicons.get());
+    faviconInstance = FaviconService::scopedInstance(favicons.get());
 
     nav().pushView(new ListViewHost);
     nav().showWindow();
     QObject::connect(&nav(), &NavigationController::showHudRequested,
                      [this](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
   }
-  ~ShortcutBench() {
-    FaviconService::setInstance(nullptr);
-  }
-
   NavigationController &nav() { return fixture.nav(); }
   ShortcutService &service() { return *fixture.services().shortcutService(); }
   ApplicationContext *context() { return &fixture.context(); }
@@ -265,6 +262,7 @@ public:
   ApplicationPtr browser, mail, code;
   testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
   std::unique_ptr<FaviconService> favicons;
+  core::HookGuard faviconInstance;
   std::vector<std::string> huds;
 };
 

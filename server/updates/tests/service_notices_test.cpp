@@ -1,5 +1,6 @@
 // The news and update services behind the root search's notices and the launcher's compact rule:
 // which rows the empty query shows, their texts, ids and panels, and when they go.
+#include "server/core/hook_guard.h"
 #include "server/updates/service_notices.h"
 
 #include "server/config/config_manager.h"
@@ -61,11 +62,7 @@ protected:
                                .defaultFeedUrl = {}}));
     EXPECT_TRUE(testsupport::waitUntil([this] { return services.updateService()->availableUpdate().has_value(); }));
     context.services = &services;
-    setRootNotices(std::make_shared<ServiceRootNotices>(services.newsService(), services.updateService()));
-  }
-  ~ServiceNoticesTest() override {
-    model.reset();
-    setRootNotices(nullptr);
+    notices = scopedRootNotices(std::make_shared<ServiceRootNotices>(services.newsService(), services.updateService()));
   }
 
   fs::path root() const { return fs::path(profile.root().toStdString()); }
@@ -84,6 +81,7 @@ protected:
   testsupport::ScopedVariable feed;
   ServiceRegistry services;
   ApplicationContext context;
+  core::HookGuard notices;
   std::unique_ptr<RootSearchModel> model;
 };
 

@@ -11,6 +11,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
+#include "server/core/hook_guard.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -68,7 +69,7 @@ public:
     extension = std::make_shared<BrowserExtension>();
     registry.rootItemManager()->addProvider(std::make_unique<ExtensionRootProvider>(extension));
     registry.rootItemManager()->reloadProviders();
-    installPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
+    preferenceStore = scopedPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
 
     context.services = &registry;
     navigation = std::make_unique<NavigationController>(&context);
@@ -83,7 +84,6 @@ public:
   }
   ~Launcher() {
     navigation.reset();
-    installPreferenceStore(nullptr);
     testsupport::settle(std::chrono::milliseconds(10));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -140,6 +140,7 @@ public:
   testsupport::ProfileMainDatabase opened;
   ServiceRegistry registry;
   std::shared_ptr<BrowserExtension> extension;
+  core::HookGuard preferenceStore;
   ApplicationContext context;
   std::unique_ptr<NavigationController> navigation;
   std::vector<std::string> huds;

@@ -12,6 +12,7 @@
 #include "server/core/application_context.h"
 #include "server/core/directories.h"
 #include "server/core/file_chooser_service.h"
+#include "server/core/hook_guard.h"
 #include "server/core/local_storage_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -90,7 +91,7 @@ public:
     extension = std::make_shared<ClipboardExtension>(service());
     registry.rootItemManager()->addProvider(std::make_unique<ExtensionRootProvider>(extension));
     registry.rootItemManager()->reloadProviders();
-    installPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
+    preferenceStore = scopedPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
 
     context.services = &registry;
     navigation = std::make_unique<NavigationController>(&context);
@@ -105,7 +106,6 @@ public:
   }
   ~HistoryBench() {
     navigation.reset();
-    installPreferenceStore(nullptr);
     testsupport::settle(std::chrono::milliseconds(20));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -175,6 +175,7 @@ public:
   testsupport::FakeAppDatabase *apps = nullptr;
   testsupport::LoopbackClipboardServer *server = nullptr;
   std::shared_ptr<ClipboardExtension> extension;
+  core::HookGuard preferenceStore;
   ApplicationContext context;
   std::unique_ptr<NavigationController> navigation;
   ClipboardHistoryViewHost *view = nullptr;

@@ -1,6 +1,7 @@
 // The "core" extension on a headless launcher: the Windows application database over the
 // simulated desktop names the default browser and records, through the simulated shell, what was
 // launched, opened and revealed; local storage sits on a real plain main database.
+#include "server/core/hook_guard.h"
 #include "server/extensions/core/orvanta_extension.h"
 
 #include "build_info.h"
@@ -76,8 +77,8 @@ private:
 };
 
 struct CoreWorld {
-  explicit CoreWorld(const std::string &preferences = "{}") {
-    installPreferenceStore(std::make_shared<FixedPreferenceStore>(preferences));
+  explicit CoreWorld(const std::string &preferences = "{}")
+      : preferenceStore(scopedPreferenceStore(std::make_shared<FixedPreferenceStore>(preferences))) {
     desktop.reset();
     const fs::path base = folder.path().toStdString();
     for (const auto known : {win32sim::KnownFolder::CommonPrograms, win32sim::KnownFolder::Programs,
@@ -97,10 +98,7 @@ struct CoreWorld {
     QObject::connect(&nav(), &NavigationController::showHudRequested,
                      [this](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
   }
-  ~CoreWorld() {
-    desktop.reset();
-    installPreferenceStore(nullptr);
-  }
+  ~CoreWorld() { desktop.reset(); }
 
   void installBrowser() {
     for (const char *scheme : {"http", "https"}) {
@@ -136,6 +134,7 @@ struct CoreWorld {
     return shown ? shown->title().toStdString() + " " + kStyles[std::min<int>(int(shown->style()), 4)] : "<none>";
   }
 
+  core::HookGuard preferenceStore;
   win32sim::SimulatedDesktop &desktop = win32sim::SimulatedDesktop::instance();
   QTemporaryDir folder;
   const std::string browserPath = (fs::path(folder.path().toStdString()) / "browser.exe").string();
@@ -393,7 +392,8 @@ TEST(OrvantaStoreCommand, IntroUntilContinuedUnlessAlwaysShown) {
 TEST(EmojiPreferences, DeclarationsFollowThePasteBackend) {
   for (const bool paste : {true, false}) {
     SCOPED_TRACE(paste);
-    preferenceSources().supportsPaste = [paste] { return paste; };
+    core::HookGuard sources;
+    sources.assign(preferenceSources().supportsPaste, [paste] { return paste; });
     const std::vector<Preference> declared = SearchEmojiCommand().preferences();
     ASSERT_EQ(declared.size(), 2u);
     EXPECT_EQ(declared[0].name, u"defaultAction"_s);
@@ -412,7 +412,6 @@ TEST(EmojiPreferences, DeclarationsFollowThePasteBackend) {
     EXPECT_EQ(tones, (std::vector<std::string>{"👍 Default=default", "👍🏻 Light=light", "👍🏼 Medium Light=medium-light",
                                                "👍🏽 Medium=medium", "👍🏾 Medium Dark=medium-dark", "👍🏿 Dark=dark"}));
   }
-  preferenceSources().supportsPaste = nullptr;
 }
 
 TEST(EmojiPreferences, AWrongFormKeepsTheDefault) {

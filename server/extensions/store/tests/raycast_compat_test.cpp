@@ -1,5 +1,6 @@
 // The "raycast-compat" extension's store command: its welcome page in front of the Raycast
 // listing, remembered in the local storage of "raycast-compat" over a real plain main database.
+#include "server/core/hook_guard.h"
 #include "server/extensions/store/raycast_compat_extension.h"
 
 #include "server/commands/preference_store.h"
@@ -36,21 +37,21 @@ private:
 };
 
 struct RaycastIntroWorld : storetest::StoreWorld {
-  explicit RaycastIntroWorld(bool always = false) {
-    installPreferenceStore(std::make_shared<IntroValuesStore>(always));
+  explicit RaycastIntroWorld(bool always = false)
+      : preferenceStore(scopedPreferenceStore(std::make_shared<IntroValuesStore>(always))) {
     testsupport::ProfileMainDatabase opened = testsupport::openProfileMainDatabase(false);
     EXPECT_TRUE(opened.database) << opened.database.error();
     ServiceRegistry &services = launcher.services();
     services.setMainDatabase(std::make_unique<core::MainDatabase>(std::move(opened.database)));
     services.setLocalStorage(std::make_unique<LocalStorageService>(services.mainDatabase()->connection()));
   }
-  ~RaycastIntroWorld() { installPreferenceStore(nullptr); }
 
   void launchStore() { nav().launchCommand(extension.commands().front(), {}); }
   QJsonValue completed() {
     return launcher.services().localStorage()->getItem(u"raycast-compat"_s, u"introCompleted"_s);
   }
 
+  core::HookGuard preferenceStore;
   RaycastCompatExtension extension;
 };
 

@@ -1,6 +1,7 @@
 // Shell and stock icons: null images on bad input, the All Tasks folder's items and its
 // case rules, bitmap conversion with and without alpha, stock icons at the larger side, and both
 // kinds drawn through the image stream with the Windows icons handed over.
+#include "server/core/hook_guard.h"
 #include "server/platform/windows/windows_shell_icons.h"
 
 #include "server/images/image_rendering.h"
@@ -113,11 +114,11 @@ QImage streamed(const ImageURL &url, QSize size) {
 TEST(ShellIcons, TheImageStreamDrawsShellItemsAndStockIcons) {
   const World world;
   const std::string path = world.file(world.root / "b.txt").string();
-  ImageRendering::setShellIcons(std::make_shared<WindowsShellIcons>());
+  core::HookGuard icons = ImageRendering::scopedShellIcons(std::make_shared<WindowsShellIcons>());
   const QImage item = streamed(ImageURL::winShell(QString::fromStdString(path)), {40, 40});
   const QImage stock = streamed(ImageURL::winStock(77), {36, 36});
   const QImage missing = streamed(ImageURL::winStock(100000), {36, 36});
-  ImageRendering::setShellIcons(nullptr);
+  icons.reset();
 
   ASSERT_FALSE(item.isNull());
   EXPECT_EQ(item.pixelColor(item.width() / 2, item.height() / 2), colour(win32sim::shellItemColour(path)));

@@ -1,5 +1,6 @@
 // The launcher window's input requests on the Windows stand-in: the empty input record sent
 // before activation, and which held keys get their releases swallowed at a hide.
+#include "server/core/hook_guard.h"
 #include "server/launcher/launcher_window.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/views/base_view.h"
@@ -20,10 +21,7 @@ namespace {
 class WindowsWindowInputTest : public testing::Test {
 protected:
   void SetUp() override { win32sim::resetInput(); }
-  void TearDown() override {
-    win32sim::resetInput();
-    installWindowInput(nullptr);
-  }
+  void TearDown() override { win32sim::resetInput(); }
 };
 
 bool isEmptyMouseRecord(const INPUT &input) {
@@ -64,7 +62,8 @@ public:
 TEST_F(WindowsWindowInputTest, ShowingTheLauncherSendsOneEmptyInputAndHidingAsksForHeldKeys) {
   testsupport::HeadlessLauncher fixture;
   std::vector<std::uint32_t> swallowed;
-  installWindowInput(std::make_shared<WindowsWindowInput>([&](std::uint32_t key) { swallowed.push_back(key); }));
+  const core::HookGuard input =
+      scopedWindowInput(std::make_shared<WindowsWindowInput>([&](std::uint32_t key) { swallowed.push_back(key); }));
   fixture.nav().pushView(new RootView);
 
   fixture.nav().showWindow();
