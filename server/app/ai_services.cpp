@@ -1,0 +1,121 @@
+#include "server/app/service_areas.h"
+
+#include "server/ai/acp/acp_provider.h"
+#include "server/ai/ai_preferences.h"
+#include "server/ai/ai_service.h"
+#include "server/ai/conversation_store.h"
+#include "server/ai/local/local_provider.h"
+#include "server/ai/local_model_registry.h"
+#include "server/ai/provider_types.h"
+#include "server/ai/providers/audiocpp_provider.h"
+#include "server/ai/providers/groq_provider.h"
+#include "server/ai/providers/lemonade_provider.h"
+#include "server/ai/providers/llamacpp_provider.h"
+#include "server/ai/providers/mistral_provider.h"
+#include "server/ai/providers/ollama_provider.h"
+#include "server/ai/providers/openai_compatible_provider.h"
+#include "server/ai/providers/openai_provider.h"
+#include "server/ai/providers/openrouter_provider.h"
+#include "server/ai/tool_registry.h"
+#include "server/commands/preference_sources.h"
+#include "server/core/database_keys.h"
+#include "server/core/directories.h"
+#include "server/core/service_registry.h"
+#include "server/core/toast_service.h"
+#include "server/dictation/dictation_service.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServer)
+
+namespace {
+
+// The creator of a vendor's provider class, which knows its own type.
+template <class Provider> AI::ProviderFactory::Creator vendorProvider() {
+  return [](const std::string &id, std::string_view) { return std::make_unique<Provider>(id); };
+}
+
+std::filesystem::path conversationDirectory() { return core::dataDir() / "conversations"; }
+
+// The provider classes of the configurable types; an entry of any other type is logged as of an
+// unknown type.
+AI::ProviderFactory aiProviderFactory() {
+  AI::ProviderFactory factory;
+  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
+    return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
+  });
+  factory.add("ollama", vendorProvider<AI::OllamaProvider>());
+  factory.add("mistral", vendorProvider<AI::MistralProvider>());
+  factory.add("openai", vendorProvider<AI::OpenAIProvider>());
+  factory.add("groq", vendorProvider<AI::GroqProvider>());
+  factory.add("llama-cpp", vendorProvider<AI::LlamaCppProvider>());
+  factory.add("lemonade", vendorProvider<AI::LemonadeProvider>());
+  factory.add("audio-cpp", vendorProvider<AI::AudioCppProvider>());
+  factory.add("openrouter", vendorProvider<AI::OpenRouterProvider>());
+  // Every agent type: the presets and the custom agent.
+  for (const AI::ProviderTypeInfo &row : AI::providerTypes())
+    if (row.category == AI::ProviderTypeInfo::Category::Agent)
+      factory.add(std::string(row.id), [](const std::string &id, std::string_view type) {
+        return std::make_unique<AI::AcpProvider>(id, std::string(type));
+      });
+  return factory;
+}
+
+// Without a usable "conversations.db" there is no store: chats are then not kept.
+void createConversationStore(ServiceRegistry &registry, const core::DatabaseKeys &keys,
+                             std::vector<DatabaseOutage> &outages) {
+  if (const std::string *error = keys.unusableError(conversationDatabasePath())) {
+    const QString consequence = QStringLiteral("conversations are not kept");
+    qCCritical(lcServer).noquote() << "Failed to open conversation database:"
+                                   << QString::fromStdString(*error) + QStringLiteral("; ") + consequence;
+    outages.push_back({QStringLiteral("the conversation database"), consequence});
+    return;
+  }
+  registry.setConversationStore(std::make_unique<AI::ConversationStore>(conversationDirectory(), keys.dbKey));
+  ToastService *toasts = registry.toastService();
+  QObject::connect(registry.conversationStore(), &AI::ConversationStore::errorOccurred, toasts,
+                   [toasts](const QString &error) {
+                     qCWarning(lcServer).noquote() << "Conversation storage:" << error;
+                     toasts->setToast(QCoreApplication::translate("ConversationStore", "Could not save conversation."),
+                                      ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
+                   });
+}
+
+// Dictation over the AI service and its local provider. Its settings come from the dictation
+// extension's preference hook, from the registration of its root provider on.
+void registerDictation(ServiceRegistry &registry) {
+  registry.setDictation(
+      std::make_unique<DictationService>(core::dataDir(), *registry.ai(), registry.mediaControl(), registry));
+}
+
+// The AI service, the local model registry, the conversation store, then the tool registry last.
+// The provider entries come from the AI extension's preferences hook, from the registration of
+// its root provider on. The tool registry collects the root providers' tools once they are
+// registered and reloaded.
+} // namespace
+
+core::HookGuard installAi(ServiceRegistry &registry, const core::DatabaseKeys &keys,
+                          std::vector<DatabaseOutage> &outages) {
+  registry.setAi(std::make_unique<AI::Service>(registry.passwordStorage(), aiProviderFactory()));
+  AI::Service *ai = registry.ai();
+  config::Manager *config = registry.config();
+  core::HookGuard hooks;
+  hooks.assign(preferenceSources().aiModels, [ai](std::uint32_t mask) { return AI::modelInfos(*ai, mask); });
+  hooks.assign(preferenceSources().aiProvider,
+               [ai](const QString &providerId) { return AI::providerInfo(*ai, providerId); });
+  // The built-in local provider stands on the catalogue and its downloads; it lives in the AI
+  // service, which goes before the registry.
+  registry.setLocalModelRegistry(std::make_unique<LocalModelRegistry>());
+  ai->addProvider(std::make_unique<AI::LocalProvider>(*registry.localModelRegistry()));
+  registerDictation(registry);
+  createConversationStore(registry, keys, outages);
+  registry.setToolRegistry(std::make_unique<AI::ToolRegistry>(*config, *registry.rootItemManager()));
+  return hooks;
+}
+
+std::filesystem::path conversationDatabasePath() { return conversationDirectory() / "conversations.db"; }

@@ -1,0 +1,130 @@
+#include "server/app/service_areas.h"
+
+#include "server/app/builtin_extensions.h"
+#include "server/apps/app_service.h"
+#include "server/apps/views/app_root_provider.h"
+#include "server/browser/browser_extension_service.h"
+#include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tabs_section.h"
+#include "server/calculator/calculator_service.h"
+#include "server/calculator/views/root_calculator.h"
+#include "server/commands/preference_sources.h"
+#include "server/commands/preference_store.h"
+#include "server/core/directories.h"
+#include "server/core/main_database.h"
+#include "server/core/service_registry.h"
+#include "server/extensions/api/extension.h"
+#include "server/extensions/extension_registry.h"
+#include "server/extensions/oauth/oauth_service.h"
+#include "server/extensions/orvanta_store_service.h"
+#include "server/extensions/raycast_store_service.h"
+#include "server/platform/windows/win_control_panel_root_provider.h"
+#include "server/platform/windows/win_settings_root_provider.h"
+#include "server/platform/windows/windows_power_manager.h"
+#include "server/platform/windows/windows_update_installer.h"
+#include "server/root/command_root_item.h"
+#include "server/root/root_entrypoints.h"
+#include "server/root/root_item_manager.h"
+#include "server/root/root_notices.h"
+#include "server/scripts/script_command_service.h"
+#include "server/scripts/script_root_provider.h"
+#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/shortcut_service.h"
+#include "server/updates/news_service.h"
+#include "server/updates/service_notices.h"
+#include "server/updates/telemetry_service.h"
+#include "server/updates/update_service.h"
+
+#include "build_info.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <vector>
+
+// It keeps password preferences in the local storage, or without the main database in the
+// session's store. Command controllers read and write their preference values through it.
+core::HookGuard installRootItems(ServiceRegistry &registry) {
+  registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), registry.passwordStorage()));
+  return scopedPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
+}
+
+// The calculator extension's root provider chooses the backend from its stored preference.
+core::HookGuard installCalculator(ServiceRegistry &registry) {
+  registry.setCalculator(std::make_unique<CalculatorService>(registry.mainDatabase()));
+  CalculatorService *calculator = registry.calculator();
+  registry.setRootCalculator(
+      std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
+  core::HookGuard hooks;
+  hooks.assign(preferenceSources().calculatorBackends, [calculator] {
+    std::vector<CalculatorBackendInfo> backends;
+    for (const auto &backend : calculator->backends())
+      backends.push_back({backend->id(), backend->displayName()});
+    return backends;
+  });
+  return hooks;
+}
+
+// The news, the usage report and the update check, in that order. Without an installer that may
+// update this installation there is no update service: no checks, no update row, no tray entry.
+core::HookGuard installNewsAndUpdates(ServiceRegistry &registry) {
+  registry.setNewsService(std::make_unique<NewsService>(*registry.config()));
+  TelemetryService::Environment telemetry{
+      .chassisType = [] { return chassisType(); },
+      .statePath = core::stateDir() / "telemetry.json",
+      .localAppDataDir = core::localAppDataDir(),
+      .now = {},
+  };
+  registry.setTelemetryService(std::make_unique<TelemetryService>(std::move(telemetry)));
+  auto installer = std::make_unique<WindowsUpdateInstaller>(WindowsUpdateInstaller::Options{
+      .applicationId = QString::fromUtf8(build_info::installerAppId),
+      .executable = QCoreApplication::applicationFilePath().toStdString(),
+      .downloadFolder = updatesDownloadDir(),
+      .logFile = core::stateDir() / "update-install.log",
+  });
+  if (installer->canSelfUpdate())
+    registry.setUpdateService(std::make_unique<UpdateService>(registry.toastService(), std::move(installer)));
+  // The root search and the launcher window read both through their own small interfaces.
+  return scopedRootNotices(std::make_shared<ServiceRootNotices>(registry.newsService(), registry.updateService()));
+}
+
+// The extensions' sign-ins and token sets over the main database (none without it), the store
+// clients, then the registry of installed extensions over the user's and the installation's
+// extension folders. Its first receiver, directly: every change rebuilds the installed
+// extensions' root providers before anyone else (the interval scheduler, open views) hears of
+// it. The first scan comes with the root providers.
+void registerExtensionRegistry(ServiceRegistry &registry) {
+  if (const core::MainDatabase *mainDatabase = registry.mainDatabase(); mainDatabase && *mainDatabase)
+    registry.setOauthTokenStore(std::make_unique<OAuthService>(mainDatabase->connection()));
+  registry.setRaycastStore(std::make_unique<RaycastStoreService>());
+  registry.setOrvantaStore(std::make_unique<OrvantaStoreService>());
+  registry.setExtensionRegistry(
+      std::make_unique<ExtensionRegistry>(registry.localStorage(), core::dataDirs("extensions")));
+  ExtensionRegistry *extensions = registry.extensionRegistry();
+  RootItemManager *rootItems = registry.rootItemManager();
+  QObject::connect(
+      extensions, &ExtensionRegistry::extensionsChanged, rootItems,
+      [extensions, rootItems] { installed_extensions::reload(*extensions, *rootItems); }, Qt::DirectConnection);
+}
+
+// The root providers in their fixed order (built-in extensions, installed extensions,
+// applications, shortcuts, scripts, browser tabs, Windows Settings pages, Control Panel items)
+// as each comes to exist, then one reload indexes them all.
+void registerRootProviders(ServiceRegistry &registry) {
+  RootItemManager *manager = registry.rootItemManager();
+  // Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
+  // the file search's backends are chosen, the AI service gets its configured providers.
+  for (std::shared_ptr<AbstractCommandRepository> &extension : makeBuiltinExtensions(registry))
+    manager->addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
+  // One scan of the installed bundles, which also logs those that do not load.
+  installed_extensions::addProviders(*manager, registry.extensionRegistry()->scanAll());
+  manager->addProvider(std::make_unique<AppRootProvider>(*registry.appService()));
+  manager->addProvider(std::make_unique<ShortcutRootProvider>(*registry.shortcutService()));
+  if (ScriptCommandService *scripts = registry.scriptCommands())
+    manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+  if (BrowserExtensionService *browsers = registry.browserExtension())
+    manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
+  manager->addProvider(std::make_unique<WinSettingsRootProvider>());
+  manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
+  manager->reloadProviders();
+}
