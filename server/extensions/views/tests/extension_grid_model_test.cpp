@@ -2,7 +2,7 @@
 // across renders, sections from a render, cell colours, the selected cell across renders and what
 // the extension hears of it, local filtering and the panels without a selection.
 #include "server/extensions/views/extension_grid_model.h"
-#include "server/extensions/views/tests/extension_model_bench.h"
+#include "server/extensions/views/tests/extension_model_fixture.h"
 #include "server/themes/theme_service.h"
 
 #include <QSignalSpy>
@@ -18,7 +18,7 @@ using namespace viewstest;
 
 namespace {
 
-using GridBench = ModelBench<ExtensionGridModel>;
+using GridBench = ModelFixture<ExtensionGridModel>;
 
 // A cell whose id is its title in lower case, showing an image, with a panel "Open <title>".
 render::GridItemViewModel cell(const std::string &title, bool withActions = true) {

@@ -2,7 +2,7 @@
 // becomes sections and rows, the selection across renders and what the extension hears of it,
 // local filtering, the detail pane's delayed clearing, the empty view and the action panels.
 #include "server/extensions/views/extension_list_model.h"
-#include "server/extensions/views/tests/extension_model_bench.h"
+#include "server/extensions/views/tests/extension_model_fixture.h"
 
 #include <QLocale>
 #include <QMimeData>
@@ -21,7 +21,7 @@ using namespace viewstest;
 
 namespace {
 
-using ListBench = ModelBench<ExtensionListModel>;
+using ListBench = ModelFixture<ExtensionListModel>;
 
 // An item whose id is its title in lower case, with a one-action panel "Open <title>".
 render::ListItemViewModel item(const std::string &title, bool withActions = true) {

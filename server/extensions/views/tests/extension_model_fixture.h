@@ -1,4 +1,4 @@
-// The bench of the extension list and grid model tests: a model of the given kind owned by a view
+// The fixture of the extension list and grid model tests: a model of the given kind owned by a view
 // on a real navigation controller, under QAbstractItemModelTester, with a recording handler
 // sender, a log of the model's resets and row changes, and the view's action panel read back.
 #pragma once
@@ -25,8 +25,8 @@ using Strings = std::vector<std::string>;
 inline render::ActionPannelModel panelOf(const std::string &title) { return {{}, {act(title, "h-" + title)}, {}}; }
 
 template <class Model>
-struct ModelBench {
-  ModelBench() : model(handlers.sender()), tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal) {
+struct ModelFixture {
+  ModelFixture() : model(handlers.sender()), tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal) {
     application.navigation = nav.get();
     nav->pushView(view);
     model.setContext(&application, view);
@@ -38,7 +38,7 @@ struct ModelBench {
       changes.push_back("remove " + std::to_string(first) + "-" + std::to_string(last));
     });
   }
-  ~ModelBench() {
+  ~ModelFixture() {
     nav.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
