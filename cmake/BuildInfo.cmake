@@ -10,6 +10,9 @@ endif()
 set(ORVANTA_SPONSOR_URL "https://orvanta.app/sponsor" CACHE STRING "The page of the tray's sponsor link")
 set(ORVANTA_COMMUNITY_URL "https://orvanta.app/community" CACHE STRING "The page of the tray's community link")
 set(ORVANTA_FOLLOW_URL "https://orvanta.app/follow" CACHE STRING "The page of the tray's follow link")
+# The product's documentation, which the launcher's footer menu, the settings' About page and the
+# onboarding open.
+set(ORVANTA_DOCUMENTATION_URL "https://docs.orvanta.app" CACHE STRING "The product's documentation")
 # Where the store pages' "Report issue" leads.
 set(ORVANTA_EXTENSION_ISSUES_URL "https://orvanta.app/extensions/issues/new" CACHE STRING
     "The new-issue page of the repository of the product's extensions")

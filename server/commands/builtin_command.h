@@ -11,7 +11,7 @@
 //
 // P is the command's own preference record, E its extension's (preference_schema.h). The commands
 // that push a view of their own per launch (BuiltinViewCommand, TypedViewCommand) need the
-// navigation controller and live with the views (server/launcher/view_command.h).
+// navigation controller and live with the views (server/views/view_command.h).
 #pragma once
 
 #include "server/commands/abstract_cmd.h"

@@ -1,6 +1,8 @@
 // The launcher window's controller; see the header.
 #include "server/launcher/launcher_window.h"
 
+#include "build_info.h"
+
 #include "server/launcher/launcher_notices.h"
 
 #include "server/config/config_manager.h"
@@ -176,7 +178,7 @@ void LauncherWindow::buildFooterMenu() {
 
   ActionPanelSectionState *links = state->addSection();
   links->addAction(std::make_shared<StaticAction>(tr("Documentation"), ImageURL(BuiltinIcon::Book), [this] {
-    reportPageOpened(m_footerLinks && m_footerLinks->openTarget(QString::fromLatin1(kDocumentationUrl)));
+    reportPageOpened(m_footerLinks && m_footerLinks->openTarget(QString::fromLatin1(build_info::documentationUrl)));
   }));
   links->addAction(std::make_shared<StaticAction>(tr("Report a Bug"), ImageURL(BuiltinIcon::Bug), [this] {
     reportPageOpened(m_footerLinks && m_footerLinks->openUrl(m_footerLinks->bugReportUrl()));

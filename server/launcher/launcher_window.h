@@ -118,8 +118,6 @@ public:
     QUrl hudWindow = orvantaComponentUrl(QStringLiteral("HudWindowWindows"));
   };
 
-  // The product's documentation, which the footer menu and the settings' About page open.
-  static constexpr char kDocumentationUrl[] = "https://docs.orvanta.app";
 
   LauncherWindow(ApplicationContext &context, QObject *parent = nullptr);
   LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources);

@@ -1,7 +1,6 @@
 #include "server/settings/onboarding_window.h"
 
 #include "build_info.h"
-#include "server/launcher/launcher_window.h"
 
 #include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
@@ -13,6 +12,7 @@
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/settings/general_settings_model.h"
+#include "server/views/view_components.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -112,7 +112,7 @@ QString OnboardingWindow::sponsorUrl() {
 }
 
 QString OnboardingWindow::shortcutHelpUrl() {
-  return QString::fromLatin1(LauncherWindow::kDocumentationUrl) + QStringLiteral("/faq#bind-a-launcher-shortcut");
+  return QString::fromLatin1(build_info::documentationUrl) + QStringLiteral("/faq#bind-a-launcher-shortcut");
 }
 
 std::filesystem::path OnboardingWindow::stateFilePath() { return core::stateDir() / "onboarding.json"; }

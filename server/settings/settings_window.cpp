@@ -8,9 +8,9 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
-#include "server/launcher/launcher_window.h"
 #include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_logging.h"
+#include "server/views/view_components.h"
 
 #include <QQuickWindow>
 
@@ -53,7 +53,7 @@ QString SettingsWindow::headline() { return u"V idereda didurave zid edur ovevor
 QString SettingsWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
 
 // The one documentation address of the program, which the footer menu opens too.
-QString SettingsWindow::documentationUrl() { return QString::fromLatin1(LauncherWindow::kDocumentationUrl); }
+QString SettingsWindow::documentationUrl() { return QString::fromLatin1(build_info::documentationUrl); }
 
 void SettingsWindow::ensureLoaded() {
   if (m_loaded)

@@ -6,7 +6,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/launcher/launcher_window.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
 

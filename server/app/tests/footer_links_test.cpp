@@ -4,6 +4,8 @@
 // started the browser; a refused start keeps the launcher up with a toast.
 #include "server/app/app_footer_links.h"
 
+#include "build_info.h"
+
 #include "server/apps/app_service.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -104,7 +106,7 @@ struct FooterLinksWorld {
 };
 
 TEST(FooterMenuLinks, TheWebEntriesOpenInTheBrowserAndSayOnlyWhatHappened) {
-  const std::string docs = LauncherWindow::kDocumentationUrl;
+  const std::string docs = build_info::documentationUrl;
   const std::string bug = QString::fromUtf8(makeBugReportUrl(QString()).toEncoded()).toStdString();
   struct Case {
     const char *title;
@@ -135,7 +137,7 @@ TEST(FooterMenuLinks, TheWebEntriesOpenInTheBrowserAndSayOnlyWhatHappened) {
 // either (SE_ERR_NOASSOC) is a failure the user sees.
 TEST(FooterMenuLinks, WithoutABrowserTheShellsRefusalIsShown) {
   FooterLinksWorld w;
-  const std::string docs = LauncherWindow::kDocumentationUrl;
+  const std::string docs = build_info::documentationUrl;
   for (const char *scheme : {"http", "https"})
     w.desktop.setAssociation(scheme, std::nullopt);
   w.desktop.setShellExecuteResult(docs, 31);

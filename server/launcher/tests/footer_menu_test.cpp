@@ -3,6 +3,8 @@
 // with the launcher, the settings window (a recording one) and the pages outside (a fake that
 // answers as the default application would). The "open-settings" keybind, which opens the same
 // window, is here too.
+#include "build_info.h"
+
 #include "server/config/keybind_manager.h"
 #include "server/core/toast_service.h"
 #include "server/launcher/footer_menu_links.h"
@@ -192,7 +194,7 @@ TEST(FooterMenu, WebPagesShowTheHudOnlyWhenOpeningStarted) {
     bool visibleAfter;
     std::string toast;
   };
-  const std::string docs = LauncherWindow::kDocumentationUrl;
+  const std::string docs = build_info::documentationUrl;
   const std::string bug = "https://example.org/issues/new?title=";
   const std::vector<Case> cases{
       {"Documentation", true, false, docs, 1, false, ""},
