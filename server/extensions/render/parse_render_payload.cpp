@@ -22,11 +22,13 @@ ParsedRenderData parseRenderPayload(QByteArrayView payload) {
       return refused;
     }
     const std::string_view name = errorName(read.error().code);
-    qCWarning(lcRenderPayload) << "parseRenderPayload: failed:"
-                               << QStringLiteral("%1 at byte %2")
-                                      .arg(QLatin1StringView(name.data(), qsizetype(name.size())))
-                                      .arg(read.error().offset);
-    return ParsedRenderData{.views = {}, .refused = true, .refusal = {}};
+    const QString where = QStringLiteral("%1 at byte %2")
+                              .arg(QLatin1StringView(name.data(), qsizetype(name.size())))
+                              .arg(read.error().offset);
+    qCWarning(lcRenderPayload) << "parseRenderPayload: failed:" << where;
+    // Otherwise the view would stay as it was without a word, the reason only in the log.
+    return ParsedRenderData{
+        .views = {}, .refused = true, .refusal = QStringLiteral("The view it sent could not be read (%1)").arg(where)};
   }
   return result;
 }

@@ -11,9 +11,9 @@ namespace render {
 
 // Never throws for bad input: an unreadable payload is `refused`, with no views and one warning
 // "parseRenderPayload: failed:" naming the error and where reading stopped, never the payload's
-// text (it may hold a password field's value). A payload past a bound of one render is refused
-// too, with the bound's error as its `refusal`. A view without a root gives an InvalidModel
-// "Empty view root".
+// text (it may hold a password field's value); its `refusal` says the same for the person. A
+// payload past a bound of one render is refused too, with the bound's error as its `refusal`. A
+// view without a root gives an InvalidModel "Empty view root".
 //
 // Reentrant: the result holds nothing of the reader's scratch lists, which each thread keeps.
 ParsedRenderData parseRenderPayload(QByteArrayView payload);

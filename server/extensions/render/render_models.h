@@ -400,8 +400,8 @@ struct ParsedRenderData {
   // The payload did not read: a fault, or a bound of one render. Then there are no views, and it
   // changes nothing.
   bool refused = false;
-  // Why it was refused, when the reader found it past a bound of one render (render_bounds.h).
-  // Empty otherwise.
+  // Why it was refused, for the person: the bound of one render it went past (render_bounds.h),
+  // or the reader's error and where it stopped. Empty when it was read.
   QString refusal;
 };
 

@@ -400,6 +400,40 @@ TEST_F(UIServiceTest, RendersTheReaderFindsPastABoundChangeNothingAndSayWhy) {
   EXPECT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "after"; }));
 }
 
+// A payload the reader cannot read, such as an accessory whose text is a number, fails as a whole;
+// the view keeps what it showed and the person sees why, not only the log.
+TEST_F(UIServiceTest, RendersThatDoNotReadChangeNothingAndSayWhy) {
+  testsupport::LogCapture log; // the reader's warnings
+  ASSERT_TRUE(waited(ui->pushView()));
+  ExtensionViewHost *host = ui->viewHosts().front();
+  struct Row {
+    const char *name;
+    std::string root;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"an accessory's text as a number",
+       R"({"$t":"list","children":[{"$t":"list-item","title":"a","accessories":[{"text":5}]}]})",
+       "no_matching_variant_type"},
+      {"an unknown tag", R"({"$t":"list","children":[{"$t":"nope"}]})", "no_matching_variant_type"},
+      {"a title as an array", R"({"$t":"list","children":[{"$t":"list-item","title":[]}]})",
+       "no_matching_variant_type"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    toasts.clear();
+    ASSERT_TRUE(waited(ui->render(R"({"views":[)" + listOf("first") + "]}")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownTitle(host) == "first" && ui->heldRenders() == 0; }));
+    ASSERT_FALSE(toasts.current());
+    EXPECT_TRUE(waited(ui->render(R"({"views":[{"dirty":true,"root":)" + row.root + "}]}")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toasts.current() != nullptr; }));
+    EXPECT_EQ(toasts.current()->title(), "Failed to show the extension's view");
+    const std::string message = toasts.current()->message().toStdString();
+    EXPECT_TRUE(message.starts_with("The view it sent could not be read (" + row.error + " at byte ")) << message;
+    EXPECT_EQ(shownTitle(host), "first");
+  }
+}
+
 TEST_F(UIServiceTest, PushedViewsAreAnnouncedAfterTheReplyAndOnlyASecondViewsPopIs) {
   ASSERT_TRUE(waited(ui->pushView()));
   EXPECT_TRUE(events().empty());

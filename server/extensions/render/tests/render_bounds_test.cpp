@@ -489,8 +489,9 @@ TEST(RenderBounds, WhatPassesIsReadAsBefore) {
   EXPECT_EQ(verdict(""), "ok");
 }
 
-// A payload the reader refuses past a bound gives no views and says why, for the person to see;
-// the log names the bound and where the reader stopped, never the payload's text.
+// A payload the reader refuses, past a bound or for a fault, gives no views and says why, for the
+// person to see; neither that nor the log, which names where the reader stopped, holds the
+// payload's text.
 TEST(RenderBounds, TheReadersRefusalIsReportedWithoutThePayload) {
   testsupport::LogCapture log;
   const std::string payload =
@@ -500,16 +501,19 @@ TEST(RenderBounds, TheReadersRefusalIsReportedWithoutThePayload) {
   EXPECT_TRUE(data.views.empty());
   EXPECT_TRUE(data.refused);
   EXPECT_EQ(data.refusal.toStdString(), kTooManyRows);
-  // A fault refuses the payload too, without a refusal to show.
-  const std::string faulty = rootWith("list", R"({"$t":"list-item","title":5})");
+  // A fault refuses the payload too, and its refusal names the error and the byte, not the text.
+  const std::string faulty = rootWith("list", R"({"$t":"list-item","subtitle":"hunter2-secret","title":5})");
   const render::ParsedRenderData fault =
       render::parseRenderPayload(QByteArrayView(faulty.data(), qsizetype(faulty.size())));
   EXPECT_TRUE(fault.refused);
-  EXPECT_TRUE(fault.refusal.isEmpty());
+  EXPECT_TRUE(fault.refusal.startsWith("The view it sent could not be read (no_matching_variant_type at byte "))
+      << fault.refusal.toStdString();
+  EXPECT_FALSE(fault.refusal.contains("hunter2"));
   const auto warnings = log.texts(QtWarningMsg);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(warnings[0].starts_with("parseRenderPayload: failed: \"" + kTooManyRows + " at byte ")) << warnings[0];
   EXPECT_EQ(warnings[0].find("hunter2"), std::string::npos) << warnings[0];
+  EXPECT_EQ(warnings[1].find("hunter2"), std::string::npos) << warnings[1];
 
   const std::string within = rootWith("form", R"({"id":"f"})");
   const render::ParsedRenderData read =
