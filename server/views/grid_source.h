@@ -23,7 +23,7 @@ class GridSource : public ItemSource {
 public:
   using ChangeCallback = std::function<void()>;
 
-  // title() is shown as it is; onItemSelected() runs every time the model selects a cell, also
+  // title() is shown as it is, one line of it; onItemSelected() runs every time the model selects a cell, also
   // when it already was selected.
 
   // The section's own layout; none takes the model's. A column count is at least 1.

@@ -1,6 +1,7 @@
 #include "server/views/section_grid_model.h"
 
 #include "server/core/application_context.h"
+#include "server/core/text_preview.h"
 #include "server/themes/theme_service.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/drag_utils.h"
@@ -65,8 +66,9 @@ QVariantList SectionGridModel::cellsOf(const GridRow &row) const {
   cells.reserve(row.itemCount);
   for (int item = row.startItem; item < row.startItem + row.itemCount; ++item) {
     GridCellData cell;
-    cell.title = source->cellTitle(item);
-    cell.subtitle = source->cellSubtitle(item);
+    // One line under the cell, as a list row's: a huge one would hold the GUI thread while laid out.
+    cell.title = core::shownLine(source->cellTitle(item));
+    cell.subtitle = core::shownLine(source->cellSubtitle(item));
     cell.tooltip = source->cellTooltip(item);
     cell.draggable = source->isDraggable(item);
     if (const std::optional<ImageURL> icon = source->cellIcon(item))
@@ -102,7 +104,7 @@ void SectionGridModel::reload() {
     SectionInfo info;
     info.sourceIndex = int(i);
     info.count = std::max(source->count(), 0);
-    info.title = source->title();
+    info.title = core::shownLine(source->title());
     info.columns = source->columns();
     info.aspectRatio = source->aspectRatio();
     info.inset = source->inset();

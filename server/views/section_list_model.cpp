@@ -1,6 +1,7 @@
 #include "server/views/section_list_model.h"
 
 #include "server/core/application_context.h"
+#include "server/core/text_preview.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/list_stepping.h"
@@ -34,7 +35,7 @@ QString SectionListModel::headerText(const ListRow &row) const {
   QString title = source->title();
   if (title.contains(u"{count}"))
     title.replace(QStringLiteral("{count}"), QString::number(source->count()));
-  return title;
+  return core::shownLine(title);
 }
 
 QVariant SectionListModel::data(const QModelIndex &index, int role) const {
@@ -81,10 +82,12 @@ QVariant SectionListModel::data(const QModelIndex &index, int role) const {
     return true;
   case SectionNameRole:
     return QString();
+  // A row shows one line of each: a title of megabytes (a script's, an application's) would hold
+  // the GUI thread for as long as its row takes to lay it out.
   case TitleRole:
-    return source->itemTitle(row.item);
+    return core::shownLine(source->itemTitle(row.item));
   case SubtitleRole:
-    return source->itemSubtitle(row.item);
+    return core::shownLine(source->itemSubtitle(row.item));
   case IconSourceRole: {
     const std::optional<ImageURL> icon = source->itemIcon(row.item);
     return icon ? icon->toString() : QString();

@@ -1,3 +1,4 @@
+#include "server/core/text_preview.h"
 #include "server/themes/theme_service.h"
 #include "server/views/grid_source.h"
 #include "server/views/section_grid_model.h"
@@ -198,6 +199,19 @@ TEST(SectionGridModelTest, SectionsLayOutIntoRowsOfCells) {
   EXPECT_EQ(at(3, SectionGridModel::RowCellsRole).toList().size(), 1);
 
   EXPECT_EQ(bench.model.roleNames().value(SectionGridModel::RowCellsRole), "rowCells");
+}
+
+// A cell and a header are handed one line of a huge title, as a list's rows are.
+TEST(SectionGridModelTest, CellsAreHandedOneLineOfAHugeTitle) {
+  CellSection huge(QString("Huge ").repeated(200'000), 1);
+  GridBench bench({&huge});
+  const QVariantList cells = bench.model.index(1).data(SectionGridModel::RowCellsRole).toList();
+  ASSERT_EQ(cells.size(), 1);
+  const GridCellData cell = cells[0].value<GridCellData>();
+  EXPECT_EQ(cell.title.size(), core::kMaxShownLineChars);
+  EXPECT_TRUE(cell.title.endsWith(QChar(0x2026)));
+  EXPECT_EQ(cell.subtitle.size(), core::kMaxShownLineChars);
+  EXPECT_EQ(bench.model.index(0).data(SectionGridModel::SectionNameRole).toString().size(), core::kMaxShownLineChars);
 }
 
 TEST(SectionGridModelTest, LayoutSettersClampAndAnnounceOnlyChanges) {

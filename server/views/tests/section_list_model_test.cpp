@@ -1,4 +1,5 @@
 #include "server/config/keyboard_shortcut.h"
+#include "server/core/text_preview.h"
 #include "server/themes/theme_service.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/list_view_host.h"
@@ -126,6 +127,25 @@ TEST(SectionListModelTest, RolesOfHeadersAndItems) {
   // Nothing outside the rows.
   EXPECT_FALSE(at(5, SectionListModel::TitleRole).isValid());
   EXPECT_FALSE(model.index(-1).data(SectionListModel::TitleRole).isValid());
+}
+
+// A row or header is handed one line of a title or subtitle of megabytes, as a script's may be: laid
+// out whole, it held the GUI thread for over half a second at each keystroke of the root search.
+// The section keeps the text whole for what its actions do with it.
+TEST(SectionListModelTest, RowsAreHandedOneLineOfAHugeTitle) {
+  const QString huge = QString("Huge ").repeated(200'000);
+  NamedSection section(huge + "({count})", {huge, "short"});
+  ListBench bench({&section});
+  const auto at = [&](int row, int role) { return bench.model.index(row).data(role).toString(); };
+  EXPECT_EQ(at(0, SectionListModel::SectionNameRole).size(), core::kMaxShownLineChars);
+  const QString title = at(1, SectionListModel::TitleRole);
+  EXPECT_EQ(title.size(), core::kMaxShownLineChars);
+  EXPECT_TRUE(title.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(huge.startsWith(title.chopped(1)));
+  EXPECT_EQ(at(1, SectionListModel::SubtitleRole).size(), core::kMaxShownLineChars);
+  EXPECT_EQ(at(2, SectionListModel::TitleRole), "short");
+  EXPECT_EQ(at(2, SectionListModel::SubtitleRole), "about short");
+  EXPECT_EQ(section.itemTitle(0), huge);
 }
 
 // A section's defaults are asked for once, as it is added, so what a section costs does not grow
