@@ -37,7 +37,7 @@ QFont appFontFromConfig(const config::FontSpec &font) {
     const ServiceRegistry *registry = ServiceRegistry::instance();
     if (const FontService *fonts = registry ? registry->fontService() : nullptr; fonts && !fonts->uiFamily().isEmpty())
       result.setFamily(fonts->uiFamily());
-  } else if (font.family != "system") {
+  } else if (font.family != "system" && font.family.size() <= kMaxFontFamilyBytes) {
     result.setFamily(QString::fromStdString(font.family));
   }
   result.setPointSizeF(font.size);

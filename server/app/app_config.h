@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include <cstddef>
+
 class NavigationController;
 class TrayService;
 
@@ -16,7 +18,10 @@ class Manager;
 
 // The application font of the "normal" font section: "auto" takes the font catalogue's
 // interface family (none: the toolkit's default stays), "system" keeps the default family, any
-// other text is the family; the size in points, normal weight.
+// other text is the family; the size in points, normal weight. A text longer than
+// kMaxFontFamilyBytes names no font and keeps the default family: every text item would match it
+// anew, and a family of a megabyte held the GUI thread half a second at each keystroke.
+inline constexpr std::size_t kMaxFontFamilyBytes = 256;
 QFont appFontFromConfig(const config::FontSpec &font);
 
 // Applies `next`, comparing with `prev` where only a change should act (the font). The navigation

@@ -111,7 +111,7 @@ TEST_F(ApplyConfig, OnlyExactlyQtSelectsQtTextRendering) {
 }
 
 // "auto" is the catalogue's interface family, "system" the default one, anything else a family
-// name; always at the configured size and normal weight.
+// name unless it is too long to be one; always at the configured size and normal weight.
 TEST(AppFont, FamilyRules) {
   ServiceRegistry registry;
   FontPlatform platform = FontPlatform::system();
@@ -120,11 +120,17 @@ TEST(AppFont, FamilyRules) {
   const QString defaultFamily = QFont().family();
 
   for (const auto &[family, expected] : std::vector<std::pair<std::string, QString>>{
-           {"auto", QStringLiteral("Segoe UI")}, {"system", defaultFamily}, {"Noto Serif", QStringLiteral("Noto Serif")}}) {
+           {"auto", QStringLiteral("Segoe UI")},
+           {"system", defaultFamily},
+           {"Noto Serif", QStringLiteral("Noto Serif")},
+           {std::string(kMaxFontFamilyBytes, 'F'), QString(kMaxFontFamilyBytes, u'F')},
+           {std::string(kMaxFontFamilyBytes + 1, 'F'), defaultFamily},
+           {std::string(1 << 20, 'F'), defaultFamily}}) {
     const QFont font = appFontFromConfig(config::FontSpec{family, 11.5f});
-    EXPECT_EQ(font.family(), expected) << family;
-    EXPECT_EQ(font.pointSizeF(), 11.5) << family;
-    EXPECT_EQ(font.weight(), QFont::Normal) << family;
+    const std::string name = family.substr(0, 40);
+    EXPECT_EQ(font.family(), expected) << name;
+    EXPECT_EQ(font.pointSizeF(), 11.5) << name;
+    EXPECT_EQ(font.weight(), QFont::Normal) << name;
   }
 
   // Without an interface family in the catalogue, "auto" keeps the toolkit's default.
