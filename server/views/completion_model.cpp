@@ -1,6 +1,7 @@
 #include "server/views/completion_model.h"
 
 #include "server/commands/preference.h"
+#include "server/core/text_preview.h"
 #include "server/search/fuzzy_matcher.h"
 #include "server/views/list_stepping.h"
 
@@ -38,7 +39,7 @@ QVariant CompletionModel::data(const QModelIndex &index, int role) const {
     case ItemTypeRole:
       return QStringLiteral("section");
     case TitleRole:
-      return m_sections[std::size_t(row.section)].title;
+      return core::shownLine(m_sections[std::size_t(row.section)].title);
     default:
       return {};
     }
@@ -47,8 +48,10 @@ QVariant CompletionModel::data(const QModelIndex &index, int role) const {
   switch (role) {
   case ItemTypeRole:
     return QStringLiteral("item");
+  // One line of it, as a list row's: a name of megabytes (a theme's) would hold the GUI thread
+  // while the pop-up lays it out.
   case TitleRole:
-    return QString::fromStdString(item.title);
+    return core::shownLine(item.title);
   case IconSourceRole:
     return item.iconSource;
   case ItemDataRole:
@@ -223,7 +226,8 @@ int CompletionModel::nextSelectableIndex(int from, int direction) const {
 }
 
 QVariantMap makeSelectorItem(const QString &id, const QString &displayName, const QString &iconSource) {
-  QVariantMap item{{QStringLiteral("id"), id}, {QStringLiteral("displayName"), displayName}};
+  // The selector shows the name of its current choice in one line, the id is what is picked.
+  QVariantMap item{{QStringLiteral("id"), id}, {QStringLiteral("displayName"), core::shownLine(displayName)}};
   if (!iconSource.isEmpty())
     item.insert(QStringLiteral("iconSource"), iconSource);
   return item;

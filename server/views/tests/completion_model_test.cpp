@@ -1,4 +1,5 @@
 #include "server/views/completion_model.h"
+#include "server/core/text_preview.h"
 #include "tests/support/views/list_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,25 @@ TEST(CompletionModelTest, ItemsShowTheirTitleOrDisplayName) {
   EXPECT_EQ(c.rows(), (Rows{"red", "green"}));
   EXPECT_EQ(c.model.itemDataById("1"), (QVariantMap{{"id", "1"}, {"displayName", "green"}}));
   EXPECT_EQ(c.model.itemDataById("2"), QVariantMap{});
+}
+
+// A name of megabytes (a theme file's) reaches the pop-up and the selector as one line of it,
+// found by the whole of it; a theme of a megabyte's name held the appearance page 1.8 s as it opened.
+TEST(CompletionModelTest, HugeNamesAreShownAsOneLine) {
+  Completion c;
+  const QString huge = QString("Huge ").repeated(200'000);
+  c.model.setSections({QVariantMap{{"title", huge}, {"items", QVariantList{makeSelectorItem("h", huge, {})}}},
+                       QVariantMap{{"title", "Other"}, {"items", QVariantList{makeSelectorItem("o", "Other", {})}}}});
+  ASSERT_EQ(c.model.rowCount(), 4);
+  for (int row : {0, 1}) {
+    const QString shown = c.model.index(row).data(CompletionModel::TitleRole).toString();
+    EXPECT_EQ(shown.size(), core::kMaxShownLineChars) << row;
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << row;
+  }
+  EXPECT_EQ(c.model.itemDataById("h").value("displayName").toString().size(), core::kMaxShownLineChars);
+  EXPECT_EQ(c.model.itemDataById("h").value("id"), "h");
+  c.model.setFilter("huge");
+  EXPECT_EQ(c.model.indexOfItemId("h"), 1); // under its header
 }
 
 TEST(CompletionModelTest, HeadersOnlyBetweenSeveralTitledSections) {
