@@ -24,14 +24,15 @@ QVariant PreferenceRowsModel::data(const QModelIndex &index, int role) const {
     return row.type;
   case FieldIdRole:
     return row.fieldId;
+  // A manifest's texts may be megabytes: a label shows one line, a description what a page shows.
   case LabelRole:
-    return row.label;
+    return core::shownLine(row.label);
   case CheckboxLabelRole:
-    return row.checkboxLabel;
+    return core::shownLine(row.checkboxLabel);
   case DescriptionRole:
-    return row.description;
+    return core::shownParagraphs(row.description);
   case PlaceholderRole:
-    return row.placeholder;
+    return core::shownLine(row.placeholder);
   case ValueRole:
     return row.value;
   case DropdownModelRole:

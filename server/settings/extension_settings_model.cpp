@@ -2,6 +2,7 @@
 
 #include "server/ai/tool_registry.h"
 #include "server/config/config_manager.h"
+#include "server/core/text_preview.h"
 #include "server/extensions/api/extension.h"
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
@@ -139,10 +140,11 @@ void ExtensionSettingsModel::setFilter(const QString &text) {
 ExtensionSettingsRow ExtensionSettingsModel::providerRow(const RootProvider &provider, int childCount,
                                                          bool hasFilter) const {
   ExtensionSettingsRow row;
-  row.name = provider.displayName();
+  // An extension's manifest may give texts of megabytes: a row and the page show what fits.
+  row.name = core::shownLine(provider.displayName());
   row.type = providerType(provider);
   row.iconSource = iconText(provider.icon());
-  row.description = provider.description();
+  row.description = core::shownParagraphs(provider.description());
   row.isProvider = true;
   row.providerId = provider.uniqueId();
   row.enabled = true;
@@ -200,10 +202,10 @@ void ExtensionSettingsModel::rebuild() {
         const EntrypointId id = item->uniqueId();
         const RootItemMetadata metadata = rootItems->itemMetadata(id);
         ExtensionSettingsRow row;
-        row.name = item->displayName();
+        row.name = core::shownLine(item->displayName());
         row.type = item->typeDisplayName();
         row.iconSource = iconText(item->iconUrl());
-        row.description = item->description();
+        row.description = core::shownParagraphs(item->description());
         row.isProvider = false;
         row.enabled = metadata.enabled;
         row.alias = QString::fromStdString(metadata.alias.value_or(std::string()));

@@ -63,6 +63,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: root.label
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: Theme.foreground
                 font.pointSize: Theme.regularFontSize
             }

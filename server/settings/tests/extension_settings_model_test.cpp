@@ -3,6 +3,7 @@
 // selection after a rebuild, and the changes that go straight to the root item manager and the
 // tool registry (enabled flags, aliases, shortcuts, tool policies) with the signals the page
 // follows.
+#include "server/core/text_preview.h"
 #include "server/extensions/api/extension.h"
 #include "server/settings/extension_settings_model.h"
 #include "server/settings/tests/extension_settings_fixtures.h"
@@ -74,6 +75,22 @@ TEST_F(ExtensionTable, WithoutFilterEveryProviderIsListedCollapsedTheTransientOn
   EXPECT_EQ(names(), (Strings{"Applications", "Notes", "Create Note", "Search Notes", "Empty"}));
   EXPECT_EQ(column(model(), Role::EntrypointIdRole)[2], "notes:create");
   EXPECT_EQ(column(model(), Role::IndentRole), (Strings{"0", "0", "1", "1", "0"}));
+}
+
+// An extension and a command named with a megabyte, as a manifest may name them, are listed by
+// one line of their names.
+TEST_F(ExtensionTable, HugeNamesAreListedAsOneLine) {
+  const QString huge = QString("Big ").repeated(200'000);
+  world.addProvider("big", huge, Kind::Extension).add("page", huge);
+  world.load();
+  bool found = false;
+  for (const std::string &name : names()) {
+    if (!name.starts_with("Big Big"))
+      continue;
+    found = true;
+    EXPECT_EQ(QString::fromStdString(name).size(), core::kMaxShownLineChars);
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(ExtensionTable, KeyboardStepsActivationAndSelectingByProviderId) {

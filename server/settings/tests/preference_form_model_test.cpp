@@ -5,6 +5,7 @@
 #include "server/settings/preference_form_model.h"
 #include "server/settings/tests/extension_settings_fixtures.h"
 #include "server/views/completion_model.h"
+#include "server/core/text_preview.h"
 #include "tests/support/log_capture.h"
 
 #include <QSignalSpy>
@@ -131,6 +132,27 @@ TEST_F(PreferenceForms, RowsOfEveryKindOfDeclaration) {
   EXPECT_EQ(form.componentFor("providers"), QUrl("qrc:/qt/qml/Orvanta/settings/AISettingsPage.qml"));
   EXPECT_EQ(form.componentFor("text"), QUrl());
   EXPECT_EQ(form.componentFor("unknown"), QUrl());
+}
+
+// A manifest's texts of megabytes reach the form as what a row shows of them: one line of a label,
+// a page of a description. Laid out whole, they held the settings page a second as it opened.
+TEST_F(PreferenceForms, HugeTextsOfADeclarationAreShownCut) {
+  const QString huge = QString("Big ").repeated(200'000);
+  Preference flag = checkbox("flag", huge, huge);
+  flag.description = huge;
+  Preference text = declaration("text", Preference::TextData{});
+  text.placeholder = huge;
+  notes->add("huge", "Huge", {flag, text});
+  world.load();
+  form.loadCommand({"notes", "huge"}, {flag, text});
+  ASSERT_EQ(form.rowCount(), 2);
+  EXPECT_EQ(dataOf("flag", Role::LabelRole).toString().size(), core::kMaxShownLineChars);
+  EXPECT_EQ(dataOf("flag", Role::CheckboxLabelRole).toString().size(), core::kMaxShownLineChars);
+  EXPECT_EQ(dataOf("text", Role::PlaceholderRole).toString().size(), core::kMaxShownLineChars);
+  const QString description = dataOf("flag", Role::DescriptionRole).toString();
+  EXPECT_LE(description.size(), core::kDetailPreviewLength + core::kDetailPreviewLength / core::kMaxUnbrokenRun + 1);
+  EXPECT_TRUE(description.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(description.startsWith("Big Big"));
 }
 
 // A long text past what its dialog edits at once is handed over as its start and a note; the

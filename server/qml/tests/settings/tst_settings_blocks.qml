@@ -152,6 +152,11 @@ TestCase {
         compare(made.row.width, 600);
         compare(findChild(made.row, "rowTexts").width, made.row.width - 32 - 20 - 200);
         compare(findChild(made.row, "controlSlot").width, 200);
+        // A label longer than the column ends in an ellipsis inside it, not past the row's end.
+        const wide = makeRow({ label: "word ".repeat(300) }, true);
+        const label = findChild(wide.row, "rowLabel");
+        verify(label.truncated);
+        verify(label.contentWidth <= label.width);
     }
 
     function test_separator() {
