@@ -137,6 +137,11 @@ bool InferenceRuntime::ensureStarted() {
     environment.insert(QStringLiteral("VK_LOADER_LAYERS_DISABLE"), QStringLiteral("~implicit~"));
   if (!environment.contains(QStringLiteral("DISABLE_MANGOHUD")))
     environment.insert(QStringLiteral("DISABLE_MANGOHUD"), QStringLiteral("1"));
+  // The speech engines' OpenMP threads spin at every step while they wait for each other; on a
+  // busy machine a waiter spins on the core its laggard needs, and a transcription of seconds took
+  // minutes. Sleeping waiters cost a little on an idle machine and keep a loaded one usable.
+  if (!environment.contains(QStringLiteral("OMP_WAIT_POLICY")))
+    environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
   m_process.setProcessEnvironment(environment);
   m_releaseWhenIdle = false;
   m_bus.reset();

@@ -96,13 +96,15 @@ TEST_F(InferenceRuntimeTest, AnswersComeBackWhateverTheFramesLookLike) {
                                                             "request Inference/transcribe 3", "request Inference/transcribe 4"}));
 }
 
-TEST_F(InferenceRuntimeTest, TheChildGetsTheGpuChoiceAndTheTwoVariablesOnlyWhereUnset) {
+TEST_F(InferenceRuntimeTest, TheChildGetsTheGpuChoiceAndItsVariablesOnlyWhereUnset) {
   testsupport::ScopedVariable own("DISABLE_MANGOHUD", QStringLiteral("0"));
   testsupport::ScopedVariable unset("VK_LOADER_LAYERS_DISABLE", std::nullopt);
+  testsupport::ScopedVariable unsetWait("OMP_WAIT_POLICY", std::nullopt);
   play("answer");
   EXPECT_EQ(outcome(runtime().transcribe(seconds(0.1), whisper())), "1600 samples [de]");
   EXPECT_EQ(stubLines("args"), (std::vector<std::string>{"args "}));
-  EXPECT_EQ(stubLines("env"), (std::vector<std::string>{"env VK_LOADER_LAYERS_DISABLE=~implicit~", "env DISABLE_MANGOHUD=0"}));
+  EXPECT_EQ(stubLines("env"), (std::vector<std::string>{"env VK_LOADER_LAYERS_DISABLE=~implicit~", "env DISABLE_MANGOHUD=0",
+                                                        "env OMP_WAIT_POLICY=PASSIVE"}));
 
   // A switch while idle releases the child at once; the next start runs on the CPU.
   runtime().setUseGpu(false);
