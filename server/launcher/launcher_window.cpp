@@ -1,46 +1,33 @@
 // The launcher window's controller; see the header.
 #include "server/launcher/launcher_window.h"
 
-#include "build_info.h"
-
 #include "server/launcher/launcher_notices.h"
 
 #include "server/config/config_manager.h"
 #include "server/config/config_qml.h"
-#include "server/config/keybind_manager.h"
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/file_chooser_service.h"
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
-#include "server/core/settings_page_keys.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
-#include "server/images/builtin_icons.h"
 #include "server/launcher/ask_ai_availability.h"
-#include "server/launcher/footer_menu_links.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_position.h"
 #include "server/views/action_panel_controller.h"
-#include "server/views/action_panel_state.h"
-#include "server/views/actions.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/overlay_controller.h"
-#include "server/views/settings_controller.h"
 
 #include "common/heap.h"
 
-#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -83,6 +70,10 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent)
 
 LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, WindowSources sources)
     : QObject(parent), m_context(context) {
+  // Made before the QML loads: the window's first bindings already ask where it stands.
+  m_placement = new WindowPlacement([this] { return windowSize(); }, this);
+  connect(m_placement, &WindowPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
+  connect(m_placement, &WindowPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
@@ -146,72 +137,6 @@ LauncherWindow::~LauncherWindow() {
   m_engine.reset();
 }
 
-void LauncherWindow::buildFooterMenu() {
-  auto state = std::make_unique<ActionPanelState>();
-  state->title = QStringLiteral("Orvanta");
-  state->id = QStringLiteral("footer-menu");
-  state->firstActionIsPrimary = false;
-  state->setShortcutPreset(ActionPanelState::NoShortcutPreset);
-  const auto hideThen = [](std::function<void(SettingsController &)> open) {
-    return [open = std::move(open)](ApplicationContext *context) {
-      context->navigation->closeWindow();
-      if (context->settings)
-        open(*context->settings);
-    };
-  };
-
-  ActionPanelSectionState *places = state->addSection();
-  places->addAction(std::make_shared<StaticAction>(
-      tr("Open Settings"), ImageURL(BuiltinIcon::Cog),
-      hideThen([](SettingsController &settings) { settings.ensureWindow(); })));
-  places->addAction(std::make_shared<StaticAction>(
-      tr("Keyboard Shortcuts"), ImageURL(BuiltinIcon::Keyboard),
-      hideThen([](SettingsController &settings) { settings.openPage(SettingsPageKey::kShortcuts); })));
-  places->addAction(std::make_shared<StaticAction>(
-      tr("Extension Store"), ImageURL(BuiltinIcon::Cart), [this](ApplicationContext *context) {
-        NavigationController *navigation = context->navigation;
-        navigation->popToRoot(true);
-        navigation->clearSearchText();
-        if (BaseView *listing = m_footerLinks ? m_footerLinks->createStoreListing() : nullptr)
-          navigation->pushView(listing);
-      }));
-
-  ActionPanelSectionState *links = state->addSection();
-  links->addAction(std::make_shared<StaticAction>(tr("Documentation"), ImageURL(BuiltinIcon::Book), [this] {
-    reportPageOpened(m_footerLinks && m_footerLinks->openTarget(QString::fromLatin1(build_info::documentationUrl)));
-  }));
-  links->addAction(std::make_shared<StaticAction>(tr("Report a Bug"), ImageURL(BuiltinIcon::Bug), [this] {
-    reportPageOpened(m_footerLinks && m_footerLinks->openUrl(m_footerLinks->bugReportUrl()));
-  }));
-  links->addAction(std::make_shared<StaticAction>(
-      tr("About Orvanta"), ImageURL(BuiltinIcon::Info01),
-      hideThen([](SettingsController &settings) { settings.openPage(SettingsPageKey::kAbout); })));
-
-  m_footerPanel->setActionState(std::move(state));
-}
-
-void LauncherWindow::openFooterMenu() { m_footerPanel->toggle(true); }
-
-void LauncherWindow::reportPageOpened(bool started) {
-  if (started) {
-    m_context.navigation->showHud(tr("Opened in browser"));
-    return;
-  }
-  // The launcher stays up: the toast shows in its footer.
-  if (ToastService *toasts = m_context.services ? m_context.services->toastService() : nullptr)
-    toasts->setToast(tr("Failed to open the page"), ToastStyle::danger, QString(), ToastService::kDefaultDurationMs);
-}
-
-bool LauncherWindow::openSettingsFromKey(const Keyboard::ShortcutCandidates &candidates) {
-  SettingsController *settings = m_context.settings;
-  const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind::OpenSettings);
-  if (!settings || !bound.valid || !Keyboard::containsShortcut(candidates, bound))
-    return false;
-  m_context.navigation->closeWindow();
-  settings->ensureWindow();
-  return true;
-}
-
 void LauncherWindow::createHud(const QUrl &source) {
   m_hud = new HudBridge(this);
   qmlSingletonInstances().insert(m_engine.get(), m_hud);
@@ -256,6 +181,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
     qCWarning(lcLauncherWindow) << "launcher window did not load synchronously: no root window";
     return;
   }
+  m_placement->setWindow(m_window);
   m_baseTitle = m_window->title();
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
@@ -409,10 +335,7 @@ QVariantList LauncherWindow::askAITokens() const { return Keyboard::Shortcut(Qt:
 
 bool LauncherWindow::popOnBackspace() const { return m_context.services->config()->value().pop_on_backspace; }
 
-bool LauncherWindow::canPositionWindow() const {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("wayland") && platform != QLatin1String("wayland-egl");
-}
+bool LauncherWindow::canPositionWindow() const { return WindowPlacement::canPositionWindow(); }
 
 bool LauncherWindow::foregroundLent() const {
   const AbstractSelectionService *selection = m_context.services ? m_context.services->selectionService() : nullptr;
@@ -622,8 +545,8 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   if (input)
     input->suppressHeldKeyReleases();
   // A drop as the user would have made it: snapped and saved before the window goes.
-  if (m_dragging)
-    endWindowDrag();
+  if (m_placement->dragging())
+    m_placement->endDrag();
   m_window->hide();
   updateWindowTitle();
   m_hiddenCleanupTimer.start();
@@ -657,361 +580,7 @@ bool LauncherWindow::keepsThroughFocusLoss() const {
   return m_filePicking || foregroundLent() || m_hideFocusLossPending;
 }
 
-void LauncherWindow::setCommandHeld(bool held) {
-  if (m_commandHeld == held)
-    return;
-  m_commandHeld = held;
-  emit commandHeldChanged();
-}
-
-void LauncherWindow::cancelCommandHold() {
-  m_commandHoldTimer.stop();
-  setCommandHeld(false);
-}
-
-bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (watched != m_window.data())
-    return QObject::eventFilter(watched, event);
-  NavigationController *navigation = m_context.navigation;
-  switch (event->type()) {
-  case QEvent::Show:
-    navigation->showWindow();
-    break;
-  case QEvent::Hide:
-    navigation->closeWindow();
-    break;
-  case QEvent::MouseButtonPress:
-    m_hideFocusLossPending = false; // input reaches only a window that has the focus
-    break;
-  case QEvent::KeyPress:
-    m_hideFocusLossPending = false;
-    [[fallthrough]];
-  case QEvent::KeyRelease:
-  case QEvent::ShortcutOverride:
-    if (filterKey(static_cast<QKeyEvent *>(event)))
-      return true;
-    break;
-  case QEvent::MouseMove:
-    if (m_closeOnFocusLoss) {
-      const auto *move = static_cast<QMouseEvent *>(event);
-      const QRect bounds(0, 0, m_window->width(), m_window->height());
-      // A move outside the window arrives only while the pointer has left it.
-      if (move->buttons() == Qt::NoButton && !bounds.contains(move->position().toPoint()))
-        navigation->closeWindow();
-    }
-    break;
-  default:
-    break;
-  }
-  return QObject::eventFilter(watched, event);
-}
-
-// --- keys ---
-
-bool LauncherWindow::dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode) {
-  if (m_actionPanel->capturesAllKeys())
-    return false;
-  const Keyboard::ShortcutCandidates candidates = Keyboard::Shortcut::fromKey(key, modifiers, scanCode);
-  if (candidates.count == 0)
-    return false;
-  const Keyboard::Shortcut &shortcut = candidates.shortcuts[0];
-  const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
-  if (held == Qt::NoModifier) {
-    if (shortcut.key != Qt::Key_Return)
-      return false;
-    // The first Return of a compacted window only expands it.
-    if (m_compacted) {
-      setCompacted(false);
-      return true;
-    }
-  }
-  if (shortcut.isModifierKey())
-    return false;
-  // Select-all, copy, paste and undo stay with the text field, whatever is bound to them.
-  if (held == Qt::ControlModifier &&
-      (shortcut.key == Qt::Key_A || shortcut.key == Qt::Key_C || shortcut.key == Qt::Key_V || shortcut.key == Qt::Key_Z))
-    return false;
-  // The navigation keys of the configured scheme move in the list, whatever action is bound to
-  // them: a move key that removed an entry instead would lose it.
-  const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
-  const QString scheme = config ? QString::fromStdString(config->value().keybinding) : QString();
-  if (Keyboard::matchNavigationScheme(key, modifiers, scheme) != 0)
-    return false;
-  if (m_actionPanel->runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count))))
-    return true;
-  return openSettingsFromKey(candidates);
-}
-
-bool LauncherWindow::forwardKey(int key, int modifiers, int scanCode) {
-  return dispatchShortcut(key, Qt::KeyboardModifiers::fromInt(modifiers), quint32(scanCode));
-}
-
-void LauncherWindow::trackCommandHold(const QKeyEvent &event) {
-  Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
-  const std::optional<Qt::KeyboardModifier> modifierKey = Keyboard::modifierForKey(event.key());
-  if (modifierKey) {
-    if (event.type() == QEvent::KeyPress)
-      held |= *modifierKey;
-    else
-      held &= ~*modifierKey;
-  }
-  if (held == Qt::ControlModifier) {
-    if (event.type() != QEvent::KeyPress)
-      return;
-    if (modifierKey) {
-      if (!m_commandHeld && !m_commandHoldTimer.isActive())
-        m_commandHoldTimer.start();
-      return;
-    }
-  }
-  cancelCommandHold();
-}
-
-bool LauncherWindow::filterKey(QKeyEvent *event) {
-  const QEvent::Type type = event->type();
-  // Every later receiver sees the keypad's keys as the main keyboard's.
-  if (type != QEvent::ShortcutOverride && (event->modifiers() & Qt::KeypadModifier))
-    event->setModifiers(event->modifiers() & ~Qt::KeypadModifier);
-  trackCommandHold(*event);
-  if (type != QEvent::KeyPress)
-    return false;
-  // In a command's argument fields the plain keys are the field's: Up is no step in the search
-  // history and Space no alias completion there; Control and a digit still pick a row.
-  const bool plainKeyInArguments = keyboardInArguments() && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier;
-  if (!m_hasOverlay && !m_alertModel->isVisible() && !m_actionPanel->isOpen() && !m_footerPanel->isOpen()
-      && !keyboardInPopup() && !plainKeyInArguments) {
-    // The list views take Control and a digit here, before the search field sees it.
-    if (auto *host = qobject_cast<ViewHostBase *>(m_commandViewHost.data()); host && host->inputFilter(event))
-      return true;
-  }
-  if (event->modifiers() == Qt::NoModifier)
-    return false;
-  return dispatchShortcut(event->key(), event->modifiers(), event->nativeScanCode());
-}
-
-// An open pop-up of the window (a dropdown's choices) has the keyboard: its keys are its own, as
-// the action panel's are, never the view's (Up in the choices is no step in the search history).
-bool LauncherWindow::keyboardInPopup() const {
-  for (const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem())
-    if (item->inherits("QQuickPopupItem"))
-      return true;
-  return false;
-}
-
-// The keyboard is in one of the argument fields shown after the search text.
-bool LauncherWindow::keyboardInArguments() const {
-  for (const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr; item; item = item->parentItem())
-    if (item->objectName() == QLatin1StringView("argCompleter"))
-      return true;
-  return false;
-}
-
-void LauncherWindow::handleTab() {
-  // Tab at the root opens Quick AI with the query while canAskAI holds.
-  NavigationController *navigation = m_context.navigation;
-  if (!m_canAskAI || !navigation->isAtRoot())
-    return;
-  ActivationOptions options;
-  options.props.fallbackText = navigation->searchText();
-  options.toggle = true;
-  navigation->activateEntrypoint(EntrypointId{"ai", "quick"}, options);
-}
-
-void LauncherWindow::handleEscape() {
-  if (m_context.services->config()->value().escape_key_behavior == "close_window") {
-    m_context.navigation->closeWindow();
-    return;
-  }
-  m_context.navigation->goBack();
-  emit viewNavigatedBack();
-}
-
-void LauncherWindow::goBack() {
-  m_context.navigation->goBack();
-  emit viewNavigatedBack();
-}
-
-void LauncherWindow::popToRoot() {
-  m_context.navigation->popToRoot(true);
-  emit viewNavigatedBack();
-}
-
-// --- placement and dragging ---
-
-namespace {
-
-// A snap position attracts the window's corner from less than 32 pixels away.
-constexpr int kSnapDistanceSquared = 32 * 32;
-// A restored window keeps at least this much of itself on the desktop, both ways.
-constexpr int kMinimumVisible = 40;
-
-QScreen *screenUnderCursor() { return QGuiApplication::screenAt(QCursor::pos()); }
-
-} // namespace
-
-QRect LauncherWindow::cursorScreenGeometry() const {
-  QScreen *screen = screenUnderCursor();
-  if (!screen)
-    screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect();
-}
-
-bool LauncherWindow::canPlace() const { return m_window && canPositionWindow(); }
-
-void LauncherWindow::positionOnCursorScreen() {
-  if (!canPlace())
-    return;
-  QScreen *screen = screenUnderCursor();
-  centreOn(screen ? screen : QGuiApplication::primaryScreen());
-}
-
-void LauncherWindow::centreOn(const QScreen *screen) {
-  if (!screen)
-    return;
-  const QRect area = screen->availableGeometry();
-  // The full height, not the current one: a compacted window keeps its search bar in place.
-  const int height = windowSize().height();
-  m_window->setPosition(area.left() + (area.width() - m_window->width()) / 2,
-                        area.top() + (area.height() - height) / 3);
-}
-
-bool LauncherWindow::restoreWindowPosition() {
-  if (!canPlace())
-    return false;
-  const std::optional<LauncherWindowPosition> saved = readLauncherWindowPosition(launcherWindowPositionPath());
-  if (!saved)
-    return false;
-  const QString name = QString::fromStdString(saved->screen);
-  const QList<QScreen *> screens = QGuiApplication::screens();
-  const auto found = std::ranges::find_if(screens, [&name](const QScreen *screen) { return screen->name() == name; });
-  if (found == screens.end())
-    return false;
-  const QPoint position = (*found)->geometry().topLeft() + QPoint(saved->x, saved->y);
-  const QRect visible = QRect(position, m_window->size()).intersected((*found)->virtualGeometry());
-  if (visible.width() < kMinimumVisible || visible.height() < kMinimumVisible)
-    return false;
-  m_window->setPosition(position);
-  return true;
-}
-
-void LauncherWindow::placeWindow() {
-  if (!restoreWindowPosition())
-    positionOnCursorScreen();
-}
-
-void LauncherWindow::prepareShow() {
-  if (!m_window)
-    return;
-  m_window->setOpacity(0);
-  placeWindow();
-}
-
-void LauncherWindow::finalizeShow() {
-  QTimer::singleShot(0, this, [this] {
-    if (!m_window)
-      return;
-    placeWindow();
-    m_window->setOpacity(1);
-  });
-}
-
-void LauncherWindow::savePosition() {
-  const QScreen *screen = m_window->screen();
-  if (!screen)
-    return;
-  const QPoint corner = m_window->position() - screen->geometry().topLeft();
-  const std::filesystem::path path = launcherWindowPositionPath();
-  const LauncherWindowPosition position{screen->name().toStdString(), corner.x(), corner.y()};
-  if (!writeLauncherWindowPosition(path, position))
-    qCWarning(lcLauncherWindow).noquote() << "Failed to write launcher window position"
-                                          << QString::fromStdString(path.string());
-}
-
-void LauncherWindow::beginWindowDrag() {
-  if (m_dragging || !canPlace())
-    return;
-  m_dragOffset = QCursor::pos() - m_window->position();
-  QScreen *screen = screenUnderCursor();
-  buildSnapAnchors(screen ? screen : m_window->screen());
-  updateActiveAnchor(m_window->position());
-  m_dragging = true;
-  emit dragOverlayChanged();
-}
-
-void LauncherWindow::updateWindowDrag() {
-  if (!m_dragging || !m_window)
-    return;
-  const QPoint position = QCursor::pos() - m_dragOffset;
-  if (QScreen *screen = screenUnderCursor(); screen && screen != m_dragScreen)
-    buildSnapAnchors(screen);
-  m_window->setPosition(position);
-  updateActiveAnchor(position);
-}
-
-void LauncherWindow::endWindowDrag() {
-  if (!m_dragging || !m_window)
-    return;
-  if (m_dragActiveAnchor >= 0)
-    m_window->setPosition(m_snapAnchors[m_dragActiveAnchor]);
-  savePosition();
-  m_dragging = false;
-  emit dragOverlayChanged();
-  if (m_dragActiveAnchor != -1) {
-    m_dragActiveAnchor = -1;
-    emit dragActiveAnchorChanged();
-  }
-}
-
 void LauncherWindow::registerDragOverlay(QQuickWindow *window) { m_guideWindow = window; }
-
-void LauncherWindow::buildSnapAnchors(QScreen *screen) {
-  m_dragScreen = screen;
-  m_snapAnchors.clear();
-  m_dragAnchors.clear();
-  m_dragGuideXs.clear();
-  m_dragGuideYs.clear();
-  if (!screen || !m_window)
-    return;
-  const QRect area = screen->availableGeometry();
-  const QPoint origin = screen->geometry().topLeft();
-  const int w = m_window->width();
-  const int h = m_window->height();
-  const int columns[] = {area.left(), area.left() + (area.width() - w) / 2, area.left() + area.width() - w};
-  const int rows[] = {area.top(), area.top() + (area.height() - h) / 2, area.top() + area.height() - h};
-  for (const int y : rows) {
-    for (const int x : columns) {
-      m_snapAnchors.append(QPoint(x, y));
-      // The guide lines run through the window's centre at each position, in the guide window's
-      // coordinates.
-      const int cx = x + w / 2 - origin.x();
-      const int cy = y + h / 2 - origin.y();
-      m_dragAnchors.append(QVariantMap{{QStringLiteral("x"), cx}, {QStringLiteral("y"), cy}});
-      if (!m_dragGuideXs.contains(cx))
-        m_dragGuideXs.append(cx);
-      if (!m_dragGuideYs.contains(cy))
-        m_dragGuideYs.append(cy);
-    }
-  }
-  m_dragOverlayGeometry = screen->geometry();
-  emit dragOverlayChanged();
-}
-
-void LauncherWindow::updateActiveAnchor(QPoint position) {
-  int best = -1;
-  int limit = kSnapDistanceSquared;
-  for (qsizetype i = 0; i < m_snapAnchors.size(); ++i) {
-    const QPoint delta = position - m_snapAnchors[i];
-    const int distance = delta.x() * delta.x() + delta.y() * delta.y();
-    if (distance < limit) {
-      best = int(i);
-      limit = distance;
-    }
-  }
-  if (best == m_dragActiveAnchor)
-    return;
-  m_dragActiveAnchor = best;
-  emit dragActiveAnchorChanged();
-}
 
 // --- file dialogs ---
 

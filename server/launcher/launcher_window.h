@@ -18,6 +18,7 @@
 #pragma once
 
 #include "server/images/image_url_qml.h"
+#include "server/launcher/window_placement.h"
 #include "server/views/view_components.h"
 
 #include <QObject>
@@ -171,15 +172,15 @@ public:
   bool canPositionWindow() const;
   bool commandHeld() const { return m_commandHeld; }
   bool filePicking() const { return m_filePicking; }
-  bool dragOverlayVisible() const { return m_dragging; }
-  QRect dragOverlayGeometry() const { return m_dragOverlayGeometry; }
-  QVariantList dragAnchors() const { return m_dragAnchors; }
-  QVariantList dragGuideXs() const { return m_dragGuideXs; }
-  QVariantList dragGuideYs() const { return m_dragGuideYs; }
-  int dragActiveAnchor() const { return m_dragActiveAnchor; }
+  bool dragOverlayVisible() const { return m_placement->dragging(); }
+  QRect dragOverlayGeometry() const { return m_placement->overlayGeometry(); }
+  QVariantList dragAnchors() const { return m_placement->anchors(); }
+  QVariantList dragGuideXs() const { return m_placement->guideXs(); }
+  QVariantList dragGuideYs() const { return m_placement->guideYs(); }
+  int dragActiveAnchor() const { return m_placement->activeAnchor(); }
   // The nine window positions (top-left corners, global) a drop snaps to; top left first, row
   // by row.
-  const QList<QPoint> &snapAnchors() const { return m_snapAnchors; }
+  const QList<QPoint> &snapAnchors() const { return m_placement->snapAnchors(); }
 
   QQmlApplicationEngine *engine() const { return m_engine.get(); }
   // Null when the QML produced no window.
@@ -217,17 +218,18 @@ public:
   Q_INVOKABLE bool forwardKey(int key, int modifiers) { return forwardKey(key, modifiers, 0); }
   Q_INVOKABLE bool forwardKey(int key) { return forwardKey(key, 0, 0); }
   // Full geometry of the screen under the pointer, else of the primary screen; null without any.
-  Q_INVOKABLE QRect cursorScreenGeometry() const;
+  Q_INVOKABLE QRect cursorScreenGeometry() const { return m_placement->cursorScreenGeometry(); }
   // Centres the window on the pointer's screen, a third of the way down its work area.
-  Q_INVOKABLE void positionOnCursorScreen();
+  Q_INVOKABLE void positionOnCursorScreen() { m_placement->positionOnCursorScreen(); }
   // Moves the window to the saved position; false when there is none that fits a screen now.
-  Q_INVOKABLE bool restoreWindowPosition();
-  Q_INVOKABLE void prepareShow();
-  Q_INVOKABLE void finalizeShow();
+  Q_INVOKABLE bool restoreWindowPosition() { return m_placement->restoreWindowPosition(); }
+  // Placed while still transparent, and again once shown, when the window system has mapped it.
+  Q_INVOKABLE void prepareShow() { m_placement->prepareShow(); }
+  Q_INVOKABLE void finalizeShow() { m_placement->finalizeShow(); }
   // The drag of the window by the pointer, with snapping to nine positions on release.
-  Q_INVOKABLE void beginWindowDrag();
-  Q_INVOKABLE void updateWindowDrag();
-  Q_INVOKABLE void endWindowDrag();
+  Q_INVOKABLE void beginWindowDrag() { m_placement->beginDrag(); }
+  Q_INVOKABLE void updateWindowDrag() { m_placement->updateDrag(); }
+  Q_INVOKABLE void endWindowDrag() { m_placement->endDrag(); }
   Q_INVOKABLE void registerDragOverlay(QQuickWindow *window);
 
   // Installed by the start-up; without one Ask AI is never offered.
@@ -328,14 +330,6 @@ private:
   void onDialogClosed(bool resumeCaller);
   void cancelFileDialogOnPop();
 
-  // A window exists and the platform lets it be placed.
-  bool canPlace() const;
-  void placeWindow();
-  void centreOn(const QScreen *screen);
-  void savePosition();
-  void buildSnapAnchors(QScreen *screen);
-  void updateActiveAnchor(QPoint position);
-
   void applyWindowVisibility(bool visible);
   void applyWindowActivation();
   void updateWindowTitle();
@@ -402,15 +396,6 @@ private:
   QVariantList m_completerArgs;
   QString m_completerIcon;
   QVariantList m_completerValues;
-  // The drag.
-  QPoint m_dragOffset;
-  QPointer<QScreen> m_dragScreen;
+  WindowPlacement *m_placement = nullptr;
   QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
-  QList<QPoint> m_snapAnchors;
-  QVariantList m_dragAnchors;
-  QVariantList m_dragGuideXs;
-  QVariantList m_dragGuideYs;
-  QRect m_dragOverlayGeometry;
-  int m_dragActiveAnchor = -1;
-  bool m_dragging = false;
 };

@@ -1,0 +1,198 @@
+// The launcher window's placement; see the header.
+#include "server/launcher/window_placement.h"
+
+#include "server/launcher/window_position.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcWindowPlacement, "orvanta.launcher.window")
+
+namespace {
+
+// A snap position attracts the window's corner from less than 32 pixels away.
+constexpr int kSnapDistanceSquared = 32 * 32;
+// A restored window keeps at least this much of itself on the desktop, both ways.
+constexpr int kMinimumVisible = 40;
+
+QScreen *screenUnderCursor() { return QGuiApplication::screenAt(QCursor::pos()); }
+
+} // namespace
+
+WindowPlacement::WindowPlacement(std::function<QSize()> fullSize, QObject *parent)
+    : QObject(parent), m_fullSize(std::move(fullSize)) {}
+
+void WindowPlacement::setWindow(QQuickWindow *window) { m_window = window; }
+
+bool WindowPlacement::canPositionWindow() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("wayland") && platform != QLatin1String("wayland-egl");
+}
+
+QRect WindowPlacement::cursorScreenGeometry() const {
+  QScreen *screen = screenUnderCursor();
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect();
+}
+
+bool WindowPlacement::canPlace() const { return m_window && canPositionWindow(); }
+
+void WindowPlacement::positionOnCursorScreen() {
+  if (!canPlace())
+    return;
+  QScreen *screen = screenUnderCursor();
+  centreOn(screen ? screen : QGuiApplication::primaryScreen());
+}
+
+void WindowPlacement::centreOn(const QScreen *screen) {
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  const int height = m_fullSize().height();
+  m_window->setPosition(area.left() + (area.width() - m_window->width()) / 2,
+                        area.top() + (area.height() - height) / 3);
+}
+
+bool WindowPlacement::restoreWindowPosition() {
+  if (!canPlace())
+    return false;
+  const std::optional<LauncherWindowPosition> saved = readLauncherWindowPosition(launcherWindowPositionPath());
+  if (!saved)
+    return false;
+  const QString name = QString::fromStdString(saved->screen);
+  const QList<QScreen *> screens = QGuiApplication::screens();
+  const auto found = std::ranges::find_if(screens, [&name](const QScreen *screen) { return screen->name() == name; });
+  if (found == screens.end())
+    return false;
+  const QPoint position = (*found)->geometry().topLeft() + QPoint(saved->x, saved->y);
+  const QRect visible = QRect(position, m_window->size()).intersected((*found)->virtualGeometry());
+  if (visible.width() < kMinimumVisible || visible.height() < kMinimumVisible)
+    return false;
+  m_window->setPosition(position);
+  return true;
+}
+
+void WindowPlacement::placeWindow() {
+  if (!restoreWindowPosition())
+    positionOnCursorScreen();
+}
+
+void WindowPlacement::prepareShow() {
+  if (!m_window)
+    return;
+  m_window->setOpacity(0);
+  placeWindow();
+}
+
+void WindowPlacement::finalizeShow() {
+  QTimer::singleShot(0, this, [this] {
+    if (!m_window)
+      return;
+    placeWindow();
+    m_window->setOpacity(1);
+  });
+}
+
+void WindowPlacement::savePosition() {
+  const QScreen *screen = m_window->screen();
+  if (!screen)
+    return;
+  const QPoint corner = m_window->position() - screen->geometry().topLeft();
+  const std::filesystem::path path = launcherWindowPositionPath();
+  const LauncherWindowPosition position{screen->name().toStdString(), corner.x(), corner.y()};
+  if (!writeLauncherWindowPosition(path, position))
+    qCWarning(lcWindowPlacement).noquote() << "Failed to write launcher window position"
+                                           << QString::fromStdString(path.string());
+}
+
+void WindowPlacement::beginDrag() {
+  if (m_dragging || !canPlace())
+    return;
+  m_dragOffset = QCursor::pos() - m_window->position();
+  QScreen *screen = screenUnderCursor();
+  buildSnapAnchors(screen ? screen : m_window->screen());
+  updateActiveAnchor(m_window->position());
+  m_dragging = true;
+  emit overlayChanged();
+}
+
+void WindowPlacement::updateDrag() {
+  if (!m_dragging || !m_window)
+    return;
+  const QPoint position = QCursor::pos() - m_dragOffset;
+  if (QScreen *screen = screenUnderCursor(); screen && screen != m_dragScreen)
+    buildSnapAnchors(screen);
+  m_window->setPosition(position);
+  updateActiveAnchor(position);
+}
+
+void WindowPlacement::endDrag() {
+  if (!m_dragging || !m_window)
+    return;
+  if (m_activeAnchor >= 0)
+    m_window->setPosition(m_snapAnchors[m_activeAnchor]);
+  savePosition();
+  m_dragging = false;
+  emit overlayChanged();
+  if (m_activeAnchor != -1) {
+    m_activeAnchor = -1;
+    emit activeAnchorChanged();
+  }
+}
+
+void WindowPlacement::buildSnapAnchors(QScreen *screen) {
+  m_dragScreen = screen;
+  m_snapAnchors.clear();
+  m_anchors.clear();
+  m_guideXs.clear();
+  m_guideYs.clear();
+  if (!screen || !m_window)
+    return;
+  const QRect area = screen->availableGeometry();
+  const QPoint origin = screen->geometry().topLeft();
+  const int w = m_window->width();
+  const int h = m_window->height();
+  const int columns[] = {area.left(), area.left() + (area.width() - w) / 2, area.left() + area.width() - w};
+  const int rows[] = {area.top(), area.top() + (area.height() - h) / 2, area.top() + area.height() - h};
+  for (const int y : rows) {
+    for (const int x : columns) {
+      m_snapAnchors.append(QPoint(x, y));
+      // The guide lines run through the window's centre at each position, in the guide window's
+      // coordinates.
+      const int cx = x + w / 2 - origin.x();
+      const int cy = y + h / 2 - origin.y();
+      m_anchors.append(QVariantMap{{QStringLiteral("x"), cx}, {QStringLiteral("y"), cy}});
+      if (!m_guideXs.contains(cx))
+        m_guideXs.append(cx);
+      if (!m_guideYs.contains(cy))
+        m_guideYs.append(cy);
+    }
+  }
+  m_overlayGeometry = screen->geometry();
+  emit overlayChanged();
+}
+
+void WindowPlacement::updateActiveAnchor(QPoint position) {
+  int best = -1;
+  int limit = kSnapDistanceSquared;
+  for (qsizetype i = 0; i < m_snapAnchors.size(); ++i) {
+    const QPoint delta = position - m_snapAnchors[i];
+    const int distance = delta.x() * delta.x() + delta.y() * delta.y();
+    if (distance < limit) {
+      best = int(i);
+      limit = distance;
+    }
+  }
+  if (best == m_activeAnchor)
+    return;
+  m_activeAnchor = best;
+  emit activeAnchorChanged();
+}

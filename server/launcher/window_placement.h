@@ -1,0 +1,79 @@
+// Where the launcher window stands on the screen: centred on the pointer's screen or back where
+// it was dropped, and the drag by the pointer that snaps it to one of nine positions of a screen
+// and saves where it was let go. The launcher window's controller owns it and hands its figures to
+// QML as its own properties.
+//
+// GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QVariantList>
+
+#include <functional>
+
+class QQuickWindow;
+class QScreen;
+
+class WindowPlacement : public QObject {
+  Q_OBJECT
+
+public:
+  // `fullSize` is the window's size when it is not compacted: a compacted window is centred as if
+  // whole, so its search bar does not move when it expands.
+  explicit WindowPlacement(std::function<QSize()> fullSize, QObject *parent = nullptr);
+
+  void setWindow(QQuickWindow *window);
+  // False only on Wayland, where a client cannot place its windows.
+  static bool canPositionWindow();
+
+  QRect cursorScreenGeometry() const;
+  void positionOnCursorScreen();
+  // The saved position, when its screen is still there and enough of the window stays on it.
+  bool restoreWindowPosition();
+  // The saved position, else centred on the pointer's screen.
+  void placeWindow();
+  // Placed while transparent before it shows, and placed and made opaque a turn after.
+  void prepareShow();
+  void finalizeShow();
+
+  void beginDrag();
+  void updateDrag();
+  void endDrag();
+
+  bool dragging() const { return m_dragging; }
+  QRect overlayGeometry() const { return m_overlayGeometry; }
+  QVariantList anchors() const { return m_anchors; }
+  QVariantList guideXs() const { return m_guideXs; }
+  QVariantList guideYs() const { return m_guideYs; }
+  int activeAnchor() const { return m_activeAnchor; }
+  const QList<QPoint> &snapAnchors() const { return m_snapAnchors; }
+
+signals:
+  void overlayChanged();
+  void activeAnchorChanged();
+
+private:
+  // A window exists and the platform lets it be placed.
+  bool canPlace() const;
+  void centreOn(const QScreen *screen);
+  void savePosition();
+  void buildSnapAnchors(QScreen *screen);
+  void updateActiveAnchor(QPoint position);
+
+  std::function<QSize()> m_fullSize;
+  QPointer<QQuickWindow> m_window;
+  QPoint m_dragOffset;
+  QPointer<QScreen> m_dragScreen;
+  QList<QPoint> m_snapAnchors;
+  QVariantList m_anchors;
+  QVariantList m_guideXs;
+  QVariantList m_guideYs;
+  QRect m_overlayGeometry;
+  int m_activeAnchor = -1;
+  bool m_dragging = false;
+};
