@@ -61,6 +61,17 @@ std::size_t utf8PieceSize(std::string_view text, std::size_t limit) {
   return end > 0 ? end : limit;
 }
 
+// The most one failure or notice of a completion says. Its end must reach the client: a
+// message too large for a frame would not be sent, and the client would wait for ever.
+constexpr std::size_t kAiMessageBytes = 64u * 1024u;
+
+std::string shortened(std::string text) {
+  if (text.size() <= kAiMessageBytes)
+    return text;
+  text.resize(utf8PieceSize(text, kAiMessageBytes));
+  return text + "\u2026";
+}
+
 ipc_gen::IpcFuture<void> done() { return QtFuture::makeReadyValueFuture(ipc::Result<void>()); }
 
 template <class T = void> ipc_gen::IpcFuture<T> failed(std::string_view error) {
@@ -407,12 +418,12 @@ void IpcService::continueAsk(const ipc_gen::AiAskRequest &request, const IpcMode
   connect(stream.get(), &AbstractIpcChatStream::errorOccurred, this, [this, id](const std::string &reason) {
     if (!m_completions.contains(id))
       return;
-    aiFailed({.completionId = id, .error = reason});
+    aiFailed({.completionId = id, .error = shortened(reason)});
     releaseCompletion(id);
   });
   connect(stream.get(), &AbstractIpcChatStream::noticed, this, [this, id](const std::string &message) {
     if (m_completions.contains(id))
-      aiNotice({.completionId = id, .message = message});
+      aiNotice({.completionId = id, .message = shortened(message)});
   });
   m_completions.emplace(id, std::move(stream));
   promise.addResult(ipc_gen::AiAskResponse{.completionId = id, .model = modelId});

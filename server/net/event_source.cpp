@@ -26,6 +26,18 @@ EventSource::EventSource(QNetworkReply *reply, QObject *parent) : QObject(parent
   connect(reply, &QNetworkReply::readyRead, this, &EventSource::onReadyRead);
   connect(reply, &QNetworkReply::finished, this, &EventSource::onFinished);
   connect(reply, &QNetworkReply::errorOccurred, this, [this] { m_errorSeen = true; });
+  // The network layer starts the request on a turn of the event loop it has queued already, and
+  // drops a size set before that; one set on the turn after reaches it before the answer does.
+  QMetaObject::invokeMethod(this, &EventSource::limitReplyBuffer, Qt::QueuedConnection);
+}
+
+void EventSource::limitReplyBuffer() {
+  if (!m_reply->isFinished())
+    m_reply->setReadBufferSize(kReplyBufferBytes);
+}
+
+void EventSource::keepRawBody(QByteArrayView bytes) {
+  m_rawBody.append(bytes.first(qMin(bytes.size(), qMax<qsizetype>(kRawBodyLimit - m_rawBody.size(), 0))));
 }
 
 EventSource::~EventSource() {
@@ -50,12 +62,7 @@ void EventSource::abort() {
     onFinished();
 }
 
-void EventSource::pause() {
-  m_paused = true;
-  // Set once the request is under way: the network layer drops a size set before it has started.
-  if (m_reply->readBufferSize() == 0)
-    m_reply->setReadBufferSize(kReplyBufferBytes);
-}
+void EventSource::pause() { m_paused = true; }
 
 void EventSource::resume() {
   if (!m_paused)
@@ -90,8 +97,8 @@ void EventSource::onReadyRead() {
 
 void EventSource::take() {
   const QByteArray bytes = m_reply->readAll();
-  if (!m_dataSeen && m_rawBody.size() < kRawBodyLimit)
-    m_rawBody.append(bytes);
+  if (!m_dataSeen)
+    keepRawBody(bytes);
   m_buffer.append(bytes);
   scan(false);
   checkLineLength();
@@ -141,7 +148,9 @@ void EventSource::onFinished() {
   m_ended = true;
   if (m_errorSeen) {
     if (!m_cancelled && m_reply->isOpen()) // an aborted reply is closed already
-      m_rawBody.append(m_reply->readAll());
+      keepRawBody(m_reply->readAll());
+    if (m_lineTooLong)
+      m_rawBody.clear();
     const QString error = m_cancelled     ? QStringLiteral("Operation canceled")
                           : m_lineTooLong ? QString::fromLatin1(kLineTooLong)
                                           : replyErrorText(*m_reply);

@@ -6,12 +6,14 @@
 //
 // One blank after the field's colon is dropped, as the format has it; any other character is
 // the value's own. A last line without a line feed is still an event when the answer ended well.
-// A line that grows past kMaxLineBytes ends the answer with kLineTooLong.
+// A line that grows past kMaxLineBytes ends the answer with kLineTooLong, without a body: what
+// came is the start of that line, not the server's account of a failure.
 //
-// A reader whose owner cannot keep up pauses: it hands on nothing more and leaves the reply
-// unread, whose buffer is bounded (kReplyBufferBytes), so the network stops bringing the answer
-// and the server that sends it waits. Its end waits too. Resumed, it goes on where it stopped, as
-// if it had never paused.
+// The reply's buffer is bounded (kReplyBufferBytes) from the start, so what the answer holds in
+// memory is at most a line's limit and that buffer, however fast the server sends. A reader whose
+// owner cannot keep up pauses: it hands on nothing more and leaves the reply unread, so the
+// network stops bringing the answer and the server that sends it waits. Its end waits too.
+// Resumed, it goes on where it stopped, as if it had never paused.
 //
 // GUI thread only.
 #pragma once
@@ -31,9 +33,9 @@ class EventSource : public QObject {
 public:
   static constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
   static constexpr const char *kLineTooLong = "Event stream line too long";
-  // What is kept of a failed answer's body while no data line has come.
+  // What is kept of a failed answer's body: what came while no data line had, and what was left.
   static constexpr qsizetype kRawBodyLimit = 65536;
-  // What the reply holds of the answer while the reader is paused.
+  // What the reply holds of the answer that the reader has not taken.
   static constexpr qint64 kReplyBufferBytes = 256 * 1024;
 
   // Takes the running reply as its child.
@@ -56,11 +58,13 @@ signals:
   // connected directly and copy what they keep.
   void dataReceived(const QString &event, QByteArrayView data);
   // The reply's error and the body: what came before the first data line, and what was left
-  // unread when the reply failed.
+  // unread when the reply failed, together at most kRawBodyLimit bytes.
   void errorOccurred(const QString &error, const QByteArray &body);
   void finished();
 
 private:
+  void limitReplyBuffer();
+  void keepRawBody(QByteArrayView bytes);
   void onReadyRead();
   void onFinished();
   // Reads what the reply holds and hands on its complete lines.

@@ -1,8 +1,8 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests that talk to web services: canned answers by
-// path, a record of every request as it arrived (method, target, headers in order, body), and
-// answers that come in timed pieces, stop half-way, stall or never come. Nothing leaves the
-// machine. Also a reader of multipart form bodies, for the uploads the tests receive, and the
-// answer of a file server to range requests.
+// path, a record of every request as it arrived (method, target, headers in order, body) and of
+// whether the client has closed its connection since, and answers that come in timed pieces,
+// stop half-way, stall or never come. Nothing leaves the machine. Also a reader of multipart form
+// bodies, for the uploads the tests receive, and the answer of a file server to range requests.
 #pragma once
 
 #include <QByteArray>
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -96,14 +97,18 @@ public:
   const QList<QHash<QByteArray, QByteArray>> &requestHeaders() const { return m_headers; }
   // Every request whole, in the order its body was complete.
   const QList<ReceivedRequest> &received() const { return m_received; }
+  // Whether the connection that received()[request] came on has been closed since.
+  bool connectionClosed(qsizetype request) const { return m_closed.contains(m_receivedOn.value(request, -1)); }
 
 private:
   void serve(QTcpSocket *socket) {
     auto buffer = std::make_shared<QByteArray>();
     auto pending = std::make_shared<std::optional<ReceivedRequest>>(); // head read, body still coming
     auto length = std::make_shared<qsizetype>(0);
+    const int connection = m_connections++;
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, pending, length] {
+    QObject::connect(socket, &QTcpSocket::disconnected, m_server.get(), [this, connection] { m_closed.insert(connection); });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, pending, length, connection] {
       buffer->append(socket->readAll());
       for (;;) {
         if (!*pending) {
@@ -138,6 +143,7 @@ private:
         request.body = buffer->left(*length);
         buffer->remove(0, *length);
         m_received.append(request);
+        m_receivedOn.append(connection);
         answer(socket, nextResponse(request));
       }
     });
@@ -214,6 +220,9 @@ private:
   QList<QString> m_requests;
   QList<QHash<QByteArray, QByteArray>> m_headers;
   QList<ReceivedRequest> m_received;
+  QList<int> m_receivedOn; // the connection of each received request
+  QSet<int> m_closed;
+  int m_connections = 0;
 };
 
 // What a file server answers a GET of `content`: with "Range: bytes=N-" the bytes from N on (206,

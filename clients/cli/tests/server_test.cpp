@@ -2,6 +2,7 @@
 #include "clients/cli/tests/cli_runner.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_files.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -232,6 +236,113 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
     EXPECT_EQ(asked.out, "");
     EXPECT_EQ(asked.err, c.err);
   }
+}
+
+// A field of /proc/<pid>/status in bytes ("VmHWM": the peak resident size).
+std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith(field + ':'))
+      return std::size_t(line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong()) * 1024;
+  return std::nullopt;
+}
+
+// An answer that never ends its line is refused at the line's limit, asked on a fresh connection
+// to the provider or on one that has just brought a long answer (held back while the command line
+// took it in), and the answers before and after it come whole. Meanwhile the server holds little
+// more than one line's limit of it. An ask whose command line is killed ends its request.
+TEST(CliServerTest, AnAnswerWithoutLineEndsIsRefusedWhateverCameBefore) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"long"},{"id":"endless"},{"id":"stalled"}]})",
+                                 "application/json"});
+  QByteArray longText;
+  QByteArray longBody;
+  for (int i = 0; i < 64; ++i) {
+    const QByteArray piece(128 * 1024, char('a' + i % 26));
+    longText += piece;
+    longBody += R"(data: {"choices":[{"delta":{"content":")" + piece + "\"}}]}\n\n";
+  }
+  longBody += "data: [DONE]\n\n";
+  testsupport::CannedResponse endless{200, {}, "text/event-stream"};
+  endless.pieces = {{"data: "}};
+  for (int i = 0; i < 64; ++i)
+    endless.pieces.append({QByteArray(1024 * 1024, 'x')});
+  const QByteArray firstWord = R"(data: {"choices":[{"delta":{"content":"w"}}]})" "\n\n";
+  testsupport::CannedResponse stalled{200, firstWord + "data: never\n", "text/event-stream"};
+  stalled.dropAfter = firstWord.size();
+  stalled.stallAfterDrop = true;
+  api.setResponder("/v1/chat/completions", [&](const testsupport::ReceivedRequest &request) {
+    const QString model = QJsonDocument::fromJson(request.body).object().value("model").toString();
+    if (model == "endless")
+      return endless;
+    if (model == "stalled")
+      return stalled;
+    return testsupport::CannedResponse{200, longBody, "text/event-stream"};
+  });
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"lab":{"type":"openai-compatible","fields":{"url":")" +
+             api.url("/v1/").toString().toUtf8() + R"("}}}}}}})");
+  file.close();
+  QProcessEnvironment environment = testsupport::keyringEnvironment(profile);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  // The sanitizer's quarantine keeps what was freed resident, and the peak would count it.
+  if (testsupport::underAddressSanitizer())
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":quarantine_size_mb=0");
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)}, environment);
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !clitest::runOrvantaServing(profile, {"ai", "models"}).out.empty(); }, std::chrono::seconds(60)))
+      << server.log().toStdString();
+
+  // The peak once start-up's own work has stopped raising it.
+  const qint64 pid = server.pid();
+  std::optional<std::size_t> baseline = statusBytes(pid, "VmHWM");
+  ASSERT_TRUE(baseline);
+  for (int held = 0, looks = 0; held < 2 && looks < 40; ++looks) {
+    testsupport::settle(std::chrono::milliseconds(250));
+    const auto now = statusBytes(pid, "VmHWM");
+    ASSERT_TRUE(now);
+    held = *now == *baseline ? held + 1 : 0;
+    baseline = now;
+  }
+
+  for (const char *model : {"endless", "long", "endless", "long"}) {
+    SCOPED_TRACE(model);
+    const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", QStringLiteral("lab:%1").arg(model), "hi"});
+    if (std::string_view(model) == "long") {
+      EXPECT_EQ(asked.exitCode, 0) << asked.err;
+      EXPECT_TRUE(asked.out == longText.toStdString() + "\n") << asked.out.size();
+    } else {
+      EXPECT_EQ(asked.exitCode, 1);
+      EXPECT_EQ(asked.out, "");
+      EXPECT_EQ(asked.err, "Event stream line too long\n");
+    }
+  }
+  const auto peak = statusBytes(pid, "VmHWM");
+  ASSERT_TRUE(peak);
+  EXPECT_LT(*peak - *baseline, 48 * 1024 * 1024);
+
+  QProcess asking;
+  asking.setProcessEnvironment(profile.environment());
+  asking.start(testsupport::programPath(QStringLiteral("orvanta")), {"ai", "ask", "--stream", "-m", "lab:stalled", "hi"});
+  asking.closeWriteChannel();
+  QByteArray out;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    out += asking.readAllStandardOutput();
+    return out.contains('w');
+  }));
+  const qsizetype request = api.received().size() - 1;
+  ASSERT_TRUE(api.received()[request].body.contains("stalled"));
+  EXPECT_FALSE(api.connectionClosed(request));
+  asking.kill();
+  asking.waitForFinished();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return api.connectionClosed(request); })) << "the provider still answers";
+  EXPECT_TRUE(server.running());
 }
 
 // An Ollama server stood in for by a local one: the models of its own API are listed with the

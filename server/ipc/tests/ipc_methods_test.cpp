@@ -495,6 +495,32 @@ TEST_F(IpcMethods, AnAnswerLargerThanAFrameArrivesInPieces) {
   expectNothingMore(*client);
 }
 
+// A failure whose reason is larger than a frame still ends the completion, with the start of it:
+// the client would otherwise wait for an end that never comes.
+TEST_F(IpcMethods, AFailureLargerThanAFrameStillEndsTheCompletion) {
+  ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
+  std::string reason = "Event stream line too long: ";
+  while (reason.size() < ipc::kMaxFrameSize)
+    reason += "d\u00e9j\u00e0 ";
+  ai.script = {.error = reason};
+  auto client = connectClient();
+  client->sendMessage(R"({"jsonrpc":"2.0","method":"Ipc/aiAsk","id":1,"params":{"req":{"prompt":"hi"}}})");
+  EXPECT_EQ(text(client->nextFrame()), okReply(1, R"({"completionId":"completion-0","model":"openai:gpt-4o"})"));
+  const auto frame = client->nextFrame();
+  ASSERT_TRUE(frame);
+  const auto message = ipc_gen::fromJson<ipc_gen::RpcMessage>(*frame);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->method.value_or(""), "Ipc/aiFailed");
+  const auto failed = ipc_gen::fromJson<ipc_gen::Ipc_aiFailed_Params>(message->params);
+  ASSERT_TRUE(failed) << frame->substr(0, 200);
+  EXPECT_EQ(failed->completionId, "completion-0");
+  EXPECT_LT(failed->error.size(), 128u * 1024u);
+  EXPECT_TRUE(failed->error.starts_with("Event stream line too long: d\u00e9j\u00e0 "));
+  EXPECT_TRUE(failed->error.ends_with("\u2026"));
+  EXPECT_TRUE(QString::fromStdString(failed->error).toStdString() == failed->error) << "cut inside a character";
+  expectNothingMore(*client);
+}
+
 TEST_F(IpcMethods, ClosingTheConnectionEndsItsCompletions) {
   ai.defaultRef = IpcModelRef{"openai", "gpt-4o"};
   ai.script.runOnStart = false;

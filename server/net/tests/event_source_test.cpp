@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,8 +136,7 @@ TEST_F(EventSourceTest, FailuresReportTheErrorWithTheBodyThenTheEnd) {
     SourceLog log;
     const auto source = run("/long", log);
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_GE(log.errors[0].second.size(), http::EventSource::kRawBodyLimit);
-    EXPECT_LT(log.errors[0].second.size(), 2 * http::EventSource::kRawBodyLimit);
+    EXPECT_EQ(log.errors[0].second, page.body.first(http::EventSource::kRawBodyLimit));
   }
 
   // Cut after a data line: the line is handed on, the error carries only what was left unread.
@@ -164,6 +164,83 @@ TEST_F(EventSourceTest, ALineThatNeverEndsIsRefusedPastItsLimit) {
   ASSERT_EQ(log.errors.size(), 1u);
   EXPECT_EQ(log.errors[0].first, "Event stream line too long");
   EXPECT_EQ(log.order, (std::vector<std::string>{"error", "finished"}));
+}
+
+// A reply that has taken in all of its body before the reader hears of it, as one of a busy
+// event loop has, and hands it over in one read; it ends with `error`, if any, once read.
+class HeldReply : public QNetworkReply {
+public:
+  HeldReply(QByteArray body, NetworkError error) : m_body(std::move(body)), m_error(error) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  void deliver() {
+    if (m_error != NoError) {
+      setError(m_error, QStringLiteral("Held error"));
+      emit errorOccurred(m_error);
+    }
+    emit readyRead();
+    end();
+  }
+  // Closes the reply, as the network layer's do.
+  void abort() override {
+    m_read = m_body.size();
+    close();
+    setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+    emit errorOccurred(OperationCanceledError);
+    end();
+  }
+  qint64 bytesAvailable() const override { return m_body.size() - m_read + QNetworkReply::bytesAvailable(); }
+
+protected:
+  qint64 readData(char *data, qint64 size) override {
+    const qint64 count = qMax<qint64>(qMin(size, m_body.size() - m_read), 0);
+    std::memcpy(data, m_body.constData() + m_read, std::size_t(count));
+    m_read += count;
+    return count;
+  }
+
+private:
+  void end() {
+    if (isFinished())
+      return;
+    setFinished(true);
+    emit finished();
+  }
+
+  QByteArray m_body;
+  qint64 m_read = 0;
+  NetworkError m_error;
+};
+
+// However much a reply hands over at once, what the error carries of the body stays within its
+// limit, and a line past its own limit is refused without it.
+TEST_F(EventSourceTest, WhatAFailureCarriesOfTheBodyStaysBoundedHoweverItCame) {
+  const qsizetype huge = http::EventSource::kMaxLineBytes + 1024 * 1024;
+  const QByteArray page = "<html>" + QByteArray(huge, 'p');
+  const struct {
+    const char *name;
+    QByteArray body;
+    QNetworkReply::NetworkError error;
+    QString reason;
+    QByteArray carried;
+  } cases[] = {
+      {"a line without end", "data: " + QByteArray(huge, 'x'), QNetworkReply::NoError, "Event stream line too long", {}},
+      {"an error page", page, QNetworkReply::InternalServerError, "Held error",
+       page.first(http::EventSource::kRawBodyLimit)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *reply = new HeldReply(c.body, c.error);
+    http::EventSource source(reply);
+    SourceLog log;
+    log.follow(&source);
+    reply->deliver();
+    EXPECT_EQ(log.order, (std::vector<std::string>{"error", "finished"}));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].first, c.reason);
+    EXPECT_EQ(log.errors[0].second.size(), c.carried.size());
+    EXPECT_TRUE(log.errors[0].second == c.carried);
+  }
 }
 
 TEST_F(EventSourceTest, AbortingReportsTheCancellationAndTheEndOnce) {
