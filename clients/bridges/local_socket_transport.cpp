@@ -2,6 +2,10 @@
 
 #include "common/paths.h"
 
+#ifndef _WIN32
+#include "win32/named_pipe.h"
+#endif
+
 #include <QDeadlineTimer>
 #include <QIODevice>
 #include <QLocalSocket>
@@ -45,6 +49,19 @@ std::optional<std::string> endpointRefusal(const std::string &name, const std::s
       std::filesystem::file_type::not_found)
     return std::nullopt; // no server has made it: the connect reports that
   return std::format("{}: the endpoint's folder is not private to the current user", address);
+}
+
+std::string connectFailureReason(const QLocalSocket &socket, const std::string &address) {
+  if (socket.error() != QLocalSocket::ServerNotFoundError && socket.error() != QLocalSocket::ConnectionRefusedError)
+    return socket.errorString().toStdString();
+  std::string reason = std::format("no server listens at {}", address);
+#ifndef _WIN32
+  if (const auto problem = win32sim::runtimeFolderProblem())
+    reason += std::format("; {}, so the endpoint was looked for in the temporary folder: start this program "
+                          "with the XDG_RUNTIME_DIR of the session Orvanta runs in",
+                          *problem);
+#endif
+  return reason;
 }
 
 void flushPendingWrites(QLocalSocket &socket, std::chrono::milliseconds limit) {

@@ -43,6 +43,11 @@ ipc::Result<void> feedFrames(ipc::FrameReader &frames, std::string_view bytes,
 // posing as our server.
 std::optional<std::string> endpointRefusal(const std::string &name, const std::string &address);
 
+// Why the socket could not connect to `address`, for the failure line. Where nobody listens, the
+// socket says only "Invalid name": this says where the endpoint was looked for, and why there when
+// that is not the user's runtime folder (a client that passes on no XDG_RUNTIME_DIR, say).
+std::string connectFailureReason(const QLocalSocket &socket, const std::string &address);
+
 // Sends what the socket still holds, for at most `limit`: a program that ends at once after its
 // loop would otherwise lose the last frames it wrote.
 void flushPendingWrites(QLocalSocket &socket, std::chrono::milliseconds limit);

@@ -74,7 +74,8 @@ int main(int argc, char **argv) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(address), QIODevice::ReadWrite);
   if (!socket.waitForConnected(kConnectTimeoutMs)) {
-    bridges::printDiagnostic(std::format("Failed to connect to orvanta server: {}", socket.errorString().toStdString()));
+    bridges::printDiagnostic(std::format("Failed to connect to orvanta server: {}",
+                                             bridges::connectFailureReason(socket, address)));
     return 1;
   }
 

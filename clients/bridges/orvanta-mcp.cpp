@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(address), QIODevice::ReadWrite);
   if (!socket.waitForConnected(kConnectTimeoutMs)) {
-    connectionFailed(socket.errorString().toStdString());
+    connectionFailed(bridges::connectFailureReason(socket, address));
     return 1;
   }
 

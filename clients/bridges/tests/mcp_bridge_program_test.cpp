@@ -6,11 +6,14 @@
 
 #include "tests/support/temp_profile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <format>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,64 @@ TEST(McpBridgeProgram, WithoutAServerItFailsToConnectAndReadsNothing) {
     EXPECT_EQ(bridge.errors().count('\n'), 1) << text(bridge.errors());
     EXPECT_TRUE(bridge.output().isEmpty());
   }
+}
+
+// Where the server listens in the user's runtime folder and the bridge's client passed on no such
+// folder, or one it may not use, the failure names what is missing and where the bridge looked.
+TEST(McpBridgeProgram, AFailedConnectSaysWhereTheEndpointWasLookedForAndWhy) {
+  testsupport::TempProfile profile;
+  const QString runtime = profile.root() + QStringLiteral("/runtime");
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+  FakeEndpoint endpoint(answerAll);
+  ASSERT_TRUE(endpoint.listening());
+  const std::string name = core::serverPipeName();
+  const std::string inTemporary = std::format("{}/{}-ipc/{}", profile.tmp().toStdString(), name, name);
+  const auto lookedThere = [](const std::string &problem) {
+    return "; " + problem + ", so the endpoint was looked for in the temporary folder: start this program with the "
+                            "XDG_RUNTIME_DIR of the session Orvanta runs in";
+  };
+  const QString openFolder = profile.root() + QStringLiteral("/open");
+  ASSERT_TRUE(QDir().mkpath(openFolder));
+  QFile::setPermissions(openFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                        QFile::ExeOther);
+  const QString emptyRuntime = profile.root() + QStringLiteral("/other-runtime");
+  ASSERT_TRUE(QDir().mkpath(emptyRuntime));
+  QFile::setPermissions(emptyRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const struct {
+    const char *name;
+    std::optional<QString> runtime;
+    std::string reason;
+  } cases[] = {
+      {"no runtime folder", std::nullopt, inTemporary + lookedThere("XDG_RUNTIME_DIR is not set")},
+      {"an empty one", QString(), inTemporary + lookedThere("XDG_RUNTIME_DIR is not set")},
+      {"one open to others", openFolder,
+       inTemporary + lookedThere("XDG_RUNTIME_DIR (" + openFolder.toStdString() +
+                                 ") is not a folder of the current user closed to everyone else")},
+      {"another session's", emptyRuntime, std::format("{}/{}-ipc/{}", emptyRuntime.toStdString(), name, name)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment environment = profile.environment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (c.runtime)
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *c.runtime);
+    BridgeProcess bridge(environment);
+    ASSERT_TRUE(bridge.started());
+    EXPECT_EQ(bridge.waitForExit(), 1);
+    EXPECT_EQ(text(bridge.errors()), "Failed to connect to Orvanta, is it running? no server listens at " + c.reason + "\n");
+    EXPECT_TRUE(bridge.output().isEmpty());
+  }
+
+  // Given the server's folder, it connects.
+  QProcessEnvironment environment = profile.environment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+  BridgeProcess bridge(environment);
+  bridge.write(R"({"jsonrpc":"2.0","method":"a"})" "\n");
+  ASSERT_TRUE(endpoint.waitForMessages(1));
+  bridge.closeInput();
+  EXPECT_EQ(bridge.waitForExit(), 0) << text(bridge.errors());
 }
 
 TEST(McpBridgeProgram, LinesAreRelayedInOrderAndTheLastOnesArriveAfterTheInputEnds) {

@@ -122,6 +122,15 @@ std::string pipeSocketPath(std::string_view name) {
   return (base / folder / std::string(name)).string();
 }
 
+std::optional<std::string> runtimeFolderProblem() {
+  if (privateRuntimeFolder())
+    return std::nullopt;
+  const char *value = std::getenv("XDG_RUNTIME_DIR");
+  if (!value || !*value)
+    return std::string("XDG_RUNTIME_DIR is not set");
+  return "XDG_RUNTIME_DIR (" + std::string(value) + ") is not a folder of the current user closed to everyone else";
+}
+
 std::vector<std::pair<std::string, std::string>> pipeEnvironment() {
   if (const auto runtime = privateRuntimeFolder())
     return {{"XDG_RUNTIME_DIR", runtime->string()}};

@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,11 @@ namespace win32sim {
 // The socket path of the pipe named `name` (without "\\.\pipe\"). Reads XDG_RUNTIME_DIR and
 // TMPDIR on every call; "/tmp" when the temporary folder cannot be determined.
 std::string pipeSocketPath(std::string_view name);
+
+// Why pipeSocketPath takes the temporary folder rather than the user's runtime folder, in words for
+// the person who started the program ("XDG_RUNTIME_DIR is not set", ...); nothing when it takes the
+// runtime folder.
+std::optional<std::string> runtimeFolderProblem();
 
 // Whether the folder of pipeSocketPath(name) is a real folder (not a link) of the current user
 // with no access for anyone else: only then can a server listening there be the user's own.
