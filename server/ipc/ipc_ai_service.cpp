@@ -14,7 +14,8 @@ namespace {
 //
 // An IPC client has no way to answer a question, so a tool approval the stream asks for is
 // refused at once on its behalf (an unanswered one would hold the turn, and the client, for
-// ever), and the client is told what was refused. Only agents ask, by their own settings: no
+// ever), and the client is told what was refused; a turn the agent then ends without a word is
+// no answer, though the agent ended it well. Only agents ask, by their own settings: no
 // setting of ours decides it.
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
@@ -41,6 +42,10 @@ public:
             "Failed to answer: the model asked for a tool the command line cannot run (\"{}\"); ask in the "
             "launcher's chat",
             m_calledTool));
+      else if (!m_answered && !m_failed && !m_refusedTool.empty())
+        emit errorOccurred(std::format(
+            "Failed to answer: the agent ended its turn without an answer once its request to run {} was refused",
+            m_refusedTool));
       emit finished();
     });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolActivityChanged, this,
@@ -67,6 +72,8 @@ private:
                                  ? std::format("\"{}\"", title->second)
                                  : std::string("a tool");
     m_stream->respondToApproval(callId, false, false);
+    if (m_refusedTool.empty())
+      m_refusedTool = what;
     emit noticed(std::format("Refused the agent's request to run {}: this client cannot ask for approval. "
                              "Allow the tool in {}'s own settings, or ask in the launcher's chat.",
                              what, m_providerName));
@@ -78,6 +85,7 @@ private:
   bool m_answered = false; // some text of the answer went out
   bool m_failed = false;
   std::string m_calledTool; // the first tool the model asked to run
+  std::string m_refusedTool; // what the first refused approval would have run, as told
 };
 
 AI::ChatMessage toChatMessage(const IpcChatMessage &message) {

@@ -169,26 +169,43 @@ public:
 // Single quotes as a shell reads them: the path and an argument with a space each stay one word.
 QByteArray quotedAgentCommand() { return "'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' --label 'two words'"; }
 
+// The refusal is said; a turn the agent then ends without a word is no answer and fails.
 TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
-  AgentServer agent(
-      quotedAgentCommand(),
-      R"({"session/prompt":{"before":[
-        "{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",
-        "{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}"],
-        "awaitAnswers":1,"result":{"stopReason":"end_turn"}}})");
-  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+  const QByteArray reading =
+      R"("{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",)";
+  const QByteArray permission =
+      R"("{\"jsonrpc\":\"2.0\",\"id\":90,\"method\":\"session/request_permission\",\"params\":{\"sessionId\":\"$SESSION\",\"toolCall\":{\"toolCallId\":\"call-1\",\"title\":\"Read notes.txt\",\"kind\":\"read\",\"status\":\"pending\"},\"options\":[{\"optionId\":\"yes\",\"name\":\"Allow\",\"kind\":\"allow_once\"},{\"optionId\":\"no\",\"name\":\"Reject\",\"kind\":\"reject_once\"}]}}")";
+  const std::string refused = "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
+                              "Allow the tool in Test agent's own settings, or ask in the launcher's chat.\n";
+  const struct {
+    const char *name;
+    bool spoke;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"with some text", true, 0, "Reading.\n", refused},
+      {"without a word", false, 1, "",
+       refused + "Failed to answer: the agent ended its turn without an answer once its request to run "
+                 "\"Read notes.txt\" was refused\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    AgentServer agent(quotedAgentCommand(), R"({"session/prompt":{"before":[)" + (c.spoke ? reading : QByteArray()) +
+                                                permission + R"(],"awaitAnswers":1,"result":{"stopReason":"end_turn"}}})");
+    ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
 
-  // Until the agent has told its models, the model is not there yet.
-  const clitest::CliRun asked =
-      agent.askUntil([](const clitest::CliRun &run) { return run.err.find("is not available") == std::string::npos; });
-  EXPECT_EQ(asked.exitCode, 0) << asked.err << agent.server->log().toStdString();
-  EXPECT_EQ(asked.out, "Reading.\n");
-  EXPECT_EQ(asked.err, "Refused the agent's request to run \"Read notes.txt\": this client cannot ask for approval. "
-                       "Allow the tool in Test agent's own settings, or ask in the launcher's chat.\n");
-  const QByteArray log = agent.agentLog();
-  EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
-      << log.toStdString();
-  EXPECT_TRUE(log.contains(R"(ARGS ["--label","two words"])")) << log.toStdString();
+    // Until the agent has told its models, the model is not there yet.
+    const clitest::CliRun asked =
+        agent.askUntil([](const clitest::CliRun &run) { return run.err.find("is not available") == std::string::npos; });
+    EXPECT_EQ(asked.exitCode, c.exitCode) << asked.err << agent.server->log().toStdString();
+    EXPECT_EQ(asked.out, c.out);
+    EXPECT_EQ(asked.err, c.err);
+    const QByteArray log = agent.agentLog();
+    EXPECT_TRUE(log.contains(R"({"jsonrpc":"2.0","id":90,"result":{"outcome":{"outcome":"selected","optionId":"no"}}})"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(R"(ARGS ["--label","two words"])")) << log.toStdString();
+  }
 }
 
 TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
