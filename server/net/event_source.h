@@ -53,6 +53,10 @@ public:
   void resume();
   bool isPaused() const { return m_paused; }
 
+  // What came while no data line had, at most kRawBodyLimit bytes: after an answer that ended
+  // well without events, what the server sent instead (an error document, say).
+  const QByteArray &bodyWithoutEvents() const { return m_rawBody; }
+
 signals:
   // `data` points into the reader's buffer and is valid only during the emission: receivers are
   // connected directly and copy what they keep.

@@ -238,6 +238,70 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
   }
 }
 
+// Answers that are more or less than plain text say what they are: a refusal is printed as the
+// answer, an answer the provider cut says so and why after its text and fails the command, and a
+// success status whose body is an error document fails with the server's message.
+TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1","owned_by":"me"}]})", "application/json"});
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{"mock":{"type":"openai-compatible","fields":{"url":")" +
+             api.url("/v1/").toString().toUtf8() + R"("}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !clitest::runOrvantaServing(profile, {"ai", "models"}).out.empty(); }, std::chrono::seconds(60)))
+      << server.log().toStdString();
+
+  const auto stream = [](QByteArrayList payloads) {
+    QByteArray body;
+    for (const QByteArray &payload : payloads)
+      body += "data: " + payload + "\n\n";
+    return testsupport::CannedResponse{200, body + "data: [DONE]\n\n", "text/event-stream"};
+  };
+  const testsupport::CannedResponse refusal =
+      stream({R"({"choices":[{"delta":{"role":"assistant","content":null,"refusal":"I cannot help with that."}}]})",
+              R"({"choices":[{"delta":{},"finish_reason":"stop"}]})"});
+  const testsupport::CannedResponse length = stream(
+      {R"({"choices":[{"delta":{"content":"Once upon a"}}]})", R"({"choices":[{"delta":{},"finish_reason":"length"}]})"});
+  const testsupport::CannedResponse filtered =
+      stream({R"({"choices":[{"delta":{"content":"Sure"},"finish_reason":"content_filter"}]})"});
+  const std::string cutByLength =
+      "The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")\n";
+  const struct {
+    const char *name;
+    testsupport::CannedResponse response;
+    const char *mode;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"a refusal", refusal, "--no-stream", 0, "I cannot help with that.\n", ""},
+      {"a refusal streamed", refusal, "--stream", 0, "I cannot help with that.", ""},
+      {"cut at the length limit, streamed", length, "--stream", 1, "Once upon a\n", cutByLength},
+      // As any failed answer: nothing of it printed, so that no script takes it for whole.
+      {"cut at the length limit", length, "--no-stream", 1, "", cutByLength},
+      {"stopped by the content filter", filtered, "--stream", 1, "Sure\n",
+       "The answer was cut off: the provider's content filter stopped it (finish reason \"content_filter\")\n"},
+      {"an error document with a success status",
+       {200, R"({"error":{"message":"The model is overloaded, try again later","type":"server_error"}})",
+        "application/json"},
+       "--no-stream", 1, "", "The model is overloaded, try again later\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    api.queueResponse("/v1/chat/completions", c.response);
+    const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", c.mode, "-m", "mock:m1", "hi"});
+    EXPECT_EQ(asked.exitCode, c.exitCode) << asked.err;
+    EXPECT_EQ(asked.out, c.out);
+    EXPECT_EQ(asked.err, c.err);
+  }
+}
+
 // A field of /proc/<pid>/status in bytes ("VmHWM": the peak resident size).
 std::optional<std::size_t> statusBytes(qint64 pid, const QByteArray &field) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -73,6 +73,17 @@ void ChatCompletionStream::fail(const std::string &reason) {
   emit errorOccurred(reason);
 }
 
+std::string ChatCompletionStream::sentInsteadOfEvents() const {
+  // Some servers answer a refused request with 200 and their error document.
+  if (m_source) {
+    const QByteArray &body = m_source->bodyWithoutEvents();
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    if (std::optional<std::string> reason = errorDocumentReason(text))
+      return *reason;
+  }
+  return "Failed to read the answer: the server sent no events";
+}
+
 void ChatCompletionStream::onFinished() {
   // Calls that never saw their finish reason are incomplete: counted, never requested.
   for (const auto &entry : std::exchange(m_pendingToolCalls, {})) {
@@ -91,8 +102,14 @@ void ChatCompletionStream::onFinished() {
     if (!unreadable.empty())
       fail(std::format("Failed to read the answer: {} could not be read", unreadable));
     else if (m_events == 0)
-      fail("Failed to read the answer: the server sent no events");
+      fail(sentInsteadOfEvents());
   }
+  // Text that came stays; the end says it is not the whole answer.
+  if (!m_failed && !m_cutBy.empty())
+    fail(m_cutBy == "length"
+             ? "The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")"
+             : std::format("The answer was cut off: the provider's content filter stopped it (finish reason \"{}\")",
+                           m_cutBy));
   emit finished();
 }
 
@@ -214,6 +231,11 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
     }
   }
 
+  if (delta.refusal && !delta.refusal->empty()) {
+    m_produced = true;
+    emit dataAdded(*delta.refusal);
+  }
+
   if (delta.tool_calls && !delta.tool_calls->empty()) {
     emit activityChanged(ResponseActivity::CallingTools);
     bool refused = false;
@@ -223,6 +245,8 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
       ++m_unreadable;
   }
 
+  if (choice.finish_reason && (*choice.finish_reason == "length" || *choice.finish_reason == "content_filter"))
+    m_cutBy = *choice.finish_reason;
   if (choice.finish_reason && !m_pendingToolCalls.empty())
     requestToolCalls();
 }

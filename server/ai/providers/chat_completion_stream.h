@@ -62,6 +62,8 @@ private:
   void onError(const QString &error, const QByteArray &body);
   void onFinished();
   void fail(const std::string &reason);
+  // The failure of an answer that ended well without an event.
+  std::string sentInsteadOfEvents() const;
   // Adds one fragment to its call; false when it is refused.
   bool addFragment(AI::openai::ToolCallDelta &fragment);
   // Requests every assembled call that can be run, counts the others, and forgets them all.
@@ -79,6 +81,7 @@ private:
   std::size_t m_toolCallBytes = 0; // held by m_pendingToolCalls
   std::size_t m_toolCalls = 0;
   std::size_t m_unreadableToolCalls = 0;
+  std::string m_cutBy; // a finish reason that says the answer is not whole
 };
 
 } // namespace AI::openai

@@ -80,7 +80,8 @@ template <> struct glz::meta<openai::Delta> {
   using T = openai::Delta;
   static constexpr auto value =
       glz::object("role", &T::role, "content", &T::content, "reasoning", &T::reasoning, "reasoning_content",
-                  &T::reasoning_content, "reasoning_details", &T::reasoning_details, "tool_calls", &T::tool_calls);
+                  &T::reasoning_content, "reasoning_details", &T::reasoning_details, "tool_calls", &T::tool_calls,
+                  "refusal", &T::refusal);
 };
 
 template <> struct glz::meta<openai::Choice> {

@@ -98,6 +98,8 @@ struct Delta {
   std::optional<std::string> reasoning_content{};
   std::optional<std::vector<ReasoningDetail>> reasoning_details{};
   std::optional<std::vector<ToolCallDelta>> tool_calls{};
+  // The model's own words when it declines: said to the person as its answer.
+  std::optional<std::string> refusal{};
 };
 
 struct Choice {

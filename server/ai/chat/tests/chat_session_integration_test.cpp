@@ -153,4 +153,70 @@ TEST(ChatSessionIntegration, AChatIsHeldStoredAndNamed) {
   EXPECT_EQ(stored->info.title, "Simple arithmetic");
 }
 
+// A model's refusal is the turn's answer, as any text is; an answer the provider cut keeps its
+// text and the turn fails with why, so that the chat does not show it as whole.
+TEST(ChatSessionIntegration, ARefusalIsTheAnswerAndACutAnswerSaysSo) {
+  testsupport::LocalHttpServer server;
+  server.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"gpt-test"}]})", "application/json"});
+  server.setResponder("/v1/chat/completions", [](const testsupport::ReceivedRequest &request) {
+    if (request.body.contains("Write a short, descriptive title"))
+      return answerOf("A title");
+    if (request.body.contains("Tell me everything"))
+      return testsupport::CannedResponse{200,
+                                         events({R"({"choices":[{"delta":{"content":"Once upon a"}}]})",
+                                                 R"({"choices":[{"delta":{},"finish_reason":"length"}]})"}),
+                                         "text/event-stream"};
+    return testsupport::CannedResponse{
+        200, events({R"({"choices":[{"delta":{"role":"assistant","content":null,"refusal":"I cannot help with that."}}]})",
+                     R"({"choices":[{"delta":{},"finish_reason":"stop"}]})"}),
+        "text/event-stream"};
+  });
+  AI::ProviderFactory factory;
+  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
+    return std::make_unique<ToolCallingProvider>(id, type, QString());
+  });
+  chattest::ChatWorld world(false, std::move(factory));
+  AI::ProviderEntry entry{.type = "openai-compatible", .fields = {}};
+  entry.fields["url"] = (server.baseUrl().toString() + "/v1").toStdString();
+  world.registry.ai()->setProviderEntries({{"mock", entry}});
+  ASSERT_TRUE(
+      testsupport::waitUntil([&] { return world.registry.ai()->isModelAvailable({"mock", "gpt-test"}, AI::kTools); }));
+  AI::setDefaultModel(*world.registry.config(), {"mock", "gpt-test"});
+
+  auto session = world.session();
+  const auto answerText = [](const AI::ConversationTurn &turn) {
+    std::string text;
+    for (const AI::AgentMessage &message : turn.messages)
+      if (message.message.role == AI::ChatRole::Assistant)
+        for (const AI::ChatPart &part : message.message.parts)
+          if (const auto *piece = std::get_if<std::string>(&part))
+            text += *piece;
+    return text;
+  };
+  const struct {
+    const char *name;
+    QString question;
+    std::string status;
+    std::string text;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"a refusal", QStringLiteral("Help me"), "completed", "I cannot help with that.", std::nullopt},
+      {"cut at the length limit", QStringLiteral("Tell me everything"), "failed", "Once upon a",
+       "The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(session->send(c.question));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      const auto stored = world.stored(session->conversationId().toStdString());
+      return !session->streaming() && stored && stored->turns.size() == i + 1 && stored->turns[i].status != "running";
+    }));
+    const auto stored = world.stored(session->conversationId().toStdString());
+    EXPECT_EQ(stored->turns[i].status, c.status);
+    EXPECT_EQ(answerText(stored->turns[i]), c.text);
+    EXPECT_EQ(stored->turns[i].error, c.error);
+  }
+}
+
 } // namespace

@@ -121,6 +121,24 @@ TEST_F(ChatStreamTest, ChunksBecomeTheStreamsSignals) {
        events({R"({"choices":[{"delta":{"content":"par"}}]})", R"({"error":{"message":"overloaded"}})",
                R"({"choices":[{"delta":{"content":"tial"}}]})"}),
        {"text par", "error overloaded", "finished"}},
+      // The model's refusal is its answer, as the official clients give it.
+      {"a refusal",
+       events({R"({"choices":[{"delta":{"role":"assistant","content":null,"refusal":"I cannot "}}]})",
+               R"({"choices":[{"delta":{"refusal":"help with that."},"finish_reason":"stop"}]})", "[DONE]"}),
+       {"text I cannot ", "text help with that.", "finished"}},
+      // An answer the provider cut keeps its text and ends saying why, after whatever followed.
+      {"cut at the length limit",
+       events({R"({"choices":[{"delta":{"content":"Once upon"}}]})",
+               R"({"choices":[{"delta":{},"finish_reason":"length"}]})",
+               R"({"choices":[],"usage":{"prompt_tokens":5,"completion_tokens":2}})", "[DONE]"}),
+       {"text Once upon",
+        "error The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")",
+        "finished"}},
+      {"stopped by the content filter",
+       events({R"({"choices":[{"delta":{"content":"Sure"},"finish_reason":"content_filter"}]})", "[DONE]"}),
+       {"text Sure",
+        "error The answer was cut off: the provider's content filter stopped it (finish reason \"content_filter\")",
+        "finished"}},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -144,6 +162,11 @@ TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
       {"a completion that is not streamed",
        {200, R"({"choices":[{"message":{"role":"assistant","content":"hi"}}]})", "application/json"},
        {noEvents, "finished"}},
+      // Said with a success status, the server's own account still is the reason.
+      {"an error document", {200, R"({"error":{"message":"model is loading","type":"unavailable"}})", "application/json"},
+       {"error model is loading", "finished"}},
+      {"an error document in the stream's type", {200, "{\"error\": \"quota exceeded\"}\n", "text/event-stream"},
+       {"error quota exceeded", "finished"}},
       {"binary bytes", {200, QByteArray("\x00\x01\xff\xfe garbage\n\x7f", 15), "application/octet-stream"},
        {noEvents, "finished"}},
       {"text that is not UTF-8", {200, events({"{\"choices\":[{\"delta\":{\"content\":\"\xff\xfe\"}}]}"}), "text/event-stream"},
