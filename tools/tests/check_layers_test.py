@@ -102,12 +102,46 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(output.count('reaches server/platform/windows'), 1, output)
 
     def test_stand_in_is_not_reached_through_another_layer(self):
+        # The stand-in's headers are on the include path, so a quoted include finds them too.
+        for include in ('<win32/win32.h>', '"win32/win32.h"'):
+            with self.subTest(include):
+                files = dict(CLEAN_FILES)
+                files['server/config/config.cpp'] = f'#include {include}\n'
+                status, output = run_checker(files, CLEAN_LAYERS)
+                self.assertEqual(status, 1, output)
+                self.assertIn('server/config/config.cpp:1: includes "win32/win32.h": '
+                              'server/config may not use platform/win32', output)
+
+    def test_test_support_may_declare_the_stand_in(self):
         files = dict(CLEAN_FILES)
-        files['server/config/config.cpp'] = '#include <win32/win32.h>\n'
+        files['tests/support/desktop/fixture.h'] = '#pragma once\n#include "win32/win32.h"\n'
+        layers = CLEAN_LAYERS + ['tests/support/desktop|orvanta_tests_support_desktop|orvanta_platform_win32']
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 0, output)
+
+    def test_vendored_headers_belong_to_their_folder(self):
+        files = dict(CLEAN_FILES)
+        files['third_party/whisper.cpp/include/whisper.h'] = '#pragma once\n#include "ggml.h"\n'
+        files['third_party/whisper.cpp/ggml/include/ggml.h'] = '#pragma once\n'
+        files['server/images/speech.cpp'] = '#include <whisper.h>\n'
+        layers = CLEAN_LAYERS + ['third_party/whisper.cpp|orvanta_third_party_whisper.cpp|']
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 1, output)
+        self.assertIn('server/images/speech.cpp:1: includes "whisper.h": server/images may not use third_party/whisper.cpp',
+                      output)
+        self.assertNotIn('whisper.h:2', output)
+
+    def test_only_the_top_level_tools_and_build_folders_are_left_out(self):
+        files = dict(CLEAN_FILES)
+        bad = '#include "server/images/image.h"\n'
+        files['server/config/tools/config_tools.cpp'] = bad
+        files['tools/fuzzy/generate.cpp'] = bad
+        files['build-asan/generated/moc_config.cpp'] = bad
         status, output = run_checker(files, CLEAN_LAYERS)
         self.assertEqual(status, 1, output)
-        self.assertIn('server/config/config.cpp:1: includes "win32/win32.h": server/config may not use platform/win32',
-                      output)
+        self.assertIn('server/config/tools/config_tools.cpp:1: includes "server/images/image.h": '
+                      'server/config may not use server/images', output)
+        self.assertIn('1 faults', output)
 
     def test_files_outside_declared_folders(self):
         files = dict(CLEAN_FILES)
