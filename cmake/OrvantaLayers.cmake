@@ -1,15 +1,21 @@
 # One folder = one target = one layer.
 #
-# orvanta_layer([USES folder...]) declares the calling folder's layer: its library, named after
-# the folder (orvanta_target_name), gets the project root as its include root and links the
-# targets of the folders it may use. A folder that builds only programs (bridges, inference,
-# bench) declares its uses the same way; there is then no library to link.
+# orvanta_layer([USES folder...] [LINKS folder...]) declares the calling folder's layer: its
+# library, named after the folder (orvanta_target_name), gets the project root as its include root
+# and links the targets of the folders it may use. A folder that builds only programs (bridges,
+# inference, bench) declares its uses the same way; there is then no library to link.
+#
+# USES names the folders whose headers the folder's files include; tools/check-layers faults one
+# that none of them includes. LINKS names the few the folder needs at link time only, like the
+# QML module the server program carries, whose components C++ never includes; the check faults
+# one the folder includes, which belongs under USES.
 #
 # Test folders declare nothing: orvanta_add_test records that <folder>/tests may use its parent
 # folder, tests/support and the folders of the libraries it links.
 #
 # At the end of the configuration orvanta_write_layers() writes every declaration to
-# <build>/layers.txt, which tools/check-layers reads with every #include of the sources.
+# <build>/layers.txt ("folder|target|uses|links"), which tools/check-layers reads with every
+# #include of the sources.
 
 # The target of a folder: "orvanta_" and the folder's path, with "server/" left out and "/" as "_".
 function(orvanta_target_name out folder)
@@ -19,11 +25,12 @@ function(orvanta_target_name out folder)
 endfunction()
 
 function(orvanta_layer)
-    cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     orvanta_target_name(target "${folder}")
     set(use_targets)
-    foreach(use IN LISTS ARG_USES)
+    set(link_targets)
+    foreach(use IN LISTS ARG_USES ARG_LINKS)
         if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${use}/CMakeLists.txt)
             message(FATAL_ERROR "${folder} declares a use of ${use}, which is no folder of the project")
         endif()
@@ -32,7 +39,11 @@ function(orvanta_layer)
         if(NOT TARGET ${use_target} AND NOT folder MATCHES "(^|/)tests(/|$)")
             message(FATAL_ERROR "${folder} declares a use of ${use}, which the root CMakeLists.txt adds after it")
         endif()
-        list(APPEND use_targets ${use_target})
+        if(use IN_LIST ARG_LINKS)
+            list(APPEND link_targets ${use_target})
+        else()
+            list(APPEND use_targets ${use_target})
+        endif()
     endforeach()
     if(TARGET ${target})
         # A folder of headers only is an interface library: what it uses passes to its users.
@@ -45,11 +56,12 @@ function(orvanta_layer)
         # A module the server loads sees the headers of what it uses but links none of it: the
         # program has it already, and a second copy in the module would be a second state.
         if(NOT type STREQUAL "MODULE_LIBRARY")
-            target_link_libraries(${target} ${scope} ${use_targets})
+            target_link_libraries(${target} ${scope} ${use_targets} ${link_targets})
         endif()
     endif()
     list(JOIN use_targets "," joined)
-    set_property(GLOBAL APPEND PROPERTY ORVANTA_LAYERS "${folder}|${target}|${joined}")
+    list(JOIN link_targets "," linked)
+    set_property(GLOBAL APPEND PROPERTY ORVANTA_LAYERS "${folder}|${target}|${joined}|${linked}")
 endfunction()
 
 # Called by orvanta_add_test and the other test helpers: the calling test folder may use the

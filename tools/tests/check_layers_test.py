@@ -37,6 +37,7 @@ CLEAN_LAYERS = [
 CLEAN_FILES = {
     'platform/win32/include/win32/win32.h': '#pragma once\n',
     'common/paths.h': '#pragma once\n#include <QString>\n',
+    'common/paths.cpp': '#include "common/paths.h"\n#include "win32/win32.h"\n',
     'server/core/logging.h': '#pragma once\n#include "common/paths.h"\n#include "win32/win32.h"\n',
     'server/core/logging.cpp': '#include "logging.h"\n#include <win32/win32.h>\n#include "build_info.h"\n',
     'server/config/config.h': '#pragma once\n#include "server/core/logging.h"\n',
@@ -44,7 +45,7 @@ CLEAN_FILES = {
     'server/images/image.h': '#pragma once\n#include "server/config/config.h"\n#include "common/paths.h"\n',
     'server/images/tests/image_test.cpp': '#include "server/images/image.h"\n#include "tests/support/x.h"\n'
                                           '#include "win32/win32.h"\n',
-    'tests/support/x.h': '#pragma once\n',
+    'tests/support/x.h': '#pragma once\n#include "common/paths.h"\n',
 }
 
 
@@ -88,15 +89,18 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertIn(fault, output)
 
     def test_only_the_start_up_and_tests_reach_the_windows_implementations(self):
+        files = {'server/platform/windows/windows_shell.h': '#pragma once\n',
+                 'server/app/server.cpp': '#include "server/platform/windows/windows_shell.h"\n',
+                 'tests/support/dictation/fixture.h': '#include "server/platform/windows/windows_shell.h"\n'}
         layers = ['server/platform/windows|orvanta_platform_windows|',
                   'server/platform/windows/tests|-|orvanta_platform_windows',
                   'server/app|orvanta_app|orvanta_platform_windows',
                   'server/app/tests|-|orvanta_app,orvanta_platform_windows',
                   'tests/support/dictation|orvanta_tests_support_dictation|orvanta_platform_windows',
                   'bench|-|orvanta_platform_windows']
-        status, output = run_checker({}, layers)
+        status, output = run_checker(files, layers)
         self.assertEqual(status, 0, output)
-        status, output = run_checker({}, layers + ['server/hotkeys|orvanta_hotkeys|orvanta_platform_windows'])
+        status, output = run_checker(files, layers + ['server/hotkeys|orvanta_hotkeys|orvanta_platform_windows'])
         self.assertEqual(status, 1, output)
         self.assertIn('layers: server/hotkeys reaches server/platform/windows', output)
         self.assertEqual(output.count('reaches server/platform/windows'), 1, output)
@@ -150,6 +154,40 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(status, 1, output)
         self.assertIn('server/undeclared/thing.cpp:1: includes "server/core/logging.h", but server/undeclared declares no layer',
                       output)
+
+
+class DeclaredUsesTest(unittest.TestCase):
+    def test_a_declared_use_needs_an_include_of_the_folder_itself(self):
+        files = dict(CLEAN_FILES)
+        # server/images reaches core through config, and only its views folder includes core.
+        files['server/images/views/image_view.cpp'] = '#include "server/core/logging.h"\n'
+        layers = [line for line in CLEAN_LAYERS if not line.startswith('server/images|')] + [
+            'server/images|orvanta_images|orvanta_config,orvanta_core,Qt6::Gui',
+            'server/images/views|orvanta_images_views|orvanta_images,orvanta_core',
+            # A test folder's line is its program's link list, not a declaration.
+            'server/images/tests|-|orvanta_images,orvanta_config,orvanta_tests_support',
+        ]
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 1, output)
+        self.assertIn('layers: server/images declares a use of server/core, but none of its files includes it', output)
+        # The views folder includes only core: its use of images has nothing behind it.
+        self.assertIn('layers: server/images/views declares a use of server/images, but none of its files includes it',
+                      output)
+        self.assertIn('2 faults', output)
+
+    def test_link_only_uses(self):
+        files = dict(CLEAN_FILES)
+        files['server/qml/qml_types.h'] = '#pragma once\n'
+        files['server/app/server.cpp'] = '#include "server/images/image.h"\n'
+        layers = CLEAN_LAYERS + ['server/qml|orvanta_qml||', 'server/app|orvanta_app|orvanta_images|orvanta_qml']
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 0, output)
+
+        files['server/app/qml_types.cpp'] = '#include "server/qml/qml_types.h"\n'
+        status, output = run_checker(files, layers)
+        self.assertEqual(status, 1, output)
+        self.assertIn('layers: server/app declares server/qml under LINKS, but server/app/qml_types.cpp:1: includes '
+                      '"server/qml/qml_types.h"; declare it under USES', output)
 
 
 if __name__ == '__main__':
