@@ -4,7 +4,7 @@
 #include "server/apps/app_service.h"
 #include "server/apps/views/app_root_provider.h"
 #include "server/browser/browser_extension_service.h"
-#include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tab_provider.h"
 #include "server/browser/views/browser_tabs_section.h"
 #include "server/calculator/calculator_service.h"
 #include "server/calculator/views/root_calculator.h"

@@ -1,7 +1,7 @@
 // The base score of every kind of root item the program makes, read off the real item classes:
 // the weight that the root search puts on a match of that kind.
 #include "server/apps/views/app_root_provider.h"
-#include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tab_provider.h"
 #include "server/commands/builtin_command.h"
 #include "server/platform/windows/win_control_panel_root_provider.h"
 #include "server/platform/windows/win_settings_root_provider.h"

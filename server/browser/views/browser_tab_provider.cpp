@@ -1,4 +1,4 @@
-#include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tab_provider.h"
 
 #include <QUrl>
 

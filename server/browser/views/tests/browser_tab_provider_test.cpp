@@ -1,6 +1,6 @@
 // The open tabs as root items: their titles from the address, their order across browsers, ids,
 // sound accessory and the reload on every tab change.
-#include "server/browser/browser_tab_provider.h"
+#include "server/browser/views/browser_tab_provider.h"
 
 #include <QSignalSpy>
 
