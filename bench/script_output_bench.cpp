@@ -5,7 +5,7 @@
 // every read comes on a turn of its own (the worst case); and one render of the whole MiB. The
 // counters give p50 and p99 in milliseconds: per read, and for the whole run of reads.
 #include "bench/bench_stats.h"
-#include "server/scripts/script_executor_view_host.h"
+#include "server/scripts/views/script_executor_view_host.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -19,7 +19,7 @@
 #include "server/platform/windows/windows_window.h"
 #include "server/quick/quick_qml.h"
 #include "server/root/root_qml.h"
-#include "server/scripts/script_views_qml.h"
+#include "server/scripts/views/script_views_qml.h"
 #include "server/settings/settings_qml.h"
 #include "server/snippets/snippet_qml.h"
 #include "server/themes/theme_qml.h"

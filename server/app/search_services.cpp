@@ -27,7 +27,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_notices.h"
 #include "server/scripts/script_command_service.h"
-#include "server/scripts/script_root_provider.h"
+#include "server/scripts/views/script_root_provider.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/updates/news_service.h"

@@ -6,7 +6,7 @@
 #include "server/platform/windows/win_control_panel_root_provider.h"
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/root/command_root_item.h"
-#include "server/scripts/script_root_provider.h"
+#include "server/scripts/views/script_root_provider.h"
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_service.h"
 #include "tests/support/root/fake_app_database.h"

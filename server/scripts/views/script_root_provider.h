@@ -11,8 +11,8 @@
 
 #include "server/commands/builtin_preferences.h"
 #include "server/root/root_item.h"
-#include "server/scripts/inline_script_refresher.h"
 #include "server/scripts/script_command_file.h"
+#include "server/scripts/views/inline_script_refresher.h"
 
 #include <QCoreApplication>
 

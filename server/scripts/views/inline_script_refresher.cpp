@@ -1,4 +1,4 @@
-#include "server/scripts/inline_script_refresher.h"
+#include "server/scripts/views/inline_script_refresher.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

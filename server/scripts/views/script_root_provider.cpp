@@ -1,4 +1,4 @@
-#include "server/scripts/script_root_provider.h"
+#include "server/scripts/views/script_root_provider.h"
 
 #include "server/apps/app_actions.h"
 #include "server/apps/app_service.h"
@@ -9,8 +9,8 @@
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
 #include "server/scripts/script_command_service.h"
-#include "server/scripts/script_executor_action.h"
 #include "server/scripts/utf8_paths.h"
+#include "server/scripts/views/script_executor_action.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"
 

@@ -1,11 +1,11 @@
 // Script commands in the root search: what an item answers and offers, the provider's folders
 // setting, reloads after scans, and a run from a fresh profile that stores its inline result.
-#include "server/scripts/script_root_provider.h"
+#include "server/scripts/views/script_root_provider.h"
 
 #include "server/apps/app_actions.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/text_utils.h"
-#include "server/scripts/script_executor_action.h"
+#include "server/scripts/views/script_executor_action.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"
 

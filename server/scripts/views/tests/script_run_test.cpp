@@ -2,9 +2,9 @@
 // the user then sees: toast, HUD, stored result, window), confirmation, argument values, the time
 // limit of background runs (its timer fired by the test) and the console command line, which the
 // simulated desktop records.
-#include "server/scripts/script_executor_action.h"
-#include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_process.h"
+#include "server/scripts/views/script_executor_action.h"
+#include "server/scripts/views/script_executor_view_host.h"
 
 #include "tests/support/scripts/script_fixture.h"
 

@@ -1,6 +1,6 @@
 // The live output view of full-output scripts over real bash and python3 scripts, its clock handed
 // in by the test and its ticker run by the test; and the HTML the output becomes.
-#include "server/scripts/script_executor_view_host.h"
+#include "server/scripts/views/script_executor_view_host.h"
 
 #include "server/scripts/ansi_output_tokenizer.h"
 #include "server/views/action_panel_state.h"

@@ -1,8 +1,8 @@
 // Inline scripts while the root list shows them: the root search model over the registered script
 // provider, read the way the launcher's list reads it (every row drawn when the rows change, the
 // rows whose data changed drawn again), and the refresher's clock and timer driven by the test.
-#include "server/scripts/inline_script_refresher.h"
-#include "server/scripts/script_root_provider.h"
+#include "server/scripts/views/inline_script_refresher.h"
+#include "server/scripts/views/script_root_provider.h"
 
 #include "server/root/root_search_model.h"
 #include "server/views/section_list_model.h"

@@ -1,4 +1,4 @@
-#include "server/scripts/script_executor_action.h"
+#include "server/scripts/views/script_executor_action.h"
 
 #include "server/apps/app_service.h"
 #include "server/core/application_context.h"
@@ -7,9 +7,9 @@
 #include "server/core/toast_service.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
-#include "server/scripts/script_executor_view_host.h"
 #include "server/scripts/script_logging.h"
 #include "server/scripts/script_process.h"
+#include "server/scripts/views/script_executor_view_host.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
-#include "server/scripts/script_views_qml.h"
+#include "server/scripts/views/script_views_qml.h"
 
-#include "server/scripts/script_executor_view_host.h"
+#include "server/scripts/views/script_executor_view_host.h"
 
 #include <QQmlEngine>
 

@@ -1,4 +1,4 @@
-#include "server/scripts/script_executor_view_host.h"
+#include "server/scripts/views/script_executor_view_host.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
