@@ -1,5 +1,5 @@
-// Saved links in the root search and what their panels do. ShortcutRootProvider ("shortcuts")
-// gives one RootShortcutItem per link and reloads on every creation, update and removal. The
+// Saved links in the root search and what their panels do: RootShortcutItem, one per link (the
+// provider that lists them, ShortcutRootProvider, stands in views/). The
 // actions open the completed link with the link's application or another one, copy it, edit,
 // duplicate or remove the link; the manage-shortcuts view uses the same ones.
 //
@@ -65,22 +65,6 @@ public:
 
 private:
   ShortcutPtr m_shortcut;
-};
-
-class ShortcutRootProvider : public RootProvider {
-  Q_OBJECT
-
-public:
-  // Not owned; outlives the provider.
-  explicit ShortcutRootProvider(ShortcutService &service);
-
-  QString uniqueId() const override { return QStringLiteral("shortcuts"); }
-  QString displayName() const override { return tr("Shortcuts"); }
-  ImageURL icon() const override;
-  std::vector<std::shared_ptr<RootItem>> loadItems() override;
-
-private:
-  ShortcutService &m_service;
 };
 
 // Opens the link completed with `values` in `application`, or in the link's own one. A launch

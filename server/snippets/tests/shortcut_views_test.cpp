@@ -8,6 +8,7 @@
 #include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_extension.h"
 #include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/shortcut_root_provider.h"
 
 #include "server/apps/app_service.h"
 #include "server/apps/views/app_root_provider.h"

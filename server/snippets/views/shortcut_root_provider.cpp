@@ -1,0 +1,22 @@
+#include "server/snippets/views/shortcut_root_provider.h"
+
+#include "server/snippets/shortcut_actions.h"
+
+ShortcutRootProvider::ShortcutRootProvider(ShortcutService &service) : m_service(service) {
+  // A visit changes no item.
+  connect(&service, &ShortcutService::shortcutSaved, this, &RootProvider::itemsChanged);
+  connect(&service, &ShortcutService::shortcutRemoved, this, &RootProvider::itemsChanged);
+  connect(&service, &ShortcutService::shortcutUpdated, this, &RootProvider::itemsChanged);
+}
+
+ImageURL ShortcutRootProvider::icon() const {
+  return ImageURL(BuiltinIcon::Bolt).setBackgroundTint(ThemeColorRole::AccentPurple);
+}
+
+std::vector<std::shared_ptr<RootItem>> ShortcutRootProvider::loadItems() {
+  std::vector<std::shared_ptr<RootItem>> items;
+  items.reserve(m_service.shortcuts().size());
+  for (const ShortcutPtr &shortcut : m_service.shortcuts())
+    items.push_back(std::make_shared<RootShortcutItem>(shortcut));
+  return items;
+}
