@@ -28,6 +28,12 @@ function(orvanta_layer)
     cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     orvanta_target_name(target "${folder}")
+    # A feature's views/ folder (its root provider, views and commands) stands above the root
+    # search, so that the root search and the services under it never reach a view.
+    if(folder MATCHES "^server/.+/views$" AND NOT TARGET orvanta_root)
+        message(FATAL_ERROR "${folder} is a feature's views/ folder, which stands above the root search: the root "
+                            "CMakeLists.txt adds it after server/root")
+    endif()
     set(use_targets)
     set(link_targets)
     foreach(use IN LISTS ARG_USES ARG_LINKS)

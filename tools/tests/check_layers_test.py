@@ -1,6 +1,7 @@
 """The layer check on small fixture trees: what it reports and what it lets pass."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -189,6 +190,78 @@ class DeclaredUsesTest(unittest.TestCase):
         self.assertIn('layers: server/app declares server/qml under LINKS, but server/app/qml_types.cpp:1: includes '
                       '"server/qml/qml_types.h"; declare it under USES', output)
 
+
+
+class FeatureHalvesTest(unittest.TestCase):
+    LAYERS = CLEAN_LAYERS + [
+        'server/root|orvanta_root|orvanta_config',
+        'server/scripts|orvanta_scripts|orvanta_core',
+        'server/scripts/views|orvanta_scripts_views|orvanta_scripts,orvanta_root',
+        'server/scripts/tests|-|orvanta_scripts',
+        'server/platform/windows|orvanta_platform_windows|orvanta_root',
+        'server/app|orvanta_app|orvanta_scripts_views,orvanta_platform_windows',
+    ]
+    FILES = dict(CLEAN_FILES, **{
+        'server/root/root_item.h': '#pragma once\n#include "server/config/config.h"\n'
+                                   'class RootProvider : public QObject {};\n'
+                                   'template <typename P> class TypedRootProvider : public RootProvider {};\n',
+        'server/scripts/script_service.h': '#pragma once\n#include "server/core/logging.h"\nclass RootProvider;\n',
+        'server/scripts/views/script_root_provider.h': '#pragma once\n#include "server/root/root_item.h"\n'
+                                                       '#include "server/scripts/script_service.h"\n'
+                                                       'class ScriptRootProvider : public TypedRootProvider<int> {};\n',
+        'server/scripts/tests/fake_provider.h': 'class FakeProvider : public RootProvider {};\n',
+        'server/platform/windows/win_settings_root_provider.h': '#include "server/root/root_item.h"\n'
+                                                                'class WinSettingsRootProvider : public RootProvider {};\n',
+        'server/app/search.cpp': '#include "server/scripts/views/script_root_provider.h"\n'
+                                 '#include "server/platform/windows/win_settings_root_provider.h"\n',
+    })
+
+    def test_root_providers_stand_in_views_folders(self):
+        status, output = run_checker(self.FILES, self.LAYERS)
+        self.assertEqual(status, 0, output)
+
+        cases = [
+            ('beside the service', 'server/scripts/script_root_provider.h',
+             '// Scripts as root items.\nclass ScriptRootProvider final\n    : public QObject,\n'
+             '      public TypedRootProvider<ScriptPreferences> {\n};\n',
+             'server/scripts/script_root_provider.h:2: ScriptRootProvider is a root provider, which stands in its '
+             'feature\'s views/ folder above the root search, not in server/scripts'),
+            ('in the view framework', 'server/views/provider.h', 'class ViewProvider : public ::RootProvider {};\n',
+             'server/views/provider.h:1: ViewProvider is a root provider'),
+            ('a struct', 'server/scripts/inline.cpp', '#include "x.h"\nstruct InlineProvider final : RootProvider {\n};\n',
+             'server/scripts/inline.cpp:2: InlineProvider is a root provider'),
+        ]
+        for name, path, text, fault in cases:
+            with self.subTest(name):
+                files = dict(self.FILES, **{path: text})
+                status, output = run_checker(files, self.LAYERS + ['server/views|orvanta_views|'])
+                self.assertEqual(status, 1, output)
+                self.assertIn(fault, output)
+                self.assertIn('1 faults', output)
+
+    @unittest.skipIf(shutil.which('cmake') is None, 'needs cmake')
+    def test_the_configuration_refuses_views_below_the_root_search(self):
+        layers_module = os.path.join(os.path.dirname(__file__), '..', '..', 'cmake', 'OrvantaLayers.cmake')
+        folder = 'add_library({target} INTERFACE)\norvanta_layer()\n'
+        for order, refused in ((['server/root', 'server/scripts/views'], False),
+                               (['server/scripts/views', 'server/root'], True)):
+            with self.subTest(order=order), tempfile.TemporaryDirectory() as root:
+                for sub in order:
+                    os.makedirs(os.path.join(root, sub))
+                    target = 'orvanta_' + sub.removeprefix('server/').replace('/', '_')
+                    with open(os.path.join(root, sub, 'CMakeLists.txt'), 'w', encoding='utf-8') as file:
+                        file.write(folder.format(target=target))
+                with open(os.path.join(root, 'CMakeLists.txt'), 'w', encoding='utf-8') as file:
+                    file.write('cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n'
+                               f'include({os.path.abspath(layers_module)})\n'
+                               + ''.join(f'add_subdirectory({sub})\n' for sub in order))
+                done = subprocess.run(['cmake', '-S', root, '-B', os.path.join(root, 'build')],
+                                      capture_output=True, text=True, check=False)
+                self.assertEqual(done.returncode != 0, refused, done.stdout + done.stderr)
+                if refused:
+                    # CMake wraps its messages.
+                    self.assertIn('server/scripts/views is a feature\'s views/ folder, which stands above the root '
+                                  'search: the root CMakeLists.txt adds it after server/root', ' '.join(done.stderr.split()))
 
 if __name__ == '__main__':
     unittest.main()
