@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Orvanta
 
 // A small square icon button; `danger` turns its hover red. Its tool tip shows 600 ms after the
-// pointer enters. The icon is always recoloured, so `iconSource` must be an image reference.
+// pointer enters. The icon is always recoloured, so `iconSource` must be an image reference. It
+// takes no Tab focus unless its owner asks for it; focused, it looks hovered, is outlined and
+// clicks on Return or Space.
 Rectangle {
     id: root
 
@@ -11,7 +13,7 @@ Rectangle {
     property bool danger: false
     property string tooltip: ""
     property real iconSize: 14
-    readonly property bool _hovered: hover.hovered
+    readonly property bool _hovered: hover.hovered || activeFocus
 
     signal clicked()
 
@@ -36,7 +38,19 @@ Rectangle {
         onTapped: root.clicked()
     }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: tooltip
+    Accessible.onPressAction: root.clicked()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+            event.accepted = true;
+            root.clicked();
+        }
+    }
+
+    FocusRing {}
+
     ToolTip.text: tooltip
-    ToolTip.visible: _hovered && tooltip !== ""
+    ToolTip.visible: hover.hovered && tooltip !== ""
     ToolTip.delay: 600
 }

@@ -4,11 +4,13 @@ import Orvanta
 
 // A centred modal dialog frame. Users give it a size, padding and content. While visible it
 // holds its overlay's input block, so the window content behind stays disabled until the last
-// modal on that overlay has faded out.
+// modal on that overlay has faded out. Once closed it hands the keyboard back to the item that
+// had it before, unless something else has taken it meanwhile.
 Popup {
     id: root
 
     property Item _blockedOverlay: null
+    property Item _returnFocusTo: null
 
     anchors.centerIn: parent
     focus: true
@@ -47,6 +49,21 @@ Popup {
             ModalGuard.unblock(_blockedOverlay);
             _blockedOverlay = null;
         }
+    }
+    onAboutToShow: {
+        const win = parent ? parent.Window.window : null;
+        const holder = win ? win.activeFocusItem : null;
+        _returnFocusTo = holder && holder !== win.contentItem ? holder : null;
+    }
+    onClosed: {
+        const back = _returnFocusTo;
+        _returnFocusTo = null;
+        const win = back ? back.Window.window : null;
+        if (!win || !back.visible)
+            return;
+        const holder = win.activeFocusItem;
+        if (!holder || holder === win.contentItem)
+            back.forceActiveFocus();
     }
     Component.onDestruction: {
         if (_blockedOverlay)

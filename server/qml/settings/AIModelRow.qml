@@ -126,6 +126,7 @@ ColumnLayout {
                     contentAlignment: Qt.AlignLeft
                     iconSource: Img.icon(BuiltinIcon.Download).withFillColor(Theme.foreground)
                     text: qsTr("Download")
+                    activeFocusOnTab: visible
                     onClicked: root.download()
                 }
 
@@ -138,10 +139,14 @@ ColumnLayout {
                     variant: "ghost"
                     bordered: true
                     contentAlignment: Qt.AlignLeft
-                    busy: !hovered
-                    iconSource: hovered ? Img.icon(BuiltinIcon.Xmark).withFillColor(Theme.foreground) : undefined
+                    // Hovered or focused, it offers what a click or a key does.
+                    readonly property bool _offersCancel: hovered || activeFocus
+
+                    activeFocusOnTab: visible
+                    busy: !_offersCancel
+                    iconSource: _offersCancel ? Img.icon(BuiltinIcon.Xmark).withFillColor(Theme.foreground) : undefined
                     // Halves go up: 0.125 reads 13%.
-                    text: hovered ? qsTr("Cancel")
+                    text: _offersCancel ? qsTr("Cancel")
                                   : root.progress < 0 ? qsTr("Downloading")
                                                       : qsTr("%1%").arg(Math.floor(root.progress * 100 + 0.5))
                     onClicked: root.cancelDownload()
@@ -161,7 +166,9 @@ ColumnLayout {
                     iconSource: Img.icon(BuiltinIcon.Trash)
                     danger: true
                     tooltip: qsTr("Delete model file")
-                    opacity: rowHover.hovered ? 1.0 : 0.0
+                    activeFocusOnTab: visible
+                    // Shown with the row's hover, and to the keyboard that reached it.
+                    opacity: rowHover.hovered || activeFocus ? 1.0 : 0.0
                     onClicked: root.deleteRequested()
 
                     Behavior on opacity {

@@ -204,6 +204,17 @@ Flickable {
                     }
                 }
 
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Providers")
+                Accessible.onPressAction: root.back()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                        root.back();
+                        event.accepted = true;
+                    }
+                }
+
                 HoverHandler {
                     id: backHover
 
@@ -213,6 +224,8 @@ Flickable {
                 TapHandler {
                     onTapped: root.back()
                 }
+
+                FocusRing {}
             }
 
             Item {
@@ -249,6 +262,17 @@ Flickable {
                     }
                 }
 
+                activeFocusOnTab: visible
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Remove")
+                Accessible.onPressAction: removeDialog.open()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                        removeDialog.open();
+                        event.accepted = true;
+                    }
+                }
+
                 HoverHandler {
                     id: removeHover
 
@@ -258,6 +282,8 @@ Flickable {
                 TapHandler {
                     onTapped: removeDialog.open()
                 }
+
+                FocusRing {}
             }
         }
 
@@ -423,6 +449,17 @@ Flickable {
                     font.pointSize: Theme.smallerFontSize
                     textFormat: Text.PlainText
 
+                    activeFocusOnTab: visible
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: errorDialog.open()
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                            errorDialog.open();
+                            event.accepted = true;
+                        }
+                    }
+
                     HoverHandler {
                         id: detailsHover
 
@@ -431,6 +468,10 @@ Flickable {
 
                     TapHandler {
                         onTapped: errorDialog.open()
+                    }
+
+                    FocusRing {
+                        outset: 3
                     }
                 }
             }

@@ -41,6 +41,16 @@ Flickable {
             Layout.preferredHeight: 48
             radius: 8
             color: rowHover.hovered ? Theme.listItemHoverBg : "transparent"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: providerRow.title
+            Accessible.onPressAction: providerRow.clicked()
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                    providerRow.clicked();
+                    event.accepted = true;
+                }
+            }
 
             HoverHandler {
                 id: rowHover
@@ -51,6 +61,8 @@ Flickable {
             TapHandler {
                 onTapped: providerRow.clicked()
             }
+
+            FocusRing {}
 
             RowLayout {
                 anchors.fill: parent
@@ -186,6 +198,17 @@ Flickable {
                 }
             }
 
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: root.backLabel
+            Accessible.onPressAction: root.back()
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                    root.back();
+                    event.accepted = true;
+                }
+            }
+
             HoverHandler {
                 id: backHover
 
@@ -195,6 +218,8 @@ Flickable {
             TapHandler {
                 onTapped: root.back()
             }
+
+            FocusRing {}
         }
 
         RowLayout {
@@ -215,6 +240,7 @@ Flickable {
                 variant: "ghost"
                 bordered: true
                 text: qsTr("Add provider")
+                activeFocusOnTab: true
                 onClicked: root.addProvider()
             }
         }

@@ -89,6 +89,7 @@ Item {
                 iconSource: Img.icon(BuiltinIcon.Github)
                 variant: "secondary"
                 radius: 8
+                activeFocusOnTab: true
                 onClicked: Settings.openUrl(Settings.repositoryUrl)
             }
 
@@ -100,6 +101,7 @@ Item {
                 iconSource: Img.icon(BuiltinIcon.Book)
                 variant: "secondary"
                 radius: 8
+                activeFocusOnTab: true
                 onClicked: Settings.openUrl(Settings.documentationUrl)
             }
 
@@ -111,6 +113,7 @@ Item {
                 iconSource: Img.icon(BuiltinIcon.Bug)
                 variant: "secondary"
                 radius: 8
+                activeFocusOnTab: true
                 onClicked: Settings.reportBug()
             }
 

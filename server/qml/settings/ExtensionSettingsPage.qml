@@ -413,6 +413,7 @@ Item {
             readonly property alias shortcutField: shortcutField
             readonly property alias aliasField: aliasField
             readonly property alias enabledBox: enabledBox
+            readonly property alias titleArea: titleArea
             readonly property alias title: title
             readonly property alias chevron: chevron
             readonly property alias highlight: highlight
@@ -486,6 +487,31 @@ Item {
                         Layout.preferredWidth: 0
                         Layout.minimumWidth: 0
                         implicitHeight: title.implicitHeight
+                        // The fold of a command with preferences is a Tab stop of its own.
+                        activeFocusOnTab: command.hasPreferences
+                        Accessible.role: Accessible.Button
+                        Accessible.name: command.name
+                        Accessible.ignored: !command.hasPreferences
+                        Accessible.onPressAction: root._toggleCommand(command.entrypointId)
+                        Keys.onPressed: event => {
+                            if (command.hasPreferences && (event.key === Qt.Key_Space || event.key === Qt.Key_Return)) {
+                                root._toggleCommand(command.entrypointId);
+                                event.accepted = true;
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "titleFocusRing"
+                            x: -4
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(parent.width, title.width + titleArea.chevronSpace) + 8
+                            height: parent.height + 6
+                            radius: 4
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Config.withAlpha(Theme.inputBorderFocus, Config.surfaceOpacity)
+                            visible: titleArea.activeFocus
+                        }
 
                         Text {
                             id: title
@@ -546,17 +572,34 @@ Item {
                         objectName: "commandEnabled"
                         Layout.preferredWidth: 20
                         Layout.preferredHeight: 20
+                        function toggle() {
+                            root.extModel.setEnabledByEntrypointId(command.entrypointId, !command.isEnabled);
+                        }
+
                         radius: 4
                         color: command.isEnabled ? Theme.accent : "transparent"
                         border.width: 1
                         border.color: Config.withAlpha(command.isEnabled ? Theme.accent : Theme.inputBorder,
                                                        Config.surfaceOpacity)
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: command.name
                         Accessible.checkable: true
                         Accessible.checked: command.isEnabled
-                        Accessible.onToggleAction: enabledArea.clicked(null)
-                        Accessible.onPressAction: enabledArea.clicked(null)
+                        Accessible.onToggleAction: enabledBox.toggle()
+                        Accessible.onPressAction: enabledBox.toggle()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return) {
+                                enabledBox.toggle();
+                                event.accepted = true;
+                            }
+                        }
+
+                        // Outside the box, whose own border tells its state.
+                        FocusRing {
+                            objectName: "focusRing"
+                            outset: 3
+                        }
 
                         Text {
                             objectName: "checkMark"
@@ -569,11 +612,9 @@ Item {
                         }
 
                         MouseArea {
-                            id: enabledArea
-
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: root.extModel.setEnabledByEntrypointId(command.entrypointId, !command.isEnabled)
+                            onClicked: enabledBox.toggle()
                         }
                     }
                 }

@@ -53,6 +53,37 @@ Window {
         pageLoader.active = true;
     }
 
+    // A control that Tab reaches below or above the scrolled part of its page is scrolled into
+    // view, clear of the header strip that lies over the page's top.
+    function _revealFocus() {
+        const item = window.activeFocusItem;
+        if (!item || !window._inPage(item))
+            return;
+        const margin = 12;
+        for (let p = item.parent; p && p !== pageLoader; p = p.parent) {
+            if (!(p instanceof Flickable) || !p.visible)
+                continue;
+            const covered = Math.max(0, contentHeader.mapToItem(p, 0, contentHeader.height).y);
+            const top = item.mapToItem(p, 0, 0).y;
+            let shift = 0;
+            if (top + item.height > p.height - margin)
+                shift = top + item.height - (p.height - margin);
+            if (top - shift < covered + margin)
+                shift = top - (covered + margin);
+            const lowest = -p.topMargin;
+            const highest = Math.max(lowest, p.contentHeight + p.bottomMargin - p.height);
+            p.contentY = Math.max(lowest, Math.min(highest, p.contentY + shift));
+        }
+    }
+
+    function _inPage(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === pageLoader)
+                return true;
+        }
+        return false;
+    }
+
     width: 980
     height: 680
     minimumWidth: 980
@@ -76,6 +107,15 @@ Window {
             window._loadPage(Settings.currentPage);
         }
     }
+
+    // The keyboard is never left with nobody: whatever let it go (a closed pop-up, a page that
+    // went away, a window mapped before its field took it), it comes back to the sidebar's
+    // search, where Escape closes the window.
+    FocusFallback {
+        target: sidebar.searchField
+    }
+
+    onActiveFocusItemChanged: Qt.callLater(window._revealFocus)
 
     Shortcut {
         // The standard Close sequences on Windows.

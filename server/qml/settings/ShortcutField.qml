@@ -5,7 +5,9 @@ import Orvanta
 // The control of a settings row that shows a shortcut as keycaps (or a placeholder), records a
 // new one in a popover on click and offers to clear it. It never changes its own `shortcut`: the
 // owner binds it to a model and writes the model on accepted() and cleared(). The popover is made
-// on the first click only, so a page of many rows builds none up front.
+// on the first use only, so a page of many rows builds none up front. From the keyboard the
+// trigger is a Tab stop: Return or Space records, Backspace or Delete clears, and the keyboard
+// comes back to it once the popover has closed.
 RowLayout {
     id: root
 
@@ -14,6 +16,8 @@ RowLayout {
     property bool clearable: true
     property string placeholder: qsTr("Record shortcut")
     property string shortcutId: ""
+    // The row's label, which a settings row gives it.
+    property string accessibleLabel: ""
     readonly property var _tokens: Keyboard.tokensForString(shortcut)
     readonly property bool _hasShortcut: (_tokens ?? []).length > 0
     property var _recorder: null
@@ -21,6 +25,11 @@ RowLayout {
 
     signal accepted(string shortcut)
     signal cleared()
+
+    function _clear() {
+        if (root.clearable && root._hasShortcut)
+            root.cleared();
+    }
 
     function _openRecorder() {
         if (!_recorder) {
@@ -57,8 +66,26 @@ RowLayout {
         implicitHeight: 26
         radius: 4
         color: "transparent"
-        border.width: triggerArea.containsMouse || (root.bordered && root._hasShortcut) ? 1 : 0
-        border.color: Config.withAlpha(Theme.inputBorder, Config.surfaceOpacity)
+        border.width: activeFocus || triggerArea.containsMouse || (root.bordered && root._hasShortcut) ? 1 : 0
+        border.color: Config.withAlpha(activeFocus ? Theme.inputBorderFocus : Theme.inputBorder, Config.surfaceOpacity)
+        activeFocusOnTab: root.enabled
+
+        Accessible.role: Accessible.Button
+        Accessible.name: root.accessibleLabel !== "" ? root.accessibleLabel : root.placeholder
+        Accessible.description: root._hasShortcut ? root.shortcut : root.placeholder
+        Accessible.onPressAction: root._openRecorder()
+
+        Keys.onPressed: event => {
+            if (event.modifiers !== Qt.NoModifier)
+                return;
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                root._openRecorder();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete) {
+                root._clear();
+                event.accepted = true;
+            }
+        }
 
         MouseArea {
             id: triggerArea
@@ -102,6 +129,9 @@ RowLayout {
     Text {
         objectName: "shortcutClear"
         visible: root._hasShortcut && root.clearable
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Clear shortcut")
+        Accessible.onPressAction: root._clear()
         text: "\u00d7"
         font.pixelSize: 16
         color: clearArea.containsMouse ? Theme.danger : Theme.textMuted

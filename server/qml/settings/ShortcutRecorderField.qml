@@ -5,7 +5,9 @@ import Orvanta
 // A small popover that records a shortcut next to a trigger item: opened by show(), it captures
 // while open and closes 2000 ms after a shortcut has been taken, unless another key is pressed
 // first. For 300 ms after it began to close it refuses to open again, so that the click on its
-// own trigger that closed it does not reopen it.
+// own trigger that closed it does not reopen it. Once closed, the keyboard goes back to the target
+// when it takes the focus itself, else to the item that had it before, unless something else has
+// taken it meanwhile.
 VelmPopover {
     id: root
 
@@ -13,6 +15,7 @@ VelmPopover {
     property var shortcutDisplayProvider: null
     property bool _below: false
     property bool _justClosed: false
+    property Item _returnFocusTo: null
     readonly property int anchorGap: 10
     readonly property int windowEdgeMargin: 8
     readonly property alias capture: capture
@@ -27,6 +30,8 @@ VelmPopover {
         capture.reset();
         closeTimer.stop();
         _below = !!below;
+        const holder = targetItem.Window.activeFocusItem;
+        _returnFocusTo = targetItem.activeFocusOnTab ? targetItem : holder;
         parent = targetItem;
         // Worked out in a local: a hidden popup reads back its old position.
         let px = targetItem.width / 2 - width / 2;
@@ -60,6 +65,17 @@ VelmPopover {
     onAboutToHide: {
         _justClosed = true;
         reopenGuard.restart();
+    }
+    // The closing popover leaves the keyboard with nobody.
+    onClosed: {
+        const back = _returnFocusTo;
+        _returnFocusTo = null;
+        const win = back ? back.Window.window : null;
+        if (!win || !back.visible)
+            return;
+        const holder = win.activeFocusItem;
+        if (!holder || holder === win.contentItem)
+            back.forceActiveFocus();
     }
 
     Timer {

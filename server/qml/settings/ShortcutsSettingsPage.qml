@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Orvanta
 
 // The named keybinds of the launcher window, one row each with its icon, title and shortcut. A
-// click on a row opens the one shared recorder at it; a recorded shortcut that passes the check
-// is stored at once. The page keeps nothing but the row being recorded.
+// click on a row, or Return or Space on the row Tab reached, opens the one shared recorder at it; a
+// recorded shortcut that passes the check is stored at once. The page keeps nothing but the row
+// being recorded.
 Flickable {
     id: root
 
@@ -83,9 +84,25 @@ Flickable {
                     Item {
                         id: area
 
+                        function record() {
+                            if (recorder.show(area, true))
+                                root._recordingRow = row.index;
+                        }
+
                         objectName: "keybindRowArea"
                         Layout.fillWidth: true
                         implicitHeight: line.implicitHeight + 16
+                        // Each row is a Tab stop; Return or Space records it as a click does.
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: row.name
+                        Accessible.onPressAction: area.record()
+                        Keys.onPressed: event => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                                area.record();
+                                event.accepted = true;
+                            }
+                        }
 
                         Rectangle {
                             objectName: "recordingHighlight"
@@ -96,13 +113,15 @@ Flickable {
                             visible: row.isRecording
                         }
 
+                        FocusRing {
+                            objectName: "keybindFocusRing"
+                            outset: -2
+                        }
+
                         MouseArea {
                             objectName: "keybindRowMouse"
                             anchors.fill: parent
-                            onClicked: {
-                                if (recorder.show(area, true))
-                                    root._recordingRow = row.index;
-                            }
+                            onClicked: area.record()
                         }
 
                         RowLayout {

@@ -48,6 +48,7 @@ SettingsRow {
             implicitHeight: 36
             variant: "ghost"
             accessibleName: qsTr("Preferences")
+            activeFocusOnTab: visible
             iconSource: Img.icon(root.expanded ? BuiltinIcon.ChevronDownSmall : BuiltinIcon.ChevronRightSmall)
             onClicked: root.preferencesRequested()
         }

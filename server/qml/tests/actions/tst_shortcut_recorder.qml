@@ -36,6 +36,7 @@ TestCase {
         Item {
             property alias field: field
             property alias target: target
+            property alias before: before
             anchors.fill: parent
 
             Rectangle {
@@ -46,6 +47,17 @@ TestCase {
                 y: 150
                 width: 100
                 height: 30
+            }
+
+            TextInput {
+                id: before
+
+                objectName: "before"
+                x: 10
+                y: 300
+                width: 100
+                height: 20
+                activeFocusOnTab: true
             }
 
             ShortcutField {
@@ -404,6 +416,79 @@ TestCase {
         compare(cleared, 1);
         compare(field.shortcut, "alt+SPACE", "the owner decides");
         compare(field._recorder, null, "the recorder is not involved");
+    }
+
+    // Tab reaches the trigger, which shows it; Return or Space records, and the keyboard is back
+    // on the trigger once the popover has gone, whatever closed it.
+    function test_fieldFromTheKeyboard_data() {
+        return [
+            { tag: "Return, closed by Escape", open: Qt.Key_Return, close: "escape" },
+            { tag: "Space, closed by its timer", open: Qt.Key_Space, close: "timer" },
+        ];
+    }
+
+    function test_fieldFromTheKeyboard(data) {
+        const host = createTemporaryObject(fieldComponent, stage);
+        const field = host.field;
+        let texts = [];
+        field.accepted.connect(text => texts.push(text));
+        host.before.forceActiveFocus();
+        keyClick(Qt.Key_Tab);
+        verify(field.trigger.activeFocus, "Tab reaches the trigger");
+        compare(field.trigger.border.width, 1, "the focused trigger is outlined");
+        compare(Qt.rgba(field.trigger.border.color.r, field.trigger.border.color.g, field.trigger.border.color.b, 1),
+                Qt.rgba(Theme.inputBorderFocus.r, Theme.inputBorderFocus.g, Theme.inputBorderFocus.b, 1));
+        keyClick(data.open);
+        const recorder = field._recorder;
+        verify(recorder !== null);
+        tryVerify(() => recorder.opened);
+        verify(recorder.capture.activeFocus);
+        keyClick(Qt.Key_K, Qt.ControlModifier | Qt.AltModifier);
+        compare(texts, ["control+alt+K"]);
+        if (data.close === "escape")
+            keyClick(Qt.Key_Escape);
+        else
+            recorder.closeTimer.triggered();
+        tryVerify(() => !recorder.visible);
+        tryVerify(() => field.trigger.activeFocus, 1000, "the keyboard is back on the trigger");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(host.before.activeFocus, "and the Tab chain goes on from there");
+    }
+
+    function test_fieldClearKeys_data() {
+        return [
+            { tag: "Backspace", key: Qt.Key_Backspace, shortcut: "alt+SPACE", clearable: true, cleared: 1 },
+            { tag: "Delete", key: Qt.Key_Delete, shortcut: "alt+SPACE", clearable: true, cleared: 1 },
+            { tag: "nothing to clear", key: Qt.Key_Backspace, shortcut: "", clearable: true, cleared: 0 },
+            { tag: "not clearable", key: Qt.Key_Delete, shortcut: "alt+SPACE", clearable: false, cleared: 0 },
+        ];
+    }
+
+    function test_fieldClearKeys(data) {
+        const host = createTemporaryObject(fieldComponent, stage);
+        const field = host.field;
+        field.shortcut = data.shortcut;
+        field.clearable = data.clearable;
+        let cleared = 0;
+        field.cleared.connect(() => ++cleared);
+        field.trigger.forceActiveFocus();
+        keyClick(data.key);
+        compare(cleared, data.cleared);
+        compare(field._recorder, null, "the recorder is not involved");
+        verify(field.trigger.activeFocus);
+    }
+
+    // A target that takes no focus of its own: the keyboard goes back to where it was.
+    function test_popoverGivesTheKeyboardBack() {
+        const host = createTemporaryObject(fieldComponent, stage);
+        const recorder = createTemporaryObject(recorderComponent, stage);
+        host.before.forceActiveFocus();
+        verify(recorder.show(host.target, true));
+        tryVerify(() => recorder.opened);
+        verify(recorder.capture.activeFocus);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !recorder.visible);
+        tryVerify(() => host.before.activeFocus, 1000);
     }
 
     // --- the action panel page ---

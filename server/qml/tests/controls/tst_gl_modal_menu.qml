@@ -4,7 +4,7 @@ import QtTest
 import Orvanta
 
 // The modal dialog frame and the menu: Escape past a focused editor and only under the close
-// policy, a press outside, the input block held until the last of two modals has closed, the
+// policy, a press outside, the keyboard handed back once it has closed, the input block held until the last of two modals has closed, the
 // menu's width rule, the check mark and the disabled item; a picture of a modal
 // (artefacts/qml/modal.png) and of a menu with a checked item (menu_checked.png).
 TestCase {
@@ -122,6 +122,29 @@ TestCase {
             wait(0);
             verify(modal.opened);
         }
+    }
+
+    // Closed by Escape or by a press outside, the modal hands the keyboard back to the item
+    // that had it, so that the window hears keys again without a Tab first.
+    function test_theKeyboardGoesBack_data() {
+        return [
+            { tag: "Escape", close: "escape" },
+            { tag: "a press outside", close: "press" },
+        ];
+    }
+
+    function test_theKeyboardGoesBack(data) {
+        const window = showWindow();
+        window.button.forceActiveFocus();
+        verify(window.button.activeFocus);
+        const modal = openModal(window);
+        modal.field.forceActiveFocus();
+        if (data.close === "escape")
+            keyClick(Qt.Key_Escape);
+        else
+            mouseClick(window.contentItem, 350, 250);
+        tryCompare(modal, "visible", false);
+        tryVerify(() => window.button.activeFocus, 1000);
     }
 
     function test_pressOutsideCloses() {

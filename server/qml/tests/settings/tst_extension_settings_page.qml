@@ -215,6 +215,46 @@ TestCase {
         tryVerify(() => commandRow(page, "field-notes:capture").isEnabled);
     }
 
+    // A command's line from the keyboard, as a disabled command is switched on again: Tab runs
+    // through the fold of a command with preferences, its shortcut, its alias and its box, each
+    // shown focused, and Space or Return acts on each; the keyboard stays on the box it flipped.
+    function test_aCommandLineFromTheKeyboard() {
+        const page = makePage("field-notes");
+        const row = commandRow(page, "field-notes:capture");
+        row.aliasField.forceActiveFocus();
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(row.shortcutField.trigger.activeFocus, "the shortcut is before the alias");
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(row.titleArea.activeFocus, "the fold is before the shortcut");
+        verify(findChild(row.titleArea, "titleFocusRing").visible);
+        keyClick(Qt.Key_Space);
+        compare(page.expandedCommandId, "field-notes:capture");
+        keyClick(Qt.Key_Return);
+        compare(page.expandedCommandId, "", "Return folds it again");
+
+        for (const key of [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Tab])
+            keyClick(key);
+        verify(row.enabledBox.activeFocus, "shortcut, alias, then the box");
+        verify(findChild(row.enabledBox, "focusRing").visible);
+        keyClick(Qt.Key_Space);
+        tryVerify(() => !commandRow(page, "field-notes:capture").isEnabled);
+        compare(settingsFixture.storedValue("providers.field-notes.entrypoints.capture.enabled"), false);
+        verify(commandRow(page, "field-notes:capture").enabledBox.activeFocus, "the keyboard stays on the box");
+        keyClick(Qt.Key_Return);
+        tryVerify(() => commandRow(page, "field-notes:capture").isEnabled);
+        compare(settingsFixture.storedValue("providers.field-notes.entrypoints.capture.enabled"), true);
+
+        // A command without preferences has no fold to stop at.
+        keyClick(Qt.Key_Tab);
+        verify(commandRow(page, "field-notes:search").titleArea.activeFocus);
+        const sync = commandRow(page, "field-notes:sync");
+        sync.aliasField.forceActiveFocus();
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        verify(!sync.titleArea.activeFocus);
+        verify(commandRow(page, "field-notes:search").enabledBox.activeFocus);
+    }
+
     function test_shortcutRecordedAndCleared() {
         const page = makePage("field-notes");
         const row = commandRow(page, "field-notes:capture");

@@ -114,6 +114,98 @@ TestCase {
         tryVerify(() => !page.providerView.errorDialog.visible);
     }
 
+    function picturesDiffer(name1, name2) {
+        const width = pixels.width(name1);
+        for (let y = 0; pixels.pixel(name1, 0, y).valid; ++y) {
+            for (let x = 0; x < width; ++x) {
+                const a = pixels.pixel(name1, x, y);
+                const b = pixels.pixel(name2, x, y);
+                if (Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) + Math.abs(a.a - b.a) > 0.1)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The Tab stops of `view` from its start, in order, once round; each looks different focused.
+    function tabStops(view) {
+        const stops = [];
+        const outside = stage.Window.activeFocusItem;
+        for (let i = 0; i < 60; ++i) {
+            keyClick(Qt.Key_Tab);
+            const item = stage.Window.activeFocusItem;
+            if (!item || stops.indexOf(item) >= 0)
+                break;
+            let inside = false;
+            for (let p = item; p && !inside; p = p.parent)
+                inside = p === view;
+            if (!inside)
+                continue;
+            stops.push(item);
+            waitForRendering(stage);
+            verify(pixels.grab(item.parent, "ai_focus_on"));
+            outside.forceActiveFocus();
+            waitForRendering(stage);
+            verify(pixels.grab(item.parent, "ai_focus_off"));
+            verify(picturesDiffer("ai_focus_on", "ai_focus_off"), "no focus shown on " + item);
+            item.forceActiveFocus();
+        }
+        return stops;
+    }
+
+    // The overview and a provider's page from the keyboard: the back links, the provider rows,
+    // "Add provider", the error's details and a model's buttons are Tab stops shown focused, and
+    // Return or Space acts on each as a click does.
+    function test_providersFromTheKeyboard() {
+        withProviders();
+        aiProviders.setScriptedModels("ollama", [
+            { id: "tiny", name: "Whisper Tiny", description: "", size: 77691713, state: "absent" },
+            { id: "large", name: "Whisper Large", description: "", size: 3095033483, state: "installed" },
+        ]);
+        aiProviders.setScriptedStatus("ollama", 1, "Could not reach the server.", "connect ECONNREFUSED");
+        const page = makePage("providers");
+        tryVerify(() => page.overview.visible);
+        const host = page.parent;
+        const start = createTemporaryObject(focusStart, host);
+        start.forceActiveFocus();
+        const overviewStops = tabStops(page.overview);
+        const names = overviewStops.map(item => item.objectName);
+        verify(names.indexOf("addProviderButton") >= 0, names.join(", "));
+        compare(names.filter(name => name === "providerRowBox").length, 3, names.join(", "));
+        const row = overviewStops[names.indexOf("providerRowBox")];
+        row.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        tryVerify(() => page.providerView.visible);
+        const opened = Settings.currentSubpage;
+        verify(opened.startsWith("providers/"), opened);
+
+        if (opened !== "providers/ollama") {
+            Settings.currentSubpage = "providers/ollama";
+            tryVerify(() => page.providerView.visible && page.model.provider.models.rowCount() === 2);
+        }
+        tryVerify(() => page.model.provider.models.rowCount() === 2);
+        waitForRendering(stage);
+        start.forceActiveFocus();
+        const viewStops = tabStops(page.providerView);
+        const viewNames = viewStops.map(item => item.objectName);
+        for (const name of ["detailsLink", "downloadButton", "deleteButton", "removeButton"])
+            verify(viewNames.indexOf(name) >= 0, name + " in " + viewNames.join(", "));
+        const remove = viewStops[viewNames.indexOf("removeButton")];
+        remove.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        tryVerify(() => page.providerView.removeDialog.opened);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !page.providerView.removeDialog.visible);
+        tryVerify(() => remove.activeFocus, 1000, "the dialog gives the keyboard back");
+    }
+
+    Component {
+        id: focusStart
+        Item {
+            activeFocusOnTab: true
+        }
+    }
+
     function test_setupDialog() {
         const page = makePage("providers");
         const types = Settings.aiModel.pickerTypes();

@@ -18,6 +18,7 @@ TestCase {
     }
 
     function cleanup() {
+        recorderFixture.removeService();
         if (settingsFixture.opened) {
             const closes = settingsFixture.closes;
             settingsFixture.opened.close();
@@ -245,6 +246,108 @@ TestCase {
         compare(find(w, "backChevron").opacity, 0.35);
     }
 
+    // --- the keyboard on the pages ---------------------------------------------------------
+
+    // Whether `name1` and `name2`, two pictures of one item, differ anywhere.
+    function picturesDiffer(name1, name2) {
+        const width = pixels.width(name1);
+        for (let y = 0; pixels.pixel(name1, 0, y).valid; ++y) {
+            for (let x = 0; x < width; ++x) {
+                const a = pixels.pixel(name1, x, y);
+                const b = pixels.pixel(name2, x, y);
+                if (Math.abs(a.r - b.r) + Math.abs(a.g - b.g) + Math.abs(a.b - b.b) + Math.abs(a.a - b.a) > 0.1)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    function inPage(w, item) {
+        const loader = find(w, "pageLoader");
+        for (let p = item; p; p = p.parent) {
+            if (p === loader)
+                return true;
+        }
+        return false;
+    }
+
+    // From the sidebar's search, Tab runs through every control of the page and comes back: each
+    // one it stops at is in sight below the header strip and looks different focused, and
+    // Escape on the last one closes the window.
+    function test_everyPageFromTheKeyboard_data() {
+        return [
+            { tag: "general", page: "general", controls: 6 },
+            { tag: "appearance", page: "appearance", controls: 8 },
+            { tag: "keybindings", page: "keybindings", controls: 19 },
+            { tag: "advanced", page: "advanced", controls: 10 },
+            { tag: "about", page: "about", controls: 3 },
+            { tag: "a provider", page: "notebook", controls: 0 },
+        ];
+    }
+
+    function test_everyPageFromTheKeyboard(data) {
+        // The launcher's hot key row shows where global shortcuts work.
+        recorderFixture.installService();
+        const w = openWindow();
+        settingsOf().currentPage = data.page;
+        const field = find(w, "extSearchField");
+        waitForRendering(w.contentItem);
+        const header = find(w, "contentHeader");
+        const stops = [];
+        for (let i = 0; i < 100; ++i) {
+            keyClick(Qt.Key_Tab);
+            const item = w.activeFocusItem;
+            if (item === field)
+                break;
+            verify(item !== null && item !== w.contentItem, "Tab " + (i + 1) + " left the keyboard with nobody");
+            stops.push(item);
+            if (!inPage(w, item))
+                continue;
+            // Scrolled into sight on the next turn.
+            tryVerify(() => {
+                const top = item.mapToItem(w.contentItem, 0, 0).y;
+                return top >= header.height && top + item.height <= w.height;
+            }, 2000, "Tab " + (i + 1) + " in sight: " + item);
+            const holder = item.parent;
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(holder, "settings_focus_on"));
+            field.forceActiveFocus();
+            waitForRendering(w.contentItem);
+            verify(pixels.grab(holder, "settings_focus_off"));
+            verify(picturesDiffer("settings_focus_on", "settings_focus_off"), "Tab " + (i + 1) + " shows no focus: " + item);
+            item.forceActiveFocus();
+        }
+        verify(w.activeFocusItem === field, "Tab comes back to the search");
+        const inThePage = stops.filter(item => inPage(w, item));
+        if (data.controls > 0)
+            compare(inThePage.length, data.controls, stops.map(String).join(", "));
+        else
+            verify(inThePage.length > 0);
+
+        // Escape on a control of the page (once more where a field's editing takes the first).
+        inThePage[inThePage.length - 1].forceActiveFocus();
+        const closes = settingsFixture.closes;
+        keyClick(Qt.Key_Escape);
+        if (settingsFixture.closes === closes)
+            keyClick(Qt.Key_Escape);
+        tryCompare(settingsFixture, "closes", closes + 1);
+    }
+
+    // A window that is left with no focused item, as when it maps before its field took the
+    // keyboard or a pop-up closed, gives it to the search, where Escape closes it.
+    function test_aKeyboardWithNobodyGoesToTheSearch() {
+        const w = openWindow();
+        // An item that takes the keyboard and goes away with it.
+        const holder = focusHolder.createObject(w.contentItem);
+        holder.forceActiveFocus();
+        verify(holder.activeFocus);
+        holder.destroy();
+        tryVerify(() => find(w, "extSearchField").activeFocus, 2000);
+        const closes = settingsFixture.closes;
+        keyClick(Qt.Key_Escape);
+        tryCompare(settingsFixture, "closes", closes + 1);
+    }
+
     // --- the sidebar -----------------------------------------------------------------------
 
     function test_fullList() {
@@ -429,5 +532,12 @@ TestCase {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    Component {
+        id: focusHolder
+        Item {
+            activeFocusOnTab: true
+        }
     }
 }

@@ -133,6 +133,38 @@ TestCase {
         tryCompare(keybinds, "_recordingRow", -1);
     }
 
+    // The rows are Tab stops, each shown focused; Return or Space records the focused one, and
+    // the keyboard is back on that row once the recorder has gone.
+    function test_keybindRowsFromTheKeyboard_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Space", key: Qt.Key_Space },
+        ];
+    }
+
+    function test_keybindRowsFromTheKeyboard(data) {
+        const keybinds = page(keybindsComponent);
+        const rows = keybindRows(keybinds);
+        const first = findChild(rows[0], "keybindRowArea");
+        const second = findChild(rows[1], "keybindRowArea");
+        first.forceActiveFocus();
+        verify(findChild(rows[0], "keybindFocusRing").visible);
+        keyClick(Qt.Key_Tab);
+        verify(second.activeFocus, "Tab goes to the next row");
+        verify(!findChild(rows[0], "keybindFocusRing").visible);
+        verify(findChild(rows[1], "keybindFocusRing").visible);
+        keyClick(data.key);
+        tryVerify(() => keybinds.recorder.opened);
+        compare(keybinds._recordingRow, rows[1].index);
+        keyClick(Qt.Key_O, Qt.ControlModifier | Qt.ShiftModifier);
+        const stored = settingsFixture.storedValue("keybinds");
+        compare(Object.values(stored ?? {}), ["control+shift+O"], JSON.stringify(stored));
+        compare(rows[1].shortcutTokens.length, 3);
+        keyClick(Qt.Key_Escape);
+        tryCompare(keybinds, "_recordingRow", -1);
+        tryVerify(() => second.activeFocus, 1000, "the keyboard is back on the row");
+    }
+
     function test_recordingTheRowsOwnShortcutAgain() {
         const keybinds = page(keybindsComponent);
         compare(record(keybinds, "Toggle action panel", Qt.Key_B, Qt.ControlModifier), "Keybind updated");
