@@ -11,6 +11,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
+#include "server/quick/window_fit.h"
 #include "server/settings/general_settings_model.h"
 #include "server/views/view_components.h"
 
@@ -168,6 +169,8 @@ void OnboardingWindow::ensureLoaded() {
   const QList<QObject *> roots = m_engine.rootObjects();
   if (!roots.isEmpty())
     m_window = qobject_cast<QQuickWindow *>(roots.first());
+  if (m_window)
+    keepWindowInsideScreen(m_window);
 }
 
 void OnboardingWindow::markCompleted() {

@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
+#include "server/quick/window_fit.h"
 #include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_logging.h"
 #include "server/views/view_components.h"
@@ -83,6 +84,7 @@ void SettingsWindow::ensureLoaded() {
     return;
   }
   connect(m_window.data(), &QQuickWindow::closing, this, &SettingsWindow::windowClosing);
+  keepWindowInsideScreen(m_window);
 }
 
 void SettingsWindow::show() {

@@ -8,6 +8,7 @@
 #include "server/core/qml_singleton_instances.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
+#include "server/quick/window_fit.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
 #include "server/views/view_components.h"
@@ -77,6 +78,8 @@ void ChatWindow::loadWindow() {
   // Pastes aimed at the focused chat window go into it.
   m_window->setProperty("orvantaPasteTarget", true);
   connect(m_window, &QQuickWindow::closing, this, &ChatWindow::closed);
+  // Its size is one for a large screen.
+  keepWindowInsideScreen(m_window);
 }
 
 void ChatWindow::setError(const QString &message) {

@@ -1,7 +1,10 @@
 // The server's windows beside the launcher as a person meets them on a laptop's 1366×768 screen,
 // end to end: the built server on an Xvfb of the test's own, real keys through xdotool, outcomes
-// read in the profile's settings file and pictures of the screen (artefacts/e2e/windows_*.png).
-// The settings window is used from the keyboard alone.
+// read in the profile's settings file, the questions a local AI provider receives and pictures of
+// the screen (artefacts/e2e/windows_*.png). The windows are used from the keyboard alone, but for
+// the chat sidebar's cog, which is clicked.
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
@@ -29,6 +32,7 @@ namespace {
 
 const QString kLauncherTitle = QStringLiteral("Orvanta Launcher");
 const QString kSettingsTitle = QStringLiteral("Orvanta Settings");
+const QString kChatTitle = QStringLiteral("AI Chat — Orvanta");
 constexpr QSize kLaptopScreen(1366, 768);
 
 void writeFile(const QString &path, const QByteArray &content) {
@@ -200,6 +204,110 @@ TEST_F(TopLevelWindows, ADisabledCommandIsEnabledAgainFromTheKeyboard) {
       << stored();
   saveScreen(QStringLiteral("windows_command_enabled.png"));
 
+  keys({QStringLiteral("Escape")});
+  EXPECT_TRUE(waitForGone(kSettingsTitle)) << log();
+}
+
+// The AI chat window on the laptop's screen: it opens inside the screen, a model chosen from the
+// composer's menu with Return leaves the keyboard in the composer (what is typed next is sent to
+// that model), and the settings window its sidebar's cog opens takes Escape at once.
+TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModelIsChosen) {
+  testsupport::LocalHttpServer lab;
+  ASSERT_TRUE(lab.listening());
+  lab.setResponse("/v1/models",
+                  {200, R"({"object":"list","data":[{"id":"tiny"},{"id":"zebra"}]})", "application/json"});
+  lab.setResponse("/v1/chat/completions",
+                  {200,
+                   "data: {\"choices\":[{\"delta\":{\"content\":\"Hello!\"}}]}\n\n"
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
+                   "text/event-stream"});
+  writeFile(settings, R"({"providers":{"ai":{"preferences":{"providers":{"lab":{)"
+                      R"("type":"openai-compatible","fields":{"url":")" +
+                          lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        const auto models = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
+                                                    testsupport::keyringEnvironment(profile));
+        return models.standardOutput.contains("lab:zebra");
+      },
+      std::chrono::seconds(60)))
+      << log();
+
+  type(QStringLiteral("AI Chat"));
+  settle();
+  keys({QStringLiteral("Return")});
+  const QString chat = waitForWindow(kChatTitle);
+  ASSERT_FALSE(chat.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(chat)) << log();
+  ASSERT_TRUE(waitForDrawn(chat)) << log();
+  saveScreen(QStringLiteral("windows_chat_opened.png"));
+  const QRect frame = geometry(chat);
+  EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(frame))
+      << "the chat window reaches past the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height();
+
+  // Tab past the attach button to the menu, Return opens it, the model by its name, Return; then
+  // a question typed at once.
+  keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+  settle();
+  saveScreen(QStringLiteral("windows_chat_model_focused.png"));
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("zebra"));
+  settle();
+  saveScreen(QStringLiteral("windows_chat_model_menu.png"));
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("hi there"));
+  settle();
+  saveScreen(QStringLiteral("windows_chat_model_chosen.png"));
+  keys({QStringLiteral("Return")});
+  // The body of the first question to the provider that holds `text`, once it came.
+  const auto asked = [&](const QByteArray &text) {
+    QByteArray body;
+    testsupport::waitUntil(
+        [&] {
+          for (const testsupport::ReceivedRequest &request : lab.received())
+            if (request.target == "/v1/chat/completions" && request.body.contains(text))
+              return !(body = request.body).isEmpty();
+          return false;
+        },
+        std::chrono::seconds(30));
+    return body;
+  };
+  const QByteArray first = asked("hi there");
+  ASSERT_FALSE(first.isEmpty()) << "nothing was sent: the keys after the menu went nowhere\n" << log();
+  EXPECT_EQ(QJsonDocument::fromJson(first).object().value("model").toString(), QStringLiteral("zebra"))
+      << first.toStdString();
+
+  // Once answered, the composer sits in the dock below the answer: the menu from its key there,
+  // opened on the current model, and the one above it with the arrow key.
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  keys({QStringLiteral("ctrl+p")});
+  settle();
+  keys({QStringLiteral("Up")});
+  settle();
+  keys({QStringLiteral("Return")});
+  settle();
+  type(QStringLiteral("and again"));
+  keys({QStringLiteral("Return")});
+  const QByteArray second = asked("and again");
+  ASSERT_FALSE(second.isEmpty()) << "the keys after the menu went nowhere\n" << log();
+  EXPECT_EQ(QJsonDocument::fromJson(second).object().value("model").toString(), QStringLiteral("tiny"))
+      << second.toStdString();
+
+  // The cog at the foot of the sidebar.
+  const QRect chatFrame = geometry(chat);
+  ASSERT_TRUE(xdo.mouseMove(chatFrame.bottomLeft() + QPoint(26, -26)));
+  ASSERT_TRUE(xdo.mouseDown());
+  ASSERT_TRUE(xdo.mouseUp());
+  const QString window = waitForWindow(kSettingsTitle);
+  ASSERT_FALSE(window.isEmpty()) << log();
+  ASSERT_TRUE(waitForFocus(window)) << log();
+  ASSERT_TRUE(waitForDrawn(window)) << log();
+  saveScreen(QStringLiteral("windows_chat_settings.png"));
+  EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(geometry(window)));
   keys({QStringLiteral("Escape")});
   EXPECT_TRUE(waitForGone(kSettingsTitle)) << log();
 }

@@ -1,0 +1,86 @@
+#include "server/quick/window_fit.h"
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+QRect fitFrameIntoArea(QRect frame, QRect area) {
+  if (area.isEmpty())
+    return frame;
+  const QSize size = frame.size().boundedTo(area.size());
+  const int x = std::clamp(frame.x(), area.left(), area.left() + area.width() - size.width());
+  const int y = std::clamp(frame.y(), area.top(), area.top() + area.height() - size.height());
+  return QRect(QPoint(x, y), size);
+}
+
+namespace {
+
+// Follows one window and its current screen; the minimum size the window asked for is kept, so
+// that a larger screen later gives it back.
+class ScreenFitWatch : public QObject {
+public:
+  explicit ScreenFitWatch(QWindow *window) : QObject(window), m_window(window), m_minimum(window->minimumSize()) {
+    setObjectName(QStringLiteral("screenFitWatch"));
+    connect(window, &QWindow::screenChanged, this, [this](QScreen *screen) {
+      follow(screen);
+      fitLater();
+    });
+    // Placed by the system as it maps: looked at again once that is done.
+    connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+      if (visible)
+        fitLater();
+    });
+    follow(window->screen());
+  }
+
+  void fit() {
+    QWindow *window = m_window;
+    const QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+      return;
+    const QMargins margins = window->frameMargins();
+    const QRect frame = window->geometry().marginsAdded(margins);
+    const QRect fitted = fitFrameIntoArea(frame, screen->availableGeometry());
+    const QSize room = fitted.marginsRemoved(margins).size();
+    const QSize minimum = m_minimum.boundedTo(room);
+    if (minimum != window->minimumSize())
+      window->setMinimumSize(minimum);
+    if (room != window->size())
+      window->resize(room);
+    if (fitted.topLeft() != frame.topLeft())
+      window->setFramePosition(fitted.topLeft());
+  }
+
+private:
+  void follow(QScreen *screen) {
+    disconnect(m_areaChanged);
+    if (screen)
+      m_areaChanged = connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+        if (m_window && m_window->isVisible())
+          fit();
+      });
+  }
+
+  void fitLater() {
+    QTimer::singleShot(0, this, [this] { fit(); });
+  }
+
+  QPointer<QWindow> m_window;
+  QSize m_minimum;
+  QMetaObject::Connection m_areaChanged;
+};
+
+} // namespace
+
+void keepWindowInsideScreen(QWindow *window) {
+  if (!window || window->findChild<QObject *>(QStringLiteral("screenFitWatch"), Qt::FindDirectChildrenOnly))
+    return;
+  window->create();
+  auto *watch = new ScreenFitWatch(window);
+  watch->fit();
+}

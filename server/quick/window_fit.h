@@ -1,0 +1,22 @@
+// Keeps the top-level windows the server opens beside the launcher (settings, AI chat, first run)
+// inside the work area of their screen, the screen less its task bars and docks. A window asks
+// for a size fit for a large screen and the system, or a saved place, decides where it goes;
+// on a laptop's screen, or one that changed since, either can reach past an edge, and a person
+// cannot reach what lies beyond it. The rule is the same for every window: each side no longer
+// than the area's (the window's minimum size giving way where the area is smaller), then moved
+// the least way that brings the whole frame inside.
+// GUI thread only.
+#pragma once
+
+#include <QRect>
+
+class QWindow;
+
+// `frame`, a window's outer rectangle, fitted into `area` by the rule above; an empty area
+// leaves it as it is.
+QRect fitFrameIntoArea(QRect frame, QRect area);
+
+// Keeps `window` inside its screen's available area from now on: at once (making its native
+// window first, so that its frame and the system's place for it are known), each time it is shown
+// and whenever its screen or that screen's work area changes. The watch is the window's child.
+void keepWindowInsideScreen(QWindow *window);
