@@ -210,7 +210,8 @@ TEST_F(TopLevelWindows, ADisabledCommandIsEnabledAgainFromTheKeyboard) {
 
 // The AI chat window on the laptop's screen: it opens inside the screen, a model chosen from the
 // composer's menu with Return leaves the keyboard in the composer (what is typed next is sent to
-// that model), and the settings window its sidebar's cog opens takes Escape at once.
+// that model), and the settings window its sidebar's cog brings to the AI page takes Escape at
+// once, also when the page it replaced had the keyboard.
 TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModelIsChosen) {
   testsupport::LocalHttpServer lab;
   ASSERT_TRUE(lab.listening());
@@ -225,10 +226,22 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
                       R"("type":"openai-compatible","fields":{"url":")" +
                           lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
   ASSERT_NO_FATAL_FAILURE(startShown());
+  // The settings window is already open, the keyboard on a control of its General page, which the
+  // cog later replaces with the AI page.
+  const QString settingsWindow = openSettingsFromLauncher();
+  ASSERT_FALSE(settingsWindow.isEmpty());
+  keys({QStringLiteral("Tab")});
+  settle();
+  ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                    testsupport::keyringEnvironment(profile))
+                .exitCode,
+            0);
+  ASSERT_TRUE(waitForFocus(waitForWindow(kLauncherTitle))) << log();
   ASSERT_TRUE(testsupport::waitUntil(
       [&] {
-        const auto models = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
-                                                    testsupport::keyringEnvironment(profile));
+        const auto models =
+            testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
+                                    testsupport::keyringEnvironment(profile));
         return models.standardOutput.contains("lab:zebra");
       },
       std::chrono::seconds(60)))
@@ -302,12 +315,11 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   ASSERT_TRUE(xdo.mouseMove(chatFrame.bottomLeft() + QPoint(26, -26)));
   ASSERT_TRUE(xdo.mouseDown());
   ASSERT_TRUE(xdo.mouseUp());
-  const QString window = waitForWindow(kSettingsTitle);
-  ASSERT_FALSE(window.isEmpty()) << log();
-  ASSERT_TRUE(waitForFocus(window)) << log();
-  ASSERT_TRUE(waitForDrawn(window)) << log();
+  ASSERT_EQ(waitForWindow(kSettingsTitle), settingsWindow) << log();
+  ASSERT_TRUE(waitForFocus(settingsWindow)) << log();
+  ASSERT_TRUE(waitForDrawn(settingsWindow)) << log();
   saveScreen(QStringLiteral("windows_chat_settings.png"));
-  EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(geometry(window)));
+  EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(geometry(settingsWindow)));
   keys({QStringLiteral("Escape")});
   EXPECT_TRUE(waitForGone(kSettingsTitle)) << log();
 }
