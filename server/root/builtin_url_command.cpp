@@ -11,14 +11,19 @@ void BuiltinUrlCommand::execute(const CommandController &controller) {
   ServiceRegistry *services = context ? context->services : nullptr;
   const AppService *apps = services ? services->appService() : nullptr;
   const ApplicationPtr browser = apps ? apps->webBrowser() : nullptr;
+  ToastService *toasts = services ? services->toastService() : nullptr;
   if (!browser) {
-    if (ToastService *toasts = services ? services->toastService() : nullptr)
+    if (toasts)
       toasts->setToast(QStringLiteral("No browser to open the link"), ToastStyle::danger);
     return;
   }
-  // What the browser cannot open is the browser's to say; the launcher moves on either way.
-  services->appService()->launch(*browser,
-                                 {QString::fromUtf8(url(controller.launchProps().arguments).toEncoded())});
+  // A browser that did not start opened nothing: the window stays with the text typed.
+  if (!services->appService()->launch(*browser,
+                                      {QString::fromUtf8(url(controller.launchProps().arguments).toEncoded())})) {
+    if (toasts)
+      toasts->setToast(QStringLiteral("Failed to open link"), ToastStyle::danger);
+    return;
+  }
   if (NavigationController *navigation = context->navigation) {
     navigation->showHud(QStringLiteral("Opened in browser"));
     navigation->clearSearchText();

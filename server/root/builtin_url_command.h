@@ -1,6 +1,7 @@
 // A built-in command that opens one web page in the default browser: the page may depend on the
-// launch's argument values (a pre-filled form, say). With no browser it says so and leaves the
-// launcher as it is; otherwise the launcher closes behind a short "Opened in browser".
+// launch's argument values (a pre-filled form, say). With no browser, or one that does not start,
+// it says so and leaves the launcher as it is; otherwise the launcher closes behind a short
+// "Opened in browser".
 //
 // GUI thread only.
 #pragma once

@@ -34,6 +34,13 @@ void toast(ApplicationContext *context, const QString &title, ToastStyle style) 
       toasts->setToast(title, style, {}, kToastMs);
 }
 
+// A failure, with what went wrong beside it.
+void toast(ApplicationContext *context, const QString &title, const QString &why) {
+  if (ServiceRegistry *registry = services(context))
+    if (ToastService *toasts = registry->toastService())
+      toasts->setToast(title, ToastStyle::danger, why, kToastMs);
+}
+
 // The values of the argument completer, in argument order; none without one.
 QStringList completerValues(ApplicationContext *context) {
   QStringList values;
@@ -175,14 +182,14 @@ void OpenShortcutAction::execute(ApplicationContext *context) {
   const QString link = completeShortcutUrl(*m_shortcut, m_values);
   const ApplicationPtr application = m_application ? m_application : findShortcutApp(apps, m_shortcut->app(), link);
   if (!application) {
-    toast(context,
+    toast(context, tr("Failed to open link"),
           m_shortcut->app() == u"default" ? tr("No default app to open %1").arg(link)
-                                          : tr("No app with id %1").arg(m_shortcut->app()),
-          ToastStyle::danger);
+                                          : tr("No app with id %1").arg(m_shortcut->app()));
     return;
   }
   // A link that did not open was not visited, and the user still wants the window.
   if (!apps || !apps->launch(*application, {link})) {
+    qCWarning(lcSnippets).noquote() << "Shortcuts: failed to open a link with" << application->id();
     toast(context, tr("Failed to open link"), ToastStyle::danger);
     return;
   }

@@ -68,7 +68,8 @@ private:
 };
 
 // Opens the link completed with `values` in `application`, or in the link's own one. A launch
-// counts a visit and closes the window; a failed one says "Failed to open link" and keeps both.
+// counts a visit and closes the window; no application or a failed launch says "Failed to open
+// link", with why, and keeps both.
 class OpenShortcutAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(OpenShortcutAction)
 

@@ -176,7 +176,12 @@ ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, con
   if (appId == u"default") {
     if (ApplicationPtr opener = apps->findDefaultOpener(link))
       return opener;
-    return apps->webBrowser();
+    if (ApplicationPtr browser = apps->webBrowser())
+      return browser;
+    // Where the system names neither, the first of "Open with" still opens the link: the form
+    // offers "Default application" exactly there, and a link saved on it must open.
+    const std::vector<ApplicationPtr> openers = apps->findOpeners(link);
+    return openers.empty() ? nullptr : openers.front();
   }
   return apps->findById(appId);
 }

@@ -112,5 +112,6 @@ private:
 class AppService;
 
 // The application a saved link opens with: "default" is the link's default opener, else the web
-// browser; another id is that application. Null when there is none.
+// browser, else the first application that can open the link; another id is that application.
+// Null when there is none.
 ApplicationPtr findShortcutApp(const AppService *apps, const QString &appId, const QString &link);

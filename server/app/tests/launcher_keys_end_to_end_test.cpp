@@ -1019,3 +1019,69 @@ TEST_F(LauncherKeys, TheRootListOpensAtItsFirstRowAfterARestartAndAfterMovingDow
 }
 
 } // namespace
+
+namespace {
+
+// A saved link made as a newcomer makes it, "Open with" left as the form starts it on a desktop
+// that names no web browser: Return after its argument opens the link, as the panel's "Open
+// shortcut" does after a restart, where before nothing opened and nothing said why.
+TEST_F(LauncherKeys, ALinkLeftOnTheDefaultApplicationOpensFromTheRootAndItsPanel) {
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  type(QStringLiteral("Create Shortcut"));
+  ASSERT_TRUE(waitForSearchText("Create Shortcut")) << log();
+  settle();
+  keys({QStringLiteral("Return")});
+  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "manage-shortcuts:create"; },
+                                     std::chrono::seconds(30)))
+      << log();
+  settle();
+  type(QStringLiteral("Qt Docs"));
+  keys({QStringLiteral("Tab")});
+  type(QStringLiteral("https://doc.qt.io/search?q={argument}"));
+  settle();
+  saveScreen(QStringLiteral("keys-link-form.png"));
+  keys({QStringLiteral("ctrl+Return")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+  const QString store = profile.localAppData() + "/orvanta/data/shortcuts/shortcuts.json";
+  const QJsonArray saved = QJsonDocument::fromJson(readFile(store)).array();
+  ASSERT_EQ(saved.size(), 1) << readFile(store).toStdString();
+  EXPECT_EQ(saved.at(0).toObject().value("app").toString(), QStringLiteral("default"));
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+
+  const auto opened = [&](const QString &link) { return apps.launched().contains(link); };
+  type(QStringLiteral("Qt Docs"));
+  ASSERT_TRUE(waitForSearchText("Qt Docs")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  type(QStringLiteral("QAction"));
+  settle();
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return opened(QStringLiteral("https://doc.qt.io/search?q=QAction")); },
+                                     std::chrono::seconds(30)))
+      << "launched " << apps.launched().join(", ").toStdString() << "\n" << log();
+  saveScreen(QStringLiteral("keys-link-opened.png"));
+  EXPECT_TRUE(waitForHidden()) << log();
+  EXPECT_TRUE(log().contains("Shell-opening https://doc.qt.io/search?q=QAction")) << log();
+
+  // As stored, after a restart, through the panel.
+  ASSERT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+  server.reset();
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  type(QStringLiteral("Qt Docs"));
+  ASSERT_TRUE(waitForSearchText("Qt Docs")) << log();
+  settle();
+  keys({QStringLiteral("Tab")});
+  type(QStringLiteral("QWidget"));
+  settle();
+  keys({QStringLiteral("ctrl+b")});
+  settle();
+  saveScreen(QStringLiteral("keys-link-panel.png"));
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return opened(QStringLiteral("https://doc.qt.io/search?q=QWidget")); },
+                                     std::chrono::seconds(30)))
+      << "launched " << apps.launched().join(", ").toStdString() << "\n" << log();
+  EXPECT_TRUE(waitForHidden()) << log();
+}
+
+} // namespace

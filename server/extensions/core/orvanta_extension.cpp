@@ -177,8 +177,11 @@ ImageURL OpenOrvantaConfig::iconUrl() const { return accentIcon(BuiltinIcon::Pen
 void OpenOrvantaConfig::execute(const CommandController &controller) {
   const ApplicationContext *context = controller.context();
   const config::Manager *config = context && context->services ? context->services->config() : nullptr;
-  if (AppService *apps = appsOf(context); apps && config)
-    apps->openTarget(QString::fromStdString(config->userConfigPath().string()));
+  AppService *apps = appsOf(context);
+  if (!apps || !config || !apps->openTarget(QString::fromStdString(config->userConfigPath().string()))) {
+    dangerToast(context, tr("Failed to open config file"));
+    return;
+  }
   closeAndClear(context);
 }
 
@@ -210,8 +213,10 @@ void OpenDefaultOrvantaConfig::execute(const CommandController &controller) {
   target.flush();
   target.close();
   target.setPermissions(QFileDevice::ReadOwner);
-  if (AppService *apps = appsOf(context))
-    apps->openTarget(target.fileName());
+  if (AppService *apps = appsOf(context); !apps || !apps->openTarget(target.fileName())) {
+    dangerToast(context, tr("Failed to open default config file"));
+    return;
+  }
   closeAndClear(context);
 }
 
@@ -225,8 +230,10 @@ QString ShowLogs::description() const {
 
 void ShowLogs::execute(const CommandController &controller) {
   const ApplicationContext *context = controller.context();
-  if (AppService *apps = appsOf(context))
-    apps->showInFileBrowser(core::stateDir() / "orvanta.log", true);
+  if (AppService *apps = appsOf(context); !apps || !apps->showInFileBrowser(core::stateDir() / "orvanta.log", true)) {
+    dangerToast(context, QCoreApplication::translate("OpenOrvantaConfig", "Failed to show log file"));
+    return;
+  }
   if (NavigationController *navigation = context ? context->navigation : nullptr)
     navigation->closeWindow();
 }

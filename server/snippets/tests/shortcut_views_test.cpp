@@ -210,12 +210,13 @@ public:
     nav().pushView(view);
     return view;
   }
-  // "<title> success|danger", or empty.
+  // "<title> [(<message>)] success|danger", or empty.
   std::string toast() {
     const Toast *shown = fixture.services().toastService()->current();
     if (!shown)
       return {};
-    return shown->title().toStdString() + (shown->style() == ToastStyle::success ? " success" : " danger");
+    const std::string message = shown->message().isEmpty() ? "" : " (" + shown->message().toStdString() + ")";
+    return shown->title().toStdString() + message + (shown->style() == ToastStyle::success ? " success" : " danger");
   }
   std::shared_ptr<RootItem> item(const ShortcutPtr &shortcut) {
     return fixture.services().rootItemManager()->findItemById({"shortcuts", shortcut->id().toStdString()});
@@ -338,7 +339,7 @@ TEST(ShortcutItems, OpeningLaunchesCountsAndClosesOrSaysWhyNot) {
 
   // No application of that id: the count stays and the window with it.
   bench.run(ShortcutBench::find(*bench.item(gone)->actionPanel(bench.context()), u"Open shortcut"_s));
-  EXPECT_EQ(bench.toast(), "No app with id uninstalled danger");
+  EXPECT_EQ(bench.toast(), "Failed to open link (No app with id uninstalled) danger");
   EXPECT_EQ(gone->openCount(), 0);
   EXPECT_TRUE(bench.nav().isWindowVisible());
 
@@ -363,12 +364,24 @@ TEST(ShortcutItems, OpeningLaunchesCountsAndClosesOrSaysWhyNot) {
   EXPECT_FALSE(bench.nav().isWindowVisible());
   EXPECT_EQ(bench.nav().searchText(), QString()) << "the root item's open clears the search text";
 
-  // No default opener and no browser: the completed link is named.
+  // No default opener and no browser, as on a desktop that names none: the first application
+  // "Open with" lists opens it.
   bench.apps->browser = nullptr;
+  bench.apps->calls.clear();
+  bench.apps->openers[u"https://x.test/?q=a b"_s] = {bench.code, bench.mail};
   bench.nav().showWindow();
   bench.run(ShortcutBench::find(*panel, u"Open shortcut"_s));
-  EXPECT_EQ(bench.toast(), "No default app to open https://x.test/?q=a b danger");
-  EXPECT_EQ(search->openCount(), 1);
+  EXPECT_THAT(bench.apps->calls, ElementsAre("launch code [https://x.test/?q=a b]"));
+  EXPECT_EQ(search->openCount(), 2);
+  EXPECT_FALSE(bench.nav().isWindowVisible());
+
+  // Nothing at all opens it: the completed link is named.
+  bench.apps->openers.clear();
+  bench.nav().showWindow();
+  bench.run(ShortcutBench::find(*panel, u"Open shortcut"_s));
+  EXPECT_EQ(bench.toast(), "Failed to open link (No default app to open https://x.test/?q=a b) danger");
+  EXPECT_EQ(search->openCount(), 2);
+  EXPECT_TRUE(bench.nav().isWindowVisible());
 }
 
 TEST(ShortcutItems, TheFallbackTakesTheSearchTextAndOpenWithListsTheOpeners) {

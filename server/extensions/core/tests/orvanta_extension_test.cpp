@@ -269,6 +269,33 @@ TEST(OrvantaLinkCommands, OpenTheEncodedLinkInTheBrowser) {
   EXPECT_TRUE(bugUntitled.contains(u"/issues/new?body="_s)) << bugUntitled.toStdString();
 }
 
+// The shell refuses to start what would open the page or the file: the person is told, and the
+// window stays with what they typed, where before it closed as if it had opened.
+TEST(OrvantaLaunchingCommands, ALaunchThatFailsSaysSoAndKeepsTheWindow) {
+  struct Case {
+    const char *id;
+    const char *toast;
+  };
+  for (const Case &c : {Case{"report-bug", "Failed to open link danger"}, Case{"sponsor", "Failed to open link danger"},
+                        Case{"open-config-file", "Failed to open config file danger"},
+                        Case{"open-default-config", "Failed to open default config file danger"},
+                        Case{"show-logs", "Failed to show log file danger"}}) {
+    SCOPED_TRACE(c.id);
+    CoreWorld w;
+    w.installBrowser();
+    testsupport::writeFile((core::stateDir() / "orvanta.log").string(), "log\n");
+    constexpr std::intptr_t kFileNotFound = 2;
+    for (const std::string &file : {w.browserPath, w.launcher.config().userConfigPath().string(),
+                                    OpenDefaultOrvantaConfig::copyPath().string(), std::string("explorer.exe")})
+      w.desktop.setShellExecuteResult(file, kFileNotFound);
+    w.launch(c.id);
+    EXPECT_EQ(w.toast(), c.toast);
+    EXPECT_TRUE(w.huds.empty());
+    EXPECT_TRUE(w.nav().isWindowVisible());
+    EXPECT_EQ(w.nav().searchText(), u"typed"_s);
+  }
+}
+
 TEST(OrvantaFileCommands, DefaultConfigIsAReadOnlyCopyRewrittenOnEachUse) {
   CoreWorld w;
   QFile defaults(u":config.jsonc"_s);
