@@ -416,6 +416,7 @@ constexpr auto kActionFields = std::array{
     converted<AM, &AM::icon, AsImage>("icon"),
     converted<AM, &AM::shortcut, AsShortcut>("shortcut"),
     field<AM, &AM::type>("type"),
+    field<AM, &AM::style>("style"),
     Field<AM>{"quicklink", [](PayloadCursor &cursor, AM &action) { return cursor.readQuicklink(action.quicklink); }},
     field<AM, &AM::stableId>("stableId"),
 };

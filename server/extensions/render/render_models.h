@@ -73,6 +73,8 @@ struct ActionModel {
   // Engaged whenever the payload gave a shortcut, also one that converted to an invalid shortcut.
   std::optional<Keyboard::Shortcut> shortcut;
   std::string type = "callback";
+  // "destructive" draws the action in the danger style; anything else, or none, is regular.
+  std::string style;
   // The prefill of a "create-quicklink" action: the payload's object, empty for anything else.
   QJsonObject quicklink;
   BoxedOptional<std::string> stableId;

@@ -146,6 +146,8 @@ std::unique_ptr<AbstractAction> createActionFromModel(const ActionModel &model, 
         send(*onSubmit, QJsonArray{*values});
     });
   }
+  if (model.style == "destructive")
+    action->style = AbstractAction::Style::Danger;
   if (model.stableId)
     action->setId(text(*model.stableId));
   return action;

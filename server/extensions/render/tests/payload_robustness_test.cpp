@@ -185,7 +185,7 @@ TEST(RenderPayloadRobustnessTest, ChoosingKindsWalksNoByteOncePerLevel) {
       {"untagged", nested(R"({"children":[)", "]}")},
       {"tagged after the children", nested(R"({"title":"s","children":[)", R"(],"$t":"action-panel-section"})")},
       {"tagged last, after a skipped value",
-       nested(R"({"children":[)", R"(],"style":{"kind":[1,2,3],"children":[4]},"$t":"action-panel-submenu"})")},
+       nested(R"({"children":[)", R"(],"extra":{"kind":[1,2,3],"children":[4]},"$t":"action-panel-submenu"})")},
       {"untagged, with skipped values beside the children",
        nested(R"({"x":[[1,2],{"y":"]"}],"children":[)", R"(],"z":"children"})")},
       {"submenus told by their keys", nested(R"({"onOpen":"h","children":[)", "]}")},

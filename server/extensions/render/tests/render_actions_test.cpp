@@ -109,10 +109,11 @@ TEST(ActionModel, Fields) {
   EXPECT_FALSE(plain.shortcut);
   EXPECT_TRUE(plain.quicklink.isEmpty());
   EXPECT_FALSE(plain.stableId);
+  EXPECT_TRUE(plain.style.empty());
 
   const ActionModel full = firstAction(rootOf<ListModel>(listWithAction(
       R"("onAction":"a","onSubmit":"s","icon":{"source":"x.png"},"shortcut":{"key":"k"},"type":"create-quicklink",)"
-      R"("stableId":"id")")));
+      R"("stableId":"id","style":"destructive")")));
   EXPECT_EQ(full.title, "A");
   EXPECT_EQ(full.onAction, "a");
   EXPECT_EQ(full.onSubmit, "s");
@@ -121,6 +122,7 @@ TEST(ActionModel, Fields) {
   EXPECT_EQ(full.shortcut->key, Qt::Key_K);
   EXPECT_EQ(full.type, "create-quicklink");
   EXPECT_EQ(full.stableId, "id");
+  EXPECT_EQ(full.style, "destructive");
 }
 
 // A quicklink that is an object is kept as one; any other value, or an object a JSON parser would

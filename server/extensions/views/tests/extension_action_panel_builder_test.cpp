@@ -203,4 +203,27 @@ TEST(ExtensionActionPanelBuilder, QuicklinkIconAndId) {
   EXPECT_FALSE(callback->icon());
 }
 
+// An extension's "destructive" action is drawn in the danger style, whatever kind it is; any other
+// value is drawn plain.
+TEST(ExtensionActionPanelBuilder, ADestructiveStyleIsDrawnAsDanger) {
+  const struct {
+    const char *type;
+    const char *style;
+    AbstractAction::Style expected;
+  } cases[] = {
+      {"callback", "destructive", AbstractAction::Style::Danger},
+      {"create-quicklink", "destructive", AbstractAction::Style::Danger},
+      {"callback", "regular", AbstractAction::Style::Regular},
+      {"callback", "", AbstractAction::Style::Regular},
+      {"callback", "Destructive", AbstractAction::Style::Regular},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.style);
+    ActionModel model = act("Delete");
+    model.type = c.type;
+    model.style = c.style;
+    EXPECT_EQ(ExtensionActionPanelBuilder::createActionFromModel(model, {}, {})->style, c.expected);
+  }
+}
+
 } // namespace

@@ -52,6 +52,8 @@ async function confirmAlert(options = {}) {
     rememberUserChoice: false,
     primaryAction: alertAction(options.primaryAction, 'Confirm', 'default'),
     dismissAction: alertAction(options.dismissAction, 'Cancel', 'cancel'),
+    // The server draws it above the title.
+    icon: toImage(options.icon),
   });
   const confirmed = (await client().UI.confirmAlert(payload)) === true;
   const chosen = confirmed ? options.primaryAction : options.dismissAction;

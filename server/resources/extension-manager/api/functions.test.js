@@ -42,6 +42,25 @@ const CALLS = [
     false,
   ],
   [
+    "api.confirmAlert({ title: 'Drop it?', icon: 'trash', primaryAction: { title: 'Drop', style: api.Alert.ActionStyle.Destructive } })",
+    [
+      [
+        'UI/confirmAlert',
+        {
+          payload: {
+            title: 'Drop it?',
+            description: 'Are you sure?',
+            rememberUserChoice: false,
+            primaryAction: { title: 'Drop', style: 'Destructive' },
+            dismissAction: { title: 'Cancel', style: 'Cancel' },
+            icon: { source: { raw: 'trash' } },
+          },
+        },
+      ],
+    ],
+    false,
+  ],
+  [
     "api.sendDesktopNotification({ title: 'Done', body: 'All of it', icon: 'star' })",
     [['UI/sendDesktopNotification', { data: { title: 'Done', body: 'All of it', icon: { source: { raw: 'star' } }, urgency: 'Normal' } }]],
   ],
