@@ -33,7 +33,7 @@ std::vector<ListItemAccessory> CommandRootItem::accessories() const {
 std::unique_ptr<ActionPanelState> CommandRootItem::actionPanel(ApplicationContext *context) const {
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
-  panel->addSection()->addAction(std::make_shared<OpenBuiltinCommandAction>(m_command, tr("Open Command")));
+  panel->addSection()->addAction(std::make_shared<OpenBuiltinCommandAction>(m_command, tr("Open command")));
 
   ActionPanelSectionState *shared = panel->addSection();
   if (RootItemManager *manager = context && context->services ? context->services->rootItemManager() : nullptr)
@@ -56,7 +56,7 @@ std::unique_ptr<ActionPanelState> CommandRootItem::fallbackActionPanel() const {
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
   ActionPanelSectionState *section = panel->addSection();
-  section->addAction(std::make_shared<OpenBuiltinCommandAction>(m_command, tr("Open Command"), true));
+  section->addAction(std::make_shared<OpenBuiltinCommandAction>(m_command, tr("Open command"), true));
   auto manage = std::make_shared<ManageFallbackActions>();
   // The preset puts Shift+Return in front; Ctrl+Return stays as the second shortcut.
   manage->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::ControlModifier)};

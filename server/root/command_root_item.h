@@ -32,9 +32,9 @@ public:
   // An installed extension's run-time subtitle when one is set, else the extension's name.
   QString subtitle() const override;
   std::vector<ListItemAccessory> accessories() const override;
-  // "Open Command", then the shared tail.
+  // "Open command", then the shared tail.
   std::unique_ptr<ActionPanelState> actionPanel(ApplicationContext *context) const override;
-  // "Open Command" on the search text, then "Manage Fallback Actions".
+  // "Open command" on the search text, then "Manage Fallback Actions".
   std::unique_ptr<ActionPanelState> fallbackActionPanel() const override;
   bool isDefaultDisabled() const override { return m_command->isDefaultDisabled(); }
   QStringList keywords() const override { return m_command->keywords(); }

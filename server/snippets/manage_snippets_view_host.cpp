@@ -78,6 +78,7 @@ std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const 
   duplicate->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DuplicateAction)};
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       tr("Remove snippet"), ImageURL(BuiltinIcon::Trash), [view, item] { view->removeSnippet(item); }));
+  remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};
   return panel;
 }
@@ -199,11 +200,23 @@ void ManageSnippetsViewHost::copySnippet(const SerializedSnippet &record) {
 }
 
 void ManageSnippetsViewHost::removeSnippet(const SerializedSnippet &snippet) {
-  if (!m_snippetService || !m_snippetService->removeSnippet(snippet.id)) {
-    const ApplicationContext *app = context();
-    if (ToastService *toasts = app && app->services ? app->services->toastService() : nullptr)
-      toasts->failure(tr("Failed to remove snippet"));
-  }
+  const ApplicationContext *app = context();
+  if (!app || !app->navigation)
+    return;
+  const QString name = core::shownLine(snippet.name);
+  // The view may be gone by the answer.
+  app->navigation->confirmAlert(
+      tr("Are you sure?"),
+      name.isEmpty() ? tr("The snippet will be removed.") : tr("The snippet \"%1\" will be removed.").arg(name),
+      tr("Remove"), [view = QPointer(this), id = snippet.id] {
+        if (!view)
+          return;
+        if (!view->m_snippetService || !view->m_snippetService->removeSnippet(id)) {
+          const ApplicationContext *app = view->context();
+          if (ToastService *toasts = app && app->services ? app->services->toastService() : nullptr)
+            toasts->failure(tr("Failed to remove snippet"));
+        }
+      });
 }
 
 void ManageSnippetsViewHost::showSnippet(const SerializedSnippet &record) {

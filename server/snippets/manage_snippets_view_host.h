@@ -70,6 +70,7 @@ public:
   // The row actions.
   void copySnippet(const snippet::SerializedSnippet &snippet);
   void editSnippet(snippet::SerializedSnippet snippet, bool duplicate);
+  // Asks first.
   void removeSnippet(const snippet::SerializedSnippet &snippet);
 
 protected:

@@ -4,6 +4,7 @@
 #include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/root/command_root_item.h"
@@ -277,12 +278,20 @@ RemoveShortcutAction::RemoveShortcutAction(ShortcutPtr shortcut)
 }
 
 void RemoveShortcutAction::execute(ApplicationContext *context) {
-  ServiceRegistry *registry = services(context);
-  ShortcutService *shortcuts = registry ? registry->shortcutService() : nullptr;
-  if (shortcuts && shortcuts->removeShortcut(m_shortcut->id()))
-    toast(context, tr("Removed link"), ToastStyle::success);
-  else
-    toast(context, tr("Failed to remove link"), ToastStyle::danger);
+  if (!context || !context->navigation)
+    return;
+  const QString name = core::shownLine(m_shortcut->name());
+  context->navigation->confirmAlert(
+      tr("Are you sure?"),
+      name.isEmpty() ? tr("The link will be removed.") : tr("The link \"%1\" will be removed.").arg(name),
+      tr("Remove"), [context, id = m_shortcut->id()] {
+        ServiceRegistry *registry = services(context);
+        ShortcutService *shortcuts = registry ? registry->shortcutService() : nullptr;
+        if (shortcuts && shortcuts->removeShortcut(id))
+          toast(context, tr("Removed link"), ToastStyle::success);
+        else
+          toast(context, tr("Failed to remove link"), ToastStyle::danger);
+      });
 }
 
 ImageURL shortcutIconOf(const Shortcut &shortcut) {

@@ -167,7 +167,7 @@ private:
   ShortcutPtr m_shortcut;
 };
 
-// Removes the link at once, without asking.
+// Asks first, then removes the link.
 class RemoveShortcutAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(RemoveShortcutAction)
 

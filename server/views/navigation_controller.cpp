@@ -609,6 +609,16 @@ void NavigationController::confirmAlert(const QString &title, const QString &mes
   showAlert(alert);
 }
 
+void NavigationController::confirmAlert(const QString &title, const QString &message, const QString &confirmText,
+                                        std::function<void()> onConfirm) {
+  auto *alert = new CallbackAlertWidget;
+  alert->setTitle(title);
+  alert->setMessage(message);
+  alert->setConfirmText(confirmText, ThemeColorRole::AccentRed);
+  alert->setConfirmCallback(std::move(onConfirm));
+  showAlert(alert);
+}
+
 void NavigationController::showAlert(DialogContentWidget *widget) {
   if (!m_windowVisible) {
     // The alert belongs to what the user left: a pop to the root asked by the close would hide it.

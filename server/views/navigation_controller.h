@@ -236,6 +236,10 @@ public:
   void requestDictationHud(DictationSession *session) { emit dictationHudRequested(session); }
   // A confirmation alert with these texts whose confirmation runs `onConfirm`.
   void confirmAlert(const QString &title, const QString &message, std::function<void()> onConfirm);
+  // The same, its confirm button saying `confirmText` in the danger colour: what a destructive
+  // action asks before it runs. `onConfirm` outlives the action, so it holds copies, not the action.
+  void confirmAlert(const QString &title, const QString &message, const QString &confirmText,
+                    std::function<void()> onConfirm);
   // Shows a hidden window with its stack as it was, then hands the content (and its ownership)
   // to whoever shows alerts.
   void showAlert(DialogContentWidget *widget);

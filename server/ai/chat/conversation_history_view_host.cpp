@@ -118,19 +118,25 @@ std::unique_ptr<ActionPanelState> ConversationHistoryViewHost::buildActionPanel(
       }));
   auto remove = std::make_shared<StaticAction>(
       historyText("Delete Conversation"), ImageURL(BuiltinIcon::Trash), [conversationId](ApplicationContext *context) {
-        ServiceRegistry *services = context ? context->services : nullptr;
-        AI::ConversationStore *conversations = services ? services->conversationStore() : nullptr;
-        ToastService *toasts = services ? services->toastService() : nullptr;
-        if (!conversations)
+        if (!context || !context->navigation)
           return;
-        // The store's change reloads the list; a failure keeps the row.
-        QFuture<AI::StoreResult<void>> removed = conversations->remove(conversationId.toStdString());
-        if (toasts)
-          removed.then(toasts, [toasts](const AI::StoreResult<void> &result) {
-            if (!result)
-              toasts->setToast(historyText("Could not delete conversation."), ToastStyle::danger, QString(),
-                               ToastService::kDefaultDurationMs);
-          });
+        context->navigation->confirmAlert(
+            historyText("Are you sure?"), historyText("The conversation and its messages will be deleted."),
+            historyText("Delete"), [context, conversationId] {
+              ServiceRegistry *services = context->services;
+              AI::ConversationStore *conversations = services ? services->conversationStore() : nullptr;
+              ToastService *toasts = services ? services->toastService() : nullptr;
+              if (!conversations)
+                return;
+              // The store's change reloads the list; a failure keeps the row.
+              QFuture<AI::StoreResult<void>> removed = conversations->remove(conversationId.toStdString());
+              if (toasts)
+                removed.then(toasts, [toasts](const AI::StoreResult<void> &result) {
+                  if (!result)
+                    toasts->setToast(historyText("Could not delete conversation."), ToastStyle::danger, QString(),
+                                     ToastService::kDefaultDurationMs);
+                });
+            });
       });
   remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {KeybindManager::instance()->shortcutFor(Keybind::RemoveAction)};

@@ -7,8 +7,9 @@
 // argument is picked and run from the keyboard, a command's name typed whole runs it, a
 // full-output script still running ends with the server, with all it started, saved links are
 // found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
-// row, Tab reaches a command's arguments also where a default AI model is set, and a megabyte
-// pasted into a snippet's content is held whole while the server answers.
+// row, Tab reaches a command's arguments also where a default AI model is set, a megabyte
+// pasted into a snippet's content is held whole while the server answers, and a clipboard entry
+// goes only once its removal is confirmed.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -205,6 +206,40 @@ protected:
   void settle() { xvfb.waitUntilStill(); }
 
   std::string log() const { return server ? server->log().toStdString() : std::string(); }
+  // The entries of the profile's clipboard history; -1 while it cannot be read.
+  int clipboardEntries() const {
+    const QString database = profile.localAppData() + "/orvanta/data/clipboard.db";
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt *statement = nullptr;
+      if (sqlite3_prepare_v2(db, "select count(*) from selection", -1, &statement, nullptr) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+  }
+  // Two texts copied in another program, one after the other, then the clipboard history opened.
+  void copyTwiceAndOpenTheHistory() {
+    for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
+      const int before = std::max(clipboardEntries(), 0);
+      auto helper = std::make_unique<QProcess>();
+      helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
+      helper->start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {text, "60"});
+      ASSERT_TRUE(helper->waitForReadyRead(10000)) << helper->readAllStandardError().toStdString();
+      helpers.push_back(std::move(helper));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return clipboardEntries() == before + 1; }, std::chrono::seconds(30)))
+          << log();
+    }
+    const auto run = testsupport::runProgram(
+        QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/clipboard/history")},
+        testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); }, std::chrono::seconds(30)))
+        << log();
+  }
 
   XvfbServer xvfb;
   XdoTool xdo{xvfb.display()};
@@ -289,38 +324,8 @@ TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {
   writeFile(settings, R"({"encrypt_sensitive_data":false})");
   ASSERT_NO_FATAL_FAILURE(startShown());
   ASSERT_TRUE(server->waitForLog("Clipboard server windows started successfully.")) << log();
-  const QString database = profile.localAppData() + "/orvanta/data/clipboard.db";
-  const auto entries = [&database]() -> int {
-    sqlite3 *db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt *statement = nullptr;
-      if (sqlite3_prepare_v2(db, "select count(*) from selection", -1, &statement, nullptr) == SQLITE_OK &&
-          sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int(statement, 0);
-      sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-  };
-  // Copied in another program, one after the other.
-  for (const QString &text : {QStringLiteral("first copied"), QStringLiteral("second copied")}) {
-    const int before = std::max(entries(), 0);
-    auto helper = std::make_unique<QProcess>();
-    helper->setProcessEnvironment(xvfb.environment(QProcessEnvironment::systemEnvironment()));
-    helper->start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {text, "60"});
-    ASSERT_TRUE(helper->waitForReadyRead(10000)) << helper->readAllStandardError().toStdString();
-    helpers.push_back(std::move(helper));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return entries() == before + 1; }, std::chrono::seconds(30))) << log();
-  }
-
-  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
-                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/clipboard/history")},
-                                           testsupport::keyringEnvironment(profile));
-  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); },
-                                     std::chrono::seconds(30)))
-      << log();
+  ASSERT_NO_FATAL_FAILURE(copyTwiceAndOpenTheHistory());
+  const auto entries = [this] { return clipboardEntries(); };
   const std::string history = navigationTitle().value_or("");
   keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("ctrl+j")});
   saveScreen(QStringLiteral("keys-clipboard-moved.png"));
@@ -1082,6 +1087,47 @@ TEST_F(LauncherKeys, ALinkLeftOnTheDefaultApplicationOpensFromTheRootAndItsPanel
                                      std::chrono::seconds(30)))
       << "launched " << apps.launched().join(", ").toStdString() << "\n" << log();
   EXPECT_TRUE(waitForHidden()) << log();
+}
+
+} // namespace
+
+namespace {
+
+// "Remove entry" (Ctrl+X) in the clipboard history asks first, where it removed at once: the
+// question opens on "Cancel", so Return keeps the entry and the history stays open; Right and
+// Return confirm, and only then is the entry gone.
+TEST_F(LauncherKeys, RemovingAClipboardEntryAsksFirstAndRemovesOnlyOnceConfirmed) {
+  writeFile(settings, R"({"encrypt_sensitive_data":false})");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(server->waitForLog("Clipboard server windows started successfully.")) << log();
+  ASSERT_NO_FATAL_FAILURE(copyTwiceAndOpenTheHistory());
+  const std::string history = navigationTitle().value_or("");
+  settle();
+
+  keys({QStringLiteral("ctrl+x")});
+  settle();
+  saveScreen(QStringLiteral("keys-clipboard-remove-asked.png"));
+  EXPECT_EQ(clipboardEntries(), 2) << "removed without asking\n" << log();
+  keys({QStringLiteral("Return")});
+  settle();
+  // The question has closed: the search field takes the keyboard again.
+  type(QStringLiteral("c"));
+  ASSERT_TRUE(waitForSearchText("c")) << log();
+  EXPECT_EQ(clipboardEntries(), 2) << "Return on the question's default removed\n" << log();
+  EXPECT_EQ(navigationTitle(), history) << "Return reached the entry instead of the question";
+  keys({QStringLiteral("BackSpace")});
+  ASSERT_TRUE(waitForSearchText("")) << log();
+  settle();
+
+  keys({QStringLiteral("ctrl+x")});
+  settle();
+  keys({QStringLiteral("Right")});
+  settle();
+  saveScreen(QStringLiteral("keys-clipboard-remove-confirm.png"));
+  keys({QStringLiteral("Return")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return clipboardEntries() == 1; }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(navigationTitle(), history);
+  EXPECT_TRUE(described() && described()->open) << log();
 }
 
 } // namespace

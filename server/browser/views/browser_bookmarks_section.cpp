@@ -14,6 +14,7 @@ std::unique_ptr<ActionPanelState> BrowserBookmarksSection::buildActionPanel(cons
   AbstractAction *remove = danger->addAction(std::make_shared<StaticAction>(
       tr("Delete Bookmark"), ImageURL::builtin(BuiltinIcon::Trash),
       StaticAction::Callback([bookmark](ApplicationContext *context) { confirmDelete(context, bookmark); })));
+  remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DangerousRemoveAction)};
   return panel;
 }

@@ -40,10 +40,12 @@ std::unique_ptr<ActionPanelState> BrowserHistorySection::buildActionPanel(const 
   AbstractAction *remove = danger->addAction(std::make_shared<StaticAction>(
       tr("Delete from History"), ImageURL::builtin(BuiltinIcon::Trash),
       StaticAction::Callback([entry](ApplicationContext *context) { confirmDelete(context, entry); })));
+  remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::DangerousRemoveAction)};
   danger->addAction(std::make_shared<StaticAction>(
       tr("Clear Browser History"), ImageURL::builtin(BuiltinIcon::Trash),
-      StaticAction::Callback([id = entry.browserId](ApplicationContext *context) { confirmClear(context, id); })));
+      StaticAction::Callback([id = entry.browserId](ApplicationContext *context) { confirmClear(context, id); })))
+      ->style = AbstractAction::Style::Danger;
   return panel;
 }
 

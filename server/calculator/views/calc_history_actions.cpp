@@ -5,7 +5,6 @@
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
-#include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"
 
 namespace {
@@ -50,11 +49,16 @@ RemoveCalculatorHistoryRecordAction::RemoveCalculatorHistoryRecordAction(QString
 }
 
 void RemoveCalculatorHistoryRecordAction::execute(ApplicationContext *context) {
-  CalculatorService *service = calculator(context);
-  if (service && service->removeRecord(m_id))
-    toast(context, tr("Entry removed"), ToastStyle::success);
-  else
-    toast(context, tr("Failed to remove entry"), ToastStyle::danger);
+  if (!context || !context->navigation)
+    return;
+  context->navigation->confirmAlert(tr("Are you sure?"), tr("The calculation will be removed from your history."),
+                                    tr("Delete"), [context, id = m_id] {
+                                      CalculatorService *service = calculator(context);
+                                      if (service && service->removeRecord(id))
+                                        toast(context, tr("Entry removed"), ToastStyle::success);
+                                      else
+                                        toast(context, tr("Failed to remove entry"), ToastStyle::danger);
+                                    });
 }
 
 RemoveAllCalculatorHistoryRecordsAction::RemoveAllCalculatorHistoryRecordsAction()
@@ -65,16 +69,12 @@ RemoveAllCalculatorHistoryRecordsAction::RemoveAllCalculatorHistoryRecordsAction
 void RemoveAllCalculatorHistoryRecordsAction::execute(ApplicationContext *context) {
   if (!context || !context->navigation)
     return;
-  auto *alert = new CallbackAlertWidget;
-  alert->setTitle(tr("Are you sure?"));
-  alert->setMessage(tr("All your past calculations will be lost forever"));
-  alert->setConfirmText(tr("Delete all"), ThemeColorRole::AccentRed);
-  alert->setConfirmCallback([context] {
-    CalculatorService *service = calculator(context);
-    if (service && service->removeAllRecords())
-      toast(context, tr("All entries removed"), ToastStyle::success);
-    else
-      toast(context, tr("Failed to remove all entries"), ToastStyle::danger);
-  });
-  context->navigation->showAlert(alert);
+  context->navigation->confirmAlert(tr("Are you sure?"), tr("All your past calculations will be lost forever"),
+                                    tr("Delete all"), [context] {
+                                      CalculatorService *service = calculator(context);
+                                      if (service && service->removeAllRecords())
+                                        toast(context, tr("All entries removed"), ToastStyle::success);
+                                      else
+                                        toast(context, tr("Failed to remove all entries"), ToastStyle::danger);
+                                    });
 }

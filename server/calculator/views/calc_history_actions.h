@@ -1,5 +1,5 @@
-// The actions of a past calculation's panel that change the history: pin, unpin, delete one, and
-// delete all after a confirmation. Each reaches the calculator service through the registry and
+// The actions of a past calculation's panel that change the history: pin, unpin, and delete one or
+// all, each deletion after a confirmation. Each reaches the calculator service through the registry and
 // says how it went in a toast; the view follows the service's signals.
 //
 // GUI thread only.

@@ -13,7 +13,6 @@
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"
-#include "server/views/alert_widget.h"
 #include "server/views/edit_keywords_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/settings_controller.h"
@@ -272,7 +271,8 @@ std::unique_ptr<ActionPanelState> OpenClipboardSelectionWithAction::buildState(A
 // --- PinClipboardAction ---
 
 PinClipboardAction::PinClipboardAction(QString id, bool pin)
-    : AbstractAction(pin ? tr("Pin") : tr("Unpin"), ImageURL(BuiltinIcon::Pin)), m_id(std::move(id)), m_pin(pin) {}
+    : AbstractAction(pin ? tr("Pin") : tr("Unpin"), ImageURL(BuiltinIcon::Pin)), m_id(std::move(id)),
+      m_pin(pin) {}
 
 void PinClipboardAction::execute(ApplicationContext *context) {
   ClipboardService *service = entryClipboard(context);
@@ -309,11 +309,16 @@ RemoveSelectionAction::RemoveSelectionAction(QString id)
 }
 
 void RemoveSelectionAction::execute(ApplicationContext *context) {
-  ClipboardService *service = entryClipboard(context);
-  if (service && service->removeSelection(m_id))
-    entryToast(context, tr("Entry removed"), ToastStyle::success);
-  else
-    entryToast(context, tr("Failed to remove entry"), ToastStyle::danger);
+  if (!context || !context->navigation)
+    return;
+  context->navigation->confirmAlert(tr("Are you sure?"), tr("The entry will be removed from your clipboard history."),
+                                    tr("Remove"), [context, id = m_id] {
+                                      ClipboardService *service = entryClipboard(context);
+                                      if (service && service->removeSelection(id))
+                                        entryToast(context, tr("Entry removed"), ToastStyle::success);
+                                      else
+                                        entryToast(context, tr("Failed to remove entry"), ToastStyle::danger);
+                                    });
 }
 
 // --- RemoveAllSelectionsAction ---
@@ -326,16 +331,22 @@ RemoveAllSelectionsAction::RemoveAllSelectionsAction()
 void RemoveAllSelectionsAction::execute(ApplicationContext *context) {
   if (!context || !context->navigation)
     return;
-  auto *alert = new CallbackAlertWidget;
-  alert->setTitle(tr("Are you sure?"));
-  alert->setMessage(tr("All your clipboard history will be lost forever"));
-  alert->setConfirmText(tr("Delete all"), ThemeColorRole::AccentRed);
-  alert->setConfirmCallback([context] {
-    ClipboardService *service = entryClipboard(context);
-    if (service && service->removeAllSelections())
-      entryToast(context, tr("All selections were removed"), ToastStyle::success);
-    else
-      entryToast(context, tr("Failed to remove all selections"), ToastStyle::danger);
-  });
-  context->navigation->showAlert(alert);
+  context->navigation->confirmAlert(tr("Are you sure?"), clearClipboardHistoryMessage(entryClipboard(context)),
+                                    tr("Delete all"), [context] {
+                                      ClipboardService *service = entryClipboard(context);
+                                      if (service && service->removeAllSelections())
+                                        entryToast(context, tr("All selections were removed"), ToastStyle::success);
+                                      else
+                                        entryToast(context, tr("Failed to remove all selections"), ToastStyle::danger);
+                                    });
+}
+
+QString clearClipboardHistoryMessage(const ClipboardService *service) {
+  // Mass removals spare tagged entries unless the preferences say otherwise.
+  return !service || service->preservesTagged()
+             ? QCoreApplication::translate("RemoveAllSelectionsAction",
+                                           "Every entry will be removed, except the pinned ones and those with "
+                                           "keywords.")
+             : QCoreApplication::translate("RemoveAllSelectionsAction",
+                                           "Every entry will be removed, the pinned ones too.");
 }

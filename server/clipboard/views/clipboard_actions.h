@@ -19,6 +19,7 @@
 
 class ActionPanelState;
 class ApplicationContext;
+class ClipboardService;
 
 // "clipboard-<yyyyMMdd-HHmmss>.<suffix>" of the entry's time and type; "txt" for a type without a
 // suffix, and no extension at all for such an image.
@@ -99,6 +100,7 @@ private:
   QString m_id;
 };
 
+// Asks first; "Remove" removes the entry.
 class RemoveSelectionAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(RemoveSelectionAction)
 
@@ -111,7 +113,7 @@ private:
 };
 
 // Asks first; "Delete all" removes the history (pinned and tagged entries stay when the
-// preferences say so).
+// preferences say so, and the question says which).
 class RemoveAllSelectionsAction : public AbstractAction {
   Q_DECLARE_TR_FUNCTIONS(RemoveAllSelectionsAction)
 
@@ -119,3 +121,7 @@ public:
   RemoveAllSelectionsAction();
   void execute(ApplicationContext *context) override;
 };
+
+// What removing the whole history removes, as the question before it says: pinned entries and
+// those with keywords stay unless the preferences give them up. Null reads as the default.
+QString clearClipboardHistoryMessage(const ClipboardService *service);

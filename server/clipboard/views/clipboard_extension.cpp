@@ -1,6 +1,7 @@
 #include "server/clipboard/views/clipboard_extension.h"
 
 #include "server/clipboard/clipboard_service.h"
+#include "server/clipboard/views/clipboard_actions.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/toast_service.h"
@@ -77,7 +78,7 @@ void ClearClipboardHistoryCommand::execute(const CommandController &controller) 
     return;
   ClipboardService *service = registry->clipboard();
   ToastService *toasts = registry->toastService();
-  navigation->confirmAlert(tr("Are you sure?"), tr("Your clipboard history will be gone forever :("),
+  navigation->confirmAlert(tr("Are you sure?"), clearClipboardHistoryMessage(service),
                            [service, toasts] {
                              const bool cleared = service && service->removeAllSelections();
                              if (!toasts)

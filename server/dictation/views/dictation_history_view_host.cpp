@@ -174,9 +174,15 @@ std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(con
 
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       historyText("Remove Dictation"), ImageURL(BuiltinIcon::Trash), [entry](ApplicationContext *context) {
-        DictationService *service = dictationOf(context);
-        if (!service || !service->history().remove(*entry))
-          historyToast(context, historyText("Failed to remove dictation"), ToastStyle::danger);
+        if (!context || !context->navigation)
+          return;
+        context->navigation->confirmAlert(
+            historyText("Are you sure?"), historyText("The dictation will be removed from your history."),
+            historyText("Remove"), [context, entry] {
+              DictationService *service = dictationOf(context);
+              if (!service || !service->history().remove(*entry))
+                historyToast(context, historyText("Failed to remove dictation"), ToastStyle::danger);
+            });
       }));
   remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};

@@ -8,6 +8,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/settings_page_keys.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_style_form_view_host.h"
@@ -237,7 +238,7 @@ void confirmStyleDeletion(ApplicationContext *app, const DictationStyles::Style 
   if (!app || !app->navigation)
     return;
   auto *alert = new CallbackAlertWidget;
-  alert->setTitle(stylesText("Delete \"%1\"?").arg(QString::fromStdString(style.name)));
+  alert->setTitle(stylesText("Delete \"%1\"?").arg(core::shownLine(style.name)));
   alert->setMessage(stylesText("Dictation will no longer use this style."));
   alert->setConfirmText(stylesText("Delete"), ThemeColorRole::AccentRed);
   alert->setConfirmCallback([app, id = style.id] {

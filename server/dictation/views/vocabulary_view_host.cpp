@@ -3,6 +3,7 @@
 #include "server/config/keybind_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
+#include "server/core/text_preview.h"
 #include "server/core/toast_service.h"
 #include "server/dictation/dictation_service.h"
 #include "server/dictation/views/dictation_views_services.h"
@@ -140,9 +141,16 @@ std::unique_ptr<ActionPanelState> VocabularyViewHost::buildActionPanel(const Dic
 
   AbstractAction *remove = section->addAction(std::make_shared<StaticAction>(
       vocabularyText("Remove Word"), ImageURL(BuiltinIcon::Trash), [word = entry.word](ApplicationContext *context) {
-        DictationService *service = dictationOf(context);
-        if (!service || !service->vocabulary().remove(word))
-          vocabularyToast(context, vocabularyText("Failed to remove word"), ToastStyle::danger);
+        if (!context || !context->navigation)
+          return;
+        context->navigation->confirmAlert(
+            vocabularyText("Are you sure?"),
+            vocabularyText("\"%1\" will be removed from your vocabulary.").arg(core::shownLine(word)),
+            vocabularyText("Remove"), [context, word] {
+              DictationService *service = dictationOf(context);
+              if (!service || !service->vocabulary().remove(word))
+                vocabularyToast(context, vocabularyText("Failed to remove word"), ToastStyle::danger);
+            });
       }));
   remove->style = AbstractAction::Style::Danger;
   remove->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};

@@ -1,6 +1,6 @@
 // Commands as root items: what the extension provider answers for its extension, what a command
 // item answers for its command (the run-time subtitle among it), the main and fallback panels with
-// their shortcuts, and what "Open Command" launches from each, through a real navigation
+// their shortcuts, and what "Open command" launches from each, through a real navigation
 // controller and root item manager.
 #include "server/root/command_root_item.h"
 
@@ -311,9 +311,9 @@ TEST_F(CommandRootItemTest, ABuiltinCommandsPanelIsOpenCommandThenTheSharedActio
   const Sections sections = rows(*panel);
   ASSERT_EQ(sections.size(), 2u);
   ASSERT_EQ(sections[0].size(), 1u);
-  EXPECT_EQ(sections[0][0].title, "Open Command");
+  EXPECT_EQ(sections[0][0].title, "Open command");
   EXPECT_EQ(sections[0][0].shortcuts, QList{kReturn});
-  EXPECT_EQ(panel->primaryAction()->title(), u"Open Command"_s);
+  EXPECT_EQ(panel->primaryAction()->title(), u"Open command"_s);
   EXPECT_EQ(panel->primaryAction()->icon()->name(), u"hammer"_s);
   EXPECT_EQ(titles(sections[1]), (std::vector<std::string>{"Copy Deeplink", "Reset ranking", "Add to favorites",
                                                               "Set alias", "Open Preferences", "Copy ID", "Disable item"}));
@@ -325,7 +325,7 @@ TEST_F(CommandRootItemTest, TheFallbackPanelOffersTheManagerOnShiftReturn) {
   const Sections sections = rows(*panel);
   ASSERT_EQ(sections.size(), 1u);
   ASSERT_EQ(sections[0].size(), 2u);
-  EXPECT_EQ(sections[0][0].title, "Open Command");
+  EXPECT_EQ(sections[0][0].title, "Open command");
   EXPECT_EQ(sections[0][0].shortcuts, QList{kReturn});
   EXPECT_EQ(sections[0][1].title, "Manage Fallback Actions");
   EXPECT_EQ((sections[0][1].shortcuts), (QList{kShiftReturn, kCtrlReturn}));
@@ -337,7 +337,7 @@ TEST_F(CommandRootItemTest, OpenCommandLaunchesWithTheCompleterValuesOrTheSearch
   nav->createCompletion(search->args, search->iconUrl());
   nav->setCompletionValues({{u"q"_s, u"typed"_s}});
 
-  // The main "Open Command", and the fallback one on an empty bar, take the completer's values.
+  // The main "Open command", and the fallback one on an empty bar, take the completer's values.
   run(*mainPanel("search"), 0, 0, &context);
   EXPECT_EQ(journal, Journal{"load search q=typed"});
   nav->popToRoot(true);
@@ -356,7 +356,7 @@ TEST_F(CommandRootItemTest, OpenCommandLaunchesWithTheCompleterValuesOrTheSearch
   EXPECT_EQ(nav->viewCount(), 2u);
   EXPECT_EQ(nav->searchText(), u"foo"_s);
 
-  // The main "Open Command" ignores the bar.
+  // The main "Open command" ignores the bar.
   nav->popToRoot(false);
   nav->destroyCompletion();
   nav->setSearchText(u"foo"_s);

@@ -23,6 +23,7 @@
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
+#include "server/views/alert_widget.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"
 #include "server/views/view_components.h"
@@ -35,6 +36,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QFutureWatcher>
@@ -197,6 +199,8 @@ public:
     nav().showWindow();
     QObject::connect(&nav(), &NavigationController::showHudRequested,
                      [this](const QString &title, const std::optional<ImageURL> &) { huds.push_back(title.toStdString()); });
+    QObject::connect(&nav(), &NavigationController::confirmAlertRequested,
+                     [this](DialogContentWidget *widget) { alert = static_cast<CallbackAlertWidget *>(widget); });
   }
   NavigationController &nav() { return fixture.nav(); }
   ShortcutService &service() { return *fixture.services().shortcutService(); }
@@ -266,6 +270,8 @@ public:
   std::unique_ptr<FaviconService> favicons;
   core::HookGuard faviconInstance;
   std::vector<std::string> huds;
+  // The last one asked; the launcher window's alert model owns it.
+  QPointer<CallbackAlertWidget> alert;
 };
 
 // --- root items and their actions ---
@@ -415,14 +421,26 @@ TEST(ShortcutItems, CopyAndRemove) {
   EXPECT_TRUE(bench.clipboardServer->written.back().options.concealed);
   EXPECT_THAT(bench.huds, ElementsAre("Copied to clipboard"));
 
+  // Removing asks first, naming the link; cancelled, the link stays.
   bench.nav().showWindow();
   AbstractAction *remove = ShortcutBench::find(*panel, u"Remove link"_s);
   bench.run(remove);
+  ASSERT_TRUE(bench.alert);
+  EXPECT_EQ(bench.alert->message(), u"The link \"Search\" will be removed."_s);
+  EXPECT_EQ(bench.alert->confirmText(), u"Remove"_s);
+  EXPECT_TRUE(bench.item(search)) << "removed before the answer";
+  bench.alert->cancel();
+  EXPECT_TRUE(bench.item(search));
+  bench.run(remove);
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   EXPECT_EQ(bench.toast(), "Removed link success");
   EXPECT_TRUE(bench.nav().isWindowVisible());
   EXPECT_FALSE(bench.item(search)) << "the provider's items were reloaded";
   // An action built before the removal addresses a link the store no longer has.
   bench.run(remove);
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   EXPECT_EQ(bench.toast(), "Failed to remove link danger");
 }
 

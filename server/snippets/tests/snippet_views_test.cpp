@@ -478,6 +478,10 @@ TEST(SnippetForm, OffersThePlaceholdersAndTheServersState) {
 
 class ManageBench : public ViewsBench {
 public:
+  ManageBench() {
+    QObject::connect(&nav(), &NavigationController::confirmAlertRequested,
+                     [this](DialogContentWidget *widget) { alert = static_cast<CallbackAlertWidget *>(widget); });
+  }
   ManageSnippetsViewHost *open() {
     view = push(new ManageSnippetsViewHost);
     return view;
@@ -518,6 +522,8 @@ public:
   }
 
   ManageSnippetsViewHost *view = nullptr;
+  // The last one asked; the launcher window's alert model owns it.
+  QPointer<CallbackAlertWidget> alert;
 };
 
 TEST(ManageSnippets, WithoutSnippetsShowsTheEmptyStateAndOffersOnlyCreate) {
@@ -585,13 +591,15 @@ TEST(ManageSnippets, ShowsTheSelectedSnippetsDetailsAndItsPanel) {
     std::string line = action->title().toStdString() + " " + action->icon()->name().toStdString();
     for (const Keyboard::Shortcut &shortcut : action->shortcuts)
       line += " " + shortcut.toString().toStdString();
+    if (action->style == AbstractAction::Style::Danger)
+      line += " (danger)";
     actions.push_back(line);
   }
   // Return and Shift+Return go to the first two, which keep their own keys second.
   EXPECT_THAT(actions, ElementsAre("Copy to clipboard copy-clipboard RETURN",
                                    "Edit snippet pencil shift+RETURN " + keys(Keybind::EditAction),
                                    "Duplicate snippet duplicate " + keys(Keybind::DuplicateAction),
-                                   "Remove snippet trash " + keys(Keybind::RemoveAction)));
+                                   "Remove snippet trash " + keys(Keybind::RemoveAction) + " (danger)"));
 
   // A file snippet has no preview and no completer, but its metadata.
   bench.select(2);
@@ -731,10 +739,12 @@ TEST(ManageSnippets, ARefusedCopyAndAFailedRemoveSaySo) {
   EXPECT_TRUE(bench.huds.empty());
   EXPECT_TRUE(bench.nav().isWindowVisible());
 
-  // The remove is made at once; the write that fails says so.
+  // The remove is made once confirmed; the write that fails says so.
   const fs::path temporary = fs::path(bench.store().path()).concat(".tmp");
   testsupport::writeFile(temporary / "keep", "blocks the save");
   ASSERT_TRUE(bench.run(u"Remove snippet"_s));
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   bench.store().finishWrites();
   EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
   EXPECT_THAT(bench.rows(), ElementsAre());
@@ -747,7 +757,17 @@ TEST(ManageSnippets, RemovingASnippetWithdrawsItsKeywordAndTheListFollows) {
   bench.add(textSnippet("Two", "2"));
   bench.open();
   bench.select(1);
+  // Asked first, naming the snippet: cancelled, it stays.
   ASSERT_TRUE(bench.run(u"Remove snippet"_s));
+  ASSERT_TRUE(bench.alert);
+  EXPECT_EQ(bench.alert->message(), u"The snippet \"One\" will be removed."_s);
+  EXPECT_EQ(bench.alert->confirmText(), u"Remove"_s);
+  bench.alert->cancel();
+  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "One [;one]", "Two"));
+  EXPECT_TRUE(bench.server.calls.empty());
+  ASSERT_TRUE(bench.run(u"Remove snippet"_s));
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;one"));
   EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (1)", "Two"));
   EXPECT_EQ(bench.store().findByKeyword(";one"), nullptr);

@@ -13,7 +13,7 @@ std::unique_ptr<ActionPanelState> TestCommandItem::actionPanel(ApplicationContex
   auto panel = std::make_unique<ActionPanelState>();
   std::shared_ptr<AbstractCmd> command = m_command;
   panel->addSection()->addAction(std::make_shared<StaticAction>(
-      QStringLiteral("Open Command"), std::nullopt, [command](ApplicationContext *ctx) {
+      QStringLiteral("Open command"), std::nullopt, [command](ApplicationContext *ctx) {
         ctx->navigation->launchCommandWithCurrentArguments(command);
       }));
   return panel;

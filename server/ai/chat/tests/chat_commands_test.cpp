@@ -8,6 +8,7 @@
 #include "server/markdown/intro_view_host.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"
+#include "server/views/alert_model.h"
 #include "server/views/section_list_model.h"
 #include "tests/support/views/recording_settings_window.h"
 
@@ -324,7 +325,7 @@ TEST(ConversationHistoryViewHost, OpensInQuickAIUnlessAskedForTheWindowByABoolea
   }
 }
 
-TEST(ConversationHistoryViewHost, AFailedDeletionKeepsTheRow) {
+TEST(ConversationHistoryViewHost, ADeletionAsksFirstAndAFailedOneKeepsTheRow) {
   FrontWorld world({.failingRemoval = true});
   world.save("a", "Alpha", 1000);
   ConversationHistoryViewHost *view = openHistory(world);
@@ -334,7 +335,11 @@ TEST(ConversationHistoryViewHost, AFailedDeletionKeepsTheRow) {
   AbstractAction *remove = panel->sections().front()->actions().at(1).get();
   EXPECT_EQ(remove->title(), "Delete Conversation");
   EXPECT_EQ(remove->style, AbstractAction::Style::Danger);
+  AlertModel &alerts = *world.launcher.launcher().alertModel();
   remove->execute(&world.launcher.context());
+  ASSERT_TRUE(alerts.isVisible());
+  EXPECT_EQ(alerts.confirmText(), "Delete");
+  alerts.confirm();
   ASSERT_TRUE(waitUntil([&] { return world.toastTitle() == "Could not delete conversation."; }));
   world.drain();
   EXPECT_EQ(rowIds(*view), std::vector<std::string>{"a"});

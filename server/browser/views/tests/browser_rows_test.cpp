@@ -193,6 +193,7 @@ TEST(BrowserRows, BookmarkAndHistoryPanels) {
   EXPECT_EQ(titled(*panel, "Show Details")->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_I, Qt::ControlModifier));
   EXPECT_EQ(titled(*panel, "Delete Bookmark")->shortcuts.value(0),
             Keyboard::Shortcut::fromKeybind(Keybind::DangerousRemoveAction));
+  EXPECT_EQ(titled(*panel, "Delete Bookmark")->style, AbstractAction::Style::Danger);
   EXPECT_EQ(copied(titled(*panel, "Copy Title")), "") << "the title as stored";
   titled(*panel, "Show Details")->execute(&launcher.context);
   EXPECT_EQ(toggles, 1);
@@ -207,6 +208,8 @@ TEST(BrowserRows, BookmarkAndHistoryPanels) {
                 {"Open in browser", "Show Details", "Copy URL", "Copy Title", "Convert to shortcut"},
                 {"Delete from History", "Clear Browser History"}}));
   EXPECT_TRUE(titled(*entryPanel, "Clear Browser History")->shortcuts.isEmpty());
+  for (const char *removal : {"Delete from History", "Clear Browser History"})
+    EXPECT_EQ(titled(*entryPanel, removal)->style, AbstractAction::Style::Danger) << removal;
   history.hasMore = true;
   EXPECT_EQ(history.title(), "History ({count}+)");
   history.hasMore = false;

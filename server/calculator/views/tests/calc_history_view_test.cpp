@@ -253,6 +253,7 @@ TEST(CalcHistoryView, PinningUnpinningAndDeletingRebuildTheListForTheSameText) {
                                  }));
   EXPECT_TRUE(titled(*panel, "Copy Result")->primary);
   EXPECT_EQ(titled(*panel, "Delete entry")->style, AbstractAction::Style::Danger);
+  EXPECT_EQ(titled(*panel, "Delete all entries")->style, AbstractAction::Style::Danger);
 
   bench.navigation->executeAction(titled(*panel, "Pin entry"));
   EXPECT_EQ(bench.toast(), "Entry pinned");
@@ -271,7 +272,17 @@ TEST(CalcHistoryView, PinningUnpinningAndDeletingRebuildTheListForTheSameText) {
   std::ranges::sort(rows);
   EXPECT_EQ(rows, (std::vector<std::string>{"# Today", "1+1 | 2 | calculator", "2+2 | 4 | calculator"}));
 
+  // Deleting asks first.
   bench.navigation->executeAction(titled(*bench.panelOf("2+2"), "Delete entry"));
+  ASSERT_TRUE(bench.alert);
+  EXPECT_EQ(bench.alert->confirmText(), "Delete");
+  EXPECT_EQ(bench.service()->records().size(), 3u) << "nothing goes before the confirmation";
+  bench.alert->cancel();
+  EXPECT_EQ(bench.service()->records().size(), 3u);
+  bench.alert.reset();
+  bench.navigation->executeAction(titled(*bench.panelOf("2+2"), "Delete entry"));
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   EXPECT_EQ(bench.toast(), "Entry removed");
   EXPECT_EQ(bench.rows(), (std::vector<std::string>{"# Today", "1+1 | 2 | calculator"}));
 
@@ -300,7 +311,10 @@ TEST(CalcHistoryView, FailuresAreToldAndDeletingAllAsksFirst) {
   bench.type(u"1"_s);
   std::unique_ptr<ActionPanelState> panel = bench.panelOf("1+1");
   ASSERT_TRUE(db::exec(bench.opened.database.connection(), "DROP TABLE calculator_history"));
+  bench.alert.reset();
   bench.navigation->executeAction(titled(*panel, "Delete entry"));
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
   EXPECT_EQ(bench.toast(), "Failed to remove entry (danger)");
   bench.navigation->executeAction(titled(*panel, "Pin entry"));
   EXPECT_EQ(bench.toast(), "Failed to pin entry (danger)");

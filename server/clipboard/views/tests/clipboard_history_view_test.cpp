@@ -413,8 +413,10 @@ TEST(ClipboardActions, EachKindGetsItsActions) {
   // Two files: neither open nor save.
   auto filesPanel = clipboardEntryActionPanel(bench.entry(twoFiles), ClipboardDefaultAction::Copy, &bench.context);
   EXPECT_EQ(panelTitles(*filesPanel),
-            (std::vector<std::string>{"Copy to clipboard", "Pin", "Edit keywords", "Remove entry", "Remove all"}));
+            (std::vector<std::string>{"Copy to clipboard", "Pin", "Edit keywords", "Remove entry",
+                                      "Remove all"}));
   EXPECT_EQ(titled(*filesPanel, "Remove all")->style, AbstractAction::Style::Danger);
+  EXPECT_EQ(titled(*filesPanel, "Remove entry")->style, AbstractAction::Style::Danger);
 }
 
 // An entry stored encrypted while the key is missing offers nothing that reads its data; its first
@@ -450,7 +452,7 @@ TEST(ClipboardActions, AnEntryWithoutItsKeyOffersTheSettingsInsteadOfItsData) {
   bench.context.settings = nullptr;
 }
 
-TEST(ClipboardActions, CopyPinAndRemoveAll) {
+TEST(ClipboardActions, CopyPinRemoveAndRemoveAll) {
   HistoryBench bench;
   const QString first = bench.store(kUtf8, "first");
   const QString second = bench.store(kUtf8, "second");
@@ -473,11 +475,29 @@ TEST(ClipboardActions, CopyPinAndRemoveAll) {
   auto panel = clipboardEntryActionPanel(bench.entry(second), ClipboardDefaultAction::Copy, &bench.context);
   EXPECT_TRUE(titled(*panel, "Unpin"));
 
-  // Remove all asks first: cancelled, nothing goes; confirmed, everything does.
-  RemoveAllSelectionsAction().execute(&bench.context);
+  // One entry, then all, each asked first: cancelled, nothing goes; confirmed, it does.
+  RemoveSelectionAction(first).execute(&bench.context);
   ASSERT_TRUE(bench.alert);
+  EXPECT_EQ(bench.alert->title(), "Are you sure?");
+  EXPECT_EQ(bench.alert->confirmText(), "Remove");
+  EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 3) << "removed before the answer";
   bench.alert->cancel();
   EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 3);
+  bench.alert.reset();
+  RemoveSelectionAction(first).execute(&bench.context);
+  ASSERT_TRUE(bench.alert);
+  bench.alert->confirm();
+  EXPECT_EQ(bench.toast(), "Entry removed");
+  EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 2);
+  bench.alert.reset();
+
+  RemoveAllSelectionsAction().execute(&bench.context);
+  ASSERT_TRUE(bench.alert);
+  // Pinned entries stay by default, and the question says so.
+  EXPECT_EQ(bench.alert->message(), "Every entry will be removed, except the pinned ones and those with keywords.");
+  EXPECT_EQ(bench.alert->confirmText(), "Delete all");
+  bench.alert->cancel();
+  EXPECT_EQ(bench.service()->listAll(10, 0, {}).result().totalCount, 2);
   bench.alert.reset();
   RemoveAllSelectionsAction().execute(&bench.context);
   ASSERT_TRUE(bench.alert);
@@ -485,6 +505,24 @@ TEST(ClipboardActions, CopyPinAndRemoveAll) {
   EXPECT_EQ(bench.toast(), "All selections were removed");
   // The pinned entry stays: tagged entries are kept by default.
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"second"}; }));
+}
+
+// The question before removing the whole history says whether pinned entries stay, as the
+// preferences decide.
+TEST(ClipboardActions, RemovingAllSaysWhetherPinnedEntriesStay) {
+  HistoryBench bench;
+  for (const auto &[preserve, message] :
+       {std::pair{true, "Every entry will be removed, except the pinned ones and those with keywords."},
+        std::pair{false, "Every entry will be removed, the pinned ones too."}}) {
+    SCOPED_TRACE(preserve);
+    bench.service()->setEviction(std::nullopt, preserve);
+    bench.alert.reset();
+    RemoveAllSelectionsAction().execute(&bench.context);
+    ASSERT_TRUE(bench.alert);
+    EXPECT_EQ(bench.alert->message(), message);
+    EXPECT_EQ(clearClipboardHistoryMessage(bench.service()), message) << "as Clear Clipboard History asks";
+    bench.alert->cancel();
+  }
 }
 
 TEST(ClipboardActions, SaveAsWritesTheEntrysBytes) {

@@ -282,12 +282,20 @@ TEST(DictationHistoryView, RowActionsCopyPasteAndRemove) {
   EXPECT_FALSE(w.nav().isWindowVisible());
   EXPECT_EQ(dictationtest::clipboardText(), u"Dear team, hello."_s);
 
-  // The panel keeps its copy of the entry: a second remove finds nothing and says so.
+  // A remove asks first; the panel keeps its copy of the entry: a second remove finds nothing and
+  // says so.
+  AlertModel &alerts = *w.launcher->launcher().alertModel();
   AbstractAction *remove = actionNamed(*full, u"Remove Dictation"_s);
   remove->execute(&w.context());
+  ASSERT_TRUE(alerts.isVisible());
+  EXPECT_EQ(alerts.confirmText(), u"Remove"_s);
+  EXPECT_TRUE(confirmsInRed(alerts));
+  EXPECT_EQ(w.service().history().entries().size(), 2u) << "removed before the answer";
+  alerts.confirm();
   EXPECT_EQ(rowTitles(*view), std::vector<std::string>{"plain words"});
   EXPECT_EQ(w.toast(), "");
   remove->execute(&w.context());
+  alerts.confirm();
   EXPECT_EQ(w.toast(), "3 Failed to remove dictation");
   EXPECT_EQ(w.service().history().entries().size(), 1u);
 }
@@ -404,10 +412,18 @@ TEST(VocabularyView, PanelsAddEditAndRemove) {
   w.nav().popCurrentView();
   ViewsWorld::settle();
 
+  AlertModel &alerts = *w.launcher->launcher().alertModel();
   actions[3]->execute(&w.context());
-  EXPECT_EQ(rowTitles(*view), std::vector<std::string>{"GIF"}) << "a single remove asks nothing";
+  ASSERT_TRUE(alerts.isVisible()) << "a single remove asks too";
+  EXPECT_EQ(alerts.message(), u"\"Orvanta\" will be removed from your vocabulary."_s);
+  alerts.cancel();
+  EXPECT_EQ(rowTitles(*view), (std::vector<std::string>{"GIF", "Orvanta"}));
+  actions[3]->execute(&w.context());
+  alerts.confirm();
+  EXPECT_EQ(rowTitles(*view), std::vector<std::string>{"GIF"});
   EXPECT_EQ(w.toast(), "");
   actions[3]->execute(&w.context());
+  alerts.confirm();
   EXPECT_EQ(w.toast(), "3 Failed to remove word");
 }
 

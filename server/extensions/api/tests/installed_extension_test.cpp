@@ -173,7 +173,7 @@ TEST(InstalledExtensions, AnInstalledCommandsPanelCopiesItsFolderAndUninstallsIt
   const auto extensions = extensionsByFolder(w.registry->scanAll());
   const CommandRootItem installed(extensions.begin()->second->extensionCommands()[0]);
   const std::unique_ptr<ActionPanelState> panel = installed.actionPanel(nullptr);
-  EXPECT_EQ(panelLines(*panel), (std::vector<std::string>{": Open Command", ":", ": Copy extension path",
+  EXPECT_EQ(panelLines(*panel), (std::vector<std::string>{": Open command", ":", ": Copy extension path",
                                                           ": Uninstall Extension!"}));
   const auto &copy = static_cast<const CopyToClipboardAction &>(*panel->sections()[2]->actions()[0]);
   EXPECT_EQ(std::get<ClipboardText>(copy.content()).text, core::pathText(folder));
@@ -182,7 +182,7 @@ TEST(InstalledExtensions, AnInstalledCommandsPanelCopiesItsFolderAndUninstallsIt
 
   // A built-in command's two sections stay empty.
   const CommandRootItem builtin(std::make_shared<installedtest::CoreExtension::Command>());
-  EXPECT_EQ(panelLines(*builtin.actionPanel(nullptr)), (std::vector<std::string>{": Open Command", ":", ":", ":"}));
+  EXPECT_EQ(panelLines(*builtin.actionPanel(nullptr)), (std::vector<std::string>{": Open command", ":", ":", ":"}));
 }
 
 TEST(InstalledExtensions, ProvidersFollowTheRegistryAndBuiltInsStay) {

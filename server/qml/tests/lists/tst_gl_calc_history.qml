@@ -126,7 +126,11 @@ TestCase {
         compare(rows(view), ["# Pinned", "6*7 | 42", "# Today", "12 km to mi | 7.46 mi", "# A few years ago", "sqrt(2) | 1.41421"]);
         picture("calc_history_pinned");
 
+        // Deleting asks first.
         verify(calcHistory.run("6*7", "Delete entry"));
+        tryCompare(Launcher.alertModel, "visible", true);
+        compare(view.listView.count, 6);
+        Launcher.alertModel.confirm();
         compare(calcHistory.toast(), "Entry removed");
         tryCompare(view.listView, "count", 4);
         compare(rows(view), ["# Today", "12 km to mi | 7.46 mi", "# A few years ago", "sqrt(2) | 1.41421"]);
