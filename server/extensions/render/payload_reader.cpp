@@ -545,7 +545,8 @@ bool readTaggedNode(PayloadCursor &cursor, Owner &owner, std::size_t position) {
   }
   const int first = cursor.peek();
   if (first == '{') {
-    if (!cursor.enter() || !cursor.countNode())
+    // A view's root is counted with its view.
+    if (!cursor.enter() || (P != Position::Root && !cursor.countNode()))
       return false;
     std::size_t chosen = 0;
     if (!chooseKind(cursor, info, chosen))
@@ -622,7 +623,8 @@ bool readView(PayloadCursor &cursor, RenderedView &view) {
 
 bool readViews(PayloadCursor &cursor, std::vector<RenderedView> &views) {
   views.clear();
-  // A view entry is a model of its own, even without a root: it counts as a node.
+  // A view entry is a model of its own, even without a root: it counts as a node, and its root
+  // as the same one.
   return cursor.readElements([&] { return cursor.countNode() && readView(cursor, views.emplace_back()); });
 }
 

@@ -140,7 +140,7 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
           shape.dirty.clear();
         } else if (open.size() == 3 && inViews && byte == '{') {
           shape.dirty.push_back(true);
-          ++nodes; // a view is a model of its own, as the reader counts it
+          ++nodes; // a view and its root are one model, as the reader counts them
         }
         break;
       case '}':
@@ -216,7 +216,9 @@ std::expected<RenderShape, std::string> scanRender(std::string_view payload, con
     const std::string_view text(data + begin, end - begin);
     pos = end + 1;
     const bool key = pos < size && data[pos] == ':';
-    if (tagFollows && !key) {
+    // The tag of a view's root: the view counted for it already.
+    const bool rootTag = inViews && open.size() == 4;
+    if (tagFollows && !key && !rootTag) {
       if (++nodes > limits.nodes)
         return std::unexpected(boundError(Bound::Nodes, limits));
       if (isFormRowTag(text) && ++formRows > limits.formRows)

@@ -19,8 +19,8 @@ namespace render {
 // Bytes of one text once its escapes are decoded (UTF-8): a title, a markdown detail, a field's
 // value, a HUD or toast text. What is shown is measured, not how the payload spells it.
 inline constexpr std::size_t kMaxTextBytes = 1024u * 1024u;
-// Nodes of all views of one render together (roots, items, sections, actions, fields, ...), each
-// counted as the reader builds it, whatever spelled its kind.
+// Nodes of all views of one render together (views, items, sections, actions, fields, ...), each
+// counted as the reader builds it, whatever spelled its kind; a view and its root are one.
 inline constexpr std::size_t kMaxNodes = 100'000;
 // Form rows of all views of one render together: fields, descriptions and separators, each a row
 // of widgets of its own.

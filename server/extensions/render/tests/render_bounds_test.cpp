@@ -43,6 +43,10 @@ std::string listOf(std::size_t items, std::string_view title = "t") {
                   nodes(R"({"$t":"list-item","title":")" + std::string(title) + R"("})", items) + "]}");
 }
 
+std::string gridOf(std::size_t items) {
+  return withRoot(R"({"$t":"grid","children":[)" + nodes(R"({"$t":"grid-item","title":"t"})", items) + "]}");
+}
+
 std::string formOf(std::size_t fields) {
   std::string children;
   for (std::size_t i = 0; i < fields; ++i)
@@ -141,7 +145,7 @@ std::string tagsOf(std::string_view tags) {
 // The bounds as the launcher applies them, each at its edge.
 TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
   const std::size_t maxText = render::kMaxTextBytes;
-  const std::size_t mostChildren = render::kMaxNodes - 2; // of one list of one view
+  const std::size_t mostChildren = render::kMaxNodes - 1; // of one list: the view and its list are one
   const auto keyword = [](std::size_t) { return std::string("k"); };
   const auto longKeyword = [](std::size_t) { return std::string(render::kMaxKeywordBytes / 4, 'k'); };
   const std::string label = R"({"$t":"metadata-label","title":"t","text":"v"})";
@@ -157,6 +161,8 @@ TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
        By::Check},
       {"the most nodes", listOf(mostChildren), "ok", By::None},
       {"one node more", listOf(mostChildren + 1), kTooManyNodes, By::Check},
+      {"the most grid items", gridOf(mostChildren), "ok", By::None},
+      {"one grid item more", gridOf(mostChildren + 1), kTooManyNodes, By::Check},
       {"one untagged node more", rootWith("list", nodes("{}", mostChildren + 1)), kTooManyNodes, By::Reader},
       {"the most form fields", formOf(render::kMaxFormRows), "ok", By::None},
       {"one form field more", formOf(render::kMaxFormRows + 1), kTooManyRows, By::Check},
@@ -237,9 +243,9 @@ TEST(RenderBounds, TextsAtAndPastTheirBound) {
   expectRefusals(rows, kSmall);
 }
 
-// Every node the reader builds counts, whatever tells its kind: the view and the root too.
+// Every node the reader builds counts, whatever tells its kind; a view and its root count as one.
 TEST(RenderBounds, NodesAtAndPastTheirBoundHoweverTheyAreSpelled) {
-  const std::size_t most = kSmall.nodes - 2; // children of one list of one view
+  const std::size_t most = kSmall.nodes - 1; // children of the list of one view
   const std::string &tooMany = kSmallTooManyNodes;
   const auto list = [](std::string_view children) { return rootWith("list", children); };
   const auto grid = [](std::string_view children) { return rootWith("grid", children); };
@@ -281,6 +287,12 @@ TEST(RenderBounds, NodesAtAndPastTheirBoundHoweverTheyAreSpelled) {
       // A view is a model of its own, with a root or without.
       {"the most views", R"({"views":[)" + nodes("{}", kSmall.nodes) + "]}", "ok", By::None},
       {"one view more", R"({"views":[)" + nodes("{}", kSmall.nodes + 1) + "]}", tooMany, By::Check},
+      {"the most views with roots", R"({"views":[)" + nodes(R"({"root":{"$t":"list"}})", kSmall.nodes) + "]}", "ok",
+       By::None},
+      {"one view with a root more", R"({"views":[)" + nodes(R"({"root":{"$t":"list"}})", kSmall.nodes + 1) + "]}",
+       tooMany, By::Check},
+      {"the most views with untagged roots", R"({"views":[)" + nodes(R"({"root":{}})", kSmall.nodes) + "]}", "ok",
+       By::None},
   };
   expectRefusals(rows, kSmall);
 }
