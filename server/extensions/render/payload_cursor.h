@@ -89,6 +89,8 @@ public:
   // any position, tagged or not, and each form row. False, with the error recorded, past a bound.
   bool countNode() { return ++m_nodes <= m_limits.nodes || refuse(Bound::Nodes); }
   bool countFormRow() { return ++m_formRows <= m_limits.formRows || refuse(Bound::FormRows); }
+  // Each tag of a tag list, against the bound of all of one render's.
+  bool countTag() { return ++m_tags <= m_limits.renderTags || refuse(Bound::RenderTags); }
   const RenderLimits &limits() const { return m_limits; }
 
   // The object at `object` has "$t" as its first member, which ends at `afterTag`: the next
@@ -243,6 +245,7 @@ private:
   std::size_t m_nodes = 0;
   std::size_t m_formRows = 0;
   std::size_t m_keywords = 0;
+  std::size_t m_tags = 0;
   std::size_t m_walked = 0;
   bool m_reportedDate = false;
   PayloadError m_error;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -387,7 +388,8 @@ constexpr auto kDropdownItemFields = std::array{
 
 template <class Element>
 bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children,
-                          std::size_t most = std::numeric_limits<std::size_t>::max(), Bound past = Bound::Nodes);
+                          std::size_t most = std::numeric_limits<std::size_t>::max(), Bound past = Bound::Nodes,
+                          bool (PayloadCursor::*countAlso)() = nullptr);
 
 using DSM = DropdownSectionModel;
 constexpr auto kDropdownSectionFields = std::array{
@@ -571,7 +573,7 @@ constexpr auto kTagListFields = std::array{
     Field<MetadataTagList>{"children",
                            [](PayloadCursor &cursor, MetadataTagList &list) {
                              return readUntaggedChildren<MetadataTag>(cursor, list.tags, cursor.limits().tags,
-                                                                      Bound::Tags);
+                                                                      Bound::Tags, &PayloadCursor::countTag);
                            }},
 };
 
@@ -646,12 +648,14 @@ bool readNode(PayloadCursor &cursor, Record &record) {
   return true;
 }
 
-// Every element of an untagged position is a node of the position's kind, and counts as one; past
-// `most` of them, the read is refused with `past`.
+// Every element of an untagged position is a node of the position's kind, and counts as one, and
+// by `countAlso` when given; past `most` of them, the read is refused with `past`.
 template <class Element>
-bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children, std::size_t most, Bound past) {
+bool readUntaggedChildren(PayloadCursor &cursor, std::vector<Element> &children, std::size_t most, Bound past,
+                          bool (PayloadCursor::*countAlso)()) {
   return cursor.readElementsInto(children, [&](Element &element) {
-    return (children.size() <= most || cursor.refuse(past)) && cursor.countNode() && readNode(cursor, element);
+    return (children.size() <= most || cursor.refuse(past)) && cursor.countNode() &&
+           (!countAlso || (cursor.*countAlso)()) && readNode(cursor, element);
   });
 }
 

@@ -52,8 +52,8 @@ struct ReadEffort {
 //
 // What the read builds counts against the bounds of one render (render_bounds.h), however the
 // payload spells it: every view entry and node, tagged or not, every form row, every text as
-// decoded, each item's keywords and all items' together, the URLs each item offers to drag, and
-// each detail's metadata rows and tags.
+// decoded, each item's keywords and all items' together, the URLs each item offers to drag, each
+// detail's metadata rows and each tag list's tags, and all tags together.
 // Past one the read ends with the error's `bound` set. An item's accessories past what a row shows
 // are let go instead.
 std::expected<void, PayloadError> readPayload(const QByteArray &text, std::vector<RenderedView> &views,

@@ -79,6 +79,9 @@ std::string boundError(Bound bound, const RenderLimits &limits) {
                        limits.metadataRows);
   case Bound::Tags:
     return std::format("Too many tags: at most {} may stand in one tag list", limits.tags);
+  case Bound::RenderTags:
+    return std::format("Too many tags: at most {} may stand in the tag lists of one render together",
+                       limits.renderTags);
   }
   return {};
 }

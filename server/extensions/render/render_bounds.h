@@ -48,6 +48,10 @@ inline constexpr std::size_t kMaxDragUrls = 4096;
 //   list: the detail pane lays every one of them out at once, none is left for a scroll to make.
 inline constexpr std::size_t kMaxMetadataRows = 256;
 inline constexpr std::size_t kMaxTags = 256;
+// - The tags of all tag lists of one render together. A detail's rows are handed to the pane as
+//   maps, each tag one, whenever it shows, and a detail at the two bounds above would hold 65,536
+//   tags; this many are still 32 full tag lists, or 800 items of ten tags each.
+inline constexpr std::size_t kMaxRenderTags = 8192;
 
 // The bounds as a check or a read applies them: the ones above, smaller in tests.
 struct RenderLimits {
@@ -61,6 +65,7 @@ struct RenderLimits {
   std::size_t dragUrls = kMaxDragUrls;
   std::size_t metadataRows = kMaxMetadataRows;
   std::size_t tags = kMaxTags;
+  std::size_t renderTags = kMaxRenderTags;
 };
 
 // A bound that a payload went past. Accessories past theirs are let go, not refused.
@@ -74,6 +79,7 @@ enum class Bound : std::uint8_t {
   DragUrls,
   MetadataRows,
   Tags,
+  RenderTags,
 };
 
 // The error the extension is answered with, and the person is shown, for a payload past `bound`.

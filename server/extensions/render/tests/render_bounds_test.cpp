@@ -142,6 +142,12 @@ std::string tagsOf(std::string_view tags) {
   return metadataOf(R"({"$t":"tag-list","title":"Tags","children":[)" + std::string(tags) + "]}");
 }
 
+// A detail of `lists` tag lists as long as one may be, and `after` them.
+std::string fullTagLists(std::size_t lists, std::string_view after = "") {
+  const std::string list = R"({"$t":"tag-list","title":"Tags","children":[)" + nodes(R"({"text":"t"})", render::kMaxTags) + "]}";
+  return metadataOf(nodes(list, lists) + std::string(after));
+}
+
 // The bounds as the launcher applies them, each at its edge.
 TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
   const std::size_t maxText = render::kMaxTextBytes;
@@ -185,6 +191,9 @@ TEST(RenderBounds, TheRealBoundsAtTheirEdges) {
       {"the most tags", tagsOf(nodes(tag, render::kMaxTags)), "ok", By::None},
       {"one tag more", tagsOf(nodes(tag, render::kMaxTags + 1)), render::boundError(render::Bound::Tags),
        By::Reader},
+      {"the most tags of one render", fullTagLists(render::kMaxRenderTags / render::kMaxTags), "ok", By::None},
+      {"one tag more in one render", fullTagLists(render::kMaxRenderTags / render::kMaxTags, R"(,{"$t":"tag-list","children":[{"text":"t"}]})"),
+       render::boundError(render::Bound::RenderTags), By::Reader},
   };
   expectRefusals(rows, {});
   // Accessories past what a row shows are let go.
@@ -339,7 +348,8 @@ constexpr render::RenderLimits kSmallItems{.textBytes = 64,
                                            .renderKeywords = 10,
                                            .dragUrls = 3,
                                            .metadataRows = 4,
-                                           .tags = 4};
+                                           .tags = 4,
+                                           .renderTags = 10};
 
 // Keywords, metadata rows and tags past their bounds are refused by the reader, which counts them
 // whatever kind of item or position holds them; the check as the render arrives does not count
@@ -351,6 +361,7 @@ TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
   const std::string tooManyUrls = render::boundError(render::Bound::DragUrls, kSmallItems);
   const std::string tooManyRows = render::boundError(render::Bound::MetadataRows, kSmallItems);
   const std::string tooManyTags = render::boundError(render::Bound::Tags, kSmallItems);
+  const std::string tagsInRender = render::boundError(render::Bound::RenderTags, kSmallItems);
   const auto numbered = [](std::size_t i) { return "k" + std::to_string(i); };
   // The keywords of each kind of item that has them, `count` of them.
   const auto holders = [&](std::size_t count) {
@@ -426,6 +437,21 @@ TEST(RenderBounds, WhatOneItemCarriesAtAndPastItsBound) {
       {"one tag more", tagsOf(nodes(tag, 5)), tooManyTags, By::Reader},
       {"the most tags in each of two lists",
        metadataOf(nodes(R"({"$t":"tag-list","children":[)" + nodes(tag, 4) + "]}", 2)), "ok", By::None},
+      {"the most tags of one render", metadataOf(nodes(R"({"$t":"tag-list","children":[)" + nodes(tag, 3) + "]}", 3) +
+                                                 R"(,{"$t":"tag-list","children":[)" + nodes(tag, 1) + "]}"),
+       "ok", By::None},
+      {"one tag more in one render", metadataOf(nodes(R"({"$t":"tag-list","children":[)" + nodes(tag, 3) + "]}", 3) +
+                                                R"(,{"$t":"tag-list","children":[)" + nodes(tag, 2) + "]}"),
+       tagsInRender, By::Reader},
+      {"one tag more across the details of items",
+       rootWith("list", nodes(R"({"$t":"list-item","children":[{"$t":"list-item-detail","children":[)"
+                              R"({"$t":"metadata","children":[{"$t":"tag-list","children":[)" +
+                                  nodes(tag, 4) + "]}]}]}]}",
+                              2) +
+                            R"(,{"$t":"list-item","children":[{"$t":"list-item-detail","children":[)"
+                            R"({"$t":"metadata","children":[{"$t":"tag-list","children":[)" +
+                            nodes(tag, 3) + "]}]}]}]}"),
+       tagsInRender, By::Reader},
   };
   expectRefusals(rows, kSmallItems);
   expectRefusals(held, kSmallItems);

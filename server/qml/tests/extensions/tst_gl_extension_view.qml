@@ -478,6 +478,61 @@ TestCase {
         tryVerify(() => !loader.item.popup.visible);
     }
 
+    // The items below `item` whose objectName is `name`, at any depth.
+    function childrenNamed(item, name) {
+        const found = [];
+        const walk = parent => {
+            for (let i = 0; i < parent.children.length; ++i) {
+                const child = parent.children[i];
+                if (child.objectName === name)
+                    found.push(child);
+                walk(child);
+            }
+        };
+        walk(item);
+        return found;
+    }
+
+    // A detail at every bound at once: 256 metadata rows, 32 of them tag lists of 256 tags (all
+    // the tags a render may hold), the others labels of a megabyte. The pane makes the rows it
+    // shows, each row of tags the chips of its line and the count of the others. Picture:
+    // artefacts/extension-view/detail_at_every_bound.png.
+    function test_aDetailAtEveryBoundLaysOutWhatItShows() {
+        const huge = "m".repeat((1 << 20) - 8);
+        const rows = [];
+        for (let i = 0; i < 256; ++i) {
+            if (i % 8 === 0) {
+                const tags = [];
+                for (let j = 0; j < 256; ++j)
+                    tags.push({ text: "tag " + j, color: { raw: j % 2 ? "#e05050" : "#50a050" } });
+                rows.push({ "$t": "tag-list", title: "Tags " + i, children: tags });
+            } else if (i < 8) {
+                rows.push({ "$t": "metadata-label", title: "Label " + i, text: huge });
+            } else {
+                rows.push({ "$t": "metadata-label", title: "Label " + i, text: "value " + i });
+            }
+        }
+        const h = host();
+        viewHosts.render(h, JSON.stringify({ "$t": "detail", markdown: "# At every bound",
+                                             children: [{ "$t": "metadata", children: rows }] }));
+        const p = page(h);
+        let detail = null;
+        tryVerify(() => (detail = findChild(p.view, "extensionDetail")) !== null);
+        const bar = detail.metadataBar;
+        tryVerify(() => bar.width > 0 && findChild(bar, "metadataRow_0") !== null);
+        waitForRendering(p);
+        const made = childrenNamed(bar, "metadataRows")[0].contentItem.children.filter(
+            item => item.objectName.startsWith("metadataRow_"));
+        verify(made.length > 4 && made.length < 64, made.length);
+        const tagsRow = findChild(bar, "metadataRow_0").item;
+        const chips = findChild(tagsRow, "tagRepeater").count;
+        verify(chips > 0 && chips < 20, chips);
+        compare(findChild(tagsRow, "tagCount").text, "+" + (256 - chips));
+        const label = findChild(findChild(bar, "metadataRow_1").item, "value");
+        verify(label.text.length <= 1024, label.text.length);
+        verify(pixels.grab(p, "detail_at_every_bound", "extension-view"));
+    }
+
     function test_theLinkOpensOnlyWebMailAndDeepLinks_data() {
         return [
             { tag: "https", target: "https://docs.test/page", opened: true },

@@ -110,8 +110,9 @@ TestCase {
         verify(v.moveUp());
         tryVerify(() => flick.contentY < up);
         verify(v.moveSectionUp());
-        // The metadata column stays where it is.
-        compare(v.metadataBar.flickable.contentY, 0);
+        // The metadata column stays at its top.
+        const column = v.metadataBar.flickable;
+        compare(column.contentY, column.originY - column.topMargin);
 
         // Without markdown the key is still the page's.
         const bare = createTemporaryObject(bareComponent, testCase, { markdown: "", metadata: twoRows });

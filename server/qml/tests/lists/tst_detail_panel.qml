@@ -163,33 +163,78 @@ TestCase {
         compare(value.mapToItem(line, value.width, 0).x, line.width);
     }
 
-    function test_tagsWrapInsideSixtyFivePercentAtTheRight() {
+    // One line of chips inside 65 % of the bar at its right, then how many more there are: a tag
+    // list of hundreds makes the chips of one line only.
+    function test_tagsThatDoNotFitEndInACount_data() {
+        return [{ tag: "twelve", tags: 12 }, { tag: "a full tag list", tags: 256 }];
+    }
+
+    function test_tagsThatDoNotFitEndInACount(data) {
         const panel = createTemporaryObject(plainPanel, testCase);
         const tags = [];
-        for (let i = 0; i < 12; ++i)
+        for (let i = 0; i < data.tags; ++i)
             tags.push({ text: "tag number " + i });
         panel.metadata = [{ type: "tags", label: "Tags", tags: tags }];
         waitForRendering(panel);
         const line = row(panel, 0);
-        const flow = findChild(line, "tags");
+        const chips = findChild(line, "tags");
         const label = findChild(line, "label");
         const barWidth = parts(panel).bar.width;
-        compare(flow.width, barWidth * 0.65);
-        compare(flow.mapToItem(line, flow.width, 0).x, line.width);
-        const first = findChild(flow, "tag_0");
-        const last = findChild(flow, "tag_11");
+        const made = findChild(line, "tagRepeater").count;
+        verify(made > 1 && made < 12, made);
+        const count = findChild(line, "tagCount");
+        verify(count.visible);
+        compare(count.text, "+" + (data.tags - made));
+        verify(chips.width <= barWidth * 0.65, chips.width);
+        // No room for one more chip before the count.
+        verify(chips.width + findChild(chips, "tag_0").width > barWidth * 0.65);
+        compare(chips.mapToItem(line, chips.width, 0).x, line.width);
+        const first = findChild(chips, "tag_0");
+        const last = findChild(chips, "tag_" + (made - 1));
         compare(first.x, 0);
-        verify(last.y > first.y, "the chips wrap onto a further line");
-        compare(label.y, 0);
-        verify(line.height > label.height);
+        compare(last.y, first.y);
+        verify(count.x >= last.x + last.width);
+        verify(label.y > 0, "the label sits in the middle of the line");
         // Chips: 6 px either side and 3 px above and below their text, without a colour the
         // secondary background and the foreground.
         const text = findChild(first, "tagText");
-        compare(first.width, text.implicitWidth + 12);
+        verify(!text.truncated);
+        compare(first.width, text.width + 12);
         compare(first.height, text.implicitHeight + 6);
         compare(first.radius, 4);
         verify(Qt.colorEqual(first.color, Theme.secondaryBackground));
         verify(Qt.colorEqual(text.color, Theme.foreground));
+    }
+
+    // A tag that shows nothing takes no room and is not counted; a first tag wider than the
+    // column is cut and leaves the count its room.
+    function test_tagsShowWhatTheyHold_data() {
+        const wide = "a very long tag ".repeat(30);
+        return [
+            { tag: "empty tags", tags: [{ text: "" }, { text: "one" }, { icon: "" }, {}, { text: "two" }],
+              texts: ["one", "two"], count: "" },
+            { tag: "only empty tags", tags: [{ text: "" }, { icon: "" }], texts: [], count: "" },
+            { tag: "a long first tag", tags: [{ text: wide }, { text: "the second tag" }, { text: "the third tag" }],
+              texts: [wide], count: "+2" },
+        ];
+    }
+
+    function test_tagsShowWhatTheyHold(data) {
+        const panel = createTemporaryObject(plainPanel, testCase);
+        panel.metadata = [{ type: "tags", label: "Tags", tags: data.tags }];
+        waitForRendering(panel);
+        const line = row(panel, 0);
+        const chips = findChild(line, "tags");
+        compare(findChild(line, "tagRepeater").count, data.texts.length);
+        for (let i = 0; i < data.texts.length; ++i)
+            compare(findChild(findChild(chips, "tag_" + i), "tagText").text, data.texts[i]);
+        const count = findChild(line, "tagCount");
+        compare(count.visible, data.count !== "");
+        if (data.count !== "")
+            compare(count.text, data.count);
+        verify(chips.width <= parts(panel).bar.width * 0.65, chips.width);
+        if (data.texts.length > 0)
+            compare(findChild(findChild(chips, "tag_0"), "tagText").truncated, data.texts[0].length > 100);
     }
 
     function test_fewTagsTakeTheirNaturalWidth() {
@@ -349,6 +394,47 @@ TestCase {
         verify(link.text.indexOf("example.org &lt;page&gt;") >= 0, link.text);
         mouseClick(link, link.width / 2, link.height / 2);
         compare(linkFixture.opened(), data.opened);
+    }
+
+    // A label takes the room its value leaves: a short value leaves it its whole text, a long one
+    // still what the value at its widest leaves.
+    function test_labelTakesTheRoomTheValueLeaves_data() {
+        return [
+            { tag: "a label row", entry: { label: "The number of the release", value: "4" } },
+            { tag: "a link row", entry: { type: "link", label: "The page of the release", value: "Site", url: "https://example.org" } },
+            { tag: "a tags row", entry: { type: "tags", label: "The labels of the release", tags: [{ text: "ok" }] } },
+        ];
+    }
+
+    function test_labelTakesTheRoomTheValueLeaves(data) {
+        const panel = createTemporaryObject(plainPanel, testCase, { width: 260 });
+        panel.metadata = [data.entry, { label: "The label of a long value", value: "0123456789".repeat(20) }];
+        waitForRendering(panel);
+        const bar = parts(panel).bar;
+        const label = findChild(row(panel, 0), "label");
+        verify(!label.truncated, label.width + " of " + label.implicitWidth);
+        verify(label.implicitWidth > bar.width * 0.35 - 40, "the label is longer than the room a long value leaves");
+        const crowded = findChild(row(panel, 1), "label");
+        verify(crowded.truncated);
+        compare(crowded.width, bar.width * 0.35 - 40);
+        // Both end inside the row.
+        const value = findChild(row(panel, 1), "value");
+        verify(value.mapToItem(bar, value.width, 0).x <= bar.width - 10);
+    }
+
+    // Rows are made as they come into view: a detail of hundreds lays out what the bar shows.
+    function test_onlyTheRowsInViewAreMade() {
+        const window = createTemporaryObject(launcherWindow, testCase);
+        window.panel.metadata = labels(256);
+        waitForRendering(window.contentItem);
+        const bar = parts(window.panel).bar;
+        let made = 0;
+        for (let i = 0; i < 256; ++i)
+            made += findChild(bar, "metadataRow_" + i) !== null ? 1 : 0;
+        verify(made > 5 && made < 40, made);
+        bar.flickable.positionViewAtEnd();
+        tryVerify(() => findChild(bar, "metadataRow_255") !== null);
+        compare(findChild(row(window.panel, 255), "label").text, "Label 255");
     }
 
     function test_rowsAreRebuiltWhenTheListIsReplaced() {
