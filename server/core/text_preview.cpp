@@ -23,16 +23,16 @@ QString textPrefix(std::string_view utf8, qsizetype maxLength) {
   return textPrefix(QString::fromUtf8(head.data(), qsizetype(head.size())), maxLength);
 }
 
-QString shownLine(const QString &text) {
-  if (text.size() <= kMaxShownLineChars)
+QString shownLine(const QString &text, qsizetype maxChars) {
+  if (text.size() <= maxChars)
     return text;
-  return textPrefix(text, kMaxShownLineChars - 1) + QChar(0x2026); // room for the ellipsis
+  return textPrefix(text, maxChars - 1) + QChar(0x2026); // room for the ellipsis
 }
 
-QString shownLine(std::string_view utf8) {
+QString shownLine(std::string_view utf8, qsizetype maxChars) {
   // No more is converted than can be shown. Two units more tell a cut text from a whole one even
   // when the prefix ends before a surrogate pair.
-  return shownLine(textPrefix(utf8, kMaxShownLineChars + 2));
+  return shownLine(textPrefix(utf8, maxChars + 2), maxChars);
 }
 
 qsizetype utf16Length(std::string_view utf8) {

@@ -27,10 +27,10 @@ QString textPrefix(std::string_view utf8, qsizetype maxLength);
 
 // A one-line text (a row's title, a navigation title, a HUD) cut to what any one line can show:
 // at most kMaxShownLineChars UTF-16 units, never splitting a character, ended with "…" when cut.
-// The view elides it further to its width.
+// The view elides it further to its width. A place narrower than a line gives its own `maxChars`.
 inline constexpr qsizetype kMaxShownLineChars = 1024;
-QString shownLine(const QString &text);
-QString shownLine(std::string_view utf8);
+QString shownLine(const QString &text, qsizetype maxChars = kMaxShownLineChars);
+QString shownLine(std::string_view utf8, qsizetype maxChars = kMaxShownLineChars);
 
 // A text that a view wraps over lines (a description, a help or error text, an alert's message):
 // at most `maxLength` UTF-16 units of it, never splitting a character, ended with "…" when cut.

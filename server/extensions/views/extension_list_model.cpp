@@ -15,6 +15,11 @@ namespace {
 
 QString listText(const std::string &utf8) { return QString::fromStdString(utf8); }
 
+// An accessory shows at most 240 px of its text (ListAccessory.qml): no more characters than the
+// narrowest of them fill there at its size. A row lays its accessories out whole before eliding
+// them, so a longer text costs each row, by the dozen, what no one sees.
+constexpr qsizetype kShownAccessoryChars = 128;
+
 std::optional<ImageURL> imageOf(const render::ImageLike &image) {
   ImageURL url = ImageURL::fromImageLike(image);
   if (!url.isValid())
@@ -61,7 +66,7 @@ ListItemAccessory toListItemAccessory(const render::AccessoryModel &accessory, c
           if (result.tooltip.isEmpty())
             result.tooltip = fullTime(content.time);
         } else {
-          result.text = core::shownLine(content.text);
+          result.text = core::shownLine(content.text, kShownAccessoryChars);
         }
       },
       accessory.content);

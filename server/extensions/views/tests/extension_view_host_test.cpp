@@ -457,10 +457,14 @@ TEST(ExtensionViewHost, EveryShownTextOfARenderIsBounded) {
     EXPECT_TRUE(c.bounded(shown)) << shown.size();
   }
 
-  // An accessory's tooltip, and the note under a cut description.
+  // An accessory's tooltip, its text to what its 240 pixels show, and the note under a cut
+  // description.
   render::AccessoryModel accessory;
   accessory.tooltip = huge;
-  EXPECT_EQ(toListItemAccessory(accessory).tooltip, core::shownLine(huge));
+  accessory.content = render::AccessoryText{.text = huge};
+  const ListItemAccessory shownAccessory = toListItemAccessory(accessory);
+  EXPECT_EQ(shownAccessory.tooltip, core::shownLine(huge));
+  EXPECT_EQ(shownAccessory.text, QString(127, u'h') + QChar(0x2026));
   HostBench b;
   b.render(R"({"$t":"form","children":[{"$t":"form-description","text":)" + quoted + "}]}");
   EXPECT_EQ(b.host->formContent()->rows().at(0).fieldData.value("note").toString(),

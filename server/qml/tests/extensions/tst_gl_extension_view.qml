@@ -493,6 +493,36 @@ TestCase {
         return found;
     }
 
+    // A hundred rows of 64 accessories of 2,000 characters each: every accessory gets the start of
+    // its text that its 240 pixels can show, so a screenful of rows lays out what short accessories
+    // would. Picture: artefacts/extension-view/long_accessories.png.
+    function test_longAccessoriesReachTheirRowsCut() {
+        const text = "A long accessory ".repeat(118);
+        const items = [];
+        for (let i = 0; i < 100; ++i) {
+            const accessories = [];
+            for (let j = 0; j < 64; ++j)
+                accessories.push(j % 2 === 0 ? { text: text } : { tag: { value: text, color: { raw: "#40a0ff" } } });
+            items.push({ "$t": "list-item", id: "i" + i, title: "Item " + i, accessories: accessories });
+        }
+        const h = host();
+        viewHosts.render(h, JSON.stringify({ "$t": "list", children: items }));
+        const p = page(h);
+        const list = listOf(p).listView;
+        tryVerify(() => list.currentIndex === 0 && list.itemAtIndex(0) !== null);
+        waitForRendering(p);
+        const shown = childrenNamed(list.itemAtIndex(0), "accessory");
+        compare(shown.length, 64);
+        for (const accessory of shown) {
+            const label = findChild(accessory, "label");
+            verify(label.text.length <= 128, label.text.length);
+            verify(label.text.startsWith("A long accessory A long"), label.text);
+            verify(label.truncated);
+            compare(label.width, 240);
+        }
+        verify(pixels.grab(p, "long_accessories", "extension-view"));
+    }
+
     // A detail at every bound at once: 256 metadata rows, 32 of them tag lists of 256 tags (all
     // the tags a render may hold), the others labels of a megabyte. The pane makes the rows it
     // shows, each row of tags the chips of its line and the count of the others. Picture:
