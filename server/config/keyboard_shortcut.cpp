@@ -342,6 +342,24 @@ QString Shortcut::toString() const {
 
 bool Shortcut::isModifierKey() const { return modifierForKey(key).has_value(); }
 
+bool isActionShortcut(const Shortcut &shortcut) {
+  if (!shortcut.valid || (shortcut.modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return true;
+  switch (shortcut.key) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+  case Qt::Key_Up:
+  case Qt::Key_Down:
+  case Qt::Key_Left:
+  case Qt::Key_Right:
+  case Qt::Key_PageUp:
+  case Qt::Key_PageDown:
+    return true;
+  default:
+    return shortcut.key >= Qt::Key_F1 && shortcut.key <= Qt::Key_F35;
+  }
+}
+
 QList<ShortcutToken> Shortcut::displayTokens() const {
   QList<ShortcutToken> result;
   if (!valid && !isModifierKey())

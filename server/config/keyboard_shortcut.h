@@ -96,6 +96,13 @@ std::optional<QString> keyName(int key);
 // The modifier bit of a modifier key (Shift, Control, Meta, Alt).
 std::optional<Qt::KeyboardModifier> modifierForKey(int key);
 
+// Whether an action may take `shortcut`: one with a modifier (the keypad's aside), or a key that
+// neither types nor edits text without one: Return, the arrows, Page Up and Down and the function
+// keys. A letter, a digit, Space, Tab, Escape, Backspace, Delete, Home or End alone stays with the
+// search field, which types, edits and goes back with them. Not valid shortcuts are kept: they
+// show nothing and match no key.
+bool isActionShortcut(const Shortcut &shortcut);
+
 // The tables behind the names, in table order.
 std::span<const std::pair<std::string_view, Qt::KeyboardModifier>> modifierNameTable();
 std::span<const std::pair<std::string_view, int>> keyNameTable();

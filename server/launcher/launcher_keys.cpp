@@ -104,14 +104,22 @@ bool LauncherWindow::dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, 
     return false;
   const Keyboard::Shortcut &shortcut = candidates.shortcuts[0];
   const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
-  if (held == Qt::NoModifier) {
-    if (shortcut.key != Qt::Key_Return)
-      return false;
+  if (held == Qt::NoModifier && shortcut.key == Qt::Key_Return) {
     // The first Return of a compacted window only expands it.
     if (m_compacted) {
       setCompacted(false);
       return true;
     }
+  } else if (held == Qt::NoModifier) {
+    // Without a modifier an action takes only a key that types nothing, and an arrow only while
+    // nothing is typed, where it would move the cursor, and never in a command's arguments. The
+    // view had the arrow first: a list's Up and Down, a grid's four, never get here.
+    if (!Keyboard::isActionShortcut(shortcut))
+      return false;
+    const bool arrow = shortcut.key == Qt::Key_Left || shortcut.key == Qt::Key_Right ||
+                       shortcut.key == Qt::Key_Up || shortcut.key == Qt::Key_Down;
+    if (arrow && (keyboardInArguments() || !m_context.navigation->searchText().isEmpty()))
+      return false;
   }
   if (shortcut.isModifierKey())
     return false;

@@ -1,5 +1,6 @@
 #include "server/extensions/views/extension_action_panel_builder.h"
 
+#include "server/config/keyboard_shortcut.h"
 #include "server/core/text_preview.h"
 #include "server/snippets/shortcut_actions.h"
 
@@ -62,7 +63,8 @@ private:
   std::shared_ptr<AbstractAction> create(const ActionModel &model) {
     std::shared_ptr<AbstractAction> action =
         ExtensionActionPanelBuilder::createActionFromModel(model, m_send, m_formValues);
-    if (model.shortcut)
+    // A key that types without a modifier is the search field's: it is neither shown nor bound.
+    if (model.shortcut && Keyboard::isActionShortcut(*model.shortcut))
       action->shortcuts.append(*model.shortcut);
     return action;
   }

@@ -1,5 +1,6 @@
 #include "server/extensions/views/extension_actions.h"
 
+#include "server/config/keyboard_shortcut.h"
 #include "server/core/application_context.h"
 #include "server/core/text_preview.h"
 #include "server/extensions/views/extension_action_panel_builder.h"
@@ -25,7 +26,7 @@ ExtensionSubmenuAction::ExtensionSubmenuAction(render::ActionPannelSubmenuPtr su
       m_send(std::move(send)), m_formValues(std::move(formValues)) {
   if (m_submenu->stableId)
     setId(QString::fromStdString(*m_submenu->stableId));
-  if (m_submenu->shortcut)
+  if (m_submenu->shortcut && Keyboard::isActionShortcut(*m_submenu->shortcut))
     shortcuts.append(*m_submenu->shortcut);
 }
 

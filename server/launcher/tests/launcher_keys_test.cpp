@@ -90,6 +90,52 @@ TEST(LauncherKeys, DispatchTakesOnlyWhatTheTextFieldLeaves) {
   EXPECT_FALSE(bench.launcher.compacted());
 }
 
+// Without a modifier an action takes only keys that type and edit nothing: the arrows while no
+// text is typed (where they would move its cursor), Page Up and Down and the function keys. A
+// letter, Space, Tab, Escape, Backspace, Delete, Home and End stay with the text field, whatever
+// is bound to them.
+TEST(LauncherKeys, KeysWithoutAModifierGoToAnActionOnlyWhereTheyTypeNothing) {
+  KeyBench bench(u"{}"_s);
+  std::vector<std::shared_ptr<AbstractAction>> actions{loggingAction(u"Open"_s, &bench.log)};
+  for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_F5, Qt::Key_A, Qt::Key_Space,
+                        Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Home, Qt::Key_End})
+    actions.push_back(loggingAction(Keyboard::Shortcut(key, Qt::NoModifier).toString(), &bench.log,
+                                    {{key, Qt::NoModifier}}));
+  bench.root->setActions(makeState({{{}, actions}}, 1));
+  const std::vector<Press> untyped{
+      {"Right", Qt::Key_Right, Qt::NoModifier, true, {"run ARROWRIGHT"}},
+      {"Left", Qt::Key_Left, Qt::NoModifier, true, {"run ARROWLEFT"}},
+      {"Up", Qt::Key_Up, Qt::NoModifier, true, {"run ARROWUP"}},
+      {"keypad Right", Qt::Key_Right, Qt::KeypadModifier, true, {"run ARROWRIGHT"}},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, true, {"run PAGEDOWN"}},
+      {"F5", Qt::Key_F5, Qt::NoModifier, true, {"run F5"}},
+      {"a letter", Qt::Key_A, Qt::NoModifier, false, {}},
+      {"Space", Qt::Key_Space, Qt::NoModifier, false, {}},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, false, {}},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false, {}},
+      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, false, {}},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, false, {}},
+      {"Home", Qt::Key_Home, Qt::NoModifier, false, {}},
+      {"End", Qt::Key_End, Qt::NoModifier, false, {}},
+  };
+  for (const Press &press : untyped) {
+    SCOPED_TRACE(press.name);
+    EXPECT_EQ(bench.launcher.forwardKey(press.key, press.modifiers.toInt()), press.handled);
+    EXPECT_EQ(bench.take(), press.ran);
+  }
+  bench.fixture.nav().setSearchText(u"ab"_s);
+  const std::vector<Press> typed{
+      {"Left moves the cursor", Qt::Key_Left, Qt::NoModifier, false, {}},
+      {"Right moves the cursor", Qt::Key_Right, Qt::NoModifier, false, {}},
+      {"F5 still runs", Qt::Key_F5, Qt::NoModifier, true, {"run F5"}},
+  };
+  for (const Press &press : typed) {
+    SCOPED_TRACE(press.name);
+    EXPECT_EQ(bench.launcher.forwardKey(press.key, press.modifiers.toInt()), press.handled);
+    EXPECT_EQ(bench.take(), press.ran);
+  }
+}
+
 // The navigation keys of the configured scheme are left to the list even where an action is
 // bound to them (an extension's Ctrl+K, the "New" keybind's Ctrl+N); the other scheme's keys are
 // ordinary shortcuts.

@@ -93,8 +93,10 @@ FocusScope {
             Launcher.expand();
             return;
         }
-        if (_offers(move) && _held(event) === Qt.NoModifier) {
-            event.accepted = !!root.commandView[move]();
+        // A move the view does not make (a list has no left or right) may be an action's; the
+        // controller leaves it to the cursor while text is typed.
+        if (_offers(move) && _held(event) === Qt.NoModifier && root.commandView[move]()) {
+            event.accepted = true;
             return;
         }
         event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);

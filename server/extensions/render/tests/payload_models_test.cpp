@@ -640,6 +640,7 @@ TEST(RenderPayloadModelsTest, SharedValues) {
       {R"("copy","shortcut":null)", std::nullopt},
       {R"({"key":"k","modifiers":["opt","bogus"]})", Keyboard::Shortcut(Qt::Key_K, Qt::AltModifier)},
       {R"({"modifiers":["ctrl"]})", Keyboard::Shortcut(Qt::Key_unknown, Qt::NoModifier, false)},
+      {R"({"modifiers":[],"key":"arrowRight"})", Keyboard::Shortcut(Qt::Key_Right, Qt::NoModifier)},
   };
   for (const auto &c : shortcuts) {
     const auto shortcut = action(std::string(R"("shortcut":)") + c.shortcut).shortcut;

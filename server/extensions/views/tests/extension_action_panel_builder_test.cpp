@@ -118,6 +118,39 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
 }
 
+// A shortcut without a modifier is kept where it types nothing (an arrow, Page Down, a function
+// key); a letter, Space or Escape alone is the search field's and is neither shown nor bound, on
+// an action as on a submenu.
+TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeNothing) {
+  struct Case {
+    const char *name;
+    Keyboard::Shortcut shortcut;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"an arrow", {Qt::Key_Right, Qt::NoModifier}, true},
+      {"Page Down", {Qt::Key_PageDown, Qt::NoModifier}, true},
+      {"a function key", {Qt::Key_F2, Qt::NoModifier}, true},
+      {"a letter", {Qt::Key_M, Qt::NoModifier}, false},
+      {"a digit", {Qt::Key_1, Qt::NoModifier}, false},
+      {"Space", {Qt::Key_Space, Qt::NoModifier}, false},
+      {"Escape", {Qt::Key_Escape, Qt::NoModifier}, false},
+      {"a letter with Shift", {Qt::Key_M, Qt::ShiftModifier}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionModel action = act("a");
+    action.shortcut = c.shortcut;
+    auto menu = submenu("menu", {});
+    menu->shortcut = c.shortcut;
+    const auto state =
+        ExtensionActionPanelBuilder::build(ActionPannelModel{"", {action, menu}, {}}, SentHandlers().sender(), 0, {});
+    const QList<Keyboard::Shortcut> expected = c.kept ? QList{c.shortcut} : QList<Keyboard::Shortcut>{};
+    EXPECT_EQ(state->sections()[0]->actions()[0]->shortcuts, expected);
+    EXPECT_EQ(state->sections()[0]->actions()[1]->shortcuts, expected);
+  }
+}
+
 TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesArePlacedLikeTheOthers) {
   ActionModel quicklink = act("Save link");
   quicklink.type = "create-quicklink";

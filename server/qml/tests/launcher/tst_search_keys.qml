@@ -35,6 +35,14 @@ TestCase {
         function moveRight() { calls.push("right"); return true; }
     }
 
+    // A grid at its left and right edges: the move is not made.
+    ViewMoves {
+        id: edgeGridView
+        grid: true
+        function moveLeft() { calls.push("left"); return false; }
+        function moveRight() { calls.push("right"); return false; }
+    }
+
     // A view without moves in one direction: Ctrl+Up has no section move to call.
     Item {
         id: plainListView
@@ -86,6 +94,7 @@ TestCase {
     function init() {
         listView.calls = [];
         gridView.calls = [];
+        edgeGridView.calls = [];
         plainListView.calls = [];
     }
 
@@ -106,6 +115,8 @@ TestCase {
         return [
             { tag: "Left in a grid", view: "grid", key: Qt.Key_Left, calls: ["left"], forwarded: [] },
             { tag: "Right in a grid", view: "grid", key: Qt.Key_Right, calls: ["right"], forwarded: [] },
+            { tag: "Left at a grid's edge", view: "edge", key: Qt.Key_Left, calls: ["left"],
+              forwarded: [Qt.Key_Left, Qt.Key_Left] },
             { tag: "Up", key: Qt.Key_Up, calls: ["up"], forwarded: [] },
             { tag: "Down", key: Qt.Key_Down, calls: ["down"], forwarded: [] },
             { tag: "keypad Down", key: Qt.Key_Down, modifiers: Qt.KeypadModifier, calls: ["down"], forwarded: [] },
@@ -120,7 +131,7 @@ TestCase {
     }
 
     function test_arrows(data) {
-        const views = { grid: gridView, plain: plainListView, none: null };
+        const views = { grid: gridView, edge: edgeGridView, plain: plainListView, none: null };
         const view = data.view === undefined ? listView : views[data.view];
         const b = createTemporaryObject(barComponent, testCase, { commandView: view });
         b.focusInput();
