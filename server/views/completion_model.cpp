@@ -73,7 +73,11 @@ CompletionModel::Item CompletionModel::makeItem(const QVariantMap &map, const st
   QString title = map.value(QStringLiteral("title")).toString();
   if (title.isEmpty())
     title = map.value(QStringLiteral("displayName")).toString();
-  return {title.toStdString(), secondaryText, map.value(QStringLiteral("iconSource")).toString(), map};
+  std::vector<std::string> keywords;
+  for (const QString &keyword : map.value(QStringLiteral("keywords")).toStringList())
+    keywords.push_back(keyword.toStdString());
+  return {title.toStdString(), secondaryText, std::move(keywords), map.value(QStringLiteral("iconSource")).toString(),
+          map};
 }
 
 void CompletionModel::setItems(const QVariantList &items) {
@@ -133,8 +137,8 @@ std::vector<int> CompletionModel::filterItems(const Section &section, const fzf:
   scored.reserve(section.items.size());
   for (std::size_t i = 0; i < section.items.size(); ++i) {
     const Item &item = section.items[i];
-    const fuzzy::Match match =
-        matcher.matchWeighted({{item.title, kTitleWeight}, {item.secondaryText, kSectionTitleWeight}}, *query);
+    const fzf::WeightedField fields[] = {{item.title, kTitleWeight}, {item.secondaryText, kSectionTitleWeight}};
+    const fuzzy::Match match = matcher.matchWeighted(fields, std::span<const std::string>(item.keywords), *query);
     if (match.coverage >= fuzzy::kMinCoverage)
       scored.emplace_back(match.score, int(i));
   }
@@ -149,7 +153,7 @@ void CompletionModel::buildRows() {
   std::optional<fzf::Query> query; // parsed once for all sections; none for an empty filter
   if (!m_filter.empty())
     query.emplace(m_filter, fzf::Matcher::threadInstance());
-  const bool headers = m_sections.size() > 1;
+  const bool headers = m_sections.size() > 1 || m_titlesLoneSection;
   for (std::size_t i = 0; i < m_sections.size(); ++i) {
     const Section &section = m_sections[i];
     const std::vector<int> kept = filterItems(section, query ? &*query : nullptr);
@@ -213,6 +217,16 @@ int CompletionModel::indexOfItemId(const QString &id) const {
 QVariantMap CompletionModel::itemDataAt(int index) const {
   const Item *item = itemAtRow(index);
   return item ? item->itemData : QVariantMap();
+}
+
+void CompletionModel::setTitlesLoneSection(bool titles) {
+  if (titles == m_titlesLoneSection)
+    return;
+  m_titlesLoneSection = titles;
+  beginResetModel();
+  buildRows();
+  endResetModel();
+  emit countChanged();
 }
 
 int CompletionModel::nextSelectableIndex(int from, int direction) const {

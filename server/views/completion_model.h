@@ -2,11 +2,12 @@
 // preference pages and argument fields, and the completion pop-up. It holds items given as maps
 // (optionally in titled sections), narrows them by a typed query with the fuzzy matcher, and
 // answers lookups by item id. Every key of an item's map goes back to QML unchanged as "itemData";
-// the model itself reads "title" (else "displayName"), "iconSource" and "id".
+// the model itself reads "title" (else "displayName"), "iconSource", "id" and "keywords" (texts
+// the filter matches too, as a root item's).
 //
 // The model keeps its own copies. A header row is shown only when the model holds more than one
-// section, the section has a title and at least one of its items passes the filter. QML may create
-// its own instance.
+// section (or the owner titles a lone section too), the section has a title and at least one of
+// its items passes the filter. QML may create its own instance.
 //
 // GUI thread only (the matcher is the calling thread's).
 #pragma once
@@ -63,6 +64,9 @@ public:
   Q_INVOKABLE int indexOfItemId(const QString &id) const;
   // Empty for a header or a row outside the model.
   Q_INVOKABLE QVariantMap itemDataAt(int index) const;
+  // A section that stands alone keeps its title: an extension that titles its one section means it
+  // to be read. The rows are built again.
+  void setTitlesLoneSection(bool titles);
 
 signals:
   void countChanged();
@@ -71,6 +75,7 @@ private:
   struct Item {
     std::string title;         // UTF-8
     std::string secondaryText; // the section's title, searched with a lower weight
+    std::vector<std::string> keywords; // UTF-8
     QString iconSource;
     QVariantMap itemData;
   };
@@ -95,6 +100,7 @@ private:
   std::string m_filter; // UTF-8
   std::vector<Section> m_sections;
   std::vector<Row> m_rows;
+  bool m_titlesLoneSection = false;
 };
 
 // One choice of a selector: "id" and "displayName", and "iconSource" unless it is empty. Every

@@ -41,9 +41,18 @@ void putOptionalLine(QVariantMap &map, const char *key, const std::optional<std:
 
 QVariantMap formDropdownItem(const render::DropdownItemModel &item) {
   QString icon = item.icon ? ImageURL::fromImageLike(*item.icon).toUrl().toString() : QString();
-  return {{QStringLiteral("id"), formText(item.value)},
-          {QStringLiteral("displayName"), lineText(item.title)},
-          {QStringLiteral("iconSource"), std::move(icon)}};
+  QVariantMap map{{QStringLiteral("id"), formText(item.value)},
+                  {QStringLiteral("displayName"), lineText(item.title)},
+                  {QStringLiteral("iconSource"), std::move(icon)}};
+  // What the filter finds the choice by besides its title.
+  if (!item.keywords.empty()) {
+    QStringList keywords;
+    keywords.reserve(qsizetype(item.keywords.size()));
+    for (const std::string &keyword : item.keywords)
+      keywords.append(QString::fromStdString(keyword));
+    map.insert(QStringLiteral("keywords"), keywords);
+  }
+  return map;
 }
 
 QVariantMap formDropdownSection(QString title, QVariantList items) {
@@ -323,6 +332,7 @@ ExtensionFormModel::FormRow ExtensionFormModel::buildRow(const render::FormRow &
   if (const auto *dropdown = std::get_if<render::DropdownFieldModel>(&field->kind)) {
     row.dropdownSections = buildDropdownSections(dropdown->items);
     row.dropdownModel = new CompletionModel(this);
+    row.dropdownModel->setTitlesLoneSection(true);
     row.dropdownModel->setSections(row.dropdownSections);
   }
   // Only a later in-place update compares event counts: a new row has seen no user change.

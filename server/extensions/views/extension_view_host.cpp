@@ -23,6 +23,8 @@ Q_LOGGING_CATEGORY(lcExtensionView, "orvanta.extensions.view")
 
 ExtensionViewHost::ExtensionViewHost(HandlerSender notify)
     : m_notify(std::move(notify)), m_dropdownModel(new CompletionModel(this)) {
+  // An extension's one titled section of the search bar's dropdown shows its title, as a form's.
+  m_dropdownModel->setTitlesLoneSection(true);
   m_searchDebounceTimer.setParent(this);
   m_searchDebounceTimer.setSingleShot(true);
   m_searchDebounceTimer.setInterval(0);

@@ -110,6 +110,38 @@ TEST(CompletionModelTest, HeadersOnlyBetweenSeveralTitledSections) {
   EXPECT_EQ(c.model.sectionCount(), 1);
 }
 
+// An owner that titles a lone section (an extension's dropdown) shows its title; an untitled one
+// still has no header, nor one whose items all fail the filter.
+TEST(CompletionModelTest, ALoneSectionKeepsItsTitleWhereTheOwnerSaysSo) {
+  Completion c;
+  c.model.setSections({section("Languages", {item("en", "English"), item("fr", "French")})});
+  c.model.setTitlesLoneSection(true);
+  EXPECT_EQ(c.rows(), (Rows{"# Languages", "English", "French"}));
+  EXPECT_EQ(c.model.sectionCount(), 1);
+  EXPECT_EQ(c.model.nextSelectableIndex(-1, 1), 1);
+  c.model.setSections({section("", {item("en", "English")})});
+  EXPECT_EQ(c.rows(), Rows{"English"});
+  c.model.setSections({section("Languages", {item("en", "English")})});
+  c.model.setFilter("zz");
+  EXPECT_EQ(c.rows(), Rows{});
+  c.model.setTitlesLoneSection(false);
+  c.model.setFilter("");
+  EXPECT_EQ(c.rows(), Rows{"English"});
+}
+
+// Keywords find an item its title does not, below one found by its title.
+TEST(CompletionModelTest, KeywordsFindAnItem) {
+  Completion c;
+  QVariantMap german = item("de", "German");
+  german.insert("keywords", QStringList{"deutsch", "allemand"});
+  c.model.setItems({item("da", "Danish"), german, item("d", "Deutschland Radio")});
+  c.model.setFilter("deutsch");
+  EXPECT_EQ(c.rows(), (Rows{"Deutschland Radio", "German"}));
+  c.model.setFilter("allemand");
+  EXPECT_EQ(c.rows(), Rows{"German"});
+  EXPECT_EQ(c.model.itemDataAt(0), german);
+}
+
 TEST(CompletionModelTest, FilterWeighsTheSectionTitleLess) {
   Completion c;
   c.model.setSections({section("Colors", {item("r", "Red"), item("b", "Blue"), item("d", "Colorado")}),

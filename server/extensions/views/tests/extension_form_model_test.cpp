@@ -256,14 +256,14 @@ TEST(ExtensionFormReconcile, DropdownSectionsResetOnlyWhenTheyChange) {
     const char *name;
     std::string items;
     int resets;
-    int shownRows; // the filter "zz" survives only an untouched model
+    int shownRows; // the filter "zz" survives only an untouched model; a titled section has a header
   };
   const std::string items = join({item("Apple", "a"), item("Banana", "b")});
   const Case cases[] = {
       {"identical items", items, 0, 0},
       {"a changed title", join({item("Apple", "a"), item("Cherry", "b")}), 1, 2},
       {"one item more", join({items, item("Cherry", "c")}), 1, 3},
-      {"the same items in a section", R"({"$t":"dropdown-section","title":"Fruit","children":[)" + items + "]}", 1, 2},
+      {"the same items in a section", R"({"$t":"dropdown-section","title":"Fruit","children":[)" + items + "]}", 1, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -677,12 +677,13 @@ TEST(ExtensionFormDropdownSections, LooseItemsAndSections) {
     EXPECT_EQ(described, c.sections);
   }
 
-  // An item's map: its value, its title, its icon as the image's URL text.
+  // An item's map: its value, its title, its icon as the image's URL text, its keywords.
   const render::DropdownItemModel withIcon{
-      "Title", "value", ExtensionImageDescription{QStringLiteral("copy-clipboard"), {}, {}, {}}, {"kw"}};
+      "Title", "value", ExtensionImageDescription{QStringLiteral("copy-clipboard"), {}, {}, {}}, {"kw", "other"}};
   const QVariantList sections = buildDropdownSections({withIcon});
   const QVariantMap map = sections.value(0).toMap().value("items").toList().value(0).toMap();
-  EXPECT_EQ(map.keys(), (QStringList{"displayName", "iconSource", "id"}));
+  EXPECT_EQ(map.keys(), (QStringList{"displayName", "iconSource", "id", "keywords"}));
+  EXPECT_EQ(map.value("keywords").toStringList(), (QStringList{"kw", "other"}));
   EXPECT_EQ(map.value("id"), "value");
   EXPECT_EQ(map.value("displayName"), "Title");
   EXPECT_EQ(map.value("iconSource"), ImageURL::fromImageLike(*withIcon.icon).toUrl().toString());

@@ -408,6 +408,43 @@ TestCase {
         compare(viewHosts.sent, ['kind ["all"]', 'kind ["all"]']);
     }
 
+    // The search bar's dropdown of an extension that files its choices under one titled section:
+    // the title heads them, as in a form's dropdown, and a choice is found by its keywords.
+    // Picture: artefacts/extension-view/search_bar_dropdown_section.png.
+    function test_theSearchBarDropdownShowsItsSectionAndFindsByKeywords() {
+        const h = host();
+        viewHosts.render(h, JSON.stringify({ "$t": "list", children: [{ "$t": "dropdown", onChange: "lang", children: [
+            { "$t": "dropdown-section", title: "Languages", children: [
+                { "$t": "dropdown-item", title: "English", value: "en" },
+                { "$t": "dropdown-item", title: "German", value: "de", keywords: ["deutsch"] }] }] }] }));
+        const bar = createTemporaryObject(barComponent, testCase);
+        const loader = findChild(bar.bar, "accessoryLoader");
+        tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
+        const dropdown = loader.item;
+        dropdown.open();
+        tryVerify(() => dropdown.popup.opened && dropdown.popup._filterField.activeFocus);
+        const rows = dropdown.popup._list;
+        tryVerify(() => rows.count === 3 && rows.itemAtIndex(0) !== null);
+        compare(rows.itemAtIndex(0).isSection, true);
+        compare(rows.itemAtIndex(0).title, "Languages");
+        compare(dropdown.popup._highlightedIndex, 1);
+        waitForRendering(testCase.Window.window.contentItem);
+        verify(pixels.grab(testCase.Window.window.contentItem, "search_bar_dropdown_section", "extension-view"));
+
+        keyClick("d");
+        keyClick("e");
+        keyClick("u");
+        keyClick("t");
+        keyClick("s");
+        keyClick("c");
+        keyClick("h");
+        tryVerify(() => rows.count === 2 && dropdown.model.itemDataAt(1).id === "de");
+        viewHosts.clearSent();
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !dropdown.popup.visible);
+        compare(viewHosts.sent, ['lang ["de"]']);
+    }
+
     // An extension's texts of a megabyte in a list, its detail's metadata, the search bar's link
     // and dropdown: each is cut to a line's worth before it reaches its text item, and drawn
     // elided in its own place, so the title, the values and the bar keep their room. Pictures:

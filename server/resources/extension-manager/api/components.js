@@ -186,7 +186,7 @@ const EmptyView = named('EmptyView', (props) =>
 );
 
 const DropdownItem = named('Dropdown.Item', (props) =>
-  h('dropdown-item', compact({ title: props.title, value: props.value, icon: toImage(props.icon) })),
+  h('dropdown-item', compact({ title: props.title, value: props.value, icon: toImage(props.icon), keywords: props.keywords })),
 );
 const DropdownSection = named('Dropdown.Section', (props) =>
   h('dropdown-section', compact({ title: props.title }), props.children),

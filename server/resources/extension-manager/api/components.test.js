@@ -44,7 +44,7 @@ const CASES = [
       $t: 'list',
       paginationHasMore: false,
       children: [
-        { $t: 'dropdown', tooltip: 'Kind', storeValue: false, children: [{ $t: 'dropdown-item', title: 'All', value: 'all', icon: { source: { raw: 'star' } } }] },
+        { $t: 'dropdown', tooltip: 'Kind', storeValue: false, children: [{ $t: 'dropdown-item', title: 'All', value: 'all', icon: { source: { raw: 'star' } }, keywords: ['x'] }] },
         { $t: 'list-item', title: 'A', id: 'a' },
         { $t: 'action-panel', stableId: '<uuid>' },
       ],
@@ -217,7 +217,7 @@ const CASES = [
   ],
   [
     'a form keeps only its own props; its fields get focus and blur handlers, and say whether they keep their values',
-    "h(api.Form, { navigationTitle: 'New', extra: 1, actions: h(api.ActionPanel, null) }, h(api.Form.TextField, { id: 'name', title: 'Name', value: 'Ada', onChange() {} }), h(api.Form.Checkbox, { id: 'ok', label: 'OK', storeValue: true }), h(api.Form.Dropdown, { id: 'd' }, h(api.Form.Dropdown.Item, { title: 'One', value: '1' })), h(api.Form.TagPicker, { id: 't' }, h(api.Form.TagPicker.Item, { title: 'x', value: 'x', icon: 'star' })), h(api.Form.Separator, { extra: 1 }), h(api.Form.Description, { text: 'About' }), h(api.Form.LinkAccessory, { target: 'https://x', text: 'x', extra: 1 }))",
+    "h(api.Form, { navigationTitle: 'New', extra: 1, actions: h(api.ActionPanel, null) }, h(api.Form.TextField, { id: 'name', title: 'Name', value: 'Ada', onChange() {} }), h(api.Form.Checkbox, { id: 'ok', label: 'OK', storeValue: true }), h(api.Form.Dropdown, { id: 'd' }, h(api.Form.Dropdown.Item, { title: 'One', value: '1' }), h(api.Form.Dropdown.Item, { title: 'Two', value: '2', keywords: ['deux', 'zwei'] })), h(api.Form.TagPicker, { id: 't' }, h(api.Form.TagPicker.Item, { title: 'x', value: 'x', icon: 'star' })), h(api.Form.Separator, { extra: 1 }), h(api.Form.Description, { text: 'About' }), h(api.Form.LinkAccessory, { target: 'https://x', text: 'x', extra: 1 }))",
     {
       $t: 'form',
       enableDrafts: false,
@@ -226,7 +226,7 @@ const CASES = [
       children: [
         { $t: 'text-field', id: 'name', title: 'Name', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', value: { value: 'Ada', eventCount: 0 }, onChange: '<handler>' },
         { $t: 'checkbox-field', id: 'ok', label: 'OK', storeValue: true, onFocus: '<handler>', onBlur: '<handler>' },
-        { $t: 'dropdown-field', id: 'd', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'dropdown-item', title: 'One', value: '1' }] },
+        { $t: 'dropdown-field', id: 'd', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'dropdown-item', title: 'One', value: '1' }, { $t: 'dropdown-item', title: 'Two', value: '2', keywords: ['deux', 'zwei'] }] },
         { $t: 'tag-picker-field', id: 't', storeValue: false, onFocus: '<handler>', onBlur: '<handler>', children: [{ $t: 'tag-picker-item', title: 'x', value: 'x', icon: { source: { raw: 'star' } } }] },
         { $t: 'separator' },
         { $t: 'form-description', text: 'About' },
