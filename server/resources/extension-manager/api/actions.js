@@ -139,6 +139,7 @@ function OpenInBrowser(props) {
   return h(Action, {
     ...omit(props, ['url']),
     title: props.title ?? 'Open in Browser',
+    icon: props.icon ?? 'globe-01',
     onAction: guarded('Failed to open in the browser', async () => {
       await open(url);
       await closeMainWindow();

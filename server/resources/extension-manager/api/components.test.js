@@ -155,7 +155,7 @@ const CASES = [
         { $t: 'action', title: 'Paste to active window', icon: { source: { raw: 'copy-clipboard' } }, onAction: '<handler>', stableId: '<uuid>' },
         { $t: 'action', title: 'Delete items', onAction: '<handler>', stableId: '<uuid>' },
         { $t: 'action', title: 'Delete item', onAction: '<handler>', stableId: '<uuid>' },
-        { $t: 'action', title: 'Open in Browser', onAction: '<handler>', stableId: '<uuid>' },
+        { $t: 'action', title: 'Open in Browser', icon: { source: { raw: 'globe-01' } }, onAction: '<handler>', stableId: '<uuid>' },
         { $t: 'action', title: 'Show in file browser', onAction: '<handler>', stableId: '<uuid>' },
         { $t: 'action', onSubmit: '<handler>', title: 'Submit', stableId: '<uuid>' },
         { $t: 'action', title: 'Run', icon: { source: { raw: 'terminal' } }, onAction: '<handler>', stableId: '<uuid>' },
