@@ -158,8 +158,10 @@ Item {
         }
     }
 
+    // The selection just made may have replaced the view, a list by a detail, and let the model go.
     function _handBack() {
-        root.listModel.setSelectedIndex(list.currentIndex);
+        if (root.listModel)
+            root.listModel.setSelectedIndex(list.currentIndex);
     }
 
     // Above the first selectable row there are only headers: with it current, the list shows

@@ -186,6 +186,24 @@ TestCase {
         compare(findChild(accessories(0)[0], "label").text, "3h");
     }
 
+    // An extension that answers a pick by showing a detail in place of its list: the list lets
+    // its model go in the middle of a selection, and says nothing of it.
+    function test_aListReplacedByADetailLeavesQuietly() {
+        failOnWarning(/TypeError|of null/);
+        const h = host();
+        viewHosts.render(h, sectionedList);
+        const p = page(h);
+        const list = listOf(p).listView;
+        tryCompare(list, "currentIndex", 1);
+        viewHosts.render(h, '{"$t":"detail","markdown":"# Apple"}');
+        tryVerify(() => findChild(p.view, "extensionDetail") !== null);
+        viewHosts.render(h, sectionedList);
+        tryVerify(() => listOf(p) !== null && listOf(p).listView.currentIndex === 1);
+        viewHosts.render(h, '{"$t":"detail","markdown":"# Apple"}');
+        tryVerify(() => findChild(p.view, "extensionDetail") !== null);
+        waitForRendering(p);
+    }
+
     function test_theEmptyViewFallsBackToTheLaunchersOwn() {
         const h = host();
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"empty-view","title":"","description":"Nothing yet"}]}');
