@@ -96,20 +96,29 @@ QString shown(const QString &text) {
 
 QString tr(const char *text) { return QCoreApplication::translate("DeeplinkRouter", text); }
 
+// A launch context as one line of JSON: an object or an array, as parseContext keeps it.
+QString contextText(const glz::generic &context) {
+  const QJsonValue value = core::toQJsonValue(context);
+  const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+  return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
 // The alert a launch from the URL handler waits behind.
-CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId &id, const ArgumentValues &arguments) {
+CallbackAlertWidget *launchConfirmation(const RootItem &item, const EntrypointId &id, const LaunchProps &props) {
   auto *alert = new CallbackAlertWidget;
   alert->setTitle(tr("Open \"%1\"?").arg(shown(item.displayName())));
   QString message = tr("A link from another program asks to run %1 (%2).")
                         .arg(shown(item.displayName()), shown(QString::fromStdString(id.toString())));
-  if (arguments.empty()) {
-    message += u' ' + tr("It passes no arguments.");
-  } else {
+  if (!props.arguments.empty()) {
     QStringList pairs;
-    for (const auto &[name, text] : arguments)
+    for (const auto &[name, text] : props.arguments)
       pairs.append(QStringLiteral("%1: \"%2\"").arg(shown(name), shown(text)));
     message += u' ' + tr("Arguments: %1.").arg(pairs.join(u", "));
   }
+  if (props.launchContext)
+    message += u' ' + tr("It passes this launch context: %1.").arg(shown(contextText(*props.launchContext)));
+  if (props.arguments.empty() && !props.launchContext)
+    message += u' ' + tr("It passes no arguments.");
   alert->setMessage(message);
   alert->setConfirmText(tr("Open"), ThemeColorRole::CoreAccent);
   alert->setCancelText(tr("Cancel"), ThemeColorRole::CoreForeground);
@@ -461,7 +470,7 @@ ipc::Result<void> DeeplinkRouter::launchItem(const EntrypointId &id, const QUrlQ
   // A context steers the command as arguments do: a link from another program asks first.
   const bool runsSomething = !item->opensView() || !options.props.arguments.empty() || options.props.launchContext;
   if (m_source == Source::UrlHandler && runsSomething) {
-    CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props.arguments);
+    CallbackAlertWidget *alert = launchConfirmation(*item, id, options.props);
     // The answer may come after the launcher's teardown began.
     alert->setConfirmCallback([navigation = QPointer(navigation), id, options] {
       if (navigation && !navigation->activateEntrypoint(id, options))

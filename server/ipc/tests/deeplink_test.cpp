@@ -489,6 +489,10 @@ TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
             "<ok>");
   EXPECT_EQ(w.journal, Journal{});
   ASSERT_TRUE(alerts.isVisible());
+  // It says what the context is, never that the link passes nothing.
+  EXPECT_TRUE(alerts.message().contains(uR"(It passes this launch context: {"city":"Oslo"}.)"_s))
+      << alerts.message().toStdString();
+  EXPECT_FALSE(alerts.message().contains(u"no arguments"_s)) << alerts.message().toStdString();
   alerts.confirm();
   EXPECT_EQ(w.journal, Journal{R"(load forecast context={"city":"Oslo"})"});
 
@@ -496,6 +500,7 @@ TEST(DeeplinkTest, LaunchesFromTheUrlHandlerWaitForTheUser) {
   w.journal.clear();
   EXPECT_EQ(w.link("orvanta://launch/a/b/c", IpcPeerKind::UrlHandler), "<ok>");
   ASSERT_TRUE(alerts.isVisible());
+  EXPECT_TRUE(alerts.message().endsWith(u"It passes no arguments."_s)) << alerts.message().toStdString();
   alerts.cancel();
   testsupport::settle(std::chrono::milliseconds(10));
   EXPECT_EQ(w.journal, Journal{});
