@@ -74,7 +74,9 @@ for (const [title, env, opts, expected] of [
         ...expected,
       });
       assert.ok(fs.statSync(assetsPath).isDirectory());
-      assert.ok(fs.statSync(path.join(supportPath, '.orvanta')).isDirectory());
+      // The launcher's output of the command is kept out of the extension's own folder.
+      assert.deepEqual(fs.readdirSync(supportPath), []);
+      assert.ok(fs.statSync(path.join(sandbox.data, 'extension-output', 'sample')).isDirectory());
     }, env));
 }
 

@@ -16,7 +16,7 @@ function tree(folder) {
 
 test("a command's standard output and error are written to files that each load rewrites", TIMEOUT, () =>
   withManager(async (peer, sandbox) => {
-    const output = path.join(sandbox.data, 'support', 'sample', '.orvanta');
+    const output = path.join(sandbox.data, 'extension-output', 'sample');
     const read = (name) => fs.readFileSync(path.join(output, name), 'utf8');
 
     const first = sandbox.options(

@@ -12,7 +12,8 @@ function checkExtensionId(id) {
 }
 
 // The folder the extension keeps its data in, the one its standard output and error are written
-// to, and the one holding its assets.
+// to, and the one holding its assets. The output is the launcher's, kept beside the support
+// folder: an extension lists, empties or syncs its support folder as its own.
 function extensionFolders(orvantaPath, extensionId) {
   if (typeof orvantaPath !== 'string' || orvantaPath === '')
     throw new Error(`Invalid data folder: ${JSON.stringify(orvantaPath)}`);
@@ -20,7 +21,7 @@ function extensionFolders(orvantaPath, extensionId) {
   const support = path.join(orvantaPath, 'support', id);
   return {
     support,
-    output: path.join(support, '.orvanta'),
+    output: path.join(orvantaPath, 'extension-output', id),
     assets: path.join(orvantaPath, 'extensions', id, 'assets'),
   };
 }

@@ -208,6 +208,7 @@ class Manager {
     // Checks and folders first: a load that fails here takes no worker.
     checkEntrypoint(opts.entrypoint);
     const folders = extensionFolders(opts.orvanta_path, opts.extension_id);
+    fs.mkdirSync(folders.support, { recursive: true });
     fs.mkdirSync(folders.assets, { recursive: true });
     fs.mkdirSync(folders.output, { recursive: true });
 

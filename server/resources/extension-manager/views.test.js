@@ -79,7 +79,7 @@ class ViewSession {
   async finish() {
     assert.equal(await this.peer.result('Manager/unload', { session_id: this.sessionId }), true);
     await workerExit(this.peer, this.opts);
-    const folder = path.join(this.opts.orvanta_path, 'support', this.opts.extension_id, '.orvanta');
+    const folder = path.join(this.opts.orvanta_path, 'extension-output', this.opts.extension_id);
     return {
       stdout: fs.readFileSync(path.join(folder, 'stdout.txt'), 'utf8'),
       stderr: fs.readFileSync(path.join(folder, 'stderr.txt'), 'utf8'),

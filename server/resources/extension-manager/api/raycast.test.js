@@ -127,7 +127,7 @@ test('what the layer lacks says so when it is used', TIMEOUT, () =>
     });
     assert.deepEqual((await ready).result, {});
     await workerExit(server.peer, opts);
-    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'extension-output', opts.extension_id, 'stderr.txt'), 'utf8');
     assert.match(stderr, /captureException called on Error: noticed/);
     assert.deepEqual(server.sent(sessionId), []);
   }));
@@ -237,7 +237,7 @@ test('Icon names the built-in list lacks: counterparts where there are, one log 
     });
     assert.deepEqual((await ready).result, {});
     await workerExit(server.peer, opts);
-    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'extension-output', opts.extension_id, 'stderr.txt'), 'utf8');
     const lines = stderr.split('\n').filter((line) => line.includes('@raycast/api has no built-in icon'));
     assert.deepEqual(lines, [
       'Icon.NoSuchIcon from @raycast/api has no built-in icon; it shows none',
@@ -294,6 +294,6 @@ test('a submit action without onAction submits without a word about a missing ha
     assert.deepEqual(await server.report('submitted', { index: 1 }), { name: 'Grace' });
     assert.equal(await server.peer.result('Manager/unload', { session_id: sessionId }), true);
     await workerExit(server.peer, opts);
-    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'support', opts.extension_id, '.orvanta', 'stderr.txt'), 'utf8');
+    const stderr = fs.readFileSync(path.join(opts.orvanta_path, 'extension-output', opts.extension_id, 'stderr.txt'), 'utf8');
     assert.doesNotMatch(stderr, /no handler registered/);
   }, { ORVANTA_VIEW_GRACE_MS: '0' }));
