@@ -1306,6 +1306,75 @@ TEST_F(LauncherEndToEnd, AnExtensionsItemWithCountlessAccessoriesLeavesTheServer
   EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
 }
 
+// An extension's detail at every bound at once (256 metadata rows, 32 of them tag lists of 256
+// tags, all the tags a render may hold) and a list of 100 rows of 64 accessories of 2,000
+// characters: every ping is answered while each is taken and drawn, where the tags once held the
+// window 9.5 s and the accessories 0.9 s. The longest ping is printed, never checked
+// (artefacts/e2e/extension-every-bound-detail.png, extension-long-accessories.png).
+TEST_F(LauncherEndToEnd, AnExtensionsTagListsAndLongAccessoriesLeaveTheServerAnswering) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/bounds";
+  writeFile(bundle + "/package.json", R"({"name":"bounds","title":"Bounds","author":"acme",
+      "commands":[{"name":"tags","title":"Tags","mode":"view"},{"name":"accessories","title":"Accessories","mode":"view"}]})");
+  writeFile(bundle + "/tags.js",
+            "'use strict';\n"
+            "const h = require('react').createElement;\n"
+            "const { Detail } = require('@raycast/api');\n"
+            "const M = Detail.Metadata;\n"
+            "const rows = Array.from({ length: 256 }, (_, i) => i % 8 === 0\n"
+            "  ? h(M.TagList, { key: i, title: 'Tags ' + i }, Array.from({ length: 256 }, (_, j) =>\n"
+            "      h(M.TagList.Item, { key: j, text: 'tag ' + j, color: j % 2 ? '#e05050' : '#50a050' })))\n"
+            "  : h(M.Label, { key: i, title: 'Label ' + i, text: 'value '.repeat(300) + i }));\n"
+            "exports.default = () => h(Detail, { navigationTitle: 'Every Bound', markdown: '# At every bound',\n"
+            "  metadata: h(M, null, rows) });\n");
+  writeFile(bundle + "/accessories.js",
+            "'use strict';\n"
+            "const h = require('react').createElement;\n"
+            "const { List } = require('@raycast/api');\n"
+            "const text = 'A long accessory '.repeat(118);\n"
+            "const accessories = Array.from({ length: 64 }, (_, j) => j % 2 ? { tag: text } : { text });\n"
+            "exports.default = () => h(List, { navigationTitle: 'Long Accessories' },\n"
+            "  Array.from({ length: 100 }, (_, i) => h(List.Item, { key: i, id: 'i' + i, title: 'Item ' + i, accessories })));\n");
+  const QString window = startShown();
+  ASSERT_FALSE(window.isEmpty());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+
+  qint64 longest = 0;
+  const auto timedPing = [&] {
+    QElapsedTimer ping;
+    ping.start();
+    const bool answered = pings();
+    longest = std::max(longest, ping.elapsed());
+    return answered;
+  };
+  const auto open = [&](const char *command, const char *title, const QString &picture) {
+    const auto run = testsupport::runProgram(
+        QStringLiteral("orvanta"),
+        {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/bounds/") + QLatin1StringView(command)},
+        testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    bool answering = true;
+    const bool taken = testsupport::waitUntil(
+        [&] { return !(answering = timedPing()) || describedTitle() == title; }, std::chrono::seconds(90));
+    EXPECT_TRUE(answering) << "the endpoint stopped answering\n" << log();
+    ASSERT_TRUE(taken) << log();
+    QElapsedTimer drawing;
+    drawing.start();
+    while (answering && drawing.elapsed() < 3000)
+      answering = timedPing();
+    EXPECT_TRUE(answering) << "the endpoint stopped answering while the view was drawn\n" << log();
+    settle();
+    EXPECT_TRUE(xvfb.screen().save(artefactPath(picture)));
+  };
+  ASSERT_NO_FATAL_FAILURE(open("tags", "Every Bound", QStringLiteral("extension-every-bound-detail.png")));
+  std::cout << "longest ping while the detail at every bound was taken and drawn: " << longest << " ms\n";
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  longest = 0;
+  ASSERT_NO_FATAL_FAILURE(open("accessories", "Long Accessories", QStringLiteral("extension-long-accessories.png")));
+  std::cout << "longest ping while the long accessories were taken and drawn: " << longest << " ms\n";
+  EXPECT_FALSE(log().contains("Too many")) << log();
+  EXPECT_EQ(server->signalAndWait(SIGTERM), 0) << log();
+}
+
 // An installed extension whose command files are a FIFO and a link to /dev/zero: launched from
 // the launcher, each is refused with a toast that says why (artefacts/e2e/extension-fifo-command-
 // refused.png), where the extension manager once waited on the FIFO for good and read /dev/zero
