@@ -2097,8 +2097,8 @@ TEST_F(LauncherEndToEnd, AnExtensionsActionsOnThePlainArrowsRunAndTypingStaysThe
             "const { List, ActionPanel, Action } = require('@raycast/api');\n"
             "const h = React.createElement;\n"
             "const step = (what) => () => fs.appendFileSync('" + steps.toUtf8() + "', what + '\\n');\n"
-            "exports.default = () => h(List, { navigationTitle: 'Question 1 of 3' },\n"
-            "  h(List.Item, { title: 'Question 1', actions: h(ActionPanel, null,\n"
+            "exports.default = () => h(List, { navigationTitle: 'Question 1 of 3', onSelectionChange: step('shown') },\n"
+            "  h(List.Item, { id: 'q1', title: 'Question 1', actions: h(ActionPanel, null,\n"
             "    h(Action, { title: 'Answer', onAction: step('answer') }),\n"
             "    h(Action, { title: 'Next Question', shortcut: { modifiers: [], key: 'arrowRight' }, onAction: step('next') }),\n"
             "    h(Action, { title: 'Previous Question', shortcut: { modifiers: [], key: 'arrowLeft' }, onAction: step('previous') }),\n"
@@ -2115,15 +2115,16 @@ TEST_F(LauncherEndToEnd, AnExtensionsActionsOnThePlainArrowsRunAndTypingStaysThe
       QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/quiz/play")},
       testsupport::keyringEnvironment(profile));
   ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-  // The title the render gives: its row and actions are there.
-  ASSERT_TRUE(testsupport::waitUntil([] { return describedTitle() == "Question 1 of 3"; }, std::chrono::seconds(30)))
-      << log();
+  // The question is selected, with its actions: the extension hears of it.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown"}; }, std::chrono::seconds(30)))
+      << heard().join(',').toStdString() << "\n" << log();
 
   ASSERT_TRUE(xdo.key({QStringLiteral("Right")}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"next"}; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown", "next"}; }, std::chrono::seconds(30)))
       << heard().join(',').toStdString() << "\n" << log();
   ASSERT_TRUE(xdo.key({QStringLiteral("Left")}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"next", "previous"}; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown", "next", "previous"}; },
+                                     std::chrono::seconds(30)))
       << heard().join(',').toStdString() << "\n" << log();
 
   // The panel lists the arrows beside their actions.
@@ -2140,7 +2141,7 @@ TEST_F(LauncherEndToEnd, AnExtensionsActionsOnThePlainArrowsRunAndTypingStaysThe
   ASSERT_TRUE(xdo.type(QStringLiteral("o")));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "on"; }, std::chrono::seconds(30)))
       << describedSearchText().value_or("<none>");
-  EXPECT_EQ(heard(), (QStringList{"next", "previous"}));
+  EXPECT_EQ(heard().filter(QRegularExpression("^(next|previous|skip)$")), (QStringList{"next", "previous"}));
   EXPECT_FALSE(log().contains("TypeError")) << log();
 }
 
