@@ -34,15 +34,35 @@ QMetaMethod pasteSlot(const QObject *item) {
 
 QMetaMethod dataChangedSignal() { return QMetaMethod::fromSignal(&QClipboard::dataChanged); }
 
-// Every item under `root`, `root` included.
-template <typename Visit> void forEachItem(QQuickItem *root, Visit visit) {
-  std::vector<QQuickItem *> pending{root};
+// How many connections the clipboard's dataChanged has. QObject::receivers is protected; a pointer
+// to it taken through a class of our own calls it on any object.
+int clipboardReceivers() {
+  struct Receivers : QObject {
+    static int of(const QObject *sender) { return (sender->*&Receivers::receivers)(SIGNAL(dataChanged())); }
+  };
+  return Receivers::of(QGuiApplication::clipboard());
+}
+
+// Every item of `window`: those under its content item, and those its objects hold that are in no
+// scene, as a closed pop-up's content is: a pop-up takes its items out of the window while it is
+// closed, yet its inputs still follow the clipboard. A window within it counts on its own.
+template <typename Visit> void forEachItem(QQuickWindow *window, Visit visit) {
+  std::vector<QObject *> pending{window};
   while (!pending.empty()) {
-    QQuickItem *item = pending.back();
+    QObject *object = pending.back();
     pending.pop_back();
-    visit(item);
-    const QList<QQuickItem *> children = item->childItems();
-    pending.insert(pending.end(), children.begin(), children.end());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (item) {
+      visit(item);
+      const QList<QQuickItem *> children = item->childItems();
+      pending.insert(pending.end(), children.begin(), children.end());
+    }
+    // An item in a scene is reached from its parent item; one in none, only from its owner.
+    for (QObject *child : object->children()) {
+      auto *childItem = qobject_cast<QQuickItem *>(child);
+      if (childItem ? !childItem->parentItem() : !child->isWindowType())
+        pending.push_back(child);
+    }
   }
 }
 
@@ -58,10 +78,15 @@ PasteStateWatch::~PasteStateWatch() = default;
 void PasteStateWatch::clipboardChanged() {
   ++m_changes;
   m_changedInPass = true;
-  if (m_passQueued)
-    return;
   // The inputs' own connections come after this one when they were made later, and one taken
-  // while the signal is being delivered is skipped: no input asks for this change.
+  // while the signal is being delivered is skipped: no input asks for this change. Within a pass
+  // the inputs are looked for again only when a connection came since, as one made by an input
+  // created during the pass: a flood's pass may hold thousands of changes.
+  if (m_passQueued) {
+    if (clipboardReceivers() != m_receivers)
+      detachAll();
+    return;
+  }
   m_passQueued = true;
   detachAll();
   QMetaObject::invokeMethod(this, &PasteStateWatch::endPass, Qt::QueuedConnection);
@@ -89,8 +114,9 @@ void PasteStateWatch::detachAll() {
               [this, window](bool visible) { windowVisibilityChanged(window, visible); });
       connect(window, &QObject::destroyed, this, [this, window] { m_windowChanges.remove(window); });
     }
-    forEachItem(window->contentItem(), [this](QQuickItem *item) { detach(item); });
+    forEachItem(window, [this](QQuickItem *item) { detach(item); });
   }
+  m_receivers = clipboardReceivers();
 }
 
 void PasteStateWatch::detach(QQuickItem *item) {
@@ -107,7 +133,7 @@ void PasteStateWatch::detach(QQuickItem *item) {
 void PasteStateWatch::refresh(QQuickWindow *window) {
   m_windowChanges.insert(window, m_changes);
   ++m_refreshes;
-  forEachItem(window->contentItem(), [this](QQuickItem *item) { refreshItem(item); });
+  forEachItem(window, [this](QQuickItem *item) { refreshItem(item); });
 }
 
 void PasteStateWatch::refreshItem(QQuickItem *item) {

@@ -7,9 +7,11 @@
 //
 // This takes that connection from the inputs of the program's windows and keeps canPaste itself:
 // once per pass of the event loop in which the clipboard changed, for the inputs of visible
-// windows only; a hidden window's inputs are brought up to date when it is shown. Inputs are
-// found when the clipboard changes, so those made since the last change are taken too, before
-// they are asked.
+// windows only; a hidden window's inputs are brought up to date when it is shown. A window's
+// inputs are those in its scene and those its objects hold out of it, as a closed pop-up holds
+// its content. Inputs are found when the clipboard changes, so those made since the last change
+// are taken too, before they are asked, and so are those made while a pass of changes runs.
+// An input that no window holds in any way (made with no parent) keeps its connection.
 //
 // One per program, made before the windows' content; GUI thread only.
 #pragma once
@@ -47,6 +49,8 @@ private:
   bool m_changedInPass = false;
   quint64 m_changes = 0;
   quint64 m_refreshes = 0;
+  // How many connections the clipboard's change signal had after the inputs were last looked for.
+  int m_receivers = -1;
   QSet<QObject *> m_detached;
   // The clipboard change each window's inputs last saw.
   QHash<QQuickWindow *, quint64> m_windowChanges;

@@ -1,8 +1,12 @@
-// orvanta-test-slow-clipboard COPIES INTERVAL_MS DELAY_MS: a program that copies COPIES times on
-// the X display in DISPLAY, one copy every INTERVAL_MS, the text "copy N" each time, and answers
-// every question about the clipboard DELAY_MS late, as a busy program does. It prints "copied"
-// once the last copy is made, keeps serving the clipboard until its standard input closes, and
-// then prints "requests N": how many questions it was asked in all.
+// orvanta-test-slow-clipboard COPIES INTERVAL_MS DELAY_MS [TEXT]: a program that copies COPIES
+// times on the X display in DISPLAY, one copy every INTERVAL_MS (0: as fast as it can), the text
+// "TEXT N" ("copy N" without TEXT) each time, and answers every question about the clipboard DELAY_MS late, as a busy program
+// does. It prints "copied" once the last copy is made, keeps serving the clipboard until its
+// standard input closes, and then prints "requests N targets T alone A": how many questions it was
+// asked in all, how many of them asked for the list of formats (TARGETS), and how many of those
+// were not followed by a question for the text. A reader that records the copies asks for the
+// formats and then the text; one that only wants to know whether there is text to paste, as Qt's
+// text inputs do, asks for the formats alone.
 //
 // Each copy takes the clipboard anew, so every other program watching it sees a change. One
 // thread copies at its own pace while the other answers, so a reader that asks at every change
@@ -33,13 +37,14 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: orvanta-test-slow-clipboard COPIES INTERVAL_MS DELAY_MS\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: orvanta-test-slow-clipboard COPIES INTERVAL_MS DELAY_MS [TEXT]\n");
     return 2;
   }
   const int copies = std::atoi(argv[1]);
   const auto interval = std::chrono::milliseconds(std::atoi(argv[2]));
   const auto delay = std::chrono::milliseconds(std::atoi(argv[3]));
+  const std::string prefix = std::string(argc == 5 ? argv[4] : "copy") + " ";
   xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {
     std::fprintf(stderr, "orvanta-test-slow-clipboard: cannot open the display\n");
@@ -71,12 +76,23 @@ int main(int argc, char **argv) {
 
   std::atomic<int> current = 0;
   std::atomic<int> requests = 0;
+  std::atomic<int> targetRequests = 0;
+  std::atomic<int> alone = 0;
+  // Whether the last question asked for the formats.
+  std::atomic<bool> afterTargets = false;
 
   std::thread answers([&] {
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
       if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
         const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
         ++requests;
+        if (request->target == targets) {
+          ++targetRequests;
+          if (afterTargets.exchange(true))
+            ++alone;
+        } else {
+          afterTargets = false;
+        }
         std::this_thread::sleep_for(delay);
         xcb_atom_t property = request->property == XCB_ATOM_NONE ? request->target : request->property;
         if (request->target == targets) {
@@ -84,7 +100,7 @@ int main(int argc, char **argv) {
           xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 5,
                               offered);
         } else if (std::find(std::begin(texts), std::end(texts), request->target) != std::end(texts)) {
-          const std::string text = "copy " + std::to_string(current.load());
+          const std::string text = prefix + std::to_string(current.load());
           xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, property, request->target, 8,
                               uint32_t(text.size()), text.data());
         } else {
@@ -110,13 +126,18 @@ int main(int argc, char **argv) {
     xcb_flush(connection);
     std::this_thread::sleep_for(interval);
   }
+  // A round trip: the X server has taken every copy, and told the programs watching the clipboard
+  // of each, before anything another program asks of it after the line below.
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   std::printf("copied\n");
   std::fflush(stdout);
 
   char byte = 0;
   while (::read(STDIN_FILENO, &byte, 1) > 0) {
   }
-  std::printf("requests %d\n", requests.load());
+  // Read after the answers: the last question for the formats, followed by nothing, counts too.
+  std::printf("requests %d targets %d alone %d\n", requests.load(), targetRequests.load(),
+              alone.load() + (afterTargets ? 1 : 0));
   std::fflush(stdout);
   // The answering thread may be waiting for an event: it ends with the process.
   answers.detach();

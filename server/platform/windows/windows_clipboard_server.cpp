@@ -50,20 +50,23 @@ bool WindowsClipboardServer::start() {
 }
 
 void WindowsClipboardServer::clipboardChanged() {
-  // The first few changes of a pass of the event loop are read at once; the ones after them are read
-  // as one, at its end: a program that copies thousands of times in a row costs a few reads, not one
-  // read (and one round trip to that program) per copy, and its last copy is still the one recorded.
-  if (m_readsInPass == kReadsPerPass) {
+  // The first change of a pass of the event loop is read as it comes, so that a write of the
+  // program's own is reported while it happens; the others of that pass are read as one, at its
+  // end. A read of another program's data waits for that program's answer, and by then the
+  // clipboard holds the last change of the pass whatever came before it: a program that copies
+  // thousands of times in a row and answers late costs two reads per pass, not one per copy, and
+  // its last copy is the one recorded.
+  if (m_passQueued) {
     m_changedInPass = true;
     return;
   }
-  if (m_readsInPass++ == 0)
-    QMetaObject::invokeMethod(this, &WindowsClipboardServer::endPass, Qt::QueuedConnection);
+  m_passQueued = true;
+  QMetaObject::invokeMethod(this, &WindowsClipboardServer::endPass, Qt::QueuedConnection);
   captureClipboard(false);
 }
 
 void WindowsClipboardServer::endPass() {
-  m_readsInPass = 0;
+  m_passQueued = false;
   if (std::exchange(m_changedInPass, false) && m_capturing)
     captureClipboard(false);
 }

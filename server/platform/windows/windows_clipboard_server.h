@@ -29,9 +29,6 @@ public:
   static inline const QString kCanUploadToCloud = QStringLiteral("CanUploadToCloudClipboard");
   // How long an unreadable clipboard gets before the one retry.
   static constexpr int kRetryMs = 100;
-  // How many changes of one pass of the event loop are read as they come; the rest of that pass
-  // is read once, at its end.
-  static constexpr int kReadsPerPass = 8;
 
   // Makes the PNG converter when Qt runs on its Windows platform, which alone has a use for it.
   explicit WindowsClipboardServer(QObject *parent = nullptr);
@@ -66,8 +63,8 @@ private:
   QTimer m_retryTimer;
   // Between start and stop.
   bool m_capturing = false;
-  // Changes read at once in this pass of the event loop, and whether more came after those (read
-  // as one when it ends).
-  int m_readsInPass = 0;
+  // This pass of the event loop saw a change, which was read, and whether more came after it
+  // (read as one when the pass ends).
+  bool m_passQueued = false;
   bool m_changedInPass = false;
 };

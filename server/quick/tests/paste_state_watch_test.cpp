@@ -1,6 +1,7 @@
 // The paste-state watch over real Qt Quick text inputs: a burst of clipboard changes asks no input
 // of a hidden window, and those of a visible one once per pass; canPaste is right once a window
-// shows. The inputs are made after the watch, as the windows' content is at start-up.
+// shows. The inputs are made after the watch, as the windows' content is at start-up; one sits in
+// a closed pop-up, out of the window's scene.
 #include "server/quick/paste_state_watch.h"
 
 #include <QClipboard>
@@ -26,15 +27,18 @@ protected:
     window = std::make_unique<QQuickWindow>();
     window->resize(200, 100);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nItem { TextInput { objectName: \"input\" }\n"
-                      "Item { TextEdit { objectName: \"edit\" } } }",
+    component.setData("import QtQuick\nimport QtQuick.Templates as T\nItem { TextInput { objectName: \"input\" }\n"
+                      "Item { TextEdit { objectName: \"edit\" } }\n"
+                      "T.Popup { contentItem: TextInput { objectName: \"inPopup\" } } }",
                       QUrl());
     content.reset(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_TRUE(content) << component.errorString().toStdString();
     content->setParentItem(window->contentItem());
     input = content->findChild<QQuickItem *>("input");
     edit = content->findChild<QQuickItem *>("edit");
-    ASSERT_TRUE(input && edit);
+    inPopup = content->findChild<QQuickItem *>("inPopup");
+    ASSERT_TRUE(input && edit && inPopup);
+    ASSERT_EQ(inPopup->window(), nullptr) << "a closed pop-up holds its content out of the scene";
   }
   void TearDown() override {
     content.reset();
@@ -59,24 +63,34 @@ protected:
   std::unique_ptr<QQuickItem> content;
   QQuickItem *input = nullptr;
   QQuickItem *edit = nullptr;
+  QQuickItem *inPopup = nullptr;
 };
+
+// Whether `input` still asks the clipboard at each change itself.
+bool followsTheClipboard(QQuickItem *input) {
+  // Taking the connection back tells whether there was one; the tests end with it gone anyway.
+  return QObject::disconnect(QGuiApplication::clipboard(), SIGNAL(dataChanged()), input, SLOT(q_canPasteChanged()));
+}
 
 TEST_F(PasteStateWatchTest, AHiddenWindowsInputsAreNotAskedAndCatchUpWhenShown) {
   QSignalSpy inputChanges(input, SIGNAL(canPasteChanged()));
   QSignalSpy editChanges(edit, SIGNAL(canPasteChanged()));
+  QSignalSpy popupChanges(inPopup, SIGNAL(canPasteChanged()));
   copyBurst(50, false);
   QCoreApplication::processEvents();
   copyBurst(51, true);
   QCoreApplication::processEvents();
   EXPECT_EQ(inputChanges.count(), 0);
   EXPECT_EQ(editChanges.count(), 0);
-  EXPECT_EQ(watch->detachedInputs(), 2);
+  EXPECT_EQ(popupChanges.count(), 0);
+  EXPECT_EQ(watch->detachedInputs(), 3);
   EXPECT_EQ(watch->refreshes(), 0u);
 
   window->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(input->property("canPaste").toBool());
   EXPECT_TRUE(edit->property("canPaste").toBool());
+  EXPECT_TRUE(inPopup->property("canPaste").toBool());
   EXPECT_EQ(watch->refreshes(), 1u);
 
   // Shown again with nothing new: not asked again.
@@ -103,6 +117,7 @@ TEST_F(PasteStateWatchTest, AVisibleWindowsInputsAreAskedOncePerPass) {
   EXPECT_EQ(watch->refreshes(), 2u);
   EXPECT_TRUE(input->property("canPaste").toBool());
   EXPECT_TRUE(edit->property("canPaste").toBool());
+  EXPECT_TRUE(inPopup->property("canPaste").toBool());
 
   // An input made since the last change is taken at the next one, before it is asked.
   QQmlComponent component(&engine);
@@ -115,7 +130,21 @@ TEST_F(PasteStateWatchTest, AVisibleWindowsInputsAreAskedOncePerPass) {
   copyBurst(10, false);
   QCoreApplication::processEvents();
   EXPECT_EQ(lateChanges.count(), 0);
-  EXPECT_EQ(watch->detachedInputs(), 3);
+  EXPECT_EQ(watch->detachedInputs(), 4);
+
+  // One made while a pass of changes runs is taken at the pass's next change.
+  copyBurst(10, true);
+  component.setData("import QtQuick\nTextEdit {}", QUrl());
+  std::unique_ptr<QQuickItem> during(qobject_cast<QQuickItem *>(component.create()));
+  ASSERT_TRUE(during);
+  during->setParentItem(content.get());
+  QSignalSpy duringChanges(during.get(), SIGNAL(canPasteChanged()));
+  copyBurst(10, false);
+  EXPECT_EQ(duringChanges.count(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(watch->detachedInputs(), 5);
+  for (QQuickItem *item : {input, edit, inPopup, late.get(), during.get()})
+    EXPECT_FALSE(followsTheClipboard(item)) << item->metaObject()->className();
 }
 
 } // namespace

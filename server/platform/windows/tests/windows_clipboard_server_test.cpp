@@ -135,11 +135,10 @@ TEST_F(WindowsClipboardServerTest, UnreadableChangesShareOneRetry) {
   EXPECT_EQ(emitted.size(), 1u);
 }
 
-// Another program copying thousands of times in a row: past the first few changes of one pass of
-// the event loop, the rest of that pass is read as one at its end, the last copy is the one
-// recorded, and the next pass reads its changes at once again.
-TEST_F(WindowsClipboardServerTest, AFloodOfChangesInOnePassIsReadAFewTimes) {
-  constexpr int kAtOnce = WindowsClipboardServer::kReadsPerPass;
+// Another program copying thousands of times in a row: the first change of one pass of the event
+// loop is read as it comes, the rest of that pass once at its end, where the last copy is the one
+// recorded, and the next pass reads its first change at once again.
+TEST_F(WindowsClipboardServerTest, AFloodOfChangesInOnePassIsReadTwice) {
   const auto programCopies = [](const QString &text) {
     auto *data = new QMimeData;
     data->setText(text);
@@ -154,30 +153,29 @@ TEST_F(WindowsClipboardServerTest, AFloodOfChangesInOnePassIsReadAFewTimes) {
   LogCapture log;
   for (int i = 0; i < 10000; ++i)
     programCopies(QStringLiteral("copy %1").arg(i));
-  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  EXPECT_EQ(texts(), std::vector<QByteArray>{"copy 0"});
   QCoreApplication::processEvents();
-  ASSERT_EQ(emitted.size(), std::size_t(kAtOnce + 1));
-  EXPECT_EQ(texts().front(), "copy 0");
-  EXPECT_EQ(texts().back(), "copy 9999");
+  EXPECT_EQ(texts(), (std::vector<QByteArray>{"copy 0", "copy 9999"}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(emitted.size(), 2u);
   EXPECT_TRUE(log.texts(QtWarningMsg).empty());
 
-  // A few changes in a pass are each read as they come, and nothing more at its end.
+  // One change in a pass is read as it comes, and nothing more at its end.
   emitted.clear();
-  for (int i = 0; i < kAtOnce; ++i)
-    programCopies(QStringLiteral("next %1").arg(i));
-  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  programCopies(QStringLiteral("next"));
+  EXPECT_EQ(texts(), std::vector<QByteArray>{"next"});
   QCoreApplication::processEvents();
-  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
-  EXPECT_EQ(texts().back(), QByteArray("next ") + QByteArray::number(kAtOnce - 1));
+  EXPECT_EQ(emitted.size(), 1u);
 
-  // Stopped before the pass ends: what waited for its end is not read.
+  // Stopped before the pass ends: what waited for its end is not read, nor after a new start.
   emitted.clear();
-  for (int i = 0; i <= kAtOnce; ++i)
-    programCopies(QStringLiteral("last %1").arg(i));
-  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  programCopies(QStringLiteral("last 0"));
+  programCopies(QStringLiteral("last 1"));
+  EXPECT_EQ(texts(), std::vector<QByteArray>{"last 0"});
   server.stop();
+  ASSERT_TRUE(server.start());
   QCoreApplication::processEvents();
-  EXPECT_EQ(emitted.size(), std::size_t(kAtOnce));
+  EXPECT_EQ(emitted.size(), 1u);
 }
 
 TEST_F(WindowsClipboardServerTest, NamesThePackageOrTheExecutableOfTheOwnerOrNothing) {

@@ -75,6 +75,8 @@ public:
         servers);
     clipboard->setMonitoring(true);
     programCopies(QStringLiteral("the user's own"));
+    // Copied a while before, in a pass of the event loop of its own.
+    QCoreApplication::processEvents();
     recorded = std::make_unique<QSignalSpy>(clipboard->server(), &AbstractClipboardServer::selectionAdded);
     service = std::make_unique<WindowsSelectionService>(*clipboard, *desktop.windowManager, [this](const QString &cls) {
       return cls == terminalClass;
