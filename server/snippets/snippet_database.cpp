@@ -29,6 +29,16 @@ QString saveFailure(const std::string &error) {
   return storeText("Failed to save snippets on disk: %1").arg(QString::fromStdString(error));
 }
 
+// What the person is told of a failed write: the reason first, in words, then the file by its name
+// alone. The log keeps saveFailure's whole text.
+QString failureWords(const QString &reason, const fs::path &file) {
+  return storeText("%1: snippets not saved to %2").arg(reason, core::pathText(file.filename()));
+}
+
+QString uncheckedFailure(const fs::path &file) {
+  return failureWords(storeText("The file could not be checked at start"), file);
+}
+
 } // namespace
 
 namespace snippet {
@@ -181,7 +191,7 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::S
   record.shellNeedsApproval = origin == snippet::Origin::Outside && snippet::hasShellPlaceholder(record.data);
 
   if (!m_writable)
-    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+    return std::unexpected(uncheckedFailure(m_file.path()));
   m_file.value.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
   save();
   return *m_file.value.back();
@@ -199,7 +209,7 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
   if (found == m_file.value.end())
     return std::unexpected(storeText("No snippet with that ID"));
   if (!m_writable)
-    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+    return std::unexpected(uncheckedFailure(m_file.path()));
 
   // A new record in the old one's place: a write in progress still reads the old one.
   SerializedSnippet updated;
@@ -220,7 +230,7 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
 std::expected<SerializedSnippet, QString> SnippetDatabase::removeSnippet(std::string_view id) {
   auto removed = core::removeRecord(m_file.value, id, [this](const Records &) -> std::expected<void, QString> {
     if (!m_writable)
-      return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+      return std::unexpected(uncheckedFailure(m_file.path()));
     save();
     return {};
   });
@@ -236,7 +246,7 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
   if (!(*found)->shellNeedsApproval)
     return {};
   if (!m_writable)
-    return std::unexpected(saveFailure("file_open_failure the file could not be checked at start"));
+    return std::unexpected(uncheckedFailure(m_file.path()));
   SerializedSnippet approved = **found;
   approved.shellNeedsApproval = false;
   *found = std::make_shared<const SerializedSnippet>(std::move(approved));
@@ -277,5 +287,5 @@ void SnippetDatabase::written(const core::StoreWriteResult &result) {
     return;
   ServiceRegistry *registry = ServiceRegistry::instance();
   if (ToastService *toasts = registry ? registry->toastService() : nullptr)
-    toasts->failure(failure);
+    toasts->failure(failureWords(storesetup::writeFailureReason(result.error()), m_file.path()));
 }

@@ -53,4 +53,9 @@ std::expected<void, std::string> checkFileSize(const std::string &text);
 // written as "file_open_failure" and what went wrong.
 std::string writeErrorText(const core::StoreWriteError &error);
 
+// The reason of a failed write in words, as a person is told it: the system's own ("No space left
+// on device"), or the writer's with its code spelt out ("File too large (more than 64 MiB)");
+// the step, the paths and the codes stay in the log's text.
+QString writeFailureReason(const core::StoreWriteError &error);
+
 } // namespace storesetup

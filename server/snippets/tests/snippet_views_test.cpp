@@ -287,10 +287,9 @@ TEST(SnippetForm, AFailedWriteIsToldAndTheSnippetKeptForTheNextWrite) {
 
   form->submit();
   EXPECT_EQ(bench.toast(), "Snippet successfully created success");
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.toast().starts_with("Failed to save"); },
-                                     std::chrono::seconds(30)));
-  EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
-  EXPECT_THAT(bench.toast(), testing::EndsWith(" danger"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.toast().ends_with(" danger"); }, std::chrono::seconds(30)));
+  // The reason first, in words; the file by its name alone.
+  EXPECT_EQ(bench.toast(), "Is a directory: snippets not saved to snippets.json danger");
   ASSERT_EQ(bench.store().records().size(), 1u);
   EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word"));
   EXPECT_TRUE(bench.store().unsaved());
@@ -746,7 +745,7 @@ TEST(ManageSnippets, ARefusedCopyAndAFailedRemoveSaySo) {
   ASSERT_TRUE(bench.alert);
   bench.alert->confirm();
   bench.store().finishWrites();
-  EXPECT_THAT(bench.toast(), testing::StartsWith("Failed to save snippets on disk: file_open_failure"));
+  EXPECT_EQ(bench.toast(), "Is a directory: snippets not saved to snippets.json danger");
   EXPECT_THAT(bench.rows(), ElementsAre());
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;one"));
 }
