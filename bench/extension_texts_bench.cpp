@@ -1,13 +1,13 @@
 // What an extension can hand the launcher window within the bounds of one render or one text, as
 // the server shows it (LauncherWindowWindows under the real controller, run under
 // tests/support/with-xvfb): a form of thousands of description rows, a form of text areas each
-// holding tens of kilobytes, a description that is one word of a megabyte, and a confirmation
-// alert whose title or message is a megabyte. Each iteration renders the case into a freshly
-// pushed extension view (or shows the alert) and runs the event loop for a while after the first
-// frame that shows it. Two figures per case, in milliseconds: `frame_ms`, from the render to that
-// frame, and `stall_ms`, the longest the GUI thread went without turning its event loop from the
-// render until the end of the run, which is how long a ping to the server may wait. Both should
-// stay within a frame or two.
+// holding tens of kilobytes, a description that is one word of a megabyte, a confirmation alert
+// whose title or message is a megabyte, and a detail that is one emoji sequence of a megabyte.
+// Each iteration renders the case into a freshly pushed extension view (or shows the alert) and
+// runs the event loop for a while after the first frame that shows it. Two figures per case, in
+// milliseconds: `frame_ms`, from the render to that frame, and `stall_ms`, the longest the GUI
+// thread went without turning its event loop from the render until the end of the run, which is
+// how long a ping to the server may wait. Both should stay within a frame or two.
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
 #include "server/config/config_qml.h"
@@ -175,7 +175,7 @@ QJsonObject oneWordDescription(qsizetype length) {
 }
 
 // Renders `root` into a newly pushed extension view; the view and the parse are made untimed.
-void renderCase(benchmark::State &state, const QJsonObject &root) {
+void renderCase(benchmark::State &state, const QJsonObject &root, const QString &shownItem = QStringLiteral("extensionForm")) {
   NavigationController &nav = g_launcher->nav();
   QQuickWindow &window = *g_launcher->window();
   const render::ParsedRenderData parsed = render::parseRenderPayload(payloadOf(root));
@@ -192,7 +192,7 @@ void renderCase(benchmark::State &state, const QJsonObject &root) {
     QCoreApplication::processEvents();
     double stall = 0;
     const std::optional<double> frame = frameThenSettle(window, [&] { host->render(parsed.views[0].model); }, stall);
-    const bool shown = findItem(window.contentItem(), QStringLiteral("extensionForm"));
+    const bool shown = findItem(window.contentItem(), shownItem);
     nav.popToRoot(true);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -201,7 +201,7 @@ void renderCase(benchmark::State &state, const QJsonObject &root) {
       return;
     }
     if (!shown) {
-      state.SkipWithError("the window shows no form");
+      state.SkipWithError("the window does not show the case");
       return;
     }
     state.SetIterationTime(*frame / 1000.0);
@@ -225,6 +225,19 @@ BENCHMARK(BM_FormOfTextAreas)->ArgNames({"areas", "KiB"})->Args({16, 60})->Args(
 
 void BM_OneWordDescription(benchmark::State &state) { renderCase(state, oneWordDescription(state.range(0) * 1024)); }
 BENCHMARK(BM_OneWordDescription)->ArgName("KiB")->Arg(16)->Arg(64)->Arg(1024)->Iterations(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A detail whose markdown is one emoji sequence joined to `KiB` kibibytes of UTF-8: one grapheme
+// cluster, with no break opportunity anywhere in it.
+void BM_DetailOfOneCluster(benchmark::State &state) {
+  const QString person = QString::fromUcs4(U"\U0001F469");
+  const QString link = QChar(0x200D) + person;
+  // Up to the bound of one text, which counts UTF-8 bytes: seven for each link.
+  const qsizetype links = (state.range(0) * 1024 - 4) / 7;
+  const QString chain = person + link.repeated(links);
+  renderCase(state, QJsonObject{{"$t", "detail"}, {"markdown", chain}}, QStringLiteral("extensionDetail"));
+}
+BENCHMARK(BM_DetailOfOneCluster)->ArgName("KiB")->Arg(1)->Arg(16)->Arg(1024)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // An alert whose title (0) or message (1) is `KiB` kibibytes of words.
