@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace core {
 
@@ -37,11 +39,24 @@ QString shownLine(std::string_view utf8, qsizetype maxChars) {
 
 qsizetype utf16Length(std::string_view utf8) {
   qsizetype units = 0;
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    // Each lead byte starts a character; one of four bytes needs a surrogate pair.
-    if ((byte & 0xC0) != 0x80)
-      units += byte >= 0xF0 ? 2 : 1;
+  // Each lead byte starts a character; one of four bytes needs a surrogate pair. Eight bytes are
+  // counted at a time: a text of 30 MB byte by byte held the GUI thread for tens of milliseconds.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  // How many bytes of a word of top bits have theirs set: summed in the word's top byte by a
+  // multiplication, which needs no population count instruction.
+  const auto bytesSet = [](std::uint64_t bits) { return qsizetype(((bits >> 7) * 0x0101010101010101ull) >> 56); };
+  std::size_t i = 0;
+  for (; i + 8 <= utf8.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, utf8.data() + i, 8);
+    // The top bit of each byte, after shifts that bring the byte's lower bits up to it.
+    const std::uint64_t continuation = word & ~(word << 1) & kHighBits;
+    const std::uint64_t fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & kHighBits;
+    units += 8 - bytesSet(continuation) + bytesSet(fourByteLead);
+  }
+  for (; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    units += qsizetype((byte & 0xC0) != 0x80) + qsizetype(byte >= 0xF0);
   }
   return units;
 }

@@ -274,7 +274,7 @@ ManageItemsViewHost::Completer ManageSnippetsViewHost::currentCompleter() const 
     return *m_currentCompleter;
   }
   m_currentCompleter = Completer{
-      completerArguments(PlaceholderString::forSnippet(QString::fromStdString(whole)).arguments()),
+      completerArguments(PlaceholderString::snippetArguments(QString::fromStdString(whole))),
       ImageURL(BuiltinIcon::TextInput)};
   return *m_currentCompleter;
 }

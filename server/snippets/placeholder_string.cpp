@@ -27,6 +27,12 @@ PlaceholderString PlaceholderString::forSnippet(const QString &text) {
   return parsed;
 }
 
+QList<PlaceholderArgument> PlaceholderString::snippetArguments(const QString &text) {
+  PlaceholderString parsed;
+  parsed.run(text, snippetPlaceholderNames(), Dialect::Snippet, false);
+  return parsed.m_arguments;
+}
+
 void PlaceholderString::parse(const QString &text, const QStringList &knownNames) {
   run(text, knownNames, Dialect::Snippet);
 }
@@ -37,7 +43,8 @@ void PlaceholderString::parseLink(const QString &text, const QStringList &knownN
 
 // One pass over the UTF-16 units. `start` is where the pending slice begins; a step that does not
 // advance `i` looks at the same character again in its new state.
-void PlaceholderString::run(const QString &text, const QStringList &knownNames, Dialect dialect) {
+// Without `keepText`, the text between placeholders is not kept in the parts.
+void PlaceholderString::run(const QString &text, const QStringList &knownNames, Dialect dialect, bool keepText) {
   m_text = text;
   m_parts.clear();
   m_placeholders.clear();
@@ -56,15 +63,23 @@ void PlaceholderString::run(const QString &text, const QStringList &knownNames, 
     switch (state) {
     case State::Text:
       if (c == u'\\' && dialect == Dialect::Snippet) {
-        m_parts.append(slice(i));
+        if (keepText)
+          m_parts.append(slice(i));
         state = State::Escape;
         ++i;
       } else if (c == u'{') {
-        m_parts.append(slice(i));
+        if (keepText)
+          m_parts.append(slice(i));
         state = State::Name;
         start = ++i;
       } else {
+        // Up to the next character that may open something, in one tight loop: a text of
+        // megabytes is mostly this.
+        const QChar *data = text.constData();
+        const qsizetype size = text.size();
         ++i;
+        while (i < size && data[i] != u'{' && data[i] != u'\\')
+          ++i;
       }
       break;
     case State::Escape:
@@ -143,7 +158,7 @@ void PlaceholderString::run(const QString &text, const QStringList &knownNames, 
   }
 
   // An unfinished placeholder goes with everything after its brace.
-  if (state == State::Text && start < text.size())
+  if (state == State::Text && start < text.size() && keepText)
     m_parts.append(slice(text.size()));
   else if (state == State::Escape)
     m_parts.append(QStringLiteral("\\"));

@@ -59,6 +59,9 @@ public:
   static PlaceholderString forSnippet(const QString &text);
   // The names snippets know, in this order.
   static const QStringList &snippetPlaceholderNames();
+  // forSnippet(text).arguments(), without copying the text into parts: what a text of megabytes
+  // asks for is read in one pass over it.
+  static QList<PlaceholderArgument> snippetArguments(const QString &text);
 
   // Replace everything held with the parse of `text` in the snippet dialect.
   void parse(const QString &text, const QStringList &knownNames);
@@ -75,7 +78,7 @@ public:
 
 private:
   enum class Dialect { Snippet, Link };
-  void run(const QString &text, const QStringList &knownNames, Dialect dialect);
+  void run(const QString &text, const QStringList &knownNames, Dialect dialect, bool keepText = true);
   void registerPlaceholder(const Placeholder &placeholder, const QStringList &knownNames, Dialect dialect);
 
   QString m_text;

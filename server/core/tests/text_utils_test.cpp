@@ -560,3 +560,23 @@ TEST(SearchedTextTest, KeepsTheStartWithinTheBound) {
 }
 
 } // namespace
+
+namespace {
+
+// A UTF-8 text's length in UTF-16 units is counted eight bytes at a time: every character size,
+// at every place in the word, and the bytes after the last whole word.
+TEST(Utf16LengthTest, CountsAsTheDecoderDoesWhereverCharactersFall) {
+  const std::string characters[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (int offset = 0; offset < 8; ++offset) {
+    for (const std::string &character : characters) {
+      std::string text(std::size_t(offset), 'x');
+      for (int i = 0; i < 9; ++i)
+        text += character + characters[std::size_t(i) % 4];
+      SCOPED_TRACE(std::to_string(offset) + ": " + text);
+      EXPECT_EQ(core::utf16Length(text), QString::fromStdString(text).size());
+    }
+  }
+  EXPECT_EQ(core::utf16Length(""), 0);
+}
+
+} // namespace

@@ -114,6 +114,13 @@ TEST(PlaceholderString, ParsesTheGrammarOfBothDialects) {
     EXPECT_EQ(partTexts(result), c.parts);
     EXPECT_EQ(placeholderTexts(result), c.placeholders);
     EXPECT_EQ(argumentTexts(result), c.arguments);
+    // The arguments alone, as the manage view reads them from a text of megabytes.
+    if (c.dialect == S) {
+      Texts alone;
+      for (const PlaceholderArgument &argument : PlaceholderString::snippetArguments(QString::fromUtf8(c.text)))
+        alone.push_back(argument.name.toStdString() + "=" + argument.defaultValue.toStdString());
+      EXPECT_EQ(alone, c.arguments);
+    }
   }
 }
 
