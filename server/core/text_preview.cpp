@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,72 @@ qsizetype utf16Length(std::string_view utf8) {
     units += qsizetype((byte & 0xC0) != 0x80) + qsizetype(byte >= 0xF0);
   }
   return units;
+}
+
+namespace {
+
+// The UTF-8 of the white space beyond ASCII: the separators (U+00A0, U+1680, U+2000 to U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000) and U+0085.
+std::size_t blankSequenceAt(std::string_view utf8, std::size_t i) {
+  const auto at = [&](std::size_t k) { return i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0u; };
+  switch (at(0)) {
+  case 0xC2:
+    return at(1) == 0x85 || at(1) == 0xA0 ? 2 : 0;
+  case 0xE1:
+    return at(1) == 0x9A && at(2) == 0x80 ? 3 : 0;
+  case 0xE2:
+    if (at(1) == 0x80)
+      return (at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF ? 3 : 0;
+    return at(1) == 0x81 && at(2) == 0x9F ? 3 : 0;
+  case 0xE3:
+    return at(1) == 0x80 && at(2) == 0x80 ? 3 : 0;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+qsizetype wordCount(std::string_view utf8) {
+  // Any other byte belongs to a character that is no blank, or to a sequence a decoder would
+  // replace with U+FFFD, which is none either: only where blanks fall matters.
+  qsizetype words = 0;
+  bool inWord = false;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  const auto bytesSet = [](std::uint64_t bits) { return qsizetype(((bits >> 7) * 0x0101010101010101ull) >> 56); };
+  for (std::size_t i = 0; i < utf8.size();) {
+    // Eight bytes of ASCII at a time: the top bit of each byte says whether it is a blank (a
+    // space, or a tab to a carriage return), and a word starts at a byte that is none after one
+    // that is.
+    if (std::endian::native == std::endian::little && i + 8 <= utf8.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, utf8.data() + i, 8);
+      if (!(word & kHighBits)) {
+        const std::uint64_t notSpace = (((word ^ 0x2020202020202020ull) & kLowBits) + kLowBits) & kHighBits;
+        const std::uint64_t fromTab = (word + 0x7777777777777777ull) & kHighBits;    // 0x09 and up
+        const std::uint64_t pastReturn = (word + 0x7272727272727272ull) & kHighBits; // 0x0E and up
+        const std::uint64_t blanks = (~notSpace & kHighBits) | (fromTab & ~pastReturn);
+        // Bytes are in memory order from the lowest: the one before each is a byte lower.
+        const std::uint64_t blankBefore = (blanks << 8) | (inWord ? 0 : 0x80);
+        words += bytesSet(~blanks & kHighBits & blankBefore);
+        inWord = !(blanks >> 63);
+        i += 8;
+        continue;
+      }
+    }
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    std::size_t blank = 0;
+    if (byte < 0x80)
+      blank = byte == ' ' || (byte >= 0x09 && byte <= 0x0D) ? 1 : 0;
+    else if (byte == 0xC2 || (byte >= 0xE1 && byte <= 0xE3))
+      blank = blankSequenceAt(utf8, i);
+    if (!blank && !inWord)
+      ++words;
+    inWord = !blank;
+    i += blank ? blank : 1;
+  }
+  return words;
 }
 
 namespace {

@@ -52,6 +52,9 @@ QString cutNote(qsizetype totalLength, qsizetype shownLength);
 
 // How many UTF-16 units `utf8` decodes to, without decoding it.
 qsizetype utf16Length(std::string_view utf8);
+// How many words `utf8` holds, as a split at QChar's white space would count them, without
+// decoding it: a dictation of 30 MB is counted in a few milliseconds.
+qsizetype wordCount(std::string_view utf8);
 
 // An edit form hands a stored text to its field whole only within these bounds. The field lays
 // each line out in one piece, and a wide line costs more than its length: 65,536 characters in

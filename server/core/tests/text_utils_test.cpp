@@ -580,3 +580,68 @@ TEST(Utf16LengthTest, CountsAsTheDecoderDoesWhereverCharactersFall) {
 }
 
 } // namespace
+
+namespace {
+
+// Words as a decoder and QChar::isSpace count them, the reference the byte-level count follows.
+qsizetype decodedWordCount(const std::string &utf8) {
+  qsizetype words = 0;
+  bool inWord = false;
+  for (const QChar c : QString::fromStdString(utf8)) {
+    if (!c.isSpace() && !inWord)
+      ++words;
+    inWord = !c.isSpace();
+  }
+  return words;
+}
+
+TEST(WordCountTest, CountsWordsBetweenEveryKindOfBlankWithoutDecoding) {
+  const struct {
+    std::string text;
+    qsizetype words;
+  } cases[] = {
+      {"", 0},
+      {"   \t\n", 0},
+      {"one", 1},
+      {"  one two\tthree\nfour  ", 4},
+      {"a\xC2\xA0" "b", 2},         // no-break space
+      {"a\xE2\x80\x83" "b", 2},     // em space
+      {"a\xE3\x80\x80" "b", 2},     // ideographic space
+      {"a\xE2\x80\xA8" "b", 2},     // line separator
+      {"a\xC2\x85" "b", 2},         // next line
+      {"a\xE2\x80\x8B" "b", 1},     // zero-width space is no blank
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", 2},
+      {"a\xC0\xA0" "b", 1},         // an overlong space is no space
+      {"a\xF0\xE2\x80\x80" "b", 2}, // a cut sequence before a real blank
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(core::wordCount(c.text), c.words) << c.text;
+    EXPECT_EQ(decodedWordCount(c.text), c.words) << c.text;
+  }
+
+  // Bytes drawn from blanks, their parts, letters and broken sequences, in every order.
+  const std::string pieces[] = {" ", "x", "\xC2", "\xA0", "\x85", "\xE2", "\x80", "\x81", "\x9F", "\xE3", "\xE1", "\x9A",
+                                "\xF0", "\xC3\xA9", "\xE2\x80\x8A", "\xE2\x81\x9F"};
+  std::uint32_t seed = 1;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    ASSERT_EQ(core::wordCount(text), decodedWordCount(text)) << QByteArray::fromStdString(text).toHex().toStdString();
+  }
+
+  // ASCII alone, counted eight bytes at a time, blanks of every kind falling anywhere in a word.
+  const char ascii[] = {' ', '\t', '\n', '\v', '\f', '\r', 'a', 'b', '\x08', '\x0E', '\x1F', '!', '~'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      text += ascii[(seed >> 16) % std::size(ascii)];
+    }
+    ASSERT_EQ(core::wordCount(text), decodedWordCount(text)) << QByteArray::fromStdString(text).toHex().toStdString();
+  }
+}
+
+} // namespace

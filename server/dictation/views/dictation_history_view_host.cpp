@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QStringDecoder>
 #include <QStringList>
 
 using dictationviews::dictationOf;
@@ -101,30 +100,6 @@ QString DictationHistoryViewHost::durationText(std::uint64_t durationMs) {
   return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
-namespace {
-
-// Words as simplified() and a split at blanks would count them, decoding the stored text a slice
-// at a time: a dictation of megabytes is never held decoded whole.
-qsizetype wordCount(std::string_view utf8) {
-  constexpr std::size_t kSlice = 64 * 1024;
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  qsizetype words = 0;
-  bool inWord = false;
-  for (std::size_t at = 0; at < utf8.size(); at += kSlice) {
-    const std::string_view slice = utf8.substr(at, kSlice);
-    const QString text = decoder.decode(QByteArrayView(slice.data(), qsizetype(slice.size())));
-    for (const QChar c : text) {
-      const bool blank = c.isSpace();
-      if (!blank && !inWord)
-        ++words;
-      inWord = !blank;
-    }
-  }
-  return words;
-}
-
-} // namespace
-
 std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(
     const DictationHistory::EntryPtr &shared) const {
   const DictationHistory::Entry &entry = *shared;
@@ -144,7 +119,7 @@ std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detail
   const QDateTime dictatedAt = QDateTime::fromSecsSinceEpoch(qint64(entry.createdAt)).toLocalTime();
   detail.metadata.append(metadataRow(historyText("Dictated at"), dictatedAt.toString(Qt::TextDate)));
   detail.metadata.append(metadataRow(historyText("Duration"), durationText(entry.durationMs)));
-  detail.metadata.append(metadataRow(historyText("Words"), QString::number(wordCount(entry.text))));
+  detail.metadata.append(metadataRow(historyText("Words"), QString::number(core::wordCount(entry.text))));
   detail.metadata.append(metadataRow(historyText("Language"), entry.language ? QString::fromStdString(*entry.language)
                                                                              : historyText("Auto-detected")));
   if (entry.style)
