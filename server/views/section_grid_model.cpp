@@ -426,6 +426,53 @@ void SectionGridModel::navigateSectionUp() {
   select(target, 0);
 }
 
+void SectionGridModel::navigateRows(int rows) {
+  m_revealSectionHeader = false;
+  m_alignToTop = false;
+  const auto cell = currentCell();
+  if (!cell || rows == 0)
+    return;
+  const auto [section, item] = *cell;
+  std::vector<int> cellRows;
+  int current = -1;
+  for (int r = 0; r < int(m_rows.size()); ++r) {
+    const GridRow &row = m_rows[std::size_t(r)];
+    if (row.kind != GridRow::Cells || row.itemCount <= 0)
+      continue;
+    if (row.section == section && item >= row.startItem && item < row.startItem + row.itemCount)
+      current = int(cellRows.size());
+    cellRows.push_back(r);
+  }
+  if (current < 0)
+    return;
+  const int target = std::clamp(current + rows, 0, int(cellRows.size()) - 1);
+  const GridRow &from = m_rows[std::size_t(cellRows[std::size_t(current)])];
+  const GridRow &to = m_rows[std::size_t(cellRows[std::size_t(target)])];
+  select(to.section, to.startItem + std::min(item - from.startItem, to.itemCount - 1));
+}
+
+void SectionGridModel::navigateFirst() {
+  for (std::size_t s = 0; s < m_sectionInfos.size(); ++s) {
+    if (m_sectionInfos[s].count > 0) {
+      m_revealSectionHeader = true;
+      m_alignToTop = true;
+      select(int(s), 0);
+      return;
+    }
+  }
+}
+
+void SectionGridModel::navigateLast() {
+  for (std::size_t s = m_sectionInfos.size(); s-- > 0;) {
+    if (m_sectionInfos[s].count > 0) {
+      m_revealSectionHeader = false;
+      m_alignToTop = false;
+      select(int(s), m_sectionInfos[s].count - 1);
+      return;
+    }
+  }
+}
+
 int SectionGridModel::flatRowForSelection(bool includeSectionHeader) const {
   if (m_selectedSection < 0 || m_selectedItem < 0)
     return -1;

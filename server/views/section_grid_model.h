@@ -150,6 +150,12 @@ public:
   Q_INVOKABLE void navigateRight();
   Q_INVOKABLE void navigateSectionUp();
   Q_INVOKABLE void navigateSectionDown();
+  // `rows` cell rows down (up when negative) in the same column, across sections, stopping at
+  // the first or the last row: a page move never wraps.
+  Q_INVOKABLE void navigateRows(int rows);
+  // The first cell of the first section with cells, its header shown; the last cell of the last.
+  Q_INVOKABLE void navigateFirst();
+  Q_INVOKABLE void navigateLast();
   // The row to reveal for the selection: its cell row, or its section's header when the cell is
   // in the first row and a section move (or the caller) asks for the header; -1 without one.
   Q_INVOKABLE int flatRowForSelection(bool includeSectionHeader = false) const;

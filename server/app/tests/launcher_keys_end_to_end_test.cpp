@@ -8,8 +8,9 @@
 // full-output script still running ends with the server, with all it started, saved links are
 // found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
 // row, Tab reaches a command's arguments also where a default AI model is set, a megabyte
-// pasted into a snippet's content is held whole while the server answers, and a clipboard entry
-// goes only once its removal is confirmed.
+// pasted into a snippet's content is held whole while the server answers, a clipboard entry
+// goes only once its removal is confirmed, and an extension's long list and grid are paged
+// through with Page Down, Page Up, Home and End.
 #include "tests/support/bounded_call.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
@@ -1021,6 +1022,127 @@ TEST_F(LauncherKeys, TheRootListOpensAtItsFirstRowAfterARestartAndAfterMovingDow
                                      std::chrono::seconds(30)));
   const QImage reopened = listShown(QStringLiteral("keys-root-reopened.png"));
   EXPECT_LT(clearlyDiffering(reopened, started), 200) << "the list reopened where it was left";
+}
+
+// An extension's list of 500 rows and grid of 200 cells, paged through from the keyboard as a
+// person does: Page Down and Page Up move by a page and stop at the ends, End and Home (while the
+// search field is empty) and Ctrl+End and Ctrl+Home go to the last and the first; with text typed,
+// Home and End move the caret in the field instead, while Ctrl+End and Ctrl+Home still move the
+// selection. The extension writes down each selection it hears of.
+TEST_F(LauncherKeys, PageHomeAndEndMoveThroughAnExtensionsLongListAndGrid) {
+  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/long";
+  const QString picked = profile.root() + "/picked";
+  writeFile(bundle + "/package.json", R"({"name":"long","title":"Long","author":"acme",
+      "commands":[{"name":"rows","title":"Many Rows","mode":"view"},
+                  {"name":"cells","title":"Many Cells","mode":"view"}]})");
+  const QByteArray prelude = "'use strict';\n"
+                             "const React = require('react');\n"
+                             "const fs = require('fs');\n"
+                             "const { List, Grid } = require('@raycast/api');\n"
+                             "const h = React.createElement;\n"
+                             "const pick = (id) => fs.writeFileSync('" + picked.toUtf8() + "', String(id));\n";
+  writeFile(bundle + "/rows.js",
+            prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
+                      "exports.default = () => h(List, { onSelectionChange: pick },\n"
+                      "  ids.map((i) => h(List.Item, { key: i, id: 'r' + i, title: 'Row ' + i })));\n");
+  writeFile(bundle + "/cells.js",
+            prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
+                      "exports.default = () => h(Grid, { columns: 5, onSelectionChange: pick },\n"
+                      "  ids.map((i) => h(Grid.Item, { key: i, id: 'c' + i, title: 'Cell ' + i,\n"
+                      "    content: { color: '#3050d0' } })));\n");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+  const auto selection = [&] { return QString::fromUtf8(readFile(picked)); };
+  const auto number = [&] { return selection().mid(1).toInt(); };
+  const auto waitForSelection = [&](const QString &id) {
+    return testsupport::waitUntil([&] { return selection() == id; }, std::chrono::seconds(30));
+  };
+  const auto launch = [&](const QString &command, const std::string &title) {
+    const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                             {QStringLiteral("deeplink"), "orvanta://launch/@acme/long/" + command},
+                                             testsupport::keyringEnvironment(profile));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == title; }, std::chrono::seconds(30))) << log();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("rows"), "Many Rows"));
+  ASSERT_TRUE(waitForSelection(QStringLiteral("r1"))) << selection().toStdString() << "\n" << log();
+  keys({QStringLiteral("Next")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return selection() != "r1"; }, std::chrono::seconds(30)))
+      << "Page Down moved nothing\n" << log();
+  const int page = number() - 1;
+  EXPECT_GT(page, 1) << "a page is more than a row";
+  EXPECT_LT(page, 20) << "a page is what the window shows";
+  settle();
+  saveScreen(QStringLiteral("keys-extension-list-paged.png"));
+  const struct {
+    QStringList keys;
+    QString selected;
+  } listMoves[] = {
+      {{QStringLiteral("Next")}, "r" + QString::number(1 + 2 * page)},
+      {{QStringLiteral("Prior")}, "r" + QString::number(1 + page)},
+      {{QStringLiteral("End")}, QStringLiteral("r500")},
+      // At the end Page Down stays there: the row above the last is one Up away.
+      {{QStringLiteral("Next"), QStringLiteral("Up")}, QStringLiteral("r499")},
+      {{QStringLiteral("Home")}, QStringLiteral("r1")},
+      {{QStringLiteral("ctrl+End")}, QStringLiteral("r500")},
+      {{QStringLiteral("ctrl+Home")}, QStringLiteral("r1")},
+      {{QStringLiteral("Prior"), QStringLiteral("Down")}, QStringLiteral("r2")},
+  };
+  for (const auto &move : listMoves) {
+    keys(move.keys);
+    EXPECT_TRUE(waitForSelection(move.selected))
+        << move.keys.join(' ').toStdString() << " selected " << selection().toStdString() << ", not "
+        << move.selected.toStdString();
+  }
+
+  // With text in the field, Home and End are the caret's.
+  type(QStringLiteral("o"));
+  ASSERT_TRUE(waitForSearchText("o")) << log();
+  keys({QStringLiteral("Home")});
+  type(QStringLiteral("R"));
+  keys({QStringLiteral("End")});
+  type(QStringLiteral("w"));
+  EXPECT_TRUE(waitForSearchText("Row")) << searchText().value_or("(none)");
+  settle();
+  const QString first = selection();
+  keys({QStringLiteral("ctrl+End")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return selection() != first; }, std::chrono::seconds(30)))
+      << "Ctrl+End with text typed moved nothing from " << first.toStdString();
+  keys({QStringLiteral("ctrl+Home")});
+  EXPECT_TRUE(waitForSelection(first)) << selection().toStdString();
+  EXPECT_EQ(searchText(), "Row");
+
+  keys({QStringLiteral("Escape")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+  ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("cells"), "Many Cells"));
+  ASSERT_TRUE(waitForSelection(QStringLiteral("c1"))) << selection().toStdString() << "\n" << log();
+  // Five cells a row: a page down keeps the column and moves whole rows.
+  keys({QStringLiteral("Right"), QStringLiteral("Next")});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return selection() != "c1" && selection() != "c2"; },
+                                     std::chrono::seconds(30)))
+      << "Page Down moved nothing in the grid: " << selection().toStdString();
+  const int rows = (number() - 2) / 5;
+  EXPECT_EQ((number() - 2) % 5, 0) << selection().toStdString() << " is not in the second column";
+  EXPECT_GT(rows, 0);
+  settle();
+  saveScreen(QStringLiteral("keys-extension-grid-paged.png"));
+  const struct {
+    QStringList keys;
+    QString selected;
+  } gridMoves[] = {
+      {{QStringLiteral("Prior")}, QStringLiteral("c2")},
+      {{QStringLiteral("End")}, QStringLiteral("c200")},
+      {{QStringLiteral("Home")}, QStringLiteral("c1")},
+      {{QStringLiteral("ctrl+End")}, QStringLiteral("c200")},
+      {{QStringLiteral("ctrl+Home")}, QStringLiteral("c1")},
+  };
+  for (const auto &move : gridMoves) {
+    keys(move.keys);
+    EXPECT_TRUE(waitForSelection(move.selected))
+        << move.keys.join(' ').toStdString() << " selected " << selection().toStdString() << ", not "
+        << move.selected.toStdString();
+  }
 }
 
 } // namespace

@@ -28,21 +28,13 @@ Item {
         }
     }
     readonly property Item content: contentLoader.item
-
-    function _has(name) {
-        return root.content !== null && typeof root.content[name] === "function";
-    }
+    // The search bar's moves go to whatever content is shown; a form or no content takes none.
+    readonly property Item navigationTarget: root.content
 
     function restoreFocus() {
-        if (root._has("restoreFocus"))
+        if (root.content !== null && typeof root.content.restoreFocus === "function")
             root.content.restoreFocus();
     }
-    function moveUp() { return root._has("moveUp") ? root.content.moveUp() : false; }
-    function moveDown() { return root._has("moveDown") ? root.content.moveDown() : false; }
-    function moveSectionUp() { return root._has("moveSectionUp") ? root.content.moveSectionUp() : root.moveUp(); }
-    function moveSectionDown() { return root._has("moveSectionDown") ? root.content.moveSectionDown() : root.moveDown(); }
-    function moveLeft() { return root._has("moveLeft") ? root.content.moveLeft() : false; }
-    function moveRight() { return root._has("moveRight") ? root.content.moveRight() : false; }
 
     Loader {
         id: contentLoader
@@ -61,11 +53,7 @@ Item {
 
             readonly property ExtensionListModel model: root.host ? root.host.listContent : null
             readonly property alias listView: list
-
-            function moveUp() { return list.moveUp(); }
-            function moveDown() { return list.moveDown(); }
-            function moveSectionUp() { return list.moveSectionUp(); }
-            function moveSectionDown() { return list.moveSectionDown(); }
+            readonly property alias navigationTarget: list
 
             Component {
                 id: detailPane

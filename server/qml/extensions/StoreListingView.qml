@@ -14,10 +14,8 @@ Item {
     // The compatibility tiers' colours; a tier past the end is muted.
     readonly property var _tierColors: [Theme.toastSuccess, Theme.toastWarning, Theme.toastDanger, Theme.textMuted]
 
-    function moveUp() { return list.moveUp(); }
-    function moveDown() { return list.moveDown(); }
-    function moveSectionUp() { return list.moveSectionUp(); }
-    function moveSectionDown() { return list.moveSectionDown(); }
+    // The search bar's moves go to the list.
+    readonly property alias navigationTarget: list
 
     GenericListView {
         id: list

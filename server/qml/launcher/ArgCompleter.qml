@@ -191,10 +191,7 @@ RowLayout {
 
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                    const view = textArg.completer.commandView;
-                    const move = event.key === Qt.Key_Up ? "moveUp" : "moveDown";
-                    if (view && typeof view[move] === "function")
-                        view[move]();
+                    ViewNavigation.run(textArg.completer.commandView, event.key === Qt.Key_Up ? "moveUp" : "moveDown");
                     event.accepted = true;
                     return;
                 }

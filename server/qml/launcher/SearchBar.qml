@@ -60,8 +60,11 @@ FocusScope {
     }
 
     function _offers(name) {
-        const view = root.commandView;
-        return !!view && typeof view[name] === "function";
+        return ViewNavigation.offers(root.commandView, name);
+    }
+
+    function _move(name) {
+        return ViewNavigation.run(root.commandView, name);
     }
 
     // The keypad flag never decides anything here; the window's key filter normally drops it.
@@ -77,11 +80,11 @@ FocusScope {
         }
         const held = _held(event);
         if (_offers(move) && held === Qt.NoModifier) {
-            event.accepted = !!root.commandView[move]();
+            event.accepted = !!_move(move);
             return;
         }
         if (_offers(move) && held === Qt.ControlModifier) {
-            event.accepted = _offers(sectionMove) && !!root.commandView[sectionMove]();
+            event.accepted = _offers(sectionMove) && !!_move(sectionMove);
             return;
         }
         event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);
@@ -95,11 +98,31 @@ FocusScope {
         }
         // A move the view does not make (a list has no left or right) may be an action's; the
         // controller leaves it to the cursor while text is typed.
-        if (_offers(move) && _held(event) === Qt.NoModifier && root.commandView[move]()) {
+        if (_offers(move) && _held(event) === Qt.NoModifier && _move(move)) {
             event.accepted = true;
             return;
         }
         event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);
+    }
+
+    // The long moves of a list or grid. Page Up and Page Down move by a page. Home and End go to
+    // the first and the last item while the field is empty; with text they are the caret's, as in
+    // any text field, and Ctrl+Home and Ctrl+End go there whatever the field holds.
+    function _jumpFor(event) {
+        const held = _held(event);
+        const empty = searchInput.text === "" && searchInput.preeditText === "";
+        switch (event.key) {
+        case Qt.Key_PageUp:
+            return held === Qt.NoModifier ? "movePageUp" : "";
+        case Qt.Key_PageDown:
+            return held === Qt.NoModifier ? "movePageDown" : "";
+        case Qt.Key_Home:
+            return held === Qt.ControlModifier || (held === Qt.NoModifier && empty) ? "moveFirst" : "";
+        case Qt.Key_End:
+            return held === Qt.ControlModifier || (held === Qt.NoModifier && empty) ? "moveLast" : "";
+        default:
+            return "";
+        }
     }
 
     function _isSpace(c) {
@@ -175,25 +198,21 @@ FocusScope {
             event.accepted = true;
             return;
         }
-        if ((event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) && _held(event) === Qt.NoModifier) {
-            const move = event.key === Qt.Key_PageUp ? "movePageUp" : "movePageDown";
-            if (_offers(move)) {
-                if (Launcher.compacted)
-                    Launcher.expand();
-                else
-                    root.commandView[move]();
-                event.accepted = true;
-                return;
-            }
+        const jump = _jumpFor(event);
+        if (jump !== "" && _offers(jump)) {
+            if (Launcher.compacted)
+                Launcher.expand();
+            else
+                _move(jump);
+            event.accepted = true;
+            return;
         }
         const direction = Keyboard.matchNavigation(event.key, event.modifiers);
         if (direction >= 1 && direction <= 4) {
             if (Launcher.compacted) {
                 Launcher.expand();
             } else {
-                const move = ["moveUp", "moveDown", "moveLeft", "moveRight"][direction - 1];
-                if (_offers(move))
-                    root.commandView[move]();
+                _move(["moveUp", "moveDown", "moveLeft", "moveRight"][direction - 1]);
             }
             event.accepted = true;
             return;

@@ -12,26 +12,9 @@ Item {
     required property DetailListViewHost host
     readonly property alias listView: list
 
-    // The search bar's keys: always used, also where the selection cannot move.
-    function moveUp() {
-        list.moveUp();
-        return true;
-    }
-
-    function moveDown() {
-        list.moveDown();
-        return true;
-    }
-
-    function moveSectionUp() {
-        list.moveSectionUp();
-        return true;
-    }
-
-    function moveSectionDown() {
-        list.moveSectionDown();
-        return true;
-    }
+    // The search bar's moves go to the list, which uses its keys also where the selection cannot
+    // move.
+    readonly property alias navigationTarget: list
 
     GenericListView {
         id: list

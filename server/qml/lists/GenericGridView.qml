@@ -50,6 +50,29 @@ Item {
     function moveRight() { if (cmdModel) cmdModel.navigateRight(); return true; }
     function moveSectionUp() { if (cmdModel) cmdModel.navigateSectionUp(); return true; }
     function moveSectionDown() { if (cmdModel) cmdModel.navigateSectionDown(); return true; }
+    function movePageUp() { return _movePage(-1); }
+    function movePageDown() { return _movePage(1); }
+    // Home shows the grid from its very top, as it opened, not only the first row.
+    function moveFirst() {
+        if (cmdModel) {
+            cmdModel.navigateFirst();
+            viewport.resetPosition();
+        }
+        return true;
+    }
+    function moveLast() { if (cmdModel) cmdModel.navigateLast(); return true; }
+
+    // A page is as many rows of cells as the uncovered part of the view shows, less one that stays
+    // in sight; the model keeps the column and stops at either end.
+    function _movePage(direction) {
+        if (!cmdModel)
+            return true;
+        const row = gridList.itemAtIndex(cmdModel.flatRowForSelection());
+        const pitch = (row && row.height > 0 ? row.height : rowHeight) + cellSpacing;
+        const shown = gridList.height - viewport.topInset - viewport.bottomInset;
+        cmdModel.navigateRows(direction * Math.max(1, Math.floor(shown / pitch) - 1));
+        return true;
+    }
 
     // The model names the rows; the view only picks how to scroll to them.
     function _revealSelection() {

@@ -101,6 +101,29 @@ Item {
         return root._moveTo(index);
     }
 
+    // Home and End: the first and the last selectable row.
+    function moveFirst() {
+        if (!root.listModel)
+            return true;
+        return root._moveToRow(root.listModel.nextSelectableIndex(-1, 1));
+    }
+
+    function moveLast() {
+        if (!root.listModel)
+            return true;
+        return root._moveToRow(root.listModel.nextSelectableIndex(root._rowCount(), -1));
+    }
+
+    // The list may not have seen a reset yet; the model's own count is the new one.
+    function _rowCount() {
+        return typeof root.listModel.rowCount === "function" ? root.listModel.rowCount() : list.count;
+    }
+
+    // A list without selectable rows answers with where the walk started, which may be no row.
+    function _moveToRow(index) {
+        return index >= 0 && index < root._rowCount() ? root._moveTo(index) : true;
+    }
+
     function selectFirst() {
         if (root.listModel)
             list.currentIndex = root.listModel.nextSelectableIndex(-1, 1);
@@ -201,8 +224,7 @@ Item {
 
         function onModelReset() {
             if (root._wired) {
-                // The list may not have seen the reset yet; the model's own count is the new one.
-                const rows = typeof root.listModel.rowCount === "function" ? root.listModel.rowCount() : list.count;
+                const rows = root._rowCount();
                 if (root.selectFirstOnReset || list.currentIndex < 0 || list.currentIndex >= rows) {
                     root.selectFirst();
                     // Keep the first row out from under the header overlay.

@@ -11,22 +11,8 @@ Item {
 
     required property var host
     readonly property alias listView: list
-
-    function moveUp() {
-        return list.moveUp();
-    }
-
-    function moveDown() {
-        return list.moveDown();
-    }
-
-    function moveSectionUp() {
-        return list.moveSectionUp();
-    }
-
-    function moveSectionDown() {
-        return list.moveSectionDown();
-    }
+    // The search bar's moves go to the list.
+    readonly property alias navigationTarget: list
 
     ColumnLayout {
         anchors.fill: parent

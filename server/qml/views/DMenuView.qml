@@ -10,31 +10,9 @@ Item {
 
     required property DMenuViewHost host
     readonly property alias listView: list
+    // The search bar's moves go to the list.
+    readonly property alias navigationTarget: list
     readonly property alias rowMargins: list.rowMargins
-
-    function moveUp() {
-        return list.moveUp();
-    }
-
-    function moveDown() {
-        return list.moveDown();
-    }
-
-    function moveSectionUp() {
-        return list.moveSectionUp();
-    }
-
-    function moveSectionDown() {
-        return list.moveSectionDown();
-    }
-
-    function movePageUp() {
-        return list.movePageUp();
-    }
-
-    function movePageDown() {
-        return list.movePageDown();
-    }
 
     GenericListView {
         id: list

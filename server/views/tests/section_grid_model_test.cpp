@@ -406,6 +406,64 @@ TEST(SectionGridModelTest, SectionMovesRevealTheHeaderAtTheTop) {
   EXPECT_EQ(model.flatRowForSelection(), -1);
 }
 
+// Page moves go by whole rows of cells in the same column, across sections, and stop at the first
+// and the last row whatever wrap_navigation says; Home and End go to the first and the last cell.
+TEST(SectionGridModelTest, PageMovesStopAtTheEndsAndHomeAndEndReachThem) {
+  Layout layout;
+  GridBench bench({&layout.a, &layout.b, &layout.c, &layout.d});
+  SectionGridModel &model = bench.model;
+  // Rows of cells: 0:0+3, 0:3+3, 0:6+1, 1:0+4, 1:4+4, 3:0+2.
+  const Cell none{-1, -1};
+  const struct {
+    Cell from;
+    int rows;
+    Cell to;
+  } pages[] = {
+      {{0, 1}, 2, {0, 6}},   // into a shorter row: its last cell
+      {{0, 1}, 3, {1, 1}},   // into the next section, same column
+      {{0, 2}, 10, {3, 1}},  // past the end: the last row, clamped to its cells
+      {{1, 6}, -2, {0, 6}},
+      {{1, 3}, -10, {0, 2}}, // past the start: the first row, clamped
+      {{3, 1}, 1, {3, 1}},   // the last row stays
+      {{0, 0}, -1, {0, 0}},  // the first row stays
+      {{1, 5}, 0, {1, 5}},
+      {none, 3, none},
+  };
+  for (bool wrap : {false, true}) {
+    const WrapNavigation setting(wrap);
+    for (const auto &page : pages) {
+      model.select(page.from.first, page.from.second);
+      model.navigateRows(page.rows);
+      EXPECT_EQ(bench.selection(), page.to)
+          << page.rows << " rows from " << page.from.first << "," << page.from.second << " wrap " << wrap;
+      EXPECT_FALSE(model.alignSelectionScrollToTop());
+    }
+  }
+
+  model.select(1, 5);
+  model.navigateFirst();
+  EXPECT_EQ(bench.selection(), (Cell{0, 0}));
+  EXPECT_EQ(model.flatRowForSelection(), 0) << "the first section's header comes along";
+  EXPECT_TRUE(model.alignSelectionScrollToTop());
+  model.navigateLast();
+  EXPECT_EQ(bench.selection(), (Cell{3, 1}));
+  EXPECT_EQ(model.flatRowForSelection(), 7);
+  EXPECT_FALSE(model.alignSelectionScrollToTop());
+
+  // The last section has no cells: End stops in the one before it.
+  Layout trailing;
+  GridBench empty({&trailing.a, &trailing.b, &trailing.c});
+  empty.model.select(0, 0);
+  empty.model.navigateLast();
+  EXPECT_EQ(empty.selection(), (Cell{1, 7}));
+  CellSection nothing{"N", 0};
+  GridBench bare({&nothing});
+  bare.model.navigateFirst();
+  bare.model.navigateLast();
+  EXPECT_EQ(bare.selection(), none);
+  EXPECT_EQ(std::ranges::count_if(layout.calls, [](const std::string &call) { return call.starts_with("stale"); }), 0);
+}
+
 TEST(SectionGridModelTest, SelectingRunsTheHookAndHandsThePanelOver) {
   Layout layout;
   GridBench bench({&layout.a, &layout.b, &layout.c, &layout.d});

@@ -87,17 +87,19 @@ TestCase {
         return findChild(p.view, "extensionList");
     }
 
+    // What the search bar's moves reach, through the view, in the content shown: the rows, the
+    // grid's cells, the document's lines or nothing.
     function test_navigationFollowsTheContent_data() {
         return [
-            { tag: "loading", root: "", moves: [false, false, false, false, false, false] },
+            { tag: "loading", root: "", moves: [false, false, false, false, false, false, false, false] },
             { tag: "detail", root: '{"$t":"detail","markdown":"m"}',
-              moves: [true, true, true, true, false, false] },
+              moves: [true, true, true, true, false, false, false, false] },
             { tag: "form", root: '{"$t":"form","children":[{"$t":"text-field","id":"a"}]}',
-              moves: [false, false, false, false, false, false] },
+              moves: [false, false, false, false, false, false, false, false] },
             { tag: "list", root: '{"$t":"list","children":[{"$t":"list-item","title":"a"},{"$t":"list-item","title":"b"}]}',
-              moves: [true, true, true, true, false, false] },
+              moves: [true, true, true, true, false, false, true, true] },
             { tag: "grid", root: '{"$t":"grid","children":[{"$t":"grid-item","id":"g","content":{"color":{"raw":"red"}}}]}',
-              moves: [true, true, true, true, true, true] },
+              moves: [true, true, true, true, true, true, true, true] },
         ];
     }
 
@@ -107,8 +109,9 @@ TestCase {
             viewHosts.render(h, data.root);
         const p = page(h);
         p.view.restoreFocus();
-        compare([p.view.moveUp(), p.view.moveDown(), p.view.moveSectionUp(), p.view.moveSectionDown(),
-                 p.view.moveLeft(), p.view.moveRight()], data.moves);
+        const moves = ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight",
+                       "movePageDown", "moveLast"];
+        compare(moves.map(move => ViewNavigation.run(p.view, move)), data.moves);
         compare(p.view.content === null, data.tag === "loading");
     }
 

@@ -210,8 +210,8 @@ TestCase {
         compare(d.metadata.length, 1);
         verify(d.divider.visible);
         tryCompare(d.metadataBar, "width", 400);
-        compare([p.view.moveUp(), p.view.moveDown(), p.view.moveSectionUp(), p.view.moveSectionDown(),
-                 p.view.moveLeft(), p.view.moveRight()], [true, true, true, true, false, false]);
+        compare(["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight"]
+                    .map(move => ViewNavigation.run(p.view, move)), [true, true, true, true, false, false]);
 
         // A later detail render updates the same page.
         viewHosts.render(h, JSON.stringify({ "$t": "detail", markdown: "# Updated" }));

@@ -291,8 +291,16 @@ TestCase {
         compare(list.currentIndex, 3);
         keyClick(Qt.Key_Up);
         compare(list.currentIndex, 2);
+        // The long moves of every list reach this one too.
+        keyClick(Qt.Key_End);
+        compare(list.currentIndex, 50);
+        keyClick(Qt.Key_PageUp);
+        verify(list.currentIndex > 1 && list.currentIndex < 49, list.currentIndex);
+        keyClick(Qt.Key_Home);
+        compare(list.currentIndex, 1);
+        keyClick(Qt.Key_Down);
         // The page offers no Left or Right, so they move the search text's cursor.
-        verify(typeof p.view.moveLeft === "undefined" && typeof p.view.moveRight === "undefined");
+        verify(!ViewNavigation.offers(p.view, "moveLeft") && !ViewNavigation.offers(p.view, "moveRight"));
         const input = findChild(b, "searchInput");
         keyClick("a");
         keyClick("b");

@@ -43,6 +43,21 @@ TestCase {
         function moveRight() { calls.push("right"); return false; }
     }
 
+    // A list with the long moves too, and a view that only names it, as the views that hold a
+    // list do.
+    ViewMoves {
+        id: longList
+        function movePageUp() { calls.push("pageUp"); return true; }
+        function movePageDown() { calls.push("pageDown"); return true; }
+        function moveFirst() { calls.push("first"); return true; }
+        function moveLast() { calls.push("last"); return true; }
+    }
+
+    Item {
+        id: holdingView
+        readonly property Item navigationTarget: longList
+    }
+
     // A view without moves in one direction: Ctrl+Up has no section move to call.
     Item {
         id: plainListView
@@ -95,6 +110,7 @@ TestCase {
         listView.calls = [];
         gridView.calls = [];
         edgeGridView.calls = [];
+        longList.calls = [];
         plainListView.calls = [];
     }
 
@@ -138,6 +154,47 @@ TestCase {
         keyClick(data.key, data.modifiers ?? Qt.NoModifier);
         compare(view ? view.calls : [], data.calls);
         compare(b.forwarded, data.forwarded);
+    }
+
+    // Page Up and Page Down are the list's; so are Home and End while the field is empty, and the
+    // caret's once it holds text; Ctrl+Home and Ctrl+End are the list's whatever the field holds.
+    // Every move reaches the list through the view that names it.
+    function test_longMoves_data() {
+        return [
+            { tag: "Page Down", key: Qt.Key_PageDown, calls: ["pageDown"] },
+            { tag: "Page Up with text", text: "abc", at: 1, key: Qt.Key_PageUp, calls: ["pageUp"], cursor: 1 },
+            { tag: "Home", key: Qt.Key_Home, calls: ["first"] },
+            { tag: "End", key: Qt.Key_End, calls: ["last"] },
+            { tag: "keypad End", key: Qt.Key_End, modifiers: Qt.KeypadModifier, calls: ["last"] },
+            // Offered to the launcher, which declines, and then the field's.
+            { tag: "Home with text", text: "abc", at: 2, key: Qt.Key_Home, calls: [], cursor: 0, forwarded: [Qt.Key_Home] },
+            { tag: "End with text", text: "abc", at: 1, key: Qt.Key_End, calls: [], cursor: 3, forwarded: [Qt.Key_End] },
+            { tag: "Ctrl+Home with text", text: "abc", at: 2, key: Qt.Key_Home, modifiers: Qt.ControlModifier,
+              calls: ["first"], cursor: 2 },
+            { tag: "Ctrl+End with text", text: "abc", at: 1, key: Qt.Key_End, modifiers: Qt.ControlModifier,
+              calls: ["last"], cursor: 1 },
+            { tag: "Shift+Home selects the text", text: "abc", at: 3, key: Qt.Key_Home, modifiers: Qt.ShiftModifier,
+              calls: [], cursor: 0, selected: "abc", forwarded: [Qt.Key_Home] },
+            { tag: "Shift+Page Down", key: Qt.Key_PageDown, modifiers: Qt.ShiftModifier, calls: [],
+              forwarded: [Qt.Key_PageDown] },
+            { tag: "Page Down in a view without it", view: "short", key: Qt.Key_PageDown, calls: [],
+              forwarded: [Qt.Key_PageDown] },
+        ];
+    }
+
+    function test_longMoves(data) {
+        const view = data.view === "short" ? listView : holdingView;
+        const b = bar(view, data.text);
+        if (data.at !== undefined)
+            input(b).cursorPosition = data.at;
+        keyClick(data.key, data.modifiers ?? Qt.NoModifier);
+        compare(longList.calls, data.calls);
+        compare(listView.calls, []);
+        compare(b.forwarded, data.forwarded ?? []);
+        compare(input(b).text, data.text ?? "");
+        if (data.cursor !== undefined)
+            compare(input(b).cursorPosition, data.cursor);
+        compare(input(b).selectedText, data.selected ?? "");
     }
 
     function test_navigationKeysFollowTheScheme_data() {
@@ -260,17 +317,21 @@ TestCase {
             { tag: "an arrow expands", key: Qt.Key_Down, compacted: false, text: "", calls: [] },
             { tag: "Left expands", key: Qt.Key_Left, compacted: false, text: "", calls: [] },
             { tag: "a navigation key expands", key: Qt.Key_J, modifiers: Qt.ControlModifier, compacted: false, text: "", calls: [] },
+            { tag: "Page Down expands", key: Qt.Key_PageDown, long: true, compacted: false, text: "", calls: [] },
+            { tag: "End expands", key: Qt.Key_End, long: true, compacted: false, text: "", calls: [] },
         ];
     }
 
     function test_compactedWindow(data) {
         verify(configFixture.writeUserConfig('{"launcher_window": {"compact_mode": {"enabled": true}}}'));
-        const b = bar(listView);
+        const view = data.long ? holdingView : listView;
+        const b = bar(view);
         verify(Launcher.compacted);
         keyClick(data.key, data.modifiers ?? Qt.NoModifier);
         compare(Launcher.compacted, data.compacted);
         compare(input(b).text, data.text);
         compare(listView.calls, data.calls);
+        compare(longList.calls, data.calls);
         Launcher.expand();
     }
 }

@@ -168,14 +168,14 @@ TestCase {
             { title: "Markdown", content: "*md*", markdown: true },
         ]);
         verify(findChild(pane(view), "detailText"));
-        verify(view.moveDown());
+        verify(ViewNavigation.run(view, "moveDown"));
         compare(view.listView.currentIndex, 1);
         // The pane goes with everything in it.
         verify(!findChild(view, "detailLoader").active);
         tryVerify(() => !pane(view));
         // The row layout gives the list the freed width in its own polish.
         tryCompare(findChild(view, "viewport"), "width", view.width);
-        verify(view.moveDown());
+        verify(ViewNavigation.run(view, "moveDown"));
         verify(pane(view));
         verify(findChild(pane(view), "detailMarkdown"));
         verify(!findChild(pane(view), "metadataBar").visible);
@@ -184,10 +184,9 @@ TestCase {
     function test_arrowKeysAreAlwaysUsed() {
         const view = show([{ title: "Only" }]);
         compare(view.listView.currentIndex, 0);
-        compare(view.moveUp(), true);
-        compare(view.moveDown(), true);
-        compare(view.moveSectionUp(), true);
-        compare(view.moveSectionDown(), true);
+        for (const move of ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "movePageUp", "movePageDown",
+                            "moveFirst", "moveLast"])
+            compare(ViewNavigation.run(view, move), true, move);
         compare(view.listView.currentIndex, 0);
     }
 

@@ -201,9 +201,46 @@ TestCase {
         compare(view.currentIndex, 10);
     }
 
+    // Home and End: the last item, scrolled into view, and back to the first with its header and
+    // the list at its top; wrapping changes neither.
+    function test_firstAndLast_data() {
+        return [
+            { tag: "wrap off", wrap: false },
+            { tag: "wrap on", wrap: true },
+        ];
+    }
+
+    function test_firstAndLast(data) {
+        verify(configFixture.writeUserConfig(JSON.stringify({ wrap_navigation: data.wrap })));
+        const view = makeView(twoSections);
+        compare(view.moveLast(), true);
+        compare(view.currentIndex, 17);
+        compare(view.listModel.selectedIndex, 17);
+        verify(view.viewport.isIndexVisible(17));
+        compare(view.moveLast(), true);
+        compare(view.currentIndex, 17);
+        compare(view.moveFirst(), true);
+        compare(view.currentIndex, 1);
+        verify(view.viewport.isIndexVisible(0));
+        // A page down from the first item and back.
+        compare(view.movePageDown(), true);
+        verify(view.currentIndex > 2, view.currentIndex);
+        compare(view.movePageUp(), true);
+        compare(view.currentIndex, 1);
+    }
+
+    function test_firstAndLastOfAnEmptyList() {
+        const view = makeView([]);
+        for (const move of [view.moveFirst, view.moveLast, view.movePageDown, view.movePageUp]) {
+            compare(move(), true);
+            compare(view.currentIndex, -1);
+        }
+    }
+
     function test_withoutAModelNothingHappens() {
         const view = createTemporaryObject(viewComponent, testCase, { listModel: null });
-        for (const move of [view.moveDown, view.moveUp, view.moveSectionDown, view.moveSectionUp]) {
+        for (const move of [view.moveDown, view.moveUp, view.moveSectionDown, view.moveSectionUp, view.movePageDown,
+                            view.movePageUp, view.moveFirst, view.moveLast]) {
             compare(move(), true);
             compare(view.currentIndex, -1);
         }

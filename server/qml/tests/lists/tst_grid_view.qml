@@ -157,8 +157,40 @@ TestCase {
 
     function test_movesWithoutAModel() {
         const view = createTemporaryObject(gridComponent, testCase);
-        for (const move of ["moveUp", "moveDown", "moveLeft", "moveRight", "moveSectionUp", "moveSectionDown"])
+        for (const move of ["moveUp", "moveDown", "moveLeft", "moveRight", "moveSectionUp", "moveSectionDown",
+                            "movePageUp", "movePageDown", "moveFirst", "moveLast"])
             verify(view[move](), move);
+    }
+
+    // A page is the rows the view shows less one, in the same column; the ends stop it, and Home
+    // and End reach them with the selected cell in view.
+    function test_pageMovesAndTheEnds() {
+        // Cells of 51 pixels and 10 between them: four rows show in 300 pixels, a page is three.
+        const view = grid([{ title: "", count: 200, columns: 8 }], { width: 520, height: 300 });
+        const model = view.cmdModel;
+        const list = listOf(view);
+        const shown = () => {
+            const row = list.itemAtIndex(model.flatRowForSelection());
+            return !!row && row.y >= list.contentY && row.y + row.height <= list.contentY + list.height;
+        };
+        waitForRendering(view);
+        const top = list.contentY;
+        model.select(0, 1);
+        verify(view.movePageDown());
+        compare(model.selectedItem, 25);
+        verify(view.moveLast());
+        compare(model.selectedItem, 199);
+        tryVerify(shown);
+        verify(view.movePageDown());
+        compare(model.selectedItem, 199);
+        verify(view.movePageUp());
+        compare(model.selectedItem, 175);
+        tryVerify(shown);
+        verify(view.moveFirst());
+        compare(model.selectedItem, 0);
+        tryCompare(list, "contentY", top);
+        verify(view.movePageUp());
+        compare(model.selectedItem, 0);
     }
 
     function headerTopIn(view, row) {
