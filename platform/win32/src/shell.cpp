@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -310,8 +311,23 @@ HRESULT CoCreateInstance(REFCLSID classId, IUnknown *outer, DWORD context, REFII
 void SHAddToRecentDocs(UINT flags, LPCVOID data) {
   if (flags != SHARD_PATHW || !data)
     return;
-  win32sim::SimulatedDesktop::instance().recordRecentDocument(
-      win32sim::utf8(std::u16string_view(static_cast<const WCHAR *>(data))));
+  auto &desktop = win32sim::SimulatedDesktop::instance();
+  const std::string path = win32sim::utf8(std::u16string_view(static_cast<const WCHAR *>(data)));
+  desktop.recordRecentDocument(path);
+  // As the shell does: a shortcut named after the document in the Recent folder, written anew so
+  // that it is the newest there.
+  const auto folder = desktop.knownFolder(win32sim::KnownFolder::Recent);
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (!folder || name.empty())
+    return;
+  const std::filesystem::path link = std::filesystem::path(*folder) / (name + ".lnk");
+  std::error_code error;
+  std::filesystem::create_directories(link.parent_path(), error);
+  std::ofstream file(link, std::ios::binary | std::ios::trunc);
+  if (!(file << 'L'))
+    return;
+  file.close();
+  desktop.setShellLink(link.string(), win32sim::ShellLinkData{.path = path});
 }
 
 LPVOID CoTaskMemAlloc(SIZE_T size) { return std::malloc(size ? size : 1); }

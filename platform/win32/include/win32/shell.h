@@ -161,7 +161,8 @@ inline constexpr int MAX_PATH = 260;
 inline constexpr DWORD SLGP_RAWPATH = 0x4;
 
 // Tells the shell that a document was used. Only SHARD_PATHW with a wide path; the simulated
-// desktop records the path (recentDocuments).
+// desktop records the path (recentDocuments) and, when it has a Recent folder, writes the
+// shortcut "<file name>.lnk" to the document there, as the shell does.
 inline constexpr UINT SHARD_PATHW = 0x3;
 void SHAddToRecentDocs(UINT flags, LPCVOID data);
 

@@ -358,8 +358,8 @@ public:
   void setControlPanelItems(std::optional<std::vector<ControlPanelItem>> items);
   std::optional<std::vector<ControlPanelItem>> controlPanelItems() const;
 
-  // The files SHAddToRecentDocs was given (shell.h), oldest first; in memory only. The shell's
-  // shortcut in the Recent folder is not made: tests place those themselves.
+  // The files SHAddToRecentDocs was given (shell.h), oldest first; in memory only. The shortcut
+  // it writes to each in the Recent folder is a shell link like any other.
   std::vector<std::string> recentDocuments() const;
   void recordRecentDocument(std::string path);
 

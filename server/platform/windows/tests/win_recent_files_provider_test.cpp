@@ -120,4 +120,27 @@ TEST_F(RecentFiles, ListsOnThePoolAndRecordsUsedFiles) {
   EXPECT_EQ(SimulatedDesktop::instance().recentDocuments(), std::vector<std::string>{a.string()});
 }
 
+// A file recorded as used is the newest of the next listing, as the shell writes its shortcut
+// anew; a folder is recorded the same way.
+TEST_F(RecentFiles, ARecordedFileLeadsTheNextListing) {
+  const fs::path a = file("a.txt");
+  const fs::path b = file("b.txt");
+  shortcut("a.txt.lnk", a, 10);
+  shortcut("b.txt.lnk", b, 20);
+  WinRecentFilesProvider provider;
+  provider.addRecentFile(b);
+  EXPECT_EQ(list(10), (std::vector<fs::path>{b, a}));
+  // Written in the same moment as b's, so only its place before a is certain.
+  provider.addRecentFile(folder("photos"));
+  EXPECT_EQ(list(10).size(), 3u);
+  EXPECT_EQ(list(10).back(), a);
+  EXPECT_EQ(list(10, FileCategory::Directory), std::vector<fs::path>{files / "photos"});
+  // Without a Recent folder the use is only remembered.
+  SimulatedDesktop::instance().setKnownFolder(win32sim::KnownFolder::Recent, std::nullopt);
+  provider.addRecentFile(file("c.txt"));
+  EXPECT_EQ(SimulatedDesktop::instance().recentDocuments().size(), 3u);
+  SimulatedDesktop::instance().setKnownFolder(win32sim::KnownFolder::Recent, recent.string());
+  EXPECT_EQ(list(10).size(), 3u);
+}
+
 } // namespace
