@@ -1738,6 +1738,114 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
   EXPECT_FALSE(server->log().contains("no file index answers")) << log();
 }
 
+// "Search Files" on the sample desktop as a person uses it. The empty search lists the recently
+// used files, newest first, and Return opens the first; "holiday" finds Holiday.png, whose preview
+// is the picture (artefacts/e2e/files-sample-holiday.png); the picture opened from the view heads
+// the recent files the next time; and the category dropdown beside the search field is reached
+// with Tab and opened with Space, where "Documents" picked from the keyboard leaves the recent
+// documents, and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png).
+TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePictureAndTakesItsCategoryByKey) {
+  const QString folder = profile.root() + "/sample-desktop";
+  const auto laidOut = testsupport::runCommand(QStringLiteral("python3"),
+                                               {QStringLiteral(ORVANTA_SAMPLE_DESKTOP_SCRIPT), folder},
+                                               QProcessEnvironment::systemEnvironment());
+  ASSERT_EQ(laidOut.exitCode, 0) << laidOut.standardError.toStdString();
+  const QString desktopFile = QString::fromUtf8(laidOut.standardOutput).trimmed();
+  environment.insert(QStringLiteral("ORVANTA_SIMULATED_DESKTOP"), desktopFile);
+  const QString user = folder + "/Users/Sample";
+  const QString filesPlaceholder = QStringLiteral("Search for files...");
+
+  ASSERT_FALSE(startShown().isEmpty());
+  // The view with an empty search field, from the root or where the window was left.
+  const auto showFileSearch = [&] {
+    // Reopened where it was left, the window's title names the view: it is the server's one window.
+    if (!describedOpen().value_or(false)) {
+      const auto run = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
+                                               testsupport::keyringEnvironment(profile));
+      ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+      const QString shown = waitForPickerWindow();
+      ASSERT_FALSE(shown.isEmpty()) << log();
+      ASSERT_TRUE(waitForFocus(shown));
+    }
+    const auto cleared = [&] {
+      ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")}));
+      ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30)));
+    };
+    // Backspace in the view's empty field goes back to the root: only text is cleared there.
+    const auto state = describedState();
+    if (state && state->searchPlaceholder == filesPlaceholder.toStdString()) {
+      if (state->searchText.value_or("") != "")
+        ASSERT_NO_FATAL_FAILURE(cleared());
+      return;
+    }
+    ASSERT_NO_FATAL_FAILURE(cleared());
+    ASSERT_TRUE(openFromRoot(xdo, QStringLiteral("search files"))) << log();
+  };
+  // Return on the selected row opens its file, which the desktop's file records.
+  const auto returnOpens = [&](const QString &file) {
+    const qsizetype before = SimulatedApps::launchedFrom(desktopFile).size();
+    EXPECT_TRUE(xdo.key({QStringLiteral("Return")}));
+    QStringList launched;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+      launched = SimulatedApps::launchedFrom(desktopFile);
+      return launched.size() > before;
+    }, std::chrono::seconds(30))) << "Return opened nothing\n" << log();
+    return launched.value(before) == file;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  xvfb.waitUntilStill();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("files-sample-recent.png"))));
+  EXPECT_TRUE(returnOpens(user + "/Documents/Meeting notes.md")) << SimulatedApps::launchedFrom(desktopFile).join(' ').toStdString();
+  ASSERT_TRUE(waitForHidden()) << log();
+
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  const QString window = waitForPickerWindow();
+  const QImage empty = xvfb.screen();
+  ASSERT_TRUE(xdo.type(QStringLiteral("holiday")));
+  ASSERT_TRUE(xdo.mouseMove(QPoint(1, 1)));
+  // The picture is sky over sand: its sky blue fills the preview, where a placeholder icon has none.
+  const QRect frame = geometry(window);
+  const QRect pane(frame.x() + frame.width() / 2, frame.y() + 70, frame.width() / 2 - 10, frame.height() - 120);
+  const auto skyPixels = [&](const QImage &screen) {
+    int count = 0;
+    for (int y = pane.top(); y <= pane.bottom(); ++y)
+      for (int x = pane.left(); x <= pane.right(); ++x) {
+        const QColor c = screen.pixelColor(x, y);
+        count += c.blue() > 180 && c.red() < 130 && c.green() > 120 && c.green() < 200;
+      }
+    return count;
+  };
+  QImage shown;
+  EXPECT_TRUE(testsupport::waitUntil([&] { return skyPixels(shown = xvfb.screen()) > 2000; }, std::chrono::seconds(30)))
+      << "the preview shows " << skyPixels(shown) << " pixels of the picture's sky";
+  EXPECT_TRUE(waitForRedraw(empty, std::chrono::milliseconds(300)).save(artefactPath(QStringLiteral("files-sample-holiday.png"))));
+  EXPECT_TRUE(returnOpens(user + "/Pictures/Holiday.png")) << SimulatedApps::launchedFrom(desktopFile).join(' ').toStdString();
+  ASSERT_TRUE(waitForHidden()) << log();
+
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  EXPECT_TRUE(returnOpens(user + "/Pictures/Holiday.png")) << "the file opened last heads the recent files";
+  ASSERT_TRUE(waitForHidden()) << log();
+
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  xvfb.waitUntilStill();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Documents")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30)))
+      << "the space went to the search field: " << describedSearchText().value_or("(none)");
+  xvfb.waitUntilStill();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("files-sample-categories.png"))));
+  EXPECT_TRUE(returnOpens(user + "/Documents/Meeting notes.md")) << "the recent documents, the picture left out";
+  ASSERT_TRUE(waitForHidden()) << log();
+  // The pick is kept, and the keyboard is the search field's again after it.
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  ASSERT_TRUE(xdo.type(QStringLiteral("budget")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "budget"; }, std::chrono::seconds(30)));
+  xvfb.waitUntilStill();
+  EXPECT_TRUE(returnOpens(user + "/Documents/Budget 2024.csv"));
+}
+
 // A theme file that does not parse is told once, in the footer, with the file's name and where
 // the error is; `orvanta theme set` on its id says it does not parse and why
 // (artefacts/e2e/theme-broken-told.png).

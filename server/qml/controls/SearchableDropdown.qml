@@ -28,6 +28,9 @@ Item {
     // Whether Return opens the closed list; Space always does. An owner that gives Return another
     // use once a value is chosen turns it off.
     property bool returnOpens: true
+    // Where Tab and Shift+Tab lead from the closed dropdown instead of along the focus chain: the
+    // search field beside a dropdown in the search bar. None keeps the chain.
+    property Item tabTarget: null
     property real _closedTime: 0
     // Milliseconds since the epoch; replaceable so the reopen guard can be tested without waiting.
     property var _clock: () => Date.now()
@@ -76,6 +79,9 @@ Item {
     Keys.onPressed: event => {
         if (((event.key === Qt.Key_Return && root.returnOpens) || event.key === Qt.Key_Space) && !popup.visible) {
             root._openNow();
+            event.accepted = true;
+        } else if ((event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) && root.tabTarget) {
+            root.tabTarget.forceActiveFocus(Qt.TabFocusReason);
             event.accepted = true;
         }
     }

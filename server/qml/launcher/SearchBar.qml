@@ -405,6 +405,22 @@ FocusScope {
         value: root.flatAccessories
     }
 
+    // A dropdown beside the search field is reached from it with Tab, as the arguments' dropdowns
+    // are, opened with Space or Return, and left for the field with Tab or Shift+Tab.
+    Binding {
+        when: accessoryLoader._dropdown
+        target: accessoryLoader._dropdown ? accessoryLoader.item : null
+        property: "activeFocusOnTab"
+        value: true
+    }
+
+    Binding {
+        when: accessoryLoader._dropdown
+        target: accessoryLoader._dropdown ? accessoryLoader.item : null
+        property: "tabTarget"
+        value: searchInput
+    }
+
     Shortcut {
         objectName: "accessoryShortcut"
         sequence: Keybinds.openSearchAccessorySequence

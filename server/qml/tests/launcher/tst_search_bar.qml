@@ -374,6 +374,47 @@ TestCase {
         verify(!shortcut.enabled);
     }
 
+    // The dropdown beside the field is a stop of Tab, shows that it holds the keyboard, opens with
+    // Space or Return (which never reach the field) and hands the keyboard back with Tab.
+    function test_tabReachesTheDropdownAccessoryAndSpaceOrReturnOpensIt_data() {
+        return [
+            { tag: "space", key: Qt.Key_Space, flat: false },
+            { tag: "return", key: Qt.Key_Return, flat: false },
+            { tag: "flat, space", key: Qt.Key_Space, flat: true },
+        ];
+    }
+
+    function test_tabReachesTheDropdownAccessoryAndSpaceOrReturnOpensIt(data) {
+        launcherFixture.pushView({ accessory: Qt.resolvedUrl("../data/DropdownAccessory.qml") });
+        const b = bar();
+        b.flatAccessories = data.flat;
+        const loader = findChild(b, "accessoryLoader");
+        tryVerify(() => loader.item !== null);
+        const dropdown = loader.item;
+        const edge = () => dropdown.trigger.border.width + " " + dropdown.trigger.border.color;
+        const unfocused = edge();
+        verify(input(b).activeFocus);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => dropdown.activeFocus, 5000, "Tab left the dropdown out");
+        verify(edge() !== unfocused, "the focused dropdown looks as it did");
+        b.forwarded = [];
+        keyClick(data.key);
+        tryVerify(() => dropdown.popup.opened);
+        compare(input(b).text, "");
+        compare(b.forwarded, []);
+        dropdown.popup.close();
+        tryVerify(() => input(b).activeFocus);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => dropdown.activeFocus);
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => input(b).activeFocus, 5000, "Tab from the closed dropdown went elsewhere");
+        keyClick(Qt.Key_Tab);
+        tryVerify(() => dropdown.activeFocus);
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+        tryVerify(() => input(b).activeFocus);
+        verify(!dropdown.popup.opened);
+    }
+
     function test_theBackButtonGoesBackAndTheInputSelectsItsText() {
         launcherFixture.pushView({ placeholder: "Filter" });
         const b = bar();
