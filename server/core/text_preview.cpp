@@ -209,6 +209,35 @@ bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) 
 
 } // namespace
 
+QString boundedJoinedChains(QStringView text) {
+  if (!text.contains(QChar(0x200D)))
+    return text.toString();
+  QString out;
+  out.reserve(std::min<qsizetype>(text.size(), 1 << 20));
+  char32_t previous = 0;
+  qsizetype joinedRun = 0;
+  bool dropping = false;
+  for (qsizetype i = 0; i < text.size();) {
+    const QChar c = text[i];
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    const qsizetype width = pair ? 2 : 1;
+    const char32_t code = pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
+    const bool joined = previous == 0x200D || extendsPrevious(code);
+    if (!joined)
+      dropping = false;
+    joinedRun = joined ? joinedRun + width : width;
+    if (!dropping && code == 0x200D && joinedRun > kMaxShownJoinedRun) {
+      dropping = true;
+      out += QChar(0x2026);
+    }
+    if (!dropping)
+      out += text.sliced(i, width);
+    previous = code;
+    i += width;
+  }
+  return out;
+}
+
 QString shownParagraphs(QStringView text, qsizetype maxLength) {
   return withBreakOpportunities(shownStart(text, maxLength), false);
 }

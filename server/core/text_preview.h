@@ -44,6 +44,13 @@ inline constexpr qsizetype kMaxUnbrokenRun = 256;
 inline constexpr QChar kInsertedBreak{0x200B};
 QString shownParagraphs(QStringView text, qsizetype maxLength = kDetailPreviewLength);
 QString shownParagraphs(std::string_view utf8, qsizetype maxLength = kDetailPreviewLength);
+// A chain of characters joined by U+200D far longer than any real emoji sequence is one grapheme
+// cluster that no line can wrap, and laying it out costs a colour glyph for every link it holds: a
+// chain of a megabyte holds the GUI thread for over a hundred milliseconds however little of it
+// shows. What a view shows of such a chain is its start, cut at the first joiner past
+// kMaxShownJoinedRun units, and "…"; the rest of the text is left as it is.
+inline constexpr qsizetype kMaxShownJoinedRun = 64;
+QString boundedJoinedChains(QStringView text);
 // The same for Qt's styled text (a help text with links): no break goes inside a tag or an
 // entity, and a cut inside a tag goes before it.
 QString shownStyledText(QStringView text, qsizetype maxLength = kDetailPreviewLength);

@@ -1,5 +1,6 @@
 #include "server/markdown/markdown_inline.h"
 
+#include "server/core/text_preview.h"
 #include "server/images/image_url.h"
 #include "server/markdown/code_highlighting.h"
 
@@ -19,8 +20,11 @@ namespace Markdown {
 namespace {
 
 // Appends the text escaped, with a break opportunity inserted into every run of kMaxUnbrokenRun
-// characters that has none; `run` carries the length of the open run from text to text.
-void appendWithBreaks(QString &html, QStringView text, qsizetype &run) {
+// characters that has none; `run` carries the length of the open run from text to text. A chain of
+// joined characters longer than any emoji sequence shows only its start (text_preview.h).
+void appendWithBreaks(QString &html, QStringView whole, qsizetype &run) {
+  const QString bounded = whole.contains(QChar(0x200D)) ? core::boundedJoinedChains(whole) : QString();
+  const QStringView text = bounded.isNull() ? whole : QStringView(bounded);
   qsizetype from = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);

@@ -532,6 +532,40 @@ TEST(ShownParagraphsTest, CutsAndBreaksLongRuns) {
   EXPECT_EQ(core::cutNote(1'048'576, 16'384), u"This text has %L1 characters; its first %L2 are shown."_s.arg(1'048'576).arg(16'384));
 }
 
+// A chain of joined emoji longer than any real sequence shows only its start, cut before a joiner;
+// real sequences, the text around a chain and the chains after it are left as they are.
+TEST(BoundedJoinedChainsTest, ShowsTheStartOfAnOverlongChain) {
+  const QString ellipsis(QChar(0x2026));
+  const QString joiner(QChar(0x200D));
+  const QString woman = QString::fromUcs4(U"\U0001F469");
+  const QString girl = QString::fromUcs4(U"\U0001F467");
+  const QString skin = QString::fromUcs4(U"\U0001F3FD");
+  const QString family = woman + joiner + woman + joiner + girl;
+  // 22 women joined take 65 units: the joiner after them is the first past the bound.
+  const QString shown = woman + (joiner + woman).repeated(21);
+  const QString megabyte = woman + (joiner + woman).repeated(150'000);
+  struct Case {
+    const char *name;
+    QString text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"no joiner", "plain words 🚀", "plain words 🚀"},
+      {"real families", family + " and " + family + family, family + " and " + family + family},
+      {"a chain at the bound", shown, shown},
+      {"a chain one link longer", shown + joiner + woman, shown + ellipsis},
+      {"a chain of a megabyte between words", "a " + megabyte + " b", "a " + shown + ellipsis + " b"},
+      {"a skin tone inside the chain", woman + skin + (joiner + woman + skin).repeated(40),
+       woman + skin + (joiner + woman + skin).repeated(12) + ellipsis},
+      {"two chains", megabyte + "x" + megabyte, shown + ellipsis + "x" + shown + ellipsis},
+      {"joiners alone", joiner.repeated(200), joiner.repeated(64) + ellipsis},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::boundedJoinedChains(c.text), c.expected);
+  }
+}
+
 // A filter reads the start of a text, up to the bound and never half a character, whichever form
 // the text comes in.
 TEST(SearchedTextTest, KeepsTheStartWithinTheBound) {

@@ -169,6 +169,18 @@ TEST(MarkdownModelTest, InlineContentIsRichTextInThemeColours) {
             "<img src=\"x.png?raycast-width=5\" alt=\"a \" title=\"t\"/>");
 }
 
+// A chain of emoji joined to a megabyte is one grapheme cluster that no line wraps: the paragraph
+// shows its start and "…", and the words around it as they are.
+TEST(MarkdownModelTest, AnOverlongJoinedChainShowsItsStart) {
+  const QString woman = QString::fromUcs4(U"\U0001F469");
+  const QString link = QChar(0x200D) + woman;
+  TestedModel tested;
+  tested.set("Hi " + woman + link.repeated(150'000) + " *there*");
+  const std::vector<Row> rows = tested.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].second.value("html").toString(), "Hi " + woman + link.repeated(21) + QChar(0x2026) + " <i>there</i>");
+}
+
 TEST(MarkdownModelTest, ImageSizeHintsComeFromTheQuery) {
   struct Case {
     const char *destination;
