@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QQmlEngine>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -373,8 +374,9 @@ bool DocumentLayout::realizeVisible() {
       if (!m_embedded) {
         const qint64 spent = m_shownBatch.elapsed();
         const bool later =
-            shown ? m_shownMade > 0 && spent >= kShownBatchMs && spent >= kDearRowMs * m_shownMade
-                  : !m_realizingCache || (m_cacheMade > 0 && m_cacheBatch.elapsed() >= kRealizeBatchMs);
+            i != m_neededRow &&
+            (shown ? m_shownMade > 0 && spent >= kShownBatchMs && spent >= kDearRowMs * m_shownMade
+                   : !m_realizingCache || (m_cacheMade > 0 && m_cacheBatch.elapsed() >= kRealizeBatchMs));
         if (later) {
           m_cacheShort = true;
           continue;
@@ -698,6 +700,8 @@ void DocumentLayout::positionAt(int row, int part, int position, int length) {
   if (m_embedded || !m_viewport || !m_model || row < 0 || row >= count())
     return;
   m_atEndPending = false;
+  m_neededRow = row;
+  const auto done = qScopeGuard([this] { m_neededRow = -1; });
   QMetaObject::invokeMethod(m_viewport, "cancelFlick", Qt::DirectConnection);
   const double top = viewportNumber("topInset") + kRevealMargin;
   DocumentController *controller = documentController();

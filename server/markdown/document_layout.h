@@ -226,6 +226,9 @@ private:
   std::optional<TextAnchor> m_textAnchor;
   std::vector<NestedAnchor> m_nestedAnchors;
   bool m_atEndPending = false;
+  // The row positionAt brings into view: made in the relayouts it runs even when the shown
+  // rows' batch is spent, since it places the reader by that row's delegate.
+  int m_neededRow = -1;
   bool m_laidOut = false;
   int m_heightRoleId = -1;
   int m_joinsRoleId = -1;

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 
@@ -99,6 +100,13 @@ int DocumentFixture::cacheInterval(QObject *layout) const {
 bool DocumentFixture::cacheActive(QObject *layout) const {
   auto *l = qobject_cast<DocumentLayout *>(layout);
   return l && l->cacheTimer().isActive();
+}
+
+bool DocumentFixture::settled(QObject *layout) const {
+  auto *l = qobject_cast<DocumentLayout *>(layout);
+  return l && l->pendingCount() == 0 && !l->updating() && !l->measureTimer().isActive() &&
+         !l->cacheTimer().isActive() && !(l->window() ? QQuickTest::qIsPolishScheduled(l->window())
+                                                        : QQuickTest::qIsPolishScheduled(l));
 }
 
 int DocumentFixture::autoScrollInterval(QObject *controller) const {

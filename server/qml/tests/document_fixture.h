@@ -47,6 +47,10 @@ public:
   // The timer that makes the cache margins' delegates after a frame.
   Q_INVOKABLE int cacheInterval(QObject *layout) const;
   Q_INVOKABLE bool cacheActive(QObject *layout) const;
+  // Whether the layout has done all it will do without more input: every row measured, the
+  // rows in its window made (on a busy machine the shown ones too come over a few turns), no
+  // timer armed, and no item of its window waiting to be polished.
+  Q_INVOKABLE bool settled(QObject *layout) const;
   // The controller's auto-scroll timer.
   Q_INVOKABLE int autoScrollInterval(QObject *controller) const;
   Q_INVOKABLE bool autoScrollActive(QObject *controller) const;

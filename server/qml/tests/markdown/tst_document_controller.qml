@@ -134,9 +134,13 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, properties);
         verify(view);
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
-        waitForRendering(view);
+        waitForLayout(view);
         return view;
+    }
+
+    // On a busy machine the layout makes even the shown rows over a few turns.
+    function waitForLayout(view) {
+        tryVerify(() => documentFixture.settled(view.layout), 20000, "the layout settles");
     }
 
     function paragraphs(count) {
@@ -337,7 +341,7 @@ TestCase {
         mouseClick(view.flickable, p.x - 1, p.y);
         // ...to the end of row 40, with only the rows near the end made.
         view.layout.positionAtEnd();
-        waitForRendering(view);
+        waitForLayout(view);
         verify(!view.layout.itemAt(2), "row 2 has no delegate");
         for (let i = 2; i < 25; ++i)
             verify(!view.layout.itemAt(i), "row " + i + " has no delegate");
@@ -364,6 +368,7 @@ TestCase {
         // Scrolled back, row 2 shows its share at once.
         view.flickable.contentY = 0;
         view.layout.forceLayout();
+        waitForLayout(view);
         const again = view.layout.itemAt(2).textAt(0);
         compare(again.selectionStart, 0);
         compare(again.selectionEnd, again.length);
@@ -482,8 +487,8 @@ TestCase {
         model.insert(0, ["A new first row."]);
         model.setText(7, "Changed.");
         model.remove(3, 1);
-        wait(0);
         view.layout.forceLayout();
+        waitForLayout(view);
         verify(view.controller.hasSelection);
         compare(view.layout.itemAt(2).selectionStart, 3);
         compare(view.layout.itemAt(3).selectionEnd, 5);

@@ -88,7 +88,7 @@ TestCase {
         const host = createTemporaryObject(hostComponent, testCase, { model: model });
         verify(host);
         host.view.layout.forceLayout();
-        tryVerify(() => host.view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(host.view.layout), 20000);
         return host;
     }
 
@@ -245,7 +245,7 @@ TestCase {
         model.setMarkdown(text);
         const host = createTemporaryObject(hostComponent, testCase, { model: model });
         host.view.layout.forceLayout();
-        tryVerify(() => host.view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(host.view.layout), 20000);
         host.bar.open();
         keyClick(Qt.Key_K);
         keyClick(Qt.Key_I);

@@ -59,6 +59,18 @@ TestCase {
         }
     }
 
+    // A text row as dear to make.
+    Component {
+        id: slowTextRow
+
+        DocumentTextRow {
+            Component.onCompleted: {
+                const start = Date.now();
+                while (Date.now() - start < 20) {}
+            }
+        }
+    }
+
     // A row as dear to make as a screen of CJK text: at least 20 ms of work at its creation.
     Component {
         id: slowRow
@@ -109,8 +121,7 @@ TestCase {
 
     function settle(view) {
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
-        waitForRendering(view);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
     }
 
     // The top of a row's item on screen, in the Flickable.
@@ -287,6 +298,19 @@ TestCase {
         fuzzyCompare(view.flickable.contentY, view.flickable.contentHeight - view.flickable.height, 1);
     }
 
+    // However dear the rows, positionAt makes the one it brings into view at once: it places the
+    // text position by that row's delegate.
+    function test_positionAtAmongDearRowsMakesItsRow() {
+        const model = textModel(40);
+        const view = makeView({ documentModel: model, model: model, delegate: slowTextRow });
+        settle(view);
+        verify(!view.layout.itemAt(30));
+        view.layout.positionAt(30, 0, 40, 5);
+        const item = view.layout.itemAt(30);
+        verify(item, "the row brought into view is made");
+        fuzzyCompare(item.mapToItem(view.flickable, item.positionToRectangle(40)).y, 12, 0.5);
+    }
+
     function tableMarkdown(rows) {
         let text = "Before the table.\n\n| A | B |\n|---|---|\n";
         for (let i = 0; i < rows; ++i)
@@ -416,16 +440,23 @@ TestCase {
         verify(view.layout.itemAt(15));
         verify(!view.layout.itemAt(17));
 
-        // A jump: the frame gets the rows it shows, the buffer's come in the turns after it.
+        // A jump: the frame gets the rows it shows (on a busy machine, past its first 16 ms, in
+        // the turns after it), the buffer's come in the turns after it.
         view.flickable.contentY = 38 * 30;
         view.layout.forceLayout();
-        for (let row = 30; row <= 37; ++row)
-            verify(view.layout.itemAt(row), "shown row " + row);
+        verify(view.layout.itemAt(30), "the top shown row");
         verify(!view.layout.itemAt(25), "the buffer above waits");
         verify(!view.layout.itemAt(40), "the buffer below waits");
         verify(!view.layout.itemAt(15), "a row past the buffer goes at once");
         verify(documentFixture.cacheActive(view.layout));
         compare(documentFixture.cacheInterval(view.layout), 0);
+        tryVerify(() => {
+            for (let row = 30; row <= 37; ++row) {
+                if (!view.layout.itemAt(row))
+                    return false;
+            }
+            return true;
+        }, 5000, "the shown rows are made");
         tryVerify(() => !!view.layout.itemAt(25) && !!view.layout.itemAt(40));
         verify(!view.layout.itemAt(50));
         tryVerify(() => !documentFixture.cacheActive(view.layout));
@@ -481,7 +512,7 @@ TestCase {
         compare(view.layout.rowHeight(0), 2000);
         // Further down, the rows that reach into the view are made as before.
         view.flickable.contentY = 1900;
-        view.layout.forceLayout();
+        settle(view);
         for (let row = 1; row <= 5; ++row)
             verify(view.layout.itemAt(row), "shown row " + row);
     }

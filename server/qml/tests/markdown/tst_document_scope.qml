@@ -200,7 +200,7 @@ TestCase {
         const view = createTemporaryObject(Qt.createComponent("../data/DocumentTestView.qml"), testCase,
                                            { model: model, delegate: measuredDelegate });
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         const measured = seen.filter(s => s.measuring);
         const shown = seen.filter(s => !s.measuring);
         verify(measured.length > 0, "some rows were made only to be measured");

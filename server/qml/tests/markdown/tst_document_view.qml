@@ -58,7 +58,7 @@ TestCase {
 
     function settle(view) {
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
     }
 
     function makeView(markdown, properties) {

@@ -85,7 +85,7 @@ TestCase {
         const sheet = createTemporaryObject(sheetComponent, testCase, { model: model });
         const view = sheet.view;
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         verify(view.count >= 15);
 
         // From the middle of the paragraph to the middle of the first list's second item.

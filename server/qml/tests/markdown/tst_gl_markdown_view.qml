@@ -76,14 +76,14 @@ TestCase {
         // Long texts are parsed off the GUI thread.
         tryVerify(() => view.count >= 12, 20000);
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         const image = blockOfType(text, Markdown.Image);
         verify(image);
         tryVerify(() => image.ready, 10000);
         // Drawn in the scene, so that the picture holds it.
         image.menu.popupType = Popup.Item;
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
 
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));

@@ -91,8 +91,7 @@ TestCase {
         const view = createTemporaryObject(viewComponent, testCase, { documentModel: model });
         verify(view);
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
-        waitForRendering(view);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         return view;
     }
 

@@ -83,8 +83,7 @@ TestCase {
         const text = createTemporaryObject(textComponent, testCase, { markdown: markdown });
         const view = text.view.documentView;
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
-        waitForRendering(text);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         return text;
     }
 

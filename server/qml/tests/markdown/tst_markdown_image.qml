@@ -338,12 +338,12 @@ TestCase {
         const text = createTemporaryObject(textComponent, testCase, { markdown: paragraphs.join("\n\n") });
         const view = text.view.documentView;
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         // Appended far below the reader, the block is only measured.
         text.markdown = paragraphs.join("\n\n") + "\n\n![](" + url + ")";
         tryCompare(view, "count", 121);
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
         verify(view.layout.rowHeight(120) > 0, "the image row was measured");
         compare(view.layout.itemAt(120), null);
         wait(200);

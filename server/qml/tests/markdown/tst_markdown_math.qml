@@ -70,8 +70,8 @@ TestCase {
         // A fraction with an integral at 1.2 times 16 px is well over two text lines tall.
         tryVerify(() => display.contentHeight > 40);
         verify(paragraph.contentHeight > 20);
-        wait(50);
-        verify(pixels.grab(page, "math", "markdown"));
-        verify(inkInRow("math", display, display.contentHeight / 2), "the display formula is drawn");
+        // The formula's picture comes from its own provider: grab again until it is drawn.
+        tryVerify(() => pixels.grab(page, "math", "markdown") && inkInRow("math", display, display.contentHeight / 2),
+                  10000, "the display formula is drawn");
     }
 }

@@ -43,8 +43,7 @@ TestCase {
     function settle(text) {
         const view = text.view.documentView;
         view.layout.forceLayout();
-        tryVerify(() => view.layout.pendingCount() === 0, 20000);
-        waitForRendering(text);
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
     }
 
     function shown(markdown, properties) {
