@@ -174,9 +174,11 @@ TestCase {
     function settle(view, session) {
         if (session)
             tryVerify(() => chatFixture.revealed(session), 5000);
-        tryVerify(() => !view.layoutChanging, 5000);
+        // Not only no pass running: every row measured and made, nothing polished or timed to
+        // come, as on a busy machine a reply's rows settle over several turns.
+        tryVerify(() => !view.layoutChanging && documentFixture.settled(view.layout), 5000, "the transcript settles");
         wait(50);
-        tryVerify(() => !view.layoutChanging, 5000);
+        tryVerify(() => !view.layoutChanging && documentFixture.settled(view.layout), 5000, "the transcript settles");
     }
 
     function init() {
@@ -717,6 +719,7 @@ TestCase {
         // One step of the wheel handler would not reach the end from 400 px away.
         compare(s.view.contentY, s.view.maximumY);
         wait(300);
+        settle(s.view);
         compare(s.view.contentY, s.view.maximumY);
     }
 
@@ -787,6 +790,9 @@ TestCase {
     function test_layoutPassesNeverResume() {
         const s = streamingTranscript();
         tryVerify(() => s.view.atYEnd, 5000);
+        // At the end while rows still settle, the view follows them: the end it keeps is the settled one.
+        settle(s.view);
+        verify(s.view.atYEnd);
         // Detached at the end without an armed position: growth moves nothing and resumes nothing.
         s.c.pauseFollowing();
         const kept = s.view.contentY;

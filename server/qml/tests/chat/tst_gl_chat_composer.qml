@@ -90,6 +90,19 @@ TestCase {
             keyClick(ch);
     }
 
+    // The card of the attachment named `name` once the list has placed it where a click finds
+    // it: new cards all start at the list's origin, the last one on top, until the next polish,
+    // and the cards they replace linger until their deferred deletion.
+    function laidOutCard(list, name) {
+        let card = null;
+        tryVerify(() => {
+            const cards = list.children.filter(child => child.attachment && child.attachment.name === name);
+            card = cards.length === 1 ? cards[0] : null;
+            return card !== null && list.childAt(card.x + card.width / 2, card.y + card.height / 2) === card;
+        }, 5000, "the card of " + name + " is laid out");
+        return card;
+    }
+
     function prepared(model) {
         tryVerify(() => model.count > 0 && model.items.every(item => !item.loading), 5000);
     }
@@ -213,7 +226,7 @@ TestCase {
         // The pasted image's card asks the composer's user for a preview.
         prepared(model);
         const previews = spy(c, "previewRequested");
-        mouseClick(part(part(c, "attachmentList"), "textColumn").parent);
+        mouseClick(laidOutCard(part(c, "attachmentList"), "Pasted image.png"));
         compare(previews.count, 1);
         verify(previews.signalArguments[0][0].image);
     }
