@@ -322,6 +322,8 @@ TestCase {
         typeText("arr");
         tryCompare(popup, "count", 2);
         compare(popup._highlightedIndex, 1);
+        // The list makes the rows of the new count when it is next polished.
+        verify(waitForPolish(popup._list, 20000));
         compare(checkedRows(popup), data.current === "c" ? [1] : []);
     }
 

@@ -265,8 +265,12 @@ TestCase {
                                              children: [{ "$t": "list-item", title: "a" }] }));
         const p = page(h);
         waitForRendering(p);
-        wait(50);
-        compare(viewHosts.sent, data.sent);
+        if (data.hasMore) {
+            tryCompare(viewHosts, "sent", data.sent);
+        } else {
+            wait(50);
+            compare(viewHosts.sent, data.sent);
+        }
     }
 
     function gridCells(grid) {

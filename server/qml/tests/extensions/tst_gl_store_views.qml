@@ -472,6 +472,13 @@ TestCase {
 
     function part(p, name) { return findChild(p.view, name); }
 
+    // A page's bindings hold at once; where its parts sit, and what a click meets, waits for the
+    // window to polish them.
+    function laidOut(p) {
+        wait(0);  // what a binding queued for later
+        verify(waitForPolish(p.Window.window, 10000), "the page is laid out");
+    }
+
     function children(p, name) {
         const found = [];
         const visit = item => {
@@ -501,7 +508,7 @@ TestCase {
         const host = stores.pushRaycastPage("ann", "weather");
         const p = openPage(host);
         tryCompare(host, "isReady", true, 10000);
-        wait(50);
+        laidOut(p);
         const strip = part(p, "screenshotStrip");
         verify(strip.visible);
         compare(strip.height, 160);
@@ -584,7 +591,7 @@ TestCase {
         const host = stores.pushRaycastPage("ann", "weather");
         const p = openPage(host);
         tryCompare(host, "isReady", true, 10000);
-        wait(50);
+        laidOut(p);
         const tiles = children(p, "screenshotTile");
         mouseClick(tiles[2]);
         const viewer = p.view.imageViewer;
@@ -620,7 +627,7 @@ TestCase {
         const host = stores.pushOrvantaPage("acme", "weather");
         const p = openPage(host);
         tryCompare(host, "isReady", true, 10000);
-        wait(50);
+        laidOut(p);
         verify(!part(p, "screenshotStrip").visible);
         verify(!part(p, "screenshotDivider").visible);
         verify(!part(p, "contributorsBlock").visible);
@@ -665,7 +672,7 @@ TestCase {
         tryCompare(host, "isReady", true, 10000);
         stores.offerOpener("https://example.com/readme");
         stores.offerOpener("file:///C:/x.exe");
-        wait(50);
+        laidOut(p);
         mouseClick(findChild(part(p, "readmeLink"), "linkLabel"));
         tryVerify(() => stores.openedTargets().length === 1);
         compare(stores.openedTargets(), ["launch browser [https://example.com/readme]"]);
@@ -708,7 +715,7 @@ TestCase {
         // Made outside the test's objects, so it outlives the page.
         const host = alertHost.createObject(testCase, { alert: data.alert });
         const p = track(alertPage.createObject(testCase, { host: host }));
-        wait(50);
+        laidOut(p);
         const box = part(p, "alertBox");
         verify(box.visible);
         compare(Qt.colorEqual(box.border.color, Config.withAlpha(data.color, 0.3)), true);

@@ -151,9 +151,12 @@ TestCase {
         const w = activeWindow();
         launcherFixture.showAlert();
         verify(Launcher.alertModel.visible);
-        keyClick(Qt.Key_Escape);
+        // Escape goes last: it answers the alert, and once the dialog has faded out the keys
+        // are the window's again.
         keyClick(Qt.Key_Escape, Qt.ShiftModifier);
         keyClick(Qt.Key_B, Qt.ControlModifier);
+        verify(Launcher.alertModel.visible);
+        keyClick(Qt.Key_Escape);
         compare(navigatedBack.count, 0);
         verify(!Launcher.atRoot);
         verify(!Launcher.actionPanel.open);

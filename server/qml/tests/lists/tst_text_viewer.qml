@@ -83,14 +83,12 @@ TestCase {
         viewer.scrollTo(400);
         compare(flick.contentY, 400);
         viewer.text = lines(120);
-        wait(0);
-        compare(flick.contentY, viewer.minimumY);
+        tryCompare(flick, "contentY", viewer.minimumY);
         // Also when only the text changes and a match stays where it was.
         viewer.highlightTerms = ["nothing here"];
         viewer.scrollTo(300);
         viewer.text = lines(90);
-        wait(0);
-        compare(flick.contentY, viewer.minimumY);
+        tryCompare(flick, "contentY", viewer.minimumY);
     }
 
     function test_firstMatchPositions_data() {
@@ -105,17 +103,14 @@ TestCase {
         const viewer = createViewer("");
         viewer.highlightTerms = ["needle"];
         viewer.text = data.text;
-        wait(0);
         const flick = viewer.flickable;
-        verify(viewer.maximumY > viewer.minimumY + 100);
-        compare(flick.contentY, data.where === "top" ? viewer.minimumY : viewer.maximumY);
+        tryVerify(() => viewer.maximumY > viewer.minimumY + 100);
+        tryCompare(flick, "contentY", data.where === "top" ? viewer.minimumY : viewer.maximumY);
         // Scrolled away and back through a change of terms.
         viewer.highlightTerms = [];
-        wait(0);
-        compare(flick.contentY, viewer.minimumY);
+        tryCompare(flick, "contentY", viewer.minimumY);
         viewer.highlightTerms = ["needle"];
-        wait(0);
-        compare(flick.contentY, data.where === "top" ? viewer.minimumY : viewer.maximumY);
+        tryCompare(flick, "contentY", data.where === "top" ? viewer.minimumY : viewer.maximumY);
     }
 
     function test_aMatchInTheMiddleSitsAThirdDown() {
