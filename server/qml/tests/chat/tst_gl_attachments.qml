@@ -367,6 +367,8 @@ TestCase {
         model.addFiles([chatFixture.writeText("first.txt", "1"), chatFixture.writeText("second.txt", "2")]);
         prepared(model, 2);
         const list = createTemporaryObject(listComponent, testCase, { attachments: model.items, removable: true });
+        // The cards start on one another until the list is polished; the clicks below aim at each.
+        verify(waitForPolish(list, 10000));
         const removed = spy(list, "removeRequested");
         const cards = [];
         for (let i = 0; i < list.children.length; ++i) {
