@@ -299,16 +299,18 @@ TestCase {
     }
 
     // However dear the rows, positionAt makes the one it brings into view at once: it places the
-    // text position by that row's delegate.
+    // text position by that row's delegate, not the row's top where the position is lines below.
     function test_positionAtAmongDearRowsMakesItsRow() {
         const model = textModel(40);
         const view = makeView({ documentModel: model, model: model, delegate: slowTextRow });
         settle(view);
         verify(!view.layout.itemAt(30));
-        view.layout.positionAt(30, 0, 40, 5);
+        const position = longText(30).length - 5;
+        view.layout.positionAt(30, 0, position, 5);
         const item = view.layout.itemAt(30);
         verify(item, "the row brought into view is made");
-        fuzzyCompare(item.mapToItem(view.flickable, item.positionToRectangle(40)).y, 12, 0.5);
+        verify(item.positionToRectangle(position).y > 20, "the position is lines below the row's top");
+        fuzzyCompare(item.mapToItem(view.flickable, item.positionToRectangle(position)).y, 12, 0.5);
     }
 
     function tableMarkdown(rows) {
