@@ -115,4 +115,8 @@ bool XvfbServer::waitUntilStill() const {
   }, std::chrono::seconds(30));
 }
 
+bool XvfbServer::waitUntilChangedFrom(const QImage &before) const {
+  return waitUntil([&] { return screen() != before; }, std::chrono::seconds(30)) && waitUntilStill();
+}
+
 } // namespace testsupport

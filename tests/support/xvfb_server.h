@@ -33,6 +33,10 @@ public:
   // Waits until the screen has held still for a fifth of a second (the keys before it handled, an
   // animation over), at most 30 s; false when it never did.
   bool waitUntilStill() const;
+  // Waits until the screen differs from `before` and then holds still: a key whose answer is a
+  // change (a dialog opened or closed) has been handled, however long a busy machine took to
+  // start on it, where a still screen alone may only mean it has not started yet.
+  bool waitUntilChangedFrom(const QImage &before) const;
 
 private:
   bool start();

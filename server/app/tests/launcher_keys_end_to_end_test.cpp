@@ -1226,12 +1226,17 @@ TEST_F(LauncherKeys, RemovingAClipboardEntryAsksFirstAndRemovesOnlyOnceConfirmed
   const std::string history = navigationTitle().value_or("");
   settle();
 
+  // Each key below answers with a change on the screen (the question opens, its choice moves, it
+  // closes), waited for before the next key, so a busy machine cannot take a key meant for the
+  // question before it shows.
+  QImage before = xvfb.screen();
   keys({QStringLiteral("ctrl+x")});
-  settle();
+  ASSERT_TRUE(xvfb.waitUntilChangedFrom(before)) << "no question\n" << log();
   saveScreen(QStringLiteral("keys-clipboard-remove-asked.png"));
   EXPECT_EQ(clipboardEntries(), 2) << "removed without asking\n" << log();
+  before = xvfb.screen();
   keys({QStringLiteral("Return")});
-  settle();
+  ASSERT_TRUE(xvfb.waitUntilChangedFrom(before)) << "the question stayed\n" << log();
   // The question has closed: the search field takes the keyboard again.
   type(QStringLiteral("c"));
   ASSERT_TRUE(waitForSearchText("c")) << log();
@@ -1241,10 +1246,12 @@ TEST_F(LauncherKeys, RemovingAClipboardEntryAsksFirstAndRemovesOnlyOnceConfirmed
   ASSERT_TRUE(waitForSearchText("")) << log();
   settle();
 
+  before = xvfb.screen();
   keys({QStringLiteral("ctrl+x")});
-  settle();
+  ASSERT_TRUE(xvfb.waitUntilChangedFrom(before)) << "no question\n" << log();
+  before = xvfb.screen();
   keys({QStringLiteral("Right")});
-  settle();
+  ASSERT_TRUE(xvfb.waitUntilChangedFrom(before)) << "Right did not reach the question\n" << log();
   saveScreen(QStringLiteral("keys-clipboard-remove-confirm.png"));
   keys({QStringLiteral("Return")});
   EXPECT_TRUE(testsupport::waitUntil([&] { return clipboardEntries() == 1; }, std::chrono::seconds(30))) << log();
