@@ -652,6 +652,9 @@ TEST_F(ConversationStoreTest, AStoreNeverAskedStartsNoThreadAndOpensNothing) {
     }
     return names;
   };
+  // A store of an earlier test has been waited for, but its thread may still be on its way out of
+  // the task list, which a busy machine shows for a while.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !threadNames().contains(QStringLiteral("ConversationSto")); }));
   {
     auto idle = makeStore();
     EXPECT_FALSE(threadNames().contains(QStringLiteral("ConversationSto")));
