@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i)
     args += (i > 1 ? " " : "") + std::string(argv[i]);
   logLine("args " + args);
-  for (const char *name : {"VK_LOADER_LAYERS_DISABLE", "DISABLE_MANGOHUD", "OMP_WAIT_POLICY"}) {
+  for (const char *name : {"VK_LOADER_LAYERS_DISABLE", "DISABLE_MANGOHUD", "OMP_WAIT_POLICY", "GOMP_SPINCOUNT"}) {
     const char *value = std::getenv(name);
     logLine(std::string("env ") + name + "=" + (value ? value : "<unset>"));
   }

@@ -19,6 +19,9 @@ namespace {
 
 constexpr auto kHelperName = "orvanta-inference";
 constexpr auto kStoppedUnexpectedly = "Local inference stopped unexpectedly";
+// Spins of a waiting OpenMP thread before it sleeps: libgomp's default of 300,000 held a loaded
+// machine's cores for seconds in all; this many keeps an idle machine's speed.
+constexpr int kOpenMpSpinCount = 10000;
 
 std::optional<inference_gen::Engine> wireEngine(LocalEngine engine) {
   switch (engine) {
@@ -139,9 +142,10 @@ bool InferenceRuntime::ensureStarted() {
     environment.insert(QStringLiteral("DISABLE_MANGOHUD"), QStringLiteral("1"));
   // The speech engines' OpenMP threads spin at every step while they wait for each other; on a
   // busy machine a waiter spins on the core its laggard needs, and a transcription of seconds took
-  // minutes. Sleeping waiters cost a little on an idle machine and keep a loaded one usable.
-  if (!environment.contains(QStringLiteral("OMP_WAIT_POLICY")))
-    environment.insert(QStringLiteral("OMP_WAIT_POLICY"), QStringLiteral("PASSIVE"));
+  // minutes. A short spin before sleeping keeps an idle machine's speed (sleeping at once cost a
+  // third of it) and a loaded one usable. A wait policy the user chose is theirs.
+  if (!environment.contains(QStringLiteral("OMP_WAIT_POLICY")) && !environment.contains(QStringLiteral("GOMP_SPINCOUNT")))
+    environment.insert(QStringLiteral("GOMP_SPINCOUNT"), QString::number(kOpenMpSpinCount));
   m_process.setProcessEnvironment(environment);
   m_releaseWhenIdle = false;
   m_bus.reset();

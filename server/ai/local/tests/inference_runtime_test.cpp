@@ -100,11 +100,12 @@ TEST_F(InferenceRuntimeTest, TheChildGetsTheGpuChoiceAndItsVariablesOnlyWhereUns
   testsupport::ScopedVariable own("DISABLE_MANGOHUD", QStringLiteral("0"));
   testsupport::ScopedVariable unset("VK_LOADER_LAYERS_DISABLE", std::nullopt);
   testsupport::ScopedVariable unsetWait("OMP_WAIT_POLICY", std::nullopt);
+  testsupport::ScopedVariable unsetSpin("GOMP_SPINCOUNT", std::nullopt);
   play("answer");
   EXPECT_EQ(outcome(runtime().transcribe(seconds(0.1), whisper())), "1600 samples [de]");
   EXPECT_EQ(stubLines("args"), (std::vector<std::string>{"args "}));
   EXPECT_EQ(stubLines("env"), (std::vector<std::string>{"env VK_LOADER_LAYERS_DISABLE=~implicit~", "env DISABLE_MANGOHUD=0",
-                                                        "env OMP_WAIT_POLICY=PASSIVE"}));
+                                                        "env OMP_WAIT_POLICY=<unset>", "env GOMP_SPINCOUNT=10000"}));
 
   // A switch while idle releases the child at once; the next start runs on the CPU.
   runtime().setUseGpu(false);
