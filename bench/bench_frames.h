@@ -141,6 +141,79 @@ template <typename Done> void settle(QQuickWindow &window, Done done, int limitM
   renderFrame(window);
 }
 
+// The longest gap between turns of the GUI thread's event loop while it runs: a zero-interval
+// timer notes each turn it gets.
+class StallMeter {
+public:
+  StallMeter() {
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
+  }
+  void start() {
+    m_clock.start();
+    m_last = 0;
+    m_longest = 0;
+    m_timer.start();
+  }
+  // Counts the gap up to now as well: a case that blocks before the loop turns at all.
+  double stop() {
+    note();
+    m_timer.stop();
+    return double(m_longest) / 1e6;
+  }
+
+private:
+  void note() {
+    const qint64 now = m_clock.nsecsElapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0;
+  qint64 m_longest = 0;
+};
+
+// What a person waits for when one step opens a view that fills over several turns of the loop
+// (a command loads its view, the list selects its first row, the detail is worked out): from
+// `change` to the swap of the first frame whose scene was synchronised once `shown` held. `shown`
+// is asked on the GUI thread before each frame begins and every few milliseconds between. The loop
+// then runs `settleMs` longer, for what the view leaves for after its frame; `stallMs` is the GUI
+// thread's longest stall from the change to the end of that. Nothing when no such frame came
+// within `limitMs`.
+template <typename Change, typename Shown>
+std::optional<double> changeToFrameShowing(QQuickWindow &window, Change change, Shown shown, double &stallMs,
+                                           int settleMs = 400, int limitMs = 30'000) {
+  FrameAfterChange frame(window);
+  StallMeter stall;
+  bool armed = false;
+  const auto check = [&](bool requestFrame) {
+    if (armed || !shown())
+      return;
+    armed = true;
+    frame.arm();
+    // Between frames nothing may be on its way to show what holds now.
+    if (requestFrame)
+      window.update();
+  };
+  // Before a frame's polish and synchronisation: the frame that follows carries what holds now.
+  const QMetaObject::Connection beforeFrame =
+      QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] { check(false); }, Qt::DirectConnection);
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, [&] { check(true); });
+  frame.start();
+  stall.start();
+  change();
+  poll.start();
+  const std::optional<double> swapped = frame.wait(limitMs);
+  poll.stop();
+  QObject::disconnect(beforeFrame);
+  processEventsUntil([] { return false; }, settleMs);
+  stallMs = stall.stop();
+  return swapped;
+}
+
 // Keeps one sample of a frame; a missing frame ends the benchmark with an error.
 inline bool keepFrameSample(benchmark::State &state, std::vector<double> &samples, std::optional<double> frame) {
   if (!frame) {

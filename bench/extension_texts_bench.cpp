@@ -72,39 +72,6 @@ QQuickItem *findItem(QQuickItem *item, const QString &name) {
   return nullptr;
 }
 
-// The longest gap between turns of the GUI thread's event loop while it runs: a zero-interval
-// timer notes each turn it gets.
-class StallMeter {
-public:
-  StallMeter() {
-    m_timer.setInterval(0);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
-  }
-  void start() {
-    m_clock.start();
-    m_last = 0;
-    m_longest = 0;
-    m_timer.start();
-  }
-  // Counts the gap up to now as well: a case that blocks before the loop turns at all.
-  double stop() {
-    note();
-    m_timer.stop();
-    return double(m_longest) / 1e6;
-  }
-
-private:
-  void note() {
-    const qint64 now = m_clock.nsecsElapsed();
-    m_longest = std::max(m_longest, now - m_last);
-    m_last = now;
-  }
-  QTimer m_timer;
-  QElapsedTimer m_clock;
-  qint64 m_last = 0;
-  qint64 m_longest = 0;
-};
-
 // Runs the loop until a frame has been swapped after the change, then kSettleMs longer.
 std::optional<double> frameThenSettle(QQuickWindow &window, const std::function<void()> &change, double &stallMs) {
   bool swapped = false;

@@ -5,11 +5,25 @@
 // maximal line. Each sample is the GUI thread's time for the step, on the headless launcher; the
 // write that a save starts is not on it.
 // `tools/dev exec -- env QT_QPA_PLATFORM=offscreen tests/support/with-keyring build/bin/bench_snippet_texts`
+// Under a display the steps run in the launcher window as the server loads it
+// (LauncherWindowWindows), and BM_OpenManageSnippetsToFrame gives what a person waits for: after an
+// untimed first open, from the command that opens Manage Snippets to the frame that shows the
+// 30 MB snippet's detail (`frame_ms`), and the longest the GUI thread went without turning its
+// loop from the command to 400 ms after that frame (`stall_ms`, how long a ping may wait).
+// `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb tests/support/with-keyring build/bin/bench_snippet_texts`
+#include "bench/bench_frames.h"
+#include "bench/bench_stats.h"
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
+#include "server/config/config_qml.h"
 #include "server/core/directories.h"
+#include "server/launcher/launcher_window.h"
+#include "server/markdown/markdown_qml.h"
+#include "server/platform/windows/windows_window.h"
 #include "server/snippets/manage_snippets_view_host.h"
+#include "server/snippets/snippet_extension.h"
 #include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/snippet_qml.h"
 #include "server/snippets/snippet_service.h"
 #include "server/views/list_view_host.h"
 #include "server/views/navigation_controller.h"
@@ -21,21 +35,33 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(OrvantaPlugin)
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The launcher's own window where there is a display to show it on; else the smallest one.
+bool windowed() { return QGuiApplication::platformName() != u"offscreen"; }
+
 struct World {
   testsupport::FakeSnippetServer server;
-  testsupport::HeadlessLauncher fixture;
+  testsupport::HeadlessLauncher fixture{windowed() ? orvantaComponentUrl(QStringLiteral("LauncherWindowWindows"))
+                                                   : testsupport::HeadlessLauncher::minimalWindowUrl()};
   testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
   std::string hugeId;
   std::string wideId;
@@ -111,6 +137,57 @@ void BM_OpenManageSnippets(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenManageSnippets)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+QQuickItem *visibleItem(QQuickItem *item, const QString &name) {
+  if (!item->isVisible())
+    return nullptr;
+  if (item->objectName() == name)
+    return item;
+  for (QQuickItem *child : item->childItems())
+    if (QQuickItem *found = visibleItem(child, name))
+      return found;
+  return nullptr;
+}
+
+// Return on "Manage Snippets" in the root search, to the frame whose detail pane shows the 30 MB
+// snippet's preview: the command loads its view, the list selects its first row (the huge one)
+// and the pane lays out what it is handed.
+void BM_OpenManageSnippetsToFrame(benchmark::State &state) {
+  World &world = *g_world;
+  QQuickWindow *window = world.fixture.window();
+  if (!windowed() || !window) {
+    state.SkipWithError("needs a display: run under tests/support/with-xvfb");
+    return;
+  }
+  const auto command = std::make_shared<ManageSnippetsCommand>();
+  const auto shown = [&] {
+    const QQuickItem *text = visibleItem(window->contentItem(), QStringLiteral("detailText"));
+    return text && text->property("text").toString().startsWith(u"Dear ");
+  };
+  const auto open = [&](double &stall) {
+    settle(*window, [] { return false; }, 50);
+    const std::optional<double> frame =
+        changeToFrameShowing(*window, [&] { world.nav().launchCommand(command, {}); }, shown, stall);
+    world.popAll();
+    return frame;
+  };
+  // The first open compiles the view's QML, whatever the store holds: made before the timed ones.
+  double first = 0;
+  open(first);
+  std::vector<double> frames;
+  std::vector<double> stalls;
+  for (auto _ : state) {
+    double stall = 0;
+    const std::optional<double> frame = open(stall);
+    if (!keepFrameSample(state, frames, frame))
+      return;
+    stalls.push_back(stall);
+  }
+  state.counters["frame_ms"] = percentile(frames, 0.50);
+  state.counters["stall_ms"] = percentile(stalls, 0.50);
+  state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+}
+BENCHMARK(BM_OpenManageSnippetsToFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_OpenEditForm(benchmark::State &state) {
   World &world = *g_world;
   const std::string &id = state.range(0) == 0 ? world.hugeId : world.wideId;
@@ -148,7 +225,13 @@ BENCHMARK(BM_SaveFromEditForm)->Iterations(5)->UseManualTime()->Unit(benchmark::
 
 // Its own main(): the launcher needs the GUI application before the benchmarks run.
 int main(int argc, char **argv) {
+  drawUnpacedFrames();
   QGuiApplication app(argc, argv);
+  registerPlatformQmlType();
+  registerFileChooserQmlType();
+  registerMarkdownQmlTypes();
+  registerSnippetQmlTypes();
+  qmlRegisterUncreatableType<WindowsWindow>("Orvanta", 1, 0, "WindowsWindow", QString());
   g_world = std::make_unique<World>();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
