@@ -267,15 +267,9 @@ ManageItemsViewHost::Completer ManageSnippetsViewHost::currentCompleter() const 
       m_snippetService ? m_snippetService->database().findById(m_currentSnippet->id) : nullptr;
   const auto *storedText = stored ? std::get_if<snippet::TextData>(&stored->data) : nullptr;
   const std::string &whole = storedText ? storedText->text : text->text;
-  // Only an argument placeholder declares an argument, and its name follows its brace: a text
-  // of megabytes without one is not parsed.
-  if (whole.find("{argument") == std::string::npos) {
-    m_currentCompleter = Completer{};
-    return *m_currentCompleter;
-  }
-  m_currentCompleter = Completer{
-      completerArguments(PlaceholderString::snippetArguments(QString::fromStdString(whole))),
-      ImageURL(BuiltinIcon::TextInput)};
+  // Read from its bytes: a text of megabytes is never decoded for the few placeholders it holds.
+  m_currentCompleter =
+      Completer{completerArguments(PlaceholderString::snippetArguments(whole)), ImageURL(BuiltinIcon::TextInput)};
   return *m_currentCompleter;
 }
 

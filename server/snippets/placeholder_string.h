@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <map>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -59,9 +60,10 @@ public:
   static PlaceholderString forSnippet(const QString &text);
   // The names snippets know, in this order.
   static const QStringList &snippetPlaceholderNames();
-  // forSnippet(text).arguments(), without copying the text into parts: what a text of megabytes
-  // asks for is read in one pass over it.
-  static QList<PlaceholderArgument> snippetArguments(const QString &text);
+  // forSnippet(text).arguments() for the UTF-8 of a text, neither decoding it nor copying it into
+  // parts: what a text of megabytes asks for is read in one pass over its bytes, and only the
+  // placeholders are decoded.
+  static QList<PlaceholderArgument> snippetArguments(std::string_view utf8);
 
   // Replace everything held with the parse of `text` in the snippet dialect.
   void parse(const QString &text, const QStringList &knownNames);
@@ -78,7 +80,8 @@ public:
 
 private:
   enum class Dialect { Snippet, Link };
-  void run(const QString &text, const QStringList &knownNames, Dialect dialect, bool keepText = true);
+  template <typename Text>
+  void run(const Text &text, const QStringList &knownNames, Dialect dialect, bool keepText = true);
   void registerPlaceholder(const Placeholder &placeholder, const QStringList &knownNames, Dialect dialect);
 
   QString m_text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,6 +40,13 @@ Texts placeholderTexts(const PlaceholderString &parsed) {
 Texts argumentTexts(const PlaceholderString &parsed) {
   Texts texts;
   for (const PlaceholderArgument &argument : parsed.arguments())
+    texts.push_back(argument.name.toStdString() + "=" + argument.defaultValue.toStdString());
+  return texts;
+}
+
+Texts utf8ArgumentTexts(std::string_view utf8) {
+  Texts texts;
+  for (const PlaceholderArgument &argument : PlaceholderString::snippetArguments(utf8))
     texts.push_back(argument.name.toStdString() + "=" + argument.defaultValue.toStdString());
   return texts;
 }
@@ -114,13 +122,30 @@ TEST(PlaceholderString, ParsesTheGrammarOfBothDialects) {
     EXPECT_EQ(partTexts(result), c.parts);
     EXPECT_EQ(placeholderTexts(result), c.placeholders);
     EXPECT_EQ(argumentTexts(result), c.arguments);
-    // The arguments alone, as the manage view reads them from a text of megabytes.
+    // The arguments alone, as the manage view reads them from the UTF-8 of a text of megabytes.
     if (c.dialect == S) {
-      Texts alone;
-      for (const PlaceholderArgument &argument : PlaceholderString::snippetArguments(QString::fromUtf8(c.text)))
-        alone.push_back(argument.name.toStdString() + "=" + argument.defaultValue.toStdString());
-      EXPECT_EQ(alone, c.arguments);
+      EXPECT_EQ(utf8ArgumentTexts(c.text), c.arguments);
     }
+  }
+}
+
+// What the UTF-8 of a text asks for is what its decoding asks for, where letters, blanks and the
+// bytes a decoder replaces lie outside ASCII.
+TEST(PlaceholderString, ReadsTheArgumentsOfUtf8AsOfItsDecoding) {
+  const std::string texts[] = {
+      "{caf\xC3\xA9 x=\xC3\xA9t\xC3\xA9}",                 // a letter of two bytes, in a name and a value
+      "{argument\xC2\xA0name=\"a\"}{b\xE2\x80\x83" "c=d}", // no-break and em spaces between parameters
+      "{\xF0\x9D\x90\x80}",                                 // a letter beyond the BMP
+      "{x\xF0\x9F\x98\x80=1}",                              // an emoji ends the name
+      "{a\xFF}", "{b\xC3}", "{c\xE2\x82}", "{e\xED\xA0\x80}", // invalid, cut, a surrogate
+      "{d\xC1\xBBx} {y}",                                   // an overlong brace opens nothing
+      "{argument name=\"\xFF\xE2\x82 q\" default=\xC3\xA9}",
+      "\xE2\x82\\{x}\xF0{y}\\\xC3\xA9{z}",                  // escapes beside broken sequences
+      "{v k=\"\xF0\x9F\x98\x80",                            // still open at the end
+  };
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(utf8ArgumentTexts(text), argumentTexts(PlaceholderString::forSnippet(QString::fromStdString(text))));
   }
 }
 

@@ -617,6 +617,8 @@ TEST(ManageSnippets, ArgumentsGetTheCompleterWhoseValuesFillThePreviewAsTyped) {
   ManageBench bench;
   bench.add(textSnippet("Hi", R"(Hi {argument name="who"}, from {argument name="me" default="us"} {uuid})"));
   bench.add(textSnippet("Plain", "plain"));
+  // A name snippets do not know asks for an argument of that name, as the copy fills it.
+  bench.add(textSnippet("Sign", "Yours, {signer}"));
   bench.open();
   bench.select(1);
   ASSERT_TRUE(bench.nav().hasCompletion());
@@ -635,6 +637,13 @@ TEST(ManageSnippets, ArgumentsGetTheCompleterWhoseValuesFillThePreviewAsTyped) {
   bench.select(2);
   EXPECT_FALSE(bench.nav().hasCompletion());
   EXPECT_EQ(bench.view->detailContent().toStdString(), "plain");
+
+  bench.select(3);
+  ASSERT_TRUE(bench.nav().hasCompletion());
+  ASSERT_EQ(bench.nav().currentViewState()->completer->args.size(), 1u);
+  EXPECT_EQ(bench.nav().currentViewState()->completer->args[0].name, u"signer"_s);
+  bench.nav().setCompletionValues({{u"signer"_s, u"Ann"_s}});
+  EXPECT_EQ(bench.view->detailContent().toStdString(), "Yours, Ann");
 
   // Leaving the view takes the detail and the completer with it.
   bench.select(1);
