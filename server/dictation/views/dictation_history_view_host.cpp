@@ -103,7 +103,8 @@ QString DictationHistoryViewHost::durationText(std::uint64_t durationMs) {
 std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detailFor(
     const DictationHistory::EntryPtr &shared) const {
   const DictationHistory::Entry &entry = *shared;
-  const qsizetype length = core::utf16Length(entry.text);
+  const Counts counts = countsOf(shared);
+  const qsizetype length = counts.length;
   Detail detail;
   // Dictated words are plain text: a "*" or a leading "#" shows as spoken, not as markdown. Only
   // the start of a huge dictation is decoded and shown; the copy and paste actions take all of it.
@@ -119,7 +120,7 @@ std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detail
   const QDateTime dictatedAt = QDateTime::fromSecsSinceEpoch(qint64(entry.createdAt)).toLocalTime();
   detail.metadata.append(metadataRow(historyText("Dictated at"), dictatedAt.toString(Qt::TextDate)));
   detail.metadata.append(metadataRow(historyText("Duration"), durationText(entry.durationMs)));
-  detail.metadata.append(metadataRow(historyText("Words"), QString::number(core::wordCount(entry.text))));
+  detail.metadata.append(metadataRow(historyText("Words"), QString::number(counts.words)));
   detail.metadata.append(metadataRow(historyText("Language"), entry.language ? QString::fromStdString(*entry.language)
                                                                              : historyText("Auto-detected")));
   if (entry.style)
@@ -128,6 +129,14 @@ std::optional<DictationHistoryViewHost::Detail> DictationHistoryViewHost::detail
     detail.metadata.append(
         metadataRow(historyText("Snippet"), core::textPrefix(*entry.snippet, core::kRowPreviewLength)));
   return detail;
+}
+
+DictationHistoryViewHost::Counts DictationHistoryViewHost::countsOf(const DictationHistory::EntryPtr &entry) const {
+  if (m_countedEntry.lock() != entry) {
+    m_counts = {.length = core::utf16Length(entry->text), .words = core::wordCount(entry->text)};
+    m_countedEntry = entry;
+  }
+  return m_counts;
 }
 
 std::unique_ptr<ActionPanelState> DictationHistoryViewHost::buildActionPanel(const DictationHistory::EntryPtr &entry) {

@@ -40,6 +40,18 @@ public:
   static QString durationText(std::uint64_t durationMs);
 
 private:
+  struct Counts {
+    qsizetype length = 0; // UTF-16 units
+    qsizetype words = 0;
+  };
+
   DictationHistory *history() const;
   void reload();
+  // The counts of a dictation of megabytes take tens of milliseconds, and opening the list shows
+  // the selected entry twice (the load, then the selection): the last entry counted is kept. Only
+  // watched, so a removed entry's text goes, and one made later at its address is counted anew.
+  Counts countsOf(const DictationHistory::EntryPtr &entry) const;
+
+  mutable std::weak_ptr<const DictationHistory::Entry> m_countedEntry;
+  mutable Counts m_counts;
 };
