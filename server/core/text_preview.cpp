@@ -9,7 +9,26 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORVANTA_TEXT_SSE2 1
+#else
+#define ORVANTA_TEXT_SSE2 0
+#endif
+
 namespace core {
+
+#if ORVANTA_TEXT_SSE2
+namespace {
+
+// The sum of the sixteen byte lanes.
+qsizetype laneSum(__m128i lanes) {
+  const __m128i halves = _mm_sad_epu8(lanes, _mm_setzero_si128());
+  return qsizetype(_mm_cvtsi128_si32(halves)) + qsizetype(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+}
+
+} // namespace
+#endif
 
 QString textPrefix(QStringView text, qsizetype maxLength) {
   if (text.size() <= maxLength)
@@ -40,13 +59,33 @@ QString shownLine(std::string_view utf8, qsizetype maxChars) {
 
 qsizetype utf16Length(std::string_view utf8) {
   qsizetype units = 0;
-  // Each lead byte starts a character; one of four bytes needs a surrogate pair. Eight bytes are
-  // counted at a time: a text of 30 MB byte by byte held the GUI thread for tens of milliseconds.
+  std::size_t i = 0;
+#if ORVANTA_TEXT_SSE2
+  // Sixteen bytes at a time where the processor has SSE2: per byte one unit, none for a
+  // continuation byte, one more for a four-byte lead, summed in byte lanes that a run of 255
+  // blocks cannot overflow.
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= utf8.size()) {
+    const std::size_t blocks = std::min<std::size_t>((utf8.size() - i) / 16, 255);
+    __m128i continuations = zero;
+    __m128i fourByteLeads = zero;
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(utf8.data() + i));
+      // As signed bytes: 0x80 to 0xBF are below -64, 0xF0 to 0xFF above -17 and below 0.
+      continuations = _mm_sub_epi8(continuations, _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
+      fourByteLeads = _mm_sub_epi8(
+          fourByteLeads, _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)), _mm_cmplt_epi8(bytes, zero)));
+    }
+    units += qsizetype(16 * blocks) - laneSum(continuations) + laneSum(fourByteLeads);
+  }
+#endif
+  // Each lead byte starts a character; one of four bytes needs a surrogate pair. The rest (all of
+  // it without SSE2) is counted eight bytes at a time: a text of 30 MB byte by byte held the GUI
+  // thread for tens of milliseconds.
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   // How many bytes of a word of top bits have theirs set: summed in the word's top byte by a
   // multiplication, which needs no population count instruction.
   const auto bytesSet = [](std::uint64_t bits) { return qsizetype(((bits >> 7) * 0x0101010101010101ull) >> 56); };
-  std::size_t i = 0;
   for (; i + 8 <= utf8.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, utf8.data() + i, 8);
@@ -95,6 +134,30 @@ qsizetype wordCount(std::string_view utf8) {
   constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
   const auto bytesSet = [](std::uint64_t bits) { return qsizetype(((bits >> 7) * 0x0101010101010101ull) >> 56); };
   for (std::size_t i = 0; i < utf8.size();) {
+#if ORVANTA_TEXT_SSE2
+    // Sixteen bytes at a time where the processor has SSE2, unless one may start a blank beyond
+    // ASCII: any other byte above ASCII is part of a character that is no blank (or of none), and
+    // a word starts at a byte that is no blank after one that is.
+    if (i + 16 <= utf8.size()) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(utf8.data() + i));
+      const __m128i blankLead = _mm_or_si128(
+          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(0xC2))),
+          _mm_cmpeq_epi8(_mm_min_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8(char(0xE1))), _mm_set1_epi8(2)),
+                         _mm_sub_epi8(bytes, _mm_set1_epi8(char(0xE1))))); // 0xE1 to 0xE3
+      if (_mm_movemask_epi8(blankLead) == 0) {
+        const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8(0x09));
+        const __m128i controlBlank = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab); // 0x09 to 0x0D
+        const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), controlBlank);
+        // The lane before each, the first one's being the last byte before the block.
+        const __m128i blankBefore =
+            _mm_or_si128(_mm_slli_si128(blanks, 1), _mm_cvtsi32_si128(inWord ? 0 : 0xFF));
+        words += laneSum(_mm_and_si128(_mm_andnot_si128(blanks, blankBefore), _mm_set1_epi8(1)));
+        inWord = !(_mm_movemask_epi8(blanks) & 0x8000);
+        i += 16;
+        continue;
+      }
+    }
+#endif
     // Eight bytes of ASCII at a time: the top bit of each byte says whether it is a blank (a
     // space, or a tab to a carriage return), and a word starts at a byte that is none after one
     // that is.

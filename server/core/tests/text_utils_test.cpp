@@ -597,8 +597,9 @@ TEST(SearchedTextTest, KeepsTheStartWithinTheBound) {
 
 namespace {
 
-// A UTF-8 text's length in UTF-16 units is counted eight bytes at a time: every character size,
-// at every place in the word, and the bytes after the last whole word.
+// A UTF-8 text's length in UTF-16 units is counted sixteen or eight bytes at a time: every
+// character size, at every place in a block, the bytes after the last whole block, and runs long
+// enough to fill the counters of the sixteen-byte blocks many times over.
 TEST(Utf16LengthTest, CountsAsTheDecoderDoesWhereverCharactersFall) {
   const std::string characters[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
   for (int offset = 0; offset < 8; ++offset) {
@@ -610,6 +611,15 @@ TEST(Utf16LengthTest, CountsAsTheDecoderDoesWhereverCharactersFall) {
       EXPECT_EQ(core::utf16Length(text), QString::fromStdString(text).size());
     }
   }
+  for (const std::string &character : characters) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+      text += character + characters[std::size_t(i) % 4];
+    SCOPED_TRACE(character);
+    EXPECT_EQ(core::utf16Length(text), QString::fromStdString(text).size());
+  }
+  EXPECT_EQ(core::utf16Length(std::string(70'000, char(0x80))), 0) << "continuation bytes alone";
+  EXPECT_EQ(core::utf16Length(std::string(70'000, char(0xF0))), 140'000) << "four-byte leads alone";
   EXPECT_EQ(core::utf16Length(""), 0);
 }
 
@@ -673,6 +683,20 @@ TEST(WordCountTest, CountsWordsBetweenEveryKindOfBlankWithoutDecoding) {
     for (int i = 0; i < 40; ++i) {
       seed = seed * 1664525u + 1013904223u;
       text += ascii[(seed >> 16) % std::size(ascii)];
+    }
+    ASSERT_EQ(core::wordCount(text), decodedWordCount(text)) << QByteArray::fromStdString(text).toHex().toStdString();
+  }
+
+  // Long runs of words in letters beyond ASCII, counted sixteen bytes at a time, with now and then a
+  // blank beyond ASCII, which no block of sixteen may hold, and its parts alone.
+  const std::string mixed[] = {" ", " ", "\n", "w", "or", "d", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                               "\xE4\xB8\xAD", "\xC2\xA0", "\xE2\x80\x83", "\xA0", "\xC2", "\xE3"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::size_t piece = (seed >> 16) % 100;
+      text += mixed[piece < 90 ? piece % 10 : 10 + piece % 5];
     }
     ASSERT_EQ(core::wordCount(text), decodedWordCount(text)) << QByteArray::fromStdString(text).toHex().toStdString();
   }
