@@ -1052,7 +1052,14 @@ TEST_F(LauncherKeys, PageHomeAndEndMoveThroughAnExtensionsLongListAndGrid) {
                       "    content: { color: '#3050d0' } })));\n");
   ASSERT_NO_FATAL_FAILURE(startShown());
   ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
-  const auto selection = [&] { return QString::fromUtf8(readFile(picked)); };
+  // The extension writes the file anew at each selection: a read between its truncation and its
+  // write finds it empty, which is no selection.
+  QString lastSelection;
+  const auto selection = [&] {
+    if (const QString read = QString::fromUtf8(readFile(picked)); !read.isEmpty())
+      lastSelection = read;
+    return lastSelection;
+  };
   const auto number = [&] { return selection().mid(1).toInt(); };
   const auto waitForSelection = [&](const QString &id) {
     return testsupport::waitUntil([&] { return selection() == id; }, std::chrono::seconds(30));
