@@ -12,9 +12,29 @@ ScrollViewport {
     resetOnInitialization: topInset > 0
 
     function resetPosition() {
+        // A window not shown yet lays nothing out: forcing it would make every row of a hidden
+        // launcher's list at start-up. The reset waits for the show instead.
+        if (root.Window.window && !root.Window.window.visible) {
+            root._resetWhenShown = true;
+            return;
+        }
         // Rows added in this pass have no geometry before the layout runs.
         root.list.forceLayout();
         root.scrollTo(root.minimumY);
+    }
+
+    property bool _resetWhenShown: false
+
+    Connections {
+        target: root.Window.window
+        enabled: root._resetWhenShown
+
+        function onVisibleChanged() {
+            if (root.Window.window.visible) {
+                root._resetWhenShown = false;
+                root.resetPosition();
+            }
+        }
     }
 
     // Whether the row's item is at least partly inside the uncovered area; a row without an item

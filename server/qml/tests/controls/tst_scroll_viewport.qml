@@ -238,6 +238,10 @@ TestCase {
         const window = createTemporaryObject(windowComponent, null);
         const viewport = createTemporaryObject(listViewportComponent, window.contentItem);
         viewport.topInset = 40;
+        // A hidden window's reset waits for the show (a hidden launcher made every row of its list
+        // at start-up); shown, it lays the rows out and the list rests at its top.
+        window.visible = true;
+        tryCompare(viewport.view, "contentY", viewport.minimumY);
         // The list reaches from 40 above the viewport to the window's bottom, whose last 30
         // pixels lie under the status bar.
         compare(viewport.bottomInset, 30);
