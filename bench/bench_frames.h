@@ -225,6 +225,26 @@ inline bool keepFrameSample(benchmark::State &state, std::vector<double> &sample
   return true;
 }
 
+// Times `open` (the change to the frame that shows a view, its longest stall written to `stall`)
+// once per iteration, after one untimed open that compiles the view's QML, and reports the frame's
+// p50 and the stalls' p50 and longest.
+template <typename Open> void measureOpens(benchmark::State &state, Open open) {
+  double first = 0;
+  open(first);
+  std::vector<double> frames;
+  std::vector<double> stalls;
+  for (auto _ : state) {
+    double stall = 0;
+    const std::optional<double> frame = open(stall);
+    if (!keepFrameSample(state, frames, frame))
+      return;
+    stalls.push_back(stall);
+  }
+  state.counters["frame_ms"] = percentile(frames, 0.50);
+  state.counters["stall_ms"] = percentile(stalls, 0.50);
+  state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+}
+
 inline void reportFrameSamples(benchmark::State &state, std::vector<double> &samples) {
   state.counters["p50_ms"] = percentile(samples, 0.50);
   state.counters["p99_ms"] = percentile(samples, 0.99);

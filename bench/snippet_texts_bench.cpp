@@ -170,21 +170,7 @@ void BM_OpenManageSnippetsToFrame(benchmark::State &state) {
     world.popAll();
     return frame;
   };
-  // The first open compiles the view's QML, whatever the store holds: made before the timed ones.
-  double first = 0;
-  open(first);
-  std::vector<double> frames;
-  std::vector<double> stalls;
-  for (auto _ : state) {
-    double stall = 0;
-    const std::optional<double> frame = open(stall);
-    if (!keepFrameSample(state, frames, frame))
-      return;
-    stalls.push_back(stall);
-  }
-  state.counters["frame_ms"] = percentile(frames, 0.50);
-  state.counters["stall_ms"] = percentile(stalls, 0.50);
-  state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
+  measureOpens(state, open);
 }
 BENCHMARK(BM_OpenManageSnippetsToFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
