@@ -1,6 +1,12 @@
 // Whole-file reads and writes for tests that lay out a profile or read back what was written.
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +28,19 @@ inline void writeFile(const std::filesystem::path &path, const std::string &text
 inline std::string readFile(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The same for Qt's paths and bytes.
+inline void writeFile(const QString &path, const QByteArray &content) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(file.write(content), content.size());
+}
+
+inline QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace testsupport

@@ -7,6 +7,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
@@ -48,6 +49,8 @@ using testsupport::TempProfile;
 using testsupport::XdoTool;
 using testsupport::XvfbServer;
 
+using testsupport::writeFile;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Orvanta Launcher");
@@ -55,13 +58,6 @@ const QString kTitle = QStringLiteral("Orvanta Launcher");
 constexpr int kDetailTextPixels = 20000;
 constexpr QSize kWindowSize(770, 480);
 constexpr QSize kCompactSize(770, 62);
-
-void writeFile(const QString &path, const QByteArray &content) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(content), content.size());
-}
 
 QJsonObject readJson(const QString &path) {
   QFile file(path);

@@ -16,6 +16,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
@@ -50,21 +51,12 @@ using testsupport::TempProfile;
 using testsupport::XdoTool;
 using testsupport::XvfbServer;
 
+using testsupport::writeFile;
+using testsupport::readFile;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Orvanta Launcher");
-
-void writeFile(const QString &path, const QByteArray &content) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The user file's JSON object, past the comment lines it may start with.
 QJsonObject readSettings(const QString &path) {

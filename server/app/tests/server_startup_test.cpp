@@ -6,6 +6,7 @@
 
 #include "build_info.h"
 #include "tests/support/fifo_watchdog.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "clients/ipc/ipc_client.h"
 
@@ -24,6 +25,8 @@
 
 using testsupport::ServerProcess;
 using testsupport::TempProfile;
+
+using testsupport::writeFile;
 
 namespace {
 
@@ -224,12 +227,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerLanguage,
                                          LanguageCase{"System", R"({"language":"system"})", 0},
                                          LanguageCase{"Absent", "{}", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
-
-void writeFile(const QString &path, const QByteArray &text) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(text), text.size());
-}
 
 // The server answers a client: its event loop runs.
 void expectAnswers(const ServerProcess &server) {

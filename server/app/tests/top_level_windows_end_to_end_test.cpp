@@ -7,6 +7,7 @@
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_profile.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/xdotool.h"
 #include "tests/support/xvfb_server.h"
@@ -28,24 +29,15 @@ using testsupport::TempProfile;
 using testsupport::XdoTool;
 using testsupport::XvfbServer;
 
+using testsupport::writeFile;
+using testsupport::readFile;
+
 namespace {
 
 const QString kLauncherTitle = QStringLiteral("Orvanta Launcher");
 const QString kSettingsTitle = QStringLiteral("Orvanta Settings");
 const QString kChatTitle = QStringLiteral("AI Chat — Orvanta");
 constexpr QSize kLaptopScreen(1366, 768);
-
-void writeFile(const QString &path, const QByteArray &content) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The value at a dotted key of a settings file, past the comment lines it may start with;
 // undefined when absent.
