@@ -560,6 +560,12 @@ void DocumentLayout::measureRow(int row, QQuickItem *item) {
 void DocumentLayout::measurePending() {
   if (!m_viewport || !m_model || !delegateReady() || m_updating)
     return;
+  // Out of its window (a page on its way out, or not placed yet) a row cannot be polished: a
+  // shape in it needs its window's renderer. The layout that the next window runs goes on.
+  if (!window()) {
+    requestPolish();
+    return;
+  }
   if (m_lastScroll.isValid() && m_lastScroll.elapsed() < kScrollQuiet) {
     m_measureTimer.start(int(kScrollQuiet - m_lastScroll.elapsed()));
     return;
@@ -593,6 +599,10 @@ void DocumentLayout::measurePending() {
 void DocumentLayout::realizeCache() {
   if (m_updating) {
     m_cacheTimer.start(0);
+    return;
+  }
+  if (!window()) {
+    requestPolish();
     return;
   }
   m_realizingCache = true;

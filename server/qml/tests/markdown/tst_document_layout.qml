@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import QtTest
 import Orvanta
 import "../data"
@@ -84,6 +85,22 @@ TestCase {
             Component.onCompleted: {
                 const start = Date.now();
                 while (Date.now() - start < 20) {}
+            }
+        }
+    }
+
+    // A row that draws with a shape, which can be polished only inside a window.
+    Component {
+        id: shapeRow
+
+        DocumentSizedRow {
+            Shape {
+                width: 10
+                height: 10
+                ShapePath {
+                    strokeColor: "black"
+                    PathLine { x: 10; y: 10 }
+                }
             }
         }
     }
@@ -427,6 +444,25 @@ TestCase {
         verify(interval > 0 && interval <= 100, "waits " + interval + " ms");
         verify(documentFixture.measureActive(view.layout));
         verify(view.layout.pendingCount() >= pending - 10, "nothing was measured in the background yet");
+        tryVerify(() => view.layout.pendingCount() === 0, 20000);
+    }
+
+    // A document taken out of its window with rows still to measure, as a page that goes while its
+    // measuring waits: the measuring waits for a window instead of polishing rows that have none
+    // (a shape among them crashed the server), and goes on once the document is back in one.
+    function test_rowsLeftToMeasureWaitForAWindow() {
+        const sizes = [];
+        for (let i = 0; i < 200; ++i)
+            sizes.push(70);
+        const view = makeView({ model: sizedModel(sizes), delegate: shapeRow });
+        view.layout.forceLayout();
+        verify(documentFixture.measureActive(view.layout));
+        const pending = view.layout.pendingCount();
+        verify(pending > 0);
+        view.parent = null;
+        wait(200);
+        compare(view.layout.pendingCount(), pending, "rows were measured out of a window");
+        view.parent = testCase;
         tryVerify(() => view.layout.pendingCount() === 0, 20000);
     }
 
