@@ -9,6 +9,7 @@ import Orvanta
 Item {
     id: root
 
+    // Null once the host is gone: on a pop it may go before the view does.
     required property DetailListViewHost host
     readonly property alias listView: list
 
@@ -21,15 +22,15 @@ Item {
         objectName: "detailList"
 
         anchors.fill: parent
-        listModel: root.host.listModel
-        model: root.host.listModel
+        listModel: root.host?.listModel ?? null
+        model: root.host?.listModel ?? null
         autoWireModel: true
         detailComponent: detailPane
-        detailVisible: root.host.hasDetail
-        emptyTitle: root.host.emptyTitle !== "" ? root.host.emptyTitle : qsTr("No results")
-        emptyDescription: root.host.emptyDescription
+        detailVisible: root.host?.hasDetail ?? false
+        emptyTitle: (root.host?.emptyTitle ?? "") !== "" ? root.host.emptyTitle : qsTr("No results")
+        emptyDescription: root.host?.emptyDescription ?? ""
         // The host hands its icon as a URL text; none stays none.
-        emptyIcon: Img.parse(root.host.emptyIcon)
+        emptyIcon: Img.parse(root.host?.emptyIcon ?? "")
 
         delegate: Loader {
             id: row
@@ -86,6 +87,8 @@ Item {
 
             // "component", "markdown", "text" or "none", in that order of preference.
             readonly property string contentKind: {
+                if (!root.host)
+                    return "none";
                 const url = root.host.detailContentUrl;
                 if (url !== undefined && url !== null && url.toString() !== "")
                     return "component";
@@ -95,7 +98,7 @@ Item {
                 return root.host.detailMarkdown ? "markdown" : "text";
             }
 
-            metadata: root.host.detailMetadata
+            metadata: root.host?.detailMetadata ?? []
             hasContent: contentKind !== "none"
 
             Loader {
@@ -112,7 +115,7 @@ Item {
 
                 anchors.fill: parent
                 active: panel.contentKind === "component"
-                source: active ? root.host.detailContentUrl : ""
+                source: active && root.host ? root.host.detailContentUrl : ""
             }
         }
     }
@@ -122,7 +125,7 @@ Item {
 
         MarkdownText {
             objectName: "detailMarkdown"
-            markdown: root.host.detailContent
+            markdown: root.host?.detailContent ?? ""
             contentPadding: 16
         }
     }
@@ -132,7 +135,7 @@ Item {
 
         TextViewer {
             objectName: "detailText"
-            text: root.host.detailContent
+            text: root.host?.detailContent ?? ""
             monospace: false
         }
     }

@@ -203,4 +203,24 @@ TestCase {
         compare(host.listModel.selectedIndex, 1);
         tryCompare(host, "activations", 1);
     }
+
+    // Closing the launcher's command can take the host away before the view goes: the view lets
+    // it go without a word, whichever detail it showed.
+    function test_aHostThatGoesFirstLeavesQuietly_data() {
+        return [
+            { tag: "text", row: { title: "Signature", content: "Best regards,\nAda", metadata: threeEntries } },
+            { tag: "markdown", row: { title: "Notes", content: "# Title", markdown: true } },
+            { tag: "empty", row: null },
+        ];
+    }
+
+    function test_aHostThatGoesFirstLeavesQuietly(data) {
+        failOnWarning(/TypeError|of null/);
+        const view = show(data.row ? [data.row] : []);
+        if (data.row)
+            tryVerify(() => pane(view) !== null && pane(view).hasContent);
+        Launcher.popToRoot();
+        tryVerify(() => view.host === null);
+        waitForRendering(view);
+    }
 }
