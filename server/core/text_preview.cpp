@@ -1,5 +1,6 @@
 #include "server/core/text_preview.h"
 
+#include "server/core/text_pieces.h"
 #include "server/core/text_utils.h"
 
 #include <QCoreApplication>
@@ -196,22 +197,6 @@ namespace {
 // Units of one character with what joins it (an emoji family is about a dozen) before a chain is
 // taken for no character at all.
 constexpr qsizetype kMaxJoinedRun = 32;
-
-// A character that belongs to the one before it: a break before it would tear a letter from its
-// accent or an emoji from its joiner, modifier or variation.
-bool extendsPrevious(char32_t c) {
-  if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-      (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF))
-    return true;
-  switch (QChar::category(c)) {
-  case QChar::Mark_NonSpacing:
-  case QChar::Mark_SpacingCombining:
-  case QChar::Mark_Enclosing:
-    return true;
-  default:
-    return false;
-  }
-}
 
 // The text with a break opportunity after every long run; `markup` leaves tags and entities whole.
 QString withBreakOpportunities(QStringView text, bool markup) {

@@ -1,5 +1,6 @@
 #include "server/markdown/markdown_inline.h"
 
+#include "server/core/text_pieces.h"
 #include "server/core/text_preview.h"
 #include "server/images/image_url.h"
 #include "server/markdown/code_highlighting.h"
@@ -214,46 +215,14 @@ bool isVoidElement(QStringView name) {
   return voids.contains(name);
 }
 
-// CJK ideographs, kana, Hangul and the full-width forms: text of fallback fonts, with a break
-// opportunity between any two of them.
-bool isWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-bool isPictograph(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-bool isSkinTone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
-
-// Whether a piece may end between these two characters: after white space or an inserted
-// break, and between two CJK characters or two whole emoji. A joiner, a variation selector or a
-// skin tone after an emoji belongs to it, and two regional indicators make one flag.
-bool breakBetween(char32_t before, char32_t after) {
-  if (before == kInsertedBreak.unicode() || (before <= 0xFFFF && QChar(char16_t(before)).isSpace()))
-    return true;
-  if (isWide(before) && isWide(after))
-    return true;
-  return isPictograph(before) && !isRegionalIndicator(before) && isPictograph(after) &&
-         !isRegionalIndicator(after) && !isSkinTone(after);
-}
-
-// The code point at `i`, and how many UTF-16 units it takes.
-std::pair<char32_t, qsizetype> codePointAt(const QString &text, qsizetype i) {
-  const QChar c = text[i];
-  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-    return {QChar::surrogateToUcs4(c, text[i + 1]), 2};
-  return {c.unicode(), 1};
-}
-
 } // namespace
 
 int layoutWeight(char32_t c) {
   if (c < 0x1100)
     return 1;
-  if (isWide(c))
+  if (core::isWideCharacter(c))
     return 16;
-  if (isPictograph(c))
+  if (core::isPictograph(c))
     return 128;
   return c > 0xFFFF ? 4 : 2;
 }
@@ -358,7 +327,7 @@ QStringList splitParagraphHtml(const QString &html, qsizetype length, bool anywh
       continue;
     }
     // One character of text: a code point, or a character reference as a whole.
-    auto [character, units] = codePointAt(html, i);
+    auto [character, units] = core::codePointAt(html, i);
     if (character == u'&') {
       const qsizetype semicolon = html.indexOf(u';', i);
       if (semicolon > i && semicolon - i <= 32)
@@ -370,7 +339,7 @@ QStringList splitParagraphHtml(const QString &html, qsizetype length, bool anywh
     i += units;
     if (i >= html.size())
       break;
-    if (weight >= forced || (weight >= length && breakBetween(character, codePointAt(html, i).first)))
+    if (weight >= forced || (weight >= length && core::breakBetween(character, core::codePointAt(html, i).first)))
       cut();
   }
   // What follows the last cut may be closing tags only.

@@ -4,6 +4,7 @@
 #include "server/quick/focus_stepper.h"
 #include "server/quick/hover_activation.h"
 #include "server/quick/modal_guard.h"
+#include "server/quick/plain_text_pieces.h"
 #include "server/quick/popup_placement.h"
 #include "server/quick/shortcut_inhibitor.h"
 #include "server/quick/text_document_edit.h"
@@ -32,6 +33,7 @@ void registerQuickQmlTypes() {
   qmlRegisterUncreatableType<DocumentHighlighter>("Orvanta", 1, 0, "DocumentHighlighter", QStringLiteral("abstract"));
   qmlRegisterType<MatchHighlighter>("Orvanta", 1, 0, "MatchHighlighter");
   qmlRegisterType<PlaceholderHighlighter>("Orvanta", 1, 0, "PlaceholderHighlighter");
+  qmlRegisterType<PlainTextPieces>("Orvanta", 1, 0, "PlainTextPieces");
   qmlRegisterUncreatableType<WindowMaterial>("Orvanta", 1, 0, "WindowMaterial", QString());
   qmlRegisterUncreatableType<PopupPlacement>("Orvanta", 1, 0, "PopupPlacement", QString());
   qmlRegisterUncreatableType<ShortcutInhibitor>("Orvanta", 1, 0, "ShortcutInhibitor", QString());

@@ -6,7 +6,8 @@ import Orvanta
 // A read-only plain text that wraps, scrolls vertically and can be selected with the mouse. Every
 // occurrence of `highlightTerms` gets a highlight background, accents and case folded; when the
 // text or the first match moves, the viewer scrolls the first match to about a third of the
-// uncovered height, or back to the top when nothing matches.
+// uncovered height, or back to the top when nothing matches. A long text's long paragraphs are
+// laid out in pieces, so that only those in view are drawn; a copy takes the text as it is.
 ScrollViewport {
     id: root
 
@@ -49,7 +50,7 @@ ScrollViewport {
             objectName: "textEdit"
 
             width: flick.width
-            text: root.text
+            text: pieces.shown
             textFormat: TextEdit.PlainText
             color: Theme.foreground
             font.pointSize: Theme.smallerFontSize
@@ -61,6 +62,14 @@ ScrollViewport {
             selectByMouse: true
             selectionColor: Theme.textSelectionBg
             selectedTextColor: Theme.textSelectionFg
+
+            // The edit's own copy would put a line break at every cut.
+            Keys.onPressed: event => {
+                if (event.matches(StandardKey.Copy)) {
+                    pieces.copy(edit.selectionStart, edit.selectionEnd);
+                    event.accepted = true;
+                }
+            }
         }
 
         VelmWheelHandler {
@@ -79,6 +88,12 @@ ScrollViewport {
             height: flick.height
             policy: flick.contentHeight > flick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
+    }
+
+    PlainTextPieces {
+        id: pieces
+
+        text: root.text
     }
 
     MatchHighlighter {

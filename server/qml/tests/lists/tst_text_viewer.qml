@@ -122,6 +122,66 @@ TestCase {
         compare(Math.round(shown), Math.round((viewer.usableHeight - rect.height) / 3));
     }
 
+    function prose(length) {
+        let text = "";
+        for (let i = 0; text.length < length; ++i)
+            text += "word" + (i % 10) + " ";
+        return text.slice(0, length);
+    }
+
+    // A long text's one paragraph is laid out in pieces: a match deep in it is marked, scrolled
+    // to and drawn, and a selection made with the mouse across a cut is copied as the text is.
+    function test_aLongParagraphIsShownInPiecesAndCopiedAsItIs() {
+        const text = prose(15000) + "needle " + prose(5000);
+        const viewer = createViewer(text, ["needle"]);
+        const edit = viewer.textItem;
+        const flick = viewer.flickable;
+        const shown = edit.text;
+        verify(shown.split("\n").length > 5, "pieces: " + shown.split("\n").length);
+        compare(shown.replace(/\n/g, ""), text);
+
+        const first = viewer.highlighter.firstMatchPosition;
+        compare(edit.getText(first, first + 6), "needle");
+        compare(mask(viewer).indexOf("^"), first);
+        const match = edit.positionToRectangle(first);
+        tryVerify(() => flick.contentY > 0 && match.y - flick.contentY > 0
+                  && match.y + match.height - flick.contentY < viewer.height);
+        // Drawn where the viewer scrolled to: glyphs and the mark beside the left padding.
+        waitForRendering(viewer);
+        const image = grabImage(viewer);
+        const row = Math.round(match.y - flick.contentY + match.height / 2);
+        const blank = image.pixel(2, row);
+        let drawn = 0;
+        for (let x = Math.round(match.x); x < Math.round(match.x) + 40; ++x)
+            drawn += Qt.colorEqual(image.pixel(x, row), blank) ? 0 : 1;
+        verify(drawn > 10, "drawn pixels: " + drawn);
+
+        // The first cut ends a line; the mouse selects from three characters before it to three
+        // after, on the next line.
+        const cut = shown.indexOf("\n");
+        viewer.scrollTo(edit.positionToRectangle(cut).y - 60);
+        const from = edit.positionToRectangle(cut - 3);
+        const to = edit.positionToRectangle(cut + 4);
+        const y = rect => rect.y + rect.height / 2 - flick.contentY;
+        mousePress(viewer, from.x + 1, y(from));
+        mouseMove(viewer, (from.x + to.x) / 2, (y(from) + y(to)) / 2);
+        mouseMove(viewer, to.x + 1, y(to));
+        mouseRelease(viewer, to.x + 1, y(to));
+        verify(edit.selectionStart < cut && edit.selectionEnd > cut + 1,
+               "selection " + edit.selectionStart + "-" + edit.selectionEnd + " around " + cut);
+        verify(edit.activeFocus);
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), text.substring(edit.selectionStart, edit.selectionEnd - 1));
+        edit.selectAll();
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), text);
+        // Without a selection the clipboard keeps what it held.
+        documentFixture.setClipboardText("kept");
+        edit.deselect();
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), "kept");
+    }
+
     function test_aLongWordWrapsAndNothingScrollsSideways() {
         const viewer = createViewer("x".repeat(400));
         const edit = viewer.textItem;
