@@ -511,6 +511,54 @@ TEST_F(LauncherKeys, AHugeDictationIsFoundByItsFirstWordsWhileTheServerAnswers) 
   EXPECT_TRUE(ping());
 }
 
+// A snippet of 30 MB in one paragraph, opened in Manage Snippets as a person opens it: its preview
+// shows, and a click into it, Ctrl+A and Ctrl+C copy the preview as it reads, one paragraph with
+// no line break where it is laid out in pieces; Escape leaves the view, and the view goes quietly
+// (artefacts/e2e/keys-huge-snippet.png).
+TEST_F(LauncherKeys, AHugeSnippetsPreviewIsCopiedAsItReadsAndEscapeLeavesIt) {
+  QByteArray huge = "Dear reader, ";
+  while (huge.size() < 30'000'000)
+    huge += "clause ";
+  writeFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json",
+            R"([{"id":"huge","name":"A letter","data":{"text":")" + huge + R"("},"createdAt":1700000000}])");
+  ASSERT_NO_FATAL_FAILURE(startShown());
+  const QString window = xdo.visibleWindows(kTitle).value(0);
+  const std::optional<QRect> frame = xdo.geometry(window);
+  ASSERT_TRUE(frame) << xdo.lastError().toStdString();
+  const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
+                                           {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/snippets/manage")},
+                                           testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !atRoot(); }, std::chrono::seconds(30))) << log();
+  settle();
+  saveScreen(QStringLiteral("keys-huge-snippet.png"));
+
+  // The preview fills the right of the window below the search bar.
+  ASSERT_TRUE(xdo.mouseMove(frame->topLeft() + QPoint(frame->width() * 7 / 10, frame->height() * 2 / 5)));
+  ASSERT_TRUE(xdo.mouseDown());
+  ASSERT_TRUE(xdo.mouseUp());
+  settle();
+  keys({QStringLiteral("ctrl+a")});
+  settle();
+  keys({QStringLiteral("ctrl+c")});
+  const QProcessEnvironment display = xvfb.environment(QProcessEnvironment::systemEnvironment());
+  QString copied;
+  EXPECT_TRUE(testsupport::waitUntil([&] {
+    copied = QString::fromUtf8(
+        testsupport::runProgram(QStringLiteral("orvanta-test-get-clipboard"), {}, display).standardOutput);
+    return copied.startsWith(u"Dear reader, clause clause");
+  }, std::chrono::seconds(30))) << copied.left(200).toStdString() << "\n" << log();
+  EXPECT_GE(copied.size(), 16'000);
+  EXPECT_EQ(copied.left(16'000).indexOf(u'\n'), -1) << "a line break at " << copied.indexOf(u'\n');
+
+  keys({QStringLiteral("Escape")});
+  settle();
+  saveScreen(QStringLiteral("keys-huge-snippet-escaped.png"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
+  settle();
+  EXPECT_FALSE(log().contains("TypeError")) << log();
+}
+
 // A megabyte pasted into Create Snippet's Content, as a person pastes what they copied in another
 // program: the field holds it, read-only, with the note of a held text, the endpoint answers
 // while it comes in, and the snippet saved is the whole text as copied, not a character more,

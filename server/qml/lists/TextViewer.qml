@@ -8,6 +8,10 @@ import Orvanta
 // text or the first match moves, the viewer scrolls the first match to about a third of the
 // uncovered height, or back to the top when nothing matches. A long text's long paragraphs are
 // laid out in pieces, so that only those in view are drawn; a copy takes the text as it is.
+//
+// A click in the text gives the keyboard to the viewer, never to the text edit: a focused text
+// edit claims every key before the window's shortcuts see it, so Escape and the action panel's
+// key would do nothing. Copy, select-all and the scroll keys are handled here.
 ScrollViewport {
     id: root
 
@@ -29,6 +33,27 @@ ScrollViewport {
         }
         const rect = edit.positionToRectangle(position);
         root.scrollTo(rect.y - root.topInset - (root.usableHeight - rect.height) / 3);
+    }
+
+    function _page(direction) {
+        root.scrollTo(flick.contentY + direction * Math.max(40, root.usableHeight - 40));
+    }
+
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy))
+            pieces.copy(edit.selectionStart, edit.selectionEnd);
+        else if (event.matches(StandardKey.SelectAll))
+            edit.selectAll();
+        else if (event.key === Qt.Key_Up && event.modifiers === Qt.NoModifier)
+            root.scrollTo(flick.contentY - 40);
+        else if (event.key === Qt.Key_Down && event.modifiers === Qt.NoModifier)
+            root.scrollTo(flick.contentY + 40);
+        else if (event.key === Qt.Key_PageUp)
+            root._page(-1);
+        else if (event.key === Qt.Key_PageDown)
+            root._page(1);
+        else
+            event.accepted = false;
     }
 
     onInitialized: root.scrollToFirstMatch()
@@ -60,16 +85,14 @@ ScrollViewport {
             padding: 12
             readOnly: true
             selectByMouse: true
+            // The press that starts a selection hands the keyboard on; the selection stays shown.
+            persistentSelection: true
+            onActiveFocusChanged: {
+                if (edit.activeFocus)
+                    root.forceActiveFocus();
+            }
             selectionColor: Theme.textSelectionBg
             selectedTextColor: Theme.textSelectionFg
-
-            // The edit's own copy would put a line break at every cut.
-            Keys.onPressed: event => {
-                if (event.matches(StandardKey.Copy)) {
-                    pieces.copy(edit.selectionStart, edit.selectionEnd);
-                    event.accepted = true;
-                }
-            }
         }
 
         VelmWheelHandler {

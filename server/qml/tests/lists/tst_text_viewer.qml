@@ -13,6 +13,14 @@ TestCase {
     width: 400
     height: 400
 
+    // The window's Escape, as the launcher has it.
+    property int escapes: 0
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: testCase.escapes++
+    }
+
     Component {
         id: viewerComponent
 
@@ -130,7 +138,8 @@ TestCase {
     }
 
     // A long text's one paragraph is laid out in pieces: a match deep in it is marked, scrolled
-    // to and drawn, and a selection made with the mouse across a cut is copied as the text is.
+    // to and drawn, and a selection made with the mouse across a cut is copied as the text is,
+    // with the keyboard left where the window's Escape still works.
     function test_aLongParagraphIsShownInPiecesAndCopiedAsItIs() {
         const text = prose(15000) + "needle " + prose(5000);
         const viewer = createViewer(text, ["needle"]);
@@ -169,12 +178,22 @@ TestCase {
         mouseRelease(viewer, to.x + 1, y(to));
         verify(edit.selectionStart < cut && edit.selectionEnd > cut + 1,
                "selection " + edit.selectionStart + "-" + edit.selectionEnd + " around " + cut);
-        verify(edit.activeFocus);
+        // The keyboard is the viewer's, not the edit's, so the window's own keys still work.
+        verify(viewer.activeFocus && !edit.activeFocus);
+        const escapes = testCase.escapes;
+        keyClick(Qt.Key_Escape);
+        compare(testCase.escapes, escapes + 1);
         keySequence(StandardKey.Copy);
         compare(documentFixture.clipboardText(), text.substring(edit.selectionStart, edit.selectionEnd - 1));
         edit.selectAll();
         keySequence(StandardKey.Copy);
         compare(documentFixture.clipboardText(), text);
+        // The scroll keys move the text.
+        const top = flick.contentY;
+        keyClick(Qt.Key_PageDown);
+        verify(flick.contentY > top + 100, flick.contentY + " after " + top);
+        keyClick(Qt.Key_Up);
+        verify(flick.contentY < top + viewer.usableHeight);
         // Without a selection the clipboard keeps what it held.
         documentFixture.setClipboardText("kept");
         edit.deselect();
