@@ -530,11 +530,22 @@ TEST_F(LauncherKeys, AHugeSnippetsPreviewIsCopiedAsItReadsAndEscapeLeavesIt) {
                                            testsupport::keyringEnvironment(profile));
   ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !atRoot(); }, std::chrono::seconds(30))) << log();
+  // The preview fills the right of the window below the search bar: on the dark theme, light text.
+  const QRect pane(frame->x() + frame->width() / 2, frame->y() + frame->height() / 5, frame->width() / 2 - 20,
+                   frame->height() / 2);
+  const auto previewShown = [&] {
+    const QImage screen = xvfb.screen().convertToFormat(QImage::Format_Grayscale8);
+    int light = 0;
+    for (int y = pane.top(); y <= pane.bottom() && y < screen.height(); ++y)
+      for (int x = pane.left(); x <= pane.right() && x < screen.width(); ++x)
+        light += screen.constScanLine(y)[x] > 150 ? 1 : 0;
+    return light > 2000;
+  };
+  ASSERT_TRUE(testsupport::waitUntil(previewShown, std::chrono::seconds(60))) << log();
   settle();
   saveScreen(QStringLiteral("keys-huge-snippet.png"));
 
-  // The preview fills the right of the window below the search bar.
-  ASSERT_TRUE(xdo.mouseMove(frame->topLeft() + QPoint(frame->width() * 7 / 10, frame->height() * 2 / 5)));
+  ASSERT_TRUE(xdo.mouseMove(pane.center()));
   ASSERT_TRUE(xdo.mouseDown());
   ASSERT_TRUE(xdo.mouseUp());
   settle();
