@@ -5,8 +5,10 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <format>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -33,15 +35,15 @@ public:
     // nothing at all, as though the model had said nothing.
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolCallRequested, this,
             [this](const AI::ToolCallPart &call) {
-              if (m_calledTool.empty())
-                m_calledTool = call.name.empty() ? std::string("a tool") : call.name;
+              const std::string name = call.name.empty() ? std::string("a tool") : call.name;
+              if (m_calledTools.size() < kNamedTools && !std::ranges::contains(m_calledTools, name))
+                m_calledTools.push_back(name);
             });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::finished, this, [this] {
-      if (!m_answered && !m_failed && !m_calledTool.empty())
+      if (!m_answered && !m_failed && !m_calledTools.empty())
         emit errorOccurred(std::format(
-            "Failed to answer: the model asked for a tool the command line cannot run (\"{}\"); ask in the "
-            "launcher's chat",
-            m_calledTool));
+            "Failed to answer: the model asked for {} the command line cannot run ({}); ask in the launcher's chat",
+            m_calledTools.size() == 1 ? "a tool" : "tools", quotedNames(m_calledTools)));
       else if (!m_answered && !m_failed && !m_refusedTool.empty())
         emit errorOccurred(std::format(
             "Failed to answer: the agent ended its turn without an answer once its request to run {} was refused",
@@ -60,6 +62,16 @@ public:
   void resume() override { m_stream->resume(); }
 
 private:
+  // The most tools a failure names.
+  static constexpr std::size_t kNamedTools = 8;
+
+  static std::string quotedNames(const std::vector<std::string> &names) {
+    std::string text;
+    for (const std::string &name : names)
+      text += std::format("{}\"{}\"", text.empty() ? "" : ", ", name);
+    return text;
+  }
+
   static std::string toolTitle(const AI::ToolActivity &activity) {
     if (activity.title && !activity.title->empty())
       return *activity.title;
@@ -84,7 +96,7 @@ private:
   std::unordered_map<std::string, std::string> m_toolTitles;
   bool m_answered = false; // some text of the answer went out
   bool m_failed = false;
-  std::string m_calledTool; // the first tool the model asked to run
+  std::vector<std::string> m_calledTools; // the tools the model asked to run, first ones first
   std::string m_refusedTool; // what the first refused approval would have run, as told
 };
 

@@ -209,6 +209,10 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
   const QByteArray finish = R"({"choices":[{"delta":{},"finish_reason":"tool_calls"}]})";
   const QByteArray readable =
       R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c","function":{"name":"lookup","arguments":"{}"}}]}}]})";
+  const auto wholeCall = [](const QByteArray &id, const QByteArray &name) {
+    return R"({"choices":[{"delta":{"tool_calls":[{"id":")" + id + R"(","type":"function","function":{"name":")" + name +
+           R"(","arguments":"{}"}}]}}]})";
+  };
   const struct {
     const char *name;
     QByteArrayList payloads;
@@ -224,6 +228,10 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
       // A call that reads, but of a tool this command has none of.
       {"only a call of a tool", {readable, finish},
        "Failed to answer: the model asked for a tool the command line cannot run (\"lookup\"); ask in the launcher's chat\n"},
+      // Two whole calls without an index, as some servers stream them, stay two calls.
+      {"two calls without an index", {wholeCall("call_a", "core_read_config"), wholeCall("call_b", "core_read_themes"), finish},
+       "Failed to answer: the model asked for tools the command line cannot run (\"core_read_config\", "
+       "\"core_read_themes\"); ask in the launcher's chat\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -91,6 +91,7 @@ void ChatCompletionStream::onFinished() {
     ++m_toolCalls;
     ++m_unreadableToolCalls;
   }
+  m_currentCall.reset();
   m_toolCallBytes = 0;
   if (!m_failed && !m_produced) {
     std::string unreadable;
@@ -113,13 +114,36 @@ void ChatCompletionStream::onFinished() {
   emit finished();
 }
 
+std::int32_t ChatCompletionStream::callIndexOf(const ToolCallDelta &fragment) const {
+  if (fragment.index)
+    return *fragment.index;
+  const std::int32_t next = m_pendingToolCalls.empty() ? 0 : m_pendingToolCalls.rbegin()->first + 1;
+  const auto current = m_currentCall ? m_pendingToolCalls.find(*m_currentCall) : m_pendingToolCalls.end();
+  if (fragment.id) {
+    for (const auto &[index, call] : m_pendingToolCalls)
+      if (call.id == *fragment.id)
+        return index;
+    // Another id than the current call's: the next call, whole in one fragment as some servers
+    // send them. A current call without an id yet takes this one.
+    if (current != m_pendingToolCalls.end() && current->second.id.empty() && !current->second.dropped)
+      return current->first;
+    return next;
+  }
+  return current != m_pendingToolCalls.end() ? current->first : next;
+}
+
 bool ChatCompletionStream::addFragment(ToolCallDelta &fragment) {
-  if (fragment.index < 0 || fragment.index >= kMaxToolCalls) {
-    qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: its index" << fragment.index
-                              << "is out of range";
+  const std::int32_t index = callIndexOf(fragment);
+  if (index < 0 || index >= kMaxToolCalls) {
+    if (fragment.index)
+      qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: its index" << index << "is out of range";
+    else
+      qCWarning(lcAi).noquote() << "Failed to read a tool call of the answer: it is past the" << kMaxToolCalls
+                                << "calls one answer may make";
     return false;
   }
-  PendingCall &call = m_pendingToolCalls[fragment.index];
+  m_currentCall = index;
+  PendingCall &call = m_pendingToolCalls[index];
   if (call.dropped)
     return false;
   const std::size_t adding = (fragment.id ? fragment.id->size() : 0) +
@@ -147,6 +171,7 @@ bool ChatCompletionStream::addFragment(ToolCallDelta &fragment) {
 void ChatCompletionStream::requestToolCalls() {
   const std::map<std::int32_t, PendingCall> calls = std::exchange(m_pendingToolCalls, {});
   m_toolCallBytes = 0;
+  m_currentCall.reset();
   for (const auto &[index, call] : calls) {
     ++m_toolCalls;
     // Nothing could run it, nor tell the model which call its result belongs to.

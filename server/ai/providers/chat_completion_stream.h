@@ -1,6 +1,7 @@
 // One streamed answer of an OpenAI-style server: posts the prepared request to
 // "chat/completions", reads the answer's events and turns each chunk into the stream's signals:
 // thinking and tool-call activity, text, and every tool call once its fragments are complete.
+// Fragments without an index, as some servers send whole calls, are told apart by their ids.
 //
 // An unreadable chunk is logged and skipped, and so is a tool call that cannot be run: one without
 // an id or a name, one whose fragments never saw a finish reason, one past kMaxToolCalls or
@@ -26,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace AI::openai {
@@ -64,6 +66,10 @@ private:
   void fail(const std::string &reason);
   // The failure of an answer that ended well without an event.
   std::string sentInsteadOfEvents() const;
+  // The call a fragment belongs to: the one of its index. A fragment without an index goes on
+  // with the call the fragment before it went to, unless it names another call by its id: then
+  // it belongs to the call of that id, or starts the next one.
+  std::int32_t callIndexOf(const AI::openai::ToolCallDelta &fragment) const;
   // Adds one fragment to its call; false when it is refused.
   bool addFragment(AI::openai::ToolCallDelta &fragment);
   // Requests every assembled call that can be run, counts the others, and forgets them all.
@@ -73,6 +79,7 @@ private:
   ChatCompletionRequest m_request;
   QPointer<http::EventSource> m_source;
   std::map<std::int32_t, PendingCall> m_pendingToolCalls;
+  std::optional<std::int32_t> m_currentCall; // where the last fragment went
   bool m_failed = false;
   bool m_paused = false;
   bool m_produced = false;       // text, thinking or a tool call came

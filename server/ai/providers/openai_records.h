@@ -84,9 +84,10 @@ struct FunctionCallDelta {
   std::optional<std::string> arguments{};
 };
 
-// One fragment of a tool call; fragments of one call share its index.
+// One fragment of a tool call; fragments of one call share its index. Some servers send whole
+// calls without one (ChatCompletionStream tells them apart by their ids).
 struct ToolCallDelta {
-  std::int32_t index = 0;
+  std::optional<std::int32_t> index{};
   std::optional<std::string> id{};
   FunctionCallDelta function{};
 };
