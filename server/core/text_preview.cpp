@@ -58,6 +58,39 @@ QString shownLine(std::string_view utf8, qsizetype maxChars) {
   return shownLine(textPrefix(utf8, maxChars + 2), maxChars);
 }
 
+QString printableLine(std::string_view bytes, qsizetype maxChars) {
+  // No more is decoded than a line can show, with room for escape sequences that go.
+  const std::size_t budget = std::size_t(std::max<qsizetype>(maxChars, 0) + 2) * 8;
+  const std::string_view head = utf8Prefix(bytes, budget);
+  const QString text = QString::fromUtf8(head.data(), qsizetype(head.size()));
+  QString line;
+  line.reserve(std::min(text.size(), maxChars + 2));
+  for (qsizetype i = 0; i < text.size() && line.size() <= maxChars + 1; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == 0x1B) {
+      // ESC "[" parameters and a final byte (colours, cursor moves), or ESC and one character.
+      if (i + 1 < text.size() && text[i + 1] == u'[') {
+        i += 2;
+        while (i < text.size() && !(text[i].unicode() >= 0x40 && text[i].unicode() <= 0x7E))
+          ++i;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (c == u'\n' || c == u'\r' || c == u'\t')
+      line.append(u' ');
+    else if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+      line.append(QChar::ReplacementCharacter);
+    else
+      line.append(text[i]);
+  }
+  line = line.trimmed();
+  if (head.size() < bytes.size() && line.size() <= maxChars)
+    return textPrefix(line, maxChars - 1) + QChar(0x2026);
+  return shownLine(line, maxChars);
+}
+
 qsizetype utf16Length(std::string_view utf8) {
   qsizetype units = 0;
   std::size_t i = 0;

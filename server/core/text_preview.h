@@ -32,6 +32,12 @@ inline constexpr qsizetype kMaxShownLineChars = 1024;
 QString shownLine(const QString &text, qsizetype maxChars = kMaxShownLineChars);
 QString shownLine(std::string_view utf8, qsizetype maxChars = kMaxShownLineChars);
 
+// Bytes from outside the program (a server's body, an agent's error output) as one line that a
+// person can read and a terminal cannot take for commands: decoded as UTF-8 (a broken sequence
+// becomes U+FFFD), terminal escape sequences left out, line breaks and tabs made blanks and any
+// other control character U+FFFD, white space trimmed at both ends, then cut as shownLine cuts.
+QString printableLine(std::string_view bytes, qsizetype maxChars = kMaxShownLineChars);
+
 // A text that a view wraps over lines (a description, a help or error text, an alert's message):
 // at most `maxLength` UTF-16 units of it, never splitting a character, ended with "…" when cut.
 // A run of kMaxUnbrokenRun units without a space gets an invisible break opportunity (U+200B)

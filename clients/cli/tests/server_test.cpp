@@ -248,7 +248,8 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
 
 // Answers that are more or less than plain text say what they are: a refusal is printed as the
 // answer, an answer the provider cut says so and why after its text and fails the command, and a
-// success status whose body is an error document fails with the server's message.
+// success status whose body is an error document fails with the server's message, one whose body
+// is neither events nor an error document with its start and its content type.
 TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
   testsupport::TempProfile profile;
   testsupport::LocalHttpServer api;
@@ -299,6 +300,11 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
        {200, R"({"error":{"message":"The model is overloaded, try again later","type":"server_error"}})",
         "application/json"},
        "--no-stream", 1, "", "The model is overloaded, try again later\n"},
+      // A chaos fixture's answer: what came instead of events is quoted with its type.
+      {"a body that is no JSON with a success status", {200, "{malformed json: <<<chaos>>>}", "application/json"},
+       "--no-stream", 1, "",
+       "Failed to read the answer: the server sent no events but a body of type \"application/json\": "
+       "{malformed json: <<<chaos>>>}\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

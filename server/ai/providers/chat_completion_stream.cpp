@@ -2,8 +2,10 @@
 
 #include "server/ai/ai_logging.h"
 #include "server/ai/providers/openai_codec.h"
+#include "server/core/text_preview.h"
 #include "server/net/event_source.h"
 
+#include <QNetworkReply>
 #include <QTimer>
 
 #include <format>
@@ -74,14 +76,28 @@ void ChatCompletionStream::fail(const std::string &reason) {
 }
 
 std::string ChatCompletionStream::sentInsteadOfEvents() const {
-  // Some servers answer a refused request with 200 and their error document.
+  std::string_view body;
+  QByteArray type;
   if (m_source) {
-    const QByteArray &body = m_source->bodyWithoutEvents();
-    const std::string_view text(body.constData(), std::size_t(body.size()));
-    if (std::optional<std::string> reason = errorDocumentReason(text))
-      return *reason;
+    const QByteArray &bytes = m_source->bodyWithoutEvents();
+    body = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    if (const QNetworkReply *reply = m_source->reply())
+      type = reply->rawHeader("Content-Type");
   }
-  return "Failed to read the answer: the server sent no events";
+  // Some servers answer a refused request with 200 and their error document.
+  if (std::optional<std::string> reason = errorDocumentReason(body))
+    return *reason;
+  // What came instead, quoted as far as a line shows it: the person sees what the server is.
+  const std::string kind =
+      type.isEmpty() ? std::string("body without a content type")
+                     : std::format("body of type \"{}\"",
+                                   core::printableLine(std::string_view(type.constData(), std::size_t(type.size())),
+                                                       kQuotedTypeChars)
+                                       .toStdString());
+  const QString start = core::printableLine(body, kQuotedBodyChars);
+  if (start.isEmpty())
+    return std::format("Failed to read the answer: the server sent no events but an empty {}", kind);
+  return std::format("Failed to read the answer: the server sent no events but a {}: {}", kind, start.toStdString());
 }
 
 void ChatCompletionStream::onFinished() {

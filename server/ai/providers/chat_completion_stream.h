@@ -7,8 +7,8 @@
 // an id or a name, one whose fragments never saw a finish reason, one past kMaxToolCalls or
 // whose calls together pass kMaxToolCallBytes. An answer that brought nothing (no text, thinking
 // or tool call) fails at its end when it had unreadable chunks or calls, or no event at all (an
-// empty or binary body, a document that is no event stream), so that it never passes for an
-// empty answer. The answer fails once: with the reason of a
+// empty or binary body, a document that is no event stream, quoted with its content type), so
+// that it never passes for an empty answer. The answer fails once: with the reason of a
 // streamed error object (the request is then aborted), or with the reason of the reply's error
 // (an error document's message, else the error and the body); `finished` follows, exactly once.
 //
@@ -42,6 +42,9 @@ public:
   // What the names and arguments of one turn's calls may hold together; a call that would pass
   // it is dropped whole.
   static constexpr std::size_t kMaxToolCallBytes = 1024 * 1024;
+  // What a failure quotes of a body that held no events, and of its content type.
+  static constexpr qsizetype kQuotedBodyChars = 200;
+  static constexpr qsizetype kQuotedTypeChars = 100;
 
   ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model, QObject *parent = nullptr);
 

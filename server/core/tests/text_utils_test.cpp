@@ -416,6 +416,31 @@ TEST(ShownLineTest, CutsToOneLinesWorth) {
   }
 }
 
+// Bytes from outside become one readable line: nothing in it moves a terminal's cursor or
+// colours it, and nothing breaks the line.
+TEST(TextPreview, PrintableLineOfOutsideBytes) {
+  const QString bad = QString(QChar::ReplacementCharacter);
+  const QString ellipsis = QString(QChar(0x2026));
+  struct Case {
+    const char *name;
+    std::string bytes;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"plain", "{malformed json: <<<chaos>>>}", "{malformed json: <<<chaos>>>}"},
+      {"line breaks and tabs", " one\r\ntwo\tthree\n", "one  two three"},
+      {"colours and a cursor move", "\x1b[31mred\x1b[0m \x1b[2Kcleared \x1b" "7saved", "red cleared saved"},
+      {"control characters", std::string("a\0b\x07" "c\x7f", 6) + "\xc2\x9b" "d", "a" + bad + "b" + bad + "c" + bad + bad + "d"},
+      {"broken UTF-8", "\xff\xfe caf\xc3\xa9", bad + bad + " caf\u00e9"},
+      {"cut", std::string(300, 'x'), QString(199, 'x') + ellipsis},
+      {"a megabyte of escapes before the text", std::string(1 << 20, '\x1b') + "late", ellipsis},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(core::printableLine(c.bytes, 200), c.expected);
+  }
+}
+
 // A stored text goes to an edit field whole within both bounds, its wide lines counting for more
 // than their length; past either it is held: the field gets its start, the note says why, and the
 // shown start never splits a character.

@@ -170,24 +170,33 @@ TEST_F(ChatStreamTest, ChunksBecomeTheStreamsSignals) {
 // An answer that brought nothing readable is an error, never an empty answer that looks fine; an
 // answer that is readable and empty is not.
 TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
-  const std::string noEvents = "error Failed to read the answer: the server sent no events";
+  const std::string noEvents = "error Failed to read the answer: the server sent no events but ";
+  const QByteArray chaos(300, 'x');
   struct Row {
     const char *name;
     testsupport::CannedResponse response;
     Log expected;
   };
   const Row rows[] = {
-      {"an empty body", {200, "", "text/event-stream"}, {noEvents, "finished"}},
+      {"an empty body", {200, "", "text/event-stream"}, {noEvents + "an empty body of type \"text/event-stream\"", "finished"}},
+      {"blanks without a content type", {200, " \r\n\n", ""}, {noEvents + "an empty body without a content type", "finished"}},
       {"a completion that is not streamed",
        {200, R"({"choices":[{"message":{"role":"assistant","content":"hi"}}]})", "application/json"},
-       {noEvents, "finished"}},
+       {noEvents + R"(a body of type "application/json": {"choices":[{"message":{"role":"assistant","content":"hi"}}]})",
+        "finished"}},
+      // A chaos fixture's body: quoted, its start only when long.
+      {"a body that is no JSON", {200, "{malformed json: <<<chaos>>>}", "application/json"},
+       {noEvents + "a body of type \"application/json\": {malformed json: <<<chaos>>>}", "finished"}},
+      {"a long body that is no JSON", {200, "<<<" + chaos + ">>>", "text/plain; charset=utf-8"},
+       {noEvents + "a body of type \"text/plain; charset=utf-8\": <<<" + std::string(196, 'x') + "\u2026", "finished"}},
       // Said with a success status, the server's own account still is the reason.
       {"an error document", {200, R"({"error":{"message":"model is loading","type":"unavailable"}})", "application/json"},
        {"error model is loading", "finished"}},
       {"an error document in the stream's type", {200, "{\"error\": \"quota exceeded\"}\n", "text/event-stream"},
        {"error quota exceeded", "finished"}},
-      {"binary bytes", {200, QByteArray("\x00\x01\xff\xfe garbage\n\x7f", 15), "application/octet-stream"},
-       {noEvents, "finished"}},
+      // Nothing of it reaches a terminal or a chat as it is.
+      {"binary bytes", {200, QByteArray("\x00\x01\xff\xfe garbage\n\x1b[2J\x7f", 18), "application/octet-stream"},
+       {noEvents + "a body of type \"application/octet-stream\": \ufffd\ufffd\ufffd\ufffd garbage \ufffd", "finished"}},
       {"text that is not UTF-8", {200, events({"{\"choices\":[{\"delta\":{\"content\":\"\xff\xfe\"}}]}"}), "text/event-stream"},
        {"error Failed to read the answer: 1 of its 1 events could not be read", "finished"}},
       {"only unreadable chunks",
