@@ -19,6 +19,11 @@ constexpr std::size_t kMaxContextBytes = 1024 * 1024;
 constexpr std::string_view kNoModels =
     "no AI provider offers a model that can answer; check the AI providers in the settings";
 
+constexpr const char *kAskExitHelp =
+    "The exit status is 0 only for a whole answer. An answer cut off (finish reason \"length\" or\n"
+    "\"content_filter\") or broken off exits with 1: the text that came is still printed on stdout,\n"
+    "and why it is not whole on stderr.\n";
+
 std::string utf8(const std::filesystem::path &path) {
   const auto text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -33,6 +38,7 @@ void AiAskCommand::setup(CLI::App *app) {
   app->add_option("-a,--attach", m_attach, "Attach an image or text file, repeatable");
   app->add_flag("--stream", m_stream, "Print the answer as it arrives (default when stdout is a terminal)");
   app->add_flag("--no-stream", m_noStream, "Print the answer once complete (default otherwise)");
+  app->footer(kAskExitHelp);
 }
 
 bool AiAskCommand::run(CLI::App *) {
@@ -107,7 +113,14 @@ bool AiAskCommand::run(CLI::App *) {
     std::cerr << notice << '\n';
   });
   if (!outcome) {
-    if (streaming && printed && lastPrinted != '\n')
+    // What came is printed in both modes, a line of its own: an answer cut off or broken off is
+    // still what the model wrote, and the exit status tells a script it is not whole.
+    if (!streaming && !collected.empty()) {
+      std::cout << collected;
+      printed = true;
+      lastPrinted = collected.back();
+    }
+    if (printed && lastPrinted != '\n')
       std::cout << '\n';
     std::cout.flush();
     std::cerr << outcome.error() << '\n';

@@ -290,27 +290,37 @@ TEST_F(AiAskTest, NewlineRules) {
   }
 }
 
-TEST_F(AiAskTest, FailuresKeepWhatWasStreamed) {
-  {
-    FakeIpcServer server(completion({"part"}, "model crashed"));
-    const auto run = runOrvanta(profile, {"ai", "ask", "q", "--stream"});
+// A failed answer prints what came of it in both modes, the reason on standard error, and exits
+// with 1: a script that redirects the output keeps what the model wrote.
+TEST_F(AiAskTest, FailuresKeepWhatCame) {
+  struct Row {
+    QStringList flags;
+    std::vector<std::string> chunks;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"--stream"}, {"part"}, "part\n"},
+      {{"--no-stream"}, {"part"}, "part\n"},
+      // Not a terminal: not streamed, as `orvanta ai ask … > out` runs.
+      {{}, {"one ", "two\\n"}, "one two\n"},
+      {{}, {}, ""},
+      {{"--stream"}, {}, ""},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.flags.join(' ').toStdString() + " " + std::to_string(row.chunks.size()));
+    FakeIpcServer server(completion(row.chunks, "The answer was cut off"));
+    const auto run = runOrvanta(profile, QStringList{"ai", "ask", "q"} + row.flags);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "part\n");
-    EXPECT_EQ(run.err, "model crashed\n");
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, "The answer was cut off\n");
   }
-  {
-    FakeIpcServer server(completion({"part"}, "model crashed"));
-    const auto run = runOrvanta(profile, {"ai", "ask", "q"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "model crashed\n");
-  }
-  {
-    FakeIpcServer server(testsupport::replyTo("Ipc/other", "{}"));
-    const auto run = runOrvanta(profile, {"ai", "ask", "q"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Unknown method\n");
-  }
+}
+
+TEST_F(AiAskTest, ARefusedRequestSaysWhy) {
+  FakeIpcServer server(testsupport::replyTo("Ipc/other", "{}"));
+  const auto run = runOrvanta(profile, {"ai", "ask", "q"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Unknown method\n");
 }
 
 TEST_F(AiAskTest, LocalRefusalsSendNothing) {

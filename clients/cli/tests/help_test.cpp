@@ -99,7 +99,10 @@ TEST_F(HelpTest, LeafHelpListsPositionalsAndAlignsLongOnlyOptions) {
                          option("-s, --system", "System prompt") +
                          option("-a, --attach", "Attach an image or text file, repeatable") +
                          option("    --stream", "Print the answer as it arrives (default when stdout is a terminal)") +
-                         option("    --no-stream", "Print the answer once complete (default otherwise)") + "\n");
+                         option("    --no-stream", "Print the answer once complete (default otherwise)") + "\n" +
+                         "The exit status is 0 only for a whole answer. An answer cut off (finish reason \"length\" or\n"
+                         "\"content_filter\") or broken off exits with 1: the text that came is still printed on stdout,\n"
+                         "and why it is not whole on stderr.\n\n");
 
   // "--json,-j" is shown short name first, lined up with "--json" of `ai models`.
   const auto models = runOrvanta(profile, {"ai", "models", "-h"});

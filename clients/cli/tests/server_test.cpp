@@ -281,6 +281,8 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
       stream({R"({"choices":[{"delta":{"content":"Sure"},"finish_reason":"content_filter"}]})"});
   const std::string cutByLength =
       "The answer was cut off: it reached the most the model may write in one answer (finish reason \"length\")\n";
+  const std::string cutByFilter =
+      "The answer was cut off: the provider's content filter stopped it (finish reason \"content_filter\")\n";
   const struct {
     const char *name;
     testsupport::CannedResponse response;
@@ -292,10 +294,10 @@ TEST(CliServerTest, AnAnswerThatIsNotPlainTextSaysWhatItIs) {
       {"a refusal", refusal, "--no-stream", 0, "I cannot help with that.\n", ""},
       {"a refusal streamed", refusal, "--stream", 0, "I cannot help with that.", ""},
       {"cut at the length limit, streamed", length, "--stream", 1, "Once upon a\n", cutByLength},
-      // As any failed answer: nothing of it printed, so that no script takes it for whole.
-      {"cut at the length limit", length, "--no-stream", 1, "", cutByLength},
-      {"stopped by the content filter", filtered, "--stream", 1, "Sure\n",
-       "The answer was cut off: the provider's content filter stopped it (finish reason \"content_filter\")\n"},
+      // Redirected, as a script asks: the text still comes, and the status says it is not whole.
+      {"cut at the length limit", length, "--no-stream", 1, "Once upon a\n", cutByLength},
+      {"stopped by the content filter", filtered, "--stream", 1, "Sure\n", cutByFilter},
+      {"stopped by the content filter, not streamed", filtered, "--no-stream", 1, "Sure\n", cutByFilter},
       {"an error document with a success status",
        {200, R"({"error":{"message":"The model is overloaded, try again later","type":"server_error"}})",
         "application/json"},
