@@ -39,6 +39,7 @@ using ipc_gen::LaunchCommandRequest;
 using ipc_gen::AiAskResponse;
 using ipc_gen::AiListModelsResponse;
 using ipc_gen::AiModelInfo;
+using ipc_gen::AiProviderProblem;
 using ipc_gen::BrowserTabInfo;
 using ipc_gen::CommandInfo;
 using ipc_gen::DeeplinkResponse;

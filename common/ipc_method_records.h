@@ -192,8 +192,17 @@ struct AiModelInfo {
   std::vector<std::string> capabilities{};
 };
 
+// A provider that offers none of the models and says why (an agent that does not start).
+struct AiProviderProblem {
+  std::string provider{}; // the configured provider id
+  std::string name{};
+  std::string reason{};
+};
+
 struct AiListModelsResponse {
   std::vector<AiModelInfo> models{};
+  // The providers that failed, in provider order; left out when none did.
+  std::optional<std::vector<AiProviderProblem>> unavailable{};
 };
 
 // "Ipc/aiAsk"

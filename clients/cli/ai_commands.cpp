@@ -151,6 +151,11 @@ bool AiModelsCommand::run(CLI::App *) {
     std::cerr << "Failed to list models: " << reply.error() << '\n';
     return false;
   }
+  // Why a provider lists nothing goes beside the list, which stays what can be used.
+  for (const ipc::AiProviderProblem &problem : reply->unavailable.value_or(std::vector<ipc::AiProviderProblem>{}))
+    std::cerr << std::format("Failed to list the models of {} (\"{}\"): {}", problem.name, problem.provider,
+                             problem.reason)
+              << '\n';
   // Printing nothing would look like success; a script asking for JSON still gets its list.
   if (reply->models.empty() && !m_json) {
     std::cerr << "Failed to list models: " << kNoModels << '\n';

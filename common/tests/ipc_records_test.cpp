@@ -151,6 +151,11 @@ TEST(IpcRecords, WritesCompactInDeclarationOrderWithoutEmptyOptionals) {
        },
        R"([{"path":"/a","score":4294967295,"category":"image","mimeType":"image/png"}])"},
       {"no models", [] { return toJson(AiListModelsResponse{}); }, R"({"models":[]})"},
+      {"a provider that failed",
+       [] {
+         return toJson(AiListModelsResponse{.models = {}, .unavailable = {{{.provider = "a", .name = "A", .reason = "r"}}}});
+       },
+       R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"r"}]})"},
       {"model without capabilities", [] { return toJson(AiModelInfo{.id = "p:m", .name = "M"}); },
        R"({"id":"p:m","name":"M","capabilities":[]})"},
       {"launchCommand params, bare",

@@ -31,6 +31,14 @@ struct IpcAiModel {
   std::uint32_t capabilities = 0; // AI::k... bits
 };
 
+// A provider that failed and offers no model, with its reason.
+struct IpcProviderProblem {
+  std::string provider; // the configured provider id
+  std::string name;
+  std::string reason;
+  bool operator==(const IpcProviderProblem &) const = default;
+};
+
 // One part of a chat message: a text, or an image with its MIME type.
 struct IpcChatPart {
   std::string text{};
@@ -103,6 +111,12 @@ public:
   virtual std::optional<std::string> providerProblem(const std::string &providerId) const {
     static_cast<void>(providerId);
     return std::nullopt;
+  }
+  // Every provider that failed (not one still at work) and offers no model with a bit of `mask`,
+  // in provider order, with its reason as providerProblem words it. GUI thread.
+  virtual std::vector<IpcProviderProblem> unavailableProviders(std::uint32_t mask) const {
+    static_cast<void>(mask);
+    return {};
   }
 };
 

@@ -100,6 +100,16 @@ private:
   std::string m_refusedTool; // what the first refused approval would have run, as told
 };
 
+// A status's message, then the one line of its detail that says why.
+std::optional<std::string> problemOf(const std::optional<AI::ProviderStatus> &status) {
+  if (!status || status->message.empty())
+    return std::nullopt;
+  std::string text = status->message;
+  if (status->reason && !status->reason->empty())
+    text += ' ' + *status->reason;
+  return text;
+}
+
 AI::ChatMessage toChatMessage(const IpcChatMessage &message) {
   AI::ChatMessage converted;
   converted.role = message.role == IpcChatMessage::Role::System ? AI::ChatRole::System : AI::ChatRole::User;
@@ -159,11 +169,17 @@ std::optional<std::string> IpcAiService::providerProblem(const std::string &prov
   const AI::AbstractProvider *provider = m_service.findProvider(providerId);
   if (!provider)
     return std::nullopt;
-  const std::optional<AI::ProviderStatus> status = provider->status();
-  if (!status || status->message.empty())
-    return std::nullopt;
-  std::string text = status->message;
-  if (status->reason && !status->reason->empty())
-    text += ' ' + *status->reason;
-  return text;
+  return problemOf(provider->status());
+}
+
+std::vector<IpcProviderProblem> IpcAiService::unavailableProviders(std::uint32_t mask) const {
+  std::vector<IpcProviderProblem> problems;
+  for (const AI::AbstractProvider *provider : m_service.providers()) {
+    const std::optional<AI::ProviderStatus> status = provider->status();
+    if (!status || status->kind == 0 || !provider->models(mask).empty())
+      continue;
+    if (std::optional<std::string> reason = problemOf(status))
+      problems.push_back({provider->id(), provider->displayName(), std::move(*reason)});
+  }
+  return problems;
 }

@@ -37,6 +37,7 @@ public:
   // The provider's status: its message, then the last line of its detail (an agent's last word
   // on standard error, or how it ended).
   std::optional<std::string> providerProblem(const std::string &providerId) const override;
+  std::vector<IpcProviderProblem> unavailableProviders(std::uint32_t mask) const override;
 
 private:
   AI::Service &m_service;

@@ -335,6 +335,12 @@ ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
   ipc_gen::AiListModelsResponse response;
   for (const IpcAiModel &model : m_context.ai->listModels(AI::kCompletion))
     response.models.push_back({model.ref.toString(), model.name, AI::capabilityNames(model.capabilities)});
+  for (IpcProviderProblem &problem : m_context.ai->unavailableProviders(AI::kCompletion)) {
+    if (!response.unavailable)
+      response.unavailable.emplace();
+    response.unavailable->push_back(
+        {.provider = std::move(problem.provider), .name = std::move(problem.name), .reason = std::move(problem.reason)});
+  }
   return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(std::move(response)));
 }
 

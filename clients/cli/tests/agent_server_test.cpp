@@ -208,21 +208,23 @@ TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   }
 }
 
-TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
+// `ai ask` with the agent's model and `ai models` both say why the agent did not start.
+TEST(AgentServerTest, AskAndModelsSayWhyAnAgentDidNotStart) {
   struct Case {
     QByteArray command;
     QByteArray scenario;
     std::string reason;
   };
   const std::vector<Case> cases{
-      {"/nonexistent/agent --acp", "{}", "Model agent:default is not available: Could not find /nonexistent/agent.\n"},
+      {"/nonexistent/agent --acp", "{}", "Could not find /nonexistent/agent."},
       {quotedAgentCommand(), R"({"stderr":"loading\nagent: no credentials found\n","initialize":{"ignore":true,"exit":3}})",
-       "Model agent:default is not available: Could not start Test agent. agent: no credentials found\n"},
+       "Could not start Test agent. agent: no credentials found"},
       {quotedAgentCommand(), R"({"initialize":{"ignore":true,"exit":3}})",
-       "Model agent:default is not available: Could not start Test agent. The process exited with code 3.\n"},
-      {"agent 'unclosed", "{}", "Model agent:default is not available: The command has an unclosed quote.\n"},
+       "Could not start Test agent. The process exited with code 3."},
+      {"agent 'unclosed", "{}", "The command has an unclosed quote."},
   };
   for (const Case &test : cases) {
+    SCOPED_TRACE(test.command.toStdString());
     AgentServer agent(test.command, test.scenario);
     ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
     // While the agent is being started the reason is that it is starting.
@@ -230,8 +232,15 @@ TEST(AgentServerTest, AskSaysWhyAnAgentDidNotStart) {
         agent.askUntil([](const clitest::CliRun &run) {
           return run.err.find("Starting") == std::string::npos && run.err.find("orvanta ai models") == std::string::npos;
         });
-    EXPECT_EQ(asked.exitCode, 1) << test.command.toStdString();
-    EXPECT_EQ(asked.err, test.reason) << test.command.toStdString();
+    EXPECT_EQ(asked.exitCode, 1);
+    EXPECT_EQ(asked.err, "Model agent:default is not available: " + test.reason + "\n");
+
+    const clitest::CliRun models = clitest::runOrvantaServing(agent.profile, {"ai", "models"});
+    EXPECT_EQ(models.exitCode, 1);
+    EXPECT_EQ(models.out, "");
+    EXPECT_EQ(models.err, "Failed to list the models of Test agent (\"agent\"): " + test.reason +
+                              "\nFailed to list models: no AI provider offers a model that can answer; check the AI "
+                              "providers in the settings\n");
   }
 }
 
