@@ -1,6 +1,7 @@
 #include "server/ai/json_line_process.h"
 
 #include "server/core/directories.h"
+#include "server/core/text_preview.h"
 #include "server/core/text_utils.h"
 
 #include <QCoreApplication>
@@ -17,11 +18,53 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace AI {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// The usual name of a signal, none for one without.
+const char *signalName(int signal) {
+  static constexpr std::pair<int, const char *> kNames[] = {
+      {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"},
+      {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGKILL, "SIGKILL"}, {SIGSEGV, "SIGSEGV"},
+      {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+  };
+  for (const auto &[number, name] : kNames)
+    if (number == signal)
+      return name;
+  return nullptr;
+}
+#endif
+
+} // namespace
+
+std::string ProcessEnd::sentence() const {
+  switch (way) {
+  case Way::FailedToStart:
+    return detail;
+  case Way::Exited:
+    return std::format("The process exited with code {}.", code);
+  case Way::Crashed:
+#ifdef Q_OS_UNIX
+    if (const char *name = signalName(code))
+      return std::format("The process was killed by signal {} ({}).", code, name);
+    return std::format("The process was killed by signal {}.", code);
+#else
+    return std::format("The process crashed with code {:#010x}.", static_cast<unsigned>(code));
+#endif
+  case Way::OutputClosed:
+    return "The process closed its output while it still ran.";
+  case Way::LineTooLong:
+    return "The process wrote a line longer than 16 MiB.";
+  }
+  return {};
+}
 
 QStringList agentSearchDirectories() {
   const QString home = QDir::homePath();
@@ -219,6 +262,7 @@ bool JsonLineProcess::readOutput(bool toTheEnd) {
   if (m_paused)
     return true;
   QByteArray data;
+  bool outputEnded = false;
   if (m_outputFd >= 0) {
 #ifdef Q_OS_UNIX
     // One buffer per wake-up keeps a fast child from holding the event loop; the notifier wakes
@@ -235,8 +279,10 @@ bool JsonLineProcess::readOutput(bool toTheEnd) {
       if (got < 0 && errno == EINTR)
         continue;
       // The end, or a failure no later read mends; nothing waits when the read would block.
-      if (got == 0 || errno != EAGAIN)
+      if (got == 0 || errno != EAGAIN) {
         closeOutput();
+        outputEnded = true;
+      }
       break;
     }
 #endif
@@ -248,6 +294,8 @@ bool JsonLineProcess::readOutput(bool toTheEnd) {
   m_output.append(data);
   if (!emitLines())
     return false;
+  if (outputEnded)
+    onOutputEnd();
   if (!m_paused && m_output.size() > kMaxLineBytes) {
     m_lineTooLong = true;
     m_output.clear();
@@ -282,8 +330,24 @@ bool JsonLineProcess::emitLines() {
 
 void JsonLineProcess::readError() {
   m_errorTail.append(m_process.readAllStandardError());
-  if (std::size_t(m_errorTail.size()) > kErrorTailBytes)
+  if (std::size_t(m_errorTail.size()) > kErrorTailBytes) {
     m_errorTail.remove(0, m_errorTail.size() - qsizetype(kErrorTailBytes));
+    m_errorTailCut = true;
+  }
+}
+
+ProcessEnd JsonLineProcess::endOf(ProcessEnd::Way way, int code) const {
+  ProcessEnd end{.way = way, .code = code, .detail = {}, .errorTail = m_errorTail.toStdString(), .errorLines = {}};
+  QList<QByteArray> lines = m_errorTail.split('\n');
+  // A line whose start went with the front of the tail is not told: what is told is whole.
+  if (m_errorTailCut)
+    lines.removeFirst();
+  for (const QByteArray &bytes : lines) {
+    const QString line = core::printableLine(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!line.isEmpty())
+      end.errorLines.push_back(line.toStdString());
+  }
+  return end;
 }
 
 void JsonLineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
@@ -291,34 +355,57 @@ void JsonLineProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
     deleteLater();
     return;
   }
-  std::string reason;
-  if (m_lineTooLong) {
-    reason = "The process wrote a line longer than 16 MiB.";
-  } else {
-    reason = QString::fromUtf8(m_errorTail).trimmed().toStdString();
-    if (reason.empty())
-      reason = status == QProcess::CrashExit ? std::string("The process crashed.")
-                                             : std::format("The process exited with code {}.", exitCode);
-  }
+  if (m_outputEndTimer)
+    m_outputEndTimer->stop();
+  // The end of its output told its end already.
+  if (m_reported)
+    return;
   // The output the child left comes first; while reading is paused the exit waits for it.
-  m_exitReason = std::move(reason);
+  m_exitReason = m_lineTooLong                    ? endOf(ProcessEnd::Way::LineTooLong)
+                 : status == QProcess::CrashExit ? endOf(ProcessEnd::Way::Crashed, exitCode)
+                                                 : endOf(ProcessEnd::Way::Exited, exitCode);
   if (m_paused)
     return;
   if (readOutput(true) && !m_paused)
     reportExit();
 }
 
+void JsonLineProcess::onOutputEnd() {
+  if (m_stopping || m_reported || m_exitReason || m_process.state() == QProcess::NotRunning)
+    return;
+  if (!m_outputEndTimer) {
+    m_outputEndTimer = new QTimer(this);
+    m_outputEndTimer->setObjectName(QStringLiteral("outputEndTimer"));
+    m_outputEndTimer->setSingleShot(true);
+    m_outputEndTimer->setInterval(kOutputEndGraceMs);
+    connect(m_outputEndTimer, &QTimer::timeout, this, [this] {
+      if (m_stopping || m_reported || m_exitReason || m_process.state() == QProcess::NotRunning)
+        return;
+      // Told after the lines it wrote, as an exit is.
+      m_exitReason = endOf(ProcessEnd::Way::OutputClosed);
+      if (!m_paused)
+        reportExit();
+    });
+  }
+  m_outputEndTimer->start();
+}
+
 void JsonLineProcess::reportExit() {
   closeOutput();
-  if (std::optional<std::string> reason = std::exchange(m_exitReason, std::nullopt))
-    emit exited(*reason);
+  if (std::optional<ProcessEnd> end = std::exchange(m_exitReason, std::nullopt)) {
+    m_reported = true;
+    emit exited(*end);
+  }
 }
 
 void JsonLineProcess::onError(QProcess::ProcessError error) {
-  if (error != QProcess::FailedToStart || m_stopping)
+  if (error != QProcess::FailedToStart || m_stopping || m_reported)
     return;
-  emit exited(std::format("Could not start {}: {}", m_process.program().toStdString(),
-                          m_process.errorString().toStdString()));
+  m_reported = true;
+  ProcessEnd end = endOf(ProcessEnd::Way::FailedToStart);
+  end.detail = std::format("Could not start {}: {}", m_process.program().toStdString(),
+                           m_process.errorString().toStdString());
+  emit exited(end);
 }
 
 } // namespace AI

@@ -8,6 +8,11 @@
 // An unfinished output line is held at most kMaxLineBytes: past that the child is killed and
 // `exited` says why, so a program that never writes a newline cannot fill the memory.
 //
+// A child whose standard output ends while it runs on (a wrapper whose agent died, say) has
+// ended as far as its owner is concerned: after kOutputEndGraceMs, time enough for an exit that
+// closed the output to be seen first, `exited` says so, and the owner stops it as any other.
+// On Unix only, where the output comes through the object's own pipe.
+//
 // Reading the output can be held back while its receiver cannot take more (pauseReading): the
 // child's output pipe then fills and the child waits in its writes. Standard error is read on
 // all the while, so a child held on its output never blocks on its errors too, and an exit seen
@@ -25,8 +30,10 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -48,12 +55,38 @@ QProcessEnvironment agentEnvironment(const QString &program);
 // executable file; without one the program name is looked up on PATH, then in the agent folders.
 std::optional<QString> findAgentExecutable(const QString &explicitPath, const QString &programName);
 
+// How a child ended, for its owner to tell in its own words.
+struct ProcessEnd {
+  enum class Way : std::uint8_t {
+    FailedToStart, // `detail` says why
+    Exited,        // with exit code `code`
+    Crashed,       // on Unix killed by signal `code`, elsewhere with the crash's code
+    OutputClosed,  // its standard output ended while it ran on
+    LineTooLong,   // killed for a line longer than kMaxLineBytes
+  };
+  Way way = Way::Exited;
+  int code = 0;
+  std::string detail{};
+  // The end of its standard error as it came, at most kErrorTailBytes (its first line may be cut).
+  std::string errorTail{};
+  // Of those, the whole lines that are not blank, oldest first, each made one printable line
+  // (core::printableLine).
+  std::vector<std::string> errorLines{};
+
+  // "The process exited with code 3.", "The process was killed by signal 9 (SIGKILL).", ...; for a
+  // failed start, `detail`.
+  std::string sentence() const;
+  bool operator==(const ProcessEnd &) const = default;
+};
+
 class JsonLineProcess : public QObject {
   Q_OBJECT
 
 public:
   // The most bytes of standard error kept for the exit message.
   static constexpr std::size_t kErrorTailBytes = 2048;
+  // How long the end of the output waits for the exit that may have closed it.
+  static constexpr int kOutputEndGraceMs = 250;
   // The longest output line held while it is unfinished.
   static constexpr qsizetype kMaxLineBytes = qsizetype{16} * 1024 * 1024;
   // How long a child may take to go after its input was closed before it is killed.
@@ -81,8 +114,8 @@ public:
 signals:
   // One trimmed, non-empty line of standard output without its line end, as raw bytes.
   void lineReceived(const std::string &line);
-  // The process ended or could not start; a sentence for the user.
-  void exited(const std::string &reason);
+  // The process ended, could not start or closed its output; once.
+  void exited(const AI::ProcessEnd &end);
 
 private:
   // Reads what the child wrote (all of it when `toTheEnd`, else what one wake-up takes) and hands
@@ -97,6 +130,9 @@ private:
   void onFinished(int exitCode, QProcess::ExitStatus status);
   void onError(QProcess::ProcessError error);
   void reportExit();
+  // The output reached its end: the child's end, unless its exit comes within the grace time.
+  void onOutputEnd();
+  ProcessEnd endOf(ProcessEnd::Way way, int code = 0) const;
 
   QProcess m_process;
   // The read end of the child's output pipe (Unix), -1 when there is none or it reached its end.
@@ -106,9 +142,12 @@ private:
   QByteArray m_output;
   qsizetype m_outputStart = 0; // what of m_output was handed on already
   QByteArray m_errorTail;
+  bool m_errorTailCut = false; // bytes went from its front
   QTimer *m_killTimer = nullptr;
-  // The exit's sentence while it waits for the output before it.
-  std::optional<std::string> m_exitReason;
+  QTimer *m_outputEndTimer = nullptr;
+  // The exit while it waits for the output before it.
+  std::optional<ProcessEnd> m_exitReason;
+  bool m_reported = false;
   bool m_stopping = false;
   bool m_paused = false;
   bool m_proceedQueued = false;

@@ -2,6 +2,8 @@
 // JSON-line process. It runs its steps in order:
 //   out:TEXT      writes TEXT to standard output ("\n", "\r", "\t" and "\\" in it are escapes), flushed
 //   err:N         writes N bytes of the letters a to z, repeated, to standard error
+//   errtext:TEXT  writes TEXT to standard error (escapes as for out:)
+//   closeout      closes standard output and runs on
 //   bigline:N     writes N bytes "x" to standard output, no newline
 //   lines:N:SIZE  writes N lines "<n> yyy..." of SIZE bytes each (the newline counted) to standard output
 //   touch:PATH    makes an empty file PATH, to tell that the steps before it are done
@@ -60,6 +62,12 @@ int main(int argc, char **argv) {
         bytes += char('a' + n % 26);
       std::fwrite(bytes.data(), 1, bytes.size(), stderr);
       std::fflush(stderr);
+    } else if (step.starts_with("errtext:")) {
+      const std::string text = unescape(value("errtext:"));
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+    } else if (step == "closeout") {
+      std::fclose(stdout);
     } else if (step.starts_with("bigline:")) {
       long left = std::strtol(std::string(value("bigline:")).c_str(), nullptr, 10);
       const std::string chunk(64 * 1024, 'x');

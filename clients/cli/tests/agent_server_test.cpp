@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,6 +242,64 @@ TEST(AgentServerTest, AskAndModelsSayWhyAnAgentDidNotStart) {
     EXPECT_EQ(models.err, "Failed to list the models of Test agent (\"agent\"): " + test.reason +
                               "\nFailed to list models: no AI provider offers a model that can answer; check the AI "
                               "providers in the settings\n");
+  }
+}
+
+// An agent that ends in the middle of an answer, killed as a permission-heavy agent was after its
+// debug log had filled the kept end of its error output, or whose output closes while its
+// process lives (a wrapper whose agent died): the command ends at once with the text that came,
+// on a terminal or not, and says that the agent ended, how and while doing what, then its last
+// few whole log lines, marked as such. The agent whose output closed is then stopped: its input
+// is closed, and it goes.
+TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
+  const QByteArray reading =
+      R"("{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading the settings.\"}}}}")";
+  QByteArray log;
+  for (int i = 0; i < 30; ++i)
+    log += "[2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=" +
+           QByteArray::number(i) + "\\n";
+  const std::string ended = "Test agent ended while answering. ";
+  const std::string marked = "\nThe last lines of its standard error:\n";
+  const std::string lastLines = "  [2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=28\n"
+                                "  [2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=29\n";
+  const struct {
+    const char *name;
+    QByteArray action;
+    std::string err;
+  } cases[] = {
+      {"killed", R"("stderr":")" + log + R"(\u001b[31mabort\u001b[0m: killed","signal":"SIGKILL")",
+       ended + "The process was killed by signal 9 (SIGKILL)." + marked + lastLines + "  abort: killed\n"},
+      {"its output closed", R"("stderr":")" + log + R"(","closeOutput":true)",
+       ended + "The process closed its output while it still ran." + marked +
+           "  [2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=27\n" + lastLines},
+  };
+  for (const auto &c : cases) {
+    for (const char *mode : {"--stream", "--no-stream"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode);
+      AgentServer agent(quotedAgentCommand(), R"({"session/prompt":{"before":[)" + reading + "]," + c.action + "}}");
+      ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+      clitest::CliRun asked;
+      ASSERT_TRUE(testsupport::waitUntil(
+          [&] {
+            asked = clitest::runOrvantaServing(agent.profile, {"ai", "ask", mode, "-m", "agent:default", "hi"});
+            return asked.err.find("is not available") == std::string::npos;
+          },
+          std::chrono::seconds(60)));
+      EXPECT_EQ(asked.exitCode, 1);
+      EXPECT_EQ(asked.out, "Reading the settings.\n");
+      EXPECT_EQ(asked.err, c.err);
+
+      // The agent that ran on is ended as agents are.
+      QByteArray pid;
+      for (const QByteArray &line : agent.agentLog().split('\n'))
+        if (line.startsWith("PID "))
+          pid = line.mid(4);
+      ASSERT_FALSE(pid.isEmpty());
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists("/proc/" + QString::fromLatin1(pid)); },
+                                         std::chrono::seconds(30)))
+          << "the agent still runs";
+      EXPECT_TRUE(agent.server->running());
+    }
   }
 }
 

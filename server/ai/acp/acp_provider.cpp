@@ -163,7 +163,7 @@ void AcpProvider::request(std::string_view method, std::string_view params, Requ
     };
   }
   if (callback)
-    m_pending.emplace(id, std::move(callback));
+    m_pending.emplace(id, PendingRequest{std::string(method), std::move(callback)});
   m_process->writeLine(std::format(R"({{"jsonrpc":"2.0","id":{},"method":"{}","params":{}}})", id, method, params));
 }
 
@@ -199,7 +199,7 @@ void AcpProvider::handleLine(const std::string &line) {
   const auto found = m_pending.find(*id);
   if (found == m_pending.end())
     return;
-  RequestCallback callback = std::move(found->second);
+  RequestCallback callback = std::move(found->second.callback);
   m_pending.erase(found);
   if (message->error)
     callback(std::unexpected(RpcError{message->error->code, message->error->message}));
@@ -245,18 +245,53 @@ void AcpProvider::handlePermissionRequest(const std::string &rawId, const std::s
   sendResult(rawId, R"({"outcome":{"outcome":"cancelled"}})");
 }
 
-void AcpProvider::handleExit(const std::string &reason) {
-  const QString output = QString::fromStdString(reason);
-  qCWarning(lcAi).noquote() << "ACP agent" << QString::fromStdString(m_id) << "exited:" << output;
+QString AcpProvider::currentWork() const {
+  const auto owes = [this](std::string_view method) {
+    return std::ranges::any_of(m_pending, [method](const auto &entry) { return entry.second.method == method; });
+  };
+  if (owes("session/prompt"))
+    return tr("while answering");
+  if (owes("session/new"))
+    return tr("while opening a session");
+  if (owes("session/set_config_option"))
+    return tr("while changing a session's settings");
+  if (!m_initialized)
+    return tr("while starting");
+  return tr("while idle");
+}
+
+QString AcpProvider::endReport(const ProcessEnd &end) const {
+  QString report = tr("%1 ended %2.").arg(QString::fromStdString(displayName()), currentWork()) + u' ' +
+                   QString::fromStdString(end.sentence());
+  const std::size_t told = std::min(kToldErrorLines, end.errorLines.size());
+  if (told > 0) {
+    report += u'\n' + tr("The last lines of its standard error:");
+    for (std::size_t i = end.errorLines.size() - told; i < end.errorLines.size(); ++i)
+      report += QStringLiteral("\n  ") + QString::fromStdString(end.errorLines[i]);
+  }
+  return report;
+}
+
+// Told as the agent's end, how it came and what it interrupted, then the last lines it wrote
+// on standard error, marked as its own: its log is no explanation of ours.
+void AcpProvider::handleExit(const ProcessEnd &end) {
+  QString reason;
+  if (end.way == ProcessEnd::Way::FailedToStart) {
+    reason = QString::fromStdString(end.detail);
+  } else {
+    reason = endReport(end);
+    m_endSummary = end.errorLines.empty() ? end.sentence() : end.errorLines.back();
+  }
+  qCWarning(lcAi).noquote() << "ACP agent" << QString::fromStdString(m_id) << "exited:" << reason;
   // npm's own words end in the path of its log; what the person needs is which package failed.
   if (!m_npmPackage.isEmpty())
-    if (const std::optional<QString> code = acp::npmRegistryRefusal(output)) {
+    if (const std::optional<QString> code = acp::npmRegistryRefusal(QString::fromStdString(end.errorTail))) {
       const acp::AgentPreset *preset = acp::findAgentPreset(m_kind);
       m_startFailure = tr("Could not start %1: the npm registry has no %2 (%3). Install %4, or set the agent's command.")
                            .arg(QString::fromStdString(displayName()), m_npmPackage, *code,
                                 preset ? qText(preset->executable) : tr("the agent"));
     }
-  shutdown(output);
+  shutdown(reason);
 }
 
 // --- the child ---
@@ -321,16 +356,18 @@ void AcpProvider::shutdown(const QString &reason) {
     process->shutdown();
   }
   const std::string text = reason.toStdString();
-  std::unordered_map<std::int64_t, RequestCallback> pending = std::exchange(m_pending, {});
-  for (auto &[id, callback] : pending)
-    callback(std::unexpected(RpcError{0, text}));
+  std::unordered_map<std::int64_t, PendingRequest> pending = std::exchange(m_pending, {});
+  for (auto &[id, request] : pending)
+    request.callback(std::unexpected(RpcError{0, text}));
   std::vector<ReadyCallback> waiters = std::exchange(m_readyWaiters, {});
   const QString message = m_startFailure.value_or(tr("Could not start %1.").arg(QString::fromStdString(displayName())));
   // npm's last line points at its own log; the refusal's message names the package instead.
-  const ProviderStatus failed{1, message.toStdString(), text, m_startFailure ? std::nullopt : lastLineOf(text)};
+  const ProviderStatus failed{1, message.toStdString(), text,
+                              m_startFailure ? std::nullopt : m_endSummary ? m_endSummary : lastLineOf(text)};
   for (const ReadyCallback &waiter : waiters)
     waiter(std::unexpected(failed));
   m_startFailure.reset();
+  m_endSummary.reset();
   m_sessions.clear();
 }
 

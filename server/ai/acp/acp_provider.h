@@ -43,6 +43,7 @@
 namespace AI {
 
 class JsonLineProcess;
+struct ProcessEnd;
 
 class AcpProvider : public AbstractProvider {
   Q_OBJECT
@@ -77,6 +78,8 @@ public:
   static constexpr std::size_t kMaxIdleSessions = 6;
   // The protocol's "authentication required".
   static constexpr std::int32_t kAuthRequired = -32000;
+  // The most lines of an ended agent's standard error that its end tells.
+  static constexpr std::size_t kToldErrorLines = 3;
 
   AcpProvider(std::string id, std::string kind, QObject *parent = nullptr);
   ~AcpProvider() override;
@@ -156,7 +159,12 @@ private:
   void handleAgentRequest(const std::string &method, const std::string &rawId, const std::string &params);
   void handleSessionUpdate(const std::string &params);
   void handlePermissionRequest(const std::string &rawId, const std::string &params);
-  void handleExit(const std::string &reason);
+  void handleExit(const ProcessEnd &end);
+  // What the child was doing for us, as "while …": the most telling of the requests it owes.
+  QString currentWork() const;
+  // That the agent ended, while doing what and how, then the last kToldErrorLines lines of its
+  // standard error, marked as its own.
+  QString endReport(const ProcessEnd &end) const;
   void rebuildModels(const std::string &configOptions);
   void applyOptions(const std::string &sessionId, const std::string &configOptions);
   void selectReasoning(const std::string &sessionId, SetupCallback callback);
@@ -178,8 +186,14 @@ private:
   QString m_npmPackage; // what npx runs as the current child; empty when it is no npx run
   // What the waiters are told instead of "Could not start …" when the child's end said more.
   std::optional<QString> m_startFailure;
+  // The one line that says how the child ended, for the status of a start it ended.
+  std::optional<std::string> m_endSummary;
   std::int64_t m_nextRequestId = 1;
-  std::unordered_map<std::int64_t, RequestCallback> m_pending;
+  struct PendingRequest {
+    std::string method;
+    RequestCallback callback;
+  };
+  std::unordered_map<std::int64_t, PendingRequest> m_pending;
   std::vector<ReadyCallback> m_readyWaiters;
   std::vector<Session> m_sessions;
   std::vector<Model> m_models;

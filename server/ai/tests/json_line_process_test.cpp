@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ struct ChildRun {
   explicit ChildRun(const QStringList &steps, const QString &program = childPath())
       : process(new AI::JsonLineProcess(program, steps)) {
     QObject::connect(process, &AI::JsonLineProcess::lineReceived, [this](const std::string &line) { lines.push_back(line); });
-    QObject::connect(process, &AI::JsonLineProcess::exited, [this](const std::string &reason) { reasons.push_back(reason); });
+    QObject::connect(process, &AI::JsonLineProcess::exited, [this](const AI::ProcessEnd &end) {
+      ends.push_back(end);
+      reasons.push_back(end.sentence());
+    });
   }
   ~ChildRun() { delete process.data(); }
 
@@ -39,7 +43,8 @@ struct ChildRun {
 
   QPointer<AI::JsonLineProcess> process;
   std::vector<std::string> lines;
-  std::vector<std::string> reasons;
+  std::vector<AI::ProcessEnd> ends;
+  std::vector<std::string> reasons; // the ends' sentences
 };
 
 std::string letters(std::size_t from, std::size_t count) {
@@ -70,31 +75,95 @@ TEST_F(JsonLineProcessTest, OutputIsCutIntoTrimmedLinesAndAnUnfinishedLineWaitsF
   EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 0."});
 }
 
-TEST_F(JsonLineProcessTest, ExitReasons) {
+// How it ended, and the last whole lines of its error output, readable: a log line cut at the
+// front of the kept tail is not told, nor blank lines, nor what would steer a terminal.
+TEST_F(JsonLineProcessTest, ExitsSayHowAndKeepTheLastWholeLinesOfTheErrors) {
+  using Way = AI::ProcessEnd::Way;
+  const QString log = QStringLiteral("[debug] sessionId=s1 phase=settings durationMs=27 ") + QString(40, 'x') + "\\n";
+  // 40 lines of a log, then two lines of 39 bytes together: of the log the lines that fit whole
+  // before them.
+  const std::string logLine = log.chopped(2).toStdString();
+  std::vector<std::string> loggedThenFailed((AI::JsonLineProcess::kErrorTailBytes - 39) / (logLine.size() + 1), logLine);
+  loggedThenFailed.insert(loggedThenFailed.end(), {"Error: settings failed", "at last"});
   struct Case {
     QStringList steps;
-    std::string reason;
+    Way way;
+    int code;
+    std::string sentence;
+    std::vector<std::string> lines;
   };
   const std::vector<Case> cases{
-      // The end of the error output, the program's own explanation, wins.
-      {{"err:5000", "crash"}, letters(5000 - 2048, 2048)},
-      {{"err:10", "exit:4"}, letters(0, 10)},
-      {{"crash"}, "The process crashed."},
-      {{"exit:3"}, "The process exited with code 3."},
-      {{}, "The process exited with code 0."},
+      {{"exit:3"}, Way::Exited, 3, "The process exited with code 3.", {}},
+      {{}, Way::Exited, 0, "The process exited with code 0.", {}},
+      {{"crash"}, Way::Crashed, SIGABRT, "The process was killed by signal 6 (SIGABRT).", {}},
+      // One line of 5000 bytes, its start gone: no whole line.
+      {{"err:5000", "crash"}, Way::Crashed, SIGABRT, "The process was killed by signal 6 (SIGABRT).", {}},
+      {{"errtext:loading\\n\\nagent: no credentials found\\r\\n  \\n", "exit:4"}, Way::Exited, 4,
+       "The process exited with code 4.", {"loading", "agent: no credentials found"}},
+      {{"errtext:" + log.repeated(40), "errtext:\x1b[31mError:\x1b[0m settings\\tfailed\\n", "errtext:at last"},
+       Way::Crashed, SIGABRT, "The process was killed by signal 6 (SIGABRT).",
+       loggedThenFailed},
   };
   for (const Case &test : cases) {
-    ChildRun run(test.steps);
+    SCOPED_TRACE(test.steps.join(' ').left(200).toStdString());
+    QStringList steps = test.steps;
+    if (test.way == Way::Crashed && !steps.contains("crash"))
+      steps.append("crash");
+    ChildRun run(steps);
     run.process->start();
-    ASSERT_TRUE(run.exited()) << test.steps.join(' ').toStdString();
-    EXPECT_EQ(run.reasons, std::vector<std::string>{test.reason}) << test.steps.join(' ').toStdString();
+    ASSERT_TRUE(run.exited());
+    ASSERT_EQ(run.ends.size(), 1u);
+    EXPECT_EQ(run.ends[0].way, test.way);
+    EXPECT_EQ(run.ends[0].code, test.code);
+    EXPECT_EQ(run.reasons[0], test.sentence);
+    EXPECT_EQ(run.ends[0].errorLines, test.lines);
+    EXPECT_LE(run.ends[0].errorTail.size(), AI::JsonLineProcess::kErrorTailBytes);
   }
 
   ChildRun missing({}, QStringLiteral("/nonexistent/agent"));
   missing.process->start();
   ASSERT_TRUE(missing.exited());
   ASSERT_EQ(missing.reasons.size(), 1u);
+  EXPECT_EQ(missing.ends[0].way, Way::FailedToStart);
   EXPECT_TRUE(missing.reasons[0].starts_with("Could not start /nonexistent/agent: ")) << missing.reasons[0];
+}
+
+// A child whose output ends while it runs on has ended, told once the grace time for an exit has
+// passed; an exit within it is told instead. Stopped, it is killed as any child is.
+TEST_F(JsonLineProcessTest, AnOutputThatEndsWhileTheChildRunsIsItsEnd) {
+  {
+    ChildRun run({"out:last\\n", "errtext:closing\\n", "closeout", "ignore-eof"});
+    run.process->start();
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.lines, std::vector<std::string>{"last"});
+    ASSERT_EQ(run.ends.size(), 1u);
+    EXPECT_EQ(run.ends[0].way, AI::ProcessEnd::Way::OutputClosed);
+    EXPECT_EQ(run.reasons[0], "The process closed its output while it still ran.");
+    EXPECT_EQ(run.ends[0].errorLines, std::vector<std::string>{"closing"});
+    auto *grace = run.process->findChild<QTimer *>(QStringLiteral("outputEndTimer"));
+    ASSERT_NE(grace, nullptr);
+    EXPECT_LE(grace->interval(), 1000) << "told promptly";
+    run.process->shutdown();
+    auto *killTimer = run.process->findChild<QTimer *>(QStringLiteral("killTimer"));
+    ASSERT_NE(killTimer, nullptr);
+    killTimer->stop();
+    ASSERT_TRUE(QMetaObject::invokeMethod(killTimer, "timeout"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.process.isNull(); }));
+    EXPECT_EQ(run.ends.size(), 1u);
+  }
+  {
+    ChildRun run({"closeout", "waitline", "exit:7"});
+    run.process->start();
+    QTimer *grace = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      grace = run.process->findChild<QTimer *>(QStringLiteral("outputEndTimer"));
+      return grace && grace->isActive();
+    }));
+    grace->stop(); // the exit comes within the grace time, however long it takes
+    run.process->writeLine("go");
+    ASSERT_TRUE(run.exited());
+    EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 7."});
+  }
 }
 
 TEST_F(JsonLineProcessTest, RunsInTheAgentFolderWithTheEnvironmentItWasGiven) {
@@ -189,7 +258,9 @@ TEST_F(JsonLineProcessTest, APausedReaderHoldsTheChildBackButNotItsErrorsAndItsE
     EXPECT_EQ(run.lines[64].size(), 4095u);
     EXPECT_TRUE(run.lines[64].starts_with("63 "));
     EXPECT_TRUE(exists(written));
-    EXPECT_EQ(run.reasons, std::vector<std::string>{letters(100000 - 2048, 2048)});
+    EXPECT_EQ(run.reasons, std::vector<std::string>{"The process exited with code 0."});
+    ASSERT_EQ(run.ends.size(), 1u);
+    EXPECT_EQ(run.ends[0].errorTail, letters(100000 - 2048, 2048));
   }
   {
     const QString ended = profile.root() + "/ended";

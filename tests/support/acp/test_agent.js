@@ -22,6 +22,13 @@
 //                                    and says their names, space-separated, as a message chunk
 //                 "exit": code       leave after the reply (with "exitMessage" on stderr)
 //                 "hang": true       from now on read on, answer nothing and ignore a closed input
+//                 "stderr":          text written to standard error after "before"
+//                 "signal": name     after "before" and "stderr", sends itself that signal
+//                                    ("SIGKILL") instead of a reply
+//                 "closeOutput": true after "before" and "stderr", closes its standard output and
+//                                    from now on reads on, answering nothing, until its input
+//                                    closes (with "hang", for ever)
+// Its process id goes to the log first, as "PID <n>".
 // Without an action "initialize" and "session/new" get plain successful replies (sessions are
 // numbered "session-1", ...), every other request an empty result; notifications get nothing.
 'use strict';
@@ -37,6 +44,7 @@ const logPath = process.env.ORVANTA_TEST_ACP_LOG;
 const seen = {};
 let sessions = 0;
 let hanging = false;
+let closed = false; // its standard output
 // The MCP servers each session was given.
 const mcpServersOf = {};
 // Answers to the agent's own requests so far, and the replies waiting for them.
@@ -51,6 +59,7 @@ function write(line) {
   fs.writeSync(1, line + '\n');
 }
 
+log('PID ' + process.pid);
 log('ARGS ' + JSON.stringify(process.argv.slice(2)));
 for (const name of scenario.reportEnv || [])
   log('ENV ' + name + '=' + (name in process.env ? process.env[name] : '<unset>'));
@@ -108,7 +117,7 @@ function flushWaiting() {
 const input = readline.createInterface({ input: process.stdin });
 input.on('line', (line) => {
   log(line);
-  if (hanging) return;
+  if (hanging || closed) return;
   let message;
   try {
     message = JSON.parse(line);
@@ -126,11 +135,21 @@ input.on('line', (line) => {
   const session = message.params && typeof message.params.sessionId === 'string' ? message.params.sessionId : '';
   const fill = (text) => text.split('$ID').join(id).split('$SESSION').join(session);
   for (const extra of action.before || []) write(fill(extra));
+  if (action.stderr) fs.writeSync(2, action.stderr);
+  if (action.signal) {
+    process.kill(process.pid, action.signal);
+    return;
+  }
+  if (action.closeOutput) {
+    fs.closeSync(1);
+    closed = true;
+  }
   if (action.hang) {
     hanging = true;
     setInterval(() => {}, 1000);
     return;
   }
+  if (closed) return;
   const reply = () => {
     if (!action.ignore) {
       if (action.error !== undefined) {

@@ -153,7 +153,7 @@ TEST_F(AcpCommandTest, ClaudeCodeThroughNpxRunsWithoutTheApiKey) {
 
 // A preset run through npx (tests/support/acp/bin/npx plays it): the agent gets the preset's
 // arguments, and a package or version the registry does not have is named where the status
-// shows, with npm's own words as the details.
+// shows, with npm's last words in the details.
 TEST_F(AcpCommandTest, ThroughNpxAPresetKeepsItsArgumentsAndARefusedPackageIsNamed) {
   testsupport::ScopedVariable searchPath(
       "PATH", testsupport::supportFilePath(QStringLiteral("acp/bin")) + u':' + QFileInfo(node).absolutePath());
@@ -185,8 +185,7 @@ TEST_F(AcpCommandTest, ThroughNpxAPresetKeepsItsArgumentsAndARefusedPackageIsNam
     if (c.status) {
       ASSERT_FALSE(outcome) << c.kind;
       EXPECT_EQ(outcome.error().message, *c.status);
-      EXPECT_TRUE(outcome.error().details && outcome.error().details->starts_with("npm error code " +
-                                                                                  std::string(c.refusal)))
+      EXPECT_TRUE(outcome.error().details && outcome.error().details->contains("standard error:\n  npm error "))
           << outcome.error().details.value_or("no details");
       EXPECT_EQ(outcome.error().reason, std::nullopt) << "npm's last line only points at its log";
     } else {
@@ -207,7 +206,9 @@ TEST_F(AcpCommandTest, OnlyAnNpxRunIsReadForTheRegistrysRefusal) {
   const auto outcome = ready();
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().message, "Could not start Test agent.");
-  EXPECT_EQ(outcome.error().details, "npm error code E404") << "the agent ran and said so";
+  EXPECT_EQ(outcome.error().details, "Test agent ended while starting. The process exited with code 1.\n"
+                                     "The last lines of its standard error:\n  npm error code E404")
+      << "the agent ran and said so";
   EXPECT_EQ(outcome.error().reason, "npm error code E404");
 }
 

@@ -213,16 +213,31 @@ TEST_F(AcpConnectionTest, AHandshakeThatNeverEndsTimesOutForItsWaiters) {
                           "Timed out waiting for Test agent to respond."}))));
 }
 
+// The status of a start the agent ended says so, with the last few lines the agent wrote, its one
+// line being the agent's last word.
 TEST_F(AcpConnectionTest, AnExitFailsTheWaitersWithTheAgentsLastWords) {
-  scenario(R"({"initialize":{"ignore":true,"exit":3,"exitMessage":"no credentials here\n"}})");
+  scenario(R"({"initialize":{"ignore":true,"exit":3,"exitMessage":"one\ntwo\nthree\nno credentials here\n"}})");
   testsupport::LogCapture log;
   makeProvider();
   const auto outcome = ready();
   ASSERT_FALSE(outcome);
-  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.", "no credentials here", "no credentials here"}));
+  const std::string ended = "Test agent ended while starting. The process exited with code 3.\n"
+                            "The last lines of its standard error:\n";
+  EXPECT_EQ(outcome.error(), (AI::ProviderStatus{1, "Could not start Test agent.",
+                                                 ended + "  two\n  three\n  no credentials here",
+                                                 "no credentials here"}));
   const std::vector<std::string> warnings = log.texts(QtWarningMsg);
-  EXPECT_NE(std::ranges::find(warnings, "ACP agent a exited: no credentials here"), warnings.end());
+  EXPECT_NE(std::ranges::find(warnings, "ACP agent a exited: " + ended + "  two\n  three\n  no credentials here"),
+            warnings.end())
+      << testing::PrintToString(warnings);
   EXPECT_FALSE(provider->isRunning());
+
+  scenario(R"({"initialize":{"ignore":true,"exit":4}})");
+  const auto silent = ready();
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error(), (AI::ProviderStatus{1, "Could not start Test agent.",
+                                                "Test agent ended while starting. The process exited with code 4.",
+                                                "The process exited with code 4."}));
 }
 
 TEST_F(AcpConnectionTest, AnErrorToTheHandshakeStopsTheAgent) {

@@ -6,6 +6,11 @@
 
 #include "server/ai/acp/acp_chat_stream.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +84,12 @@ std::string jsonList(const std::vector<std::string> &lines) {
     out += acptest::jsonString(QString::fromStdString(line));
   }
   return out + "]";
+}
+
+// A text as a JSON string, control characters escaped.
+std::string jsonText(const std::string &text) {
+  const QByteArray array = QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2).toStdString();
 }
 
 class AcpTurnTest : public AcpAgentTest {
@@ -296,6 +307,70 @@ TEST_F(AcpTurnTest, ARefusalOrAFailedPromptEndsWithAnError) {
   EXPECT_EQ(sent("session/new").size(), 4U) << "a failed turn's session is never reused";
 }
 
+// An agent that ends in a turn: the turn keeps the text that came and fails saying that the agent
+// ended, while doing what and how, then the last few whole lines of its error output, marked as
+// its own and readable. An agent whose output closes while it runs on (a wrapper whose agent
+// died) ends the turn the same way, without waiting for anything, and is then stopped as agents
+// are: its input closed, killed when it does not go.
+TEST_F(AcpTurnTest, AnAgentThatEndsInATurnSaysHowAndWhatItLastWrote) {
+  std::string log;
+  for (int i = 0; i < 40; ++i)
+    log += "[debug] sessionId=s1 phase=settings durationMs=27 attempt=" + std::to_string(i) + "\n";
+  const std::string ended = "Test agent ended while answering. ";
+  const std::string marked = "\nThe last lines of its standard error:\n";
+  struct Case {
+    const char *name;
+    std::string prompt; // the action of "session/prompt"
+    std::string newSession = "{}";
+    bool oneOff = false;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"killed while opening a session", "{}", R"({"signal":"SIGKILL"})", true,
+       {"error Test agent ended while opening a session. The process was killed by signal 9 (SIGKILL)."}},
+      {"killed in the middle of an answer",
+       R"({"before":)" +
+           jsonList({update(R"({"sessionUpdate":"agent_message_chunk","content":{"type":"text","text":"Hello"}})")}) +
+           R"(,"stderr":)" + jsonText(log + "\x1b[33mwarn\x1b[0m: slow\n\n] last") + R"(,"signal":"SIGKILL"})",
+       "{}", false,
+       {"data Hello", "error " + ended + "The process was killed by signal 9 (SIGKILL)." + marked +
+                          "  [debug] sessionId=s1 phase=settings durationMs=27 attempt=39\n  warn: slow\n  ] last"}},
+      {"its output closed",
+       R"({"before":)" +
+           jsonList({update(R"({"sessionUpdate":"agent_message_chunk","content":{"type":"text","text":"Part"}})")}) +
+           R"(,"stderr":"agent: the pipe went\n","closeOutput":true,"hang":true})",
+       "{}", false,
+       {"data Part", "error " + ended + "The process closed its output while it still ran." + marked +
+                         "  agent: the pipe went"}},
+  };
+  bool discovered = false;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    scenario(R"({"session/new":[{},)" + c.newSession + R"(],"session/prompt":)" + c.prompt + "}");
+    if (!std::exchange(discovered, true))
+      discover();
+    AI::ChatCompletionPayload payload = payloadOf({text(ChatRole::User, "hi")});
+    payload.ephemeral = c.oneOff;
+    EXPECT_EQ(run(payload).events, c.events);
+    EXPECT_FALSE(provider->isRunning());
+  }
+
+  // The last agent runs on: stopped, it is killed once its grace time is over.
+  std::string pid;
+  for (const std::string &line : agentLog())
+    if (line.starts_with("PID "))
+      pid = line.substr(4);
+  ASSERT_FALSE(pid.empty());
+  const QString proc = QStringLiteral("/proc/") + QString::fromStdString(pid);
+  ASSERT_TRUE(QFileInfo::exists(proc)) << "the agent still runs";
+  QList<QTimer *> killTimers = QCoreApplication::instance()->findChildren<QTimer *>(QStringLiteral("killTimer"));
+  ASSERT_EQ(killTimers.size(), 1);
+  EXPECT_TRUE(killTimers[0]->isActive());
+  killTimers[0]->stop();
+  ASSERT_TRUE(QMetaObject::invokeMethod(killTimers[0], "timeout"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(proc); })) << "the agent was not stopped";
+}
+
 TEST_F(AcpTurnTest, AModelOrReasoningChangeIsSentBeforeThePrompt) {
   const std::string options = R"([{"id":"model","category":"model","currentValue":"m1","options":[{"value":"m1"},{"value":"m2"}]},)"
                               R"({"id":"effort","category":"thought_level","currentValue":"low","options":[{"value":"low"},{"value":"high"}]}])";
@@ -424,7 +499,9 @@ TEST_F(AcpTurnTest, APausedTurnHoldsTheAgentBackAndStillEnds) {
     EXPECT_TRUE(provider->isRunning());
     stream->resume();
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.ended; }));
-    EXPECT_EQ(texts(log), (std::vector<std::string>{"data 0:", "data 1:", "data 2:", "data 3:", "error agent: bye"}));
+    EXPECT_EQ(texts(log), (std::vector<std::string>{"data 0:", "data 1:", "data 2:", "data 3:",
+                                                    "error Test agent ended while answering. The process exited with "
+                                                    "code 5.\nThe last lines of its standard error:\n  agent: bye"}));
     EXPECT_FALSE(provider->isOutputHeld());
   }
 }

@@ -1,16 +1,20 @@
 // A chat held end to end in one process: the AI service with an OpenAI-compatible provider
 // talking to a local HTTP server, the real conversation store, and a registered tool that asks
-// before it runs. What goes over the wire, what the store file holds, and the title.
+// before it runs. What goes over the wire, what the store file holds, and the title. And a chat
+// with the scripted agent (tests/support/acp/test_agent.js) that ends in the middle of an answer.
+#include "server/ai/acp/acp_provider.h"
 #include "server/ai/chat/chat_prompts.h"
 #include "server/ai/chat/chat_session.h"
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/ai/providers/openai_compatible_provider.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/scoped_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <glaze/json/generic.hpp>
 
@@ -217,6 +221,56 @@ TEST(ChatSessionIntegration, ARefusalIsTheAnswerAndACutAnswerSaysSo) {
     EXPECT_EQ(answerText(stored->turns[i]), c.text);
     EXPECT_EQ(stored->turns[i].error, c.error);
   }
+}
+
+// An agent killed in the middle of an answer: the turn keeps the text that came and its error says
+// that the agent ended, how and while doing what, then its last few log lines, marked as such,
+// where the chat showed a screenful of its log in place of an error.
+TEST(ChatSessionIntegration, AnAgentThatEndsInTheMiddleOfAnAnswerSaysSo) {
+  QByteArray log;
+  for (int i = 0; i < 40; ++i)
+    log += "[debug] sessionId=8f3c phase=settings durationMs=27 step=" + QByteArray::number(i) + "\\n";
+  QTemporaryDir files;
+  const QString scenario = files.filePath(QStringLiteral("scenario.json"));
+  {
+    QFile file(scenario);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"session/prompt":{"before":["{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading the settings.\"}}}}"],)"
+        R"("stderr":")" + log + R"(","signal":"SIGKILL"}})");
+  }
+  const testsupport::ScopedVariable scenarioVariable("ORVANTA_TEST_ACP_SCENARIO", scenario);
+  AI::ProviderFactory factory;
+  factory.add("acp", [](const std::string &id, std::string_view type) {
+    return std::make_unique<AI::AcpProvider>(id, std::string(type));
+  });
+  chattest::ChatWorld world(false, std::move(factory));
+  AI::ProviderEntry entry{.type = "acp", .fields = {}};
+  entry.fields["name"] = std::string("Test agent");
+  entry.fields["command"] = std::string(ORVANTA_TEST_ACP_AGENT);
+  world.registry.ai()->setProviderEntries({{"agent", entry}});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return world.registry.ai()->isModelAvailable({"agent", "default"}, AI::kCompletion); }));
+  AI::setDefaultModel(*world.registry.config(), {"agent", "default"});
+
+  auto session = world.session();
+  ASSERT_TRUE(session->send(QStringLiteral("Change the theme")));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto stored = world.stored(session->conversationId().toStdString());
+    return !session->streaming() && stored && !stored->turns.empty() && stored->turns[0].status != "running";
+  }));
+  const auto stored = world.stored(session->conversationId().toStdString());
+  EXPECT_EQ(stored->turns[0].status, "failed");
+  std::string text;
+  for (const AI::AgentMessage &message : stored->turns[0].messages)
+    for (const AI::ChatPart &part : message.message.parts)
+      if (const auto *piece = std::get_if<std::string>(&part); piece && message.message.role == AI::ChatRole::Assistant)
+        text += *piece;
+  EXPECT_EQ(text, "Reading the settings.");
+  EXPECT_EQ(stored->turns[0].error, "Test agent ended while answering. The process was killed by signal 9 (SIGKILL).\n"
+                                    "The last lines of its standard error:\n"
+                                    "  [debug] sessionId=8f3c phase=settings durationMs=27 step=37\n"
+                                    "  [debug] sessionId=8f3c phase=settings durationMs=27 step=38\n"
+                                    "  [debug] sessionId=8f3c phase=settings durationMs=27 step=39");
 }
 
 } // namespace
