@@ -153,7 +153,8 @@ TEST(IpcRecords, WritesCompactInDeclarationOrderWithoutEmptyOptionals) {
       {"no models", [] { return toJson(AiListModelsResponse{}); }, R"({"models":[]})"},
       {"a provider that failed",
        [] {
-         return toJson(AiListModelsResponse{.models = {}, .unavailable = {{{.provider = "a", .name = "A", .reason = "r"}}}});
+         return toJson(
+             AiListModelsResponse{.models = {}, .unavailable = {{{.provider = "a", .name = "A", .reason = "r"}}}});
        },
        R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"r"}]})"},
       {"model without capabilities", [] { return toJson(AiModelInfo{.id = "p:m", .name = "M"}); },

@@ -338,8 +338,9 @@ ipc_gen::IpcFuture<ipc_gen::AiListModelsResponse> IpcService::aiListModels() {
   for (IpcProviderProblem &problem : m_context.ai->unavailableProviders(AI::kCompletion)) {
     if (!response.unavailable)
       response.unavailable.emplace();
-    response.unavailable->push_back(
-        {.provider = std::move(problem.provider), .name = std::move(problem.name), .reason = std::move(problem.reason)});
+    response.unavailable->push_back({.provider = std::move(problem.provider),
+                                     .name = std::move(problem.name),
+                                     .reason = std::move(problem.reason)});
   }
   return QtFuture::makeReadyValueFuture(ipc::Result<ipc_gen::AiListModelsResponse>(std::move(response)));
 }

@@ -273,11 +273,20 @@ TEST(AgentServerTest, AskSaysHowAnAgentEndedInTheMiddleOfAnAnswer) {
        ended + "The process closed its output while it still ran." + marked +
            "  [2026-03-05T10:00:00.000Z] [debug] sessionId=8f3c phase=settings durationMs=27 step=27\n" + lastLines},
   };
+  const auto scenarioOf = [&](const QByteArray &action) {
+    return R"({"session/prompt":{"before":[)" + reading + "]," + action + "}}";
+  };
+  // The agent that tells the models serves the first ask; each later one is started anew, and
+  // reads the scenario written for it.
+  AgentServer agent(quotedAgentCommand(), scenarioOf(cases[0].action));
+  ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
   for (const auto &c : cases) {
     for (const char *mode : {"--stream", "--no-stream"}) {
       SCOPED_TRACE(std::string(c.name) + " " + mode);
-      AgentServer agent(quotedAgentCommand(), R"({"session/prompt":{"before":[)" + reading + "]," + c.action + "}}");
-      ASSERT_TRUE(agent.server->waitForLog(testsupport::kServerStarted)) << agent.server->log().toStdString();
+      QFile scenario(agent.profile.root() + "/scenario.json");
+      ASSERT_TRUE(scenario.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      scenario.write(scenarioOf(c.action));
+      scenario.close();
       clitest::CliRun asked;
       ASSERT_TRUE(testsupport::waitUntil(
           [&] {

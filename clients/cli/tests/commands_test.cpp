@@ -160,12 +160,14 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
       {"ai models beside a failed provider", {"ai", "models"}, "Ipc/aiListModels", "{}",
        R"({"models":[{"id":"a:one","name":"One","capabilities":["completion"]}],)"
        R"("unavailable":[{"provider":"agent","name":"Test agent","reason":"Could not find agent."}]})",
-       false, "a:one  One  completion\n", "Failed to list the models of Test agent (\"agent\"): Could not find agent.\n", 0},
+       false, "a:one  One  completion\n",
+       "Failed to list the models of Test agent (\"agent\"): Could not find agent.\n", 0},
       {"ai models json beside a failed provider", {"ai", "models", "--json"}, "Ipc/aiListModels", "{}",
        R"({"models":[],"unavailable":[{"provider":"b","name":"B","reason":"No command is set."}]})", false, "[]\n",
        "Failed to list the models of B (\"b\"): No command is set.\n", 0},
       {"ai models none, two failed", {"ai", "models"}, "Ipc/aiListModels", "{}",
-       R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"x"},{"provider":"b","name":"B","reason":"y"}]})",
+       R"({"models":[],"unavailable":[{"provider":"a","name":"A","reason":"x"},)"
+       R"({"provider":"b","name":"B","reason":"y"}]})",
        false, "",
        "Failed to list the models of A (\"a\"): x\nFailed to list the models of B (\"b\"): y\n"
        "Failed to list models: no AI provider offers a model that can answer; check the AI providers in the settings\n",

@@ -229,7 +229,8 @@ TEST(CliServerTest, AnAnswerOfUnreadableToolCallsFailsTheCommand) {
       {"only a call of a tool", {readable, finish},
        "Failed to answer: the model asked for a tool the command line cannot run (\"lookup\"); ask in the launcher's chat\n"},
       // Two whole calls without an index, as some servers stream them, stay two calls.
-      {"two calls without an index", {wholeCall("call_a", "core_read_config"), wholeCall("call_b", "core_read_themes"), finish},
+      {"two calls without an index",
+       {wholeCall("call_a", "core_read_config"), wholeCall("call_b", "core_read_themes"), finish},
        "Failed to answer: the model asked for tools the command line cannot run (\"core_read_config\", "
        "\"core_read_themes\"); ask in the launcher's chat\n"},
   };

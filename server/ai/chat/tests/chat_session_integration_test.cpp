@@ -249,7 +249,8 @@ TEST(ChatSessionIntegration, AnAgentThatEndsInTheMiddleOfAnAnswerSaysSo) {
   entry.fields["name"] = std::string("Test agent");
   entry.fields["command"] = std::string(ORVANTA_TEST_ACP_AGENT);
   world.registry.ai()->setProviderEntries({{"agent", entry}});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return world.registry.ai()->isModelAvailable({"agent", "default"}, AI::kCompletion); }));
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return world.registry.ai()->isModelAvailable({"agent", "default"}, AI::kCompletion); }));
   AI::setDefaultModel(*world.registry.config(), {"agent", "default"});
 
   auto session = world.session();

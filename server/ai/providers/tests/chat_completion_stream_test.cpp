@@ -178,8 +178,10 @@ TEST_F(ChatStreamTest, AnAnswerWithNothingReadableFails) {
     Log expected;
   };
   const Row rows[] = {
-      {"an empty body", {200, "", "text/event-stream"}, {noEvents + "an empty body of type \"text/event-stream\"", "finished"}},
-      {"blanks without a content type", {200, " \r\n\n", ""}, {noEvents + "an empty body without a content type", "finished"}},
+      {"an empty body", {200, "", "text/event-stream"},
+       {noEvents + "an empty body of type \"text/event-stream\"", "finished"}},
+      {"blanks without a content type", {200, " \r\n\n", ""},
+       {noEvents + "an empty body without a content type", "finished"}},
       {"a completion that is not streamed",
        {200, R"({"choices":[{"message":{"role":"assistant","content":"hi"}}]})", "application/json"},
        {noEvents + R"(a body of type "application/json": {"choices":[{"message":{"role":"assistant","content":"hi"}}]})",
