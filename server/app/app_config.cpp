@@ -1,6 +1,7 @@
 #include "server/app/app_config.h"
 
 #include "server/config/config_manager.h"
+#include "server/config/keyboard_shortcut.h"
 #include "server/config/keybind_manager.h"
 #include "server/core/service_registry.h"
 #include "server/desktop/tray_service.h"
@@ -72,6 +73,7 @@ void applyConfig(const config::ConfigValue &next, const config::ConfigValue &pre
     navigation->setCloseOnFocusLoss(next.close_on_focus_loss);
   }
   KeybindManager::instance()->loadFromConfig(next.keybinds);
+  Keyboard::setEmacsNavigation(Keyboard::isEmacsScheme(QString::fromStdString(next.keybinding)));
   if (FaviconService *favicons = FaviconService::instance())
     favicons->setProvider(QString::fromStdString(next.favicon_service));
   applyIconTheme(nextTheme);

@@ -3,11 +3,15 @@
 // from any thread builds them once.
 #include "server/config/keyboard_shortcut.h"
 
+#include "server/config/keybind_manager.h"
+
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <atomic>
 
 namespace Keyboard {
 
@@ -342,8 +346,23 @@ QString Shortcut::toString() const {
 
 bool Shortcut::isModifierKey() const { return modifierForKey(key).has_value(); }
 
+namespace {
+std::atomic<bool> g_emacsNavigation{false};
+} // namespace
+
+void setEmacsNavigation(bool emacs) { g_emacsNavigation.store(emacs, std::memory_order_relaxed); }
+
+bool emacsNavigation() { return g_emacsNavigation.load(std::memory_order_relaxed); }
+
 bool isActionShortcut(const Shortcut &shortcut) {
-  if (!shortcut.valid || (shortcut.modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+  if (!shortcut.valid)
+    return true;
+  if (shortcut.key == Qt::Key_Escape || shortcut == Shortcut::fromKeybind(Keybind::ToggleActionPanel))
+    return false;
+  const Qt::KeyboardModifiers held = shortcut.modifiers & ~Qt::KeypadModifier;
+  if (matchNavigationScheme(shortcut.key, held, emacsNavigation() ? u"emacs" : u"default") != 0)
+    return false;
+  if (held != Qt::NoModifier)
     return true;
   switch (shortcut.key) {
   case Qt::Key_Return:

@@ -99,9 +99,16 @@ std::optional<Qt::KeyboardModifier> modifierForKey(int key);
 // Whether an action may take `shortcut`: one with a modifier (the keypad's aside), or a key that
 // neither types nor edits text without one: Return, the arrows, Page Up and Down and the function
 // keys. A letter, a digit, Space, Tab, Escape, Backspace, Delete, Home or End alone stays with the
-// search field, which types, edits and goes back with them. Not valid shortcuts are kept: they
-// show nothing and match no key.
+// search field, which types, edits and goes back with them. The launcher keeps for itself Escape
+// with any modifiers, the action panel's key and the moves of the navigation scheme in force, so
+// that a shortcut an action shows is one its key runs. Not valid shortcuts are kept: they show
+// nothing and match no key.
 bool isActionShortcut(const Shortcut &shortcut);
+
+// The navigation scheme whose moves isActionShortcut keeps for the launcher: the emacs one or the
+// default one. Set from the configuration; read on any thread.
+void setEmacsNavigation(bool emacs);
+bool emacsNavigation();
 
 // The tables behind the names, in table order.
 std::span<const std::pair<std::string_view, Qt::KeyboardModifier>> modifierNameTable();

@@ -14,6 +14,7 @@
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/ask_ai_availability.h"
 #include "server/launcher/hud_bridge.h"
+#include "server/launcher/key_router.h"
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_position.h"
 #include "server/views/action_panel_controller.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -78,6 +80,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
   buildFooterMenu();
+  createKeyRouter();
 
   // The bridge follows the manager's configChanged itself.
   config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -95,9 +98,6 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
 
   connectAskAIInputs();
 
-  m_commandHoldTimer.setSingleShot(true);
-  m_commandHoldTimer.setInterval(250);
-  connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
   // The views a hide pops are deleted over the next turns; then the script heap collects what
   // they held, components no view uses any more go, and the freed memory goes back.
   m_hiddenCleanupTimer.setSingleShot(true);
@@ -131,6 +131,7 @@ LauncherWindow::~LauncherWindow() {
   // The engine and its windows go first; neither the filter nor the activation handler may see
   // the window's last events.
   if (m_window) {
+    m_keys->stopRoutingKeysOf(m_window);
     m_window->removeEventFilter(this);
     m_window->disconnect(this);
   }
@@ -188,6 +189,8 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
   connect(m_window, &QWindow::activeChanged, this, &LauncherWindow::applyWindowActivation);
   // Another screen bounds the size otherwise.
   connect(m_window, &QWindow::screenChanged, this, &LauncherWindow::windowSizeChanged);
+  // After the router's: the filter installed last sees each event first, and this one lets keys by.
+  m_keys->routeKeysOf(m_window);
   m_window->installEventFilter(this);
 }
 
@@ -521,6 +524,37 @@ void LauncherWindow::onOverlayChanged() {
 }
 
 // --- the platform window ---
+
+bool LauncherWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != m_window.data())
+    return QObject::eventFilter(watched, event);
+  NavigationController *navigation = m_context.navigation;
+  switch (event->type()) {
+  case QEvent::Show:
+    navigation->showWindow();
+    break;
+  case QEvent::Hide:
+    navigation->closeWindow();
+    break;
+  case QEvent::MouseButtonPress:
+  case QEvent::KeyPress:
+    m_hideFocusLossPending = false; // input reaches only a window that has the focus
+    break;
+  case QEvent::MouseMove:
+    if (m_closeOnFocusLoss) {
+      const auto *move = static_cast<QMouseEvent *>(event);
+      const QRect bounds(0, 0, m_window->width(), m_window->height());
+      // A move outside the window arrives only while the pointer has left it.
+      if (move->buttons() == Qt::NoButton && !bounds.contains(move->position().toPoint()))
+        navigation->closeWindow();
+    }
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 
 void LauncherWindow::applyWindowVisibility(bool visible) {
   if (!m_window)

@@ -33,6 +33,7 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 
 class AbstractAskAIAvailability;
@@ -43,6 +44,7 @@ class AlertModel;
 class ApplicationContext;
 class ConfigBridge;
 class HudBridge;
+class KeyRouter;
 class NavigationController;
 class QQmlApplicationEngine;
 class QKeyEvent;
@@ -50,9 +52,6 @@ class QQuickWindow;
 class QScreen;
 class Toast;
 struct CompleterState;
-namespace Keyboard {
-struct ShortcutCandidates;
-}
 
 class LauncherWindow : public QObject {
   Q_OBJECT
@@ -104,6 +103,7 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(int lsKeyboardInteractivity READ lsKeyboardInteractivity NOTIFY lsChanged)
   Q_PROPERTY(bool canPositionWindow READ canPositionWindow CONSTANT)
   Q_PROPERTY(bool commandHeld READ commandHeld NOTIFY commandHeldChanged)
+  Q_PROPERTY(int quickAccessClaims READ quickAccessClaims NOTIFY quickAccessClaimsChanged)
   Q_PROPERTY(bool filePicking READ filePicking NOTIFY filePickingChanged)
   Q_PROPERTY(bool dragOverlayVisible READ dragOverlayVisible NOTIFY dragOverlayChanged)
   Q_PROPERTY(QRect dragOverlayGeometry READ dragOverlayGeometry NOTIFY dragOverlayChanged)
@@ -170,7 +170,10 @@ public:
   int lsKeyboardInteractivity() const { return 2; }
   // False only on Wayland, where a client cannot place its windows.
   bool canPositionWindow() const;
-  bool commandHeld() const { return m_commandHeld; }
+  bool commandHeld() const;
+  // The quick-access slots whose Ctrl+digit an action of the current view claims, as bits (slot 0
+  // is Ctrl+1, slot 9 Ctrl+0): the key runs the action and the lists show no hint for the slot.
+  int quickAccessClaims() const;
   bool filePicking() const { return m_filePicking; }
   bool dragOverlayVisible() const { return m_placement->dragging(); }
   QRect dragOverlayGeometry() const { return m_placement->overlayGeometry(); }
@@ -190,7 +193,8 @@ public:
   // Null when ORVANTA_DISABLE_HUD was set at construction.
   HudBridge *hud() const { return m_hud; }
   // Runs while Control alone is held, until the hold shows.
-  const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+  const QTimer &commandHoldTimer() const;
+  KeyRouter *keys() const { return m_keys; }
   // How long the window stays hidden before the scene graph's caches are released; a show after
   // that makes what it needs of them again (the graphics context stays, for a quick show).
   static constexpr int kHiddenReleaseMs = 10000;
@@ -213,10 +217,9 @@ public:
   // height drawn while rows are requested and no height is. Ignored while no rows are.
   Q_INVOKABLE void fitRows(int height);
 
-  // A key the focused field did not handle; true when a shortcut took it.
-  Q_INVOKABLE bool forwardKey(int key, int modifiers, int scanCode);
-  Q_INVOKABLE bool forwardKey(int key, int modifiers) { return forwardKey(key, modifiers, 0); }
-  Q_INVOKABLE bool forwardKey(int key) { return forwardKey(key, 0, 0); }
+  // The keys of `window` go through the launcher's key routing too (a window of the launcher's
+  // QML made by another engine, as the QML tests make theirs).
+  Q_INVOKABLE void routeKeysOf(QQuickWindow *window);
   // Full geometry of the screen under the pointer, else of the primary screen; null without any.
   Q_INVOKABLE QRect cursorScreenGeometry() const { return m_placement->cursorScreenGeometry(); }
   // Centres the window on the pointer's screen, a third of the way down its work area.
@@ -278,6 +281,7 @@ signals:
   void overlayChanged();
   void lsChanged();
   void commandHeldChanged();
+  void quickAccessClaimsChanged();
   void filePickingChanged();
   void dragOverlayChanged();
   void dragActiveAnchorChanged();
@@ -289,6 +293,11 @@ signals:
   void commandViewPopped();
   void completerValidationFailed();
   void completerFocusRequested();
+  // The search field takes the keyboard with its text and cursor as they are, so that the key
+  // pressed elsewhere in the window reaches it.
+  void searchFocusRequested();
+  // The search bar's accessory opens its choices.
+  void searchAccessoryRequested();
   // Declared for QML; nothing emits it.
   void rootSearchChanged();
 
@@ -301,8 +310,6 @@ private:
   // The launcher hides and the HUD says so when the page's opening started; else the launcher
   // stays and a toast says it failed.
   void reportPageOpened(bool started);
-  // The "open-settings" keybind: the launcher hides and the settings window opens.
-  bool openSettingsFromKey(const Keyboard::ShortcutCandidates &candidates);
   void loadWindows(const WindowSources &sources);
   void createHud(const QUrl &source);
   void loadHudWindow();
@@ -314,13 +321,9 @@ private:
   void updateCanAskAI();
   void setCompacted(bool compacted);
   void setCanAskAI(bool value);
-  void setCommandHeld(bool held);
+  void createKeyRouter();
   void cancelCommandHold();
-  bool dispatchShortcut(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode);
-  void trackCommandHold(const QKeyEvent &event);
-  bool filterKey(QKeyEvent *event);
-  bool keyboardInPopup() const;
-  bool keyboardInArguments() const;
+  void leaveView(std::function<void()> leave);
   void readSearchAccessory();
 
   void onCompletionCreated(const CompleterState &state);
@@ -387,8 +390,8 @@ private:
   QPointer<QObject> m_overlayHost;
   bool m_closeOnFocusLoss = false;
   bool m_hasCompleter = false;
-  bool m_commandHeld = false;
-  QTimer m_commandHoldTimer;
+  class KeyWindow;
+  KeyRouter *m_keys = nullptr;
   // Once the window has been hidden for a moment: what its views left behind is let go; once it
   // has stayed hidden a while, its graphics resources go too.
   QTimer m_hiddenCleanupTimer;

@@ -198,7 +198,7 @@ bool ActionPanelController::tryShortcut(int key, int modifiers, int scanCode) {
   return model->activateShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count)));
 }
 
-bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> candidates) {
+AbstractAction *ActionPanelController::boundAction(std::span<const Keyboard::Shortcut> candidates) const {
   const ActionPanelView *panel = panelView();
   AbstractAction *action = panel ? panel->boundAction(candidates) : nullptr;
   // A primary action without a shortcut of its own shows Return in the footer
@@ -209,6 +209,11 @@ bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> cand
     if (primary && primary->shortcuts.isEmpty())
       action = primary;
   }
+  return action;
+}
+
+bool ActionPanelController::runShortcut(std::span<const Keyboard::Shortcut> candidates) {
+  AbstractAction *action = boundAction(candidates);
   if (!action)
     return false;
   if (action->isSubmenu())

@@ -88,6 +88,10 @@ public:
   // A key press of the launcher window, open or not: over all of the panel view's actions. Plain
   // Return also runs a primary action that has no shortcut of its own, as the footer shows it.
   bool runShortcut(std::span<const Keyboard::Shortcut> candidates);
+  // The action runShortcut would run for the candidates; null for none.
+  AbstractAction *boundAction(std::span<const Keyboard::Shortcut> candidates) const;
+  // The QML page on top of the open pop-up; null while closed.
+  QObject *currentPanel() const { return m_currentPanel.data(); }
   // The open panel wants every key (the shortcut recorder).
   bool capturesAllKeys() const;
 

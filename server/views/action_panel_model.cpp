@@ -69,8 +69,11 @@ QVariant ActionPanelModel::data(const QModelIndex &index, int role) const {
     const auto icon = action.icon();
     return icon ? icon->toString() : QString();
   }
-  case ShortcutTokensRole:
-    return action.shortcuts.isEmpty() ? QVariantList() : action.shortcuts.front().tokens();
+  case ShortcutTokensRole: {
+    // The first shortcut that its key runs: the launcher keeps some keys for itself.
+    const auto shown = std::ranges::find_if(action.shortcuts, Keyboard::isActionShortcut);
+    return shown == action.shortcuts.end() ? QVariantList() : shown->tokens();
+  }
   case IsSubmenuRole:
     return action.isSubmenu();
   case IsPrimaryRole:

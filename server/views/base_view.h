@@ -61,6 +61,9 @@ public:
   virtual bool backButtonVisible() const { return true; }
   // The first step of popping this view.
   virtual void deactivate() {}
+  // The view holds what the person typed and has not saved: leaving it by Escape or Back asks
+  // first.
+  virtual bool hasUnsavedEdits() const { return false; }
   // A key press of the launcher window; true when the view consumed it.
   virtual bool inputFilter(QKeyEvent *event) {
     static_cast<void>(event);

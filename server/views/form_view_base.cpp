@@ -2,4 +2,21 @@
 
 #include "server/views/list_view_host.h"
 
+#include <QMetaProperty>
+
 bool FormViewBase::inputFilter(QKeyEvent *event) { return ListViewHost::filterQuickAccess(event, listModel()); }
+
+void FormViewBase::pushed() { m_shownValues = fieldValues(); }
+
+bool FormViewBase::hasUnsavedEdits() const { return m_shownValues && *m_shownValues != fieldValues(); }
+
+QVariantList FormViewBase::fieldValues() const {
+  QVariantList values;
+  const QMetaObject *meta = metaObject();
+  for (int i = FormViewBase::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    if (property.isWritable())
+      values.append(property.read(this));
+  }
+  return values;
+}

@@ -3,10 +3,17 @@
 // bar and header show, and there is neither a list model nor a search accessory. Each form names
 // its QML component and initial properties.
 //
+// A form's fields are the writable properties its class declares: what they hold when the form
+// first shows is noted, and a form whose fields hold anything else has unsaved edits.
+//
 // GUI thread only.
 #pragma once
 
 #include "server/views/base_view.h"
+
+#include <QVariantList>
+
+#include <optional>
 
 class FormViewBase : public ViewHostBase {
   Q_OBJECT
@@ -17,4 +24,11 @@ public:
   bool searchInteractive() const override { return false; }
   // As a list view's: Control with a digit runs a quick-access row, of which a form has none.
   bool inputFilter(QKeyEvent *event) override;
+  void pushed() override;
+  bool hasUnsavedEdits() const override;
+
+private:
+  QVariantList fieldValues() const;
+
+  std::optional<QVariantList> m_shownValues;
 };

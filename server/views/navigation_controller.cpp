@@ -13,6 +13,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -94,6 +95,9 @@ AbstractCmd *NavigationController::activeCommand() const {
 }
 
 std::unique_ptr<NavigationController::ViewState> NavigationController::buildState(BaseView *view) {
+  // The stack owns the view: a script that was handed it (a QML page's "host", a call that
+  // returned it) never collects it.
+  QJSEngine::setObjectOwnership(view, QJSEngine::CppOwnership);
   // Registered first, so that the defaults below can reach the command.
   view->registerView(m_context, m_frames.empty() ? nullptr : m_frames.back()->controller());
   auto state = std::make_unique<ViewState>(view);

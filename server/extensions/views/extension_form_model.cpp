@@ -510,6 +510,22 @@ int ExtensionFormModel::nextFocusRow(int index, bool forward) const {
   return -1;
 }
 
+bool ExtensionFormModel::singleTextField() const {
+  const FormRow *only = nullptr;
+  for (const FormRow &row : m_rows) {
+    if (!row.isField())
+      continue;
+    if (only)
+      return false;
+    only = &row;
+  }
+  return only && (only->type == Text || only->type == Password) && !heldValue(*only);
+}
+
+bool ExtensionFormModel::hasEdits() const {
+  return std::ranges::any_of(m_rows, [](const FormRow &row) { return row.isField() && row.dirty; });
+}
+
 QHash<int, QByteArray> ExtensionFormModel::roleNames() const {
   return {{TypeRole, "type"},
           {FieldIdRole, "fieldId"},

@@ -173,6 +173,10 @@ public:
   // The next row after `index` (before it, backwards) whose input takes the keyboard: a field
   // whose value is not held read-only; -1 when there is none.
   Q_INVOKABLE int nextFocusRow(int index, bool forward) const;
+  // The form's one field is a single-line text field that takes the keyboard.
+  Q_INVOKABLE bool singleTextField() const;
+  // A field holds a value the person changed and has not submitted.
+  bool hasEdits() const;
 
 signals:
   // Once, at the first render, for the first row marked autoFocus, if any.

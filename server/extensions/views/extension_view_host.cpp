@@ -437,6 +437,11 @@ bool ExtensionViewHost::inputFilter(QKeyEvent *event) {
   return list && ListViewHost::filterQuickAccess(event, list);
 }
 
+bool ExtensionViewHost::hasUnsavedEdits() const {
+  const ExtensionFormModel *form = formContent();
+  return form && form->hasEdits();
+}
+
 QUrl ExtensionViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("ExtensionView")); }
 
 QUrl ExtensionViewHost::searchAccessoryUrl() const {

@@ -103,6 +103,8 @@ public:
   void deactivate() override {}
   // Control with a digit runs a quick-access row of the list.
   bool inputFilter(QKeyEvent *event) override;
+  // A form whose fields the person changed since the extension last set them.
+  bool hasUnsavedEdits() const override;
   // "ExtensionView", with the host as "host".
   QUrl qmlComponentUrl() const override;
   SectionListModel *listModel() const override { return listContent(); }

@@ -252,11 +252,11 @@ TEST(FooterMenu, TheOpenSettingsKeybindHidesTheLauncherAndOpensTheWindow) {
   KeybindManager &keybinds = *KeybindManager::instance();
   const Keyboard::Shortcut original = Keyboard::Shortcut::fromKeybind(Keybind::OpenSettings);
 
-  EXPECT_TRUE(bench.launcher.forwardKey(Qt::Key_Comma, int(Qt::ControlModifier)));
+  EXPECT_TRUE(bench.fixture.pressKey(Qt::Key_Comma, Qt::ControlModifier));
   EXPECT_FALSE(bench.fixture.nav().isWindowVisible());
   EXPECT_EQ(bench.settings.take(), (std::vector<std::string>{"show"}));
 
-  // Pressed elsewhere in the window, the key filter takes it the same way.
+  // Pressed in the window itself, it is taken the same way.
   bench.fixture.nav().showWindow();
   ASSERT_NE(bench.fixture.window(), nullptr);
   pressInWindow(bench.fixture.window(), Qt::Key_Comma, Qt::ControlModifier);
@@ -265,10 +265,10 @@ TEST(FooterMenu, TheOpenSettingsKeybindHidesTheLauncherAndOpensTheWindow) {
 
   keybinds.setShortcut(Keybind::OpenSettings, Keyboard::Shortcut(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
   bench.fixture.nav().showWindow();
-  EXPECT_FALSE(bench.launcher.forwardKey(Qt::Key_Comma, int(Qt::ControlModifier)));
+  EXPECT_FALSE(bench.fixture.pressKey(Qt::Key_Comma, Qt::ControlModifier));
   EXPECT_TRUE(bench.fixture.nav().isWindowVisible());
   EXPECT_TRUE(bench.settings.journal.empty());
-  EXPECT_TRUE(bench.launcher.forwardKey(Qt::Key_P, int(Qt::ControlModifier | Qt::AltModifier)));
+  EXPECT_TRUE(bench.fixture.pressKey(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
   EXPECT_FALSE(bench.fixture.nav().isWindowVisible());
   EXPECT_EQ(bench.settings.take(), (std::vector<std::string>{"hide", "show"}));
 
@@ -283,7 +283,7 @@ TEST(FooterMenu, AnActionBoundToTheSameKeyComesFirst) {
   action->shortcuts = {Keyboard::Shortcut(Qt::Key_Comma, Qt::ControlModifier)};
   state->addSection()->addAction(action);
   bench.root->setActions(std::move(state));
-  EXPECT_TRUE(bench.launcher.forwardKey(Qt::Key_Comma, int(Qt::ControlModifier)));
+  EXPECT_TRUE(bench.fixture.pressKey(Qt::Key_Comma, Qt::ControlModifier));
   QCoreApplication::processEvents();
   EXPECT_TRUE(ran);
   EXPECT_TRUE(bench.settings.journal.empty());

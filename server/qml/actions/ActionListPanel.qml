@@ -6,10 +6,13 @@ import Orvanta
 
 // The action panel's page for a list of actions: rows grouped into sections and divided by
 // lines, above a filter field. The model decides what activation does; the panel only moves the
-// selection, forwards the filter and asks the model to activate the current row. While any action
-// has an icon, every row keeps an icon's place, so the titles stand in one column.
+// selection, forwards the filter and asks the model to activate the current row. The launcher's
+// key routing calls its moves and activation; the filter field only types. While any action has
+// an icon, every row keeps an icon's place, so the titles stand in one column.
 Item {
     id: root
+
+    readonly property string keyRole: "panel"
 
     property PopupMaterialStyle popupStyle: null
     required property ActionPanelModel model
@@ -19,8 +22,6 @@ Item {
     readonly property int listPadding: 6
     readonly property int emptyPadding: 32
     readonly property bool _empty: list.count === 0
-
-    signal navigateBack()
 
     function sectionScrollTarget(index, direction) {
         if (!model || typeof model.scrollTargetIndex !== "function")
@@ -91,14 +92,10 @@ Item {
             model.activate(list.currentIndex);
     }
 
-    // A key that acts (Return, a move, a shortcut) acts on what was typed: a filter still waiting
-    // in the debounce goes first, so Return typed ahead never runs the row the old filter showed.
-    function _settleTyped(event) {
+    // A key that acts (Return, a move, a shortcut) acts on what was typed: the key routing calls
+    // this first, so Return typed ahead never runs the row the old filter showed.
+    function settleTyped() {
         if (!filterTimer.running)
-            return;
-        const typing = event.text !== "" && event.text >= " "
-                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier));
-        if (typing || event.key === Qt.Key_Backspace || event.key === Qt.Key_Delete)
             return;
         filterTimer.stop();
         if (model)
@@ -280,42 +277,6 @@ Item {
                     textFormat: Text.PlainText
                     color: Theme.textPlaceholder
                     font: filterField.font
-                }
-
-                Keys.onPressed: event => {
-                    root._settleTyped(event);
-                    const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
-                    switch (event.key) {
-                    case Qt.Key_Up:
-                        ctrl ? root.moveSectionUp() : root.moveUp();
-                        event.accepted = true;
-                        return;
-                    case Qt.Key_Down:
-                        ctrl ? root.moveSectionDown() : root.moveDown();
-                        event.accepted = true;
-                        return;
-                    case Qt.Key_Return:
-                    case Qt.Key_Enter:
-                        root.activateCurrent();
-                        event.accepted = true;
-                        return;
-                    }
-                    const nav = Keyboard.matchNavigation(event.key, event.modifiers);
-                    if (nav === 1) {
-                        root.moveUp();
-                        event.accepted = true;
-                    } else if (nav === 2) {
-                        root.moveDown();
-                        event.accepted = true;
-                    } else if (nav === 3) {
-                        if (root.controller && root.controller.depth > 1)
-                            root.navigateBack();
-                        event.accepted = true;
-                    } else if ((event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== 0
-                               && root.controller
-                               && root.controller.tryShortcut(event.key, event.modifiers, event.nativeScanCode)) {
-                        event.accepted = true;
-                    }
                 }
             }
 

@@ -5,8 +5,8 @@ import Orvanta
 
 // Shows an action panel controller's stack of panels as a stack of pages, above its anchor (the
 // popover's parent). It owns no actions: the controller decides when it is open and what each
-// page is; the popover wires new pages to the controller, routes the keys the top page leaves
-// unhandled, and closes the controller again when it closes or loses focus.
+// page is, and the launcher's key routing what its keys do; the popover wires new pages to the
+// controller and closes the controller again when it closes or loses focus.
 VelmPopover {
     id: root
 
@@ -43,40 +43,6 @@ VelmPopover {
             _call(top, "focusFilter");
     }
 
-    // The first matching row decides; what is not accepted goes on to the launcher window.
-    function _handleKey(event) {
-        const nav = Keyboard.matchNavigation(event.key, event.modifiers);
-        const page = stack.currentItem;
-        if (event.key === Qt.Key_Escape) {
-            controller.pop();
-            return true;
-        }
-        if (event.key === Qt.Key_Left || nav === 3) {
-            if (controller.depth > 1) {
-                controller.pop();
-                return true;
-            }
-            return false;
-        }
-        // A navigation binding made with Ctrl counts as Ctrl held.
-        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
-        if (event.key === Qt.Key_Up || nav === 1) {
-            if (page)
-                _call(page, ctrl && _has(page, "moveSectionUp") ? "moveSectionUp" : "moveUp");
-            return true;
-        }
-        if (event.key === Qt.Key_Down || nav === 2) {
-            if (page)
-                _call(page, ctrl && _has(page, "moveSectionDown") ? "moveSectionDown" : "moveDown");
-            return true;
-        }
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            _call(page, "activateCurrent");
-            return true;
-        }
-        return false;
-    }
-
     focus: true
     closePolicy: Popup.CloseOnPressOutside
     itemAnimationEnabled: false
@@ -105,6 +71,7 @@ VelmPopover {
         function onPanelPopRequested() { root._pop(); }
     }
 
+    // A page that has the keyboard to itself (the shortcut recorder) asks to go back on its own.
     Connections {
         target: root._page
         ignoreUnknownSignals: true
@@ -120,14 +87,16 @@ VelmPopover {
 
     contentItem: FocusScope {
         id: scope
+        // The launcher's key routing gives this panel's controller the keys pressed in it.
+        readonly property string keyRole: "panel"
+        readonly property ActionPanelController controller: root.controller
+        readonly property Item page: root._page
         focus: true
 
         onActiveFocusChanged: {
             if (!activeFocus && root.controller && root.controller.open)
                 Qt.callLater(root._checkFocus);
         }
-
-        Keys.onPressed: event => event.accepted = root._handleKey(event)
 
         // Takes no button but every wheel turn, so nothing behind the popover scrolls.
         MouseArea {

@@ -34,6 +34,8 @@ Item {
     readonly property bool editing: edit.activeFocus
     readonly property real contentHeight: edit.contentHeight
     readonly property bool _completing: completer.item !== null && completer.item.active
+    // While its completions show, the editor has every key: Return takes one, Escape closes them.
+    readonly property bool capturesAllKeys: _completing
     property bool _suppress: false
 
     signal textEdited()
@@ -147,6 +149,7 @@ Item {
         TextEdit {
             id: edit
             objectName: "editorInput"
+            readonly property string keyRole: root.multiline ? "textArea" : "text"
 
             width: root.multiline ? flick.width : Math.max(contentWidth + 1, flick.width)
             height: root.multiline ? Math.max(contentHeight, flick.height) : contentHeight

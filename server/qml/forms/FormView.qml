@@ -10,6 +10,7 @@ import Orvanta
 ScrollViewport {
     id: root
 
+    readonly property string keyRole: "form"
     default property alias contentData: column.data
     property real padding: 16
     property real maxContentWidth: Infinity
@@ -18,6 +19,24 @@ ScrollViewport {
     // The first item, depth first, that Tab would stop at; read-only inputs do not take Tab.
     function focusFirst() {
         root._focusFirstIn(column);
+    }
+
+    // A form of one single-line text field submits on Return: there is nothing else to fill in.
+    function returnSubmits() {
+        const stops = [];
+        root._collectStops(column, stops);
+        return stops.length === 1 && stops[0] instanceof FormTextInput;
+    }
+
+    function _collectStops(item, stops) {
+        for (const child of item.children) {
+            if (!child.visible)
+                continue;
+            if (child.activeFocusOnTab)
+                stops.push(child);
+            else
+                root._collectStops(child, stops);
+        }
     }
 
     function _focusFirstIn(item) {

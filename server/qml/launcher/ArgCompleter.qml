@@ -6,10 +6,12 @@ import Orvanta
 // The argument fields shown after the search text while the item about to run declares
 // arguments: the command's icon, then one field per argument, at most three. Every user edit
 // goes out as `valueChanged`; values pushed back by the launcher arrive through `setValues` and
-// never go out again. Fields are rebuilt whenever `args` changes.
+// never go out again. Fields are rebuilt whenever `args` changes. The launcher's key routing
+// tells the fields by their role: Up and Down still move in the list below, Return runs.
 RowLayout {
     id: root
 
+    readonly property string keyRole: "argument"
     required property Item commandView
     required property var args
     required property string icon
@@ -17,8 +19,6 @@ RowLayout {
     readonly property var visibleArgs: args ? Array.prototype.slice.call(args, 0, maxArgs) : []
     readonly property int _count: visibleArgs.length
     readonly property real maxArgWidth: _count > 0 ? Math.max((width - 25 - 4 * (_count + 1)) / _count, 60) : 60
-    // Replaceable so tests can count what reaches the launcher; always ends in Launcher.forwardKey.
-    property var _forwardKey: (key, modifiers, scanCode) => Launcher.forwardKey(key, modifiers, scanCode)
 
     signal valueChanged(int index, string value)
     signal focusSearchInput()
@@ -65,13 +65,12 @@ RowLayout {
         }
     }
 
+    // Tab in the last field goes back to the search text, round the fields.
     function _fieldKey(f, event) {
         if (event.key === Qt.Key_Tab && f.isLast) {
             root.focusSearchInput();
             event.accepted = true;
-            return;
         }
-        event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);
     }
 
     spacing: 4
@@ -189,14 +188,7 @@ RowLayout {
                 textArg.completer.valueChanged(textArg.index, text);
             }
 
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                    ViewNavigation.run(textArg.completer.commandView, event.key === Qt.Key_Up ? "moveUp" : "moveDown");
-                    event.accepted = true;
-                    return;
-                }
-                textArg.completer._fieldKey(textArg, event);
-            }
+            Keys.onPressed: event => textArg.completer._fieldKey(textArg, event)
 
             Text {
                 objectName: "argPlaceholder"

@@ -456,33 +456,9 @@ LauncherWindowBase {
         }
     }
 
-    // While a pop-up or the overlay is shown, Escape is theirs.
-    Shortcut {
-        objectName: "escapeShortcut"
-        sequence: "Escape"
-        enabled: !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerPanel.open
-                 && !Launcher.hasOverlay
-        onActivated: Launcher.handleEscape()
-    }
-
-    Shortcut {
-        objectName: "popToRootShortcut"
-        sequence: "Shift+Escape"
-        enabled: !Launcher.alertModel.visible
-        onActivated: Launcher.popToRoot()
-    }
-
-    // The panel opens in the full-size window, so compact mode ends first.
-    Shortcut {
-        objectName: "actionPanelShortcut"
-        sequence: Keybinds.toggleActionPanelSequence
-        enabled: !Launcher.alertModel.visible && Keybinds.toggleActionPanelSequence !== ""
-        onActivated: {
-            if (Launcher.compacted)
-                Launcher.expand();
-            Launcher.actionPanel.toggle();
-        }
-    }
+    // The window's keys (Escape, Shift+Escape, the action panel's key and the rest) are the
+    // launcher's key routing, which sees each press before the focused item.
+    Component.onCompleted: Launcher.routeKeysOf(window)
 
     readonly property Item _popupAnchor: statusBarSlot.item instanceof LauncherStatusBar
                                          ? statusBarSlot.item.popupAnchor : statusBarSlot

@@ -91,7 +91,10 @@ Item {
             required property Item modelData
             readonly property Item row: modelData instanceof Loader && modelData.item instanceof SelectableDelegate
                 ? modelData.item : null
-            readonly property int shortcutIndex: row ? row.quickAccessIndex : -1
+            // A slot whose key an action of the view claims runs that action: no badge for it.
+            readonly property int shortcutIndex: row && row.quickAccessIndex >= 0
+                                                 && !(Launcher.quickAccessClaims & (1 << row.quickAccessIndex))
+                                                 ? row.quickAccessIndex : -1
             property real slide: root.active ? 0 : 8
 
             visible: shortcutIndex >= 0 && modelData.visible

@@ -5,9 +5,9 @@ import Orvanta
 
 // The header row of the launcher window: back button, search input, argument completer, the
 // "Ask AI" hint and the current view's search accessory. Typed text reaches the controller after
-// a 16 ms trailing debounce; text the controller sets is mirrored without echoing it back. The
-// input's own keys (moves, Backspace back, emacs editing, handing keys to the controller) are
-// handled here too, before the input edits with them.
+// a 16 ms trailing debounce; text the controller sets is mirrored without echoing it back. Which
+// key goes where is the launcher's key routing; what the input does here is its own editing (the
+// emacs scheme's keys among it) and passing on what was typed before a key acts on it.
 FocusScope {
     id: root
 
@@ -16,8 +16,7 @@ FocusScope {
     property real textSize: Theme.regularFontSize * 1.2
     property bool flatAccessories: false
 
-    // Replaceable so tests can count what reaches the launcher; the defaults are the launcher's.
-    property var _forwardKey: (key, modifiers, scanCode) => Launcher.forwardKey(key, modifiers, scanCode)
+    // Replaceable so tests can count what reaches the launcher; the default is the launcher's.
     property var _forwardSearchText: text => Launcher.forwardSearchText(text)
 
     function focusInput() {
@@ -33,6 +32,13 @@ FocusScope {
             searchInput.forceActiveFocus();
     }
 
+    // A key that acts (Return, a move, a shortcut) acts on what was typed: the key routing calls
+    // this first, and text still waiting in the debounce goes out at once.
+    function settleTyped() {
+        if (searchDebounce.running)
+            _forwardNow();
+    }
+
     // The committed text, plus the composition where it is considered. Never the mask characters
     // of a redacted input: those are only what is drawn.
     function _forwardedValue() {
@@ -46,83 +52,6 @@ FocusScope {
     function _forwardNow() {
         searchDebounce.stop();
         root._forwardSearchText(root._forwardedValue());
-    }
-
-    // A key that acts (Return, a move, a shortcut) acts on what was typed: text still waiting in
-    // the debounce goes first. Typing and editing keep their burst together.
-    function _settleTyped(event) {
-        if (!searchDebounce.running)
-            return;
-        const typing = event.text !== "" && event.text >= " "
-                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier));
-        if (!typing && event.key !== Qt.Key_Backspace && event.key !== Qt.Key_Delete)
-            _forwardNow();
-    }
-
-    function _offers(name) {
-        return ViewNavigation.offers(root.commandView, name);
-    }
-
-    function _move(name) {
-        return ViewNavigation.run(root.commandView, name);
-    }
-
-    // The keypad flag never decides anything here; the window's key filter normally drops it.
-    function _held(event) {
-        return event.modifiers & ~Qt.KeypadModifier;
-    }
-
-    function _verticalKey(event, move, sectionMove) {
-        _settleTyped(event);
-        if (Launcher.compacted) {
-            Launcher.expand();
-            return;
-        }
-        const held = _held(event);
-        if (_offers(move) && held === Qt.NoModifier) {
-            event.accepted = !!_move(move);
-            return;
-        }
-        if (_offers(move) && held === Qt.ControlModifier) {
-            event.accepted = _offers(sectionMove) && !!_move(sectionMove);
-            return;
-        }
-        event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);
-    }
-
-    function _horizontalKey(event, move) {
-        _settleTyped(event);
-        if (Launcher.compacted) {
-            Launcher.expand();
-            return;
-        }
-        // A move the view does not make (a list has no left or right) may be an action's; the
-        // controller leaves it to the cursor while text is typed.
-        if (_offers(move) && _held(event) === Qt.NoModifier && _move(move)) {
-            event.accepted = true;
-            return;
-        }
-        event.accepted = !!root._forwardKey(event.key, event.modifiers, event.nativeScanCode);
-    }
-
-    // The long moves of a list or grid. Page Up and Page Down move by a page. Home and End go to
-    // the first and the last item while the field is empty; with text they are the caret's, as in
-    // any text field, and Ctrl+Home and Ctrl+End go there whatever the field holds.
-    function _jumpFor(event) {
-        const held = _held(event);
-        const empty = searchInput.text === "" && searchInput.preeditText === "";
-        switch (event.key) {
-        case Qt.Key_PageUp:
-            return held === Qt.NoModifier ? "movePageUp" : "";
-        case Qt.Key_PageDown:
-            return held === Qt.NoModifier ? "movePageDown" : "";
-        case Qt.Key_Home:
-            return held === Qt.ControlModifier || (held === Qt.NoModifier && empty) ? "moveFirst" : "";
-        case Qt.Key_End:
-            return held === Qt.ControlModifier || (held === Qt.NoModifier && empty) ? "moveLast" : "";
-        default:
-            return "";
-        }
     }
 
     function _isSpace(c) {
@@ -153,11 +82,12 @@ FocusScope {
         _forwardNow();
     }
 
-    // Emacs-style editing; true when the press is one of its keys (consumed even when nothing moves).
+    // Emacs-style editing; true when the press is one of its keys (consumed even when nothing
+    // moves). The key routing hands these keys to the input only in the emacs scheme.
     function _emacsEdit(event) {
         const mods = event.modifiers;
         const allowed = Keyboard.physicalCtrlModifier | Qt.AltModifier | Qt.KeypadModifier | Qt.GroupSwitchModifier;
-        if (mods & ~allowed)
+        if (!Config.emacsMode || (mods & ~allowed))
             return false;
         const ctrl = (mods & Keyboard.physicalCtrlModifier) !== 0;
         const alt = (mods & Qt.AltModifier) !== 0;
@@ -190,46 +120,6 @@ FocusScope {
             }
         }
         return false;
-    }
-
-    function _generalKey(event) {
-        _settleTyped(event);
-        if (Config.emacsMode && _emacsEdit(event)) {
-            event.accepted = true;
-            return;
-        }
-        const jump = _jumpFor(event);
-        if (jump !== "" && _offers(jump)) {
-            if (Launcher.compacted)
-                Launcher.expand();
-            else
-                _move(jump);
-            event.accepted = true;
-            return;
-        }
-        const direction = Keyboard.matchNavigation(event.key, event.modifiers);
-        if (direction >= 1 && direction <= 4) {
-            if (Launcher.compacted) {
-                Launcher.expand();
-            } else {
-                _move(["moveUp", "moveDown", "moveLeft", "moveRight"][direction - 1]);
-            }
-            event.accepted = true;
-            return;
-        }
-        if (event.key === Qt.Key_Backspace && searchInput.text === "" && !event.isAutoRepeat
-                && Launcher.showBackButton && Launcher.popOnBackspace) {
-            Launcher.goBack();
-            event.accepted = true;
-            return;
-        }
-        if (root._forwardKey(event.key, event.modifiers, event.nativeScanCode)) {
-            if (Launcher.compacted)
-                Launcher.expand();
-            event.accepted = true;
-            return;
-        }
-        event.accepted = false;
     }
 
     RowLayout {
@@ -277,6 +167,7 @@ FocusScope {
                 id: searchInput
 
                 objectName: "searchInput"
+                readonly property string keyRole: "search"
                 anchors.fill: parent
                 focus: true
                 verticalAlignment: TextInput.AlignVCenter
@@ -301,21 +192,7 @@ FocusScope {
                         searchDebounce.restart();
                 }
 
-                Keys.onUpPressed: event => root._verticalKey(event, "moveUp", "moveSectionUp")
-                Keys.onDownPressed: event => root._verticalKey(event, "moveDown", "moveSectionDown")
-                Keys.onLeftPressed: event => root._horizontalKey(event, "moveLeft")
-                Keys.onRightPressed: event => root._horizontalKey(event, "moveRight")
-                Keys.onTabPressed: event => {
-                    root._settleTyped(event);
-                    if (Launcher.canAskAI)
-                        Launcher.handleTab();
-                    else
-                        event.accepted = false;
-                }
-                Keys.onBacktabPressed: event => {
-                    event.accepted = false;
-                }
-                Keys.onPressed: event => root._generalKey(event)
+                Keys.onPressed: event => event.accepted = root._emacsEdit(event)
 
                 HoverHandler {
                     cursorShape: Qt.IBeamCursor
@@ -356,7 +233,6 @@ FocusScope {
             commandView: root.commandView
             args: Launcher.completerArgs
             icon: Launcher.completerIcon
-            _forwardKey: (key, modifiers, scanCode) => root._forwardKey(key, modifiers, scanCode)
             onValueChanged: (index, value) => Launcher.setCompleterValue(index, value)
             onFocusSearchInput: searchInput.forceActiveFocus()
         }
@@ -421,16 +297,6 @@ FocusScope {
         value: searchInput
     }
 
-    Shortcut {
-        objectName: "accessoryShortcut"
-        sequence: Keybinds.openSearchAccessorySequence
-        enabled: accessoryLoader.item !== null
-        context: Qt.WindowShortcut
-        onActivated: {
-            if (accessoryLoader._dropdown)
-                (accessoryLoader.item as SearchableDropdown).open();
-        }
-    }
 
     Connections {
         target: accessoryLoader.item
@@ -466,6 +332,15 @@ FocusScope {
         function onCompleterChanged() {
             if (Launcher.searchVisible && !Launcher.hasCompleter && !searchInput.activeFocus)
                 searchInput.forceActiveFocus();
+        }
+
+        function onSearchFocusRequested() {
+            root.resumeInput();
+        }
+
+        function onSearchAccessoryRequested() {
+            if (accessoryLoader._dropdown)
+                (accessoryLoader.item as SearchableDropdown).open();
         }
 
         function onCompleterFocusRequested() {

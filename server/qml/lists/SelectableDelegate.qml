@@ -17,6 +17,7 @@ Item {
     // A row that slides under a resting pointer is not hovered until the pointer moves.
     readonly property bool hovered: mouseArea.containsMouse && HoverActivation.active
     readonly property bool quickAccessActive: quickAccessIndex >= 0 && !!Launcher && Launcher.commandHeld
+        && !(Launcher.quickAccessClaims & (1 << quickAccessIndex))
         && !Launcher.alertModel.visible && !Launcher.actionPanel.open && !Launcher.footerPanel.open && !Launcher.hasOverlay
     readonly property alias mouseArea: mouseArea
     readonly property alias contentItem: contentItem

@@ -9,11 +9,14 @@ import Orvanta
 // uncovered height, or back to the top when nothing matches. A long text's long paragraphs are
 // laid out in pieces, so that only those in view are drawn; a copy takes the text as it is.
 //
-// A click in the text gives the keyboard to the viewer, never to the text edit: a focused text
-// edit claims every key before the window's shortcuts see it, so Escape and the action panel's
-// key would do nothing. Copy, select-all and the scroll keys are handled here.
+// A click in the text gives the keyboard to the viewer, never to the text edit, which would take
+// every key. The launcher's key routing leaves the viewer its copy, select-all and page keys
+// (and the arrows where the view makes no move with them); every other key goes where it went
+// before the click.
 ScrollViewport {
     id: root
+
+    readonly property string keyRole: "viewer"
 
     required property string text
     property bool monospace: false

@@ -9,6 +9,8 @@ import Orvanta
 Item {
     id: root
 
+    // The launcher's key routing leaves a document its copy, select-all, page and menu keys.
+    readonly property string keyRole: "viewer"
     required property MarkdownModel model
     property int contentPadding: 12
     property int topPadding: contentPadding

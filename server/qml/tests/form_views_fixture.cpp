@@ -132,30 +132,6 @@ std::vector<AI::Model> completionModels(const QStringList &names) {
 }
 
 // Gives the launcher's filter the key events of another window, as if they were its window's.
-class KeyRoute : public QObject {
-public:
-  KeyRoute(LauncherWindow &launcher, QQuickWindow *filtered, QObject *parent)
-      : QObject(parent), m_launcher(launcher), m_filtered(filtered) {}
-
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-      if (m_filtered && static_cast<QObject &>(m_launcher).eventFilter(m_filtered, event))
-        return true;
-      break;
-    default:
-      break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  LauncherWindow &m_launcher;
-  QPointer<QQuickWindow> m_filtered;
-};
-
 } // namespace
 
 struct FormViewsFixture::World {
@@ -240,11 +216,8 @@ QStringList FormViewsFixture::appCalls() const {
 }
 
 void FormViewsFixture::routeKeys(QObject *window) {
-  auto *target = qobject_cast<QQuickWindow *>(window);
-  QQuickWindow *own = m_launcher.launcher().window();
-  if (!target || !own)
-    return;
-  target->installEventFilter(new KeyRoute(m_launcher.launcher().launcher(), own, target));
+  if (auto *target = qobject_cast<QQuickWindow *>(window))
+    m_launcher.launcher().launcher().routeKeysOf(target);
 }
 
 QObject *FormViewsFixture::openSnippetForm(bool serverRunning) {

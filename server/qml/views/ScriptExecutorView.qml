@@ -33,17 +33,5 @@ ScriptOutputText {
         root.focusText();
     }
 
-    // Backspace goes back as from an empty search field; Return and the other shortcuts go to
-    // the launcher, which runs the action bound to them ("Run script again" on Return).
-    onUnhandledKey: event => {
-        if (event.key === Qt.Key_Backspace && !event.isAutoRepeat && Launcher.showBackButton
-                && Launcher.popOnBackspace) {
-            Launcher.goBack();
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            event.accepted = !!Launcher.forwardKey(event.key, event.modifiers, event.nativeScanCode);
-        }
-    }
-
     Component.onCompleted: Qt.callLater(root.focusText)
 }

@@ -7,14 +7,13 @@ import Orvanta
 // text brings its own font, size and wrapping in its markup, so the area sets none of its own.
 // Every move goes through the viewport, which keeps the position inside the content.
 //
-// The keyboard goes to the viewport, never to the text edit: a focused text edit claims every
-// key before the window's shortcuts see it, so Escape and the action panel's toggle would never
-// fire. Select-all, copy and the scroll keys are handled here; other keys go to unhandledKey.
+// The keyboard goes to the viewport, never to the text edit, which would take every key. The
+// launcher's key routing leaves it select-all, copy and the scroll keys; Return, Backspace and
+// the shortcuts go where they go in every other view.
 ScrollViewport {
     id: root
 
-    // A key this view does not use; the handler accepts it to keep it from going on.
-    signal unhandledKey(var event)
+    readonly property string keyRole: "viewer"
 
     property alias text: area.text
     readonly property Flickable flick: scrollView.contentItem as Flickable
@@ -65,10 +64,8 @@ ScrollViewport {
             root.resetPosition();
         else if (event.key === Qt.Key_End && (event.modifiers & Qt.ControlModifier))
             root.scrollToBottom();
-        else {
+        else
             event.accepted = false;
-            root.unhandledKey(event);
-        }
     }
 
     function scrollToBottom() {

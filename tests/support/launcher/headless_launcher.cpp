@@ -8,6 +8,7 @@
 #include "server/core/file_chooser_service.h"
 #include "server/core/toast_service.h"
 #include "server/images/image_qml.h"
+#include "server/launcher/key_router.h"
 #include "server/launcher/launcher_qml.h"
 #include "server/launcher/launcher_window.h"
 #include "server/quick/quick_qml.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -88,6 +90,14 @@ config::Manager &HeadlessLauncher::config() const { return *m_services->config()
 QQuickWindow *HeadlessLauncher::window() const { return m_launcher->window(); }
 
 QQmlApplicationEngine &HeadlessLauncher::engine() const { return *m_launcher->engine(); }
+
+bool HeadlessLauncher::pressKey(int key, Qt::KeyboardModifiers modifiers) {
+  QQuickWindow *target = window();
+  if (!target)
+    return false;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  return m_launcher->keys()->press(target, &press);
+}
 
 bool HeadlessLauncher::writeUserConfig(const QString &json) {
   if (!writeFile(QString::fromStdString(config().userConfigPath().string()), json))

@@ -56,6 +56,9 @@ public:
 
   // Writes the user's configuration file and reloads it, as an edit by the user would.
   bool writeUserConfig(const QString &json);
+  // A key press in the window, through the launcher's key routing; true when it was taken there
+  // (by an action, a move or the window), false when it was left to the focused item.
+  bool pressKey(int key, Qt::KeyboardModifiers modifiers = {});
 
 private:
   TempProfile m_profile;

@@ -205,7 +205,7 @@ TEST(OAuthTokenStoreView, ReturnAsksAndARemovalReloadsEveryOpenView) {
 
   // Return runs the primary action (on the next turn): the confirmation, nothing copied, nothing
   // removed yet.
-  EXPECT_TRUE(w.launcher.launcher().forwardKey(Qt::Key_Return));
+  EXPECT_TRUE(w.launcher.pressKey(Qt::Key_Return));
   ASSERT_TRUE(testsupport::waitUntil([&] { return w.alert().isVisible(); }));
   EXPECT_EQ(w.alert().title(), u"Are you sure?"_s);
   EXPECT_EQ(w.alert().message(), u"You will need to go through the OAuth login flow again the next time you want "
@@ -217,7 +217,7 @@ TEST(OAuthTokenStoreView, ReturnAsksAndARemovalReloadsEveryOpenView) {
   w.alert().cancel();
   EXPECT_EQ(w.store().listTokenSets().size(), 2u);
 
-  EXPECT_TRUE(w.launcher.launcher().forwardKey(Qt::Key_Return));
+  EXPECT_TRUE(w.launcher.pressKey(Qt::Key_Return));
   ASSERT_TRUE(testsupport::waitUntil([&] { return w.alert().isVisible(); }));
   w.alert().confirm();
   EXPECT_EQ(w.toast(), "Token set removed success");

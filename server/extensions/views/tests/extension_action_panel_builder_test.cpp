@@ -23,7 +23,7 @@ using render::ActionPannelModel;
 
 namespace {
 
-const Keyboard::Shortcut kCtrlK{Qt::Key_K, Qt::ControlModifier};
+const Keyboard::Shortcut kCtrlT{Qt::Key_T, Qt::ControlModifier};
 const Keyboard::Shortcut kCtrlM{Qt::Key_M, Qt::ControlModifier};
 
 TEST(ExtensionActionPanelBuilder, SectionsAndThePrimaryEntry) {
@@ -79,7 +79,7 @@ TEST(ExtensionActionPanelBuilder, SubmenuPanelLeavesThePrimaryToTheState) {
 
 TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   ActionModel withShortcut = act("short");
-  withShortcut.shortcut = kCtrlK;
+  withShortcut.shortcut = kCtrlT;
   ActionModel one = act("one");
   one.stableId = "same";
   ActionModel two = act("two");
@@ -102,7 +102,7 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
 
   const auto &loose = state->sections()[0]->actions();
   const auto &titled = state->sections()[1]->actions();
-  EXPECT_EQ(loose[0]->shortcuts, QList<Keyboard::Shortcut>{kCtrlK});
+  EXPECT_EQ(loose[0]->shortcuts, QList<Keyboard::Shortcut>{kCtrlT});
   EXPECT_TRUE(titled[0]->shortcuts.isEmpty());
   EXPECT_EQ(titled[0]->id(), "same");
   EXPECT_EQ(titled[1]->id(), "same");
@@ -115,12 +115,13 @@ TEST(ExtensionActionPanelBuilder, PanelFieldsNullEntriesShortcutsAndIds) {
   // The preset goes in front of the primary's own shortcut when the view prepares the state.
   state->prepare();
   const Keyboard::Shortcut kReturn(Qt::Key_Return, Qt::NoModifier);
-  EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlK}));
+  EXPECT_EQ(loose[0]->shortcuts, (QList<Keyboard::Shortcut>{kReturn, kCtrlT}));
 }
 
 // A shortcut without a modifier is kept where it types nothing (an arrow, Page Down, a function
-// key); a letter, Space or Escape alone is the search field's and is neither shown nor bound, on
-// an action as on a submenu.
+// key); a letter, Space or Escape alone is the search field's, and Escape with a modifier, the
+// action panel's key and the navigation scheme's moves the launcher's: those are neither shown
+// nor bound, on an action as on a submenu. Ctrl and a digit is the action's.
 TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeNothing) {
   struct Case {
     const char *name;
@@ -136,6 +137,11 @@ TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeN
       {"Space", {Qt::Key_Space, Qt::NoModifier}, false},
       {"Escape", {Qt::Key_Escape, Qt::NoModifier}, false},
       {"a letter with Shift", {Qt::Key_M, Qt::ShiftModifier}, true},
+      {"Ctrl and a digit", {Qt::Key_1, Qt::ControlModifier}, true},
+      {"Shift+Escape", {Qt::Key_Escape, Qt::ShiftModifier}, false},
+      {"the action panel's key", {Qt::Key_B, Qt::ControlModifier}, false},
+      {"the scheme's move up", {Qt::Key_K, Qt::ControlModifier}, false},
+      {"Ctrl+Shift+K", {Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier}, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -58,6 +58,11 @@ TestCase {
         ActionPanelPopover {}
     }
 
+    // Keys pressed here go through the launcher's key routing, as in its own window.
+    function initTestCase() {
+        Launcher.routeKeysOf(testCase.Window.window);
+    }
+
     function cleanup() {
         if (bench) {
             bench.controller.close();
@@ -208,26 +213,6 @@ TestCase {
         compare(popover.controller.depth, data.depth);
         verify(popover.controller.open);
         compare(filterOf(popover._page).text, "");
-        // What the popover leaves to the launcher window at the root.
-        if (!data.submenu)
-            verify(!popover._handleKey({ key: data.key, modifiers: data.modifiers }));
-    }
-
-    function test_keysWithoutPage_data() {
-        return [
-            { tag: "Up", key: Qt.Key_Up, accepted: true },
-            { tag: "Down", key: Qt.Key_Down, accepted: true },
-            { tag: "Ctrl+K (up)", key: Qt.Key_K, modifiers: Qt.ControlModifier, accepted: true },
-            { tag: "Return", key: Qt.Key_Return, accepted: true },
-            { tag: "Tab", key: Qt.Key_Tab, accepted: false },
-            { tag: "forward binding", key: Qt.Key_L, modifiers: Qt.ControlModifier, accepted: false },
-        ];
-    }
-
-    function test_keysWithoutPage(data) {
-        const popover = makePopover("basic");
-        compare(popover._page, null);
-        compare(popover._handleKey({ key: data.key, modifiers: data.modifiers || Qt.NoModifier }), data.accepted);
     }
 
     function test_wheelNeverScrollsBehind() {
@@ -283,8 +268,10 @@ TestCase {
                                          testCase);
         popover._page.StackView.view.push(plain, {}, StackView.Immediate);
         compare(popover._page, plain);
-        verify(popover._handleKey({ key: Qt.Key_Return, modifiers: Qt.NoModifier }));
-        verify(popover._handleKey({ key: Qt.Key_Up, modifiers: Qt.ControlModifier }));
+        plain.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_Up, Qt.ControlModifier);
+        verify(popover.controller.open);
         compare(popover.height, 52);
     }
 

@@ -41,6 +41,11 @@ TestCase {
         ActionPanelPopover {}
     }
 
+    // Keys pressed here go through the launcher's key routing, as in its own window.
+    function initTestCase() {
+        Launcher.routeKeysOf(testCase.Window.window);
+    }
+
     function cleanup() {
         if (bench) {
             bench.controller.close();

@@ -610,9 +610,12 @@ TestCase {
         tryVerify(() => (form = findChild(w.contentItem, "extensionForm")) !== null);
         tryVerify(() => inputOf(form, 1).activeFocus);
         keyClick("2");
-        if (data.pop)
+        if (data.pop) {
+            // What was typed asks first; the answer lets it go.
             Launcher.goBack();
-        else
+            tryVerify(() => Launcher.alertModel.visible);
+            Launcher.alertModel.confirm();
+        } else
             viewHosts.render(h, '{"$t":"detail","markdown":"Saved"}');
         tryVerify(() => findChild(w.contentItem, "extensionForm") === null);
         wait(50);

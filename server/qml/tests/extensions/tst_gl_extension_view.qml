@@ -111,7 +111,7 @@ TestCase {
         p.view.restoreFocus();
         const moves = ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight",
                        "movePageDown", "moveLast"];
-        compare(moves.map(move => ViewNavigation.run(p.view, move)), data.moves);
+        compare(moves.map(move => launcherFixture.runMove(p.view, move)), data.moves);
         compare(p.view.content === null, data.tag === "loading");
     }
 

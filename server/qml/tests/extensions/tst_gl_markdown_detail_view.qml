@@ -211,7 +211,7 @@ TestCase {
         verify(d.divider.visible);
         tryCompare(d.metadataBar, "width", 400);
         compare(["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "moveLeft", "moveRight"]
-                    .map(move => ViewNavigation.run(p.view, move)), [true, true, true, true, false, false]);
+                    .map(move => launcherFixture.runMove(p.view, move)), [true, true, true, true, false, false]);
 
         // A later detail render updates the same page.
         viewHosts.render(h, JSON.stringify({ "$t": "detail", markdown: "# Updated" }));

@@ -103,6 +103,7 @@ TestCase {
     }
 
     function initTestCase() {
+        Launcher.routeKeysOf(testCase.Window.window);
         // The store client keeps a page for an hour, so every listing test shares one.
         serveListing(listingPath, fiftyRecords());
         stores.servePng("/img/icon.png", "#ff00ff");
@@ -300,7 +301,7 @@ TestCase {
         compare(list.currentIndex, 1);
         keyClick(Qt.Key_Down);
         // The page offers no Left or Right, so they move the search text's cursor.
-        verify(!ViewNavigation.offers(p.view, "moveLeft") && !ViewNavigation.offers(p.view, "moveRight"));
+        verify(!launcherFixture.offersMove(p.view, "moveLeft") && !launcherFixture.offersMove(p.view, "moveRight"));
         const input = findChild(b, "searchInput");
         keyClick("a");
         keyClick("b");

@@ -565,18 +565,49 @@ TestCase {
 
     // --- alias ---
 
-    function test_anEmptyAliasSubmits() {
+    // A form of one text field submits on Return, an empty alias as any other.
+    function test_returnSubmitsTheAliasFormEvenEmpty() {
         formViews.openAliasForm();
         const view = viewOf("aliasFormView");
         tryVerify(() => view.aliasInput.activeFocus);
         compare(Launcher.navigationTitle, "Set alias - Calendar");
         keyClick(Qt.Key_Return);
-        compare(formViews.toast(), "", "Return does nothing");
-        compare(errorOf(fieldOf(view, "aliasField")), "");
-        submit();
         compare(formViews.toast(), "Alias modified");
         compare(formViews.storedAlias(), "");
         tryVerify(() => findChild(testCase.window.contentItem, "aliasFormView") === null);
+    }
+
+    // Escape from a form with a typed, unsaved alias asks first: kept, the form stays as it was;
+    // discarded, it goes and nothing is stored. A form left as it was goes at once.
+    function test_leavingATypedAliasAsksFirst() {
+        formViews.openAliasForm();
+        let view = viewOf("aliasFormView");
+        tryVerify(() => view.aliasInput.activeFocus);
+        typeText("cal");
+        compare(view.host.alias, "cal");
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => Launcher.alertModel.visible);
+        compare(Launcher.alertModel.confirmText, "Discard");
+        Launcher.alertModel.cancel();
+        tryVerify(() => !Launcher.alertModel.visible);
+        verify(findChild(testCase.window.contentItem, "aliasFormView") !== null);
+        compare(view.aliasInput.text, "cal");
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => Launcher.alertModel.visible);
+        Launcher.alertModel.confirm();
+        tryVerify(() => findChild(testCase.window.contentItem, "aliasFormView") === null);
+        compare(formViews.toast(), "");
+
+        // The controller showed its own window for the question, as it does for a hidden launcher:
+        // this window takes the keyboard back. A form left as it was goes at once.
+        testCase.window.requestActivate();
+        tryVerify(() => testCase.window.active);
+        formViews.openAliasForm();
+        view = viewOf("aliasFormView");
+        tryVerify(() => view.aliasInput.activeFocus);
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => findChild(testCase.window.contentItem, "aliasFormView") === null);
+        verify(!Launcher.alertModel.visible);
     }
 
     // --- sheets ---

@@ -3,8 +3,8 @@ import QtTest
 import Orvanta
 
 // ArgCompleter on its own: the width caps, which arguments get fields, pushed values, validation
-// and focus, dropdown options, and the keys a field keeps or hands on. What reaches
-// Launcher.forwardKey is counted on the way to the real launcher.
+// and focus, dropdown options, and the keys a field keeps or that the launcher's key routing
+// takes from it.
 TestCase {
     id: testCase
 
@@ -32,19 +32,12 @@ TestCase {
     Component {
         id: completerComponent
         ArgCompleter {
-            property var forwarded: []
             property var edits: []
             property int searchFocusRequests: 0
             width: 500
             height: 40
             commandView: listView
             icon: ""
-            _forwardKey: (key, modifiers, scanCode) => {
-                // The presses of modifier keys that come before a combination are not counted.
-                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key))
-                    forwarded.push(key);
-                return Launcher.forwardKey(key, modifiers, scanCode);
-            }
             onValueChanged: (index, value) => edits.push([index, value])
             onFocusSearchInput: ++searchFocusRequests
         }
@@ -58,6 +51,10 @@ TestCase {
 
     function completer(args, props) {
         return createTemporaryObject(completerComponent, testCase, Object.assign({ args: args }, props ?? {}));
+    }
+
+    function initTestCase() {
+        Launcher.routeKeysOf(testCase.Window.window);
     }
 
     function init() {
@@ -221,11 +218,12 @@ TestCase {
 
     function test_keysInATextField_data() {
         return [
-            { tag: "Up", key: Qt.Key_Up, ups: 1, downs: 0, forwarded: [] },
-            { tag: "Down", key: Qt.Key_Down, ups: 0, downs: 1, forwarded: [] },
-            { tag: "Tab in the last field", key: Qt.Key_Tab, field: 1, searchFocus: 1, forwarded: [] },
-            { tag: "Tab in another field", key: Qt.Key_Tab, field: 0, forwarded: [Qt.Key_Tab], nextFocus: 1 },
-            { tag: "a letter", key: Qt.Key_Q, forwarded: [Qt.Key_Q], typed: "q" },
+            { tag: "Up", key: Qt.Key_Up, ups: 1, downs: 0 },
+            { tag: "Down", key: Qt.Key_Down, ups: 0, downs: 1 },
+            { tag: "Tab in the last field", key: Qt.Key_Tab, field: 1, searchFocus: 1 },
+            { tag: "Tab in another field", key: Qt.Key_Tab, field: 0, nextFocus: 1 },
+            { tag: "a letter", key: Qt.Key_Q, typed: "q" },
+            { tag: "Left", key: Qt.Key_Left },
         ];
     }
 
@@ -236,7 +234,6 @@ TestCase {
         keyClick(data.key);
         compare(listView.ups, data.ups ?? 0);
         compare(listView.downs, data.downs ?? 0);
-        compare(c.forwarded, data.forwarded);
         compare(c.searchFocusRequests, data.searchFocus ?? 0);
         if (data.nextFocus !== undefined)
             verify(c.field(data.nextFocus).input.activeFocus);
@@ -246,12 +243,12 @@ TestCase {
     function test_keysInADropdownField() {
         const c = completer([{ name: "colour", type: "dropdown", data: colours }, text("b")]);
         c.field(0).forceActiveFocus();
+        // Down moves in the list below, as it does from a text field.
         keyClick(Qt.Key_Down);
-        compare(listView.downs, 0);
-        compare(c.forwarded, [Qt.Key_Down]);
+        compare(listView.downs, 1);
+        verify(!c.field(0).dropdown._open);
         keyClick(Qt.Key_Tab);
         verify(c.field(1).input.activeFocus);
-        compare(c.forwarded, [Qt.Key_Down, Qt.Key_Tab]);
         keyClick(Qt.Key_Tab);
         compare(c.searchFocusRequests, 1);
     }
@@ -290,9 +287,7 @@ TestCase {
         verify(f.currentItem !== null);
         keyClick(Qt.Key_Return);
         verify(!f.dropdown._open, "Return left the choices closed");
-        compare(c.forwarded, [Qt.Key_Return]);
         keyClick(Qt.Key_Space);
         tryVerify(() => f.dropdown._open);
-        compare(c.forwarded, [Qt.Key_Return]);
     }
 }

@@ -65,8 +65,11 @@ TestCase {
         return titles;
     }
 
+    // The launcher window is the test window's transient child: the keys go to the test window,
+    // through the launcher's key routing as they would in the launcher's own.
     function initTestCase() {
         launcherFixture.ensureRoot();
+        Launcher.routeKeysOf(testCase.Window.window);
     }
 
     function cleanup() {

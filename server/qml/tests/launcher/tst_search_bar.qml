@@ -2,10 +2,10 @@ import QtQuick
 import QtTest
 import Orvanta
 
-// SearchBar against the real launcher controller: forwarding with its debounce, mirroring the
-// controller's text, redaction, the completer's place and wiring, the "Ask AI" hint and what Tab
-// does beside the completer, the search accessory and the focus rules. What reaches
-// Launcher.forwardSearchText and forwardKey is counted on its way to the real launcher.
+// SearchBar against the real launcher controller and its key routing: forwarding with its
+// debounce, mirroring the controller's text, redaction, the completer's place and wiring, the
+// "Ask AI" hint and what Tab does beside the completer, the search accessory and the focus rules.
+// What reaches Launcher.forwardSearchText is counted on its way to the real launcher.
 TestCase {
     id: testCase
 
@@ -34,7 +34,6 @@ TestCase {
         id: barComponent
         SearchBar {
             property var sent: []
-            property var forwarded: []
             width: 700
             height: 60
             commandView: listView
@@ -43,14 +42,6 @@ TestCase {
                 sent.push(text);
                 events.push("text " + text);
                 Launcher.forwardSearchText(text);
-            }
-            _forwardKey: (key, modifiers, scanCode) => {
-                // The presses of modifier keys that come before a combination are not counted.
-                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key)) {
-                    forwarded.push(key);
-                    events.push("key " + key);
-                }
-                return Launcher.forwardKey(key, modifiers, scanCode);
             }
         }
     }
@@ -77,6 +68,7 @@ TestCase {
 
     function initTestCase() {
         launcherFixture.ensureRoot();
+        Launcher.routeKeysOf(testCase.Window.window);
     }
 
     function init() {
@@ -110,10 +102,10 @@ TestCase {
     // typing and editing keep the burst together.
     function test_aKeyThatActsActsOnWhatWasTyped_data() {
         return [
-            { tag: "return", key: Qt.Key_Return, text: "abc", running: false, events: ["text abc", "key " + Qt.Key_Return], downs: 0 },
+            { tag: "return", key: Qt.Key_Return, text: "abc", running: false, events: ["text abc"], downs: 0 },
             { tag: "down", key: Qt.Key_Down, text: "abc", running: false, events: ["text abc"], downs: 1 },
-            { tag: "typing", key: Qt.Key_D, text: "abcd", running: true, events: ["key " + Qt.Key_D], downs: 0 },
-            { tag: "backspace", key: Qt.Key_Backspace, text: "ab", running: true, events: ["key " + Qt.Key_Backspace], downs: 0 },
+            { tag: "typing", key: Qt.Key_D, text: "abcd", running: true, events: [], downs: 0 },
+            { tag: "backspace", key: Qt.Key_Backspace, text: "ab", running: true, events: [], downs: 0 },
         ];
     }
 
@@ -257,15 +249,12 @@ TestCase {
         // Edits reach the launcher's values.
         keyClick(Qt.Key_Z);
         compare(launcherFixture.completerValues(), ["bobz", "", ""]);
-        // Tab in the last field comes back to the search input, never through forwardKey.
+        // Tab in the last field comes back to the search input.
         completer.field(2).forceActiveFocus();
-        b.forwarded = [];
         keyClick(Qt.Key_Tab);
         verify(input(b).activeFocus);
-        compare(b.forwarded, []);
         // Tab in the search input, left alone by the launcher, travels the focus chain into the fields.
         keyClick(Qt.Key_Tab);
-        compare(b.forwarded, [Qt.Key_Tab]);
         verify(completer.field(0).input.activeFocus);
         // A refused run marks the empty required field.
         launcherFixture.setCompleterValues(["", "", ""]);
@@ -300,10 +289,9 @@ TestCase {
         tryCompare(b.sent, "length", 1);
         compare(Launcher.canAskAI, false);
         verify(!findChild(b, "tabHint").visible);
-        // Tab is left to the focus chain.
-        b.forwarded = [];
+        // Tab is left to the focus chain: nothing here takes it from the field.
         keyClick(Qt.Key_Tab);
-        compare(b.forwarded, [Qt.Key_Tab]);
+        compare(input(b).text, "what is");
     }
 
     // With a model to ask, a selection's arguments still take Tab: the hint and its Tab come back
@@ -318,9 +306,7 @@ TestCase {
         launcherFixture.createCompleter(threeArgs);
         compare(Launcher.canAskAI, false);
         verify(!findChild(b, "tabHint").visible);
-        b.forwarded = [];
         keyClick(Qt.Key_Tab);
-        compare(b.forwarded, [Qt.Key_Tab]);
         verify(completer.field(0).input.activeFocus);
         input(b).forceActiveFocus();
         launcherFixture.destroyCompleter();
@@ -344,10 +330,8 @@ TestCase {
         const b = bar();
         b.flatAccessories = data.flat ?? false;
         const loader = findChild(b, "accessoryLoader");
-        const shortcut = findChild(b, "accessoryShortcut");
         verify(loader.visible);
         compare(loader.item !== null, data.loaded);
-        compare(shortcut.enabled, data.loaded);
         if (data.flat) {
             verify(loader.item.flat);
             verify(loader.item.preferredWidth < 200);
@@ -366,12 +350,13 @@ TestCase {
         } else {
             verify(input(b).activeFocus);
         }
-        // The shortcut never reaches the input's own keys.
-        compare(b.forwarded, []);
-        // An accessory that goes empties the slot.
+        // The key never reaches the input.
+        compare(input(b).text, "");
+        // An accessory that goes empties the slot, and the key opens nothing.
         launcherFixture.setAccessoryUrl("");
         verify(!loader.visible);
-        verify(!shortcut.enabled);
+        keyClick(Qt.Key_P, Qt.ControlModifier);
+        compare(input(b).text, "");
     }
 
     // The dropdown beside the field is a stop of Tab, shows that it holds the keyboard, opens with
@@ -397,11 +382,9 @@ TestCase {
         keyClick(Qt.Key_Tab);
         tryVerify(() => dropdown.activeFocus, 5000, "Tab left the dropdown out");
         verify(edge() !== unfocused, "the focused dropdown looks as it did");
-        b.forwarded = [];
         keyClick(data.key);
         tryVerify(() => dropdown.popup.opened);
         compare(input(b).text, "");
-        compare(b.forwarded, []);
         dropdown.popup.close();
         tryVerify(() => input(b).activeFocus);
         keyClick(Qt.Key_Tab);

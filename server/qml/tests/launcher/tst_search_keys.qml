@@ -2,9 +2,9 @@ import QtQuick
 import QtTest
 import Orvanta
 
-// The search input's keys against the real launcher controller: moves in list and grid views,
-// keys handed to Launcher.forwardKey (counted on their way), the navigation schemes, Backspace
-// back, emacs editing and the compacted window.
+// The search input's keys through the launcher's key routing, against the real controller: moves
+// in list and grid views, the keys the input keeps, the navigation schemes, Backspace back, emacs
+// editing and the compacted window.
 TestCase {
     id: testCase
 
@@ -69,18 +69,11 @@ TestCase {
         id: barComponent
         SearchBar {
             property var sent: []
-            property var forwarded: []
             width: 700
             height: 60
             _forwardSearchText: text => {
                 sent.push(text);
                 Launcher.forwardSearchText(text);
-            }
-            _forwardKey: (key, modifiers, scanCode) => {
-                // The presses of modifier keys that come before a combination are not counted.
-                if (![Qt.Key_Control, Qt.Key_Shift, Qt.Key_Alt, Qt.Key_Meta].includes(key))
-                    forwarded.push(key);
-                return Launcher.forwardKey(key, modifiers, scanCode);
             }
         }
     }
@@ -104,6 +97,7 @@ TestCase {
 
     function initTestCase() {
         launcherFixture.ensureRoot();
+        Launcher.routeKeysOf(testCase.Window.window);
     }
 
     function init() {
@@ -119,30 +113,27 @@ TestCase {
         configFixture.writeUserConfig("{}");
     }
 
-    function test_leftInAListAsksTheLauncherTwiceThenMovesTheCursor() {
+    function test_leftInAListMovesTheCursor() {
         const b = bar(listView, "abc");
         keyClick(Qt.Key_Left);
-        compare(b.forwarded, [Qt.Key_Left, Qt.Key_Left]);
         compare(input(b).cursorPosition, 2);
         compare(listView.calls, []);
     }
 
     function test_arrows_data() {
         return [
-            { tag: "Left in a grid", view: "grid", key: Qt.Key_Left, calls: ["left"], forwarded: [] },
-            { tag: "Right in a grid", view: "grid", key: Qt.Key_Right, calls: ["right"], forwarded: [] },
-            { tag: "Left at a grid's edge", view: "edge", key: Qt.Key_Left, calls: ["left"],
-              forwarded: [Qt.Key_Left, Qt.Key_Left] },
-            { tag: "Up", key: Qt.Key_Up, calls: ["up"], forwarded: [] },
-            { tag: "Down", key: Qt.Key_Down, calls: ["down"], forwarded: [] },
-            { tag: "keypad Down", key: Qt.Key_Down, modifiers: Qt.KeypadModifier, calls: ["down"], forwarded: [] },
-            { tag: "keypad Left in a grid", view: "grid", key: Qt.Key_Left, modifiers: Qt.KeypadModifier, calls: ["left"], forwarded: [] },
-            { tag: "Ctrl+Up", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: ["sectionUp"], forwarded: [] },
-            { tag: "Ctrl+Down", key: Qt.Key_Down, modifiers: Qt.ControlModifier, calls: ["sectionDown"], forwarded: [] },
-            { tag: "Shift+Up", key: Qt.Key_Up, modifiers: Qt.ShiftModifier, calls: [], forwarded: [Qt.Key_Up, Qt.Key_Up] },
-            { tag: "Ctrl+Up without section moves", view: "plain", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: [],
-              forwarded: [Qt.Key_Up] },
-            { tag: "Up without a view", view: "none", key: Qt.Key_Up, calls: [], forwarded: [Qt.Key_Up, Qt.Key_Up] },
+            { tag: "Left in a grid", view: "grid", key: Qt.Key_Left, calls: ["left"] },
+            { tag: "Right in a grid", view: "grid", key: Qt.Key_Right, calls: ["right"] },
+            { tag: "Left at a grid's edge", view: "edge", key: Qt.Key_Left, calls: ["left"] },
+            { tag: "Up", key: Qt.Key_Up, calls: ["up"] },
+            { tag: "Down", key: Qt.Key_Down, calls: ["down"] },
+            { tag: "keypad Down", key: Qt.Key_Down, modifiers: Qt.KeypadModifier, calls: ["down"] },
+            { tag: "keypad Left in a grid", view: "grid", key: Qt.Key_Left, modifiers: Qt.KeypadModifier, calls: ["left"] },
+            { tag: "Ctrl+Up", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: ["sectionUp"] },
+            { tag: "Ctrl+Down", key: Qt.Key_Down, modifiers: Qt.ControlModifier, calls: ["sectionDown"] },
+            { tag: "Shift+Up", key: Qt.Key_Up, modifiers: Qt.ShiftModifier, calls: [] },
+            { tag: "Ctrl+Up without section moves", view: "plain", key: Qt.Key_Up, modifiers: Qt.ControlModifier, calls: [] },
+            { tag: "Up without a view", view: "none", key: Qt.Key_Up, calls: [] },
         ];
     }
 
@@ -153,7 +144,6 @@ TestCase {
         b.focusInput();
         keyClick(data.key, data.modifiers ?? Qt.NoModifier);
         compare(view ? view.calls : [], data.calls);
-        compare(b.forwarded, data.forwarded);
     }
 
     // Page Up and Page Down are the list's; so are Home and End while the field is empty, and the
@@ -166,19 +156,17 @@ TestCase {
             { tag: "Home", key: Qt.Key_Home, calls: ["first"] },
             { tag: "End", key: Qt.Key_End, calls: ["last"] },
             { tag: "keypad End", key: Qt.Key_End, modifiers: Qt.KeypadModifier, calls: ["last"] },
-            // Offered to the launcher, which declines, and then the field's.
-            { tag: "Home with text", text: "abc", at: 2, key: Qt.Key_Home, calls: [], cursor: 0, forwarded: [Qt.Key_Home] },
-            { tag: "End with text", text: "abc", at: 1, key: Qt.Key_End, calls: [], cursor: 3, forwarded: [Qt.Key_End] },
+            // The field's, once it holds text.
+            { tag: "Home with text", text: "abc", at: 2, key: Qt.Key_Home, calls: [], cursor: 0 },
+            { tag: "End with text", text: "abc", at: 1, key: Qt.Key_End, calls: [], cursor: 3 },
             { tag: "Ctrl+Home with text", text: "abc", at: 2, key: Qt.Key_Home, modifiers: Qt.ControlModifier,
               calls: ["first"], cursor: 2 },
             { tag: "Ctrl+End with text", text: "abc", at: 1, key: Qt.Key_End, modifiers: Qt.ControlModifier,
               calls: ["last"], cursor: 1 },
             { tag: "Shift+Home selects the text", text: "abc", at: 3, key: Qt.Key_Home, modifiers: Qt.ShiftModifier,
-              calls: [], cursor: 0, selected: "abc", forwarded: [Qt.Key_Home] },
-            { tag: "Shift+Page Down", key: Qt.Key_PageDown, modifiers: Qt.ShiftModifier, calls: [],
-              forwarded: [Qt.Key_PageDown] },
-            { tag: "Page Down in a view without it", view: "short", key: Qt.Key_PageDown, calls: [],
-              forwarded: [Qt.Key_PageDown] },
+              calls: [], cursor: 0, selected: "abc" },
+            { tag: "Shift+Page Down", key: Qt.Key_PageDown, modifiers: Qt.ShiftModifier, calls: [] },
+            { tag: "Page Down in a view without it", view: "short", key: Qt.Key_PageDown, calls: [] },
         ];
     }
 
@@ -190,7 +178,6 @@ TestCase {
         keyClick(data.key, data.modifiers ?? Qt.NoModifier);
         compare(longList.calls, data.calls);
         compare(listView.calls, []);
-        compare(b.forwarded, data.forwarded ?? []);
         compare(input(b).text, data.text ?? "");
         if (data.cursor !== undefined)
             compare(input(b).cursorPosition, data.cursor);
@@ -199,15 +186,15 @@ TestCase {
 
     function test_navigationKeysFollowTheScheme_data() {
         return [
-            { tag: "default Ctrl+J", scheme: "default", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
-            { tag: "vim Ctrl+J", scheme: "vim", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
-            { tag: "vim Ctrl+K", scheme: "vim", key: Qt.Key_K, modifiers: Qt.ControlModifier, calls: ["up"], forwarded: 0 },
-            { tag: "emacs Ctrl+J", scheme: "emacs", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: [], forwarded: 1 },
-            { tag: "emacs Ctrl+N", scheme: "emacs", key: Qt.Key_N, modifiers: Qt.ControlModifier, calls: ["down"], forwarded: 0 },
+            { tag: "default Ctrl+J", scheme: "default", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"] },
+            { tag: "vim Ctrl+J", scheme: "vim", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: ["down"] },
+            { tag: "vim Ctrl+K", scheme: "vim", key: Qt.Key_K, modifiers: Qt.ControlModifier, calls: ["up"] },
+            { tag: "emacs Ctrl+J", scheme: "emacs", key: Qt.Key_J, modifiers: Qt.ControlModifier, calls: [] },
+            { tag: "emacs Ctrl+N", scheme: "emacs", key: Qt.Key_N, modifiers: Qt.ControlModifier, calls: ["down"] },
             { tag: "emacs Ctrl+Alt+F in a grid", scheme: "emacs", view: gridView, key: Qt.Key_F,
-              modifiers: Qt.ControlModifier | Qt.AltModifier, calls: ["right"], forwarded: 0 },
+              modifiers: Qt.ControlModifier | Qt.AltModifier, calls: ["right"] },
             // A navigation key is consumed even where the view cannot move that way.
-            { tag: "Ctrl+H in a list", scheme: "default", key: Qt.Key_H, modifiers: Qt.ControlModifier, calls: [], forwarded: 0 },
+            { tag: "Ctrl+H in a list", scheme: "default", key: Qt.Key_H, modifiers: Qt.ControlModifier, calls: [] },
         ];
     }
 
@@ -217,7 +204,6 @@ TestCase {
         const b = bar(view, "ab");
         keyClick(data.key, data.modifiers);
         compare(view.calls, data.calls);
-        compare(b.forwarded.length, data.forwarded);
         compare(input(b).text, "ab");
     }
 
@@ -242,10 +228,12 @@ TestCase {
         verify(!Launcher.showBackButton);
     }
 
-    function test_backspaceAtTheRootIsOfferedToTheLauncher() {
+    function test_backspaceAtTheRootGoesNowhere() {
         const b = bar(listView);
         keyClick(Qt.Key_Backspace);
-        compare(b.forwarded, [Qt.Key_Backspace]);
+        verify(Launcher.atRoot);
+        compare(input(b).text, "");
+        verify(input(b).activeFocus);
     }
 
     function test_popOnBackspaceOffKeepsTheView() {
@@ -260,8 +248,8 @@ TestCase {
         return [
             { tag: "Ctrl+A", text: "abc", at: 2, key: Qt.Key_A, modifiers: Qt.ControlModifier, after: "abc", cursor: 0 },
             { tag: "Ctrl+E", text: "abc", at: 0, key: Qt.Key_E, modifiers: Qt.ControlModifier, after: "abc", cursor: 3 },
-            { tag: "Ctrl+B", text: "abc", at: 2, key: Qt.Key_B, modifiers: Qt.ControlModifier, after: "abc", cursor: 1 },
-            { tag: "Ctrl+B at 0", text: "abc", at: 0, key: Qt.Key_B, modifiers: Qt.ControlModifier, after: "abc", cursor: 0 },
+            // The action panel's key comes first: Ctrl+B moves nothing while it is bound there.
+            { tag: "Ctrl+B", text: "abc", at: 2, key: Qt.Key_B, modifiers: Qt.ControlModifier, after: "abc", cursor: 2 },
             { tag: "Ctrl+F", text: "abc", at: 1, key: Qt.Key_F, modifiers: Qt.ControlModifier, after: "abc", cursor: 2 },
             { tag: "Ctrl+F at the end", text: "abc", at: 3, key: Qt.Key_F, modifiers: Qt.ControlModifier, after: "abc", cursor: 3 },
             { tag: "Ctrl+K", text: "abcd", at: 1, key: Qt.Key_K, modifiers: Qt.ControlModifier, after: "a", cursor: 1, sent: "a" },
@@ -286,8 +274,7 @@ TestCase {
         compare(input(b).text, data.after);
         compare(input(b).cursorPosition, data.cursor);
         compare(input(b).selectedText, "");
-        // Consumed: never offered to the launcher, and deletions go out at once.
-        compare(b.forwarded, []);
+        // Deletions go out at once.
         compare(b.sent, data.sent === undefined ? [] : [data.sent]);
     }
 
@@ -300,7 +287,8 @@ TestCase {
         verify(configFixture.writeUserConfig('{"keybinding": "emacs"}'));
         input(b).cursorPosition = 3;
         keyClick(Qt.Key_A, Qt.ControlModifier | Qt.ShiftModifier);
-        verify(b.forwarded.length > 0);
+        compare(input(b).cursorPosition, 3);
+        compare(input(b).text, "abc");
     }
 
     function test_emacsAltBackspaceOnAnEmptyInputDoesNotGoBack() {

@@ -168,14 +168,14 @@ TestCase {
             { title: "Markdown", content: "*md*", markdown: true },
         ]);
         verify(findChild(pane(view), "detailText"));
-        verify(ViewNavigation.run(view, "moveDown"));
+        verify(launcherFixture.runMove(view, "moveDown"));
         compare(view.listView.currentIndex, 1);
         // The pane goes with everything in it.
         verify(!findChild(view, "detailLoader").active);
         tryVerify(() => !pane(view));
         // The row layout gives the list the freed width in its own polish.
         tryCompare(findChild(view, "viewport"), "width", view.width);
-        verify(ViewNavigation.run(view, "moveDown"));
+        verify(launcherFixture.runMove(view, "moveDown"));
         verify(pane(view));
         verify(findChild(pane(view), "detailMarkdown"));
         verify(!findChild(pane(view), "metadataBar").visible);
@@ -186,7 +186,7 @@ TestCase {
         compare(view.listView.currentIndex, 0);
         for (const move of ["moveUp", "moveDown", "moveSectionUp", "moveSectionDown", "movePageUp", "movePageDown",
                             "moveFirst", "moveLast"])
-            compare(ViewNavigation.run(view, move), true, move);
+            compare(launcherFixture.runMove(view, move), true, move);
         compare(view.listView.currentIndex, 0);
     }
 

@@ -33,6 +33,11 @@ TestCase {
         }
     }
 
+    // Keys pressed here go through the launcher's key routing, as in its own window.
+    function initTestCase() {
+        Launcher.routeKeysOf(testCase.Window.window);
+    }
+
     function open(lines, noMetadata) {
         const host = listDetail.openDMenu(lines.join("\n"), false, noMetadata ?? false);
         verify(host);

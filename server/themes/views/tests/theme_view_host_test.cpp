@@ -309,7 +309,7 @@ TEST(ThemeViewHost, ShiftReturnCopiesTheIdOfABuiltInTheme) {
                                 .editDirectory = {}, .findApp = {}, .frontmostApp = {}},
       testsupport::loopbackClipboardFactory(clipboard)));
   bench.model().setSelectedIndex(bench.rowOf(u"Orvanta Sandstone"_s));
-  ASSERT_TRUE(bench.fixture.launcher().forwardKey(Qt::Key_Return, Qt::ShiftModifier));
+  ASSERT_TRUE(bench.fixture.pressKey(Qt::Key_Return, Qt::ShiftModifier));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !clipboard->written.empty(); }));
   EXPECT_EQ(clipboard->written[0].text, kLightThemeId);
   EXPECT_NE(bench.configuredThemeId(), kLightThemeId) << "Shift+Return is not Return";
@@ -375,7 +375,7 @@ TEST(ThemeViewHost, PreviewRecoloursTheLauncherAndReturnStoresTheTheme) {
   EXPECT_EQ(probe->property("background").value<QColor>(), makeLightTheme().color(ThemeColorRole::CoreBackground));
 
   // The window runs the action on the next turn of the event loop.
-  ASSERT_TRUE(bench.fixture.launcher().forwardKey(Qt::Key_Return));
+  ASSERT_TRUE(bench.fixture.pressKey(Qt::Key_Return));
   ToastService &toasts = *bench.fixture.services().toastService();
   ASSERT_TRUE(testsupport::waitUntil([&] { return toasts.current() != nullptr; }));
   const Toast *toast = toasts.current();

@@ -1,0 +1,789 @@
+// The launcher window's key routing; see the header.
+#include "server/launcher/key_router.h"
+
+#include "server/config/config_manager.h"
+#include "server/config/keybind_manager.h"
+#include "server/core/application_context.h"
+#include "server/core/service_registry.h"
+#include "server/views/action_panel_controller.h"
+#include "server/views/base_view.h"
+#include "server/views/navigation_controller.h"
+#include "server/views/settings_controller.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLoggingCategory>
+#include <QMetaMethod>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+// Where each press went, for "QT_LOGGING_RULES=orvanta.launcher.keys.debug=true".
+Q_LOGGING_CATEGORY(lcKeys, "orvanta.launcher.keys", QtWarningMsg)
+
+namespace {
+
+using F = KeyFocus;
+using S = KeyState;
+using R = KeyReceiver;
+using T = KeyStep;
+using M = KeyMatch;
+
+constexpr int kNone = 0;
+constexpr int kCtrl = Qt::ControlModifier;
+constexpr int kShift = Qt::ShiftModifier;
+
+// The focus kinds, grouped as the rows name them.
+constexpr KeyFocusSet kAnyFocus = KeyFocusSet::fromInt(0xffff);
+constexpr KeyFocusSet kTextFields = F::Search | F::Argument | F::Text | F::TextArea;
+constexpr KeyFocusSet kLists = F::Search | F::Argument | F::ArgumentChoice | F::View | F::Viewer;
+constexpr KeyFocusSet kPages = F::Search | F::View | F::Viewer;
+constexpr KeyFocusSet kControls = F::Control | F::ArgumentChoice;
+
+// The keys the rows below name.
+constexpr KeyChord kEscape[] = {{Qt::Key_Escape, kNone}};
+constexpr KeyChord kShiftEscape[] = {{Qt::Key_Escape, kShift}};
+constexpr KeyChord kReturn[] = {{Qt::Key_Return, kNone}};
+constexpr KeyChord kReturnAnyHeld[] = {{Qt::Key_Return}};
+constexpr KeyChord kTab[] = {{Qt::Key_Tab, kNone}};
+constexpr KeyChord kSpace[] = {{Qt::Key_Space, kNone}, {Qt::Key_Space, kShift}};
+constexpr KeyChord kBackspaceAnyHeld[] = {{Qt::Key_Backspace}};
+constexpr KeyChord kUp[] = {{Qt::Key_Up, kNone}};
+constexpr KeyChord kDown[] = {{Qt::Key_Down, kNone}};
+constexpr KeyChord kLeft[] = {{Qt::Key_Left, kNone}};
+constexpr KeyChord kRight[] = {{Qt::Key_Right, kNone}};
+constexpr KeyChord kArrows[] = {{Qt::Key_Up}, {Qt::Key_Down}, {Qt::Key_Left}, {Qt::Key_Right}};
+constexpr KeyChord kCtrlUp[] = {{Qt::Key_Up, kCtrl}};
+constexpr KeyChord kCtrlDown[] = {{Qt::Key_Down, kCtrl}};
+constexpr KeyChord kUpAnyHeld[] = {{Qt::Key_Up}};
+constexpr KeyChord kDownAnyHeld[] = {{Qt::Key_Down}};
+constexpr KeyChord kPageUp[] = {{Qt::Key_PageUp, kNone}};
+constexpr KeyChord kPageDown[] = {{Qt::Key_PageDown, kNone}};
+constexpr KeyChord kHome[] = {{Qt::Key_Home, kNone}};
+constexpr KeyChord kEnd[] = {{Qt::Key_End, kNone}};
+constexpr KeyChord kCtrlHome[] = {{Qt::Key_Home, kCtrl}};
+constexpr KeyChord kCtrlEnd[] = {{Qt::Key_End, kCtrl}};
+// Select all, copy, paste and undo stay with a text field, whatever action is bound to them.
+constexpr KeyChord kTextFieldChords[] = {
+    {Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}, {Qt::Key_Z, kCtrl}};
+// A read-only text's own: copy, select all, scrolling by the page and its context menu.
+constexpr KeyChord kViewerChords[] = {{Qt::Key_C, kCtrl},       {Qt::Key_A, kCtrl},       {Qt::Key_PageUp, kNone},
+                                      {Qt::Key_PageDown, kNone}, {Qt::Key_Menu, kNone}};
+// What edits a field's text or moves its cursor without a modifier.
+constexpr KeyChord kEditingKeys[] = {{Qt::Key_Backspace, kNone}, {Qt::Key_Delete, kNone}, {Qt::Key_Insert, kNone},
+                                     {Qt::Key_Tab, kNone},       {Qt::Key_Backtab, kNone}, {Qt::Key_Backtab, kShift}};
+constexpr KeyChord kCursorKeys[] = {
+    {Qt::Key_Left, kNone}, {Qt::Key_Right, kNone}, {Qt::Key_Home, kNone}, {Qt::Key_End, kNone}};
+// Typing while a list or a text has the keyboard, with the search field beside it.
+constexpr KeyChord kDeletingKeys[] = {{Qt::Key_Backspace, kNone}, {Qt::Key_Delete, kNone}};
+// A text area's own lines.
+constexpr KeyChord kTextAreaKeys[] = {{Qt::Key_Return, kNone}, {Qt::Key_Return, kShift}, {Qt::Key_Up, kNone},
+                                      {Qt::Key_Down, kNone},   {Qt::Key_PageUp, kNone},  {Qt::Key_PageDown, kNone},
+                                      {Qt::Key_Home, kCtrl},   {Qt::Key_End, kCtrl}};
+constexpr KeyChord kControlSpace[] = {{Qt::Key_Space, kNone}};
+
+constexpr int kToggleActionPanel = int(Keybind::ToggleActionPanel);
+constexpr int kOpenSearchFilter = int(Keybind::OpenSearchFilter);
+constexpr int kOpenSettings = int(Keybind::OpenSettings);
+
+constexpr int kUpward = 1, kDownward = 2, kLeftward = 3;
+
+// The rows, tried in this order; the first that applies decides.
+constexpr KeyRow kRows[] = {
+    // Who has the keyboard.
+    {"a panel or field that takes every key", M::Any, {}, 0, kAnyFocus, S::Captures, {}, R::Field, T::Pass},
+    {"an alert", M::Any, {}, 0, kAnyFocus, S::Alert, {}, R::Field, T::Pass},
+    {"Shift+Escape", M::Chords, kShiftEscape, 0, kAnyFocus, {}, {}, R::Window, T::PopToRoot},
+    {"the panel key", M::Keybind, {}, kToggleActionPanel, kAnyFocus, {}, {}, R::Window, T::TogglePanel},
+    {"an overlay", M::Any, {}, 0, kAnyFocus, S::Overlay, {}, R::Field, T::Pass},
+    {"a pop-up's choices", M::Any, {}, 0, kAnyFocus, S::Popup, {}, R::Field, T::Pass},
+
+    // The action panel and the footer menu.
+    {"Escape in a panel", M::Chords, kEscape, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelPop},
+    {"Left in a submenu", M::Chords, kLeft, 0, kAnyFocus, S::Panel | S::Submenu, {}, R::Panel, T::PanelPop},
+    {"the scheme's left in a submenu", M::Navigation, {}, kLeftward, kAnyFocus, S::Panel | S::Submenu, {}, R::Panel,
+     T::PanelPop},
+    {"Ctrl+Up in a panel", M::Chords, kCtrlUp, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelSectionUp},
+    {"Ctrl+Down in a panel", M::Chords, kCtrlDown, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelSectionDown},
+    {"Up in a panel", M::AnyHeld, kUpAnyHeld, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelUp},
+    {"Down in a panel", M::AnyHeld, kDownAnyHeld, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelDown},
+    {"the scheme's up in a panel", M::Navigation, {}, kUpward, kAnyFocus, S::Panel, {}, R::Panel, T::PanelUp},
+    {"the scheme's down in a panel", M::Navigation, {}, kDownward, kAnyFocus, S::Panel, {}, R::Panel, T::PanelDown},
+    {"the scheme's sideways keys in a panel", M::Navigation, {}, 0, kAnyFocus, S::Panel, {}, R::Field, T::Pass},
+    {"Return in a panel", M::AnyHeld, kReturnAnyHeld, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelActivate},
+    {"a shortcut in a panel", M::Modified, {}, 0, kAnyFocus, S::Panel, {}, R::Panel, T::PanelShortcut},
+    {"typing in a panel's filter", M::Any, {}, 0, kAnyFocus, S::Panel, {}, R::Field, T::Pass},
+
+    // The window's own keys.
+    {"Escape", M::Chords, kEscape, 0, kAnyFocus, {}, {}, R::Window, T::Escape},
+    {"Return while compacted", M::Chords, kReturn, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
+    {"an arrow while compacted", M::AnyHeld, kArrows, 0, kAnyFocus, S::Compacted, {}, R::Window, T::Expand},
+
+    // The moves a list or grid makes with the arrows, before what the field does with them: Up at
+    // the root's first row steps through the search history first.
+    {"Up at the root's first row", M::Chords, kUp, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
+    {"the scheme's up at the root's first row", M::Navigation, {}, kUpward, F::Search, {}, S::Accessory,
+     R::ViewFilter, T::Filter},
+    {"Up in a list", M::Chords, kUp, 0, kLists, S::Offered, {}, R::View, T::MoveUp},
+    {"Down in a list", M::Chords, kDown, 0, kLists, S::Offered, {}, R::View, T::MoveDown},
+    {"Ctrl+Up in a list", M::Chords, kCtrlUp, 0, kLists, S::Offered, {}, R::View, T::MoveSectionUp},
+    {"Ctrl+Down in a list", M::Chords, kCtrlDown, 0, kLists, S::Offered, {}, R::View, T::MoveSectionDown},
+    {"Left in a grid", M::Chords, kLeft, 0, kPages, S::Offered, {}, R::View, T::MoveLeft},
+    {"Right in a grid", M::Chords, kRight, 0, kPages, S::Offered, {}, R::View, T::MoveRight},
+
+    // What a field keeps.
+    {"select all, copy, paste and undo in a text field", M::Chords, kTextFieldChords, 0, kTextFields, {}, {},
+     R::Field, T::Pass},
+    {"a read-only text's copy, select-all and page keys", M::Chords, kViewerChords, 0, F::Viewer, {}, {}, R::Field,
+     T::Pass},
+    {"emacs editing in the search field", M::Emacs, {}, 0, F::Search, S::Emacs, {}, R::Field, T::Pass},
+    {"Tab at the root with Ask AI", M::Chords, kTab, 0, F::Search, S::AskAI, {}, R::Window, T::AskAI},
+    {"Space at the root, for an alias", M::Chords, kSpace, 0, F::Search, {}, {}, R::ViewFilter, T::Filter},
+    {"Backspace on an empty field", M::AnyHeld, kBackspaceAnyHeld, 0, kPages, S::FieldEmpty | S::BackAllowed,
+     S::AutoRepeat, R::Window, T::GoBack},
+    {"typing while a list or a text has the keyboard", M::Typing, {}, 0, F::View | F::Viewer, S::SearchEditable, {},
+     R::Window, T::FocusSearch},
+    {"deleting while a list or a text has the keyboard", M::Chords, kDeletingKeys, 0, F::View | F::Viewer,
+     S::SearchEditable, {}, R::Window, T::FocusSearch},
+    {"the cursor keys in a search text, while a list or a text has the keyboard", M::Chords, kCursorKeys, 0,
+     F::View | F::Viewer, S::SearchEditable, S::FieldEmpty, R::Window, T::FocusSearch},
+    {"typing in a text field", M::Typing, {}, 0, kTextFields, {}, {}, R::Field, T::Pass},
+    {"editing keys in a text field", M::Chords, kEditingKeys, 0, kTextFields, {}, {}, R::Field, T::Pass},
+    {"the cursor keys in a typed search text", M::Chords, kCursorKeys, 0, F::Search, {}, S::FieldEmpty, R::Field,
+     T::Pass},
+    {"the cursor keys in a text field", M::Chords, kCursorKeys, 0, F::Argument | F::Text | F::TextArea, {}, {},
+     R::Field, T::Pass},
+    {"a text area's own lines", M::Chords, kTextAreaKeys, 0, F::TextArea, {}, {}, R::Field, T::Pass},
+    {"Return in a form of one text field", M::Chords, kReturn, 0, F::Text, S::ReturnSubmits, {}, R::Window,
+     T::Submit},
+    {"Space on a control", M::Chords, kControlSpace, 0, kControls, {}, {}, R::Field, T::Pass},
+    {"Return on a control that opens on it", M::Chords, kReturn, 0, kControls, S::ReturnOpens, {}, R::Field,
+     T::Pass},
+    {"Tab among the controls", M::Chords, kEditingKeys, 0, kControls, {}, {}, R::Field, T::Pass},
+
+    // Actions, and the launcher's keys that an action may also declare.
+    {"an action's own shortcut", M::Any, {}, 0, kAnyFocus, S::Claimed, {}, R::Action, T::Run},
+    {"quick access", M::CtrlDigit, {}, 0, kAnyFocus, {}, {}, R::ViewFilter, T::Filter},
+    {"the search accessory key", M::Keybind, {}, kOpenSearchFilter, kAnyFocus, S::Accessory, {}, R::Window,
+     T::OpenAccessory},
+    {"the navigation keys", M::Navigation, {}, 0, kLists | F::Control, {}, {}, R::View, T::Navigate},
+    {"Page Up in a list", M::Chords, kPageUp, 0, kPages, S::Offered, {}, R::View, T::MovePageUp},
+    {"Page Down in a list", M::Chords, kPageDown, 0, kPages, S::Offered, {}, R::View, T::MovePageDown},
+    {"Home on an empty field", M::Chords, kHome, 0, kPages, S::FieldEmpty | S::Offered, {}, R::View, T::MoveFirst},
+    {"End on an empty field", M::Chords, kEnd, 0, kPages, S::FieldEmpty | S::Offered, {}, R::View, T::MoveLast},
+    {"Ctrl+Home", M::Chords, kCtrlHome, 0, kPages, S::Offered, {}, R::View, T::MoveFirst},
+    {"Ctrl+End", M::Chords, kCtrlEnd, 0, kPages, S::Offered, {}, R::View, T::MoveLast},
+    {"the settings key", M::Keybind, {}, kOpenSettings, kAnyFocus, {}, {}, R::Window, T::OpenSettings},
+    {"anything else", M::Any, {}, 0, kAnyFocus, {}, {}, R::Field, T::Pass},
+};
+
+constexpr Qt::KeyboardModifiers kActing = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+Keyboard::ShortcutCandidates candidatesOf(const KeyPress &press) {
+  return Keyboard::Shortcut::fromKey(press.key, press.modifiers, press.scanCode);
+}
+
+bool chordMatches(const KeyChord &chord, const KeyPress &press, bool anyHeld) {
+  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
+  for (int i = 0; i < candidates.count; ++i) {
+    const Keyboard::Shortcut &candidate = candidates.shortcuts[std::size_t(i)];
+    if (candidate.key != chord.key)
+      continue;
+    if (anyHeld || (candidate.modifiers & ~Qt::KeypadModifier) == Qt::KeyboardModifiers::fromInt(chord.modifiers))
+      return true;
+  }
+  // Backtab comes with Shift held, as Shift+Tab does.
+  return false;
+}
+
+bool isTyping(const KeyPress &press) {
+  if (press.modifiers & kActing)
+    return false;
+  return !press.text.isEmpty() && press.text.front() >= QLatin1Char(' ') && press.text.front() != QChar(0x7f);
+}
+
+bool isCtrlDigit(const KeyPress &press) {
+  if ((press.modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
+    return false;
+  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
+  for (int i = 0; i < candidates.count; ++i) {
+    const int key = candidates.shortcuts[std::size_t(i)].key;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+      return true;
+  }
+  return false;
+}
+
+// The emacs scheme's editing keys of the search field: Control or Alt (not both, nothing else but
+// the keypad and group switch) with one of its letters, or Alt+Backspace.
+bool isEmacsEdit(const KeyPress &press) {
+  const Qt::KeyboardModifiers mods = press.modifiers;
+  const Qt::KeyboardModifiers allowed =
+      Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
+  if (mods & ~allowed)
+    return false;
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool alt = mods & Qt::AltModifier;
+  if (ctrl && !alt)
+    return std::ranges::contains(std::array{Qt::Key_A, Qt::Key_E, Qt::Key_B, Qt::Key_F, Qt::Key_K, Qt::Key_U},
+                                 press.key);
+  if (alt && !ctrl)
+    return std::ranges::contains(std::array{Qt::Key_B, Qt::Key_F, Qt::Key_Backspace, Qt::Key_D}, press.key);
+  return false;
+}
+
+int navigationDirection(const KeyPress &press, bool emacs) {
+  return Keyboard::matchNavigationScheme(press.key, press.modifiers,
+                                         emacs ? QStringView(u"emacs") : QStringView(u"default"));
+}
+
+bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
+  switch (row.match) {
+  case M::Any:
+    return true;
+  case M::Chords:
+  case M::AnyHeld:
+    return std::ranges::any_of(row.chords, [&](const KeyChord &chord) {
+      return chordMatches(chord, press, row.match == M::AnyHeld);
+    });
+  case M::Typing:
+    return isTyping(press);
+  case M::Modified:
+    return bool(press.modifiers & kActing);
+  case M::CtrlDigit:
+    return isCtrlDigit(press);
+  case M::Navigation: {
+    const int direction = navigationDirection(press, facts.emacs);
+    return direction != 0 && (row.param == 0 || row.param == direction);
+  }
+  case M::Emacs:
+    return isEmacsEdit(press);
+  case M::Keybind: {
+    const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind(row.param));
+    return bound.valid && Keyboard::containsShortcut(candidatesOf(press), bound);
+  }
+  }
+  return false;
+}
+
+// Calls the QML function `name` of `item` without arguments: its answer as a truth value (an
+// answer of nothing is false), or none when the item has no such function.
+std::optional<bool> callFunction(QObject *item, const char *name) {
+  if (!item)
+    return std::nullopt;
+  const QMetaObject *meta = item->metaObject();
+  const int index = meta->indexOfMethod(QByteArray(name) + "()");
+  if (index < 0)
+    return std::nullopt;
+  const QMetaMethod method = meta->method(index);
+  if (method.returnMetaType() == QMetaType::fromType<bool>()) {
+    bool answer = false;
+    method.invoke(item, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+    return answer;
+  }
+  if (method.returnMetaType() == QMetaType::fromType<QVariant>()) {
+    QVariant answer;
+    method.invoke(item, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer));
+    return answer.isValid() && answer.toBool();
+  }
+  method.invoke(item, Qt::DirectConnection);
+  return false;
+}
+
+bool hasFunction(const QObject *item, const char *name) {
+  return item && item->metaObject()->indexOfMethod(QByteArray(name) + "()") >= 0;
+}
+
+KeyPress pressOf(const QKeyEvent &event) {
+  return KeyPress{event.key(), event.modifiers() & ~Qt::KeypadModifier, event.nativeScanCode(), event.text(),
+                  event.isAutoRepeat()};
+}
+
+// The step of a move of the navigation scheme's direction.
+KeyStep moveOfDirection(int direction) {
+  switch (direction) {
+  case 1:
+    return T::MoveUp;
+  case 2:
+    return T::MoveDown;
+  case 3:
+    return T::MoveLeft;
+  default:
+    return T::MoveRight;
+  }
+}
+
+} // namespace
+
+const char *viewMoveName(KeyStep step) {
+  switch (step) {
+  case T::MoveUp:
+    return "moveUp";
+  case T::MoveDown:
+    return "moveDown";
+  case T::MoveLeft:
+    return "moveLeft";
+  case T::MoveRight:
+    return "moveRight";
+  case T::MoveSectionUp:
+    return "moveSectionUp";
+  case T::MoveSectionDown:
+    return "moveSectionDown";
+  case T::MovePageUp:
+    return "movePageUp";
+  case T::MovePageDown:
+    return "movePageDown";
+  case T::MoveFirst:
+    return "moveFirst";
+  case T::MoveLast:
+    return "moveLast";
+  default:
+    return nullptr;
+  }
+}
+
+QObject *viewMoveTarget(QObject *view, const char *name) {
+  if (!name)
+    return nullptr;
+  QObject *item = view;
+  // A view that names itself as its target ends the walk.
+  for (int step = 0; item && step < 4; ++step) {
+    if (hasFunction(item, name))
+      return item;
+    item = item->property("navigationTarget").value<QObject *>();
+  }
+  return nullptr;
+}
+
+bool runViewMove(QObject *view, const char *name) {
+  QObject *target = viewMoveTarget(view, name);
+  return target && callFunction(target, name).value_or(false);
+}
+
+// --- the table ---
+
+std::span<const KeyRow> KeyRouter::table() { return kRows; }
+
+bool KeyRouter::matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
+  if (!row.focus.testFlag(facts.focus))
+    return false;
+  const KeyStates lazy = S::Claimed | S::Offered;
+  if ((facts.states & row.refuse & ~lazy) || (row.need & ~lazy & ~facts.states))
+    return false;
+  if (!keysMatch(row, press, facts))
+    return false;
+  if (row.need.testFlag(S::Claimed) && !(facts.claimed && facts.claimed()))
+    return false;
+  if (row.need.testFlag(S::Offered) && !(facts.offers && facts.offers(row.step)))
+    return false;
+  return true;
+}
+
+const KeyRow *KeyRouter::route(const KeyPress &press, const KeyFacts &facts, std::size_t from) {
+  for (std::size_t i = from; i < std::size(kRows); ++i)
+    if (matches(kRows[i], press, facts))
+      return &kRows[i];
+  return nullptr;
+}
+
+// --- the router ---
+
+struct KeyRouter::Focus {
+  KeyFocus kind = KeyFocus::View;
+  bool captures = false;
+  bool popup = false;
+  bool returnOpens = true;
+  QQuickItem *item = nullptr;
+  QObject *form = nullptr;
+  QObject *settler = nullptr; // the field whose typed text waits to be passed on
+  QObject *view = nullptr;    // the view its keys move, where the focus chain names one
+  ActionPanelController *panel = nullptr; // the controller of the panel that has the keyboard
+  QObject *panelPage = nullptr;           // the page it shows
+};
+
+KeyRouter::KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window, ActionPanelController &actionPanel,
+                     ActionPanelController &footerPanel, QObject *parent)
+    : QObject(parent), m_context(context), m_windowOwner(std::move(window)), m_window(*m_windowOwner),
+      m_actionPanel(actionPanel), m_footerPanel(footerPanel) {
+  m_commandHoldTimer.setSingleShot(true);
+  m_commandHoldTimer.setInterval(250);
+  connect(&m_commandHoldTimer, &QTimer::timeout, this, [this] { setCommandHeld(true); });
+  connect(&m_actionPanel, &ActionPanelController::actionsChanged, this, &KeyRouter::updateQuickAccessClaims);
+}
+
+KeyRouter::~KeyRouter() {
+  for (const QPointer<QQuickWindow> &window : m_windows)
+    if (window)
+      window->removeEventFilter(this);
+}
+
+void KeyRouter::routeKeysOf(QQuickWindow *window) {
+  if (!window || std::ranges::any_of(m_windows, [window](const QPointer<QQuickWindow> &known) { return known == window; }))
+    return;
+  std::erase_if(m_windows, [](const QPointer<QQuickWindow> &known) { return known.isNull(); });
+  m_windows.emplace_back(window);
+  window->installEventFilter(this);
+}
+
+void KeyRouter::stopRoutingKeysOf(QQuickWindow *window) {
+  if (!window)
+    return;
+  window->removeEventFilter(this);
+  std::erase_if(m_windows, [window](const QPointer<QQuickWindow> &known) { return known == window || !known; });
+}
+
+bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
+  auto *window = qobject_cast<QQuickWindow *>(watched);
+  if (!window)
+    return QObject::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return QObject::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  // Every later receiver sees the keypad's keys as the main keyboard's.
+  if (type != QEvent::ShortcutOverride && (key->modifiers() & Qt::KeypadModifier))
+    key->setModifiers(key->modifiers() & ~Qt::KeypadModifier);
+  trackCommandHold(*key);
+  if (type == QEvent::ShortcutOverride) {
+    // A press the table gives to anyone but the focused item never fires a QML shortcut first.
+    const KeyRow *row = routeOf(window, pressOf(*key));
+    if (row && row->receiver != R::Field)
+      key->accept();
+    return false;
+  }
+  if (type == QEvent::KeyPress)
+    return press(window, key);
+  return false;
+}
+
+const KeyRow *KeyRouter::routeOf(QQuickWindow *window, const KeyPress &press) const {
+  const KeyFacts facts = this->facts(window, press);
+  return route(press, facts);
+}
+
+KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
+  Focus focus;
+  focus.item = window ? window->activeFocusItem() : nullptr;
+  QString role;
+  bool panel = false;
+  for (QQuickItem *item = focus.item; item; item = item->parentItem()) {
+    if (item->property("capturesAllKeys").toBool())
+      focus.captures = true;
+    if (role.isEmpty()) {
+      role = item->property("keyRole").toString();
+      panel = role == u"panel";
+      if (panel) {
+        focus.panel = qobject_cast<ActionPanelController *>(item->property("controller").value<QObject *>());
+        const QVariant page = item->property("page");
+        focus.panelPage = page.isValid() ? page.value<QObject *>() : item;
+      }
+    }
+    if (!focus.form && item->property("keyRole").toString() == u"form")
+      focus.form = item;
+    if (!focus.settler && hasFunction(item, "settleTyped"))
+      focus.settler = item;
+    if (!focus.view) {
+      const QVariant view = item->property("commandView");
+      if (view.isValid())
+        focus.view = view.value<QObject *>();
+    }
+    if (item != focus.item && item->property("returnOpens").isValid() && focus.returnOpens)
+      focus.returnOpens = item->property("returnOpens").toBool();
+    // The action panel is a pop-up too; its keys are the table's own.
+    if (!panel && item->inherits("QQuickPopupItem"))
+      focus.popup = true;
+  }
+  if (focus.item && focus.item->property("returnOpens").isValid())
+    focus.returnOpens = focus.item->property("returnOpens").toBool();
+
+  const auto edits = [](const QQuickItem *item) {
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) &&
+           !item->property("readOnly").toBool();
+  };
+  if (role == u"search")
+    focus.kind = KeyFocus::Search;
+  else if (role == u"argument")
+    focus.kind = edits(focus.item) ? KeyFocus::Argument : KeyFocus::ArgumentChoice;
+  else if (role == u"text")
+    focus.kind = KeyFocus::Text;
+  else if (role == u"textArea")
+    focus.kind = KeyFocus::TextArea;
+  else if (role == u"viewer")
+    focus.kind = KeyFocus::Viewer;
+  else if (edits(focus.item))
+    focus.kind = focus.item->inherits("QQuickTextInput") ? KeyFocus::Text : KeyFocus::TextArea;
+  else if (focus.item && focus.item->activeFocusOnTab())
+    focus.kind = KeyFocus::Control;
+  else
+    focus.kind = KeyFocus::View;
+  return focus;
+}
+
+KeyFacts KeyRouter::facts(QQuickWindow *window, const KeyPress &press) const {
+  const Focus focus = describeFocus(window);
+  KeyFacts facts;
+  facts.focus = focus.kind;
+  const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
+  facts.emacs = config && Keyboard::isEmacsScheme(QString::fromStdString(config->value().keybinding));
+
+  KeyStates &states = facts.states;
+  const ActionPanelController *panel = openPanel(focus);
+  states.setFlag(S::Captures, focus.captures || (panel && panel->capturesAllKeys()));
+  states.setFlag(S::Alert, m_window.alertVisible());
+  states.setFlag(S::Overlay, m_window.hasOverlay());
+  states.setFlag(S::Popup, focus.popup && !panel);
+  states.setFlag(S::Panel, panel != nullptr);
+  states.setFlag(S::Submenu, panel && panel->depth() > 1);
+  states.setFlag(S::Compacted, m_window.compacted());
+  states.setFlag(S::Emacs, facts.emacs);
+  states.setFlag(S::BackAllowed, m_window.backAllowed());
+  states.setFlag(S::AskAI, m_window.canAskAI());
+  states.setFlag(S::AutoRepeat, press.autoRepeat);
+  states.setFlag(S::Accessory, m_window.hasAccessory());
+  states.setFlag(S::SearchEditable, m_window.searchEditable());
+  states.setFlag(S::ReturnOpens, focus.returnOpens);
+
+  const bool inField = focus.kind == KeyFocus::Search || focus.kind == KeyFocus::Argument ||
+                       focus.kind == KeyFocus::Text || focus.kind == KeyFocus::TextArea;
+  if (inField && focus.item)
+    states.setFlag(S::FieldEmpty, focus.item->property("text").toString().isEmpty() &&
+                                      focus.item->property("preeditText").toString().isEmpty());
+  else
+    states.setFlag(S::FieldEmpty, !m_context.navigation || m_context.navigation->searchText().isEmpty());
+
+  // Asked only of a Return in a form's text field: the form counts its fields.
+  if (focus.kind == KeyFocus::Text && focus.form && (press.key == Qt::Key_Return || press.key == Qt::Key_Enter))
+    states.setFlag(S::ReturnSubmits, callFunction(focus.form, "returnSubmits").value_or(false));
+
+  facts.claimed = [this, press] { return claims(press); };
+  QObject *view = focus.view ? focus.view : commandView(window);
+  facts.offers = [view](KeyStep step) { return viewMoveTarget(view, viewMoveName(step)) != nullptr; };
+  return facts;
+}
+
+QObject *KeyRouter::commandView(QQuickWindow *window) const {
+  if (const Focus focus = describeFocus(window); focus.view)
+    return focus.view;
+  return window ? window->property("commandView").value<QObject *>() : nullptr;
+}
+
+ActionPanelController *KeyRouter::openPanel(const Focus &focus) const {
+  // The panel with the keyboard, else the launcher's own while it opens.
+  if (focus.panel && focus.panel->isOpen())
+    return focus.panel;
+  if (m_actionPanel.isOpen())
+    return &m_actionPanel;
+  if (m_footerPanel.isOpen())
+    return &m_footerPanel;
+  return nullptr;
+}
+
+// An action of the view's panel has the key, among the keys an action may take.
+bool KeyRouter::claims(const KeyPress &press) const {
+  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
+  std::array<Keyboard::Shortcut, 2> taken;
+  std::size_t count = 0;
+  for (int i = 0; i < candidates.count; ++i)
+    if (Keyboard::isActionShortcut(candidates.shortcuts[std::size_t(i)]))
+      taken[count++] = candidates.shortcuts[std::size_t(i)];
+  return count > 0 && m_actionPanel.boundAction(std::span(taken.data(), count)) != nullptr;
+}
+
+void KeyRouter::updateQuickAccessClaims() {
+  int claims = 0;
+  for (int slot = 0; slot < 10; ++slot) {
+    const Keyboard::Shortcut digit(slot == 9 ? Qt::Key_0 : Qt::Key_1 + slot, Qt::ControlModifier);
+    if (m_actionPanel.boundAction(std::span(&digit, 1)))
+      claims |= 1 << slot;
+  }
+  if (claims == m_quickAccessClaims)
+    return;
+  m_quickAccessClaims = claims;
+  emit quickAccessClaimsChanged();
+}
+
+void KeyRouter::settleTyped(QQuickWindow *window) const {
+  if (const Focus focus = describeFocus(window); focus.settler)
+    callFunction(focus.settler, "settleTyped");
+}
+
+bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
+  const KeyPress press = pressOf(*event);
+  // A key that acts (Return, a move, a shortcut) acts on what was typed; typing and deleting keep
+  // their burst together.
+  if (!isTyping(press) && press.key != Qt::Key_Backspace && press.key != Qt::Key_Delete)
+    settleTyped(window);
+  const KeyFacts facts = this->facts(window, press);
+  for (std::size_t from = 0; from < std::size(kRows);) {
+    const KeyRow *row = route(press, facts, from);
+    qCDebug(lcKeys).nospace() << "Keys: " << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key)))
+                              << " in focus " << int(facts.focus) << " with states " << facts.states.toInt()
+                              << ": " << (row ? row->when.data() : "no row");
+    if (!row || row->receiver == R::Field)
+      return false;
+    if (row->step == T::FocusSearch) {
+      // The field takes the press as if it had had the keyboard all along.
+      m_window.focusSearch();
+      return false;
+    }
+    if (apply(*row, window, event, press))
+      return true;
+    from = std::size_t(row - kRows) + 1;
+  }
+  return false;
+}
+
+bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, const KeyPress &press) {
+  const bool compacted = m_window.compacted();
+  switch (row.receiver) {
+  case R::Field:
+    return false;
+  case R::Panel:
+    return applyPanel(window, row.step, press);
+  case R::Window:
+    return applyWindow(row.step);
+  case R::View: {
+    // The compacted window shows no list: a move only brings the list back.
+    if (compacted) {
+      m_window.expand();
+      return true;
+    }
+    const KeyFacts facts = this->facts(window, press);
+    if (row.step == T::Navigate) {
+      moveView(window, moveOfDirection(navigationDirection(press, facts.emacs)), facts);
+      return true;
+    }
+    return moveView(window, row.step, facts);
+  }
+  case R::ViewFilter: {
+    auto *host = m_context.navigation ? qobject_cast<ViewHostBase *>(m_context.navigation->currentView()) : nullptr;
+    return host && host->inputFilter(event);
+  }
+  case R::Action: {
+    const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
+    if (!m_actionPanel.runShortcut(std::span(candidates.shortcuts.data(), std::size_t(candidates.count))))
+      return false;
+    if (compacted)
+      m_window.expand();
+    return true;
+  }
+  }
+  return false;
+}
+
+bool KeyRouter::applyPanel(QQuickWindow *window, KeyStep step, const KeyPress &press) {
+  const Focus focus = describeFocus(window);
+  ActionPanelController *panel = openPanel(focus);
+  if (!panel)
+    return false;
+  // The page that shows, as the keyboard's panel knows it.
+  QObject *page = focus.panel == panel && focus.panelPage ? focus.panelPage : panel->currentPanel();
+  switch (step) {
+  case T::PanelPop:
+    panel->pop();
+    return true;
+  case T::PanelUp:
+    callFunction(page, "moveUp");
+    return true;
+  case T::PanelDown:
+    callFunction(page, "moveDown");
+    return true;
+  case T::PanelSectionUp:
+    callFunction(page, hasFunction(page, "moveSectionUp") ? "moveSectionUp" : "moveUp");
+    return true;
+  case T::PanelSectionDown:
+    callFunction(page, hasFunction(page, "moveSectionDown") ? "moveSectionDown" : "moveDown");
+    return true;
+  case T::PanelActivate:
+    callFunction(page, "activateCurrent");
+    return true;
+  case T::PanelShortcut:
+    return panel->tryShortcut(press.key, press.modifiers.toInt(), int(press.scanCode));
+  default:
+    return false;
+  }
+}
+
+bool KeyRouter::applyWindow(KeyStep step) {
+  switch (step) {
+  case T::Escape:
+    m_window.escape();
+    return true;
+  case T::PopToRoot:
+    m_window.popToRoot();
+    return true;
+  case T::TogglePanel:
+    // The panel opens in the full-size window.
+    if (m_window.compacted())
+      m_window.expand();
+    m_actionPanel.toggle();
+    return true;
+  case T::OpenAccessory:
+    m_window.openAccessory();
+    return true;
+  case T::Expand:
+    m_window.expand();
+    return true;
+  case T::AskAI:
+    m_window.askAI();
+    return true;
+  case T::GoBack:
+    m_window.goBack();
+    return true;
+  case T::OpenSettings: {
+    SettingsController *settings = m_context.settings;
+    if (!settings)
+      return false;
+    m_context.navigation->closeWindow();
+    settings->ensureWindow();
+    return true;
+  }
+  case T::Submit:
+    return m_actionPanel.executePrimaryAction();
+  default:
+    return false;
+  }
+}
+
+bool KeyRouter::moveView(QQuickWindow *window, KeyStep step, const KeyFacts &facts) {
+  static_cast<void>(facts);
+  return runViewMove(commandView(window), viewMoveName(step));
+}
+
+// --- Control held alone ---
+
+void KeyRouter::setCommandHeld(bool held) {
+  if (m_commandHeld == held)
+    return;
+  m_commandHeld = held;
+  emit commandHeldChanged();
+}
+
+void KeyRouter::cancelCommandHold() {
+  m_commandHoldTimer.stop();
+  setCommandHeld(false);
+}
+
+void KeyRouter::trackCommandHold(const QKeyEvent &event) {
+  Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+  const std::optional<Qt::KeyboardModifier> modifierKey = Keyboard::modifierForKey(event.key());
+  if (modifierKey) {
+    if (event.type() == QEvent::KeyPress)
+      held |= *modifierKey;
+    else
+      held &= ~*modifierKey;
+  }
+  if (held == Qt::ControlModifier) {
+    if (event.type() != QEvent::KeyPress)
+      return;
+    if (modifierKey) {
+      if (!m_commandHeld && !m_commandHoldTimer.isActive())
+        m_commandHoldTimer.start();
+      return;
+    }
+  }
+  cancelCommandHold();
+}

@@ -1,0 +1,266 @@
+// The launcher window's keys. Every key press the window gets comes here before the focused item
+// sees it, and one table says who takes it: the focused field (which types, edits, scrolls, or
+// opens its choices), a move of the current view, the open action panel, an action of the view,
+// or the window itself (back, escape, the panel key, Ask AI, the settings key). The first row
+// whose keys, focus and conditions hold decides; a row whose receiver declines (a view that makes
+// no such move, a quick-access slot without a row, a panel shortcut its filter hides) hands the
+// press to the rows below it. So where a key goes depends on the table and on nothing the focused
+// item does first, and the QML keeps only the editing it does itself.
+//
+// What the table reads of the focus comes from the QML: the nearest item on the focus chain that
+// declares `keyRole` ("search", "argument", "text", "textArea", "viewer", "panel", "form") names
+// it; an item without one is a text field or text area when it edits text, a control when it is a
+// Tab stop, else the view. An item on the chain whose `capturesAllKeys` is true takes every key
+// (the shortcut recorder, a field's open completions); one inside a pop-up other than the action
+// panel (a dropdown's choices) has every key too.
+//
+// Besides routing, the router follows Control held alone: after 250 ms `commandHeld` turns on
+// and the lists show their quick-access hints; releasing Control, another key with it or another
+// modifier turns it off.
+//
+// GUI thread only.
+#pragma once
+
+#include "server/config/keyboard_shortcut.h"
+
+#include <QFlags>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+class ActionPanelController;
+class ApplicationContext;
+class QKeyEvent;
+class QQuickItem;
+class QQuickWindow;
+
+// Who has the keyboard, as the table tells the focused items apart.
+enum class KeyFocus : quint16 {
+  View = 1 << 0,           // the page, a list, nothing in particular
+  Search = 1 << 1,         // the search field
+  Argument = 1 << 2,       // a text field among a command's arguments
+  ArgumentChoice = 1 << 3, // a dropdown among them
+  Text = 1 << 4,           // any other single-line text field (forms, find bars)
+  TextArea = 1 << 5,       // a multi-line text field
+  Control = 1 << 6,        // a button, box or dropdown of a form or of the search bar
+  Viewer = 1 << 7,         // a read-only text that was clicked: a detail, a preview, an output
+};
+Q_DECLARE_FLAGS(KeyFocusSet, KeyFocus)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KeyFocusSet)
+
+// The conditions a row may ask for or rule out.
+enum class KeyState : quint32 {
+  Captures = 1 << 0,       // a panel or field takes every key
+  Alert = 1 << 1,          // the alert dialog shows
+  Overlay = 1 << 2,        // an overlay view covers the page
+  Popup = 1 << 3,          // the keyboard is in a pop-up's choices
+  Panel = 1 << 4,          // the action panel or the footer menu is open
+  Submenu = 1 << 5,        // ... with a submenu over its first page
+  Compacted = 1 << 6,      // the window shows only its search band
+  Emacs = 1 << 7,          // the emacs navigation scheme is configured
+  FieldEmpty = 1 << 8,     // the focused field holds no text (outside fields: the search text)
+  BackAllowed = 1 << 9,    // Backspace on an empty field goes back (a back button and pop_on_backspace)
+  AskAI = 1 << 10,         // Tab at the root hands the query to Quick AI
+  AutoRepeat = 1 << 11,    // the press repeats a held key
+  ReturnSubmits = 1 << 12, // the focused field is a form's only field: Return submits
+  Accessory = 1 << 13,     // the search bar holds an accessory that its key opens
+  SearchEditable = 1 << 14, // the search field shows and takes text
+  ReturnOpens = 1 << 15,   // the focused control opens or toggles on Return
+  Claimed = 1 << 16,       // an action of the current panel is bound to the key (asked lazily)
+  Offered = 1 << 17,       // the current view makes the row's move (asked lazily)
+};
+Q_DECLARE_FLAGS(KeyStates, KeyState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KeyStates)
+
+enum class KeyReceiver : quint8 { Field, Panel, Window, View, ViewFilter, Action };
+
+// What the receiver does.
+enum class KeyStep : quint8 {
+  Pass, // the focused item has the press
+  // the open panel
+  PanelPop,
+  PanelUp,
+  PanelDown,
+  PanelSectionUp,
+  PanelSectionDown,
+  PanelActivate,
+  PanelShortcut,
+  // the window
+  Escape,
+  PopToRoot,
+  TogglePanel,
+  OpenAccessory,
+  Expand,
+  AskAI,
+  GoBack,
+  FocusSearch,
+  OpenSettings,
+  Submit,
+  // the current view
+  MoveUp,
+  MoveDown,
+  MoveLeft,
+  MoveRight,
+  MoveSectionUp,
+  MoveSectionDown,
+  MovePageUp,
+  MovePageDown,
+  MoveFirst,
+  MoveLast,
+  Navigate, // the scheme's direction; the press is taken even where nothing moves
+  Filter,   // the view's own key filter
+  Run,      // the action bound to the key
+};
+
+// Which presses a row is about.
+enum class KeyMatch : quint8 {
+  Any,
+  Chords,     // one of `chords`: that key with exactly those modifiers (the keypad's aside)
+  AnyHeld,    // the key of one of `chords`, whatever modifiers are held
+  Typing,     // a press that types a character: no Control, Alt or Meta
+  Modified,   // any key with Control, Alt or Meta held
+  CtrlDigit,  // Control and a digit
+  Navigation, // a key of the configured navigation scheme: `param` 0 for any direction, else 1 to 4
+  Emacs,      // one of the emacs scheme's editing keys
+  Keybind,    // the binding of the keybind whose value is `param`
+};
+
+struct KeyChord {
+  int key = 0;
+  int modifiers = 0;
+};
+
+struct KeyRow {
+  std::string_view when; // the case in words
+  KeyMatch match;
+  std::span<const KeyChord> chords;
+  int param = 0;
+  KeyFocusSet focus;
+  KeyStates need;
+  KeyStates refuse;
+  KeyReceiver receiver;
+  KeyStep step;
+};
+
+// One key press, as the table sees it.
+struct KeyPress {
+  int key = 0;
+  Qt::KeyboardModifiers modifiers; // the keypad's removed
+  quint32 scanCode = 0;
+  QString text;
+  bool autoRepeat = false;
+};
+
+// What the table reads of the launcher for one press. The lazy conditions are asked only by the
+// rows that need them.
+struct KeyFacts {
+  KeyFocus focus = KeyFocus::View;
+  KeyStates states;
+  bool emacs = false;
+  std::function<bool()> claimed;                  // KeyState::Claimed
+  std::function<bool(KeyStep move)> offers;       // KeyState::Offered, for the row's move
+};
+
+class KeyRouter : public QObject {
+  Q_OBJECT
+
+public:
+  // What the router reads of the launcher window and asks of it.
+  class Window {
+  public:
+    virtual ~Window() = default;
+    virtual bool compacted() const = 0;
+    virtual void expand() = 0;
+    virtual bool hasOverlay() const = 0;
+    virtual bool alertVisible() const = 0;
+    virtual bool canAskAI() const = 0;
+    virtual bool backAllowed() const = 0;
+    virtual bool searchEditable() const = 0;
+    virtual bool hasAccessory() const = 0;
+    // The search field takes the keyboard, its text and cursor kept.
+    virtual void focusSearch() = 0;
+    virtual void openAccessory() = 0;
+    virtual void askAI() = 0;
+    virtual void escape() = 0;
+    virtual void goBack() = 0;
+    virtual void popToRoot() = 0;
+  };
+
+  KeyRouter(ApplicationContext &context, std::unique_ptr<Window> window, ActionPanelController &actionPanel,
+            ActionPanelController &footerPanel, QObject *parent = nullptr);
+  ~KeyRouter() override;
+
+  // The rows, in the order they are tried.
+  static std::span<const KeyRow> table();
+  // The first row from `from` on that applies to the press; null for none (the last row applies
+  // to every press, so only `from` past it gives none).
+  static const KeyRow *route(const KeyPress &press, const KeyFacts &facts, std::size_t from = 0);
+  static bool matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts);
+
+  // Routes the key events of `window` (more than one may be routed: tests route their own).
+  void routeKeysOf(QQuickWindow *window);
+  void stopRoutingKeysOf(QQuickWindow *window);
+
+  // Carries out a press in `window`; true when it was taken before the focused item.
+  bool press(QQuickWindow *window, QKeyEvent *event);
+
+  bool commandHeld() const { return m_commandHeld; }
+  const QTimer &commandHoldTimer() const { return m_commandHoldTimer; }
+  void cancelCommandHold();
+
+  // Quick-access slots (0 for Ctrl+1 ... 9 for Ctrl+0) whose key an action of the current panel
+  // claims, as bits: those keys run the action and the lists show no hint for them.
+  int quickAccessClaims() const { return m_quickAccessClaims; }
+  void updateQuickAccessClaims();
+
+  // The facts of a press in `window`, as press() reads them.
+  KeyFacts facts(QQuickWindow *window, const KeyPress &press) const;
+  // The route press() takes for the press; null while it would not be handled here.
+  const KeyRow *routeOf(QQuickWindow *window, const KeyPress &press) const;
+
+signals:
+  void commandHeldChanged();
+  void quickAccessClaimsChanged();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  struct Focus;
+  Focus describeFocus(QQuickWindow *window) const;
+  bool apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, const KeyPress &press);
+  bool applyPanel(QQuickWindow *window, KeyStep step, const KeyPress &press);
+  bool applyWindow(KeyStep step);
+  bool moveView(QQuickWindow *window, KeyStep step, const KeyFacts &facts);
+  QObject *commandView(QQuickWindow *window) const;
+  ActionPanelController *openPanel(const Focus &focus) const;
+  bool claims(const KeyPress &press) const;
+  void settleTyped(QQuickWindow *window) const;
+  void setCommandHeld(bool held);
+  void trackCommandHold(const QKeyEvent &event);
+
+  ApplicationContext &m_context;
+  std::unique_ptr<Window> m_windowOwner;
+  Window &m_window;
+  ActionPanelController &m_actionPanel;
+  ActionPanelController &m_footerPanel;
+  std::vector<QPointer<QQuickWindow>> m_windows;
+  bool m_commandHeld = false;
+  QTimer m_commandHoldTimer;
+  int m_quickAccessClaims = 0;
+};
+
+// The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a
+// few steps at most); null when none has.
+QObject *viewMoveTarget(QObject *view, const char *name);
+// Makes the move `name` on that item: its answer, false where none makes it.
+bool runViewMove(QObject *view, const char *name);
+// The function's name for a move step; null for a step that is no move.
+const char *viewMoveName(KeyStep step);

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Window
+import Orvanta
+
+// A launcher window as the key routing meets one: a search field with the keyboard, a view whose
+// moves are counted (a list's, or a grid's with `grid`), a read-only text that a click gives the
+// keyboard to, and a shortcut of the window's own on Escape that only fires if the routing leaves
+// Escape to the focused item.
+Window {
+    id: window
+
+    readonly property Item commandView: view
+    property alias searchText: search.text
+    property alias moves: view.calls
+    property alias grid: view.grid
+    property int escapeShortcuts: 0
+
+    title: "Orvanta"
+    flags: Qt.FramelessWindowHint
+    width: 400
+    height: 300
+    visible: false
+
+    function focusSearch() {
+        search.forceActiveFocus();
+    }
+    function focusViewer() {
+        viewer.forceActiveFocus();
+    }
+    function focusPage() {
+        page.forceActiveFocus();
+    }
+
+    TextInput {
+        id: search
+        objectName: "searchInput"
+        readonly property string keyRole: "search"
+        width: 300
+        height: 30
+        focus: true
+        onTextEdited: Launcher.forwardSearchText(text)
+    }
+
+    Item {
+        id: view
+        property bool grid: false
+        property var calls: []
+        function moveUp() { calls = calls.concat(["up"]); return true; }
+        function moveDown() { calls = calls.concat(["down"]); return true; }
+        function moveLeft() { if (!grid) return false; calls = calls.concat(["left"]); return true; }
+        function moveRight() { if (!grid) return false; calls = calls.concat(["right"]); return true; }
+        function movePageDown() { calls = calls.concat(["pageDown"]); return true; }
+    }
+
+    FocusScope {
+        id: page
+        y: 40
+        width: 300
+        height: 100
+
+        Item {
+            id: viewer
+            objectName: "viewer"
+            readonly property string keyRole: "viewer"
+            property var kept: []
+            anchors.fill: parent
+            Keys.onPressed: event => kept = kept.concat([event.key])
+        }
+    }
+
+    Connections {
+        target: Launcher
+        function onSearchFocusRequested() {
+            search.forceActiveFocus();
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: ++window.escapeShortcuts
+    }
+}
