@@ -13,9 +13,11 @@
 #include "server/core/toast_service.h"
 #include "server/desktop/abstract_selection_service.h"
 #include "server/launcher/ask_ai_availability.h"
+#include "server/launcher/dmenu_view_host.h"
 #include "server/launcher/hud_bridge.h"
 #include "server/launcher/key_router.h"
 #include "server/launcher/window_input.h"
+#include "server/launcher/window_keyboard.h"
 #include "server/launcher/window_position.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
@@ -76,6 +78,7 @@ LauncherWindow::LauncherWindow(ApplicationContext &context, QObject *parent, Win
   m_placement = new WindowPlacement([this] { return windowSize(); }, this);
   connect(m_placement, &WindowPlacement::overlayChanged, this, &LauncherWindow::dragOverlayChanged);
   connect(m_placement, &WindowPlacement::activeAnchorChanged, this, &LauncherWindow::dragActiveAnchorChanged);
+  m_keyboard = new WindowKeyboard(this);
   m_actionPanel = new ActionPanelController(&m_context, this);
   m_footerPanel = new ActionPanelController(&m_context, this);
   m_alertModel = new AlertModel(m_context.navigation, this);
@@ -183,6 +186,7 @@ void LauncherWindow::loadWindows(const WindowSources &sources) {
     return;
   }
   m_placement->setWindow(m_window);
+  m_keyboard->setWindow(m_window);
   m_baseTitle = m_window->title();
   m_window->setProperty(kShowsToastsProperty, true);
   m_context.navigation->setLauncherWindow(m_window);
@@ -206,6 +210,10 @@ void LauncherWindow::connectNavigation() {
   });
   connect(navigation, &Nav::viewReplaced, this, [this] { m_pendingReplace = true; });
   connect(navigation, &Nav::currentViewChanged, this, &LauncherWindow::syncCurrentView);
+  // A picker takes the keyboard as the menu programs it stands in for do.
+  connect(navigation, &Nav::currentViewChanged, this, [this, navigation] {
+    m_keyboard->setHeld(qobject_cast<DMenuViewHost *>(navigation->currentView()) != nullptr);
+  });
 
   const auto mirror = [this, navigation](void (Nav::*signal)(bool), bool LauncherWindow::*member,
                                          void (LauncherWindow::*changed)()) {
@@ -572,6 +580,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
     if (input)
       input->sendEmptyInput();
     m_window->requestActivate();
+    m_keyboard->shown();
     return;
   }
   cancelCommandHold();
@@ -582,6 +591,7 @@ void LauncherWindow::applyWindowVisibility(bool visible) {
   if (m_placement->dragging())
     m_placement->endDrag();
   m_window->hide();
+  m_keyboard->hidden();
   updateWindowTitle();
   m_hiddenCleanupTimer.start();
   m_hiddenReleaseTimer.start();

@@ -51,6 +51,7 @@ class QKeyEvent;
 class QQuickWindow;
 class QScreen;
 class Toast;
+class WindowKeyboard;
 struct CompleterState;
 
 class LauncherWindow : public QObject {
@@ -400,5 +401,6 @@ private:
   QString m_completerIcon;
   QVariantList m_completerValues;
   WindowPlacement *m_placement = nullptr;
+  WindowKeyboard *m_keyboard = nullptr;
   QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
 };

@@ -12,7 +12,11 @@ LauncherWindow {
                           : (Theme.mainWindowOuterBorder.a > 0 ? 1 : 0)
     }
     cornerRadius: WindowsWindow.acrylicSupported ? WindowsWindow.nativeCornerRadius : Config.borderRounding
+    // On X11 no window manager stands between the launcher and the keyboard or its place: one
+    // that prevents focus stealing would keep the focus from the window its user just asked for,
+    // and place it where it likes. The controller gives the focus back when it hides.
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+           | (Qt.platform.pluginName === "xcb" ? Qt.X11BypassWindowManagerHint : 0)
 
     height: _contentH
     minimumHeight: _contentH

@@ -1,0 +1,57 @@
+// Who has the keyboard while the launcher window shows. The window asks for the focus as it
+// shows; a picker also takes the keyboard for itself, as a menu program does on X11, so that what
+// is typed reaches it whatever window the window manager keeps focused, and lets it go when it
+// hides. Where the window does not get the keyboard within kKeyboardWaitMs, the log says so.
+//
+// On X11 the launcher window is not managed (its QML sets X11BypassWindowManagerHint: a manager
+// that prevents focus stealing neither refuses it the focus nor places it), so nobody gives the
+// focus back when it hides: the X server reverts it to the root window. The window that had the
+// keyboard before the show gets it back then, unless another window has taken it meanwhile. Qt
+// offers no way to read or set a foreign window's focus, hence the two xcb calls behind this class.
+// Elsewhere the system gives the focus back itself.
+//
+// GUI thread only.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+
+class QWindow;
+
+class WindowKeyboard : public QObject {
+  Q_OBJECT
+
+public:
+  // How long a shown window may take to get the focus, and a picker to take the keyboard (while
+  // the key of a window manager's binding that started it is still down, the manager holds it).
+  static constexpr int kKeyboardWaitMs = 2000;
+
+  explicit WindowKeyboard(QObject *parent = nullptr);
+
+  void setWindow(QWindow *window) { m_window = window; }
+  // Whether the keyboard is taken for the window while it shows (a picker's); takes or lets go
+  // of it at once when the window shows.
+  void setHeld(bool held);
+  // Right after the window was shown and asked for the focus.
+  void shown();
+  // Right after the window was hidden.
+  void hidden();
+
+private:
+  void check();
+  void release();
+
+  QPointer<QWindow> m_window;
+  QTimer m_retry;
+  QElapsedTimer m_waiting;
+  bool m_shown = false;
+  bool m_held = false;
+  bool m_grabbed = false;
+  // The X11 window that had the focus before the show, when it was not this one.
+  std::optional<std::uint32_t> m_previousFocus;
+};
