@@ -177,6 +177,8 @@ constexpr KeyRow kRows[] = {
     {"Ctrl+Home", M::Chords, kCtrlHome, 0, kPages, S::Offered, {}, R::View, T::MoveFirst},
     {"Ctrl+End", M::Chords, kCtrlEnd, 0, kPages, S::Offered, {}, R::View, T::MoveLast},
     {"the settings key", M::Keybind, {}, kOpenSettings, kAnyFocus, {}, {}, R::Window, T::OpenSettings},
+    // Alt and a letter that no action claims types nothing: it is no character of the layout.
+    {"Alt and a character", M::AltTyping, {}, 0, kAnyFocus, {}, {}, R::Window, T::Swallow},
     {"anything else", M::Any, {}, 0, kAnyFocus, {}, {}, R::Field, T::Pass},
 };
 
@@ -186,8 +188,7 @@ Keyboard::ShortcutCandidates candidatesOf(const KeyPress &press) {
   return Keyboard::Shortcut::fromKey(press.key, press.modifiers, press.scanCode);
 }
 
-bool chordMatches(const KeyChord &chord, const KeyPress &press, bool anyHeld) {
-  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
+bool chordMatches(const KeyChord &chord, const Keyboard::ShortcutCandidates &candidates, bool anyHeld) {
   for (int i = 0; i < candidates.count; ++i) {
     const Keyboard::Shortcut &candidate = candidates.shortcuts[std::size_t(i)];
     if (candidate.key != chord.key)
@@ -195,7 +196,6 @@ bool chordMatches(const KeyChord &chord, const KeyPress &press, bool anyHeld) {
     if (anyHeld || (candidate.modifiers & ~Qt::KeypadModifier) == Qt::KeyboardModifiers::fromInt(chord.modifiers))
       return true;
   }
-  // Backtab comes with Shift held, as Shift+Tab does.
   return false;
 }
 
@@ -205,10 +205,9 @@ bool isTyping(const KeyPress &press) {
   return !press.text.isEmpty() && press.text.front() >= QLatin1Char(' ') && press.text.front() != QChar(0x7f);
 }
 
-bool isCtrlDigit(const KeyPress &press) {
+bool isCtrlDigit(const KeyPress &press, const Keyboard::ShortcutCandidates &candidates) {
   if ((press.modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
     return false;
-  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
   for (int i = 0; i < candidates.count; ++i) {
     const int key = candidates.shortcuts[std::size_t(i)].key;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -240,21 +239,26 @@ int navigationDirection(const KeyPress &press, bool emacs) {
                                          emacs ? QStringView(u"emacs") : QStringView(u"default"));
 }
 
-bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
+// The candidates are the press's, read once for all the rows (the layout's lookup is not free).
+bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
+               const Keyboard::ShortcutCandidates &candidates) {
   switch (row.match) {
   case M::Any:
     return true;
   case M::Chords:
   case M::AnyHeld:
     return std::ranges::any_of(row.chords, [&](const KeyChord &chord) {
-      return chordMatches(chord, press, row.match == M::AnyHeld);
+      return chordMatches(chord, candidates, row.match == M::AnyHeld);
     });
   case M::Typing:
     return isTyping(press);
+  case M::AltTyping:
+    return (press.modifiers & kActing) == Qt::AltModifier && !press.text.isEmpty() &&
+           press.text.front() >= QLatin1Char(' ');
   case M::Modified:
     return bool(press.modifiers & kActing);
   case M::CtrlDigit:
-    return isCtrlDigit(press);
+    return isCtrlDigit(press, candidates);
   case M::Navigation: {
     const int direction = navigationDirection(press, facts.emacs);
     return direction != 0 && (row.param == 0 || row.param == direction);
@@ -263,7 +267,7 @@ bool keysMatch(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) 
     return isEmacsEdit(press);
   case M::Keybind: {
     const Keyboard::Shortcut bound = Keyboard::Shortcut::fromKeybind(Keybind(row.param));
-    return bound.valid && Keyboard::containsShortcut(candidatesOf(press), bound);
+    return bound.valid && Keyboard::containsShortcut(candidates, bound);
   }
   }
   return false;
@@ -367,13 +371,16 @@ bool runViewMove(QObject *view, const char *name) {
 
 std::span<const KeyRow> KeyRouter::table() { return kRows; }
 
-bool KeyRouter::matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
+namespace {
+
+bool rowMatches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts,
+                const Keyboard::ShortcutCandidates &candidates) {
   if (!row.focus.testFlag(facts.focus))
     return false;
   const KeyStates lazy = S::Claimed | S::Offered;
   if ((facts.states & row.refuse & ~lazy) || (row.need & ~lazy & ~facts.states))
     return false;
-  if (!keysMatch(row, press, facts))
+  if (!keysMatch(row, press, facts, candidates))
     return false;
   if (row.need.testFlag(S::Claimed) && !(facts.claimed && facts.claimed()))
     return false;
@@ -382,9 +389,16 @@ bool KeyRouter::matches(const KeyRow &row, const KeyPress &press, const KeyFacts
   return true;
 }
 
+} // namespace
+
+bool KeyRouter::matches(const KeyRow &row, const KeyPress &press, const KeyFacts &facts) {
+  return rowMatches(row, press, facts, candidatesOf(press));
+}
+
 const KeyRow *KeyRouter::route(const KeyPress &press, const KeyFacts &facts, std::size_t from) {
+  const Keyboard::ShortcutCandidates candidates = candidatesOf(press);
   for (std::size_t i = from; i < std::size(kRows); ++i)
-    if (matches(kRows[i], press, facts))
+    if (rowMatches(kRows[i], press, facts, candidates))
       return &kRows[i];
   return nullptr;
 }
@@ -440,6 +454,9 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
   if (!window)
     return QObject::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  // Releases that come after the window lost the keyboard go elsewhere.
+  if (type == QEvent::Hide || type == QEvent::FocusOut)
+    m_takenKeys.clear();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
     return QObject::eventFilter(watched, event);
   auto *key = static_cast<QKeyEvent *>(event);
@@ -454,8 +471,20 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event) {
       key->accept();
     return false;
   }
-  if (type == QEvent::KeyPress)
-    return press(window, key);
+  if (type == QEvent::KeyPress) {
+    const bool taken = press(window, key);
+    if (taken && !key->isAutoRepeat() && !std::ranges::contains(m_takenKeys, key->key()))
+      m_takenKeys.push_back(key->key());
+    return taken;
+  }
+  // The release of a press taken here is nobody else's either: a question that the press opened
+  // would take Escape's release for its own and close at once.
+  if (!key->isAutoRepeat()) {
+    if (const auto taken = std::ranges::find(m_takenKeys, key->key()); taken != m_takenKeys.end()) {
+      m_takenKeys.erase(taken);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -523,7 +552,10 @@ KeyRouter::Focus KeyRouter::describeFocus(QQuickWindow *window) const {
 }
 
 KeyFacts KeyRouter::facts(QQuickWindow *window, const KeyPress &press) const {
-  const Focus focus = describeFocus(window);
+  return factsOf(describeFocus(window), window, press);
+}
+
+KeyFacts KeyRouter::factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press) const {
   KeyFacts facts;
   facts.focus = focus.kind;
   const config::Manager *config = m_context.services ? m_context.services->config() : nullptr;
@@ -559,13 +591,14 @@ KeyFacts KeyRouter::facts(QQuickWindow *window, const KeyPress &press) const {
     states.setFlag(S::ReturnSubmits, callFunction(focus.form, "returnSubmits").value_or(false));
 
   facts.claimed = [this, press] { return claims(press); };
-  QObject *view = focus.view ? focus.view : commandView(window);
+  QObject *view = viewOf(focus, window);
   facts.offers = [view](KeyStep step) { return viewMoveTarget(view, viewMoveName(step)) != nullptr; };
   return facts;
 }
 
-QObject *KeyRouter::commandView(QQuickWindow *window) const {
-  if (const Focus focus = describeFocus(window); focus.view)
+// The view the focus chain names (the search bar's, the argument fields'), else the window's.
+QObject *KeyRouter::viewOf(const Focus &focus, QQuickWindow *window) const {
+  if (focus.view)
     return focus.view;
   return window ? window->property("commandView").value<QObject *>() : nullptr;
 }
@@ -605,18 +638,14 @@ void KeyRouter::updateQuickAccessClaims() {
   emit quickAccessClaimsChanged();
 }
 
-void KeyRouter::settleTyped(QQuickWindow *window) const {
-  if (const Focus focus = describeFocus(window); focus.settler)
-    callFunction(focus.settler, "settleTyped");
-}
-
 bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
   const KeyPress press = pressOf(*event);
+  const Focus focus = describeFocus(window);
   // A key that acts (Return, a move, a shortcut) acts on what was typed; typing and deleting keep
   // their burst together.
-  if (!isTyping(press) && press.key != Qt::Key_Backspace && press.key != Qt::Key_Delete)
-    settleTyped(window);
-  const KeyFacts facts = this->facts(window, press);
+  if (focus.settler && !isTyping(press) && press.key != Qt::Key_Backspace && press.key != Qt::Key_Delete)
+    callFunction(focus.settler, "settleTyped");
+  const KeyFacts facts = factsOf(focus, window, press);
   for (std::size_t from = 0; from < std::size(kRows);) {
     const KeyRow *row = route(press, facts, from);
     qCDebug(lcKeys).nospace() << "Keys: " << QKeySequence(QKeyCombination(press.modifiers, Qt::Key(press.key)))
@@ -629,20 +658,21 @@ bool KeyRouter::press(QQuickWindow *window, QKeyEvent *event) {
       m_window.focusSearch();
       return false;
     }
-    if (apply(*row, window, event, press))
+    if (apply(*row, window, focus, facts, event, press))
       return true;
     from = std::size_t(row - kRows) + 1;
   }
   return false;
 }
 
-bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, const KeyPress &press) {
+bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts,
+                      QKeyEvent *event, const KeyPress &press) {
   const bool compacted = m_window.compacted();
   switch (row.receiver) {
   case R::Field:
     return false;
   case R::Panel:
-    return applyPanel(window, row.step, press);
+    return applyPanel(focus, row.step, press);
   case R::Window:
     return applyWindow(row.step);
   case R::View: {
@@ -651,12 +681,12 @@ bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event,
       m_window.expand();
       return true;
     }
-    const KeyFacts facts = this->facts(window, press);
+    QObject *view = viewOf(focus, window);
     if (row.step == T::Navigate) {
-      moveView(window, moveOfDirection(navigationDirection(press, facts.emacs)), facts);
+      runViewMove(view, viewMoveName(moveOfDirection(navigationDirection(press, facts.emacs))));
       return true;
     }
-    return moveView(window, row.step, facts);
+    return runViewMove(view, viewMoveName(row.step));
   }
   case R::ViewFilter: {
     auto *host = m_context.navigation ? qobject_cast<ViewHostBase *>(m_context.navigation->currentView()) : nullptr;
@@ -674,8 +704,7 @@ bool KeyRouter::apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event,
   return false;
 }
 
-bool KeyRouter::applyPanel(QQuickWindow *window, KeyStep step, const KeyPress &press) {
-  const Focus focus = describeFocus(window);
+bool KeyRouter::applyPanel(const Focus &focus, KeyStep step, const KeyPress &press) {
   ActionPanelController *panel = openPanel(focus);
   if (!panel)
     return false;
@@ -743,14 +772,11 @@ bool KeyRouter::applyWindow(KeyStep step) {
   }
   case T::Submit:
     return m_actionPanel.executePrimaryAction();
+  case T::Swallow:
+    return true;
   default:
     return false;
   }
-}
-
-bool KeyRouter::moveView(QQuickWindow *window, KeyStep step, const KeyFacts &facts) {
-  static_cast<void>(facts);
-  return runViewMove(commandView(window), viewMoveName(step));
 }
 
 // --- Control held alone ---

@@ -103,6 +103,7 @@ enum class KeyStep : quint8 {
   FocusSearch,
   OpenSettings,
   Submit,
+  Swallow, // nothing happens, and nobody else sees the press
   // the current view
   MoveUp,
   MoveDown,
@@ -125,6 +126,7 @@ enum class KeyMatch : quint8 {
   Chords,     // one of `chords`: that key with exactly those modifiers (the keypad's aside)
   AnyHeld,    // the key of one of `chords`, whatever modifiers are held
   Typing,     // a press that types a character: no Control, Alt or Meta
+  AltTyping,  // a character key with Alt alone held
   Modified,   // any key with Control, Alt or Meta held
   CtrlDigit,  // Control and a digit
   Navigation, // a key of the configured navigation scheme: `param` 0 for any direction, else 1 to 4
@@ -235,14 +237,14 @@ protected:
 private:
   struct Focus;
   Focus describeFocus(QQuickWindow *window) const;
-  bool apply(const KeyRow &row, QQuickWindow *window, QKeyEvent *event, const KeyPress &press);
-  bool applyPanel(QQuickWindow *window, KeyStep step, const KeyPress &press);
+  KeyFacts factsOf(const Focus &focus, QQuickWindow *window, const KeyPress &press) const;
+  bool apply(const KeyRow &row, QQuickWindow *window, const Focus &focus, const KeyFacts &facts, QKeyEvent *event,
+             const KeyPress &press);
+  bool applyPanel(const Focus &focus, KeyStep step, const KeyPress &press);
   bool applyWindow(KeyStep step);
-  bool moveView(QQuickWindow *window, KeyStep step, const KeyFacts &facts);
-  QObject *commandView(QQuickWindow *window) const;
+  QObject *viewOf(const Focus &focus, QQuickWindow *window) const;
   ActionPanelController *openPanel(const Focus &focus) const;
   bool claims(const KeyPress &press) const;
-  void settleTyped(QQuickWindow *window) const;
   void setCommandHeld(bool held);
   void trackCommandHold(const QKeyEvent &event);
 
@@ -255,6 +257,7 @@ private:
   bool m_commandHeld = false;
   QTimer m_commandHoldTimer;
   int m_quickAccessClaims = 0;
+  std::vector<int> m_takenKeys; // pressed, taken here, and not released yet
 };
 
 // The QML function `name` of `view`, or of the first of its `navigationTarget`s that has one (a

@@ -2186,69 +2186,6 @@ TEST_F(LauncherEndToEnd, AnExtensionsSearchBarDropdownStartsTheNextLaunchOnThePi
   EXPECT_TRUE(waitForRedraw(root, std::chrono::milliseconds(500)).save(artefactPath(QStringLiteral("extension-dropdown-kept.png"))));
 }
 
-// A quiz's actions on the plain arrows, as a person steps through it: Right and Left run them
-// while nothing is typed and the panel lists them; a letter bound alone types into the search
-// field, and with text typed the arrows move its cursor (artefacts/e2e/extension-arrow-actions.png).
-TEST_F(LauncherEndToEnd, AnExtensionsActionsOnThePlainArrowsRunAndTypingStaysTheFields) {
-  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/quiz";
-  const QString steps = profile.root() + "/steps";
-  writeFile(bundle + "/package.json", R"({"name":"quiz","title":"Quiz","author":"acme",
-      "commands":[{"name":"play","title":"Play Quiz","mode":"view"}]})");
-  writeFile(bundle + "/play.js",
-            "'use strict';\n"
-            "const React = require('react');\n"
-            "const fs = require('fs');\n"
-            "const { List, ActionPanel, Action } = require('@raycast/api');\n"
-            "const h = React.createElement;\n"
-            "const step = (what) => () => fs.appendFileSync('" + steps.toUtf8() + "', what + '\\n');\n"
-            "exports.default = () => h(List, { navigationTitle: 'Question 1 of 3', onSelectionChange: step('shown') },\n"
-            "  h(List.Item, { id: 'q1', title: 'Question 1', actions: h(ActionPanel, null,\n"
-            "    h(Action, { title: 'Answer', onAction: step('answer') }),\n"
-            "    h(Action, { title: 'Next Question', shortcut: { modifiers: [], key: 'arrowRight' }, onAction: step('next') }),\n"
-            "    h(Action, { title: 'Previous Question', shortcut: { modifiers: [], key: 'arrowLeft' }, onAction: step('previous') }),\n"
-            "    h(Action, { title: 'Skip', shortcut: { modifiers: [], key: 'n' }, onAction: step('skip') })) }));\n");
-  const QString window = startShown();
-  ASSERT_FALSE(window.isEmpty());
-  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
-  const auto heard = [&steps] {
-    QFile file(steps);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                          : QStringList();
-  };
-  const auto run = testsupport::runProgram(
-      QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/quiz/play")},
-      testsupport::keyringEnvironment(profile));
-  ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-  // The question is selected, with its actions: the extension hears of it.
-  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown"}; }, std::chrono::seconds(30)))
-      << heard().join(',').toStdString() << "\n" << log();
-
-  ASSERT_TRUE(xdo.key({QStringLiteral("Right")}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown", "next"}; }, std::chrono::seconds(30)))
-      << heard().join(',').toStdString() << "\n" << log();
-  ASSERT_TRUE(xdo.key({QStringLiteral("Left")}));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return heard() == QStringList{"shown", "next", "previous"}; },
-                                     std::chrono::seconds(30)))
-      << heard().join(',').toStdString() << "\n" << log();
-
-  // The panel lists the arrows beside their actions.
-  const QImage before = xvfb.screen();
-  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+b")}));
-  EXPECT_TRUE(waitForRedraw(before, std::chrono::milliseconds(300)).save(artefactPath(QStringLiteral("extension-arrow-actions.png"))));
-  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
-
-  // "n" alone is the field's: it types, and then the arrows move the cursor.
-  ASSERT_TRUE(xdo.type(QStringLiteral("n")));
-  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "n"; }, std::chrono::seconds(30)))
-      << describedSearchText().value_or("<none>");
-  ASSERT_TRUE(xdo.key({QStringLiteral("Left")}));
-  ASSERT_TRUE(xdo.type(QStringLiteral("o")));
-  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "on"; }, std::chrono::seconds(30)))
-      << describedSearchText().value_or("<none>");
-  EXPECT_EQ(heard().filter(QRegularExpression("^(next|previous|skip)$")), (QStringList{"next", "previous"}));
-  EXPECT_FALSE(log().contains("TypeError")) << log();
-}
-
 // An extension's detail as a person opens it, with each of the texts that are hardest on a
 // document view at about the bound of one text: 200,000 nested HTML elements, a table of 5,000
 // rows of 100 columns, CJK text, emphasis, links and lists nested 1,000 deep. Each is drawn (the

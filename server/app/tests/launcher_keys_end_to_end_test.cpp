@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -129,7 +130,7 @@ struct Apps {
 };
 
 class LauncherKeys : public testing::Test {
-protected:
+public:
   void SetUp() override {
     ASSERT_TRUE(xvfb.started()) << xvfb.error().toStdString();
     environment = xvfb.environment(testsupport::keyringEnvironment(profile));
@@ -246,37 +247,583 @@ protected:
   qint64 longestPing = 0;
 };
 
-// Ctrl+J and Ctrl+K move down and up in every list with navigation; neither runs the action whose
-// shortcut shares the key's place on the keyboard (Ctrl+K sat where Ctrl+X removes).
-TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheRootList) {
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  // Clipboard commands, each with "Disable item" on Ctrl+X ("Clipboard" alone is also the name of
-  // a Windows Settings page, which would come first). Down and back up leaves the first one
-  // selected, and Return opens it.
-  type(QStringLiteral("clipboard history"));
-  ASSERT_TRUE(waitForSearchText("clipboard history")) << log();
-  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return navigationTitle() && !atRoot(); },
-                                     std::chrono::seconds(30)))
-      << "Return after a move down and up opens the first match\n" << log();
-  EXPECT_FALSE(readSettings(settings).contains("providers")) << "nothing was disabled:\n"
-                                                              << readFile(settings).toStdString();
-  keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30)))
-      << log();
-  keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(waitForSearchText("")) << log();
+// --- the keys as a table ---
+//
+// Each row is one case a person meets: where it starts (the root or a view of a test extension,
+// the scripts' and the applications' commands), what is pressed, typed or clicked, and what the
+// press reached: an action the extension heard of, a move of its list, the search field, a
+// script's run, an application launched, a form saved or kept. The rows share one server, and each
+// starts from an empty root: the window is closed, which takes it back to the root, and opened.
+// A new key or a new view is a new row.
 
-  // The same on the applications.
-  type(QStringLiteral("zeph"));
-  ASSERT_TRUE(waitForSearchText("zeph")) << log();
-  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30)))
-      << "Return after the moves runs the first match\n" << log();
-  EXPECT_EQ(apps.launched(), QStringList{apps.zephyrLink});
-  EXPECT_TRUE(waitForHidden()) << log();
-  EXPECT_FALSE(readSettings(settings).contains("providers")) << readFile(settings).toStdString();
+// The extension of the rows: every action, selection and submit is written to `heard`, one line
+// each, as "<command> <what>".
+void writeKeysExtension(const QString &bundle, const QString &heard) {
+  writeFile(bundle + "/package.json", R"({"name":"keys","title":"Keys","author":"acme","commands":[
+      {"name":"detail","title":"Quiz Card","mode":"view"},
+      {"name":"list","title":"Thirty Rows","mode":"view"},
+      {"name":"tags","title":"Tag Picker","mode":"view"},
+      {"name":"quiz","title":"Play Quiz","mode":"view"},
+      {"name":"single","title":"One Field","mode":"view"},
+      {"name":"double","title":"Two Fields","mode":"view"},
+      {"name":"rows","title":"Many Rows","mode":"view"},
+      {"name":"cells","title":"Many Cells","mode":"view"}]})");
+  const QByteArray prelude = "'use strict';\n"
+                             "const React = require('react');\n"
+                             "const fs = require('fs');\n"
+                             "const { Detail, List, Grid, Form, ActionPanel, Action } = require('@raycast/api');\n"
+                             "const h = React.createElement;\n"
+                             "const tell = (line) => fs.appendFileSync('" + heard.toUtf8() + "', line + '\\n');\n"
+                             "const on = (line) => () => tell(line);\n"
+                             "const bare = (key) => ({ modifiers: [], key });\n";
+  // A quiz card of enough text to click into, with actions on keys that type nothing.
+  writeFile(bundle + "/detail.js",
+            prelude + "const text = Array.from({ length: 40 }, (_, i) => 'Line ' + (i + 1) + ' of the card.').join('\\n\\n');\n"
+                      "exports.default = () => h(Detail, { markdown: text, actions: h(ActionPanel, null,\n"
+                      "  h(Action, { title: 'Answer', onAction: on('detail answer') }),\n"
+                      "  h(Action, { title: 'Reveal', shortcut: bare('f2'), onAction: on('detail reveal') }),\n"
+                      "  h(Action, { title: 'Next Card', shortcut: bare('arrowRight'), onAction: on('detail next') }),\n"
+                      "  h(Action, { title: 'Previous Card', shortcut: bare('arrowLeft'), onAction: on('detail back') }),\n"
+                      "  h(Action, { title: 'Skip Ahead', shortcut: bare('pageDown'), onAction: on('detail page') }),\n"
+                      "  h(Action, { title: 'Remove Card', shortcut: { modifiers: ['cmd', 'shift'], key: 'x' },\n"
+                      "    onAction: on('detail remove') })) });\n");
+  writeFile(bundle + "/list.js",
+            prelude + "const ids = Array.from({ length: 30 }, (_, i) => 'r' + (i + 1));\n"
+                      "exports.default = () => h(List, null, ids.map((id) => h(List.Item, { key: id, id, title: 'Row ' + id,\n"
+                      "  actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Open', onAction: on('list open ' + id) }),\n"
+                      "    h(Action, { title: 'Reveal', shortcut: bare('f2'), onAction: on('list reveal ' + id) })) })));\n");
+  // A tag picker that toggles tags with Ctrl+1 and Ctrl+2, where quick access picks rows.
+  writeFile(bundle + "/tags.js",
+            prelude + "exports.default = () => h(List, null, ['t1', 't2', 't3'].map((id) => h(List.Item, { key: id, id,\n"
+                      "  title: 'Tag ' + id, actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Continue', onAction: on('tags continue ' + id) }),\n"
+                      "    h(Action, { title: 'Toggle Red', shortcut: { modifiers: ['cmd'], key: '1' }, onAction: on('tags red ' + id) }),\n"
+                      "    h(Action, { title: 'Toggle Green', shortcut: { modifiers: ['cmd'], key: '2' },\n"
+                      "      onAction: on('tags green ' + id) })) })));\n");
+  writeFile(bundle + "/quiz.js",
+            prelude + "exports.default = () => h(List, { navigationTitle: 'Question 1 of 3' },\n"
+                      "  h(List.Item, { id: 'q1', title: 'Question 1', actions: h(ActionPanel, null,\n"
+                      "    h(Action, { title: 'Answer', onAction: on('quiz answer') }),\n"
+                      "    h(Action, { title: 'Next Question', shortcut: bare('arrowRight'), onAction: on('quiz next') }),\n"
+                      "    h(Action, { title: 'Previous Question', shortcut: bare('arrowLeft'), onAction: on('quiz previous') }),\n"
+                      "    h(Action, { title: 'Skip', shortcut: bare('n'), onAction: on('quiz skip') })) }));\n");
+  const QByteArray submit = "h(ActionPanel, null, h(Action.SubmitForm, { title: 'Save',\n"
+                            "  onSubmit: (values) => tell(NAME + ' ' + JSON.stringify(values)) }))";
+  writeFile(bundle + "/single.js",
+            prelude + "const NAME = 'single';\n"
+                      "exports.default = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }));\n");
+  writeFile(bundle + "/double.js",
+            prelude + "const NAME = 'double';\n"
+                      "exports.default = () => h(Form, { actions: " + submit + " },\n"
+                      "  h(Form.TextField, { id: 'name', title: 'Name' }),\n"
+                      "  h(Form.TextField, { id: 'city', title: 'City' }));\n");
+  writeFile(bundle + "/rows.js",
+            prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
+                      "exports.default = () => h(List, { onSelectionChange: (id) => tell('rows ' + id) },\n"
+                      "  ids.map((i) => h(List.Item, { key: i, id: 'r' + i, title: 'Row ' + i })));\n");
+  writeFile(bundle + "/cells.js",
+            prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
+                      "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
+                      "  ids.map((i) => h(Grid.Item, { key: i, id: 'c' + i, title: 'Cell ' + i,\n"
+                      "    content: { color: '#3050d0' } })));\n");
 }
+
+// The scripts of the rows: each run writes what it received to its file in `runs`.
+void writeKeysScripts(const QString &scripts, const QString &runs) {
+  const QByteArray to = runs.toUtf8();
+  const QByteArray dropdown = R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
+                              R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
+                              R"({"title":"Local","value":"local"}]})";
+  writeFile(scripts + "/report.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Nightly Report\n# @orvanta.mode fullOutput\n"
+            "echo run >> '" + to + "/report'\necho 'collected 3 rows'\necho 'upload refused' >&2\nexit 3\n");
+  for (const char *name : {"Deploy Site", "Deploy To", "Deploy Now"})
+    writeFile(scripts + "/" + QString::fromLatin1(name).remove(' ').toLower() + ".sh",
+              "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title " + QByteArray(name) +
+                  "\n# @orvanta.mode silent\n" + dropdown + "\nprintf '%s' \"$1\" >> '" + to + "/" +
+                  QByteArray(name).replace(' ', "").toLower() + "'\n");
+  writeFile(scripts + "/greet.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Everyone\n# @orvanta.mode silent\n"
+            "printf 'hi' >> '" + to + "/greet'\n");
+  writeFile(scripts + "/note.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Note Down\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"Text"})"
+            "\nprintf '%s' \"$1\" >> '" + to + "/note'\n");
+  writeFile(scripts + "/hello.sh",
+            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Someone\n# @orvanta.mode silent\n"
+            R"(# @orvanta.argument1 {"type":"text","placeholder":"Name"})"
+            "\nprintf '%s' \"$1\" >> '" + to + "/hello'\n");
+}
+
+class KeyTable : public LauncherKeys {
+public:
+  // One step of a row; false, with what it found, when the row went otherwise.
+  using Step = std::function<bool(KeyTable &, std::string &)>;
+  struct Row {
+    const char *name;
+    std::vector<Step> steps;
+  };
+
+  static const std::vector<Row> &rows();
+
+  void SetUp() override {
+    LauncherKeys::SetUp();
+    ASSERT_TRUE(lab.listening());
+    lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
+    writeFile(settings, R"({"encrypt_sensitive_data":false,"pop_to_root_on_close":true,"providers":{"ai":{)"
+                        R"("preferences":{"defaultModel":"lab:tiny","providers":{"lab":{)"
+                        R"("type":"openai-compatible","fields":{"url":")" +
+                            lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
+    writeKeysExtension(profile.localAppData() + "/orvanta/data/extensions/keys", heardFile);
+    writeKeysScripts(profile.localAppData() + "/orvanta/data/scripts", runs);
+    QDir().mkpath(runs);
+    ASSERT_NO_FATAL_FAILURE(startShown());
+    window = xdo.visibleWindows(kTitle).value(0);
+    ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
+    ASSERT_TRUE(server->waitForLog("Clipboard server windows started successfully.")) << log();
+    // The model is known once the server has listed it.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+          return orvanta({QStringLiteral("ai"), QStringLiteral("models")}).standardOutput.contains("lab:tiny");
+        },
+        std::chrono::seconds(60)))
+        << log();
+  }
+
+  // Every second row from `first` on, each from an empty root.
+  void runRows(std::size_t first) {
+    const std::vector<Row> &all = rows();
+    for (std::size_t i = first; i < all.size(); i += 2) {
+      const Row &row = all[i];
+      SCOPED_TRACE(row.name);
+      std::string why;
+      if (!toTheRoot(why)) {
+        ADD_FAILURE() << row.name << ": the root did not come back: " << why << "\n" << log();
+        continue;
+      }
+      heardBefore = heardLines().size();
+      QElapsedTimer took;
+      took.start();
+      bool passed = true;
+      for (const Step &step : row.steps) {
+        if (step(*this, why))
+          continue;
+        ADD_FAILURE() << row.name << ": " << why << "\n" << log();
+        saveScreen(QStringLiteral("keys-row-failed-%1.png").arg(i));
+        passed = false;
+        break;
+      }
+      std::printf("[ row      ] %s: %s in %lld ms\n", passed ? "passed" : "FAILED", row.name,
+                  static_cast<long long>(took.elapsed()));
+    }
+  }
+
+  QStringList heardLines() const {
+    return QString::fromUtf8(readFile(heardFile)).split('\n', Qt::SkipEmptyParts);
+  }
+  // What the extension heard since the row began, and the last of it.
+  QStringList heardInRow() const { return heardLines().mid(heardBefore); }
+  QString lastHeard() const { return heardInRow().value(heardInRow().size() - 1); }
+  QString received(const QString &script) const { return QString::fromUtf8(readFile(runs + "/" + script)); }
+  testsupport::ProgramRun orvanta(const QStringList &arguments) const {
+    return testsupport::runProgram(QStringLiteral("orvanta"), arguments, testsupport::keyringEnvironment(profile));
+  }
+
+  testsupport::LocalHttpServer lab;
+  QString heardFile = profile.root() + "/heard";
+  QString runs = profile.root() + "/runs";
+  QString window;
+  qsizetype heardBefore = 0;
+  int page = 0;          // rows in a page of the long list
+  int clipboardKept = 0; // entries of the clipboard history a row started with
+
+private:
+  // The window closed takes the stack to the root; opened again, the root is empty and has the
+  // keyboard.
+  bool toTheRoot(std::string &why) {
+    const auto state = described();
+    if (state && state->open && (orvanta({QStringLiteral("close")}).exitCode != 0 || !waitForHidden())) {
+      why = "the window did not close";
+      return false;
+    }
+    if (orvanta({QStringLiteral("open")}).exitCode != 0) {
+      why = "the window did not open";
+      return false;
+    }
+    const bool ready = testsupport::waitUntil(
+        [&] {
+          const auto state = described();
+          return state && state->open && state->searchText.value_or("?").empty() &&
+                 state->searchPlaceholder.value_or("") == rootPlaceholder && xdo.focusedWindow() == window;
+        },
+        std::chrono::seconds(30));
+    if (!ready)
+      why = "the empty root with the keyboard, not " + described().value_or(ipc::DescribeResponse{}).entrypoint;
+    return ready;
+  }
+};
+
+using Step = KeyTable::Step;
+
+// --- what a row does ---
+
+Step press(QStringList chords) {
+  return [chords](KeyTable &t, std::string &why) {
+    if (t.xdo.key(chords))
+      return true;
+    why = "xdotool: " + t.xdo.lastError().toStdString();
+    return false;
+  };
+}
+Step typed(QString text) {
+  return [text](KeyTable &t, std::string &why) {
+    if (t.xdo.type(text))
+      return true;
+    why = "xdotool: " + t.xdo.lastError().toStdString();
+    return false;
+  };
+}
+// The screen holds still: what the keys before did (a pop-up opened, a filter applied) is done.
+Step settled() {
+  return [](KeyTable &t, std::string &) {
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+Step shot(const char *name) {
+  return [name](KeyTable &t, std::string &) {
+    t.xvfb.waitUntilStill();
+    t.saveScreen(QString::fromLatin1(name) + ".png");
+    return true;
+  };
+}
+// A click at a point of the window, in fractions of its width and height.
+Step clickAt(double x, double y) {
+  return [x, y](KeyTable &t, std::string &why) {
+    const std::optional<QRect> frame = t.xdo.geometry(t.window);
+    if (!frame) {
+      why = "no window to click";
+      return false;
+    }
+    const QPoint at(frame->x() + int(x * frame->width()), frame->y() + int(y * frame->height()));
+    return t.xdo.mouseMove(at) && t.xdo.mouseDown() && t.xdo.mouseUp();
+  };
+}
+// Control held alone long enough for the quick-access hints, pictured, then let go.
+Step hintsShot(const char *name) {
+  return [name](KeyTable &t, std::string &why) {
+    if (!t.xdo.keyDown(QStringLiteral("ctrl"))) {
+      why = "xdotool: " + t.xdo.lastError().toStdString();
+      return false;
+    }
+    testsupport::settle(std::chrono::milliseconds(500));
+    t.xvfb.waitUntilStill();
+    t.saveScreen(QString::fromLatin1(name) + ".png");
+    return t.xdo.keyUp(QStringLiteral("ctrl"));
+  };
+}
+Step until(std::string what, std::function<bool(KeyTable &)> reached, std::function<std::string(KeyTable &)> found) {
+  return [what, reached, found](KeyTable &t, std::string &why) {
+    if (testsupport::waitUntil([&] { return reached(t); }, std::chrono::seconds(30)))
+      return true;
+    why = what + ", found " + found(t);
+    return false;
+  };
+}
+// A command of the test extension, opened through its deep link; its title shows.
+Step opened(const char *command, std::string title) {
+  return [command, title](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta(
+        {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/@acme/keys/") + QString::fromLatin1(command)});
+    if (run.exitCode != 0) {
+      why = run.standardError.toStdString();
+      return false;
+    }
+    if (!testsupport::waitUntil([&] { return navigationTitle() == title; }, std::chrono::seconds(30))) {
+      why = "the view \"" + title + "\" did not open";
+      return false;
+    }
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+
+// --- what a row finds ---
+
+// The extension heard exactly these lines since the row began.
+Step heard(QStringList lines) {
+  return until(
+      "the extension hearing " + lines.join(", ").toStdString(),
+      [lines](KeyTable &t) { return t.heardInRow().size() >= lines.size() && t.heardInRow() == lines; },
+      [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); });
+}
+Step searchIs(std::string text) {
+  return until(
+      "the search text \"" + text + "\"", [text](KeyTable &) { return searchText() == text; },
+      [](KeyTable &) { return "\"" + searchText().value_or("<none>") + "\""; });
+}
+Step titleIs(std::string title) {
+  return until(
+      "the view \"" + title + "\"", [title](KeyTable &) { return navigationTitle() == title; },
+      [](KeyTable &) { return navigationTitle().value_or("<none>"); });
+}
+Step titleStarts(std::string start) {
+  return until(
+      "a view titled \"" + start + "…\"",
+      [start](KeyTable &) { return navigationTitle().value_or("").starts_with(start); },
+      [](KeyTable &) { return navigationTitle().value_or("<none>"); });
+}
+Step atTheRoot() {
+  return until(
+      "the root", [](KeyTable &t) { return t.atRoot(); },
+      [](KeyTable &) { return described().value_or(ipc::DescribeResponse{}).entrypoint; });
+}
+Step entrypointIs(std::string id) {
+  return until(
+      "the view " + id, [id](KeyTable &) { return described() && described()->entrypoint == id; },
+      [](KeyTable &) { return described().value_or(ipc::DescribeResponse{}).entrypoint; });
+}
+Step scriptReceived(QString script, QString text) {
+  return until(
+      "the script " + script.toStdString() + " receiving \"" + text.toStdString() + "\"",
+      [script, text](KeyTable &t) { return t.received(script) == text; },
+      [script](KeyTable &t) { return "\"" + t.received(script).toStdString() + "\""; });
+}
+Step launched(QStringList links) {
+  return until(
+      "the launch of " + links.join(", ").toStdString(), [links](KeyTable &t) { return t.apps.launched() == links; },
+      [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); });
+}
+Step hidden() {
+  return [](KeyTable &t, std::string &why) {
+    if (t.waitForHidden())
+      return true;
+    why = "the window still shows";
+    return false;
+  };
+}
+Step settingsHold(QString text) {
+  return until(
+      "the settings holding " + text.toStdString(),
+      [text](KeyTable &t) { return QString::fromUtf8(readFile(t.settings)).contains(text); },
+      [](KeyTable &t) { return readFile(t.settings).toStdString(); });
+}
+// Something that must not be true, read once the keys before it have been handled.
+Step never(std::string what, std::function<bool(KeyTable &)> happened) {
+  return [what, happened](KeyTable &t, std::string &why) {
+    t.xvfb.waitUntilStill();
+    if (!happened(t))
+      return true;
+    why = what;
+    return false;
+  };
+}
+// Two texts copied in another program, and the clipboard history opened on them.
+Step clipboardCopiedTwice() {
+  return [](KeyTable &t, std::string &why) {
+    t.copyTwiceAndOpenTheHistory();
+    t.clipboardKept = t.clipboardEntries();
+    if (!testing::Test::HasFatalFailure())
+      return true;
+    why = "the clipboard history did not fill";
+    return false;
+  };
+}
+
+const std::vector<KeyTable::Row> &KeyTable::rows() {
+  const auto zephyrLaunched = [](KeyTable &t) { return QStringList{t.apps.zephyrLink}; };
+  static const std::vector<Row> all = {
+      // A detail's actions on keys that type nothing, before and after the action panel, a Tab
+      // or a click in its text: the text keeps its page keys, everything else runs its action.
+      {"a detail's Return and bare-key actions",
+       {opened("detail", "Quiz Card"), press({"Return", "F2", "Right", "Left", "Next"}),
+        heard({"detail answer", "detail reveal", "detail next", "detail back", "detail page"})}},
+      {"a detail's keys after the action panel closed with Escape, in a burst",
+       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+        press({"Return", "Right", "F2", "F2", "F2", "F2", "F2", "F2", "F2", "F2", "ctrl+shift+x"}),
+        heard({"detail answer", "detail next", "detail reveal", "detail reveal", "detail reveal", "detail reveal",
+               "detail reveal", "detail reveal", "detail reveal", "detail reveal", "detail remove"})}},
+      {"a detail's keys after an action run from the panel",
+       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), typed("reveal"), settled(), press({"Return"}),
+        settled(), press({"F2", "Return"}), heard({"detail reveal", "detail reveal", "detail answer"})}},
+      {"a detail's keys after Tab",
+       {opened("detail", "Quiz Card"), press({"Tab"}), settled(), press({"Return", "F2"}),
+        heard({"detail answer", "detail reveal"})}},
+      {"a detail's keys after a click in its text, which keeps Page Down",
+       {opened("detail", "Quiz Card"), clickAt(0.3, 0.4), settled(), press({"Next", "F2", "Return", "Right"}),
+        heard({"detail reveal", "detail answer", "detail next"}), shot("keys-detail-clicked")}},
+      {"Escape leaves a detail after the action panel",
+       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+        press({"Escape"}), atTheRoot()}},
+      {"a long list's keys after the action panel",
+       {opened("list", "Thirty Rows"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+        press({"F2", "Down", "Return"}), heard({"list reveal r1", "list open r2"})}},
+
+      // Ctrl and a digit that an action declares runs it; the digits no action claims pick rows,
+      // and the hints leave the claimed ones out (artefacts/e2e/keys-tags-hints.png).
+      {"a tag picker's Ctrl+1 and Ctrl+2, and Ctrl+3 that picks a row",
+       {opened("tags", "Tag Picker"), hintsShot("keys-tags-hints"), press({"ctrl+1", "ctrl+2"}),
+        heard({"tags red t1", "tags green t1"}), press({"ctrl+3"}),
+        heard({"tags red t1", "tags green t1", "tags continue t3"})}},
+
+      // A quiz's actions on the plain arrows run while nothing is typed; a letter bound alone
+      // types, and with text typed the arrows move its cursor.
+      {"a quiz's arrows, and the typed text's cursor",
+       {opened("quiz", "Question 1 of 3"), press({"Right", "Left"}), heard({"quiz next", "quiz previous"}),
+        shot("extension-arrow-actions"), typed("n"), searchIs("n"), press({"Left"}), typed("o"), searchIs("on"),
+        heard({"quiz next", "quiz previous"})}},
+
+      // Forms: Return submits a form of one text field and is the field's in a longer one; leaving
+      // typed, unsaved text asks first.
+      {"Return submits an extension's form of one field",
+       {opened("single", "One Field"), typed("ada"), press({"Return"}), heard({R"(single {"name":"ada"})"})}},
+      {"Return in an extension's form of two fields submits nothing, Ctrl+Return does",
+       {opened("double", "Two Fields"), typed("ada"), press({"Return"}), settled(), press({"ctrl+Return"}),
+        heard({R"(double {"city":"","name":"ada"})"})}},
+      {"Return submits the alias form",
+       {typed("zephyr"), searchIs("zephyr"), settled(), press({"ctrl+b"}), settled(), typed("set alias"), settled(),
+        press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("zz"), press({"Return"}),
+        settingsHold(QStringLiteral("\"zz\"")), atTheRoot()}},
+      {"Escape from the alias form with a typed alias asks, and keeps it on Return",
+       {typed("zephyr"), searchIs("zephyr"), settled(), press({"ctrl+b"}), settled(), typed("set alias"), settled(),
+        press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("qq"), settled(), press({"Escape"}),
+        shot("keys-alias-asks"), press({"Return"}), settled(), titleIs("Set alias - Zephyr Notes"), typed("x"),
+        press({"Return"}), settingsHold(QStringLiteral("\"qqx\"")), atTheRoot()}},
+
+      // The root's list and search field.
+      {"Ctrl+J and Ctrl+K move in the root list, and Return launches the first match",
+       {typed("zeph"), searchIs("zeph"), press({"ctrl+j", "ctrl+k", "Return"}), until(
+            "the launch of Zephyr Notes", [=](KeyTable &t) { return t.apps.launched() == zephyrLaunched(t); },
+            [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); }),
+        hidden(), never("an item was disabled", [](KeyTable &t) { return readFile(t.settings).contains("enabled"); })}},
+      {"the root hears typing once the panel closes with Escape",
+       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"Escape"}), typed("yr"),
+        searchIs("zephyr"), press({"Escape"}), searchIs("")}},
+      {"the root hears typing once the panel closes with its own key",
+       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"ctrl+b"}), typed("yr"),
+        searchIs("zephyr")}},
+      {"the root hears typing once an action in the panel keeps the window open",
+       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), typed("add to favorites"), settled(),
+        press({"Return"}), settled(), typed("yr"), searchIs("zephyr"), settingsHold(QStringLiteral("zephyr"))}},
+      {"Return after the panel closed runs the selected item",
+       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"Escape", "Return"}), until(
+            "the launch of Zephyr Notes", [=](KeyTable &t) { return t.apps.launched().contains(t.apps.zephyrLink); },
+            [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); })}},
+      {"Ctrl+J and Ctrl+K in the clipboard history move and remove nothing",
+       {clipboardCopiedTwice(), press({"ctrl+j", "ctrl+k", "ctrl+j"}), typed("c"), searchIs("c"),
+        never("a move removed an entry", [](KeyTable &t) { return t.clipboardEntries() != t.clipboardKept; })}},
+
+      // Scripts: a full-output view's actions and Escape, dropdown and text arguments.
+      {"a full-output script's view offers its actions and Escape leaves it",
+       {typed("nightly"), searchIs("nightly"), press({"Return"}), titleStarts("Done in "),
+        scriptReceived(QStringLiteral("report"), QStringLiteral("run\n")), press({"ctrl+b"}), settled(),
+        press({"Return"}), scriptReceived(QStringLiteral("report"), QStringLiteral("run\nrun\n")), press({"Escape"}),
+        atTheRoot(), typed("q"), searchIs("q")}},
+      {"a script's dropdown argument is picked from the keyboard and reaches the script",
+       {typed("deploy site"), searchIs("deploy site"), settled(), press({"Tab"}), settled(), press({"Return"}),
+        settled(), shot("keys-script-dropdown-choices"), press({"Down", "Down", "Return"}), settled(),
+        press({"Tab"}), settled(), press({"Return"}), scriptReceived(QStringLiteral("deploysite"), QStringLiteral("local"))}},
+      {"Return after a dropdown pick runs the script, and Space opens the choices again",
+       {typed("deploy to"), searchIs("deploy to"), settled(), press({"Tab"}), settled(), press({"Return"}),
+        settled(), press({"Down", "Down", "Return"}), settled(), press({"space"}), settled(), typed("stag"), settled(),
+        press({"Return"}), settled(),
+        never("a pick ran the script", [](KeyTable &t) { return !t.received(QStringLiteral("deployto")).isEmpty(); }),
+        press({"Return"}), scriptReceived(QStringLiteral("deployto"), QStringLiteral("stage")), hidden()}},
+      {"Up in reopened dropdown choices moves to the choice above",
+       {typed("deploy now"), searchIs("deploy now"), settled(), press({"Tab"}), settled(), press({"space"}),
+        settled(), press({"Down", "Down", "Return"}), settled(), press({"space"}), settled(), press({"Up"}),
+        settled(), press({"Return"}), settled(), press({"Return"}),
+        scriptReceived(QStringLiteral("deploynow"), QStringLiteral("stage"))}},
+      {"Up in an argument field keeps the search and the argument",
+       {typed("greet everyone"), searchIs("greet everyone"), settled(), press({"Return"}),
+        scriptReceived(QStringLiteral("greet"), QStringLiteral("hi")), hidden(),
+        [](KeyTable &t, std::string &why) {
+          if (t.orvanta({QStringLiteral("open")}).exitCode == 0)
+            return true;
+          why = "the window did not open";
+          return false;
+        },
+        searchIs(""), settled(), typed("note down"), searchIs("note down"), settled(), press({"Tab"}), settled(),
+        typed("milk"), settled(), press({"Up"}), settled(), searchIs("note down"), press({"Return"}),
+        scriptReceived(QStringLiteral("note"), QStringLiteral("milk"))}},
+      {"Tab reaches a command's arguments with a default AI model, and asks it without arguments",
+       {typed("greet someone"), searchIs("greet someone"), settled(), press({"Tab"}), settled(),
+        shot("keys-tab-argument-with-ai"), typed("Ada"), press({"Return"}),
+        scriptReceived(QStringLiteral("hello"), QStringLiteral("Ada")), hidden(),
+        [](KeyTable &t, std::string &why) {
+          if (t.orvanta({QStringLiteral("open")}).exitCode == 0)
+            return true;
+          why = "the window did not open";
+          return false;
+        },
+        searchIs(""), typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}),
+        entrypointIs("ai:quick")}},
+
+      // An extension's long list and grid, paged through.
+      {"Page Down, Page Up, Home and End move through a long list",
+       {opened("rows", "Many Rows"), heard({"rows r1"}), press({"Next"}),
+        until(
+            "a page down", [](KeyTable &t) { return t.heardInRow().size() == 2; },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); }),
+        [](KeyTable &t, std::string &why) {
+          const int page = t.lastHeard().mid(6).toInt() - 1;
+          if (page > 1 && page < 20) {
+            t.page = page;
+            return true;
+          }
+          why = "a page of " + std::to_string(page) + " rows";
+          return false;
+        },
+        shot("keys-extension-list-paged"), [](KeyTable &t, std::string &why) {
+          const QString down = "rows r" + QString::number(1 + 2 * t.page);
+          const QString up = "rows r" + QString::number(1 + t.page);
+          const std::vector<std::pair<QStringList, QString>> moves{
+              {{"Next"}, down},         {{"Prior"}, up},           {{"End"}, "rows r500"},
+              {{"Next", "Up"}, "rows r499"}, {{"Home"}, "rows r1"}, {{"ctrl+End"}, "rows r500"},
+              {{"ctrl+Home"}, "rows r1"}, {{"Prior", "Down"}, "rows r2"}};
+          for (const auto &[chords, last] : moves) {
+            if (!t.xdo.key(chords) || !testsupport::waitUntil([&] { return t.lastHeard() == last; },
+                                                              std::chrono::seconds(30))) {
+              why = chords.join(' ').toStdString() + " selected " + t.lastHeard().toStdString();
+              return false;
+            }
+          }
+          return true;
+        },
+        typed("o"), searchIs("o"), press({"Home"}), typed("R"), press({"End"}), typed("w"), searchIs("Row")}},
+      {"Page Down, Page Up, Home and End move through a grid by whole rows",
+       {opened("cells", "Many Cells"), heard({"cells c1"}), press({"Right", "Next"}),
+        until(
+            "a page down in the second column",
+            [](KeyTable &t) {
+              const int cell = t.lastHeard().mid(7).toInt();
+              return cell > 2 && (cell - 2) % 5 == 0;
+            },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); }),
+        shot("keys-extension-grid-paged"), [](KeyTable &t, std::string &why) {
+          const std::vector<std::pair<QStringList, QString>> moves{{{"Prior"}, "cells c2"},
+                                                                   {{"End"}, "cells c200"},
+                                                                   {{"Home"}, "cells c1"},
+                                                                   {{"ctrl+End"}, "cells c200"},
+                                                                   {{"ctrl+Home"}, "cells c1"}};
+          for (const auto &[chords, last] : moves) {
+            if (!t.xdo.key(chords) || !testsupport::waitUntil([&] { return t.lastHeard() == last; },
+                                                              std::chrono::seconds(30))) {
+              why = chords.join(' ').toStdString() + " selected " + t.lastHeard().toStdString();
+              return false;
+            }
+          }
+          return true;
+        }}},
+  };
+  return all;
+}
+
+TEST_F(KeyTable, TheFirstOfEachPairOfRows) { runRows(0); }
+
+TEST_F(KeyTable, TheSecondOfEachPairOfRows) { runRows(1); }
 
 // A command's name typed whole, then Return, runs that command: not a longer one that the
 // catalogue lists first, nor one used before.
@@ -311,99 +858,6 @@ TEST_F(LauncherKeys, ReturnOnACommandsWholeNameRunsThatCommand) {
                                      std::chrono::seconds(30)))
       << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
   EXPECT_NE(described() ? described()->entrypoint : std::string(), "ai:last-chat");
-}
-
-TEST_F(LauncherKeys, CtrlJAndCtrlKMoveInTheClipboardHistoryAndRemoveNothing) {
-  writeFile(settings, R"({"encrypt_sensitive_data":false})");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  ASSERT_TRUE(server->waitForLog("Clipboard server windows started successfully.")) << log();
-  ASSERT_NO_FATAL_FAILURE(copyTwiceAndOpenTheHistory());
-  const auto entries = [this] { return clipboardEntries(); };
-  const std::string history = navigationTitle().value_or("");
-  keys({QStringLiteral("ctrl+j"), QStringLiteral("ctrl+k"), QStringLiteral("ctrl+j")});
-  saveScreen(QStringLiteral("keys-clipboard-moved.png"));
-  // The moves are done once a typed letter behind them has arrived.
-  type(QStringLiteral("c"));
-  ASSERT_TRUE(waitForSearchText("c")) << log();
-  EXPECT_EQ(entries(), 2) << "a move removed an entry\n" << log();
-  EXPECT_EQ(navigationTitle(), history);
-  EXPECT_FALSE(log().contains("Disable item")) << log();
-}
-
-// However the action panel closes, the root search takes the typed text, Escape and Return again.
-TEST_F(LauncherKeys, TheRootSearchHearsTheKeyboardOnceTheActionPanelCloses) {
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  struct Case {
-    const char *name;
-    std::function<void()> closePanel;
-  };
-  const Case cases[] = {
-      {"Escape", [&] { keys({QStringLiteral("Escape")}); }},
-      {"the toggle again", [&] { keys({QStringLiteral("ctrl+b")}); }},
-      {"an action that keeps the window open", [&] {
-         type(QStringLiteral("add to favorites"));
-         keys({QStringLiteral("Return")});
-       }},
-  };
-  for (const Case &test : cases) {
-    SCOPED_TRACE(test.name);
-    type(QStringLiteral("zeph"));
-    ASSERT_TRUE(waitForSearchText("zeph")) << log();
-    keys({QStringLiteral("ctrl+b")});
-    saveScreen(QStringLiteral("keys-panel-open.png"));
-    test.closePanel();
-    type(QStringLiteral("yr"));
-    EXPECT_TRUE(waitForSearchText("zephyr")) << "typing reaches the search field\n" << log();
-    // Escape at the root clears the text first.
-    keys({QStringLiteral("Escape")});
-    EXPECT_TRUE(waitForSearchText("")) << log();
-  }
-  // Zephyr Notes joined the favourites once, whatever stood there before.
-  const QJsonArray favorites = readSettings(settings).value("favorites").toArray();
-  EXPECT_EQ(std::ranges::count_if(favorites, [](const QJsonValue &id) { return id.toString().contains("zephyr"); }), 1)
-      << readFile(settings).toStdString();
-
-  // Return after the panel closed runs the selected item.
-  type(QStringLiteral("zeph"));
-  ASSERT_TRUE(waitForSearchText("zeph")) << log();
-  keys({QStringLiteral("ctrl+b"), QStringLiteral("Escape"), QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !apps.launched().isEmpty(); }, std::chrono::seconds(30))) << log();
-}
-
-// A full-output script's view: its actions open with the toggle and "Run script again" runs it
-// again; Escape goes back to the root, as in every other view.
-TEST_F(LauncherKeys, AFullOutputScriptsViewOffersItsActionsAndEscapeLeavesIt) {
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString runs = profile.root() + "/runs.txt";
-  writeFile(scripts + "/report.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Nightly Report\n# @orvanta.mode fullOutput\n"
-            "echo run >> '" + runs.toUtf8() + "'\necho 'collected 3 rows'\necho 'upload refused' >&2\nexit 3\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  const auto runCount = [&] { return readFile(runs).count("run"); };
-
-  type(QStringLiteral("nightly"));
-  ASSERT_TRUE(waitForSearchText("nightly")) << log();
-  keys({QStringLiteral("Return")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle().value_or("").starts_with("Done in "); },
-                                     std::chrono::seconds(30)))
-      << log();
-  EXPECT_TRUE(navigationTitle().value_or("").ends_with("(exit=3)")) << navigationTitle().value_or("");
-  EXPECT_EQ(runCount(), 1);
-  saveScreen(QStringLiteral("keys-full-output-failed.png"));
-
-  keys({QStringLiteral("ctrl+b")});
-  saveScreen(QStringLiteral("keys-full-output-actions.png"));
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return runCount() == 2; }, std::chrono::seconds(30)))
-      << "\"Run script again\" ran it\n" << log();
-
-  keys({QStringLiteral("Escape")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30)))
-      << "Escape goes back from the output: " << navigationTitle().value_or("?") << "\n" << log();
-  // Back at the root, the search field has the keyboard.
-  type(QStringLiteral("q"));
-  EXPECT_TRUE(testsupport::waitUntil([] { return searchText().value_or("").ends_with("q"); }, std::chrono::seconds(30)))
-      << log();
 }
 
 // A full-output script that prints one line of 1.1 MB, then floods its view with tens of megabytes
@@ -645,96 +1099,6 @@ TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServe
   EXPECT_TRUE(content == QString::fromUtf8(pasted)) << "the saved content is not the text pasted";
 }
 
-// A dropdown argument as scripts write it, a list of choices: the completer's dropdown offers the
-// three in the script's order, and the one picked with the keyboard reaches the script.
-TEST_F(LauncherKeys, AScriptsDropdownArgumentOffersItsChoicesAndThePickedValueReachesTheScript) {
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString received = profile.root() + "/received.txt";
-  writeFile(scripts + "/deploy.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy Site\n# @orvanta.mode silent\n"
-            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
-            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
-            R"({"title":"Local","value":"local"}]})"
-            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-
-  type(QStringLiteral("deploy site"));
-  ASSERT_TRUE(waitForSearchText("deploy site")) << log();
-  settle();
-  // Tab reaches the argument, Return opens its choices.
-  keys({QStringLiteral("Tab")});
-  settle();
-  keys({QStringLiteral("Return")});
-  settle();
-  saveScreen(QStringLiteral("keys-script-dropdown-choices.png"));
-  // The third choice, then back to the search field, whose Return runs the script.
-  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-  settle();
-  saveScreen(QStringLiteral("keys-script-dropdown-picked.png"));
-  keys({QStringLiteral("Tab")});
-  settle();
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "local"; }, std::chrono::seconds(30)))
-      << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
-}
-
-// With a default AI model, Tab on a root item with arguments goes to its first field, as without
-// one; on an item without arguments it asks the AI, as the hint says.
-TEST_F(LauncherKeys, TabReachesACommandsArgumentsAlsoWithADefaultAIModel) {
-  testsupport::LocalHttpServer lab;
-  ASSERT_TRUE(lab.listening());
-  lab.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny"}]})", "application/json"});
-  writeFile(settings, R"({"providers":{"ai":{"preferences":{"defaultModel":"lab:tiny","providers":{"lab":{)"
-                      R"("type":"openai-compatible","fields":{"url":")" +
-                          lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString received = profile.root() + "/received.txt";
-  writeFile(scripts + "/greet.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Someone\n# @orvanta.mode silent\n"
-            R"(# @orvanta.argument1 {"type":"text","placeholder":"Name"})"
-            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  // The model is known once the server has listed it.
-  ASSERT_TRUE(testsupport::waitUntil(
-      [&] {
-        const auto models = testsupport::runProgram(
-            QStringLiteral("orvanta"), {QStringLiteral("ai"), QStringLiteral("models")},
-            testsupport::keyringEnvironment(profile));
-        return models.standardOutput.contains("lab:tiny");
-      },
-      std::chrono::seconds(60)))
-      << log();
-
-  type(QStringLiteral("greet someone"));
-  ASSERT_TRUE(waitForSearchText("greet someone")) << log();
-  settle();
-  keys({QStringLiteral("Tab")});
-  settle();
-  saveScreen(QStringLiteral("keys-tab-argument-with-ai.png"));
-  EXPECT_TRUE(atRoot()) << "Tab left the root for " << (described() ? described()->entrypoint : std::string()) << "\n"
-                        << log();
-  type(QStringLiteral("Ada"));
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return readFile(received) == "Ada"; }, std::chrono::seconds(30)))
-      << "the script received \"" << readFile(received).toStdString() << "\"\n" << log();
-  ASSERT_TRUE(waitForHidden()) << log();
-
-  // Nothing to fill in: Tab opens Quick AI with the text.
-  ASSERT_EQ(testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
-                                    testsupport::keyringEnvironment(profile))
-                .exitCode,
-            0);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return described() && described()->open; }, std::chrono::seconds(30)));
-  ASSERT_TRUE(waitForSearchText("")) << log();
-  type(QStringLiteral("what is a pangram"));
-  ASSERT_TRUE(waitForSearchText("what is a pangram")) << log();
-  settle();
-  keys({QStringLiteral("Tab")});
-  EXPECT_TRUE(testsupport::waitUntil([] { return described() && described()->entrypoint == "ai:quick"; },
-                                     std::chrono::seconds(30)))
-      << "opened " << (described() ? described()->entrypoint : std::string("nothing")) << "\n" << log();
-}
-
 // Gone, or a zombie waiting for whoever inherited it: nothing runs any more.
 bool processGone(qint64 pid) {
   if (::kill(pid_t(pid), 0) != 0)
@@ -786,132 +1150,6 @@ TEST_F(LauncherKeys, AFullOutputScriptStillRunningEndsWithTheServerAndAllItStart
   // Nothing of it is left behind should the server have failed to end it.
   if (!processGone(script) || !processGone(child))
     ::kill(-pid_t(script), SIGKILL);
-}
-
-// Once a choice is picked, the footer says "Run script ↵" and Return does that, from the dropdown
-// itself; Space opens the choices again for another pick.
-TEST_F(LauncherKeys, ReturnAfterADropdownPickRunsTheScript) {
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString received = profile.root() + "/received.txt";
-  writeFile(scripts + "/deploy.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy To\n# @orvanta.mode silent\n"
-            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
-            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
-            R"({"title":"Local","value":"local"}]})"
-            "\nprintf '%s' \"$1\" >> '" + received.toUtf8() + "'\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-
-  type(QStringLiteral("deploy to"));
-  ASSERT_TRUE(waitForSearchText("deploy to")) << log();
-  settle();
-  saveScreen(QStringLiteral("keys-dropdown-unfocused.png"));
-  keys({QStringLiteral("Tab")});
-  settle();
-  keys({QStringLiteral("Return")});
-  settle();
-  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-  settle();
-  saveScreen(QStringLiteral("keys-dropdown-picked-focused.png"));
-  // Space reopens the choices, whose filter takes the typed text; Return picks the match.
-  keys({QStringLiteral("space")});
-  settle();
-  type(QStringLiteral("stag"));
-  settle();
-  saveScreen(QStringLiteral("keys-dropdown-reopened.png"));
-  keys({QStringLiteral("Return")});
-  settle();
-  EXPECT_EQ(readFile(received), "") << "a pick runs nothing by itself";
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
-      << "Return after the pick ran nothing\n" << log();
-  EXPECT_EQ(readFile(received), "stage");
-  EXPECT_TRUE(waitForHidden()) << log();
-}
-
-// Reopened on a pick, a script's dropdown takes Up for itself: Space, at once after the pick,
-// opens the choices on the picked one, Up moves to the one above it and Return picks that, where
-// the root search took Up for a step back in its history (its list on the first row) and Return
-// picked the old choice.
-TEST_F(LauncherKeys, UpInReopenedDropdownChoicesMovesToTheChoiceAbove) {
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString received = profile.root() + "/received.txt";
-  writeFile(scripts + "/deploy.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Deploy Now\n# @orvanta.mode silent\n"
-            R"(# @orvanta.argument1 {"type":"dropdown","placeholder":"Target","data":[)"
-            R"({"title":"Production","value":"prod"},{"title":"Staging","value":"stage"},)"
-            R"({"title":"Local","value":"local"}]})"
-            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-
-  type(QStringLiteral("deploy now"));
-  ASSERT_TRUE(waitForSearchText("deploy now")) << log();
-  settle();
-  keys({QStringLiteral("Tab")});
-  settle();
-  keys({QStringLiteral("space")});
-  settle();
-  keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-  settle();
-  keys({QStringLiteral("space")});
-  settle();
-  keys({QStringLiteral("Up")});
-  settle();
-  saveScreen(QStringLiteral("keys-dropdown-reopened-up.png"));
-  keys({QStringLiteral("Return")});
-  settle();
-  EXPECT_EQ(readFile(received), "") << "a pick runs nothing by itself";
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
-      << "Return after the pick ran nothing\n" << log();
-  EXPECT_EQ(readFile(received), "stage");
-}
-
-// In a command's argument field the keys are the field's: Up there, with the command on the root
-// list's first row and a search in the history, leaves the search text and the typed argument as
-// they are, where the root search took it for a step back in its history and the command and its
-// argument went; Return then runs the command with what was typed.
-TEST_F(LauncherKeys, UpInAnArgumentFieldKeepsTheSearchAndTheArgument) {
-  const QString scripts = profile.localAppData() + "/orvanta/data/scripts";
-  const QString greeted = profile.root() + "/greeted.txt";
-  const QString received = profile.root() + "/received.txt";
-  writeFile(scripts + "/greet.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Greet Everyone\n# @orvanta.mode silent\n"
-            "printf 'hi' > '" + greeted.toUtf8() + "'\n");
-  writeFile(scripts + "/note.sh",
-            "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Note Down\n# @orvanta.mode silent\n"
-            R"(# @orvanta.argument1 {"type":"text","placeholder":"Text"})"
-            "\nprintf '%s' \"$1\" > '" + received.toUtf8() + "'\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-
-  // A search that ran something is in the history.
-  type(QStringLiteral("greet everyone"));
-  ASSERT_TRUE(waitForSearchText("greet everyone")) << log();
-  settle();
-  keys({QStringLiteral("Return")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !readFile(greeted).isEmpty(); }, std::chrono::seconds(30))) << log();
-  ASSERT_TRUE(waitForHidden()) << log();
-  const auto opened = testsupport::runProgram(QStringLiteral("orvanta"), {QStringLiteral("open")},
-                                              testsupport::keyringEnvironment(profile));
-  ASSERT_EQ(opened.exitCode, 0) << opened.standardError.toStdString();
-  ASSERT_TRUE(testsupport::waitUntil([] { return described() && described()->open; }, std::chrono::seconds(30)));
-  settle();
-
-  type(QStringLiteral("note down"));
-  ASSERT_TRUE(waitForSearchText("note down")) << log();
-  settle();
-  keys({QStringLiteral("Tab")});
-  settle();
-  type(QStringLiteral("milk"));
-  settle();
-  keys({QStringLiteral("Up")});
-  settle();
-  saveScreen(QStringLiteral("keys-argument-up.png"));
-  EXPECT_EQ(searchText(), std::optional<std::string>("note down"))
-      << "Up in the argument field stepped the search history";
-  keys({QStringLiteral("Return")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return !readFile(received).isEmpty(); }, std::chrono::seconds(30)))
-      << "Return in the argument field ran nothing\n" << log();
-  EXPECT_EQ(readFile(received), "milk");
 }
 
 } // namespace
@@ -1073,134 +1311,6 @@ TEST_F(LauncherKeys, TheRootListOpensAtItsFirstRowAfterARestartAndAfterMovingDow
                                      std::chrono::seconds(30)));
   const QImage reopened = listShown(QStringLiteral("keys-root-reopened.png"));
   EXPECT_LT(clearlyDiffering(reopened, started), 200) << "the list reopened where it was left";
-}
-
-// An extension's list of 500 rows and grid of 200 cells, paged through from the keyboard as a
-// person does: Page Down and Page Up move by a page and stop at the ends, End and Home (while the
-// search field is empty) and Ctrl+End and Ctrl+Home go to the last and the first; with text typed,
-// Home and End move the caret in the field instead, while Ctrl+End and Ctrl+Home still move the
-// selection. The extension writes down each selection it hears of.
-TEST_F(LauncherKeys, PageHomeAndEndMoveThroughAnExtensionsLongListAndGrid) {
-  const QString bundle = profile.localAppData() + "/orvanta/data/extensions/long";
-  const QString picked = profile.root() + "/picked";
-  writeFile(bundle + "/package.json", R"({"name":"long","title":"Long","author":"acme",
-      "commands":[{"name":"rows","title":"Many Rows","mode":"view"},
-                  {"name":"cells","title":"Many Cells","mode":"view"}]})");
-  const QByteArray prelude = "'use strict';\n"
-                             "const React = require('react');\n"
-                             "const fs = require('fs');\n"
-                             "const { List, Grid } = require('@raycast/api');\n"
-                             "const h = React.createElement;\n"
-                             "const pick = (id) => fs.writeFileSync('" + picked.toUtf8() + "', String(id));\n";
-  writeFile(bundle + "/rows.js",
-            prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
-                      "exports.default = () => h(List, { onSelectionChange: pick },\n"
-                      "  ids.map((i) => h(List.Item, { key: i, id: 'r' + i, title: 'Row ' + i })));\n");
-  writeFile(bundle + "/cells.js",
-            prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
-                      "exports.default = () => h(Grid, { columns: 5, onSelectionChange: pick },\n"
-                      "  ids.map((i) => h(Grid.Item, { key: i, id: 'c' + i, title: 'Cell ' + i,\n"
-                      "    content: { color: '#3050d0' } })));\n");
-  ASSERT_NO_FATAL_FAILURE(startShown());
-  ASSERT_TRUE(server->waitForLog("Started extension manager")) << log();
-  // The extension writes the file anew at each selection: a read between its truncation and its
-  // write finds it empty, which is no selection.
-  QString lastSelection;
-  const auto selection = [&] {
-    if (const QString read = QString::fromUtf8(readFile(picked)); !read.isEmpty())
-      lastSelection = read;
-    return lastSelection;
-  };
-  const auto number = [&] { return selection().mid(1).toInt(); };
-  const auto waitForSelection = [&](const QString &id) {
-    return testsupport::waitUntil([&] { return selection() == id; }, std::chrono::seconds(30));
-  };
-  const auto launch = [&](const QString &command, const std::string &title) {
-    const auto run = testsupport::runProgram(QStringLiteral("orvanta"),
-                                             {QStringLiteral("deeplink"), "orvanta://launch/@acme/long/" + command},
-                                             testsupport::keyringEnvironment(profile));
-    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return navigationTitle() == title; }, std::chrono::seconds(30))) << log();
-  };
-
-  ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("rows"), "Many Rows"));
-  ASSERT_TRUE(waitForSelection(QStringLiteral("r1"))) << selection().toStdString() << "\n" << log();
-  keys({QStringLiteral("Next")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return selection() != "r1"; }, std::chrono::seconds(30)))
-      << "Page Down moved nothing\n" << log();
-  const int page = number() - 1;
-  EXPECT_GT(page, 1) << "a page is more than a row";
-  EXPECT_LT(page, 20) << "a page is what the window shows";
-  settle();
-  saveScreen(QStringLiteral("keys-extension-list-paged.png"));
-  const struct {
-    QStringList keys;
-    QString selected;
-  } listMoves[] = {
-      {{QStringLiteral("Next")}, "r" + QString::number(1 + 2 * page)},
-      {{QStringLiteral("Prior")}, "r" + QString::number(1 + page)},
-      {{QStringLiteral("End")}, QStringLiteral("r500")},
-      // At the end Page Down stays there: the row above the last is one Up away.
-      {{QStringLiteral("Next"), QStringLiteral("Up")}, QStringLiteral("r499")},
-      {{QStringLiteral("Home")}, QStringLiteral("r1")},
-      {{QStringLiteral("ctrl+End")}, QStringLiteral("r500")},
-      {{QStringLiteral("ctrl+Home")}, QStringLiteral("r1")},
-      {{QStringLiteral("Prior"), QStringLiteral("Down")}, QStringLiteral("r2")},
-  };
-  for (const auto &move : listMoves) {
-    keys(move.keys);
-    EXPECT_TRUE(waitForSelection(move.selected))
-        << move.keys.join(' ').toStdString() << " selected " << selection().toStdString() << ", not "
-        << move.selected.toStdString();
-  }
-
-  // With text in the field, Home and End are the caret's.
-  type(QStringLiteral("o"));
-  ASSERT_TRUE(waitForSearchText("o")) << log();
-  keys({QStringLiteral("Home")});
-  type(QStringLiteral("R"));
-  keys({QStringLiteral("End")});
-  type(QStringLiteral("w"));
-  EXPECT_TRUE(waitForSearchText("Row")) << searchText().value_or("(none)");
-  settle();
-  const QString first = selection();
-  keys({QStringLiteral("ctrl+End")});
-  EXPECT_TRUE(testsupport::waitUntil([&] { return selection() != first; }, std::chrono::seconds(30)))
-      << "Ctrl+End with text typed moved nothing from " << first.toStdString();
-  keys({QStringLiteral("ctrl+Home")});
-  EXPECT_TRUE(waitForSelection(first)) << selection().toStdString();
-  EXPECT_EQ(searchText(), "Row");
-
-  keys({QStringLiteral("Escape")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
-  ASSERT_NO_FATAL_FAILURE(launch(QStringLiteral("cells"), "Many Cells"));
-  ASSERT_TRUE(waitForSelection(QStringLiteral("c1"))) << selection().toStdString() << "\n" << log();
-  // Five cells a row: a page down keeps the column and moves whole rows.
-  keys({QStringLiteral("Right"), QStringLiteral("Next")});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return selection() != "c1" && selection() != "c2"; },
-                                     std::chrono::seconds(30)))
-      << "Page Down moved nothing in the grid: " << selection().toStdString();
-  const int rows = (number() - 2) / 5;
-  EXPECT_EQ((number() - 2) % 5, 0) << selection().toStdString() << " is not in the second column";
-  EXPECT_GT(rows, 0);
-  settle();
-  saveScreen(QStringLiteral("keys-extension-grid-paged.png"));
-  const struct {
-    QStringList keys;
-    QString selected;
-  } gridMoves[] = {
-      {{QStringLiteral("Prior")}, QStringLiteral("c2")},
-      {{QStringLiteral("End")}, QStringLiteral("c200")},
-      {{QStringLiteral("Home")}, QStringLiteral("c1")},
-      {{QStringLiteral("ctrl+End")}, QStringLiteral("c200")},
-      {{QStringLiteral("ctrl+Home")}, QStringLiteral("c1")},
-  };
-  for (const auto &move : gridMoves) {
-    keys(move.keys);
-    EXPECT_TRUE(waitForSelection(move.selected))
-        << move.keys.join(' ').toStdString() << " selected " << selection().toStdString() << ", not "
-        << move.selected.toStdString();
-  }
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace extension_views {
 
 std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::ActionPannelModel> &own,
                                                   const std::optional<render::ActionPannelModel> *fallback,
-                                                  const HandlerSender &notify) {
+                                                  const HandlerSender &notify, bool inGrid) {
   const render::ActionPannelModel *panel = nullptr;
   if (own)
     panel = &*own;
@@ -23,7 +23,18 @@ std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::Ac
     panel = &**fallback;
   if (!panel)
     return nullptr;
-  return ExtensionActionPanelBuilder::build(*panel, notify, ActionPanelState::ReturnShortcutPreset, {});
+  std::unique_ptr<ActionPanelState> state =
+      ExtensionActionPanelBuilder::build(*panel, notify, ActionPanelState::ReturnShortcutPreset, {});
+  const auto moves = [inGrid](const Keyboard::Shortcut &shortcut) {
+    if ((shortcut.modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    return shortcut.key == Qt::Key_Up || shortcut.key == Qt::Key_Down ||
+           (inGrid && (shortcut.key == Qt::Key_Left || shortcut.key == Qt::Key_Right));
+  };
+  for (const auto &section : state->sections())
+    for (const auto &action : section->actions())
+      action->shortcuts.removeIf(moves);
+  return state;
 }
 
 QVariantList shownMetadata(QVariantList rows) {

@@ -21,20 +21,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 class ActionPanelState;
+class GridSource;
 class ItemSourceModel;
 class QMimeData;
 
 namespace extension_views {
 
-// The item's own panel, else `fallback` (the view's); null when neither has one.
+// The item's own panel, else `fallback` (the view's); null when neither has one. The arrows its
+// list moves with (Up and Down, in a grid all four) are no action's: bound there, a shortcut would
+// show in the panel and never run.
 std::unique_ptr<ActionPanelState> itemActionPanel(const std::optional<render::ActionPannelModel> &own,
                                                   const std::optional<render::ActionPannelModel> *fallback,
-                                                  const HandlerSender &notify);
+                                                  const HandlerSender &notify, bool inGrid);
 // Null without drag content.
 std::unique_ptr<QMimeData> itemDragData(const render::DragContentModel &content);
 
@@ -125,7 +129,8 @@ public:
   }
   std::unique_ptr<ActionPanelState> actionPanel(int item) override {
     const Item *found = itemAt(item);
-    return found ? itemActionPanel(found->actions, m_defaultActions, m_notify) : nullptr;
+    return found ? itemActionPanel(found->actions, m_defaultActions, m_notify, std::is_same_v<Source, GridSource>)
+                 : nullptr;
   }
   void onItemSelected(int item) override {
     if (m_onItemSelected)

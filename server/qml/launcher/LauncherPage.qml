@@ -14,9 +14,33 @@ Item {
     property real topInset: visible ? headerInset : _shownInset
     readonly property Item view: loader.item
 
+    // The view's own rule, else the item of the view that had the keyboard last (a form's field
+    // the person was typing in before a question covered it).
     function restoreFocus() {
         if (root.view && typeof root.view.restoreFocus === "function")
             root.view.restoreFocus();
+        else if (root._lastFocused && root._lastFocused.visible && root._lastFocused.enabled)
+            root._lastFocused.forceActiveFocus();
+    }
+
+    property Item _lastFocused: null
+
+    function _holds(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === loader)
+                return true;
+        }
+        return false;
+    }
+
+    Connections {
+        target: root.Window.window
+
+        function onActiveFocusItemChanged() {
+            const item = root.Window.window ? root.Window.window.activeFocusItem : null;
+            if (item && root._holds(item))
+                root._lastFocused = item;
+        }
     }
 
     // The coverage the page had when it was last shown; a covered page keeps it.

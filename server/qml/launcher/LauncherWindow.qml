@@ -386,8 +386,9 @@ LauncherWindowBase {
             active: window.pageHeader === null
             sourceComponent: window.searchBarComponent
 
+            // A search field that takes no text (a form's, a detail's) leaves the keyboard to the page.
             function focusInput() {
-                if (Launcher.searchVisible) {
+                if (Launcher.searchVisible && Launcher.searchInteractive) {
                     if (searchBar.item && typeof searchBar.item.focusInput === "function")
                         searchBar.item.focusInput();
                 } else if (commandStack.currentItem instanceof LauncherPage) {

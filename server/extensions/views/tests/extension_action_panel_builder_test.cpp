@@ -6,6 +6,7 @@
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/extensions/views/extension_actions.h"
+#include "server/extensions/views/extension_section.h"
 #include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/shortcut_service.h"
 #include "server/views/navigation_controller.h"
@@ -155,6 +156,29 @@ TEST(ExtensionActionPanelBuilder, ShortcutsWithoutAModifierAreKeptWhereTheyTypeN
     EXPECT_EQ(state->sections()[0]->actions()[0]->shortcuts, expected);
     EXPECT_EQ(state->sections()[0]->actions()[1]->shortcuts, expected);
   }
+}
+
+// A list row's panel shows no shortcut on the arrows its list moves with, a grid cell's none on
+// any arrow: the key would move and the action never run.
+TEST(ExtensionActionPanelBuilder, AListsRowsLeaveTheArrowsTheListMovesWith) {
+  std::vector<render::ActionPannelEntry> entries;
+  for (const Keyboard::Shortcut &shortcut :
+       {Keyboard::Shortcut(Qt::Key_Down, Qt::NoModifier), Keyboard::Shortcut(Qt::Key_Right, Qt::NoModifier),
+        Keyboard::Shortcut(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier)}) {
+    ActionModel entry = act(shortcut.toString().toStdString());
+    entry.shortcut = shortcut;
+    entries.push_back(entry);
+  }
+  const std::optional<ActionPannelModel> panel = ActionPannelModel{"", entries, {}};
+  const auto shortcutsOf = [&](bool inGrid) {
+    std::vector<int> counts;
+    const auto state = extension_views::itemActionPanel(panel, nullptr, SentHandlers().sender(), inGrid);
+    for (const auto &action : state->sections()[0]->actions())
+      counts.push_back(int(action->shortcuts.size()));
+    return counts;
+  };
+  EXPECT_EQ(shortcutsOf(false), (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(shortcutsOf(true), (std::vector<int>{0, 0, 1}));
 }
 
 TEST(ExtensionActionPanelBuilder, CreateQuicklinkEntriesArePlacedLikeTheOthers) {
