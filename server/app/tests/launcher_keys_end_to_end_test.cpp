@@ -485,7 +485,25 @@ Step typed(QString text) {
     return false;
   };
 }
-// The screen holds still: what the keys before did (a pop-up opened, a filter applied) is done.
+// Keys whose answer shows (a panel or a question opens or closes): the next step waits for it,
+// however long a busy machine takes to draw it.
+Step pressSeen(QStringList chords) {
+  return [chords](KeyTable &t, std::string &why) {
+    t.xvfb.waitUntilStill();
+    const QImage before = t.xvfb.screen();
+    if (!t.xdo.key(chords)) {
+      why = "xdotool: " + t.xdo.lastError().toStdString();
+      return false;
+    }
+    if (!t.xvfb.waitUntilChangedFrom(before)) {
+      why = chords.join(' ').toStdString() + " changed nothing on the screen";
+      return false;
+    }
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+// The screen holds still: what the keys before did (a filter applied, a list moved) is done.
 Step settled() {
   return [](KeyTable &t, std::string &) {
     t.xvfb.waitUntilStill();
@@ -641,12 +659,12 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {opened("detail", "Quiz Card"), press({"Return", "F2", "Right", "Left", "Next"}),
         heard({"detail answer", "detail reveal", "detail next", "detail back", "detail page"})}},
       {"a detail's keys after the action panel closed with Escape, in a burst",
-       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+       {opened("detail", "Quiz Card"), pressSeen({"ctrl+b"}), pressSeen({"Escape"}),
         press({"Return", "Right", "F2", "F2", "F2", "F2", "F2", "F2", "F2", "F2", "ctrl+shift+x"}),
         heard({"detail answer", "detail next", "detail reveal", "detail reveal", "detail reveal", "detail reveal",
                "detail reveal", "detail reveal", "detail reveal", "detail reveal", "detail remove"})}},
       {"a detail's keys after an action run from the panel",
-       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), typed("reveal"), settled(), press({"Return"}),
+       {opened("detail", "Quiz Card"), pressSeen({"ctrl+b"}), typed("reveal"), settled(), press({"Return"}),
         settled(), press({"F2", "Return"}), heard({"detail reveal", "detail reveal", "detail answer"})}},
       {"a detail's keys after Tab",
        {opened("detail", "Quiz Card"), press({"Tab"}), settled(), press({"Return", "F2"}),
@@ -655,10 +673,10 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {opened("detail", "Quiz Card"), clickAt(0.3, 0.4), settled(), press({"Next", "F2", "Return", "Right"}),
         heard({"detail reveal", "detail answer", "detail next"}), shot("keys-detail-clicked")}},
       {"Escape leaves a detail after the action panel",
-       {opened("detail", "Quiz Card"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+       {opened("detail", "Quiz Card"), pressSeen({"ctrl+b"}), pressSeen({"Escape"}),
         press({"Escape"}), atTheRoot()}},
       {"a long list's keys after the action panel",
-       {opened("list", "Thirty Rows"), press({"ctrl+b"}), settled(), press({"Escape"}), settled(),
+       {opened("list", "Thirty Rows"), pressSeen({"ctrl+b"}), pressSeen({"Escape"}),
         press({"F2", "Down", "Return"}), heard({"list reveal r1", "list open r2"})}},
 
       // Ctrl and a digit that an action declares runs it; the digits no action claims pick rows,
@@ -683,13 +701,13 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {opened("double", "Two Fields"), typed("ada"), press({"Return"}), settled(), press({"ctrl+Return"}),
         heard({R"(double {"city":"","name":"ada"})"})}},
       {"Return submits the alias form",
-       {typed("zephyr"), searchIs("zephyr"), settled(), press({"ctrl+b"}), settled(), typed("set alias"), settled(),
+       {typed("zephyr"), searchIs("zephyr"), settled(), pressSeen({"ctrl+b"}), typed("set alias"), settled(),
         press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("zz"), press({"Return"}),
         settingsHold(QStringLiteral("\"zz\"")), atTheRoot()}},
       {"Escape from the alias form with a typed alias asks, and keeps it on Return",
-       {typed("zephyr"), searchIs("zephyr"), settled(), press({"ctrl+b"}), settled(), typed("set alias"), settled(),
-        press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("qq"), settled(), press({"Escape"}),
-        shot("keys-alias-asks"), press({"Return"}), settled(), titleIs("Set alias - Zephyr Notes"), typed("x"),
+       {typed("zephyr"), searchIs("zephyr"), settled(), pressSeen({"ctrl+b"}), typed("set alias"), settled(),
+        press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("qq"), settled(), pressSeen({"Escape"}),
+        shot("keys-alias-asks"), pressSeen({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("x"),
         press({"Return"}), settingsHold(QStringLiteral("\"qqx\"")), atTheRoot()}},
 
       // The root's list and search field.
@@ -699,16 +717,16 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
             [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); }),
         hidden(), never("an item was disabled", [](KeyTable &t) { return readFile(t.settings).contains("enabled"); })}},
       {"the root hears typing once the panel closes with Escape",
-       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"Escape"}), typed("yr"),
+       {typed("zeph"), searchIs("zeph"), pressSeen({"ctrl+b"}), press({"Escape"}), typed("yr"),
         searchIs("zephyr"), press({"Escape"}), searchIs("")}},
       {"the root hears typing once the panel closes with its own key",
-       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"ctrl+b"}), typed("yr"),
+       {typed("zeph"), searchIs("zeph"), pressSeen({"ctrl+b"}), press({"ctrl+b"}), typed("yr"),
         searchIs("zephyr")}},
       {"the root hears typing once an action in the panel keeps the window open",
-       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), typed("add to favorites"), settled(),
+       {typed("zeph"), searchIs("zeph"), pressSeen({"ctrl+b"}), typed("add to favorites"), settled(),
         press({"Return"}), settled(), typed("yr"), searchIs("zephyr"), settingsHold(QStringLiteral("zephyr"))}},
       {"Return after the panel closed runs the selected item",
-       {typed("zeph"), searchIs("zeph"), press({"ctrl+b"}), settled(), press({"Escape", "Return"}), until(
+       {typed("zeph"), searchIs("zeph"), pressSeen({"ctrl+b"}), press({"Escape", "Return"}), until(
             "the launch of Zephyr Notes", [=](KeyTable &t) { return t.apps.launched().contains(t.apps.zephyrLink); },
             [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); })}},
       {"Ctrl+J and Ctrl+K in the clipboard history move and remove nothing",
@@ -718,7 +736,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       // Scripts: a full-output view's actions and Escape, dropdown and text arguments.
       {"a full-output script's view offers its actions and Escape leaves it",
        {typed("nightly"), searchIs("nightly"), press({"Return"}), titleStarts("Done in "),
-        scriptReceived(QStringLiteral("report"), QStringLiteral("run\n")), press({"ctrl+b"}), settled(),
+        scriptReceived(QStringLiteral("report"), QStringLiteral("run\n")), pressSeen({"ctrl+b"}),
         press({"Return"}), scriptReceived(QStringLiteral("report"), QStringLiteral("run\nrun\n")), press({"Escape"}),
         atTheRoot(), typed("q"), searchIs("q")}},
       {"a script's dropdown argument is picked from the keyboard and reaches the script",
