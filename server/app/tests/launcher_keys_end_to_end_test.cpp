@@ -469,19 +469,24 @@ using Step = KeyTable::Step;
 
 // --- what a row does ---
 
-Step press(QStringList chords) {
-  return [chords](KeyTable &t, std::string &why) {
-    if (t.xdo.key(chords))
-      return true;
+// What xdotool did, with its complaint where it failed.
+bool delivered(KeyTable &t, bool done, std::string &why) {
+  if (!done)
     why = "xdotool: " + t.xdo.lastError().toStdString();
-    return false;
-  };
+  return done;
+}
+Step press(QStringList chords) {
+  return [chords](KeyTable &t, std::string &why) { return delivered(t, t.xdo.key(chords), why); };
 }
 Step typed(QString text) {
-  return [text](KeyTable &t, std::string &why) {
-    if (t.xdo.type(text))
+  return [text](KeyTable &t, std::string &why) { return delivered(t, t.xdo.type(text), why); };
+}
+// The window shown again from the command line, as after a launch that hid it.
+Step reopened() {
+  return [](KeyTable &t, std::string &why) {
+    if (t.orvanta({QStringLiteral("open")}).exitCode == 0)
       return true;
-    why = "xdotool: " + t.xdo.lastError().toStdString();
+    why = "the window did not open";
     return false;
   };
 }
@@ -491,10 +496,8 @@ Step pressSeen(QStringList chords) {
   return [chords](KeyTable &t, std::string &why) {
     t.xvfb.waitUntilStill();
     const QImage before = t.xvfb.screen();
-    if (!t.xdo.key(chords)) {
-      why = "xdotool: " + t.xdo.lastError().toStdString();
+    if (!delivered(t, t.xdo.key(chords), why))
       return false;
-    }
     if (!t.xvfb.waitUntilChangedFrom(before)) {
       why = chords.join(' ').toStdString() + " changed nothing on the screen";
       return false;
@@ -532,10 +535,8 @@ Step clickAt(double x, double y) {
 // Control held alone long enough for the quick-access hints, pictured, then let go.
 Step hintsShot(const char *name) {
   return [name](KeyTable &t, std::string &why) {
-    if (!t.xdo.keyDown(QStringLiteral("ctrl"))) {
-      why = "xdotool: " + t.xdo.lastError().toStdString();
+    if (!delivered(t, t.xdo.keyDown(QStringLiteral("ctrl")), why))
       return false;
-    }
     testsupport::settle(std::chrono::milliseconds(500));
     t.xvfb.waitUntilStill();
     t.saveScreen(QString::fromLatin1(name) + ".png");
@@ -564,6 +565,23 @@ Step opened(const char *command, std::string title) {
       return false;
     }
     t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+
+// Keys that move the selection of the extension's list or grid, each followed by the selection it
+// heard of last.
+using Moves = std::vector<std::pair<QStringList, QString>>;
+Step selects(std::function<Moves(KeyTable &)> moves) {
+  return [moves](KeyTable &t, std::string &why) {
+    for (const auto &[chords, last] : moves(t)) {
+      if (!t.xdo.key(chords) ||
+          !testsupport::waitUntil([&] { return t.lastHeard() == last; }, std::chrono::seconds(30))) {
+        why = chords.join(' ').toStdString() + " selected " + t.lastHeard().toStdString() + ", not " +
+              last.toStdString();
+        return false;
+      }
+    }
     return true;
   };
 }
@@ -757,12 +775,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Up in an argument field keeps the search and the argument",
        {typed("greet everyone"), searchIs("greet everyone"), settled(), press({"Return"}),
         scriptReceived(QStringLiteral("greet"), QStringLiteral("hi")), hidden(),
-        [](KeyTable &t, std::string &why) {
-          if (t.orvanta({QStringLiteral("open")}).exitCode == 0)
-            return true;
-          why = "the window did not open";
-          return false;
-        },
+        reopened(),
         searchIs(""), settled(), typed("note down"), searchIs("note down"), settled(), press({"Tab"}), settled(),
         typed("milk"), settled(), press({"Up"}), settled(), searchIs("note down"), press({"Return"}),
         scriptReceived(QStringLiteral("note"), QStringLiteral("milk"))}},
@@ -770,12 +783,7 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {typed("greet someone"), searchIs("greet someone"), settled(), press({"Tab"}), settled(),
         shot("keys-tab-argument-with-ai"), typed("Ada"), press({"Return"}),
         scriptReceived(QStringLiteral("hello"), QStringLiteral("Ada")), hidden(),
-        [](KeyTable &t, std::string &why) {
-          if (t.orvanta({QStringLiteral("open")}).exitCode == 0)
-            return true;
-          why = "the window did not open";
-          return false;
-        },
+        reopened(),
         searchIs(""), typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}),
         entrypointIs("ai:quick")}},
 
@@ -794,22 +802,16 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
           why = "a page of " + std::to_string(page) + " rows";
           return false;
         },
-        shot("keys-extension-list-paged"), [](KeyTable &t, std::string &why) {
-          const QString down = "rows r" + QString::number(1 + 2 * t.page);
-          const QString up = "rows r" + QString::number(1 + t.page);
-          const std::vector<std::pair<QStringList, QString>> moves{
-              {{"Next"}, down},         {{"Prior"}, up},           {{"End"}, "rows r500"},
-              {{"Next", "Up"}, "rows r499"}, {{"Home"}, "rows r1"}, {{"ctrl+End"}, "rows r500"},
-              {{"ctrl+Home"}, "rows r1"}, {{"Prior", "Down"}, "rows r2"}};
-          for (const auto &[chords, last] : moves) {
-            if (!t.xdo.key(chords) || !testsupport::waitUntil([&] { return t.lastHeard() == last; },
-                                                              std::chrono::seconds(30))) {
-              why = chords.join(' ').toStdString() + " selected " + t.lastHeard().toStdString();
-              return false;
-            }
-          }
-          return true;
-        },
+        shot("keys-extension-list-paged"), selects([](KeyTable &t) {
+          return Moves{{{"Next"}, "rows r" + QString::number(1 + 2 * t.page)},
+                       {{"Prior"}, "rows r" + QString::number(1 + t.page)},
+                       {{"End"}, "rows r500"},
+                       {{"Next", "Up"}, "rows r499"},
+                       {{"Home"}, "rows r1"},
+                       {{"ctrl+End"}, "rows r500"},
+                       {{"ctrl+Home"}, "rows r1"},
+                       {{"Prior", "Down"}, "rows r2"}};
+        }),
         typed("o"), searchIs("o"), press({"Home"}), typed("R"), press({"End"}), typed("w"), searchIs("Row")}},
       {"Page Down, Page Up, Home and End move through a grid by whole rows",
        {opened("cells", "Many Cells"), heard({"cells c1"}), press({"Right", "Next"}),
@@ -820,21 +822,13 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
               return cell > 2 && (cell - 2) % 5 == 0;
             },
             [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); }),
-        shot("keys-extension-grid-paged"), [](KeyTable &t, std::string &why) {
-          const std::vector<std::pair<QStringList, QString>> moves{{{"Prior"}, "cells c2"},
-                                                                   {{"End"}, "cells c200"},
-                                                                   {{"Home"}, "cells c1"},
-                                                                   {{"ctrl+End"}, "cells c200"},
-                                                                   {{"ctrl+Home"}, "cells c1"}};
-          for (const auto &[chords, last] : moves) {
-            if (!t.xdo.key(chords) || !testsupport::waitUntil([&] { return t.lastHeard() == last; },
-                                                              std::chrono::seconds(30))) {
-              why = chords.join(' ').toStdString() + " selected " + t.lastHeard().toStdString();
-              return false;
-            }
-          }
-          return true;
-        }}},
+        shot("keys-extension-grid-paged"), selects([](KeyTable &) {
+          return Moves{{{"Prior"}, "cells c2"},
+                       {{"End"}, "cells c200"},
+                       {{"Home"}, "cells c1"},
+                       {{"ctrl+End"}, "cells c200"},
+                       {{"ctrl+Home"}, "cells c1"}};
+        })}},
   };
   return all;
 }
