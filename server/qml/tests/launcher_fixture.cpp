@@ -263,6 +263,18 @@ void LauncherFixture::setActions(const QStringList &titles, bool primary) {
   m_launcher->nav().setActions(std::move(state));
 }
 
+void LauncherFixture::setShortcutActions(const QStringList &shortcuts) {
+  ensureRoot();
+  auto state = std::make_unique<ActionPanelState>();
+  ActionPanelSectionState *section = state->addSection();
+  for (const QString &text : shortcuts) {
+    auto action = std::make_shared<StaticAction>(text, std::nullopt, std::function<void()>([] {}));
+    action->shortcuts = {Keyboard::Shortcut::fromString(text)};
+    section->addAction(action);
+  }
+  m_launcher->nav().setActions(std::move(state));
+}
+
 void LauncherFixture::setFooterActions(const QStringList &titles) {
   auto state = std::make_unique<ActionPanelState>();
   ActionPanelSectionState *section = state->addSection();

@@ -77,6 +77,8 @@ public:
   // The current view's actions: one untitled section with `titles`; the first is primary unless
   // `primary` is false. An empty list clears them.
   Q_INVOKABLE void setActions(const QStringList &titles, bool primary = true);
+  // The current view's actions: one per shortcut (its text form, as "control+2"), titled by it.
+  Q_INVOKABLE void setShortcutActions(const QStringList &shortcuts);
   // The footer menu's actions, one untitled section with `titles`.
   Q_INVOKABLE void setFooterActions(const QStringList &titles);
   // The current view's navigation title and icon (a built-in icon name, empty for none).

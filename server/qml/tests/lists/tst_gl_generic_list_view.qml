@@ -113,6 +113,7 @@ TestCase {
 
     function cleanup() {
         configFixture.writeUserConfig("{}");
+        launcherFixture.setActions([]);
         if (Launcher.commandHeld)
             launcherFixture.releaseControl();
     }
@@ -442,6 +443,22 @@ TestCase {
         verify(!overlay.active);
         launcherFixture.setOverlayShown(false);
         verify(overlay.active);
+    }
+
+    // A slot whose Ctrl+digit an action of the view claims shows no badge, and its row keeps its
+    // accessories: the key runs the action.
+    function test_aClaimedSlotShowsNoBadge() {
+        const view = makeView([{ title: "Apples", items: items("Apple", 4) }], { height: 400 });
+        launcherFixture.setShortcutActions(["control+2", "control+shift+3"]);
+        tryCompare(Launcher, "quickAccessClaims", 2);
+        const overlay = findChild(view, "quickAccessOverlay");
+        launcherFixture.pressControl();
+        tryCompare(Launcher, "commandHeld", true);
+        tryCompare(overlay, "opacity", 1);
+        compare(visibleBadges(overlay).map(badge => badge.shortcutIndex).sort(), [0, 2, 3]);
+        // Row 0 is the section's header.
+        verify(view.listView.itemAtIndex(2).item.quickAccessActive === false);
+        verify(view.listView.itemAtIndex(3).item.quickAccessActive);
     }
 
     Component {
