@@ -67,6 +67,15 @@ class CheckLayersTest(unittest.TestCase):
                       'server/config may not use server/images (it declares server/core)', output)
         self.assertIn('layers: the declarations form a cycle: a -> b -> c -> a', output)
 
+    def test_a_part_of_a_source_kept_apart_is_read_as_a_source(self):
+        files = dict(CLEAN_FILES)
+        files['server/config/config.cpp'] = '#include "server/config/config.h"\n#include "config_tables.inc"\n'
+        files['server/config/config_tables.inc'] = '#include "server/images/image.h"\n'
+        status, output = run_checker(files, CLEAN_LAYERS)
+        self.assertEqual(status, 1, output)
+        self.assertIn('server/config/config_tables.inc:1: includes "server/images/image.h": '
+                      'server/config may not use server/images (it declares server/core)', output)
+
     def test_house_rules(self):
         cases = [
             ('core uses another server folder',

@@ -5,7 +5,7 @@
 //
 // Three tables rule the reading of nodes and are kept as data:
 //  - the field tables: for every kind, the keys it declares and how each is read (kListFields, ...,
-//    in payload_fields.h);
+//    in payload_fields.inc);
 //  - the kind table (kKinds): every tag with the keys of its kind, taken from its field table;
 //  - the position table (kPositions): for every place a node may stand, the kinds it accepts in
 //    order, and whether a tag is required or a null element allowed.
@@ -23,7 +23,7 @@
 // What a model keeps is what its owner shows: where it keeps one child of a kind, the last one
 // read replaces the others; a repeated "children" keeps only what the last one gives.
 #include "server/extensions/render/payload_cursor.h"
-#include "server/extensions/render/payload_fields.h"
+#include "server/extensions/render/payload_fields.inc"
 
 #include "common/utf8.h"
 
