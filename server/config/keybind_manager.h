@@ -19,7 +19,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,6 +47,8 @@ enum class Keybind : std::uint8_t {
   MoveUpAction = 17,
   MoveDownAction = 18,
   RefreshAction = 19,
+  // Not a keybind: one past the last value, the number of slots the bindings have.
+  Count,
 };
 
 struct KeybindInfo {
@@ -55,13 +59,27 @@ struct KeybindInfo {
   Keyboard::Shortcut defaultShortcut;
 };
 
-// The 19 rows, built (and their texts translated) on the first call; never changed afterwards.
+// The rows, built (and their texts translated) on the first call; never changed afterwards.
 const std::unordered_map<Keybind, KeybindInfo> &keybindTable();
+
+// A name that an extension gives an action's shortcut instead of keys ("copy", "open-with"), and
+// the keybind it stands for; several names may stand for one keybind. The extension API offers
+// the same names as Keyboard.Shortcut.Common.
+struct CommonShortcutName {
+  std::string_view name;
+  Keybind bind;
+};
+
+// Every common name, in the keybind table's order.
+std::span<const CommonShortcutName> commonShortcutNames();
+
+// The keybind of a common name, compared byte for byte; any thread.
+std::optional<Keybind> keybindOfCommonShortcut(std::string_view name);
 
 // The binding of every keybind at one moment. Never changed once published: a reader on any
 // thread keeps the snapshot it loaded as long as it likes, whatever is rebound meanwhile.
 struct KeybindBindings {
-  std::array<Keyboard::Shortcut, 20> shortcuts; // by Keybind value
+  std::array<Keyboard::Shortcut, std::size_t(Keybind::Count)> shortcuts; // by Keybind value
 
   // The empty shortcut for a value without a binding.
   Keyboard::Shortcut shortcutFor(Keybind bind) const;

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,7 +121,37 @@ TEST_F(KeybindManagerTest, DefaultConfigurationCommentsMatchTheTable) {
     EXPECT_EQ(row->second.defaultShortcut.toString(), shortcutText) << id.toStdString();
     ++seen;
   }
-  EXPECT_EQ(seen, 19);
+  EXPECT_EQ(seen, qsizetype(keybindTable().size()));
+}
+
+// The extension API offers the common shortcut names as Keyboard.Shortcut.Common, each under the
+// name's words run together ("copy-deeplink" as CopyDeeplink); it must offer exactly the table's.
+TEST_F(KeybindManagerTest, ExtensionApiCommonNamesMatchTheTable) {
+  QFile file(QStringLiteral(ORVANTA_EXTENSION_API_ENUMS));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << ORVANTA_EXTENSION_API_ENUMS;
+  const QString text = QString::fromUtf8(file.readAll());
+  const qsizetype start = text.indexOf(u"Common: Object.freeze({");
+  ASSERT_GE(start, 0);
+  const QString block = text.mid(start, text.indexOf(u'}', start) - start);
+
+  static const QRegularExpression entry(uR"re((\w+):\s*'([^']*)')re"_s);
+  std::vector<std::string> offered;
+  for (const QRegularExpressionMatch &match : entry.globalMatch(block)) {
+    QString key;
+    for (const QString &word : match.captured(2).split(u'-'))
+      key += word.left(1).toUpper() + word.mid(1);
+    EXPECT_EQ(match.captured(1), key) << match.captured(2).toStdString();
+    offered.push_back(match.captured(2).toStdString());
+  }
+  std::vector<std::string> table;
+  for (const CommonShortcutName &common : commonShortcutNames())
+    table.emplace_back(common.name);
+  std::ranges::sort(offered);
+  std::ranges::sort(table);
+  EXPECT_EQ(offered, table);
+  EXPECT_EQ(keybindOfCommonShortcut("copy-deeplink"), Keybind::CopyAction);
+  EXPECT_EQ(keybindOfCommonShortcut("remove-all"), Keybind::DangerousRemoveAction);
+  EXPECT_EQ(keybindOfCommonShortcut("Copy"), std::nullopt);
 }
 
 TEST_F(KeybindManagerTest, LoadFromConfig) {

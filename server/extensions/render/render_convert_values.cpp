@@ -51,39 +51,6 @@ ImageLike sourceTextImage(std::string &&text) {
       .source = qText(std::move(text)), .fallback = std::nullopt, .tintColor = std::nullopt, .mask = std::nullopt};
 }
 
-// The common shortcut names and the keybinds they stand for; byte for byte, case included. A
-// scan of sixteen short names costs less than hashing the name, and actions come by the thousand.
-struct CommonShortcut {
-  std::string_view name;
-  Keybind bind;
-};
-constexpr std::array<CommonShortcut, 16> kCommonShortcuts{{
-    {"copy", Keybind::CopyAction},
-    {"copy-deeplink", Keybind::CopyAction},
-    {"copy-name", Keybind::CopyNameAction},
-    {"copy-path", Keybind::CopyPathAction},
-    {"save", Keybind::SaveAction},
-    {"duplicate", Keybind::DuplicateAction},
-    {"edit", Keybind::EditAction},
-    {"move-down", Keybind::MoveDownAction},
-    {"move-up", Keybind::MoveUpAction},
-    {"new", Keybind::NewAction},
-    {"open", Keybind::OpenAction},
-    {"open-with", Keybind::OpenAction},
-    {"pin", Keybind::PinAction},
-    {"refresh", Keybind::RefreshAction},
-    {"remove", Keybind::RemoveAction},
-    {"remove-all", Keybind::DangerousRemoveAction},
-}};
-
-const CommonShortcut *findCommonShortcut(std::string_view name) {
-  for (const CommonShortcut &common : kCommonShortcuts) {
-    if (common.name == name)
-      return &common;
-  }
-  return nullptr;
-}
-
 std::pair<std::string, std::optional<ColorLike>> toAccessoryText(LabelText &&text) {
   if (auto *plain = std::get_if<std::string>(&text))
     return {std::move(*plain), std::nullopt};
@@ -202,8 +169,8 @@ Keyboard::Shortcut toKeyboardShortcut(const ShortcutSpec &node) {
     return Keyboard::Shortcut(*key, modifiers);
   }
   const auto &name = std::get<std::string>(node);
-  if (const CommonShortcut *common = findCommonShortcut(name))
-    return commonShortcut(common->bind);
+  if (const auto bind = keybindOfCommonShortcut(name))
+    return commonShortcut(*bind);
   // The text form reads "" as no shortcut (a cleared binding); an extension's "" is one empty
   // part, which stands for the plus key.
   if (name.empty())

@@ -25,6 +25,8 @@ const Color = Object.freeze({
 
 const Image = Object.freeze({ Mask: Object.freeze({ Circle: 'circle', RoundedRectangle: 'roundedRectangle' }) });
 
+// The common shortcut names are the keybind table's (server/config/keybind_manager.cpp), which a
+// test holds them against.
 const Keyboard = Object.freeze({
   Shortcut: Object.freeze({
     Common: Object.freeze({
