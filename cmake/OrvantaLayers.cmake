@@ -5,6 +5,12 @@
 # and links the targets of the folders it may use. A folder that builds only programs (bridges,
 # inference, bench) declares its uses the same way; there is then no library to link.
 #
+# A feature has two halves, and the configuration holds both to their side of the root search
+# (server/root): a feature's views/ folder (its root provider and root items, view hosts, built-in
+# extension) comes after server/root, and the feature's own folder, its services and actions,
+# reaches server/root through none of its uses. A layer with views only has no views/ folder and
+# says so in its paragraph.
+#
 # USES names the folders whose headers the folder's files include; tools/check-layers faults one
 # that none of them includes. LINKS names the few the folder needs at link time only, like the
 # QML module the server program carries, whose components C++ never includes; the check faults
@@ -36,6 +42,9 @@ function(orvanta_layer)
     endif()
     set(use_targets)
     set(link_targets)
+    # Every layer the folder reaches through its uses, and for each the use it goes through.
+    set(reach)
+    set(through)
     foreach(use IN LISTS ARG_USES ARG_LINKS)
         if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${use}/CMakeLists.txt)
             message(FATAL_ERROR "${folder} declares a use of ${use}, which is no folder of the project")
@@ -50,7 +59,26 @@ function(orvanta_layer)
         else()
             list(APPEND use_targets ${use_target})
         endif()
+        get_property(use_reach GLOBAL PROPERTY ORVANTA_REACH_${use_target})
+        foreach(reached IN LISTS use_target use_reach)
+            if(NOT reached IN_LIST reach)
+                list(APPEND reach ${reached})
+                list(APPEND through ${use})
+            endif()
+        endforeach()
     endforeach()
+    set_property(GLOBAL PROPERTY ORVANTA_REACH_${target} ${reach})
+    # The services half of a feature with a views/ folder never reaches the root search. The saved
+    # links and snippets, and dictation through them, are still to be split.
+    set(halves_to_split server/snippets server/dictation)
+    list(FIND reach orvanta_root root_at)
+    if(folder MATCHES "^server/" AND NOT folder MATCHES "(^|/)tests(/|$)" AND root_at GREATER -1
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/views/CMakeLists.txt AND NOT folder IN_LIST halves_to_split)
+        list(GET through ${root_at} via)
+        message(FATAL_ERROR "${folder} is the services half of a feature with a views/ folder, which stands below the "
+                            "root search, but it reaches server/root through ${via}: what uses the root search "
+                            "belongs in ${folder}/views")
+    endif()
     if(TARGET ${target})
         # A folder of headers only is an interface library: what it uses passes to its users.
         get_target_property(type ${target} TYPE)

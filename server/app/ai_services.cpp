@@ -16,7 +16,7 @@
 #include "server/ai/providers/openai_compatible_provider.h"
 #include "server/ai/providers/openai_provider.h"
 #include "server/ai/providers/openrouter_provider.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/commands/preference_sources.h"
 #include "server/core/database_keys.h"
 #include "server/core/directories.h"

@@ -1,7 +1,7 @@
 #include "server/app/app_controllers.h"
 
 #include "server/ai/chat/chat_window.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/app/extension_launch_guard.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

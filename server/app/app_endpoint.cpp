@@ -3,7 +3,7 @@
 #include "server/ai/ai_service.h"
 #include "server/ai/chat/file_attachment.h"
 #include "server/ai/mcp/mcp_server.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/commands/abstract_cmd.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"

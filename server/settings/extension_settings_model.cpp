@@ -1,6 +1,6 @@
 #include "server/settings/extension_settings_model.h"
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/text_preview.h"
 #include "server/extensions/api/extension.h"

@@ -1,6 +1,6 @@
 #include "server/settings/settings_sidebar_model.h"
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/root/root_item_manager.h"
 #include "server/settings/builtin_settings_pages.h"

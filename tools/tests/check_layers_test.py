@@ -272,5 +272,31 @@ class FeatureHalvesTest(unittest.TestCase):
                     self.assertIn('server/scripts/views is a feature\'s views/ folder, which stands above the root '
                                   'search: the root CMakeLists.txt adds it after server/root', ' '.join(done.stderr.split()))
 
+    @unittest.skipIf(shutil.which('cmake') is None, 'needs cmake')
+    def test_the_configuration_refuses_a_services_half_above_the_root_search(self):
+        layers_module = os.path.join(os.path.dirname(__file__), '..', '..', 'cmake', 'OrvantaLayers.cmake')
+        # server/ai has no views/ folder and may use the root search; server/speech has one and
+        # may not, not even through server/ai.
+        for ai_uses_root in (False, True):
+            uses = {'server/root': '', 'server/ai': 'server/root' if ai_uses_root else '',
+                    'server/speech': 'server/ai', 'server/speech/views': 'server/speech server/root'}
+            with self.subTest(ai_uses_root=ai_uses_root), tempfile.TemporaryDirectory() as root:
+                for sub, used in uses.items():
+                    os.makedirs(os.path.join(root, sub))
+                    target = 'orvanta_' + sub.removeprefix('server/').replace('/', '_')
+                    with open(os.path.join(root, sub, 'CMakeLists.txt'), 'w', encoding='utf-8') as file:
+                        file.write(f'add_library({target} INTERFACE)\norvanta_layer(USES {used})\n')
+                with open(os.path.join(root, 'CMakeLists.txt'), 'w', encoding='utf-8') as file:
+                    file.write('cmake_minimum_required(VERSION 3.25)\nproject(fixture NONE)\n'
+                               f'include({os.path.abspath(layers_module)})\n'
+                               + ''.join(f'add_subdirectory({sub})\n' for sub in uses))
+                done = subprocess.run(['cmake', '-S', root, '-B', os.path.join(root, 'build')],
+                                      capture_output=True, text=True, check=False)
+                self.assertEqual(done.returncode != 0, ai_uses_root, done.stdout + done.stderr)
+                if ai_uses_root:
+                    self.assertIn('server/speech is the services half of a feature with a views/ folder, which '
+                                  'stands below the root search, but it reaches server/root through server/ai',
+                                  ' '.join(done.stderr.split()))
+
 if __name__ == '__main__':
     unittest.main()

@@ -7,7 +7,7 @@
 #include "server/ai/chat/chat_prompts.h"
 #include "server/ai/chat/model_picker.h"
 #include "server/ai/chat/tool_presentation.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
 

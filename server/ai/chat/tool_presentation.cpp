@@ -2,7 +2,7 @@
 
 #include "server/ai/agent.h"
 #include "server/ai/load_tools_tool.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>

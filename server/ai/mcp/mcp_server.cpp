@@ -2,7 +2,7 @@
 
 #include "build_info.h"
 #include "server/ai/mcp/mcp_codec.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

@@ -1,4 +1,4 @@
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 
 #include "server/ai/ai_logging.h"
 #include "server/ai/ai_preferences.h"

@@ -4,7 +4,7 @@
 #include "server/ai/ai_service.h"
 #include "server/ai/chat/chat_session.h"
 #include "server/ai/conversation_store.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"

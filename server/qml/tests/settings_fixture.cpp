@@ -1,6 +1,6 @@
 #include "server/qml/tests/settings_fixture.h"
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/apps/app_service.h"
 #include "server/config/config_manager.h"
 #include "server/core/qml_singleton_instances.h"

@@ -3,7 +3,7 @@
 // test fills (item groups, extensions, a transient one) with items that declare preferences.
 #pragma once
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/core/directories.h"
 #include "server/images/builtin_icons.h"
 #include "server/root/root_item_manager.h"

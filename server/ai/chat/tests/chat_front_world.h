@@ -12,7 +12,7 @@
 #include "server/ai/chat/quick_ai_view_host.h"
 #include "server/ai/chat/tests/chat_world.h"
 #include "server/ai/conversation_store.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/core/directories.h"
 #include "server/core/toast_service.h"
 #include "server/root/command_root_item.h"

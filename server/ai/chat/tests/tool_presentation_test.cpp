@@ -3,7 +3,7 @@
 #include "server/ai/chat/tool_presentation.h"
 
 #include "server/ai/agent.h"
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
 #include "server/root/root_item_manager.h"

@@ -3,7 +3,7 @@
 // contribution's log, so the test sees runs and cancels whatever object the server made.
 #pragma once
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/directories.h"
 #include "server/root/root_item_manager.h"

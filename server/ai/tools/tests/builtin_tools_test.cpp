@@ -4,7 +4,7 @@
 // listed under.
 #include "server/ai/tools/builtin_tools.h"
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/clipboard/views/clipboard_extension.h"
 #include "server/commands/builtin_command_repository.h"

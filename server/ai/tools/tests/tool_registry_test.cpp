@@ -2,7 +2,7 @@
 // manager on a user file of the test: which contributions become entries under which keys, the
 // effective policy with its switches, policies written to the user file, the registered tools'
 // run-time checks, and the AI preferences (the default model).
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 
 #include "server/ai/ai_preferences.h"
 #include "server/config/config_manager.h"

@@ -4,7 +4,7 @@
 // through the tool registry, with cancelling before and after the run's end.
 #include "server/extensions/api/extension_tool.h"
 
-#include "server/ai/tool_registry.h"
+#include "server/ai/tools/tool_registry.h"
 #include "server/config/config_manager.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
