@@ -68,6 +68,7 @@ using ipc_gen::Ipc_browserRequestPermission_Params;
 using ipc_gen::Ipc_browserSearchHistory_Params;
 
 using ipc_gen::kFileCategoryNames;
+using ipc_gen::Method;
 namespace method = ipc_gen::method;
 
 using ipc_gen::errorText;

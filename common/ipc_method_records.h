@@ -1,10 +1,16 @@
-// The params, results and notifications of the "Ipc/" methods that clients call on the server.
+// The params, results and notifications of the "Ipc/" methods that clients call on the server,
+// and the methods themselves: each a name with its params and result records (method::ping...).
 //
 // Plain value records: member name = JSON key, declaration order = written order. Defaults are
 // the values a member keeps when its key is absent from the text read. A method whose single
 // parameter is a request record wraps it in a params record with the one member "req"; a method
 // without parameters takes the empty params record (`{}` on the wire).
+//
+// A new method is its records and its line at the end of this file, one row of the server's
+// method table (server/ipc/ipc_dispatch.cpp) with its operation, and the client's call.
 #pragma once
+
+#include "common/ipc_browser_records.h"
 
 #include <array>
 #include <cstdint>
@@ -15,23 +21,8 @@
 
 namespace ipc_gen {
 
+// Notifications, server to client; the methods clients call are at the end of this file.
 namespace method {
-inline constexpr std::string_view ping = "Ipc/ping";
-inline constexpr std::string_view deeplink = "Ipc/deeplink";
-inline constexpr std::string_view describe = "Ipc/describe";
-inline constexpr std::string_view launchApp = "Ipc/launchApp";
-inline constexpr std::string_view listCommands = "Ipc/listCommands";
-inline constexpr std::string_view launchCommand = "Ipc/launchCommand";
-inline constexpr std::string_view dmenu = "Ipc/dmenu";
-inline constexpr std::string_view browserInit = "Ipc/browserInit";
-inline constexpr std::string_view browserTabsChanged = "Ipc/browserTabsChanged";
-inline constexpr std::string_view browserPermissionsChanged = "Ipc/browserPermissionsChanged";
-inline constexpr std::string_view fsQuery = "Ipc/fsQuery";
-inline constexpr std::string_view aiListModels = "Ipc/aiListModels";
-inline constexpr std::string_view aiAsk = "Ipc/aiAsk";
-inline constexpr std::string_view mcpSend = "Ipc/mcpSend";
-
-// Notifications, server to client.
 inline constexpr std::string_view aiData = "Ipc/aiData";
 inline constexpr std::string_view aiFailed = "Ipc/aiFailed";
 inline constexpr std::string_view aiNotice = "Ipc/aiNotice";
@@ -252,5 +243,32 @@ struct Ipc_aiNotice_Params {
 struct Ipc_mcpMessage_Params {
   std::string message{}; // one MCP message as JSON text
 };
+
+// A method a client calls on the server: its name, the record its params are and the record its
+// result is (void: the result is null). It is its name wherever a text is taken. The peer's
+// typed request and serve take the records from it, so both ends read and write the same ones.
+template <class ParamsRecord, class ResultRecord> struct Method : std::string_view {
+  using Params = ParamsRecord;
+  using Result = ResultRecord;
+  consteval explicit Method(const char *name) : std::string_view(name) {}
+};
+
+namespace method {
+inline constexpr Method<Ipc_ping_Params, PingResponse> ping{"Ipc/ping"};
+inline constexpr Method<Ipc_deeplink_Params, DeeplinkResponse> deeplink{"Ipc/deeplink"};
+inline constexpr Method<Ipc_describe_Params, DescribeResponse> describe{"Ipc/describe"};
+inline constexpr Method<Ipc_launchApp_Params, LaunchAppResponse> launchApp{"Ipc/launchApp"};
+inline constexpr Method<Ipc_listCommands_Params, ListCommandsResponse> listCommands{"Ipc/listCommands"};
+inline constexpr Method<Ipc_launchCommand_Params, LaunchCommandResponse> launchCommand{"Ipc/launchCommand"};
+inline constexpr Method<Ipc_dmenu_Params, DMenuResponse> dmenu{"Ipc/dmenu"};
+inline constexpr Method<Ipc_browserInit_Params, void> browserInit{"Ipc/browserInit"};
+inline constexpr Method<Ipc_browserTabsChanged_Params, void> browserTabsChanged{"Ipc/browserTabsChanged"};
+inline constexpr Method<Ipc_browserPermissionsChanged_Params, void> browserPermissionsChanged{
+    "Ipc/browserPermissionsChanged"};
+inline constexpr Method<Ipc_fsQuery_Params, std::vector<FileResult>> fsQuery{"Ipc/fsQuery"};
+inline constexpr Method<Ipc_aiListModels_Params, AiListModelsResponse> aiListModels{"Ipc/aiListModels"};
+inline constexpr Method<Ipc_aiAsk_Params, AiAskResponse> aiAsk{"Ipc/aiAsk"};
+inline constexpr Method<Ipc_mcpSend_Params, void> mcpSend{"Ipc/mcpSend"};
+} // namespace method
 
 } // namespace ipc_gen

@@ -8,7 +8,7 @@
 //   toJson(record) -> std::string               compact JSON
 //   errorText(glz::error_ctx) -> std::string    "unknown_key", or the name, a blank and the detail
 //   writeIndented(vector<CommandInfo>) -> expected<std::string, std::string>   the printed command list
-//   method::ping, method::describe, ...         the method names ("Ipc/ping", ...)
+//   method::ping, method::describe, ...         the methods: names ("Ipc/ping", ...) with their records
 //   kFileCategoryNames                          "other", "directory", ... in order
 // Records:
 //   envelopes.h        RpcMessage (read from every frame), RpcRequest, RpcResponse, RpcErrorResponse,

@@ -108,6 +108,12 @@ public:
   // fires, or the connection closes. With Response void the result text is not looked at.
   template <class Response, class Params, class Callback>
   void request(std::string_view method, const Params &params, Callback &&callback, Timeout timeout = std::nullopt);
+  // A method of the records' table, with its records.
+  template <class Params, class Response, class Callback>
+  void request(const ipc_gen::Method<Params, Response> &method, const std::type_identity_t<Params> &params,
+               Callback &&callback, Timeout timeout = std::nullopt) {
+    request<Response>(std::string_view(method), params, std::forward<Callback>(callback), timeout);
+  }
 
   // The same, as a future. Cancelling the future forgets the request.
   template <class Response, class Params>
@@ -139,6 +145,11 @@ public:
   // "The request was cancelled". Futures still running when the connection closes are cancelled
   // and their results dropped.
   template <class R, class Params, class Operation> void serve(std::string_view method, Operation &&operation);
+  // A method of the records' table, with its records.
+  template <class Params, class R, class Operation>
+  void serve(const ipc_gen::Method<Params, R> &method, Operation &&operation) {
+    serve<R, Params>(std::string_view(method), std::forward<Operation>(operation));
+  }
 
   // Routes one received message (rules in the .cpp). Error: the text of an unreadable message,
   // which has then been answered as those rules say.

@@ -82,22 +82,22 @@ void ExtensionRouter::forwardInit(const ExtensionMessage &message) {
     return;
   }
   // The extension learns of its registration only once the server has made it.
-  m_rpc.request<void>(ipc::method::browserInit, ipc::Ipc_browserInit_Params{.req = std::move(*init)},
-                      [log = m_log, write = m_write, id = message.id](ipc::Result<void> outcome) {
-                        if (!outcome) {
-                          log(std::format("browserInit failed: {}", outcome.error()));
-                          return;
-                        }
-                        log("browserInit ok");
-                        if (!id)
-                          return;
-                        const auto answer = writeInitAnswer(*id);
-                        if (!answer) {
-                          log(std::format("Failed to serialize browserInit response: {}", answer.error()));
-                          return;
-                        }
-                        write(*answer);
-                      });
+  m_rpc.request(ipc::method::browserInit, {.req = std::move(*init)},
+                [log = m_log, write = m_write, id = message.id](ipc::Result<void> outcome) {
+                  if (!outcome) {
+                    log(std::format("browserInit failed: {}", outcome.error()));
+                    return;
+                  }
+                  log("browserInit ok");
+                  if (!id)
+                    return;
+                  const auto answer = writeInitAnswer(*id);
+                  if (!answer) {
+                    log(std::format("Failed to serialize browserInit response: {}", answer.error()));
+                    return;
+                  }
+                  write(*answer);
+                });
 }
 
 void ExtensionRouter::forwardTabs(const ExtensionMessage &message) {
@@ -106,11 +106,11 @@ void ExtensionRouter::forwardTabs(const ExtensionMessage &message) {
     m_log(std::format("Failed to parse tabs: {}", tabs.error()));
     return;
   }
-  m_rpc.request<void>(ipc::method::browserTabsChanged, ipc::Ipc_browserTabsChanged_Params{.tabs = std::move(*tabs)},
-                      [log = m_log](ipc::Result<void> outcome) {
-                        if (!outcome)
-                          log(std::format("browserTabsChanged failed: {}", outcome.error()));
-                      });
+  m_rpc.request(ipc::method::browserTabsChanged, {.tabs = std::move(*tabs)},
+                [log = m_log](ipc::Result<void> outcome) {
+                  if (!outcome)
+                    log(std::format("browserTabsChanged failed: {}", outcome.error()));
+                });
 }
 
 void ExtensionRouter::forwardPermissions(const ExtensionMessage &message) {
@@ -119,12 +119,11 @@ void ExtensionRouter::forwardPermissions(const ExtensionMessage &message) {
     m_log(std::format("Failed to parse permissions: {}", permissions.error()));
     return;
   }
-  m_rpc.request<void>(ipc::method::browserPermissionsChanged,
-                      ipc::Ipc_browserPermissionsChanged_Params{.permissions = std::move(*permissions)},
-                      [log = m_log](ipc::Result<void> outcome) {
-                        if (!outcome)
-                          log(std::format("browserPermissionsChanged failed: {}", outcome.error()));
-                      });
+  m_rpc.request(ipc::method::browserPermissionsChanged, {.permissions = std::move(*permissions)},
+                [log = m_log](ipc::Result<void> outcome) {
+                  if (!outcome)
+                    log(std::format("browserPermissionsChanged failed: {}", outcome.error()));
+                });
 }
 
 void routeServerFrame(ipc::RpcTransport &rpc, std::string_view body, const DiagnosticSink &log) {

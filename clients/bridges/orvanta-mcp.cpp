@@ -124,14 +124,14 @@ int main(int argc, char **argv) {
     } else {
       // A request that cannot be relayed is answered, so that its client does not wait for ever.
       std::optional<std::string> id = bridges::mcpRequestId(line);
-      rpc.request<void>(ipc::method::mcpSend, ipc::Ipc_mcpSend_Params{.message = std::move(line)},
-                        [id = std::move(id)](ipc::Result<void> outcome) {
-                          if (outcome)
-                            return;
-                          bridges::printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));
-                          if (id)
-                            writeMcpMessage(bridges::mcpRelayFailureAnswer(*id, outcome.error()));
-                        });
+      rpc.request(ipc::method::mcpSend, {.message = std::move(line)},
+                  [id = std::move(id)](ipc::Result<void> outcome) {
+                    if (outcome)
+                      return;
+                    bridges::printDiagnostic(std::format("Failed to relay MCP message: {}", outcome.error()));
+                    if (id)
+                      writeMcpMessage(bridges::mcpRelayFailureAnswer(*id, outcome.error()));
+                  });
     }
     backlog.handled(size, unsent());
   };

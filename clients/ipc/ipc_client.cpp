@@ -73,7 +73,8 @@ ipc::Result<std::string> IpcClient::readMessage() {
   return message;
 }
 
-template <class Response, class Issue> ipc::Result<Response> IpcClient::call(Issue &&issue) {
+template <class Params, class Response>
+ipc::Result<Response> IpcClient::call(const ipc::Method<Params, Response> &method, const Params &params) {
   // Shared with the completion, which stays in the pending table when the message read is not
   // this request's reply: a reply that comes later must find live state, not this stack frame.
   struct Outcome {
@@ -81,7 +82,7 @@ template <class Response, class Issue> ipc::Result<Response> IpcClient::call(Iss
     bool completed = false;
   };
   const auto outcome = std::make_shared<Outcome>();
-  issue([outcome](ipc::Result<Response> result) {
+  m_rpc.request(method, params, [outcome](ipc::Result<Response> result) {
     outcome->result = std::move(result);
     outcome->completed = true;
   });
@@ -103,74 +104,38 @@ template <class Response, class Issue> ipc::Result<Response> IpcClient::call(Iss
   return std::move(outcome->result);
 }
 
-ipc::Result<ipc::PingResponse> IpcClient::ping() {
-  return call<ipc::PingResponse>([this](auto complete) {
-    m_rpc.request<ipc::PingResponse>(ipc::method::ping, ipc::Ipc_ping_Params{}, std::move(complete));
-  });
-}
+ipc::Result<ipc::PingResponse> IpcClient::ping() { return call(ipc::method::ping, {}); }
 
-ipc::Result<ipc::DescribeResponse> IpcClient::describe() {
-  return call<ipc::DescribeResponse>([this](auto complete) {
-    m_rpc.request<ipc::DescribeResponse>(ipc::method::describe, ipc::Ipc_describe_Params{}, std::move(complete));
-  });
-}
+ipc::Result<ipc::DescribeResponse> IpcClient::describe() { return call(ipc::method::describe, {}); }
 
-ipc::Result<ipc::ListCommandsResponse> IpcClient::listCommands() {
-  return call<ipc::ListCommandsResponse>([this](auto complete) {
-    m_rpc.request<ipc::ListCommandsResponse>(ipc::method::listCommands, ipc::Ipc_listCommands_Params{},
-                                             std::move(complete));
-  });
-}
+ipc::Result<ipc::ListCommandsResponse> IpcClient::listCommands() { return call(ipc::method::listCommands, {}); }
 
-ipc::Result<ipc::AiListModelsResponse> IpcClient::aiListModels() {
-  return call<ipc::AiListModelsResponse>([this](auto complete) {
-    m_rpc.request<ipc::AiListModelsResponse>(ipc::method::aiListModels, ipc::Ipc_aiListModels_Params{},
-                                             std::move(complete));
-  });
-}
+ipc::Result<ipc::AiListModelsResponse> IpcClient::aiListModels() { return call(ipc::method::aiListModels, {}); }
 
 ipc::Result<ipc::AiAskResponse> IpcClient::aiAsk(ipc::AiAskRequest request) {
-  return call<ipc::AiAskResponse>([this, &request](auto complete) {
-    m_rpc.request<ipc::AiAskResponse>(ipc::method::aiAsk, ipc::Ipc_aiAsk_Params{.req = std::move(request)},
-                                      std::move(complete));
-  });
+  return call(ipc::method::aiAsk, {.req = std::move(request)});
 }
 
 ipc::Result<ipc::DeeplinkResponse> IpcClient::deeplink(ipc::DeeplinkRequest request) {
-  return call<ipc::DeeplinkResponse>([this, &request](auto complete) {
-    m_rpc.request<ipc::DeeplinkResponse>(ipc::method::deeplink, ipc::Ipc_deeplink_Params{.req = std::move(request)},
-                                         std::move(complete));
-  });
+  return call(ipc::method::deeplink, {.req = std::move(request)});
 }
 
 ipc::Result<ipc::DMenuResponse> IpcClient::dmenu(ipc::DMenuRequest request) {
-  return call<ipc::DMenuResponse>([this, &request](auto complete) {
-    m_rpc.request<ipc::DMenuResponse>(ipc::method::dmenu, ipc::Ipc_dmenu_Params{.req = std::move(request)},
-                                      std::move(complete));
-  });
+  return call(ipc::method::dmenu, {.req = std::move(request)});
 }
 
 ipc::Result<ipc::LaunchAppResponse> IpcClient::launchApp(ipc::LaunchAppRequest request) {
-  return call<ipc::LaunchAppResponse>([this, &request](auto complete) {
-    m_rpc.request<ipc::LaunchAppResponse>(ipc::method::launchApp,
-                                          ipc::Ipc_launchApp_Params{.req = std::move(request)}, std::move(complete));
-  });
+  return call(ipc::method::launchApp, {.req = std::move(request)});
 }
 
 ipc::Result<ipc::LaunchCommandResponse> IpcClient::launchCommand(ipc::LaunchCommandRequest request) {
-  return call<ipc::LaunchCommandResponse>([this, &request](auto complete) {
-    m_rpc.request<ipc::LaunchCommandResponse>(
-        ipc::method::launchCommand, ipc::Ipc_launchCommand_Params{.req = std::move(request)}, std::move(complete));
-  });
+  return call(ipc::method::launchCommand, {.req = std::move(request)});
 }
 
 ipc::Result<std::vector<ipc::FileResult>> IpcClient::fsQuery(std::string_view query, std::int32_t limit,
                                                              std::optional<std::string> category) {
-  return call<std::vector<ipc::FileResult>>([&](auto complete) {
-    const ipc::Ipc_fsQuery_Params params{.q = std::string(query),
-                                         .params = {.limit = limit, .category = std::move(category)}};
-    m_rpc.request<std::vector<ipc::FileResult>>(ipc::method::fsQuery, params, std::move(complete));
-  });
+  return call(ipc::method::fsQuery,
+              {.q = std::string(query), .params = {.limit = limit, .category = std::move(category)}});
 }
 
 ipc::Result<void> IpcClient::streamCompletion(std::string_view completionId,

@@ -93,7 +93,9 @@ public:
   ipc::IpcService &service() { return m_service; }
 
 private:
-  template <class Response, class Issue> ipc::Result<Response> call(Issue &&issue);
+  // One request of `method` and the message read after it, as the typed calls describe.
+  template <class Params, class Response>
+  ipc::Result<Response> call(const ipc::Method<Params, Response> &method, const Params &params);
 
   PipeHandle m_pipe;
   SocketTransport m_transport;

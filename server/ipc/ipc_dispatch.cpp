@@ -1,5 +1,8 @@
 #include "server/ipc/ipc_dispatch.h"
 
+#include <tuple>
+#include <type_traits>
+
 namespace ipc_gen {
 
 void EventEmitter::aiData(const Ipc_aiData_Params &params) { m_transport->notify(method::aiData, params); }
@@ -12,42 +15,57 @@ void EventEmitter::mcpMessage(const Ipc_mcpMessage_Params &params) {
   m_transport->notify(method::mcpMessage, params);
 }
 
+namespace {
+
+// One method the server serves: the method, with its records, and the operation of the
+// connection's service that answers it, given the decoded params.
+template <class Params, class Result, class Operation> struct Served {
+  Method<Params, Result> method;
+  Operation operation;
+};
+
+template <class Params, class Result, class Operation>
+constexpr Served<Params, Result, Operation> served(const Method<Params, Result> &method, Operation operation) {
+  return {method, operation};
+}
+
+// The method table: every method a client may call, one row each.
+constexpr std::tuple kMethods{
+    served(method::ping, [](AbstractIpc &ipc, const auto &) { return ipc.ping(); }),
+    served(method::describe, [](AbstractIpc &ipc, const auto &) { return ipc.describe(); }),
+    served(method::deeplink, [](AbstractIpc &ipc, const auto &params) { return ipc.deeplink(params.req); }),
+    served(method::launchApp, [](AbstractIpc &ipc, const auto &params) { return ipc.launchApp(params.req); }),
+    served(method::listCommands, [](AbstractIpc &ipc, const auto &) { return ipc.listCommands(); }),
+    served(method::launchCommand, [](AbstractIpc &ipc, const auto &params) { return ipc.launchCommand(params.req); }),
+    served(method::dmenu, [](AbstractIpc &ipc, const auto &params) { return ipc.dmenu(params.req); }),
+    served(method::browserInit, [](AbstractIpc &ipc, const auto &params) { return ipc.browserInit(params.req); }),
+    served(method::browserTabsChanged,
+           [](AbstractIpc &ipc, const auto &params) { return ipc.browserTabsChanged(params.tabs); }),
+    served(method::browserPermissionsChanged,
+           [](AbstractIpc &ipc, const auto &params) { return ipc.browserPermissionsChanged(params.permissions); }),
+    served(method::fsQuery, [](AbstractIpc &ipc, const auto &params) { return ipc.fsQuery(params.q, params.params); }),
+    served(method::aiListModels, [](AbstractIpc &ipc, const auto &) { return ipc.aiListModels(); }),
+    served(method::aiAsk, [](AbstractIpc &ipc, const auto &params) { return ipc.aiAsk(params.req); }),
+    served(method::mcpSend, [](AbstractIpc &ipc, const auto &params) { return ipc.mcpSend(params.message); }),
+};
+
+template <class Params, class Result, class Operation>
+void serveRow(ipc::RpcTransport &rpc, AbstractIpc *service, const Served<Params, Result, Operation> &row) {
+  using Answer = std::invoke_result_t<const Operation &, AbstractIpc &, const Params &>;
+  static_assert(std::is_same_v<Answer, IpcFuture<Result>>, "an operation answers with its method's result record");
+  rpc.serve(row.method,
+            [service, operation = row.operation](const Params &params) { return operation(*service, params); });
+}
+
+} // namespace
+
 Server::Server(ipc::RpcTransport &rpc, AbstractIpc *service) : m_service(service) {
   m_service->setParent(this);
-  rpc.serve<PingResponse, Ipc_ping_Params>(method::ping, [service](const Ipc_ping_Params &) { return service->ping(); });
-  rpc.serve<DescribeResponse, Ipc_describe_Params>(method::describe,
-                                                   [service](const Ipc_describe_Params &) { return service->describe(); });
-  rpc.serve<DeeplinkResponse, Ipc_deeplink_Params>(
-      method::deeplink, [service](const Ipc_deeplink_Params &params) { return service->deeplink(params.req); });
-  rpc.serve<LaunchAppResponse, Ipc_launchApp_Params>(
-      method::launchApp, [service](const Ipc_launchApp_Params &params) { return service->launchApp(params.req); });
-  rpc.serve<ListCommandsResponse, Ipc_listCommands_Params>(
-      method::listCommands, [service](const Ipc_listCommands_Params &) { return service->listCommands(); });
-  rpc.serve<LaunchCommandResponse, Ipc_launchCommand_Params>(
-      method::launchCommand,
-      [service](const Ipc_launchCommand_Params &params) { return service->launchCommand(params.req); });
-  rpc.serve<DMenuResponse, Ipc_dmenu_Params>(
-      method::dmenu, [service](const Ipc_dmenu_Params &params) { return service->dmenu(params.req); });
-  rpc.serve<void, Ipc_browserInit_Params>(method::browserInit, [service](const Ipc_browserInit_Params &params) {
-    return service->browserInit(params.req);
-  });
-  rpc.serve<void, Ipc_browserTabsChanged_Params>(method::browserTabsChanged,
-                                                 [service](const Ipc_browserTabsChanged_Params &params) {
-                                                   return service->browserTabsChanged(params.tabs);
-                                                 });
-  rpc.serve<void, Ipc_browserPermissionsChanged_Params>(
-      method::browserPermissionsChanged, [service](const Ipc_browserPermissionsChanged_Params &params) {
-        return service->browserPermissionsChanged(params.permissions);
-      });
-  rpc.serve<std::vector<FileResult>, Ipc_fsQuery_Params>(method::fsQuery, [service](const Ipc_fsQuery_Params &params) {
-    return service->fsQuery(params.q, params.params);
-  });
-  rpc.serve<AiListModelsResponse, Ipc_aiListModels_Params>(
-      method::aiListModels, [service](const Ipc_aiListModels_Params &) { return service->aiListModels(); });
-  rpc.serve<AiAskResponse, Ipc_aiAsk_Params>(
-      method::aiAsk, [service](const Ipc_aiAsk_Params &params) { return service->aiAsk(params.req); });
-  rpc.serve<void, Ipc_mcpSend_Params>(
-      method::mcpSend, [service](const Ipc_mcpSend_Params &params) { return service->mcpSend(params.message); });
+  std::apply([&](const auto &...rows) { (serveRow(rpc, service, rows), ...); }, kMethods);
+}
+
+std::vector<std::string_view> Server::methods() {
+  return std::apply([](const auto &...rows) { return std::vector<std::string_view>{rows.method...}; }, kMethods);
 }
 
 } // namespace ipc_gen

@@ -1,5 +1,6 @@
 // The request side of one IPC connection: the operations a client may call (AbstractIpc), the
-// dispatcher that registers them on the connection's JSON-RPC peer (Server), and the
+// dispatcher that serves them on the connection's JSON-RPC peer from one method table (Server;
+// the table, a row per method with its records and operation, is in the .cpp), and the
 // notifications a connection's service sends to its own client (EventEmitter).
 //
 // How a received message reaches an operation, and what an unknown method or an unreadable
@@ -22,6 +23,7 @@
 #include <QObject>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ipc_gen {
@@ -88,6 +90,9 @@ public:
   Server(ipc::RpcTransport &rpc, AbstractIpc *service);
 
   AbstractIpc *service() const { return m_service; }
+
+  // The names of the method table's rows, in table order.
+  static std::vector<std::string_view> methods();
 
 private:
   AbstractIpc *m_service;

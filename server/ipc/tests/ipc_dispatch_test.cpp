@@ -1,14 +1,23 @@
-// The server's dispatch table over the connection's peer, and the operations of its service.
-// How requests, replies and unreadable messages are routed is the peer's, tested with it.
+// The server's dispatch table over the connection's peer, the client programs' calls held
+// against it, and the operations of the server's service. How requests, replies and unreadable
+// messages are routed is the peer's, tested with it.
 #include "server/ipc/ipc_dispatch.h"
 #include "server/ipc/ipc_server_service.h"
+#include "clients/bridges/browser_link_routing.h"
+#include "clients/ipc/ipc_client.h"
 #include "common/ipc_records.h"
+#include "tests/support/fake_ipc_server.h"
+#include "tests/support/recording_transport.h"
+#include "tests/support/temp_profile.h"
 
 #include <QCoreApplication>
 #include <QFuture>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,6 +148,88 @@ TEST(IpcDispatch, ServesExactlyTheOperationsOfItsTable) {
   EXPECT_EQ(ipc->calls, (std::vector<std::string>{"init f", "tabs 2", "permissions 1", "link orvanta://toggle",
                                                   "app ed 1 new", "list", "launch a:b q -", "dmenu a\nb", "fs abc 7 image",
                                                   "models", "ask hi", "mcp {}"}));
+}
+
+// The method table, on the peer of a connection, with the operations of CountingIpc.
+struct TableServer {
+  RecordingTransport wire;
+  ipc::RpcTransport rpc{&wire};
+  ipc_gen::Server server{rpc, new CountingIpc};
+
+  // The messages the server sends for one it receives.
+  std::vector<std::string> answer(std::string_view message) {
+    wire.messages.clear();
+    EXPECT_TRUE(rpc.handleMessage(message)) << message;
+    return std::move(wire.messages);
+  }
+};
+
+// The error text of a result, or "<ok>".
+template <class T> std::string outcomeOf(const ipc::Result<T> &result) { return result ? "<ok>" : result.error(); }
+
+// Every call the client programs make reaches its operation over the server's method table, the
+// client writing the params record the server reads and reading the result record it writes
+// (a record read strictly refuses a key it does not know); and every method of the table is called
+// by one of them, so the two sides cannot drift apart unseen.
+TEST(IpcMethodTable, TheClientsCallEveryMethodTheServerServes) {
+  testsupport::TempProfile profile;
+  std::set<std::string> called;
+  // The command line's calls, on the pipe; the table answers on the fake endpoint's thread.
+  std::unique_ptr<TableServer> pipeServer;
+  testsupport::FakeIpcServer endpoint([&pipeServer](const testsupport::FakeIpcServer::Message &message) {
+    if (!pipeServer)
+      pipeServer = std::make_unique<TableServer>();
+    return testsupport::FakeIpcServer::Answer{.messages = pipeServer->answer(message.raw)};
+  });
+  ASSERT_TRUE(endpoint.listening());
+  {
+    auto client = cli::IpcClient::connect();
+    ASSERT_TRUE(client) << client.error();
+    EXPECT_EQ(outcomeOf(client->ping()), "<ok>");
+    EXPECT_EQ(outcomeOf(client->describe()), "<ok>");
+    EXPECT_EQ(outcomeOf(client->listCommands()), "<ok>");
+    EXPECT_EQ(outcomeOf(client->aiListModels()), "<ok>");
+    EXPECT_EQ(outcomeOf(client->aiAsk({.prompt = "hi", .model = "p:m", .attachments = {"/a"}})), "no");
+    EXPECT_EQ(outcomeOf(client->deeplink({.url = "orvanta://toggle"})), "<ok>");
+    EXPECT_EQ(outcomeOf(client->dmenu({.rawContent = "a\nb", .format = ipc::DMenuOutputFormat::Index})), "<ok>");
+    EXPECT_EQ(outcomeOf(client->launchApp({.appId = "ed", .args = {"a"}, .newInstance = true})), "<ok>");
+    EXPECT_EQ(outcomeOf(client->launchCommand({.entrypoint = "a:b", .args = {}, .cwd = "/", .query = "q"})), "x");
+    EXPECT_EQ(outcomeOf(client->fsQuery("abc", 7, "image")), "<ok>");
+  }
+  for (const auto &message : endpoint.received())
+    called.insert(message.method);
+
+  // The browser link's requests, from the extension's messages, over a peer wired to the table.
+  TableServer linkServer;
+  testsupport::RecordingTransport toServer;
+  ipc::RpcTransport rpc(&toServer);
+  std::vector<std::string> lines;
+  bridges::ExtensionPort port{[](std::string_view) {}};
+  bridges::ExtensionRouter router{port, rpc, [](std::string_view) {},
+                                  [&](std::string_view line) { lines.emplace_back(line); }};
+  router.routeExtensionMessage(R"({"id":7,"method":"browser/init","data":{"id":"c","name":"Chrome",)"
+                               R"("engine":"chromium","version":null,"protocolVersion":2,"icons":[1]}})");
+  router.routeExtensionMessage(R"({"method":"browser/tabs-changed","data":[{"id":3,"windowId":1,"title":"Inbox",)"
+                               R"("url":"https://a/","active":true,"muted":false,"audible":false,"lastAccessed":1,)"
+                               R"("pinned":false}]})");
+  router.routeExtensionMessage(R"({"method":"browser/permissions-changed","data":["tabs"]})");
+  // The MCP bridge relays each line of its client as one request of this method.
+  rpc.request(ipc::method::mcpSend, {.message = "{}"}, [&](ipc::Result<void> outcome) {
+    lines.push_back("mcpSend " + outcomeOf(outcome));
+  });
+  for (const std::string &request : std::exchange(toServer.sent, {})) {
+    called.insert(ipc::fromJson<ipc::RpcMessage>(request)->method.value_or(""));
+    for (const std::string &reply : linkServer.answer(request))
+      EXPECT_TRUE(rpc.handleMessage(reply)) << reply;
+  }
+  EXPECT_EQ(std::ranges::count(lines, std::string("browserInit ok")), 1) << testing::PrintToString(lines);
+  EXPECT_EQ(std::ranges::count(lines, std::string("mcpSend <ok>")), 1) << testing::PrintToString(lines);
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string &line) { return line.contains("failed"); }), 0)
+      << testing::PrintToString(lines);
+
+  const std::vector<std::string_view> table = ipc_gen::Server::methods();
+  EXPECT_EQ(called, std::set<std::string>(table.begin(), table.end()));
+  EXPECT_EQ(table.size(), std::set<std::string_view>(table.begin(), table.end()).size()) << "a method has two rows";
 }
 
 // The operations of the server's own service.
