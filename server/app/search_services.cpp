@@ -1,14 +1,8 @@
 #include "server/app/service_areas.h"
 
 #include "server/app/builtin_extensions.h"
-#include "server/apps/app_service.h"
 #include "server/apps/views/app_root_provider.h"
-#include "server/browser/browser_extension_service.h"
 #include "server/browser/views/browser_tab_provider.h"
-#include "server/browser/views/browser_tabs_section.h"
-#include "server/calculator/calculator_service.h"
-#include "server/calculator/views/root_calculator.h"
-#include "server/commands/preference_sources.h"
 #include "server/commands/preference_store.h"
 #include "server/core/directories.h"
 #include "server/core/main_database.h"
@@ -26,9 +20,7 @@
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_notices.h"
-#include "server/scripts/script_command_service.h"
 #include "server/scripts/views/script_root_provider.h"
-#include "server/snippets/shortcut_service.h"
 #include "server/snippets/views/shortcut_root_provider.h"
 #include "server/updates/news_service.h"
 #include "server/updates/service_notices.h"
@@ -47,22 +39,6 @@
 core::HookGuard installRootItems(ServiceRegistry &registry) {
   registry.setRootItemManager(std::make_unique<RootItemManager>(*registry.config(), registry.passwordStorage()));
   return scopedPreferenceStore(std::make_shared<RootPreferenceStore>(*registry.rootItemManager()));
-}
-
-// The calculator extension's root provider chooses the backend from its stored preference.
-core::HookGuard installCalculator(ServiceRegistry &registry) {
-  registry.setCalculator(std::make_unique<CalculatorService>(registry.mainDatabase()));
-  CalculatorService *calculator = registry.calculator();
-  registry.setRootCalculator(
-      std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
-  core::HookGuard hooks;
-  hooks.assign(preferenceSources().calculatorBackends, [calculator] {
-    std::vector<CalculatorBackendInfo> backends;
-    for (const auto &backend : calculator->backends())
-      backends.push_back({backend->id(), backend->displayName()});
-    return backends;
-  });
-  return hooks;
 }
 
 // The news, the usage report and the update check, in that order. Without an installer that may
@@ -109,8 +85,9 @@ void registerExtensionRegistry(ServiceRegistry &registry) {
 
 // The root providers in their fixed order (built-in extensions, installed extensions,
 // applications, shortcuts, scripts, browser tabs, Windows Settings pages, Control Panel items)
-// as each comes to exist, then one reload indexes them all.
-void registerRootProviders(ServiceRegistry &registry) {
+// as each comes to exist, then one reload indexes them all. A feature installs its own, one line
+// each here; the built-in extensions keep the catalogue's order, which runs across the features.
+core::HookGuard installRootProviders(ServiceRegistry &registry) {
   RootItemManager *manager = registry.rootItemManager();
   // Adopting each applies its stored values: clipboard monitoring starts, the calculator's and
   // the file search's backends are chosen, the AI service gets its configured providers.
@@ -118,13 +95,14 @@ void registerRootProviders(ServiceRegistry &registry) {
     manager->addProvider(std::make_unique<ExtensionRootProvider>(std::move(extension)));
   // One scan of the installed bundles, which also logs those that do not load.
   installed_extensions::addProviders(*manager, registry.extensionRegistry()->scanAll());
-  manager->addProvider(std::make_unique<AppRootProvider>(*registry.appService()));
-  manager->addProvider(std::make_unique<ShortcutRootProvider>(*registry.shortcutService()));
-  if (ScriptCommandService *scripts = registry.scriptCommands())
-    manager->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
-  if (BrowserExtensionService *browsers = registry.browserExtension())
-    manager->addProvider(std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
+  core::HookGuard hooks;
+  hooks.add(installApps(registry));
+  hooks.add(installSnippets(registry));
+  hooks.add(installScripts(registry));
+  hooks.add(installBrowser(registry));
+  // The platform's, which only the start-up makes.
   manager->addProvider(std::make_unique<WinSettingsRootProvider>());
   manager->addProvider(std::make_unique<WinControlPanelRootProvider>());
   manager->reloadProviders();
+  return hooks;
 }

@@ -17,6 +17,7 @@
 #include "server/ai/chat/quick_ai_availability.h"
 #include "server/browser/browser_extension_service.h"
 #include "server/calculator/calculator_service.h"
+#include "server/calculator/views/root_calculator.h"
 #include "server/clipboard/clipboard_service.h"
 #include "server/config/config_manager.h"
 #include "server/config/keybind_manager.h"
@@ -310,7 +311,7 @@ private:
     // are root items.
     m_registry.setBrowserExtension(std::make_unique<BrowserExtensionService>());
     m_serviceHooks.add(installAi(m_registry, *m_databaseKeys, m_databaseOutages));
-    registerRootProviders(m_registry);
+    m_serviceHooks.add(installRootProviders(m_registry));
     m_startConfig.reset();
   }
 

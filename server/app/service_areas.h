@@ -4,7 +4,9 @@
 // until its controllers and windows are gone, and a test makes just the areas it needs.
 //
 // desktop_services.cpp: the Windows backends and the services over them; search_services.cpp: the
-// root search and what it lists; ai_services.cpp: the AI service and what stands on it.
+// root search and what it lists, each feature's providers installed by the feature
+// (install<Feature> in its views/ folder, as installCalculator); ai_services.cpp: the AI service
+// and what stands on it.
 #pragma once
 
 #include "server/core/hook_guard.h"
@@ -35,11 +37,10 @@ void createSnippetService(ServiceRegistry &registry);
 void createFileService(ServiceRegistry &registry);
 core::HookGuard installWindowSystemBackends(ServiceRegistry &registry);
 
-core::HookGuard installCalculator(ServiceRegistry &registry);
 core::HookGuard installRootItems(ServiceRegistry &registry);
 core::HookGuard installNewsAndUpdates(ServiceRegistry &registry);
 void registerExtensionRegistry(ServiceRegistry &registry);
-void registerRootProviders(ServiceRegistry &registry);
+core::HookGuard installRootProviders(ServiceRegistry &registry);
 
 // Where the conversations are kept, one of the databases keyed at the start.
 std::filesystem::path conversationDatabasePath();

@@ -4,6 +4,7 @@
 #include "server/app/app_controllers.h"
 #include "server/app/service_areas.h"
 
+#include "server/calculator/views/root_calculator.h"
 #include "server/commands/preference_sources.h"
 #include "server/commands/preference_store.h"
 #include "server/config/config_manager.h"

@@ -213,3 +213,8 @@ void AppRootProvider::preferencesChanged(const AppPreferences &preferences) {
     paths.push_back(path.toStdString());
   m_apps.database()->setCustomSearchPaths(paths);
 }
+
+core::HookGuard installApps(ServiceRegistry &registry) {
+  registry.rootItemManager()->addProvider(std::make_unique<AppRootProvider>(*registry.appService()));
+  return {};
+}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "server/commands/preference_schema.h"
+#include "server/core/hook_guard.h"
 #include "server/desktop/abstract_application.h"
 #include "server/root/root_item.h"
 
@@ -25,6 +26,11 @@
 #include <vector>
 
 class AppService;
+class ServiceRegistry;
+
+// The applications' part of the root search: their provider over the registry's application
+// index, added to its root item manager. Installs no hook.
+core::HookGuard installApps(ServiceRegistry &registry);
 
 struct AppPreferences {
   enum class DefaultAction : std::uint8_t {

@@ -1,5 +1,9 @@
 #include "server/browser/views/browser_tab_provider.h"
 
+#include "server/browser/views/browser_tabs_section.h"
+#include "server/core/service_registry.h"
+#include "server/root/root_item_manager.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -62,4 +66,11 @@ std::vector<std::shared_ptr<RootItem>> BrowserTabProvider::loadItems() {
   for (BrowserExtensionService::BrowserTab &tab : tabs)
     items.push_back(std::make_shared<BrowserTabRootItem>(std::move(tab), m_panels));
   return items;
+}
+
+core::HookGuard installBrowser(ServiceRegistry &registry) {
+  if (BrowserExtensionService *browsers = registry.browserExtension())
+    registry.rootItemManager()->addProvider(
+        std::make_unique<BrowserTabProvider>(*browsers, &BrowserTabActionGenerator::generate));
+  return {};
 }

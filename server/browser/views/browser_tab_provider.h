@@ -6,11 +6,19 @@
 #pragma once
 
 #include "server/browser/browser_extension_service.h"
+#include "server/core/hook_guard.h"
 #include "server/root/root_item.h"
 
 #include <QCoreApplication>
 
 #include <functional>
+
+class ServiceRegistry;
+
+// The browser tabs' part of the root search: their provider over the registry's browser extension
+// service, with the tab rows' panels, added to its root item manager when there is one. Installs no
+// hook.
+core::HookGuard installBrowser(ServiceRegistry &registry);
 
 // Builds the action panel of one tab; the browser views supply it at start-up.
 using BrowserTabPanelFactory =

@@ -2,6 +2,8 @@
 
 #include "server/calculator/calculator_service.h"
 #include "server/calculator/views/calculator_answer_actions.h"
+#include "server/commands/preference_sources.h"
+#include "server/core/service_registry.h"
 #include "server/views/action_panel_state.h"
 
 RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result) {
@@ -30,4 +32,19 @@ void ServiceRootCalculator::addRecord(const RootCalculatorAnswer &answer) { m_se
 std::unique_ptr<ActionPanelState> ServiceRootCalculator::answerPanel(const RootCalculatorAnswer &answer,
                                                                      std::weak_ptr<AbstractRootCalculator> history) {
   return calculatorAnswerPanel(answer, std::move(history));
+}
+
+core::HookGuard installCalculator(ServiceRegistry &registry) {
+  registry.setCalculator(std::make_unique<CalculatorService>(registry.mainDatabase()));
+  CalculatorService *calculator = registry.calculator();
+  registry.setRootCalculator(
+      std::make_unique<RootCalculatorHolder>(RootCalculatorHolder{std::make_shared<ServiceRootCalculator>(*calculator)}));
+  core::HookGuard hooks;
+  hooks.assign(preferenceSources().calculatorBackends, [calculator] {
+    std::vector<CalculatorBackendInfo> backends;
+    for (const auto &backend : calculator->backends())
+      backends.push_back({backend->id(), backend->displayName()});
+    return backends;
+  });
+  return hooks;
 }

@@ -6,9 +6,16 @@
 #pragma once
 
 #include "server/calculator/calculator_backend.h"
+#include "server/core/hook_guard.h"
 #include "server/root/root_search_sections.h"
 
 class CalculatorService;
+class ServiceRegistry;
+
+// The calculator: its service over the registry's main database, the root search's calculator
+// over it, and the hook through which the calculator extension's root provider lists the backends
+// to choose from by its stored preference; the guard takes the hook away.
+core::HookGuard installCalculator(ServiceRegistry &registry);
 
 // The same answer in the root search's form and in the backends' form.
 RootCalculatorAnswer rootCalculatorAnswer(const AbstractCalculatorBackend::CalculatorResult &result);

@@ -173,3 +173,9 @@ void ScriptRootProvider::preferencesChanged(const ScriptPreferences &preferences
     directories.push_back(scripts::pathFromUtf8(directory.toStdString()));
   m_service.setCustomDirectories(std::move(directories));
 }
+
+core::HookGuard installScripts(ServiceRegistry &registry) {
+  if (ScriptCommandService *scripts = registry.scriptCommands())
+    registry.rootItemManager()->addProvider(std::make_unique<ScriptRootProvider>(*scripts));
+  return {};
+}

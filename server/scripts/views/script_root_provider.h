@@ -10,6 +10,7 @@
 #pragma once
 
 #include "server/commands/builtin_preferences.h"
+#include "server/core/hook_guard.h"
 #include "server/root/root_item.h"
 #include "server/scripts/script_command_file.h"
 #include "server/scripts/views/inline_script_refresher.h"
@@ -19,6 +20,12 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+class ServiceRegistry;
+
+// The script commands' part of the root search: their provider over the registry's script command
+// service, added to its root item manager when there is one. Installs no hook.
+core::HookGuard installScripts(ServiceRegistry &registry);
 
 class ScriptCommandService;
 

@@ -1,5 +1,7 @@
 #include "server/snippets/views/shortcut_root_provider.h"
 
+#include "server/core/service_registry.h"
+#include "server/root/root_item_manager.h"
 #include "server/snippets/shortcut_actions.h"
 
 ShortcutRootProvider::ShortcutRootProvider(ShortcutService &service) : m_service(service) {
@@ -19,4 +21,9 @@ std::vector<std::shared_ptr<RootItem>> ShortcutRootProvider::loadItems() {
   for (const ShortcutPtr &shortcut : m_service.shortcuts())
     items.push_back(std::make_shared<RootShortcutItem>(shortcut));
   return items;
+}
+
+core::HookGuard installSnippets(ServiceRegistry &registry) {
+  registry.rootItemManager()->addProvider(std::make_unique<ShortcutRootProvider>(*registry.shortcutService()));
+  return {};
 }

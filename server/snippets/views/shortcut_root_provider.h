@@ -4,11 +4,18 @@
 // GUI thread only.
 #pragma once
 
+#include "server/core/hook_guard.h"
 #include "server/root/root_item.h"
 #include "server/snippets/shortcut_service.h"
 
 #include <memory>
 #include <vector>
+
+class ServiceRegistry;
+
+// The saved links' part of the root search: their provider over the registry's shortcut service,
+// added to its root item manager. Installs no hook.
+core::HookGuard installSnippets(ServiceRegistry &registry);
 
 class ShortcutRootProvider : public RootProvider {
   Q_OBJECT
