@@ -68,12 +68,10 @@ function(orvanta_layer)
         endforeach()
     endforeach()
     set_property(GLOBAL PROPERTY ORVANTA_REACH_${target} ${reach})
-    # The services half of a feature with a views/ folder never reaches the root search. The saved
-    # links and snippets, and dictation through them, are still to be split.
-    set(halves_to_split server/snippets server/dictation)
+    # The services half of a feature with a views/ folder never reaches the root search.
     list(FIND reach orvanta_root root_at)
     if(folder MATCHES "^server/" AND NOT folder MATCHES "(^|/)tests(/|$)" AND root_at GREATER -1
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/views/CMakeLists.txt AND NOT folder IN_LIST halves_to_split)
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/views/CMakeLists.txt)
         list(GET through ${root_at} via)
         message(FATAL_ERROR "${folder} is the services half of a feature with a views/ folder, which stands below the "
                             "root search, but it reaches server/root through ${via}: what uses the root search "

@@ -21,7 +21,7 @@
 #include "server/root/root_qml.h"
 #include "server/scripts/views/script_views_qml.h"
 #include "server/settings/settings_qml.h"
-#include "server/snippets/snippet_qml.h"
+#include "server/snippets/views/snippet_qml.h"
 #include "server/themes/theme_qml.h"
 
 #include <QQmlEngine>

@@ -7,8 +7,8 @@
 #include "server/platform/windows/win_settings_root_provider.h"
 #include "server/root/command_root_item.h"
 #include "server/scripts/views/script_root_provider.h"
-#include "server/snippets/shortcut_actions.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/snippets/views/shortcut_actions.h"
 #include "tests/support/root/fake_app_database.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "server/extensions/store/installed_extensions_view_host.h"
 #include "server/pickers/builtin_icons_view_host.h"
 #include "server/root/manage_fallback_view_host.h"
-#include "server/snippets/manage_shortcuts_view_host.h"
+#include "server/snippets/views/manage_shortcuts_view_host.h"
 #include "server/system/switch_windows_view_host.h"
 #include "server/system/system_run_view_host.h"
 

@@ -2,8 +2,8 @@
 
 #include "server/apps/app_actions.h"
 #include "server/clipboard/clipboard_selection.h"
-#include "server/snippets/create_shortcut_action.h"
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/create_shortcut_action.h"
+#include "server/snippets/views/shortcut_actions.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"
 #include "server/views/copy_to_clipboard_action.h"

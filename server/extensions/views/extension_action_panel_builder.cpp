@@ -2,7 +2,7 @@
 
 #include "server/config/keyboard_shortcut.h"
 #include "server/core/text_preview.h"
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/shortcut_actions.h"
 
 #include <QLoggingCategory>
 

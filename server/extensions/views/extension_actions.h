@@ -10,7 +10,7 @@
 #pragma once
 
 #include "server/extensions/render/render_models.h"
-#include "server/snippets/create_shortcut_action.h"
+#include "server/snippets/views/create_shortcut_action.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/actions.h"
 

@@ -2,7 +2,7 @@
 
 #include "server/core/service_registry.h"
 #include "server/root/root_item_manager.h"
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/shortcut_actions.h"
 
 ShortcutRootProvider::ShortcutRootProvider(ShortcutService &service) : m_service(service) {
   // A visit changes no item.

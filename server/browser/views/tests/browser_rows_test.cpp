@@ -8,7 +8,7 @@
 
 #include "server/browser/views/tests/browser_views_fixture.h"
 
-#include "server/snippets/create_shortcut_action.h"
+#include "server/snippets/views/create_shortcut_action.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/section_list_model.h"
 

@@ -7,7 +7,7 @@
 
 #include "server/browser/views/tests/browser_views_fixture.h"
 
-#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/views/action_panel_view.h"
 #include "server/views/completion_model.h"
 #include "server/views/empty_view_host.h"

@@ -7,8 +7,8 @@
 #include "server/core/service_registry.h"
 #include "server/extensions/views/extension_actions.h"
 #include "server/extensions/views/extension_section.h"
-#include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/views/navigation_controller.h"
 #include "server/views/view_components.h"
 

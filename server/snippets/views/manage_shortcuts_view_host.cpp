@@ -1,10 +1,10 @@
-#include "server/snippets/manage_shortcuts_view_host.h"
+#include "server/snippets/views/manage_shortcuts_view_host.h"
 
 #include "server/apps/app_service.h"
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_preview.h"
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/shortcut_actions.h"
 
 #include <QDateTime>
 

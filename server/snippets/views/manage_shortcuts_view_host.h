@@ -12,8 +12,8 @@
 // GUI thread only.
 #pragma once
 
-#include "server/snippets/manage_items_view_host.h"
 #include "server/snippets/shortcut_service.h"
+#include "server/snippets/views/manage_items_view_host.h"
 #include "server/views/fuzzy_section.h"
 
 #include <QCoreApplication>

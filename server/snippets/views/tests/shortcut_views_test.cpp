@@ -4,10 +4,10 @@
 // completed, what the root items offer and their actions do, what the form refuses, looks up and
 // stores, and what the manage view lists, shows and previews.
 #include "server/core/hook_guard.h"
-#include "server/snippets/manage_shortcuts_view_host.h"
-#include "server/snippets/shortcut_actions.h"
-#include "server/snippets/shortcut_extension.h"
-#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/manage_shortcuts_view_host.h"
+#include "server/snippets/views/shortcut_actions.h"
+#include "server/snippets/views/shortcut_extension.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/snippets/views/shortcut_root_provider.h"
 
 #include "server/apps/app_service.h"

@@ -1,4 +1,4 @@
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/shortcut_actions.h"
 
 #include "server/apps/app_actions.h"
 #include "server/apps/app_service.h"
@@ -10,9 +10,9 @@
 #include "server/root/command_root_item.h"
 #include "server/root/root_item_manager.h"
 #include "server/root/root_search_action_generator.h"
-#include "server/snippets/shortcut_form_view_host.h"
 #include "server/snippets/snippet_expander.h"
 #include "server/snippets/snippet_logging.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/navigation_controller.h"

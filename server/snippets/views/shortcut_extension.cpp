@@ -1,7 +1,7 @@
-#include "server/snippets/shortcut_extension.h"
+#include "server/snippets/views/shortcut_extension.h"
 
 #include "server/images/builtin_icons.h"
-#include "server/snippets/shortcut_actions.h"
+#include "server/snippets/views/shortcut_actions.h"
 
 namespace {
 

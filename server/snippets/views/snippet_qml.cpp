@@ -1,7 +1,7 @@
-#include "server/snippets/snippet_qml.h"
+#include "server/snippets/views/snippet_qml.h"
 
-#include "server/snippets/shortcut_form_view_host.h"
-#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 
 #include <QQmlEngine>
 

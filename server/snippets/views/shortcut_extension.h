@@ -4,8 +4,8 @@
 #pragma once
 
 #include "server/commands/builtin_command_repository.h"
-#include "server/snippets/manage_shortcuts_view_host.h"
-#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/manage_shortcuts_view_host.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "server/snippets/manage_snippets_view_host.h"
+#include "server/snippets/views/manage_snippets_view_host.h"
 
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_selection.h"
@@ -10,8 +10,8 @@
 #include "server/core/toast_service.h"
 #include "server/snippets/placeholder_string.h"
 #include "server/snippets/snippet_expander.h"
-#include "server/snippets/snippet_form_view_host.h"
 #include "server/snippets/snippet_service.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/actions.h"
 #include "server/views/copy_to_clipboard_action.h"

@@ -1,7 +1,7 @@
-#include "server/snippets/create_shortcut_action.h"
+#include "server/snippets/views/create_shortcut_action.h"
 
 #include "server/core/application_context.h"
-#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 #include "server/views/navigation_controller.h"
 
 #include <utility>

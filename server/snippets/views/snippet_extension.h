@@ -7,8 +7,8 @@
 
 #include "server/commands/builtin_command_repository.h"
 #include "server/commands/builtin_preferences.h"
-#include "server/snippets/manage_snippets_view_host.h"
-#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/views/manage_snippets_view_host.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 #include "server/views/view_command.h"
 
 #include <QCoreApplication>

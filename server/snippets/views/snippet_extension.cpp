@@ -1,4 +1,4 @@
-#include "server/snippets/snippet_extension.h"
+#include "server/snippets/views/snippet_extension.h"
 
 #include "server/images/builtin_icons.h"
 #include "server/snippets/snippet_service.h"

@@ -1,4 +1,4 @@
-#include "server/snippets/shortcut_form_view_host.h"
+#include "server/snippets/views/shortcut_form_view_host.h"
 
 #include "server/apps/app_service.h"
 #include "server/core/application_context.h"
@@ -7,7 +7,7 @@
 #include "server/core/toast_service.h"
 #include "server/images/builtin_icons.h"
 #include "server/images/favicon_service.h"
-#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
 

@@ -1,4 +1,4 @@
-#include "server/snippets/manage_items_view_host.h"
+#include "server/snippets/views/manage_items_view_host.h"
 
 #include "server/views/navigation_controller.h"
 #include "server/views/section_list_model.h"

@@ -1,4 +1,4 @@
-#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 
 #include "server/core/application_context.h"
 #include "server/core/service_registry.h"

@@ -2,8 +2,8 @@
 // service (with the fake snippet server), a clipboard service whose server loops back and an
 // application service of scripted applications: what the form refuses and what it stores, and
 // what the manage view lists, shows, previews, copies and removes.
-#include "server/snippets/manage_snippets_view_host.h"
-#include "server/snippets/snippet_form_view_host.h"
+#include "server/snippets/views/manage_snippets_view_host.h"
+#include "server/snippets/views/snippet_form_view_host.h"
 
 #include "server/apps/app_service.h"
 #include "server/clipboard/clipboard_service.h"
