@@ -443,11 +443,16 @@ private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
   // keyboard.
   bool toTheRoot(std::string &why) {
-    const auto state = described();
-    if (state && state->open && (orvanta({QStringLiteral("close")}).exitCode != 0 || !waitForHidden())) {
-      why = "the window did not close";
-      return false;
+    // A row's last key may still be hiding the window (a script run from it): asked again, the
+    // close finds it hidden.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+      const auto run = orvanta({QStringLiteral("close")});
+      closed = run.exitCode == 0 && waitForHidden();
+      why = "the window did not close (" + run.standardError.toStdString() + ")";
     }
+    if (!closed)
+      return false;
     if (orvanta({QStringLiteral("open")}).exitCode != 0) {
       why = "the window did not open";
       return false;
