@@ -443,12 +443,12 @@ private:
   // The window closed takes the stack to the root; opened again, the root is empty and has the
   // keyboard.
   bool toTheRoot(std::string &why) {
-    // A row's last key may still be hiding the window (a script run from it): asked again, the
-    // close finds it hidden.
+    // A row's last key may have hidden the window already (a launch, a script run from it), or
+    // still be hiding it: the close then finds it closed, and asked again finds it hidden.
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
       const auto run = orvanta({QStringLiteral("close")});
-      closed = run.exitCode == 0 && waitForHidden();
+      closed = (run.exitCode == 0 || run.standardError.contains("Already closed")) && waitForHidden();
       why = "the window did not close (" + run.standardError.toStdString() + ")";
     }
     if (!closed)
