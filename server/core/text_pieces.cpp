@@ -52,9 +52,15 @@ std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype i) {
   return {c.unicode(), 1};
 }
 
+qsizetype TextPieces::textPosition(qsizetype documentPosition) const {
+  // The pairs before the position each took one unit more in the text.
+  const auto before = std::lower_bound(crlfs.begin(), crlfs.end(), documentPosition) - crlfs.begin();
+  return documentPosition + before;
+}
+
 QString TextPieces::original(qsizetype start, qsizetype end) const {
-  start = std::clamp<qsizetype>(start, 0, text.size());
-  end = std::clamp<qsizetype>(end, start, text.size());
+  start = std::clamp<qsizetype>(textPosition(std::max<qsizetype>(start, 0)), 0, text.size());
+  end = std::clamp<qsizetype>(textPosition(std::max<qsizetype>(end, 0)), start, text.size());
   QString out;
   out.reserve(end - start);
   qsizetype from = start;
@@ -66,10 +72,24 @@ QString TextPieces::original(qsizetype start, qsizetype end) const {
   return out;
 }
 
+namespace {
+
+// Where the document of `text` holds each of its CRLF pairs.
+QList<qsizetype> crlfPositions(QStringView text) {
+  QList<qsizetype> found;
+  for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'\r', i + 1))
+    if (text[i + 1] == u'\n')
+      found.append(i - found.size());
+  return found;
+}
+
+} // namespace
+
 TextPieces plainTextPieces(QStringView text, qsizetype length) {
   TextPieces pieces;
   if (text.size() <= kLargeTextLength || length <= 0) {
     pieces.text = text.toString();
+    pieces.crlfs = crlfPositions(pieces.text);
     return pieces;
   }
   pieces.text.reserve(text.size() + text.size() / length + 1);
@@ -98,6 +118,7 @@ TextPieces plainTextPieces(QStringView text, qsizetype length) {
       run = 0;
     }
   }
+  pieces.crlfs = crlfPositions(pieces.text);
   return pieces;
 }
 

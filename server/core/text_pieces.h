@@ -38,13 +38,20 @@ inline constexpr qsizetype kShownPieceLength = 2048;
 
 // A plain text with its long paragraphs cut into pieces by inserted paragraph separators
 // (U+2029), and where each went, in the text's positions, ascending.
+//
+// A text edit's document ends a paragraph at each "\r\n" as at a lone "\r" or "\n", with one
+// position for the pair: past each CRLF its positions run one behind the text's. `crlfs` keeps
+// where each pair stands in the document, ascending, to take positions back to the text.
 struct TextPieces {
   QString text;
   QList<qsizetype> cuts;
+  QList<qsizetype> crlfs;
 
-  // What the original text holds between two positions of the pieced one: the inserted
-  // separators are left out, the text's own line ends kept.
+  // What the original text holds between two positions of the document of the pieced one: the
+  // inserted separators are left out, the text's own line ends kept as they are, CRLF included.
   QString original(qsizetype start, qsizetype end) const;
+  // The position in `text` of a document position.
+  qsizetype textPosition(qsizetype documentPosition) const;
 };
 
 // A text past kLargeTextLength with every paragraph longer than `length` cut: at the first break

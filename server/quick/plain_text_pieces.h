@@ -21,7 +21,8 @@ public:
   void setText(const QString &text);
   QString shown() const { return m_pieces.text; }
 
-  // The original text between two positions of the shown one.
+  // The original text between two positions of the shown text's document, as its text edit
+  // gives them.
   Q_INVOKABLE QString original(int start, int end) const;
   // That text on the clipboard; nothing happens for an empty range, as a text edit's copy.
   Q_INVOKABLE void copy(int start, int end) const;

@@ -62,6 +62,7 @@ class DetailListViewHost : public ListViewHost {
   Q_OBJECT
   Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY detailChanged)
   Q_PROPERTY(QString detailContent READ detailContent NOTIFY detailChanged)
+  Q_PROPERTY(QString detailNote READ detailNote NOTIFY detailChanged)
   Q_PROPERTY(QUrl detailContentUrl READ detailContentUrl NOTIFY detailChanged)
   Q_PROPERTY(QVariantList detailMetadata READ detailMetadata NOTIFY detailChanged)
   Q_PROPERTY(bool detailMarkdown READ detailMarkdown NOTIFY detailChanged)
@@ -80,6 +81,8 @@ public:
   // What the detail pane shows for the selected row; subclasses answer.
   virtual bool hasDetail() const { return false; }
   virtual QString detailContent() const { return {}; }
+  // A line under a plain-text detail, apart from it: what a cut preview leaves out.
+  virtual QString detailNote() const { return {}; }
   // A component shown in place of the text.
   virtual QUrl detailContentUrl() const { return {}; }
   // Maps with "label" and "value".

@@ -1,7 +1,10 @@
 #include "server/core/text_pieces.h"
 #include "server/core/text_preview.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,56 @@ TEST(PlainTextPiecesTest, TheOriginalOfARangeLeavesTheCutsOut) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pieces.original(c.start, c.end), c.expected);
   }
+}
+
+// A text edit's document holds a CRLF as one paragraph end: positions it gives past one are the
+// text's less one per pair. The original of a range of the document's positions is the text it
+// covers, CRLFs, lone CRs and LFs kept, also with the cuts of a long paragraph among them.
+TEST(PlainTextPiecesTest, TheOriginalOfADocumentRangeKeepsTheLineEndsAsStored) {
+  using namespace Qt::StringLiterals;
+  const QString lines = u"one\r\ntwo\nthree\rfour\r\n\r\nfive\n\rsix"_s;
+  // Where each paragraph begins and ends in the text, read from its line ends.
+  std::vector<std::pair<qsizetype, qsizetype>> paragraphs;
+  qsizetype begin = 0;
+  static const QRegularExpression lineEnd(u"\r\n|\r|\n"_s);
+  for (const QRegularExpressionMatch &end : lineEnd.globalMatch(lines)) {
+    paragraphs.emplace_back(begin, end.capturedStart());
+    begin = end.capturedEnd();
+  }
+  paragraphs.emplace_back(begin, lines.size());
+
+  const core::TextPieces pieces = core::plainTextPieces(lines);
+  QTextDocument document;
+  document.setPlainText(pieces.text);
+  ASSERT_EQ(document.blockCount(), qsizetype(paragraphs.size()));
+  EXPECT_EQ(pieces.original(0, document.characterCount() - 1), lines);
+  std::vector<std::pair<qsizetype, qsizetype>> edges; // document position, text position
+  int i = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++i) {
+    edges.emplace_back(block.position(), paragraphs[i].first);
+    edges.emplace_back(block.position() + block.length() - 1, paragraphs[i].second);
+  }
+  for (const auto &[from, textFrom] : edges)
+    for (const auto &[to, textTo] : edges) {
+      if (from <= to) {
+        EXPECT_EQ(pieces.original(from, to), lines.mid(textFrom, textTo - textFrom)) << from << ".." << to;
+      }
+    }
+
+  // A long paragraph between them, cut into pieces: the document has more paragraphs than the text.
+  const QString text = lines + words(6 * kLength) + u"\r\n"_s + lines;
+  const core::TextPieces cut = core::plainTextPieces(text);
+  ASSERT_FALSE(cut.cuts.isEmpty());
+  document.setPlainText(cut.text);
+  EXPECT_EQ(cut.original(0, document.characterCount() - 1), text);
+  const QTextBlock last = document.lastBlock();
+  const qsizetype tail = text.lastIndexOf(u"six"_s);
+  EXPECT_EQ(cut.original(last.position(), last.position() + 3), u"six"_s);
+  const QTextCursor two = document.find(u"two"_s, cut.text.lastIndexOf(u"two"_s) - 20);
+  ASSERT_FALSE(two.isNull());
+  EXPECT_EQ(cut.original(two.selectionStart(), last.position() + 3), text.mid(text.lastIndexOf(u"two"_s)));
+  EXPECT_EQ(cut.original(0, two.selectionStart()).size(), text.lastIndexOf(u"two"_s));
+  EXPECT_EQ(tail + 3, text.size());
 }
 
 } // namespace

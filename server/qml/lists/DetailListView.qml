@@ -136,6 +136,7 @@ Item {
         TextViewer {
             objectName: "detailText"
             text: root.host?.detailContent ?? ""
+            note: root.host?.detailNote ?? ""
             monospace: false
         }
     }

@@ -7,7 +7,9 @@ import Orvanta
 // occurrence of `highlightTerms` gets a highlight background, accents and case folded; when the
 // text or the first match moves, the viewer scrolls the first match to about a third of the
 // uncovered height, or back to the top when nothing matches. A long text's long paragraphs are
-// laid out in pieces, so that only those in view are drawn; a copy takes the text as it is.
+// laid out in pieces, so that only those in view are drawn; a copy takes the text as it is, its
+// line ends as they stand (the text edit's document makes one paragraph end of a CRLF). A `note`
+// (what a cut preview leaves out) shows under the text, apart from it: no selection reaches it.
 //
 // A click in the text gives the keyboard to the viewer, never to the text edit, which would take
 // every key. The launcher's key routing leaves the viewer its copy, select-all and page keys
@@ -19,6 +21,7 @@ ScrollViewport {
     readonly property string keyRole: "viewer"
 
     required property string text
+    property string note: ""
     property bool monospace: false
     property var highlightTerms: []
     property color highlightColor: Theme.textSelectionBg
@@ -71,7 +74,7 @@ ScrollViewport {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.VerticalFlick
         contentWidth: width
-        contentHeight: edit.implicitHeight
+        contentHeight: edit.implicitHeight + (noteText.visible ? noteText.implicitHeight : 0)
 
         TextEdit {
             id: edit
@@ -96,6 +99,25 @@ ScrollViewport {
             }
             selectionColor: Theme.textSelectionBg
             selectedTextColor: Theme.textSelectionFg
+        }
+
+        Text {
+            id: noteText
+            objectName: "textNote"
+
+            y: edit.implicitHeight
+            width: flick.width
+            visible: root.note !== ""
+            text: root.note
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            leftPadding: 12
+            rightPadding: 12
+            bottomPadding: 12
+            color: Theme.textMuted
+            font.pointSize: Theme.smallerFontSize
+            font.family: Theme.fontFamily
+            font.italic: true
         }
 
         VelmWheelHandler {

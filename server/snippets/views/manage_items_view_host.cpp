@@ -55,14 +55,16 @@ void ManageItemsViewHost::updatePreview() {
     return;
   // Another view's completer is not this one's.
   const NavigationController *nav = navigation();
-  m_detailContent = currentPreview(nav && isCurrentView() ? nav->completionValues() : ArgumentValues());
+  Preview preview = currentPreview(nav && isCurrentView() ? nav->completionValues() : ArgumentValues());
+  m_detailContent = std::move(preview.text);
+  m_detailNote = std::move(preview.note);
   m_hasDetail = true;
   emit detailChanged();
 }
 
-QString ManageItemsViewHost::boundedPreview(const QString &preview, qsizetype shown, qsizetype total) {
-  return preview + QStringLiteral("\n\n") +
-         tr("\u2026 The preview shows the first %L1 of %L2 characters.").arg(shown).arg(total);
+ManageItemsViewHost::Preview ManageItemsViewHost::boundedPreview(const QString &preview, qsizetype shown,
+                                                                 qsizetype total) {
+  return {preview, tr("\u2026 The preview shows the first %L1 of %L2 characters.").arg(shown).arg(total)};
 }
 
 void ManageItemsViewHost::clearDetail() {
@@ -71,6 +73,7 @@ void ManageItemsViewHost::clearDetail() {
   forgetCurrentItem();
   m_hasDetail = false;
   m_detailContent.clear();
+  m_detailNote.clear();
   m_detailMetadata.clear();
   if (isCurrentView())
     navigation()->destroyCompletion();

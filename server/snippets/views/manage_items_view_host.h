@@ -35,10 +35,17 @@ public:
 
   bool hasDetail() const override { return m_hasDetail; }
   QString detailContent() const override { return m_detailContent; }
+  QString detailNote() const override { return m_detailNote; }
   QVariantList detailMetadata() const override { return m_detailMetadata; }
   bool detailMarkdown() const override { return false; }
 
 protected:
+  // What the detail pane shows of the current item, and the line under it that says what a cut
+  // preview leaves out; never part of the text, which a copy takes.
+  struct Preview {
+    QString text;
+    QString note;
+  };
   // The completer of the current item: its arguments (none, no completer) and icon.
   struct Completer {
     std::vector<CommandArgument> arguments;
@@ -53,14 +60,14 @@ protected:
   void updatePreview();
   void clearDetail();
   // A preview of `shown` characters out of `total`, with the line that says so.
-  static QString boundedPreview(const QString &preview, qsizetype shown, qsizetype total);
+  static Preview boundedPreview(const QString &preview, qsizetype shown, qsizetype total);
 
   virtual void reload() = 0;
   virtual bool hasCurrentItem() const = 0;
   virtual void forgetCurrentItem() = 0;
   virtual Completer currentCompleter() const = 0;
   // The current item's preview with `values`, the completer's values while this view is on top.
-  virtual QString currentPreview(const ArgumentValues &values) const = 0;
+  virtual Preview currentPreview(const ArgumentValues &values) const = 0;
 
 private:
   void applyCompleter();
@@ -68,5 +75,6 @@ private:
   bool m_hasDetail = false;
   bool m_completerStale = false; // the selection changed while another view was on top
   QString m_detailContent;
+  QString m_detailNote;
   QVariantList m_detailMetadata;
 };

@@ -88,12 +88,12 @@ ManageItemsViewHost::Completer ManageShortcutsViewHost::currentCompleter() const
   return {completerArguments(m_currentShortcut->arguments()), shortcutIconOf(*m_currentShortcut)};
 }
 
-QString ManageShortcutsViewHost::currentPreview(const ArgumentValues &values) const {
+ManageItemsViewHost::Preview ManageShortcutsViewHost::currentPreview(const ArgumentValues &values) const {
   QStringList texts;
   for (const auto &[name, value] : values)
     texts.append(value);
   const QString link = completeShortcutUrl(*m_currentShortcut, texts, false);
   if (const qsizetype length = link.size(); length > core::kDetailPreviewLength)
     return boundedPreview(core::textPrefix(link, core::kDetailPreviewLength), core::kDetailPreviewLength, length);
-  return link;
+  return {link, {}};
 }

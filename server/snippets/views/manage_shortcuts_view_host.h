@@ -48,7 +48,7 @@ protected:
   bool hasCurrentItem() const override { return m_currentShortcut != nullptr; }
   void forgetCurrentItem() override { m_currentShortcut.reset(); }
   Completer currentCompleter() const override;
-  QString currentPreview(const ArgumentValues &values) const override;
+  Preview currentPreview(const ArgumentValues &values) const override;
 
 private:
   void showShortcut(const ShortcutPtr &shortcut);

@@ -273,7 +273,7 @@ ManageItemsViewHost::Completer ManageSnippetsViewHost::currentCompleter() const 
   return *m_currentCompleter;
 }
 
-QString ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) const {
+ManageItemsViewHost::Preview ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) const {
   const auto *text = std::get_if<snippet::TextData>(&m_currentSnippet->data);
   if (!text)
     return {};
@@ -286,6 +286,6 @@ QString ManageSnippetsViewHost::currentPreview(const ArgumentValues &values) con
       cut ? core::textPrefix(text->text, core::kDetailPreviewLength) : QString::fromStdString(text->text);
   const QString preview = joinExpansionParts(SnippetExpander(apps).expand(source, values, false));
   if (!cut)
-    return preview;
+    return {preview, {}};
   return boundedPreview(core::textPrefix(preview, core::kDetailPreviewLength), source.size(), length);
 }

@@ -82,7 +82,7 @@ protected:
   }
   Completer currentCompleter() const override;
   // A text snippet's expansion without shell placeholders; nothing for a file.
-  QString currentPreview(const ArgumentValues &values) const override;
+  Preview currentPreview(const ArgumentValues &values) const override;
 
 private:
   void showSnippet(const snippet::SerializedSnippet &snippet);

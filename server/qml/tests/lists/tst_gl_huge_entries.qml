@@ -87,11 +87,18 @@ TestCase {
         const view = show(listView, host);
         tryVerify(() => view.listView.count >= 1, 30000);
         const text = detailText(view, host);
-        verify(host.detailContent.length < 16384 + 200, "preview length " + host.detailContent.length);
-        verify(host.detailContent.endsWith("of 30,100,000 characters.")
-               || host.detailContent.endsWith("of 30100000 characters."), host.detailContent.slice(-80));
+        compare(host.detailContent.length, 16384);
+        verify(host.detailNote.endsWith("of 30,100,000 characters.")
+               || host.detailNote.endsWith("of 30100000 characters."), host.detailNote);
         verify(text.textItem.lineCount > 10);
         picture("huge_snippet");
+        // The note stands under the text, apart from it.
+        verify(text.textItem.text.indexOf("characters.") < 0, "the note is no part of the text");
+        const note = findChild(text, "textNote");
+        verify(note && note.visible);
+        compare(note.text, host.detailNote);
+        text.scrollTo(text.maximumY);
+        picture("huge_snippet_end");
     }
 
     function test_hugeLink() {

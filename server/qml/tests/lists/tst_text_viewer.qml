@@ -201,6 +201,80 @@ TestCase {
         compare(documentFixture.clipboardText(), "kept");
     }
 
+    // The text edit's document makes one paragraph end of a CRLF, so its positions run behind
+    // the text's past each one: a click in the text, Ctrl+A and Ctrl+C still copy the text with
+    // its line ends as they stand, and a selection of a part exactly that part.
+    function crlfLines(count, ends) {
+        let text = "";
+        for (let i = 0; i < count; ++i)
+            text += "line " + String(i).padStart(4, "0") + " of it" + ends[i % ends.length];
+        return text;
+    }
+
+    function test_aCopyKeepsTheLineEndsAsStored_data() {
+        return [
+            { tag: "CRLF", text: crlfLines(500, ["\r\n"]) },
+            { tag: "CRLF, LF and CR mixed", text: crlfLines(500, ["\r\n", "\n", "\r", "\r\n\r\n", "\n\r"]) },
+            { tag: "LF", text: crlfLines(500, ["\n"]) },
+            { tag: "CR", text: crlfLines(500, ["\r"]) },
+            // Past the length where long paragraphs are cut into pieces.
+            { tag: "CRLF around a long paragraph", text: crlfLines(200, ["\r\n"]) + prose(15000) + "\r\n"
+                  + crlfLines(200, ["\r\n", "\r"]) },
+        ];
+    }
+
+    function test_aCopyKeepsTheLineEndsAsStored(data) {
+        const viewer = createViewer(data.text);
+        const edit = viewer.textItem;
+        mouseClick(viewer, 40, 40);
+        verify(viewer.activeFocus);
+        keySequence(StandardKey.SelectAll);
+        keySequence(StandardKey.Copy);
+        const copied = documentFixture.clipboardText();
+        compare(copied.length, data.text.length);
+        verify(copied === data.text, "the whole text as stored");
+
+        // From the start of the line after the third line end to the end of the line after the
+        // sixth, in the document's positions: the text between, its line ends as they stand.
+        const ends = /\r\n|\r|\n/g;
+        const found = [];
+        for (let m = ends.exec(data.text); m && found.length < 7; m = ends.exec(data.text))
+            found.push({ at: m.index, length: m[0].length });
+        const from = found[2].at + found[2].length;
+        const to = found[6].at;
+        const documentPosition = at => {
+            let shift = 0;
+            for (const end of found)
+                if (end.at < at && end.length === 2 && data.text.substr(end.at, 2) === "\r\n")
+                    ++shift;
+            return at - shift;
+        };
+        edit.select(documentPosition(from), documentPosition(to));
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), data.text.substring(from, to));
+    }
+
+    // What a cut preview leaves out is said under the text and never copied with it.
+    function test_aNoteIsShownApartAndNeverCopied() {
+        const text = prose(16384);
+        const note = "\u2026 The preview shows the first 16,384 of 30,000,000 characters.";
+        const viewer = createTemporaryObject(viewerComponent, testCase, { text: text, note: note });
+        verify(viewer);
+        tryVerify(() => viewer.flickable.height > 0);
+        const shownNote = findChild(viewer, "textNote");
+        verify(shownNote && shownNote.visible);
+        compare(shownNote.text, note);
+        verify(shownNote.y >= viewer.textItem.implicitHeight, "below the text");
+        compare(viewer.flickable.contentHeight, viewer.textItem.implicitHeight + shownNote.implicitHeight);
+        mouseClick(viewer, 40, 40);
+        keySequence(StandardKey.SelectAll);
+        keySequence(StandardKey.Copy);
+        compare(documentFixture.clipboardText(), text);
+        viewer.note = "";
+        verify(!shownNote.visible);
+        compare(viewer.flickable.contentHeight, viewer.textItem.implicitHeight);
+    }
+
     function test_aLongWordWrapsAndNothingScrollsSideways() {
         const viewer = createViewer("x".repeat(400));
         const edit = viewer.textItem;

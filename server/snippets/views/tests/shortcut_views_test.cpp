@@ -793,11 +793,10 @@ TEST(ManageShortcuts, AHugeLinkIsShownBoundedAndKeptWhole) {
             QString(core::kRowPreviewLength, u'N'));
   bench.select(1);
   const QString preview = bench.view->detailContent();
-  EXPECT_LT(preview.size(), core::kDetailPreviewLength + 200);
-  EXPECT_TRUE(preview.startsWith(url.left(core::kDetailPreviewLength)));
+  EXPECT_EQ(preview, url.left(core::kDetailPreviewLength));
   const QString note =
       u"\u2026 The preview shows the first %L1 of %L2 characters."_s.arg(core::kDetailPreviewLength).arg(url.size());
-  EXPECT_TRUE(preview.endsWith("\n\n" + note)) << preview.right(100).toStdString();
+  EXPECT_EQ(bench.view->detailNote(), note);
   EXPECT_THAT(bench.metadata(), testing::Contains("Name: " + std::string(core::kRowPreviewLength, 'N')));
   EXPECT_EQ(bench.service().shortcuts().at(0)->url(), url);
 }

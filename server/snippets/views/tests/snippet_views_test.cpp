@@ -664,11 +664,11 @@ TEST(ManageSnippets, AHugeSnippetIsShownBoundedAndKeptWhole) {
                                                               std::string(core::kRowPreviewLength, 'k') + "]"));
   bench.select(1);
   const QString preview = bench.view->detailContent();
-  EXPECT_LT(preview.size(), core::kDetailPreviewLength + 200);
-  EXPECT_TRUE(preview.startsWith(QString(core::kDetailPreviewLength, u'x')));
+  EXPECT_EQ(preview, QString(core::kDetailPreviewLength, u'x'));
+  // The note stands apart from the text, which a copy takes.
   const QString note = u"\u2026 The preview shows the first %L1 of %L2 characters."_s.arg(core::kDetailPreviewLength)
                            .arg(qsizetype(text.size()));
-  EXPECT_TRUE(preview.endsWith("\n\n" + note)) << preview.right(100).toStdString();
+  EXPECT_EQ(bench.view->detailNote(), note);
   EXPECT_THAT(bench.metadata(), testing::Contains("Keyword: " + std::string(core::kRowPreviewLength, 'k')));
   // The list holds the start of each text, not a copy of the 30 MB; the actions read the store.
   ASSERT_EQ(bench.view->section().items().size(), 1u);
