@@ -103,9 +103,11 @@ void SearchFilesSection::onItemSelected(int item) {
 SearchFilesViewHost::SearchFilesViewHost() : m_debounce(new QTimer(this)), m_categoryModel(new CompletionModel(this)) {}
 
 SearchFilesViewHost::~SearchFilesViewHost() {
-  // A listing or search still running ends on its worker; nothing of it reaches this view.
+  // A listing or search still running ends on its worker; nothing of it reaches this view. The
+  // walk of the Recent folder is told to stop: no one wants its list any more.
   m_searchWatcher.disconnect(this);
   m_recentWatcher.disconnect(this);
+  m_recentWatcher.cancel();
   listModel()->clearSources();
 }
 

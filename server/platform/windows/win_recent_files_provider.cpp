@@ -6,7 +6,6 @@
 #include "win32/shell.h"
 
 #include <QPromise>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -50,9 +49,21 @@ std::u16string lowered(std::u16string text) {
   return text;
 }
 
+// Newer first; the heap of the newest kept keeps the oldest on top.
+bool newer(const ShortcutEntry &a, const ShortcutEntry &b) { return a.written > b.written; }
+
 } // namespace
 
-std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFilesParams &params) {
+WinRecentFilesProvider::WinRecentFilesProvider() { m_pool.setMaxThreadCount(1); }
+
+WinRecentFilesProvider::~WinRecentFilesProvider() {
+  m_last.cancel();
+  m_pool.waitForDone();
+}
+
+std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFilesParams &params,
+                                                                const std::function<bool()> &stopped) {
+  const auto stop = [&] { return stopped && stopped(); };
   std::vector<std::filesystem::path> result;
   if (params.limit <= 0)
     return result;
@@ -60,6 +71,7 @@ std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFile
   if (!folder)
     return result;
 
+  // The newest kMaxReadLinks only: a heap whose top is the oldest of them.
   std::vector<ShortcutEntry> entries;
   std::error_code opened;
   std::filesystem::directory_iterator it(*folder, opened);
@@ -67,20 +79,29 @@ std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFile
     return result;
   // A failing step of the walk throws: the future then carries the error instead of a list.
   for (const std::filesystem::directory_iterator end; it != end; ++it) {
+    if (stop())
+      return result;
     std::error_code error;
     if (!it->is_regular_file(error) || it->path().extension() != ".lnk")
       continue;
     auto written = it->last_write_time(error);
     if (error)
       written = std::filesystem::file_time_type::min();
+    if (entries.size() == kMaxReadLinks) {
+      if (written <= entries.front().written)
+        continue;
+      std::ranges::pop_heap(entries, newer);
+      entries.pop_back();
+    }
     entries.push_back({written, it->path()});
+    std::ranges::push_heap(entries, newer);
   }
-  std::ranges::sort(entries, [](const ShortcutEntry &a, const ShortcutEntry &b) { return a.written > b.written; });
+  std::ranges::sort(entries, newer);
 
   const ComApartmentScope com(COINIT_APARTMENTTHREADED);
   std::unordered_set<std::u16string> taken;
   for (const ShortcutEntry &entry : entries) {
-    if (result.size() >= std::size_t(params.limit))
+    if (result.size() >= std::size_t(params.limit) || stop())
       break;
     const auto target = shortcutTarget(entry.path);
     if (!target)
@@ -101,15 +122,14 @@ std::vector<std::filesystem::path> WinRecentFilesProvider::list(const RecentFile
 }
 
 QFuture<std::vector<std::filesystem::path>> WinRecentFilesProvider::listAsync(const RecentFilesParams &params) {
-  QThreadPool *pool = QThreadPool::globalInstance();
-  if (!pool) {
-    QPromise<std::vector<std::filesystem::path>> promise;
-    promise.start();
-    promise.future().cancel();
-    promise.finish();
-    return promise.future();
-  }
-  return QtConcurrent::run(pool, [params] { return list(params); });
+  // The newer listing is the one wanted: the older stops at its next step.
+  m_last.cancel();
+  m_last = QtConcurrent::run(&m_pool, [params](QPromise<std::vector<std::filesystem::path>> &promise) {
+    std::vector<std::filesystem::path> found = list(params, [&promise] { return promise.isCanceled(); });
+    if (!promise.isCanceled())
+      promise.addResult(std::move(found));
+  });
+  return m_last;
 }
 
 void WinRecentFilesProvider::addRecentFile(const std::filesystem::path &path) {

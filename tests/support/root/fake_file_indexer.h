@@ -91,6 +91,8 @@ public:
   // A listing that ends without a list, as when no worker can run it.
   bool fails = false;
   std::vector<RecentFilesParams> listings;
+  // The future of each listing, as its caller holds it.
+  std::vector<QFuture<std::vector<std::filesystem::path>>> futures;
   std::vector<std::filesystem::path> added;
   bool *destroyed = nullptr;
 
@@ -105,6 +107,7 @@ public:
     auto promise = std::make_shared<QPromise<std::vector<std::filesystem::path>>>();
     promise->start();
     QFuture<std::vector<std::filesystem::path>> future = promise->future();
+    futures.push_back(future);
     m_pending.push_back(promise);
     if (!hold)
       finishListing(m_pending.size() - 1);

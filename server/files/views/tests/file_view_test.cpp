@@ -296,6 +296,21 @@ TEST(SearchFilesView, AFailedRecentListingStopsTheLoadingState) {
   EXPECT_TRUE(bench.indexer->queries.empty()) << "a failure is not an empty list";
 }
 
+// A walk of the Recent folder that no view waits for any more is told to stop: closing the view
+// while its listing runs cancels it, so twenty opens and closes leave no walks behind.
+TEST(SearchFilesView, ClosingTheViewStopsItsRecentListing) {
+  FileBench bench;
+  bench.recent->hold = true;
+  bench.recent->recent = {bench.home() / "a.txt"};
+  for (int round = 0; round < 3; ++round) {
+    bench.open();
+    ASSERT_EQ(bench.recent->futures.size(), std::size_t(round + 1));
+    EXPECT_FALSE(bench.recent->futures.back().isCanceled());
+    bench.navigation->popCurrentView();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bench.recent->futures.back().isCanceled(); }));
+  }
+}
+
 TEST(SearchFilesView, TheSelectedFileFillsTheDetail) {
   FileBench bench;
   const fs::path notes = bench.home() / "notes.txt";

@@ -143,4 +143,69 @@ TEST_F(RecentFiles, ARecordedFileLeadsTheNextListing) {
   EXPECT_EQ(list(10).size(), 3u);
 }
 
+// A Recent folder of thousands of shortcuts to nothing: only the kMaxReadLinks newest are read,
+// so a target older than all of them is not found; one among them is.
+TEST_F(RecentFiles, OnlyTheNewestShortcutsAreRead) {
+  const std::size_t stale = WinRecentFilesProvider::kMaxReadLinks + 100;
+  for (std::size_t i = 0; i < stale; ++i)
+    shortcut("gone" + std::to_string(i) + ".lnk", files / ("gone" + std::to_string(i)), int(i) + 10);
+  const fs::path old = file("old.txt");
+  shortcut("old.lnk", old, int(stale) + 20);
+  EXPECT_TRUE(list(10).empty());
+  const fs::path recentOne = file("recent.txt");
+  shortcut("recent.lnk", recentOne, 1);
+  EXPECT_EQ(list(10), std::vector<fs::path>{recentOne});
+}
+
+// A walk stops at the step where it is told to: in the folder's walk and among the reads.
+TEST_F(RecentFiles, AWalkStopsWhenToldTo) {
+  std::vector<fs::path> targets;
+  for (int i = 0; i < 40; ++i) {
+    targets.push_back(file("f" + std::to_string(i) + ".txt"));
+    shortcut("f" + std::to_string(i) + ".lnk", targets.back(), i + 1);
+  }
+  for (const int steps : {0, 10, 45}) {
+    SCOPED_TRACE(steps);
+    int asked = 0;
+    const std::vector<fs::path> found =
+        WinRecentFilesProvider::list(RecentFilesParams{100, std::nullopt}, [&] { return ++asked > steps; });
+    EXPECT_EQ(asked, steps + 1) << "asked once more, then stopped";
+    // 40 steps walk the folder; the reads come after, newest first.
+    const std::size_t read = steps > 40 ? std::size_t(steps - 40) : 0;
+    EXPECT_EQ(found, std::vector<fs::path>(targets.begin(), targets.begin() + std::ptrdiff_t(read)));
+  }
+}
+
+// At most one walk runs: a newer listing cancels the one before it, whose future ends without a
+// list, and the newer one lists.
+TEST_F(RecentFiles, ANewerListingCancelsTheOlder) {
+  for (int i = 0; i < 300; ++i)
+    shortcut("gone" + std::to_string(i) + ".lnk", files / ("gone" + std::to_string(i)), i + 10);
+  const fs::path a = file("a.txt");
+  shortcut("a.lnk", a, 1);
+  WinRecentFilesProvider provider;
+  std::vector<QFuture<std::vector<fs::path>>> futures;
+  for (int i = 0; i < 20; ++i)
+    futures.push_back(provider.listAsync(RecentFilesParams{5, std::nullopt}));
+  // Each walk runs after the one before it ends, so those asked for in a row never start: only
+  // a thread of this test held up for whole walks would let some run before their successor came.
+  int cancelled = 0;
+  for (std::size_t i = 0; i + 1 < futures.size(); ++i) {
+    futures[i].waitForFinished();
+    if (futures[i].isCanceled()) {
+      ++cancelled;
+      EXPECT_EQ(futures[i].resultCount(), 0) << i;
+    }
+  }
+  EXPECT_GE(cancelled, 10);
+  futures.back().waitForFinished();
+  ASSERT_EQ(futures.back().resultCount(), 1);
+  EXPECT_EQ(futures.back().result(), std::vector<fs::path>{a});
+  // One cancelled by its caller ends the same way.
+  QFuture<std::vector<fs::path>> dropped = provider.listAsync(RecentFilesParams{5, std::nullopt});
+  dropped.cancel();
+  dropped.waitForFinished();
+  EXPECT_EQ(dropped.resultCount(), 0);
+}
+
 } // namespace
