@@ -285,6 +285,20 @@ void longTexts(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_OpenLongText)->Apply(longTexts);
 BENCHMARK(BM_TypeIntoLongText)->Apply(longTexts);
 
+// What a person types into: the longest line a form field takes to edit, 8,191 characters (one
+// more fits; past it the field refuses the key and says so), as words and as one word, in a text
+// area and a single-line input, the caret at its end. A key and its Backspace go to the frame that
+// shows them; each has two frames as its bar, 33 ms at 60 Hz, at the p99.
+void atTheLineBound(benchmark::internal::Benchmark *b) {
+  b->ArgNames({"chars", "shape", "area"});
+  for (std::int64_t area : {1, 0})
+    for (std::int64_t shape : {0, 2})
+      b->Args({8191, shape, area});
+  b->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TypeIntoLongText)->Name("BM_TypeAtTheLineBound")->Apply(atTheLineBound);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -4,6 +4,7 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -126,7 +127,33 @@ void PlaceholderHighlighter::setColorOf(QColor &member, const QColor &color) {
     rehighlight();
 }
 
+void PlaceholderHighlighter::colourAround(int from, int to) {
+  const QTextDocument *document = attachedDocument();
+  if (!document)
+    return;
+  const int length = document->characterCount() - 1;
+  const bool whole = document->blockCount() > 1 || length <= kLongLine;
+  if (whole) {
+    if (m_colouredFrom < 0)
+      return;
+    m_colouredFrom = m_colouredTo = -1;
+    rehighlight();
+    return;
+  }
+  from = std::clamp(std::min(from, to), 0, length);
+  to = std::clamp(std::max(from, to), from, length);
+  const bool coloured = m_colouredFrom >= 0 && (from - m_colouredFrom >= kColouredMargin / 2 || m_colouredFrom == 0) &&
+                        (m_colouredTo - to >= kColouredMargin / 2 || m_colouredTo >= length);
+  if (coloured)
+    return;
+  m_colouredFrom = std::max(0, from - kColouredMargin);
+  m_colouredTo = to + kColouredMargin;
+  rehighlight();
+}
+
 void PlaceholderHighlighter::colour(qsizetype start, qsizetype end, const QColor &color) {
+  start = std::max(start, m_blockFrom);
+  end = std::min(end, m_blockTo);
   if (end <= start || !color.isValid())
     return;
   QTextCharFormat format;
@@ -135,6 +162,14 @@ void PlaceholderHighlighter::colour(qsizetype start, qsizetype end, const QColor
 }
 
 void PlaceholderHighlighter::highlightBlock(const QString &text) {
+  // A line that grew past kLongLine is coloured whole until its editor says what shows.
+  m_blockFrom = 0;
+  m_blockTo = text.size();
+  if (m_colouredFrom >= 0 && text.size() > kLongLine) {
+    const qsizetype position = currentBlock().position();
+    m_blockFrom = std::max<qsizetype>(0, m_colouredFrom - position);
+    m_blockTo = std::max<qsizetype>(m_blockFrom, m_colouredTo - position);
+  }
   enum State { Text = 0, Escape, Name, AfterName, Key, AfterEquals, Value, Quoted };
   int state = previousBlockState() < 0 ? Text : previousBlockState();
   qsizetype spanStart = 0;

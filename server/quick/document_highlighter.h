@@ -85,6 +85,18 @@ class PlaceholderHighlighter : public DocumentHighlighter {
 public:
   using DocumentHighlighter::DocumentHighlighter;
 
+  // Of a line this long only the stretch around what shows is coloured (colourAround): each
+  // coloured span of one line costs a pass over the whole line when its frame is drawn, and a
+  // link of 8,191 characters holds hundreds of spans.
+  static constexpr int kLongLine = 1024;
+  // Units coloured beyond each side of what shows; a shown stretch that keeps this much of the
+  // coloured one on each side is coloured already.
+  static constexpr int kColouredMargin = 512;
+
+  // What shows of a one-line editor, in document positions: where its line is past kLongLine only
+  // the stretch around it is coloured, colouring again only once the shown part nears its edge.
+  Q_INVOKABLE void colourAround(int from, int to);
+
   QColor braceColor() const { return m_braceColor; }
   void setBraceColor(const QColor &color) { setColorOf(m_braceColor, color); }
   QColor nameColor() const { return m_nameColor; }
@@ -104,6 +116,11 @@ private:
   void setColorOf(QColor &member, const QColor &color);
   void colour(qsizetype start, qsizetype end, const QColor &color);
 
+  // The coloured stretch of a long line in the block being coloured; all of it while unset.
+  int m_colouredFrom = -1;
+  int m_colouredTo = -1;
+  qsizetype m_blockFrom = 0;
+  qsizetype m_blockTo = 0;
   QColor m_braceColor;
   QColor m_nameColor;
   QColor m_keyColor;

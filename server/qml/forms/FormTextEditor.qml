@@ -105,6 +105,7 @@ Item {
         root.textEdited();
         if (completer.item)
             completer.item.update(edit.text, edit.cursorPosition);
+        root._colourShown();
     }
 
     function _applyCompletion(start, end, replacement, newCursorPos) {
@@ -128,6 +129,15 @@ Item {
         Qt.callLater(root._reposition);
     }
 
+    // A long line's placeholder colours cover what shows and a margin around it: each coloured
+    // span of the line costs a pass over all of it when a frame is drawn.
+    function _colourShown() {
+        const highlighter = root.highlighter;
+        if (root.multiline || !highlighter || typeof highlighter.colourAround !== "function")
+            return;
+        highlighter.colourAround(edit.positionAt(flick.contentX, 0), edit.positionAt(flick.contentX + flick.width, 0));
+    }
+
     function _reposition() {
         if (completer.item)
             completer.item.reposition();
@@ -145,6 +155,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         interactive: root.multiline
+        onContentXChanged: root._colourShown()
+        onWidthChanged: root._colourShown()
 
         TextEdit {
             id: edit

@@ -262,6 +262,48 @@ TEST_F(PlaceholderHighlighterTest, UnsetColoursPaintNothing) {
   EXPECT_EQ(coloured(0, Qt::green), QStringList{"name"});
 }
 
+// A one-line text past the long-line bound is coloured only around what its editor shows, and
+// coloured again once what shows nears the edge of the coloured stretch; a short one all along.
+TEST_F(PlaceholderHighlighterTest, ALongLineIsColouredAroundWhatShows) {
+  const QColor name(2, 0, 0);
+  QString text;
+  for (int i = 0; text.size() < 8000; ++i)
+    text += QStringLiteral("go {n%1} ").arg(i % 10);
+  setText(text);
+  PlaceholderHighlighter highlighter;
+  highlighter.setNameColor(name);
+  highlighter.setTextDocument(quickDocument);
+  highlightPending();
+  const auto names = [&] { return coloured(0, name).size(); };
+  const qsizetype all = names();
+  EXPECT_EQ(all, text.count(u'{'));
+
+  const auto colouredSpan = [&] {
+    qsizetype from = text.size(), to = 0;
+    for (const QTextLayout::FormatRange &range : document()->firstBlock().layout()->formats()) {
+      from = std::min<qsizetype>(from, range.start);
+      to = std::max<qsizetype>(to, range.start + range.length);
+    }
+    return std::pair{from, to};
+  };
+  highlighter.colourAround(4000, 4080);
+  auto [from, to] = colouredSpan();
+  EXPECT_GE(from, 4000 - PlaceholderHighlighter::kColouredMargin - 10);
+  EXPECT_LE(to, 4080 + PlaceholderHighlighter::kColouredMargin + 10);
+  EXPECT_LT(names(), all / 4);
+  // A little further: still inside what is coloured, nothing changes.
+  highlighter.colourAround(4100, 4180);
+  EXPECT_EQ(colouredSpan(), std::pair(from, to));
+  // Near its edge: coloured anew around it; at the end, up to the end.
+  highlighter.colourAround(int(text.size()) - 80, int(text.size()));
+  EXPECT_EQ(colouredSpan().second, text.lastIndexOf(u'}')) << "the last name";
+  EXPECT_GE(colouredSpan().first, text.size() - 80 - PlaceholderHighlighter::kColouredMargin - 10);
+  // Short again: coloured whole.
+  setText(QStringLiteral("{a} {b}"));
+  highlighter.colourAround(0, 3);
+  EXPECT_EQ(coloured(0, name), (QStringList{"a", "b"}));
+}
+
 using TextDocumentEditTest = EditorFixture;
 
 TEST_F(TextDocumentEditTest, ReplaceAndInsert) {
