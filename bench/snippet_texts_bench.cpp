@@ -9,7 +9,8 @@
 // (LauncherWindowWindows), and BM_OpenManageSnippetsToFrame gives what a person waits for: after an
 // untimed first open, from the command that opens Manage Snippets to the frame that shows the
 // 30 MB snippet's detail (`frame_ms`), and the longest the GUI thread went without turning its
-// loop from the command to 400 ms after that frame (`stall_ms`, how long a ping may wait).
+// loop from the command to 400 ms after that frame (`stall_ms`, how long a ping may wait);
+// BM_OpenEditFormToFrame the same for "Edit snippet" on a snippet of 30 MB to the frame of its form.
 // `tools/dev exec -- env LP_NUM_THREADS=4 tests/support/with-xvfb tests/support/with-keyring build/bin/bench_snippet_texts`
 #include "bench/bench_frames.h"
 #include "bench/bench_stats.h"
@@ -65,6 +66,9 @@ struct World {
   testsupport::LoopbackClipboardServer *clipboardServer = nullptr;
   std::string hugeId;
   std::string wideId;
+  std::string oneWordId;
+  std::string linesId;
+  std::string shortId;
 
   World() {
     fs::create_directories(core::dataDir());
@@ -92,8 +96,14 @@ struct World {
     for (int i = 0; i < 8; ++i)
       wide += std::string(8191, char('a' + i)) + (i < 7 ? "\n" : "");
     wideId = add("Wide lines", wide);
+    oneWordId = add("One word", std::string(30'000'000, 'w'));
+    std::string lines;
+    lines.reserve(30'000'000 + 81);
+    while (lines.size() < 30'000'000)
+      lines += std::string(80, 'l') + '\n';
+    linesId = add("Lines of 80", std::move(lines));
     for (int i = 0; i < 20; ++i)
-      add("Note " + std::to_string(i), "Short text {cursor} number " + std::to_string(i));
+      shortId = add("Note " + std::to_string(i), "Short text {cursor} number " + std::to_string(i));
     settle();
     nav().pushView(new ListViewHost);
     nav().showWindow();
@@ -188,6 +198,37 @@ void BM_OpenEditForm(benchmark::State &state) {
   state.SetLabel(state.range(0) == 0 ? "30 MB text" : "eight lines of 8,191");
 }
 BENCHMARK(BM_OpenEditForm)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// "Edit snippet" on a snippet of 30 MB, one word or lines of 80, to the frame that shows its form:
+// the record taken from the store, the form filled, its fields laid out. What a person waits for;
+// two frames is its bar. The form over a short text is timed beside them: what the form itself
+// costs, whatever it holds.
+void BM_OpenEditFormToFrame(benchmark::State &state) {
+  World &world = *g_world;
+  QQuickWindow *window = world.fixture.window();
+  if (!windowed() || !window) {
+    state.SkipWithError("needs a display: run under tests/support/with-xvfb");
+    return;
+  }
+  const std::string &id = state.range(0) == 0 ? world.oneWordId : state.range(0) == 1 ? world.linesId : world.shortId;
+  const auto shown = [&] {
+    const QQuickItem *form = visibleItem(window->contentItem(), QStringLiteral("snippetFormView"));
+    const QQuickItem *area = form ? form->property("contentArea").value<QQuickItem *>() : nullptr;
+    return area && area->isVisible() && !area->property("text").toString().isEmpty();
+  };
+  const auto open = [&](double &stall) {
+    settle(*window, [] { return false; }, 50);
+    const std::optional<double> frame = changeToFrameShowing(
+        *window,
+        [&] { world.nav().pushView(new SnippetFormViewHost(*world.store().findById(id), SnippetFormViewHost::Edit)); },
+        shown, stall);
+    world.popAll();
+    return frame;
+  };
+  measureOpens(state, open);
+  state.SetLabel(state.range(0) == 0 ? "30 MB, one word" : state.range(0) == 1 ? "30 MB, lines of 80" : "a short text");
+}
+BENCHMARK(BM_OpenEditFormToFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveFromEditForm(benchmark::State &state) {
   World &world = *g_world;

@@ -345,20 +345,14 @@ QString cutNote(qsizetype totalLength, qsizetype shownLength) {
       .arg(std::min(shownLength, totalLength));
 }
 
-std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsizetype maxLength) {
-  const auto tr = [](const char *source) { return QCoreApplication::translate("HeldText", source); };
-  const auto held = [&](const QString &note) {
-    return HeldText{text.size() > shownLength ? textPrefix(text, shownLength) + QChar(0x2026) : text, note};
-  };
+EditFit editFit(QStringView text, qsizetype maxLength) {
   if (text.size() > maxLength)
-    return held(tr("This text has %L1 characters, too many to edit here. Its first %L2 are shown; saving keeps "
-                   "the whole text as it is.")
-                    .arg(text.size())
-                    .arg(std::min(shownLength, text.size())));
-  // A wide line costs more than its length: each counts its length times its width over
-  // kWideLineLength, so that the widest line allowed costs as much as the longest text of short
-  // lines, and several wide lines together cost no more than one.
-  const auto cost = [](qsizetype length) { return length <= kWideLineLength ? length : length * length / kWideLineLength; };
+    return EditFit::TooLong;
+  // A wide line costs more than its length: each counts its length times its width over the wide
+  // line's, so that the widest line allowed costs as much as the longest text of short lines, and
+  // several wide lines together cost no more than one.
+  const qsizetype wide = std::max<qsizetype>(1, kMaxEditedLineLength * kMaxEditedLineLength / std::max<qsizetype>(maxLength, 1));
+  const auto cost = [wide](qsizetype length) { return length <= wide ? length : length * length / wide; };
   qsizetype line = 0;
   qsizetype total = 0;
   for (const QChar c : text) {
@@ -368,14 +362,56 @@ std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsi
       continue;
     }
     if (++line > kMaxEditedLineLength)
-      return held(tr("This text has a line of more than %L1 characters, too long to edit here. It is shown from "
-                     "its start, read-only; saving keeps the whole text as it is.")
-                      .arg(kMaxEditedLineLength));
+      return EditFit::LineTooLong;
   }
-  if (total + cost(line) > kMaxEditedLength)
-    return held(tr("This text has too many long lines to edit here. It is shown from its start, read-only; saving "
-                   "keeps the whole text as it is."));
-  return std::nullopt;
+  return total + cost(line) > maxLength ? EditFit::WideLines : EditFit::Fits;
+}
+
+namespace {
+
+// What a held field shows of its text: a line's start, or a wrapped start with room to break.
+QString heldStart(QStringView text, qsizetype shownLength) {
+  if (shownLength > kMaxShownLineChars)
+    return shownParagraphs(text, shownLength + 1);
+  return text.size() > shownLength ? textPrefix(text, shownLength) + QChar(0x2026) : text.toString();
+}
+
+QString tooLongNote(qsizetype length, qsizetype shownLength) {
+  return QCoreApplication::translate("HeldText", "This text has %L1 characters, too many to edit here. Its first %L2 "
+                                                 "are shown; saving keeps the whole text as it is.")
+      .arg(length)
+      .arg(std::min(shownLength, length));
+}
+
+} // namespace
+
+std::optional<HeldText> heldText(std::string_view utf8, qsizetype shownLength, qsizetype maxLength) {
+  // Within the length a text is short enough to decode and read whole.
+  const qsizetype length = utf16Length(utf8);
+  if (length <= maxLength)
+    return heldText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), shownLength, maxLength);
+  if (shownLength > kMaxShownLineChars)
+    return HeldText{shownParagraphs(utf8, shownLength + 1), tooLongNote(length, shownLength)};
+  return HeldText{textPrefix(utf8, shownLength) + QChar(0x2026), tooLongNote(length, shownLength)};
+}
+
+std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsizetype maxLength) {
+  const auto tr = [](const char *source) { return QCoreApplication::translate("HeldText", source); };
+  const auto held = [&](const QString &note) { return HeldText{heldStart(text, shownLength), note}; };
+  switch (editFit(text, maxLength)) {
+  case EditFit::Fits:
+    return std::nullopt;
+  case EditFit::TooLong:
+    return held(tooLongNote(text.size(), shownLength));
+  case EditFit::LineTooLong:
+    return held(tr("This text has a line of more than %L1 characters, too long to edit here. It is shown from "
+                   "its start, read-only; saving keeps the whole text as it is.")
+                    .arg(kMaxEditedLineLength));
+  case EditFit::WideLines:
+    break;
+  }
+  return held(tr("This text has too many long lines to edit here. It is shown from its start, read-only; saving "
+                 "keeps the whole text as it is."));
 }
 
 void holdIfLong(QVariantMap &held, const QString &key, const QString &text, qsizetype shownLength) {

@@ -77,19 +77,38 @@ qsizetype wordCount(std::string_view utf8);
 inline constexpr qsizetype kMaxEditedLength = 65536;
 inline constexpr qsizetype kMaxEditedLineLength = 8192;
 // Lines past this width count for more than their length against kMaxEditedLength: eight lines
-// of 8,191 characters took over a second to open, where one takes a few tens of milliseconds.
+// of 8,191 characters took over a second to open, where one takes a few tens of milliseconds. A
+// lower bound scales it, so that the widest line allowed still fits alone.
 inline constexpr qsizetype kWideLineLength = kMaxEditedLineLength * kMaxEditedLineLength / kMaxEditedLength;
 
+// Whether a field edits `text` whole within a bound of `maxLength` (kMaxEditedLength or lower), and
+// what it is past.
+enum class EditFit {
+  Fits,
+  TooLong,     // more than maxLength units
+  LineTooLong, // a line of more than kMaxEditedLineLength
+  WideLines,   // its wide lines together cost more than maxLength
+};
+EditFit editFit(QStringView text, qsizetype maxLength = kMaxEditedLength);
+
 // What a field shows of a stored text past those bounds: its start, read-only, with a note
-// saying why. The form keeps the stored text and saves it as it was.
+// saying why. The form keeps the stored text and saves it as it was. A held text area shows its
+// first kHeldAreaLength units, a dozen lines' worth and more: 16,384 characters of one word took
+// the snippet form some 60 ms more to open.
+inline constexpr qsizetype kHeldAreaLength = 2048;
 struct HeldText {
   QString shown;
   QString note;
 };
 // Nothing when `text` is within the bounds; else its first `shownLength` units (for a text area
-// kDetailPreviewLength, for a one-line input kMaxShownLineChars) ended with "…", and the note. A
-// form that may show many such fields at once gives a lower `maxLength`.
+// kHeldAreaLength, for a one-line input kMaxShownLineChars) ended with "…", and the note. A
+// start longer than a line, which a text area wraps, gets the break opportunities of
+// shownParagraphs: one word of 16,384 characters took half a second to wrap. A form that may show
+// many such fields at once gives a lower `maxLength`.
 std::optional<HeldText> heldText(const QString &text, qsizetype shownLength, qsizetype maxLength = kMaxEditedLength);
+// The same for a stored UTF-8 text: one past `maxLength` is measured and cut from its bytes, and
+// only its shown start is decoded, so a text of 30 MB costs its form a few milliseconds.
+std::optional<HeldText> heldText(std::string_view utf8, qsizetype shownLength, qsizetype maxLength = kMaxEditedLength);
 // Adds `key` with {"shown", "note"} of heldText() to `held` when the text is held, as forms hand
 // their held fields to QML.
 void holdIfLong(QVariantMap &held, const QString &key, const QString &text, qsizetype shownLength);

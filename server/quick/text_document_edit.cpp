@@ -3,6 +3,7 @@
 #include "server/core/text_preview.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickTextDocument>
 #include <QRegularExpression>
@@ -24,28 +25,82 @@ void TextDocumentEdit::replace(QQuickTextDocument *document, int start, int end,
   cursor.insertText(text);
 }
 
-QVariant TextDocumentEdit::pasteOrHold(QQuickTextDocument *document, int start, int end, bool singleLine) {
-  QTextDocument *doc = document ? document->textDocument() : nullptr;
+namespace {
+
+QString editText(const char *text) { return QCoreApplication::translate("TextDocumentEdit", text); }
+
+// Line breaks become blanks, as a one-line editor's typing folds them.
+QString folded(QString text) {
+  static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
+  return text.replace(lineBreak, QStringLiteral(" "));
+}
+
+// Why a text past the bound was not taken, and what to do.
+QString fitNote(core::EditFit fit, int maxLength, bool singleLine, bool pasted) {
+  switch (fit) {
+  case core::EditFit::Fits:
+    return {};
+  case core::EditFit::TooLong:
+    return (pasted ? editText("Not pasted: the text would be longer than the %L1 characters this field edits. "
+                              "Paste a shorter text.")
+                   : editText("Not typed: this field edits at most %L1 characters. Delete some to type more."))
+        .arg(maxLength);
+  case core::EditFit::LineTooLong:
+    if (singleLine)
+      return (pasted ? editText("Not pasted: the text would be longer than the %L1 characters this field edits. "
+                                "Paste a shorter text.")
+                     : editText("Not typed: this field edits at most %L1 characters. Delete some to type more."))
+          .arg(core::kMaxEditedLineLength);
+    return (pasted ? editText("Not pasted: a line would be longer than the %L1 characters a line holds here. Paste "
+                              "a text of shorter lines.")
+                   : editText("Not typed: a line holds at most %L1 characters here. Break the line or delete some "
+                              "to type more."))
+        .arg(core::kMaxEditedLineLength);
+  case core::EditFit::WideLines:
+    break;
+  }
+  return pasted ? editText("Not pasted: its long lines would make the text too long to edit here. Paste a text of "
+                           "shorter lines.")
+                : editText("Not typed: the long lines make this text as long as it can be edited here. Break a long "
+                           "line or delete some to type more.");
+}
+
+} // namespace
+
+QString TextDocumentEdit::refusal(QQuickTextDocument *document, int start, int end, const QString &insertion,
+                                  bool singleLine, int maxLength, bool pasted) const {
+  const QTextDocument *doc = document ? document->textDocument() : nullptr;
+  if (!doc || maxLength <= 0 || insertion.isEmpty())
+    return {};
+  const QString text = doc->toPlainText();
+  const qsizetype from = std::clamp<qsizetype>(std::min(start, end), 0, text.size());
+  const qsizetype to = std::clamp<qsizetype>(std::max(start, end), from, text.size());
+  const QString inserted = singleLine ? folded(insertion) : insertion;
+  QString whole;
+  whole.reserve(text.size() - (to - from) + inserted.size());
+  whole.append(QStringView(text).first(from)).append(inserted).append(QStringView(text).sliced(to));
+  return fitNote(core::editFit(whole, maxLength), maxLength, singleLine, pasted);
+}
+
+QString TextDocumentEdit::pasteWithin(QQuickTextDocument *document, int start, int end, bool singleLine,
+                                      int maxLength) {
   QClipboard *clipboard = QGuiApplication::clipboard();
-  if (!doc || !clipboard)
+  if (!document || !document->textDocument() || !clipboard)
     return {};
   QString pasted = clipboard->text();
   if (pasted.isEmpty())
     return {};
-  if (singleLine) {
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\r\\n\\x{2028}\\x{2029}]"));
-    pasted.replace(lineBreak, QStringLiteral(" "));
-  }
-  const QString text = doc->toPlainText();
-  const qsizetype from = std::clamp<qsizetype>(std::min(start, end), 0, text.size());
-  const qsizetype to = std::clamp<qsizetype>(std::max(start, end), from, text.size());
-  QString whole;
-  whole.reserve(text.size() - (to - from) + pasted.size());
-  whole.append(QStringView(text).first(from)).append(pasted).append(QStringView(text).sliced(to));
-  if (core::heldText(whole, 0))
-    return whole;
-  replace(document, int(from), int(to), pasted);
+  if (const QString refused = refusal(document, start, end, pasted, singleLine, maxLength, true); !refused.isEmpty())
+    return refused;
+  replace(document, std::min(start, end), std::max(start, end), singleLine ? folded(std::move(pasted)) : pasted);
   return {};
+}
+
+QString TextDocumentEdit::overNote(QQuickTextDocument *document, bool singleLine, int maxLength) const {
+  const QTextDocument *doc = document ? document->textDocument() : nullptr;
+  if (!doc || maxLength <= 0)
+    return {};
+  return fitNote(core::editFit(doc->toPlainText(), maxLength), maxLength, singleLine, true);
 }
 
 void TextDocumentEdit::setLineHeight(QQuickTextDocument *document, double factor) {

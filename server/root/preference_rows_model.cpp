@@ -58,7 +58,7 @@ QVariant PreferenceRowsModel::data(const QModelIndex &index, int role) const {
   case HeldRole: {
     if (row.type != u"longtext")
       return {};
-    const std::optional<core::HeldText> held = core::heldText(row.value.toString(), core::kDetailPreviewLength);
+    const std::optional<core::HeldText> held = core::heldText(row.value.toString(), core::kHeldAreaLength);
     if (!held)
       return {};
     return QVariantMap{{QStringLiteral("shown"), held->shown}, {QStringLiteral("note"), held->note}};

@@ -1,5 +1,6 @@
 #include "server/views/form_view_base.h"
 
+#include "server/core/text_preview.h"
 #include "server/views/list_view_host.h"
 
 #include <QMetaProperty>
@@ -7,6 +8,8 @@
 bool FormViewBase::inputFilter(QKeyEvent *event) { return ListViewHost::filterQuickAccess(event, listModel()); }
 
 void FormViewBase::pushed() { m_shownValues = fieldValues(); }
+
+int FormViewBase::editBound() const { return int(core::kMaxEditedLength); }
 
 bool FormViewBase::hasUnsavedEdits() const { return m_shownValues && *m_shownValues != fieldValues(); }
 

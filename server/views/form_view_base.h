@@ -17,9 +17,14 @@
 
 class FormViewBase : public ViewHostBase {
   Q_OBJECT
+  // The most a field of the form edits (core::kMaxEditedLength): its editor refuses a key or a
+  // paste past it, and a stored text past it is held.
+  Q_PROPERTY(int editBound READ editBound CONSTANT)
 
 public:
   using ViewHostBase::ViewHostBase;
+
+  int editBound() const;
 
   bool searchInteractive() const override { return false; }
   // As a list view's: Control with a digit runs a quick-access row, of which a form has none.

@@ -8,7 +8,8 @@
 // full-output script still running ends with the server, with all it started, saved links are
 // found as "quicklink", Windows Settings rows show an icon, the root list opens at its first
 // row, Tab reaches a command's arguments also where a default AI model is set, a megabyte
-// pasted into a snippet's content is held whole while the server answers, a clipboard entry
+// pasted into a snippet's content is refused while the server answers, keys past a field's line
+// bound are refused and Backspace takes them back, a clipboard entry
 // goes only once its removal is confirmed, and an extension's long list and grid are paged
 // through with Page Down, Page Up, Home and End.
 #include "tests/support/bounded_call.h"
@@ -267,7 +268,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"single","title":"One Field","mode":"view"},
       {"name":"double","title":"Two Fields","mode":"view"},
       {"name":"rows","title":"Many Rows","mode":"view"},
-      {"name":"cells","title":"Many Cells","mode":"view"}]})");
+      {"name":"cells","title":"Many Cells","mode":"view"},
+      {"name":"wide","title":"Wide Fields","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -319,6 +321,13 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "exports.default = () => h(Form, { actions: " + submit + " },\n"
                       "  h(Form.TextField, { id: 'name', title: 'Name' }),\n"
                       "  h(Form.TextField, { id: 'city', title: 'City' }));\n");
+  // A text field and a text area whose values are one line of 8,191 characters: the submit tells
+  // how long each came.
+  writeFile(bundle + "/wide.js",
+            prelude + "exports.default = () => h(Form, { actions: h(ActionPanel, null, h(Action.SubmitForm, {\n"
+                      "  title: 'Save', onSubmit: (v) => tell('wide ' + v.line.length + ' ' + v.area.length) })) },\n"
+                      "  h(Form.TextField, { id: 'line', title: 'Line', defaultValue: 'l'.repeat(8191) }),\n"
+                      "  h(Form.TextArea, { id: 'area', title: 'Area', defaultValue: 'a'.repeat(8191) }));\n");
   writeFile(bundle + "/rows.js",
             prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(List, { onSelectionChange: (id) => tell('rows ' + id) },\n"
@@ -427,6 +436,7 @@ public:
   QStringList heardInRow() const { return heardLines().mid(heardBefore); }
   QString lastHeard() const { return heardInRow().value(heardInRow().size() - 1); }
   QString received(const QString &script) const { return QString::fromUtf8(readFile(runs + "/" + script)); }
+  QString snippetsFile() const { return profile.localAppData() + "/orvanta/data/snippets/snippets.json"; }
   testsupport::ProgramRun orvanta(const QStringList &arguments) const {
     return testsupport::runProgram(QStringLiteral("orvanta"), arguments, testsupport::keyringEnvironment(profile));
   }
@@ -673,6 +683,46 @@ Step clipboardCopiedTwice() {
   };
 }
 
+// The clipboard holds `text`, as a copy in another program leaves it.
+Step copied(QString text) {
+  return [text](KeyTable &t, std::string &why) {
+    const QString file = t.profile.root() + "/copied.txt";
+    writeFile(file, text.toUtf8());
+    auto helper = std::make_unique<QProcess>();
+    helper->setProcessEnvironment(t.xvfb.environment(QProcessEnvironment::systemEnvironment()));
+    helper->start(testsupport::programPath(QStringLiteral("orvanta-test-set-clipboard")), {"--file", file, "60"});
+    const bool set = helper->waitForReadyRead(10000);
+    if (!set)
+      why = "the clipboard was not set: " + helper->readAllStandardError().toStdString();
+    t.helpers.push_back(std::move(helper));
+    return set;
+  };
+}
+// Create Snippet, opened through its deep link.
+Step snippetFormOpened() {
+  return [](KeyTable &t, std::string &why) {
+    const auto run = t.orvanta({QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/snippets/create")});
+    if (run.exitCode != 0 || !testsupport::waitUntil([&] { return !t.atRoot(); }, std::chrono::seconds(30))) {
+      why = "Create Snippet did not open: " + run.standardError.toStdString();
+      return false;
+    }
+    t.xvfb.waitUntilStill();
+    return true;
+  };
+}
+// The snippets file holds a snippet of that name whose content is `content`.
+Step snippetSaved(QString name, QString content) {
+  return until(
+      "the snippet \"" + name.toStdString() + "\" saved with " + std::to_string(content.size()) + " characters",
+      [=](KeyTable &t) {
+        const QJsonArray saved = QJsonDocument::fromJson(readFile(t.snippetsFile())).array();
+        return std::ranges::any_of(saved, [&](const QJsonValue &snippet) {
+          return snippet["name"].toString() == name && snippet["data"]["text"].toString() == content;
+        });
+      },
+      [](KeyTable &t) { return readFile(t.snippetsFile()).left(300).toStdString(); });
+}
+
 const std::vector<KeyTable::Row> &KeyTable::rows() {
   const auto zephyrLaunched = [](KeyTable &t) { return QStringList{t.apps.zephyrLink}; };
   static const std::vector<Row> all = {
@@ -732,6 +782,21 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         press({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("qq"), settled(), pressSeen({"Escape"}),
         shot("keys-alias-asks"), pressSeen({"Return"}), titleIs("Set alias - Zephyr Notes"), typed("x"),
         press({"Return"}), settingsHold(QStringLiteral("\"qqx\"")), atTheRoot()}},
+
+      // At the line bound a field stays editable: a key that would cross it is not typed, and
+      // Backspace takes characters back (artefacts/e2e/keys-wide-fields.png).
+      {"keys past the line bound in an extension's text field and text area, then Backspace",
+       {opened("wide", "Wide Fields"), press({"End"}), typed("wwwwwwwwww"), press({"BackSpace", "BackSpace", "BackSpace"}),
+        press({"Tab"}), settled(), press({"ctrl+End"}), typed("www"), shot("keys-wide-fields"),
+        press({"BackSpace", "BackSpace"}), press({"ctrl+Return"}), heard({"wide 8189 8190"})}},
+      {"keys past the line bound in the snippet form, then Backspace and Ctrl+Return",
+       {copied(QString(8191, u'w')), snippetFormOpened(), typed("Wide"), press({"Tab"}), settled(), press({"ctrl+v"}),
+        settled(), press({"ctrl+End"}), typed("www"), shot("keys-snippet-line-bound"), press({"BackSpace", "BackSpace"}),
+        press({"ctrl+Return"}), snippetSaved(QStringLiteral("Wide"), QString(8190, u'w')), atTheRoot()}},
+      {"a paste past the bound into an empty content is refused, and the field takes typing",
+       {copied(QString(70'000, u'p')), snippetFormOpened(), typed("Refused"), press({"Tab"}), settled(),
+        press({"ctrl+v"}), shot("keys-snippet-paste-refused"), typed("typed"), press({"ctrl+Return"}),
+        snippetSaved(QStringLiteral("Refused"), QStringLiteral("typed")), atTheRoot()}},
 
       // The root's list and search field.
       {"Ctrl+J and Ctrl+K move in the root list, and Return launches the first match",
@@ -1042,10 +1107,10 @@ TEST_F(LauncherKeys, AHugeSnippetsPreviewIsCopiedAsItReadsAndEscapeLeavesIt) {
 }
 
 // A megabyte pasted into Create Snippet's Content, as a person pastes what they copied in another
-// program: the field holds it, read-only, with the note of a held text, the endpoint answers
-// while it comes in, and the snippet saved is the whole text as copied, not a character more,
-// even when the server is asked to end right after the save.
-TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServerAnswers) {
+// program: the field says it was not pasted and stays editable, the endpoint answers while it
+// comes in, and the snippet saved holds what was typed after, even when the server is asked to
+// end right after the save.
+TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsRefusedWhileTheServerAnswers) {
   QByteArray pasted;
   for (int line = 0; pasted.size() < 1'000'000; ++line)
     pasted += "Line " + QByteArray::number(line) + " of the pasted text, with words to wrap\n";
@@ -1099,8 +1164,8 @@ TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServe
   std::printf("longest ping while pasting: %lld ms\n", static_cast<long long>(longestPing));
   saveScreen(QStringLiteral("keys-snippet-pasted.png"));
 
-  // A held field takes no typing; Ctrl+Return saves.
-  type(QStringLiteral("x"));
+  // The field takes typing as before; Ctrl+Return saves.
+  type(QStringLiteral("typed after"));
   settle();
   keys({QStringLiteral("ctrl+Return")});
   ASSERT_TRUE(testsupport::waitUntil([&] { return atRoot(); }, std::chrono::seconds(30))) << log();
@@ -1111,9 +1176,7 @@ TEST_F(LauncherKeys, AMegabytePastedIntoASnippetsContentIsHeldWholeWhileTheServe
       QJsonDocument::fromJson(readFile(profile.localAppData() + "/orvanta/data/snippets/snippets.json")).array();
   ASSERT_EQ(saved.size(), 1) << log();
   EXPECT_EQ(saved.at(0).toObject().value("name").toString(), QStringLiteral("Pasted"));
-  const QString content = saved.at(0).toObject().value("data").toObject().value("text").toString();
-  EXPECT_EQ(content.size(), QString::fromUtf8(pasted).size());
-  EXPECT_TRUE(content == QString::fromUtf8(pasted)) << "the saved content is not the text pasted";
+  EXPECT_EQ(saved.at(0).toObject().value("data").toObject().value("text").toString(), QStringLiteral("typed after"));
 }
 
 // Gone, or a zombie waiting for whoever inherited it: nothing runs any more.

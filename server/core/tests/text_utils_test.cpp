@@ -484,11 +484,35 @@ TEST(HeldTextTest, HoldsTextsPastTheLengthOrTheLineBound) {
     SCOPED_TRACE(c.name);
     const std::optional<core::HeldText> held = core::heldText(c.text, c.shownLength);
     ASSERT_EQ(held.has_value(), c.shown.has_value());
+    // A stored text is held alike from its bytes, only its start decoded.
+    const std::string utf8 = c.text.toStdString();
+    const std::optional<core::HeldText> fromBytes = core::heldText(std::string_view(utf8), c.shownLength);
+    ASSERT_EQ(fromBytes.has_value(), held.has_value());
+    if (fromBytes) {
+      EXPECT_EQ(fromBytes->shown, held->shown);
+      EXPECT_EQ(fromBytes->note, held->note);
+    }
     if (!held)
       continue;
-    EXPECT_EQ(held->shown, *c.shown);
+    // A start a text area wraps gets room to break a long word; the text is what it was.
+    EXPECT_EQ(QString(held->shown).remove(core::kInsertedBreak), *c.shown);
+    EXPECT_EQ(held->shown.contains(core::kInsertedBreak), c.shownLength > core::kMaxShownLineChars && c.shown->size() > 300);
     EXPECT_TRUE(held->note.startsWith(c.noteStart)) << held->note.toStdString();
     EXPECT_TRUE(held->note.endsWith("saving keeps the whole text as it is.")) << held->note.toStdString();
+  }
+}
+
+// A lower bound, as an extension's form has, scales what a wide line costs: the widest line allowed
+// still fits alone, where it used to cost twice the bound and left the field read-only.
+TEST(HeldTextTest, ALowerBoundStillTakesTheWidestLine) {
+  const qsizetype line = core::kMaxEditedLineLength;
+  for (const qsizetype bound : {core::kMaxEditedLength, core::kMaxEditedLength / 2, core::kMaxEditedLength / 4}) {
+    SCOPED_TRACE(bound);
+    EXPECT_EQ(core::editFit(QString(line, u'w'), bound), core::EditFit::Fits);
+    EXPECT_EQ(core::editFit(QString(line + 1, u'w'), bound), core::EditFit::LineTooLong);
+    EXPECT_EQ(core::editFit((QString(line - 1, u'w') + u'\n').repeated(2), bound), core::EditFit::WideLines);
+    EXPECT_EQ(core::editFit(QString(bound + 1, u'\n'), bound), core::EditFit::TooLong);
+    EXPECT_EQ(core::editFit(QString(bound, u'\n'), bound), core::EditFit::Fits);
   }
 }
 

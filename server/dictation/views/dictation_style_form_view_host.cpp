@@ -69,7 +69,7 @@ void DictationStyleFormViewHost::initialize() {
     for (const std::string &appId : m_edited->apps)
       m_apps.append(QString::fromStdString(appId));
     core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
-    core::holdIfLong(m_held, QStringLiteral("instructions"), m_instructions, core::kDetailPreviewLength);
+    core::holdIfLong(m_held, QStringLiteral("instructions"), m_instructions, core::kHeldAreaLength);
   } else if (ai && app->services->config()) {
     // A new style starts on the AI default model when that model can rewrite.
     const std::optional<AI::ModelRef> preferred = AI::defaultModel(*app->services->config());

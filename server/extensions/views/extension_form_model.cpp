@@ -241,14 +241,15 @@ void formUpdateRow(ExtensionFormModel::FormRow &row, const render::FormRow &chil
         row.value = QString::fromStdString(*first);
 }
 
-// A text value too long for its field: its start, read-only, with a note.
+// A text value of the extension's too long for its field: its start, read-only, with a note. What
+// the person typed is never held: the field's editor keeps it within the bound.
 std::optional<core::HeldText> heldValue(const ExtensionFormModel::FormRow &row) {
   using Model = ExtensionFormModel;
-  if ((row.type != Model::Text && row.type != Model::Password && row.type != Model::TextArea) ||
-      !row.current().isString())
+  if ((row.type != Model::Text && row.type != Model::Password && row.type != Model::TextArea) || row.dirty ||
+      !row.value.isString())
     return std::nullopt;
-  return core::heldText(row.current().toString(),
-                        row.type == Model::TextArea ? core::kDetailPreviewLength : core::kMaxShownLineChars,
+  return core::heldText(row.value.toString(),
+                        row.type == Model::TextArea ? core::kHeldAreaLength : core::kMaxShownLineChars,
                         Model::kMaxEditedLength);
 }
 

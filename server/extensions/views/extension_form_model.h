@@ -61,6 +61,7 @@ std::optional<std::string> firstDropdownValue(const std::vector<render::Dropdown
 
 class ExtensionFormModel : public QAbstractListModel {
   Q_OBJECT
+  Q_PROPERTY(int editBound READ editBound CONSTANT)
 
 public:
   // The first seven follow the field kinds of render::FormFieldKind.
@@ -124,10 +125,13 @@ public:
   // core::kDetailPreviewLength, labels, placeholders and dropdown items a line's worth.
   static constexpr qsizetype kMaxWrappedLength = 2048;
   // The longest value a field is handed to edit; past it, or past core::kMaxEditedLineLength on
-  // one line, it is held (shown from its start, read-only). Lower than the edit forms' bound: an
+  // one line, the extension's value is held (shown from its start, read-only), and the person's
+  // edits are refused past it, never held (editBound). Lower than the edit forms' bound: an
   // extension's form may hold many such fields, and each is made in one turn of the event loop,
   // some 20 ms for this length under the software renderer.
   static constexpr qsizetype kMaxEditedLength = 32768;
+  // What the view's editors keep a field's text within, as they refuse a key or a paste past it.
+  int editBound() const { return int(kMaxEditedLength); }
 
   explicit ExtensionFormModel(HandlerSender notify, QObject *parent = nullptr);
   ~ExtensionFormModel() override;

@@ -189,6 +189,7 @@ Item {
 
                     FormTextInput {
                         id: input
+                        editBound: root.formModel?.editBound ?? 0
                         text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
                         readOnly: !!fieldHost.held
                         placeholder: fieldHost.placeholder
@@ -232,6 +233,7 @@ Item {
 
                     FormTextArea {
                         id: input
+                        editBound: root.formModel?.editBound ?? 0
                         text: fieldHost.held ? fieldHost.held.shown : root._text(fieldHost.value)
                         readOnly: !!fieldHost.held
                         placeholder: fieldHost.placeholder

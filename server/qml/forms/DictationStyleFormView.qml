@@ -47,6 +47,7 @@ Item {
 
                     FormTextInput {
                         id: nameInput
+                        editBound: root.host?.editBound ?? 0
                         text: root._held.name?.shown ?? root.host?.name ?? ""
                         readOnly: !!root._held.name
                         placeholder: qsTr("Clean up")
@@ -66,6 +67,7 @@ Item {
 
                     FormTextArea {
                         id: instructionsArea
+                        editBound: root.host?.editBound ?? 0
 
                         // Fills what the form leaves below Name; at least 5 lines, then the form scrolls.
                         readonly property int rows: Math.max(5, Math.floor((form.usableHeight - 2 * form.padding

@@ -6,7 +6,8 @@ import Orvanta
 // One row of a form: the label beside (or above) the input, and the error and help texts under
 // it. The side cells share the row 2 : 5 : 2 with the input, so in a side-label form every input,
 // error and help text lines up in one column. The input gets its width, `filled` and, where it
-// has one, `accessibleLabel` from the field.
+// has one, `accessibleLabel` from the field. What its input refused to take past the most it edits
+// (the input's `boundNote`) shows where an error does, until the next edit.
 ColumnLayout {
     id: root
 
@@ -19,6 +20,7 @@ ColumnLayout {
     property bool filled: true
     property Item focusTarget: null
     default property alias contentData: slot.data
+    readonly property string _shownError: [root.error, root.focusTarget?.boundNote ?? ""].filter(t => t !== "").join("\n")
     readonly property real stackedChromeHeight: (stackedLabel.visible ? stackedLabel.height + spacing : 0)
                                                + (errorRow.visible ? errorRow.height + spacing : 0)
                                                + (infoRow.visible ? infoRow.height + spacing : 0)
@@ -100,7 +102,7 @@ ColumnLayout {
         id: errorRow
         objectName: "errorRow"
         Layout.fillWidth: true
-        visible: root.error !== ""
+        visible: root._shownError !== ""
         spacing: 20
 
         Item { Layout.fillWidth: true; Layout.preferredWidth: root._sideWidth; visible: !root.stacked }
@@ -108,7 +110,7 @@ ColumnLayout {
             objectName: "errorText"
             Layout.fillWidth: true
             Layout.preferredWidth: root._middleWidth
-            text: root.error
+            text: root._shownError
             textFormat: Text.PlainText
             color: Theme.danger
             font.pointSize: Theme.smallerFontSize

@@ -15,7 +15,8 @@ FocusScope {
     property alias placeholder: editor.placeholder
     property alias completions: editor.completions
     property alias triggerChar: editor.triggerChar
-    property alias holdsLongPastes: editor.holdsLongPastes
+    property alias editBound: editor.editBound
+    readonly property alias boundNote: editor.boundNote
     property alias readOnly: editor.readOnly
     property int minRows: 3
     property int maxRows: 10
@@ -28,7 +29,6 @@ FocusScope {
     readonly property real _maxHeight: _lineHeight * maxRows + 2 * _verticalPadding
 
     signal textEdited()
-    signal longPasted(string text)
 
     function forceActiveFocus(reason) {
         editor.forceActiveFocus(reason);
@@ -75,6 +75,5 @@ FocusScope {
         opacity: root.readOnly ? 0.5 : 1
 
         onTextEdited: root.textEdited()
-        onLongPasted: text => root.longPasted(text)
     }
 }

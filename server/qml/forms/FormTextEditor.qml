@@ -11,9 +11,11 @@ import Orvanta
 // the list keys to it. Completions are applied as one document edit with the text-change handling
 // suppressed, so one acceptance is one `textEdited`.
 //
-// With `holdsLongPastes` a paste that would make the text too long to edit (a megabyte takes
-// seconds to lay out) never reaches the editor: `longPasted` hands the whole text it would have
-// made to the owner, whose form holds it read-only as it holds a long stored text.
+// With an `editBound` the text stays within what the editor edits whole (a megabyte takes seconds
+// to lay out, a line of 65,536 characters a quarter of a second for every key): a key, a paste or a
+// completion that would take it past the bound, or a line past 8,192 characters, is refused, and
+// `boundNote` says so until the next edit. The field stays editable all along; Backspace, Delete
+// and every edit that shortens the text go through.
 Item {
     id: root
 
@@ -30,18 +32,20 @@ Item {
     property DocumentHighlighter highlighter: null
     property var completions: []
     property string triggerChar: "{"
-    property bool holdsLongPastes: false
+    property int editBound: 0
+    readonly property string boundNote: _boundNote
     readonly property bool editing: edit.activeFocus
     readonly property real contentHeight: edit.contentHeight
     readonly property bool _completing: completer.item !== null && completer.item.active
     // While its completions show, the editor has every key: Return takes one, Escape closes them.
     readonly property bool capturesAllKeys: _completing
     property bool _suppress: false
+    property bool _undoing: false
+    property string _boundNote: ""
 
     signal textEdited()
     signal accepted()
     signal escaped(var event)
-    signal longPasted(string text)
 
     function forceActiveFocus(reason) {
         edit.forceActiveFocus(reason === undefined ? Qt.OtherFocusReason : reason);
@@ -77,24 +81,34 @@ Item {
         const start = edit.selectionStart;
         const end = edit.selectionEnd;
         const before = edit.length;
-        const whole = TextDocumentEdit.pasteOrHold(edit.textDocument, start, end, !root.multiline);
-        if (typeof whole === "string") {
-            root.longPasted(whole);
-            // Held: shown from its start.
-            if (edit.length !== before)
-                edit.cursorPosition = 0;
+        const refused = TextDocumentEdit.pasteWithin(edit.textDocument, start, end, !root.multiline, root.editBound);
+        if (refused !== "") {
+            root._boundNote = refused;
             return;
         }
         if (edit.length !== before || start !== end)
             edit.cursorPosition = edit.length - (before - end);
     }
 
+    // Typing `text` over the selection would take the text past the bound: said, and not typed.
+    function _refuses(text) {
+        if (root.editBound <= 0 || text === "")
+            return false;
+        const refused = TextDocumentEdit.refusal(edit.textDocument, edit.selectionStart, edit.selectionEnd, text,
+                                                 !root.multiline, root.editBound, false);
+        if (refused === "")
+            return false;
+        root._boundNote = refused;
+        return true;
+    }
+
     function _insertLineBreak() {
-        edit.insert(edit.cursorPosition, "\n");
+        if (!root._refuses("\n"))
+            edit.insert(edit.cursorPosition, "\n");
     }
 
     function _onTextChanged() {
-        if (root._suppress)
+        if (root._suppress || root._undoing)
             return;
         if (!root.multiline && /[\r\n\u2028\u2029]/.test(edit.text)) {
             // One edit, which runs this again on the folded text.
@@ -102,6 +116,18 @@ Item {
                                      edit.text.replace(/\r\n|[\r\n\u2028\u2029]/g, " "));
             return;
         }
+        // What came in past the bound by a way no key takes (a drop, an input method) goes back.
+        if (root.editBound > 0 && edit.activeFocus && edit.canUndo) {
+            const over = TextDocumentEdit.overNote(edit.textDocument, !root.multiline, root.editBound);
+            if (over !== "") {
+                root._undoing = true;
+                edit.undo();
+                root._undoing = false;
+                root._boundNote = over;
+                return;
+            }
+        }
+        root._boundNote = "";
         root.textEdited();
         if (completer.item)
             completer.item.update(edit.text, edit.cursorPosition);
@@ -109,6 +135,14 @@ Item {
     }
 
     function _applyCompletion(start, end, replacement, newCursorPos) {
+        if (root.editBound > 0) {
+            const refused = TextDocumentEdit.refusal(edit.textDocument, start, end, replacement, !root.multiline,
+                                                     root.editBound, false);
+            if (refused !== "") {
+                root._boundNote = refused;
+                return;
+            }
+        }
         root._suppress = true;
         TextDocumentEdit.replace(edit.textDocument, start, end, replacement);
         edit.cursorPosition = newCursorPos;
@@ -182,10 +216,16 @@ Item {
             onCursorRectangleChanged: root._follow()
 
             Keys.onPressed: event => {
-                if (root.holdsLongPastes && event.matches(StandardKey.Paste)) {
+                if (root.editBound > 0 && event.matches(StandardKey.Paste)) {
                     event.accepted = true;
                     if (!edit.readOnly)
                         root._paste();
+                    return;
+                }
+                // A printable key; the completions' own keys come below.
+                if (!edit.readOnly && event.text.length > 0 && event.text.charCodeAt(0) >= 0x20
+                        && event.text !== "\u007f" && root._refuses(event.text)) {
+                    event.accepted = true;
                     return;
                 }
                 const popup = root._completing;

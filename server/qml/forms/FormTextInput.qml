@@ -17,7 +17,8 @@ FocusScope {
     property alias accessibleLabel: editor.accessibleLabel
     property alias completions: editor.completions
     property alias triggerChar: editor.triggerChar
-    property alias holdsLongPastes: editor.holdsLongPastes
+    property alias editBound: editor.editBound
+    readonly property alias boundNote: editor.boundNote
     property var leadingIcon: null
     property bool hasError: false
     property bool filled: false
@@ -27,7 +28,6 @@ FocusScope {
     readonly property bool _hasIcon: leadingIcon !== null && leadingIcon !== undefined
 
     signal textEdited()
-    signal longPasted(string text)
     signal accepted()
 
     function forceActiveFocus(reason) {
@@ -78,7 +78,6 @@ FocusScope {
         opacity: root.readOnly ? 0.5 : 1
 
         onTextEdited: root.textEdited()
-        onLongPasted: text => root.longPasted(text)
         onAccepted: {
             root.accepted();
             if (root.releaseFocusOnAccept)

@@ -7,8 +7,8 @@ import Orvanta
 // each edit straight back; checking, saving and closing happen when the host's "Submit" runs.
 // The keyword takes typing only while the keyboard watcher that expands it runs. A stored text
 // too long for its field is shown from its start, read-only, with the host's note, and is
-// written back never; a paste that would make a field's text that long is handed to the host
-// whole, never laid out, and held the same way.
+// written back never; a key or a paste that would make a field's text that long is refused, and
+// the field says so under it.
 Item {
     id: root
     objectName: "snippetFormView"
@@ -25,6 +25,7 @@ Item {
     readonly property string _docsUrl: "https://docs.orvanta.app/snippets"
     readonly property bool _hasKeyword: !!root.host && root.host.serverRunning && root.host.keyword !== ""
     readonly property var _held: root.host?.heldTexts ?? ({})
+    readonly property int _editBound: root.host?.editBound ?? 0
 
     Component.onCompleted: Qt.callLater(form.focusFirst)
 
@@ -59,8 +60,7 @@ Item {
                         readOnly: !!root._held.name
                         hasError: root.host?.nameError !== ""
                         onTextEdited: if (!root._held.name) root.host.name = text
-                        holdsLongPastes: true
-                        onLongPasted: text => root.host.name = text
+                        editBound: root._editBound
                     }
                 }
 
@@ -92,8 +92,7 @@ Item {
                         highlighter: PlaceholderHighlight {}
                         hasError: root.host?.contentError !== ""
                         onTextEdited: if (!root._held.content) root.host.content = text
-                        holdsLongPastes: true
-                        onLongPasted: text => root.host.content = text
+                        editBound: root._editBound
                     }
                 }
             }
@@ -121,8 +120,7 @@ Item {
                         readOnly: !root.host?.serverRunning || !!root._held.keyword
                         hasError: root.host?.keywordError !== ""
                         onTextEdited: if (!root._held.keyword) root.host.keyword = text
-                        holdsLongPastes: true
-                        onLongPasted: text => root.host.keyword = text
+                        editBound: root._editBound
                     }
                 }
 
@@ -161,8 +159,7 @@ Item {
                         leadingIcon: Img.icon(BuiltinIcon.Microphone).withFillColor(Theme.textMuted)
                         hasError: root.host?.voicePhraseError !== ""
                         onTextEdited: if (!root._held.voicePhrase) root.host.voicePhrase = text
-                        holdsLongPastes: true
-                        onLongPasted: text => root.host.voicePhrase = text
+                        editBound: root._editBound
                     }
                 }
 

@@ -164,7 +164,8 @@ TEST_F(PreferenceForms, ALongTextTooLongForItsDialogIsHeld) {
   form.setFieldValue(rowOf("text"), huge);
   const QVariantMap held = dataOf("long", Role::HeldRole).toMap();
   ASSERT_FALSE(held.isEmpty());
-  EXPECT_EQ(held.value("shown").toString().size(), 16385) << "the start and an ellipsis";
+  EXPECT_EQ(held.value("shown").toString().remove(core::kInsertedBreak).size(), core::kHeldAreaLength + 1)
+      << "the start and an ellipsis";
   EXPECT_TRUE(held.value("note").toString().contains(u"to edit here")) << held.value("note").toString().toStdString();
   EXPECT_EQ(dataOf("long", Role::ValueRole).toString(), huge);
   EXPECT_FALSE(dataOf("text", Role::HeldRole).isValid()) << "only the dialog's long texts";

@@ -80,7 +80,10 @@ void SnippetFormViewHost::initialize() {
     return;
   const QString name = QString::fromStdString(m_snippet->name);
   m_name = m_mode == Duplicate ? tr("Copy of %1").arg(name) : name;
-  m_content = QString::fromStdString(snippet::contentText(m_snippet->data));
+  // A held text is saved as stored, from its stored bytes: the field only shows its start, and a
+  // text of megabytes is never decoded whole.
+  fillField(m_content, snippet::contentText(m_snippet->data), QStringLiteral("content"), core::kHeldAreaLength);
+  m_contentHeld = m_held.contains(QStringLiteral("content"));
   if (m_snippet->expansion) {
     m_keyword = QString::fromStdString(m_snippet->expansion->keyword);
     m_expandAsWord = m_snippet->expansion->word;
@@ -90,15 +93,24 @@ void SnippetFormViewHost::initialize() {
   m_apps.clear();
   for (const std::string &id : m_snippet->apps)
     m_apps.append(QString::fromStdString(id));
+  // The other fields are saved as the form holds them, held or not.
   core::holdIfLong(m_held, QStringLiteral("name"), m_name, core::kMaxShownLineChars);
-  // A held text is saved as stored, from its stored bytes: the field only shows its start.
-  core::holdIfLong(m_held, QStringLiteral("content"), m_content, core::kDetailPreviewLength);
-  m_contentHeld = m_held.contains(QStringLiteral("content"));
   core::holdIfLong(m_held, QStringLiteral("keyword"), m_keyword, core::kMaxShownLineChars);
   core::holdIfLong(m_held, QStringLiteral("voicePhrase"), m_voicePhrase, core::kMaxShownLineChars);
   emit formChanged();
   const QString shownName = core::shownLine(name);
   setNavigationTitle(m_mode == Duplicate ? tr("Duplicate \"%1\"").arg(shownName) : tr("Edit \"%1\"").arg(shownName));
+}
+
+// A stored text within the bounds is decoded into its field; one past them is held, its start
+// decoded alone.
+void SnippetFormViewHost::fillField(QString &member, const std::string &stored, const QString &key,
+                                    qsizetype shownLength) {
+  if (const std::optional<core::HeldText> held = core::heldText(std::string_view(stored), shownLength)) {
+    m_held.insert(key, QVariantMap{{QStringLiteral("shown"), held->shown}, {QStringLiteral("note"), held->note}});
+    return;
+  }
+  member = QString::fromStdString(stored);
 }
 
 QUrl SnippetFormViewHost::qmlComponentUrl() const { return orvantaComponentUrl(QStringLiteral("SnippetFormView")); }
@@ -112,31 +124,29 @@ bool SnippetFormViewHost::serverRunning() const {
   return m_snippetService && m_snippetService->server() && m_snippetService->server()->isRunning();
 }
 
-// A held field shows only the start of its text: what it writes back is not the text. A text
-// that comes in past the bounds (a paste the field never laid out) is held from then on, and
-// saved as it came.
-void SnippetFormViewHost::setText(QString &member, const QString &value, const QString &key, qsizetype shownLength) {
+// A held field shows only the start of its text: what it writes back is not the text. A field
+// being edited is never held: its editor keeps it within the bound.
+void SnippetFormViewHost::setText(QString &member, const QString &value, const QString &key) {
   if (value == member || m_held.contains(key))
     return;
   member = value;
-  core::holdIfLong(m_held, key, member, shownLength);
   emit formChanged();
 }
 
 void SnippetFormViewHost::setName(const QString &value) {
-  setText(m_name, value, QStringLiteral("name"), core::kMaxShownLineChars);
+  setText(m_name, value, QStringLiteral("name"));
 }
 
 void SnippetFormViewHost::setContent(const QString &value) {
-  setText(m_content, value, QStringLiteral("content"), core::kDetailPreviewLength);
+  setText(m_content, value, QStringLiteral("content"));
 }
 
 void SnippetFormViewHost::setKeyword(const QString &value) {
-  setText(m_keyword, value, QStringLiteral("keyword"), core::kMaxShownLineChars);
+  setText(m_keyword, value, QStringLiteral("keyword"));
 }
 
 void SnippetFormViewHost::setVoicePhrase(const QString &value) {
-  setText(m_voicePhrase, value, QStringLiteral("voicePhrase"), core::kMaxShownLineChars);
+  setText(m_voicePhrase, value, QStringLiteral("voicePhrase"));
 }
 
 void SnippetFormViewHost::setApps(const QStringList &value) {

@@ -5,8 +5,8 @@
 // uniqueness and the limit to the store; a refused save keeps every field as typed.
 //
 // A stored text too long for its field (core::heldText) is shown from its start, read-only, with a
-// note; the field's writes are ignored and saving keeps the stored text as it was. A text written
-// to a field past those bounds (a long paste) is held the same way and saved as it came.
+// note; the field's writes are ignored and saving keeps the stored text as it was. A field the
+// person edits stays editable: its editor refuses a key or a paste past the bound (editBound).
 //
 // A snippet written here runs its shell placeholders as it is. A duplicate of a snippet that came
 // from outside and still waits for the user's yes waits too.
@@ -108,7 +108,8 @@ signals:
   void errorsChanged();
 
 private:
-  void setText(QString &member, const QString &value, const QString &key, qsizetype shownLength);
+  void setText(QString &member, const QString &value, const QString &key);
+  void fillField(QString &member, const std::string &stored, const QString &key, qsizetype shownLength);
   // Fills the error texts; true when there is none.
   bool validate();
   // What the store is given; a held text is moved into it.

@@ -296,12 +296,13 @@ TestCase {
         const area = view.contentArea;
         verify(area.readOnly);
         verify(!area.activeFocusOnTab);
-        verify(area.text.length <= 16385, "shown " + area.text.length);
+        verify(area.text.length <= 2049, "shown " + area.text.length);
         verify(area.text.startsWith("clause clause") && area.text.endsWith("\u2026"));
         const info = findChild(fieldOf(view, "contentField"), "infoText");
         verify(info.text.startsWith("This text has 30,100,000 characters, too many to edit here.")
                || info.text.startsWith("This text has 30100000 characters, too many to edit here."), info.text);
-        compare(view.host.content.length, text.length);
+        // Kept as stored for the save, never decoded into the field.
+        compare(view.host.content, "");
         waitForRendering(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_too_long"));
 
@@ -310,15 +311,14 @@ TestCase {
         keyClick(Qt.Key_Tab);
         tryVerify(() => view.keywordInput.activeFocus);
         compare(view.host.name, "Contract drafts");
-        compare(view.host.content.length, text.length);
         submit();
         compare(formViews.toast(), "Snippet updated");
     }
 
     // Pastes as a person makes them with Ctrl+V: into a one-line input its line breaks become
     // blanks, over a selection it replaces it, into the content at the caret, undone by Ctrl+Z;
-    // one that would make the content too long to edit is held whole, read-only, shown from its
-    // start with the note, and saved (artefacts/qml/builtin_form_snippet_long_paste.png).
+    // one that would make the content too long to edit is not taken, the field says so and stays
+    // editable (artefacts/qml/builtin_form_snippet_long_paste.png).
     function test_snippetPastes() {
         formViews.openSnippetForm(true);
         const view = viewOf("snippetFormView");
@@ -349,18 +349,68 @@ TestCase {
         const pasted = line.repeat(Math.ceil(70000 / line.length));
         paste(pasted);
         const area = view.contentArea;
-        tryVerify(() => area.readOnly);
-        compare(view.host.content.length, "ab".length + pasted.length);
-        verify(view.host.content === "a" + pasted + "b");
-        verify(area.text.length <= 16385, "shown " + area.text.length);
-        verify(area.text.startsWith("a" + line) && area.text.endsWith("\u2026"));
-        compare(area.editor.cursorPosition, 0, "shown from its start");
-        const info = findChild(fieldOf(view, "contentField"), "infoText");
-        verify(info.text.startsWith("This text has "), info.text);
-        typeText("x");
-        compare(view.host.content.length, "ab".length + pasted.length, "a held field takes no typing");
+        const field = fieldOf(view, "contentField");
+        const error = findChild(field, "errorText");
+        tryVerify(() => error.visible);
+        verify(error.text.startsWith("Not pasted: "), error.text);
+        compare(view.host.content, "ab");
+        verify(!area.readOnly);
+        compare(area.editor.cursorPosition, 1);
         waitForRendering(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_long_paste"));
+        // The field takes typing as before, and the note goes with the next edit.
+        typeText("x");
+        compare(view.host.content, "axb");
+        verify(!error.visible);
+        submit();
+        compare(formViews.toast(), "Snippet successfully created");
+    }
+
+    // A line of 8,191 characters in the title and the content: a key past the line bound is not
+    // typed and the field says so, it stays editable, Backspace takes characters back, and the
+    // snippet saved holds what the fields show (artefacts/qml/builtin_form_snippet_line_bound.png).
+    function test_snippetTypingAtTheLineBound() {
+        formViews.openSnippetForm(true);
+        const view = viewOf("snippetFormView");
+        tryVerify(() => view.titleInput.activeFocus);
+        const line = "w".repeat(8191);
+        documentFixture.setClipboardText(line);
+        keyClick(Qt.Key_V, Qt.ControlModifier);
+        compare(view.host.name.length, 8191);
+        keyClick(Qt.Key_End);
+        for (let i = 0; i < 10; ++i)
+            keyClick(Qt.Key_W);
+        compare(view.host.name.length, 8192);
+        const titleError = findChild(fieldOf(view, "titleField"), "errorText");
+        verify(titleError.visible && titleError.text.startsWith("Not typed: "), titleError.text);
+        verify(!view.titleInput.readOnly);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Backspace);
+        compare(view.host.name.length, 8189);
+        verify(!titleError.visible);
+
+        view.contentArea.forceActiveFocus();
+        keyClick(Qt.Key_V, Qt.ControlModifier);
+        compare(view.host.content.length, 8191);
+        keyClick(Qt.Key_End, Qt.ControlModifier);
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_W);
+        const contentError = findChild(fieldOf(view, "contentField"), "errorText");
+        verify(contentError.visible && contentError.text.startsWith("Not typed: a line holds at most"), contentError.text);
+        verify(!view.contentArea.readOnly);
+        compare(view.host.content.length, 8192);
+        waitForRendering(testCase.window.contentItem);
+        verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_line_bound"));
+        keyClick(Qt.Key_Backspace);
+        keyClick(Qt.Key_Delete);
+        keyClick(Qt.Key_Home);
+        keyClick(Qt.Key_Delete);
+        compare(view.host.content.length, 8190);
+        // A line break makes room: the next line takes typing.
+        keyClick(Qt.Key_End);
+        keyClick(Qt.Key_Return);
+        typeText("ok");
+        compare(view.host.content, "w".repeat(8190) + "\nok");
         submit();
         compare(formViews.toast(), "Snippet successfully created");
     }

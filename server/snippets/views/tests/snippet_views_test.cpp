@@ -365,9 +365,10 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
     EXPECT_EQ(form->heldTexts().keys(), c.held);
     if (form->heldTexts().contains(u"content"_s)) {
       const QVariantMap held = form->heldTexts().value(u"content"_s).toMap();
-      const QString shown = held.value(u"shown"_s).toString();
+      // The breaks a long word gets to wrap aside.
+      const QString shown = held.value(u"shown"_s).toString().remove(core::kInsertedBreak);
       const QString whole = QString::fromStdString(contentText(stored.data));
-      EXPECT_LE(shown.size(), core::kDetailPreviewLength + 1);
+      EXPECT_LE(shown.size(), core::kHeldAreaLength + 1);
       // Cut with an ellipsis, or whole when it is held only for a line too wide.
       EXPECT_TRUE(shown.endsWith(QChar(0x2026)) ? whole.startsWith(shown.chopped(1)) : shown == whole);
       EXPECT_FALSE(held.value(u"note"_s).toString().isEmpty());
@@ -394,10 +395,10 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
   }
 }
 
-// A text that reaches a field past those bounds (a paste the field never laid out) is held from
-// then on, as a stored one is: the field shows its start with the note and takes no more writes,
-// and the snippet saved holds the whole text as it came; its placeholders are still checked.
-TEST(SnippetForm, ATextWrittenPastTheBoundsIsHeldAndSavedWhole) {
+// A field the person edits is never held, whatever reaches it: its editor keeps its text within
+// the bound, and a text written past it by other means is kept as it came, still editable, and
+// saved whole; its placeholders are still checked.
+TEST(SnippetForm, ATextWrittenPastTheBoundsStaysEditableAndIsSavedWhole) {
   QString lines;
   while (lines.size() <= core::kMaxEditedLength)
     lines += u"Line of a long paste, {clipboard} and words\n"_s;
@@ -405,33 +406,21 @@ TEST(SnippetForm, ATextWrittenPastTheBoundsIsHeldAndSavedWhole) {
   struct Case {
     const char *name;
     FormFields fields;
-    QStringList held;
     std::string errors;
   };
   const Case cases[] = {
-      {"a content past the length bound", {.content = lines}, {u"content"_s}, ""},
-      {"a name past the line bound", {.name = wideName}, {u"name"_s}, ""},
-      {"a content past the bound with two cursors", {.content = u"{cursor} {cursor}"_s + lines}, {u"content"_s},
+      {"a content past the length bound", {.content = lines}, ""},
+      {"a name past the line bound", {.name = wideName}, ""},
+      {"a content past the bound with two cursors", {.content = u"{cursor} {cursor}"_s + lines},
        "Only one {cursor} placeholder is allowed"},
-      {"a content within the bounds", {.content = lines.first(core::kMaxEditedLength / 2)}, {}, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ViewsBench bench;
     auto *form = bench.push(new SnippetFormViewHost);
+    EXPECT_EQ(form->editBound(), core::kMaxEditedLength);
     fill(*form, c.fields);
-    EXPECT_EQ(form->heldTexts().keys(), c.held);
-    for (const QString &key : c.held) {
-      const QVariantMap held = form->heldTexts().value(key).toMap();
-      EXPECT_LE(held.value(u"shown"_s).toString().size(),
-                (key == u"content"_s ? core::kDetailPreviewLength : core::kMaxShownLineChars) + 1);
-      EXPECT_FALSE(held.value(u"note"_s).toString().isEmpty());
-    }
-    // The field's own write of what it shows is not taken.
-    if (c.held.contains(u"content"_s))
-      form->setContent(u"shown start"_s);
-    if (c.held.contains(u"name"_s))
-      form->setName(u"shown start"_s);
+    EXPECT_TRUE(form->heldTexts().isEmpty());
     form->submit();
     EXPECT_EQ(errorsOf(*form), c.errors);
     if (!c.errors.empty()) {
