@@ -2,7 +2,8 @@
 // the server shows it (LauncherWindowWindows under the real controller, run under
 // tests/support/with-xvfb): a form of thousands of description rows, a form of text areas each
 // holding tens of kilobytes, a description that is one word of a megabyte, a confirmation alert
-// whose title or message is a megabyte, and a detail that is one emoji sequence of a megabyte.
+// whose title or message is a megabyte, a detail that is one emoji sequence of a megabyte, and a
+// list of 100 rows of 64 accessories of 2,000 characters.
 // Each iteration renders the case into a freshly pushed extension view (or shows the alert) and
 // runs the event loop for a while after the first frame that shows it. Two figures per case, in
 // milliseconds: `frame_ms`, from the render to that frame, and `stall_ms`, the longest the GUI
@@ -205,6 +206,22 @@ void BM_DetailOfOneCluster(benchmark::State &state) {
   renderCase(state, QJsonObject{{"$t", "detail"}, {"markdown", chain}}, QStringLiteral("extensionDetail"));
 }
 BENCHMARK(BM_DetailOfOneCluster)->ArgName("KiB")->Arg(1)->Arg(16)->Arg(1024)->Iterations(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A list of `rows` rows of 64 accessories of 2,000 characters each (12.8 MB for 100 rows, inside
+// every bound), text and tag in turn, as a busy extension may send it on every change.
+void BM_ListOfLongAccessories(benchmark::State &state) {
+  const QString text = QStringLiteral("A long accessory ").repeated(118);
+  QJsonArray accessories;
+  for (int j = 0; j < 64; ++j)
+    accessories.append(j % 2 ? QJsonObject{{"tag", QJsonObject{{"value", text}}}} : QJsonObject{{"text", text}});
+  QJsonArray items;
+  for (int i = 0; i < state.range(0); ++i)
+    items.append(QJsonObject{{"$t", "list-item"}, {"id", QStringLiteral("i%1").arg(i)},
+                             {"title", QStringLiteral("Item %1").arg(i)}, {"accessories", accessories}});
+  renderCase(state, QJsonObject{{"$t", "list"}, {"children", items}}, QStringLiteral("extensionList"));
+}
+BENCHMARK(BM_ListOfLongAccessories)->ArgName("rows")->Arg(100)->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // An alert whose title (0) or message (1) is `KiB` kibibytes of words.

@@ -212,6 +212,13 @@ public:
   Q_INVOKABLE bool keepsThroughFocusLoss() const;
   // The search bar's path for typed text: stored, never echoed back as searchTextUpdated.
   Q_INVOKABLE void forwardSearchText(const QString &text);
+  // The search text holds at most this much of a paste: no query is longer, and the input lays out
+  // and the root search matches what it holds at every key.
+  static constexpr int kMaxPastedSearchLength = 16384;
+  // What a paste of the clipboard's text into the search input puts there, with `kept` of its
+  // units staying around it: the text with line breaks as blanks, cut where the search text would
+  // pass kMaxPastedSearchLength, and the cut said in a toast. Empty when there is nothing to paste.
+  Q_INVOKABLE QString pastedSearchText(int kept) const;
   // Changes nothing for an index outside the current values.
   Q_INVOKABLE void setCompleterValue(int index, const QString &value);
   // The window height that gives the requested rows their room, as the window measured it; the

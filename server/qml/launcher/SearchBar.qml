@@ -76,6 +76,20 @@ FocusScope {
         return i;
     }
 
+    // A paste goes in cut to what the search holds, line breaks as blanks; the launcher says so
+    // when it cut it. What is typed after it goes in as ever.
+    function _paste() {
+        const start = searchInput.selectionStart;
+        const end = searchInput.selectionEnd;
+        const pasted = Launcher.pastedSearchText(searchInput.text.length - (end - start));
+        if (pasted === "")
+            return;
+        searchInput.remove(start, end);
+        searchInput.insert(start, pasted);
+        searchInput.cursorPosition = start + pasted.length;
+        searchDebounce.restart();
+    }
+
     function _replaceText(text, cursor) {
         searchInput.text = text;
         searchInput.cursorPosition = cursor;
@@ -192,7 +206,14 @@ FocusScope {
                         searchDebounce.restart();
                 }
 
-                Keys.onPressed: event => event.accepted = root._emacsEdit(event)
+                Keys.onPressed: event => {
+                    if (event.matches(StandardKey.Paste) && !searchInput.readOnly) {
+                        event.accepted = true;
+                        root._paste();
+                        return;
+                    }
+                    event.accepted = root._emacsEdit(event);
+                }
 
                 HoverHandler {
                     cursorShape: Qt.IBeamCursor

@@ -98,6 +98,40 @@ TestCase {
         verify(!debounce(b).running);
     }
 
+    // A paste of a megabyte goes in cut to what the search holds, and says so and to how much; the
+    // keys after it type and delete as ever, and a paste into a full search is refused, said too.
+    function test_aLongPasteIsCutAndSaidAndTheKeysGoOn() {
+        const b = bar();
+        launcherFixture.clearToast();
+        documentFixture.setClipboardText("q".repeat(1 << 20));
+        keyClick(Qt.Key_V, Qt.ControlModifier);
+        compare(input(b).text.length, 16384);
+        compare(input(b).cursorPosition, 16384);
+        compare(Launcher.toastTitle, "Pasted text cut to 16,384 characters");
+        compare(Launcher.toastMessage, "The clipboard held 1,048,576.");
+        tryCompare(b.sent, "length", 1);
+        compare(b.sent[0].length, 16384);
+        keyClick("z");
+        compare(input(b).text, "q".repeat(16384) + "z");
+        keyClick(Qt.Key_Backspace);
+        keyClick(Qt.Key_Backspace);
+        compare(input(b).text.length, 16383);
+        tryCompare(b.sent, "length", 2);
+        compare(launcherFixture.searchText().length, 16383);
+
+        keyClick(Qt.Key_Z);
+        launcherFixture.clearToast();
+        keyClick(Qt.Key_V, Qt.ControlModifier);
+        compare(input(b).text.length, 16384, "nothing pasted");
+        compare(Launcher.toastTitle, "Failed to paste");
+        // Over a selection the paste replaces it; line breaks become blanks.
+        documentFixture.setClipboardText("two\nlines");
+        keyClick(Qt.Key_A, Qt.ControlModifier);
+        keyClick(Qt.Key_V, Qt.ControlModifier);
+        compare(input(b).text, "two lines");
+        tryVerify(() => launcherFixture.searchText() === "two lines");
+    }
+
     // Return or a move within the debounce acts on the typed text, not on the list before it;
     // typing and editing keep the burst together.
     function test_aKeyThatActsActsOnWhatWasTyped_data() {
