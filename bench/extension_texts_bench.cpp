@@ -208,20 +208,21 @@ void BM_DetailOfOneCluster(benchmark::State &state) {
 BENCHMARK(BM_DetailOfOneCluster)->ArgName("KiB")->Arg(1)->Arg(16)->Arg(1024)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A list of `rows` rows of 64 accessories of 2,000 characters each (12.8 MB for 100 rows, inside
-// every bound), text and tag in turn, as a busy extension may send it on every change.
+// A list of 100 rows of 64 accessories of 2,000 characters each (12.8 MB, inside every bound),
+// text and tag in turn, as a busy extension may send it on every change; beside it the same rows
+// without accessories (`accessories` 0), what the list alone costs.
 void BM_ListOfLongAccessories(benchmark::State &state) {
   const QString text = QStringLiteral("A long accessory ").repeated(118);
   QJsonArray accessories;
-  for (int j = 0; j < 64; ++j)
+  for (int j = 0; j < state.range(0); ++j)
     accessories.append(j % 2 ? QJsonObject{{"tag", QJsonObject{{"value", text}}}} : QJsonObject{{"text", text}});
   QJsonArray items;
-  for (int i = 0; i < state.range(0); ++i)
+  for (int i = 0; i < 100; ++i)
     items.append(QJsonObject{{"$t", "list-item"}, {"id", QStringLiteral("i%1").arg(i)},
                              {"title", QStringLiteral("Item %1").arg(i)}, {"accessories", accessories}});
   renderCase(state, QJsonObject{{"$t", "list"}, {"children", items}}, QStringLiteral("extensionList"));
 }
-BENCHMARK(BM_ListOfLongAccessories)->ArgName("rows")->Arg(100)->Iterations(5)->UseManualTime()
+BENCHMARK(BM_ListOfLongAccessories)->ArgName("accessories")->Arg(64)->Arg(0)->Iterations(10)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // An alert whose title (0) or message (1) is `KiB` kibibytes of words.

@@ -144,6 +144,7 @@ SelectableDelegate {
             objectName: "accessoryRow"
 
             accessories: root._accessories
+            shownWidth: root.width
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             Layout.maximumWidth: implicitWidth

@@ -162,6 +162,8 @@ TestCase {
         compare(groceries.length, 1);
         compare(findChild(groceries[0], "label").text, "3h");
         verify(groceries[0].tooltip.indexOf("2026") >= 0, groceries[0].tooltip);
+        // A row's accessories after the first come with the next frames.
+        tryVerify(() => accessories(1).length === 2);
         const standup = accessories(1);
         compare(standup.map(a => findChild(a, "label").text), ["work", "5m"]);
         compare(standup[1].tooltip, "Edited by Ada");
@@ -556,8 +558,9 @@ TestCase {
     }
 
     // A hundred rows of 64 accessories of 2,000 characters each: every accessory gets the start of
-    // its text that its 240 pixels can show, so a screenful of rows lays out what short accessories
-    // would. Picture: artefacts/extension-view/long_accessories.png.
+    // its text that its 240 pixels can show, and a row makes no more of them than its width
+    // shows, so a screenful of rows lays out a few short ones each. Picture:
+    // artefacts/extension-view/long_accessories.png.
     function test_longAccessoriesReachTheirRowsCut() {
         const text = "A long accessory ".repeat(118);
         const items = [];
@@ -572,9 +575,13 @@ TestCase {
         const p = page(h);
         const list = listOf(p).listView;
         tryVerify(() => list.currentIndex === 0 && list.itemAtIndex(0) !== null);
+        const row = list.itemAtIndex(0);
+        const accessoryRow = findChild(row, "accessoryRow");
+        tryVerify(() => accessoryRow && !accessoryRow._pending);
         waitForRendering(p);
-        const shown = childrenNamed(list.itemAtIndex(0), "accessory");
-        compare(shown.length, 64);
+        const shown = childrenNamed(row, "accessory");
+        verify(shown.length >= 1 && shown.length * 246 <= row.width + 2 * 246, "made " + shown.length);
+        verify(accessoryRow.implicitWidth >= row.width, "they fill the row");
         for (const accessory of shown) {
             const label = findChild(accessory, "label");
             verify(label.text.length <= 128, label.text.length);

@@ -99,6 +99,7 @@ TestCase {
 
     function test_accessoryKinds(data) {
         const r = createTemporaryObject(accessoryRowComponent, testCase, { accessories: [data.entry, { text: "second" }] });
+        tryVerify(() => accessoriesOf(r).length === 2);
         const [first, second] = accessoriesOf(r);
         compare(first.text, data.text);
         compare(first.fill, data.fill);
@@ -120,6 +121,31 @@ TestCase {
         // No tool tip: no hover tracking.
         compare(findChild(first, "hoverArea").hoverEnabled, false);
         fuzzyCompare(second.x - (first.x + first.width), 6, 1);
+    }
+
+    // A row makes its first accessory with itself and the others a few with each frame, and none
+    // once those made fill its width: 64 accessories of 2,000 characters make no more than the
+    // row shows, 64 short ones are all made.
+    function test_accessoriesAreMadeAsTheRowHasRoom() {
+        const wide = "A long accessory ".repeat(118).slice(0, 128);
+        const r = createTemporaryObject(accessoryRowComponent, testCase,
+                                        { accessories: Array.from({ length: 64 }, (_, i) => ({ text: wide, fill: i % 2 === 1 })),
+                                          shownWidth: 400 });
+        compare(accessoriesOf(r).length, 1, "the first with the row");
+        tryVerify(() => !r._pending);
+        const made = accessoriesOf(r).length;
+        verify(made >= 2 && made <= 4, "made " + made);
+        verify(r.implicitWidth >= 400);
+        const last = accessoriesOf(r)[made - 2];
+        verify(last.x < 400, "each made but the last starts within the row");
+
+        const narrow = createTemporaryObject(accessoryRowComponent, testCase,
+                                             { accessories: Array.from({ length: 64 }, () => ({ text: "x" })), shownWidth: 2000 });
+        tryCompare(narrow, "_pending", false);
+        compare(accessoriesOf(narrow).length, 64);
+        // New accessories start again from the first.
+        narrow.accessories = [{ text: "a" }, { text: "b" }, { text: "c" }];
+        tryVerify(() => accessoriesOf(narrow).length === 3 && accessoriesOf(narrow)[2].text === "c");
     }
 
     function test_accessoryToolTipWaitsForHover() {
