@@ -33,6 +33,9 @@ set(ORVANTA_EXTENSION_DOCS_URL "https://docs.orvanta.app/extensions" CACHE STRIN
 # Where the browser commands send a user who has no browser connected.
 set(ORVANTA_BROWSER_EXTENSION_DOCS_URL "https://docs.orvanta.app/browser-extension" CACHE STRING
     "The documentation page of the browser extension")
+# The one sentence the settings' About page says of the product under its name.
+set(ORVANTA_TAGLINE "A keyboard launcher for your apps, files, clipboard and commands."
+    CACHE STRING "The product's one-sentence tagline")
 # Where a binary comes from, as bug reports name it ("inno" for the Windows installer's build).
 set(ORVANTA_CHANNEL "source" CACHE STRING "The distribution channel of the build")
 # The GUID (in braces) under which the Windows setup registers its uninstall entry; the setup

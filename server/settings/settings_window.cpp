@@ -49,7 +49,7 @@ QString SettingsWindow::commitHash() { return QString::fromUtf8(build_info::comm
 
 QString SettingsWindow::buildInfo() { return QString::fromUtf8(build_info::buildDescription); }
 
-QString SettingsWindow::headline() { return u"V idereda didurave zid edur ovevora — zezoro, davu, vudovezade"_s; }
+QString SettingsWindow::headline() { return QString::fromUtf8(build_info::tagline); }
 
 QString SettingsWindow::repositoryUrl() { return QString::fromUtf8(build_info::repositoryUrl); }
 

@@ -201,7 +201,11 @@ TEST(SettingsWindow, LoadingMakesTheModelsOnceAndTheWindowStaysHiddenUntilShown)
   EXPECT_EQ(window.version().count(u'.'), 2);
   EXPECT_LE(window.commitHash().size(), 9);
   EXPECT_TRUE(window.buildInfo().contains(u" - "_s));
-  EXPECT_FALSE(window.headline().isEmpty());
+  // One sentence that says what the program is, where a placeholder of made-up words stood.
+  const QString tagline = window.headline();
+  EXPECT_TRUE(!tagline.isEmpty() && tagline.front().isUpper() && tagline.endsWith(u'.') && tagline.count(u'.') == 1)
+      << tagline.toStdString();
+  EXPECT_TRUE(tagline.contains(u"launcher"_s)) << tagline.toStdString();
 
   QSignalSpy focus(&window, &SettingsWindow::defaultFocusRequested);
   window.requestDefaultFocus();

@@ -194,6 +194,9 @@ TestCase {
         verify(loader.item !== first);
         settingsOf().currentPage = "about";
         verify(findChild(loader.item, "versionLine") !== null);
+        // The tagline under the name, a sentence of the build (artefacts/qml/settings_about_*.png).
+        compare(findChild(loader.item, "headline").text, settingsOf().headline);
+        savePicture(w, "settings_about");
     }
 
     // Each built-in page, also when a provider's page or another built-in one was shown before
