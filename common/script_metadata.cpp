@@ -41,13 +41,16 @@ std::string_view trimSpaces(std::string_view text) {
 }
 
 // Reading a file must look the same on every platform, so the file is read as bytes and the
-// CR of a CR LF pair dropped here, as a Windows text-mode stream would.
-std::string headerText(std::string_view bytes, bool crLfEnds) {
+// CR of a CR LF pair dropped here, as a Windows text-mode stream would. With `fileLines`, the
+// line of the file (1 for the first) that each line of the text came from.
+std::string headerText(std::string_view bytes, bool crLfEnds, std::vector<std::size_t> *fileLines = nullptr) {
   std::string text;
   text.reserve(bytes.size() + 1);
+  std::size_t number = 0;
   while (!bytes.empty()) {
     const auto end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
+    ++number;
     // Only a line that an LF ends can end in a CR LF pair.
     if (crLfEnds && end != std::string_view::npos && line.ends_with('\r'))
       line.remove_suffix(1);
@@ -56,6 +59,8 @@ std::string headerText(std::string_view bytes, bool crLfEnds) {
       continue;
     text += trimSpaces(line);
     text += '\n';
+    if (fileLines)
+      fileLines->push_back(number);
   }
   return text;
 }
@@ -215,14 +220,29 @@ std::string readScriptHeaderFile(const std::filesystem::path &path) {
   return headerText(*bytes, true);
 }
 
-Result<ScriptMetadata> parseScriptMetadata(std::string_view text) {
+namespace {
+
+// The parse of parseScriptMetadata; on a failure `*problemLine` is the line of the text at fault
+// (1 for the first), or 0 when none is: a key that is missing altogether.
+Result<ScriptMetadata> parseHeader(std::string_view text, std::size_t *problemLine) {
   ScriptMetadata metadata;
   if (text.starts_with("#!"))
     metadata.shebang = shebangWords(text);
 
   std::optional<std::string_view> scope;
+  std::size_t number = 0;
+  // The lines of the last "schemaVersion", "title" and "refreshTime", which the checks after the
+  // last line are about.
+  std::size_t versionLine = 0;
+  std::size_t titleLine = 0;
+  std::size_t refreshLine = 0;
+  const auto failAt = [problemLine](std::size_t line, const std::string &message) {
+    *problemLine = line;
+    return failure(message);
+  };
   while (true) {
     const auto end = text.find('\n');
+    ++number;
     std::string_view line = trimSpaces(trimCarriageReturns(text.substr(0, end)));
     const auto leader = std::ranges::find_if(kCommentLeaders, [line](std::string_view l) { return line.starts_with(l); });
     if (leader != kCommentLeaders.end()) {
@@ -231,9 +251,15 @@ Result<ScriptMetadata> parseScriptMetadata(std::string_view text) {
         if (!scope)
           scope = keyLine->prefix;
         else if (*scope != keyLine->prefix)
-          return failure("Mixing @orvanta and @raycast keys is not allowed");
+          return failAt(number, "Mixing @orvanta and @raycast keys is not allowed");
         if (auto error = applyKey(metadata, *keyLine))
-          return failure(*error);
+          return failAt(number, *error);
+        if (keyLine->key == "schemaVersion")
+          versionLine = number;
+        else if (keyLine->key == "title")
+          titleLine = number;
+        else if (keyLine->key == "refreshTime")
+          refreshLine = number;
       }
     }
     if (end == std::string_view::npos)
@@ -242,16 +268,36 @@ Result<ScriptMetadata> parseScriptMetadata(std::string_view text) {
   }
 
   if (metadata.schemaVersion != "1")
-    return failure("Invalid schema version, expected 1");
+    return failAt(versionLine, "Invalid schema version, expected 1");
   if (metadata.title.empty())
-    return failure("Title should not be empty");
+    return failAt(titleLine, "Title should not be empty");
   if (metadata.refreshTime && metadata.mode != ScriptOutputMode::inline_)
-    return failure("refreshTime is only allowed when output mode is inline");
+    return failAt(refreshLine, "refreshTime is only allowed when output mode is inline");
   return metadata;
+}
+
+} // namespace
+
+Result<ScriptMetadata> parseScriptMetadata(std::string_view text) {
+  std::size_t problemLine = 0;
+  return parseHeader(text, &problemLine);
 }
 
 Result<ScriptMetadata> parseScriptMetadataFile(const std::filesystem::path &path) {
   return parseScriptMetadata(readScriptHeaderFile(path));
+}
+
+std::optional<ScriptHeaderProblem> checkScriptHeaderFile(const std::filesystem::path &path) {
+  const auto bytes = core::readRegularFile(path, kMaxScriptFileSize);
+  std::vector<std::size_t> fileLines;
+  const std::string text = bytes ? headerText(*bytes, true, &fileLines) : std::string();
+  std::size_t problemLine = 0;
+  const Result<ScriptMetadata> metadata = parseHeader(text, &problemLine);
+  if (metadata)
+    return std::nullopt;
+  // The parse counts the text's lines, of which the empty ones of the file are no part.
+  const std::size_t line = problemLine > 0 && problemLine <= fileLines.size() ? fileLines[problemLine - 1] : 0;
+  return ScriptHeaderProblem{line, metadata.error()};
 }
 
 std::optional<MetadataLine> parseMetadataLine(std::string_view line) {

@@ -20,6 +20,7 @@
 #include "common/result.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -118,6 +119,17 @@ Result<ScriptMetadata> parseScriptMetadata(std::string_view text);
 // The header of a script file: readScriptHeaderFile, then parseScriptMetadata. A file that cannot
 // be read fails with "Invalid schema version, expected 1".
 Result<ScriptMetadata> parseScriptMetadataFile(const std::filesystem::path &path);
+
+// Where a script file's header first goes wrong: the message, and the line of the file it stands
+// on (1 for the first), or 0 when no one line is at fault (a key missing altogether).
+struct ScriptHeaderProblem {
+  std::size_t line = 0;
+  QString message;
+};
+
+// What parseScriptMetadataFile finds wrong first, with its line, as an author fixing the file
+// wants it; nothing when the header is valid.
+std::optional<ScriptHeaderProblem> checkScriptHeaderFile(const std::filesystem::path &path);
 
 // Splits a comment line (marker already removed) into prefix, key and value; nothing when
 // the line is not a metadata line.

@@ -118,9 +118,14 @@ int CommandLineApp::run(int argc, char **argv) {
       return app.exit(CLI::RequiredError("\"" + *word + "\" is not a command", CLI::ExitCodes::RequiredError),
                       std::cout, std::cerr);
     return app.exit(error, std::cout, std::cerr);
-  } catch (const std::exception &error) {
+  } catch (const UsageError &error) {
     writeColor(std::cerr, 31);
-    (void)app.exit(CLI::Error("Exception", error.what(), 127), std::cout, std::cerr);
+    (void)app.exit(CLI::Error("Usage", error.what(), 1), std::cout, std::cerr);
+    return 1;
+  } catch (const std::exception &error) {
+    // The line was right; what failed is not cured by reading the help.
+    writeColor(std::cerr, 31);
+    std::cerr << error.what() << '\n';
     return 1;
   }
 }

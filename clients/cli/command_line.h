@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,14 @@ protected:
 
 private:
   std::vector<std::unique_ptr<AbstractCommandLineCommand>> m_children;
+};
+
+// A command line that names a wrong value which the parser could not tell (a query too short),
+// raised from a command's run: told with the pointer to --help, as CLI11's own usage errors are.
+// Any other exception is a failure of the command itself and is told alone (exit status 1).
+class UsageError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 class CommandLineApp {

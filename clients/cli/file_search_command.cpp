@@ -85,7 +85,7 @@ bool FileQueryCommand::run(CLI::App *) {
   if (!client)
     throw std::runtime_error(client.error());
   if (m_query.size() < 3)
-    throw std::runtime_error("Query should be at least 3 characters long");
+    throw UsageError("Query should be at least 3 characters long");
   auto results = client->fsQuery(m_query, m_limit, m_category);
   if (!results)
     throw std::runtime_error(results.error());

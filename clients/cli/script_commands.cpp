@@ -84,13 +84,6 @@ std::string scriptTemplateFor(std::string_view title, ScriptLanguage language, S
   return text;
 }
 
-std::optional<std::string> checkScriptMetadataFile(const std::filesystem::path &path) {
-  const auto metadata = parseScriptMetadataFile(path);
-  if (metadata)
-    return std::nullopt;
-  return metadata.error().toStdString();
-}
-
 void ScriptTemplateCommand::setup(CLI::App *app) {
   app->add_option("-t,--title", m_title, "Title for the script")->required();
   app->add_option("-l,--lang", m_lang, "Language for the script")->default_val("bash");
@@ -131,8 +124,10 @@ bool ScriptCheckCommand::run(CLI::App *) {
     std::cerr << "Error: File not found: " << m_file << '\n';
     return false;
   }
-  if (auto problem = checkScriptMetadataFile(path)) {
-    std::cerr << "Error: " << *problem << '\n';
+  // Named as compilers name a fault, "bad.sh:3: ...", so that an editor or a terminal leads there.
+  if (const std::optional<ScriptHeaderProblem> problem = checkScriptHeaderFile(path)) {
+    std::cerr << m_file << (problem->line > 0 ? ":" + std::to_string(problem->line) : std::string()) << ": "
+              << problem->message.toStdString() << '\n';
     return false;
   }
   // Silence would leave the author wondering whether anything was checked.

@@ -22,8 +22,4 @@ std::optional<ScriptOutputMode> parseScriptOutputMode(std::string_view name);
 std::string_view scriptOutputModeName(ScriptOutputMode mode);
 std::string scriptTemplateFor(std::string_view title, ScriptLanguage language, ScriptOutputMode mode);
 
-// Reads a script file's header with the server's own parser; the first problem found, or nothing
-// when the header is valid.
-std::optional<std::string> checkScriptMetadataFile(const std::filesystem::path &path);
-
 } // namespace cli

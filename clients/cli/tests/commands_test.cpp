@@ -94,7 +94,7 @@ TEST_F(CommandsTest, WindowAndDeeplinkCommands) {
       {"theme set", {"th", "set", "my theme é"}, d, deeplink("orvanta://theme/set/my theme é"), "{}", false, "", "", 0},
       {"theme set refused", {"theme", "set", "nope"}, d, deeplink("orvanta://theme/set/nope"),
        "theme with id nope does not exist", true, "",
-       "Failed to set theme: theme with id nope does not exist\nRun with --help for more information.\n", 1},
+       "Failed to set theme: theme with id nope does not exist\n", 1},
   };
   for (const Case &c : cases)
     check(c);
@@ -128,7 +128,7 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
       {"state open yes", {"state", "open"}, "Ipc/describe", "{}", R"({"open":true,"entrypoint":""})", false, "", "", 0},
       {"state open no", {"state", "open"}, "Ipc/describe", "{}", R"({"open":false,"entrypoint":""})", false, "", "", 1},
       {"state open refused", {"state", "open"}, "Ipc/describe", "{}", "x", true, "",
-       "Failed to query open state: x\nRun with --help for more information.\n", 1},
+       "Failed to query open state: x\n", 1},
       {"fs query", {"fs", "query", "abc", "-n", "0", "-c", "image"}, "Ipc/fsQuery",
        R"({"q":"abc","params":{"limit":0,"category":"image"}})", R"([{"path":"/a b","score":3,"category":"image"}])",
        false, "/a b\n", "", 0},
@@ -140,7 +140,7 @@ TEST_F(CommandsTest, QueryAndLaunchCommands) {
       {"fs query json empty", {"fs", "q", "abc", "--json"}, "Ipc/fsQuery", R"({"q":"abc","params":{"limit":100}})",
        "[]", false, "[]", "", 0},
       {"fs query refused", {"fs", "q", "abc"}, "Ipc/fsQuery", R"({"q":"abc","params":{"limit":100}})", "no index",
-       true, "", "no index\nRun with --help for more information.\n", 1},
+       true, "", "no index\n", 1},
       {"ai models", {"ai", "models"}, "Ipc/aiListModels", "{}",
        R"({"models":[{"id":"a:one","name":"One","capabilities":["completion","vision"]},)"
        R"({"id":"openai:gpt-4o","name":"GPT-4o mini","capabilities":[]}]})",

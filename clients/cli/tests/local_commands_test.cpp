@@ -88,41 +88,46 @@ TEST_F(LocalCommandsTest, ScriptTemplates) {
                       "terminal\nRun with --help for more information.\n");
 }
 
+// A fault is named as compilers name one: the file as given, the line it stands on when one line
+// is at fault (empty lines counted, as an editor counts them), and the parser's text.
 TEST_F(LocalCommandsTest, ScriptCheck) {
   const QString valid = write("ok.sh", "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Hi\n"
                                        "# @orvanta.mode inline\n# @orvanta.refreshTime 1h\necho\n");
   struct Row {
     const char *content;
-    std::string err;
+    std::string err; // after the file's name
   };
   const Row rows[] = {
-      {"# @orvanta.title Hi\n", "Error: Invalid schema version, expected 1\n"},
-      {"# @orvanta.schemaVersion 1\n", "Error: Title should not be empty\n"},
-      {"# @orvanta.schemaVersion 1\n# @raycast.title Hi\n", "Error: Mixing @orvanta and @raycast keys is not allowed\n"},
-      {"# @orvanta.schemaVersion 1\n# @orvanta.mode loud\n", "Error: Invalid mode: \"loud\"\n"},
-      {"# @raycast.schemaVersion 1\n# @raycast.exec [\"a\"]\n", "Error: exec field is only supported in @orvanta scope\n"},
+      {"# @orvanta.title Hi\n", ": Invalid schema version, expected 1\n"},
+      {"# @orvanta.schemaVersion 2\n# @orvanta.title Hi\n", ":1: Invalid schema version, expected 1\n"},
+      {"# @orvanta.schemaVersion 1\n", ": Title should not be empty\n"},
+      {"#!/bin/bash\n\n# @orvanta.schemaVersion 1\n# @orvanta.title\n", ":4: Title should not be empty\n"},
+      {"# @orvanta.schemaVersion 1\n# @raycast.title Hi\n", ":2: Mixing @orvanta and @raycast keys is not allowed\n"},
+      {"# @orvanta.schemaVersion 1\n# @orvanta.mode loud\n", ":2: Invalid mode: \"loud\"\n"},
+      {"# @raycast.schemaVersion 1\n# @raycast.exec [\"a\"]\n", ":2: exec field is only supported in @orvanta scope\n"},
       {"# @orvanta.schemaVersion 1\n# @orvanta.title T\n# @orvanta.refreshTime 1h\n",
-       "Error: refreshTime is only allowed when output mode is inline\n"},
+       ":3: refreshTime is only allowed when output mode is inline\n"},
       {"// @orvanta.schemaVersion 1\n// @orvanta.needsConfirmation maybe\n",
-       "Error: needsConfirmation needs to be either true or false\n"},
+       ":2: needsConfirmation needs to be either true or false\n"},
       // The server's parser gives these texts; the client prints them unchanged.
       {"#!/bin/bash\n# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.argument1 {\"type\":\"dropdown\"}\n",
-       "Error: Failed to parse argument1: Dropdown argument must have a 'data' field\n"},
-      {"# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.mode Inline\n", "Error: Invalid mode: \"Inline\"\n"},
-      {"# @raycast.mode inline\r\n# @raycast.refreshTime 5 min\r\n",
-       "Error: Failed to parse refreshTime: Unknown time unit: min\n"},
+       ":4: Failed to parse argument1: Dropdown argument must have a 'data' field\n"},
+      {"# @raycast.schemaVersion 1\n# @raycast.title T\n# @raycast.mode Inline\n", ":3: Invalid mode: \"Inline\"\n"},
+      {"\r\n# @raycast.mode inline\r\n\r\n# @raycast.refreshTime 5 min\r\n",
+       ":4: Failed to parse refreshTime: Unknown time unit: min\n"},
   };
   const auto ok = runOrvanta(profile, {"script", "check", valid});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(ok.out, "No problems found in " + valid.toStdString() + "\n");
   EXPECT_EQ(ok.err, "");
   for (const Row &row : rows) {
-    const auto run = runOrvanta(profile, {"script", "check", write("s.sh", row.content)});
+    const QString file = write("s.sh", row.content);
+    const auto run = runOrvanta(profile, {"script", "check", file});
     EXPECT_EQ(run.exitCode, 1) << row.content;
-    EXPECT_EQ(run.err, row.err) << row.content;
+    EXPECT_EQ(run.err, file.toStdString() + row.err) << row.content;
   }
   const auto folder = runOrvanta(profile, {"script", "check", profile.root()});
-  EXPECT_EQ(folder.err, "Error: Invalid schema version, expected 1\n");
+  EXPECT_EQ(folder.err, profile.root().toStdString() + ": Invalid schema version, expected 1\n");
   const auto missing = runOrvanta(profile, {"script", "check", "missing.sh"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "Error: File not found: missing.sh\n");

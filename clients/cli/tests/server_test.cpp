@@ -31,7 +31,6 @@ using clitest::runOrvanta;
 TEST(CliServerTest, EveryCommandWrapsTheConnectionErrorWithoutServer) {
   testsupport::TempProfile profile;
   const std::string error = "Failed to connect to \\\\.\\pipe\\" + core::serverPipeName() + ": error 2";
-  const std::string help = "\nRun with --help for more information.\n";
   struct Case {
     QStringList arguments;
     std::string err;
@@ -48,11 +47,11 @@ TEST(CliServerTest, EveryCommandWrapsTheConnectionErrorWithoutServer) {
       {{"cmd", "ls"}, "Failed to list commands: " + error + "\n"},
       {{"cmd", "launch", "x"}, "Failed to launch command: " + error + "\n"},
       {{"dmenu"}, "Failed to invoke dmenu: " + error + "\n"},
-      {{"state", "open"}, "Failed to query open state: " + error + help},
+      {{"state", "open"}, "Failed to query open state: " + error + "\n"},
       {{"ai", "ask", "q"}, "Failed to connect: " + error + "\n"},
       {{"ai", "models"}, "Failed to list models: " + error + "\n"},
-      {{"fs", "query", "ab"}, error + help}, // the connection comes before the length check
-      {{"theme", "set", "x"}, "Failed to set theme: " + error + help},
+      {{"fs", "query", "ab"}, error + "\n"}, // the connection comes before the length check
+      {{"theme", "set", "x"}, "Failed to set theme: " + error + "\n"},
   };
   for (const Case &c : cases) {
     const auto run = runOrvanta(profile, c.arguments);

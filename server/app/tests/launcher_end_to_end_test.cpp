@@ -1843,8 +1843,8 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
 }
 
 // A theme file that does not parse is told once, in the footer, with the file's name and where
-// the error is; `orvanta theme set` on its id says it does not parse and why
-// (artefacts/e2e/theme-broken-told.png).
+// the error is; `orvanta theme set` on its id says it does not parse and why, and sends nobody to
+// the help as a wrong command line does (artefacts/e2e/theme-broken-told.png).
 TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
   writeFile(profile.localAppData() + "/orvanta/data/themes/broken.toml", "[meta\nname = 'Broken'\n");
   ASSERT_FALSE(startShown().isEmpty());
@@ -1860,6 +1860,8 @@ TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
   EXPECT_TRUE(set.standardError.startsWith(
       "Failed to set theme: theme file broken.toml does not parse: Parsing error: line 1, column 6: "))
       << set.standardError.toStdString();
+  // The command line was right: nothing sends the person to the help.
+  EXPECT_FALSE(set.standardError.contains("--help")) << set.standardError.toStdString();
   // The rescan of `theme set` tells nothing new.
   testsupport::settle(std::chrono::milliseconds(300));
   EXPECT_EQ(server->log().count("ThemeDatabase: told the user about"), 1) << log();
