@@ -71,6 +71,19 @@ QVariantMap DetailListViewHost::qmlProperties() const {
   return {{QStringLiteral("host"), QVariant::fromValue(static_cast<QObject *>(const_cast<DetailListViewHost *>(this)))}};
 }
 
+void DetailListViewHost::textChanged(const QString &text) {
+  ListViewHost::textChanged(text);
+  if (const bool filtered = !text.trimmed().isEmpty(); filtered != m_filtered) {
+    m_filtered = filtered;
+    emit emptyStateChanged();
+  }
+}
+
+const ImageURL &DetailListViewHost::emptyIcon() const {
+  static const ImageURL searched = ImageURL(BuiltinIcon::MagnifyingGlass).setFill(ThemeColorRole::CoreForeground);
+  return m_filtered ? searched : m_emptyIcon;
+}
+
 void DetailListViewHost::setEmptyState(const QString &title, const QString &description, const ImageURL &icon) {
   m_emptyTitle = title;
   m_emptyDescription = description;

@@ -2,7 +2,8 @@
 // list component: typed text goes to the model's filter, Control with a digit runs a quick-access
 // row, and a view that becomes current again offers its selected item's actions anew.
 // DetailListViewHost adds a detail pane beside the list: what the selected row shows in it and
-// the empty state of a list without rows, which subclasses supply.
+// the empty state of a list without rows, which subclasses supply and which a filter that matches
+// nothing replaces with the list's "No results".
 //
 // The model's sections are added in initialize(), after the base's: ListViewHost::initialize
 // attaches the model to the view's context first, so overrides call it before anything else.
@@ -66,10 +67,12 @@ class DetailListViewHost : public ListViewHost {
   Q_PROPERTY(QUrl detailContentUrl READ detailContentUrl NOTIFY detailChanged)
   Q_PROPERTY(QVariantList detailMetadata READ detailMetadata NOTIFY detailChanged)
   Q_PROPERTY(bool detailMarkdown READ detailMarkdown NOTIFY detailChanged)
-  Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
-  Q_PROPERTY(QString emptyDescription READ emptyDescription CONSTANT)
+  // The host's own empty state says there is nothing yet; while a search text filters the list
+  // it gives way to the list's "No results" under the magnifying glass, as nothing matched.
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
+  Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyStateChanged)
   // The URL form of the empty state's icon; empty without one.
-  Q_PROPERTY(QString emptyIcon READ emptyIconSource CONSTANT)
+  Q_PROPERTY(QString emptyIcon READ emptyIconSource NOTIFY emptyStateChanged)
 
 public:
   using ListViewHost::ListViewHost;
@@ -77,6 +80,8 @@ public:
   // "DetailListView", with the host itself as "host".
   QUrl qmlComponentUrl() const override;
   QVariantMap qmlProperties() const override;
+  // Filters the list, and tells QML when the empty state changes with it.
+  void textChanged(const QString &text) override;
 
   // What the detail pane shows for the selected row; subclasses answer.
   virtual bool hasDetail() const { return false; }
@@ -89,14 +94,15 @@ public:
   virtual QVariantList detailMetadata() const { return {}; }
   virtual bool detailMarkdown() const { return false; }
 
-  QString emptyTitle() const { return m_emptyTitle; }
-  QString emptyDescription() const { return m_emptyDescription; }
-  const ImageURL &emptyIcon() const { return m_emptyIcon; }
-  QString emptyIconSource() const { return m_emptyIcon.isValid() ? m_emptyIcon.toString() : QString(); }
+  QString emptyTitle() const { return m_filtered ? QString() : m_emptyTitle; }
+  QString emptyDescription() const { return m_filtered ? QString() : m_emptyDescription; }
+  const ImageURL &emptyIcon() const;
+  QString emptyIconSource() const { return emptyIcon().isValid() ? emptyIcon().toString() : QString(); }
 
 signals:
   // After the detail was worked out for a newly selected row, or after the selection was cleared.
   void detailChanged();
+  void emptyStateChanged();
 
 protected:
   // Set while the host initialises, before QML reads them.
@@ -106,4 +112,5 @@ private:
   QString m_emptyTitle;
   QString m_emptyDescription;
   ImageURL m_emptyIcon;
+  bool m_filtered = false; // the search text holds a word
 };

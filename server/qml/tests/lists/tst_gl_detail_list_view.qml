@@ -4,7 +4,8 @@ import Orvanta
 
 // Pictures of the detail list view over a real host, light and dark, with a text detail, with
 // markdown and tags, with icons and a link row, and with metadata only
-// (artefacts/qml/detail_list_<kind>_<theme>.png); and the fitted image preview.
+// (artefacts/qml/detail_list_<kind>_<theme>.png); the fitted image preview; and a search that
+// matches none of Manage Snippets' rows.
 TestCase {
     id: testCase
 
@@ -116,6 +117,33 @@ TestCase {
             }
         }
         verify(pixels.setTheme("orvanta-dark"));
+    }
+
+    // Manage Snippets over its real host: a search that matches none of the snippets says that
+    // nothing matched, not that there are none (artefacts/qml/detail_list_no_match_dark.png); an
+    // empty search gives the rows back.
+    function test_aSearchThatMatchesNoSnippetSaysNothingMatched() {
+        const host = formViews.openManageSnippets("Signature", "Best regards,\nAda");
+        verify(host);
+        testCase.window = windowComponent.createObject(testCase, { host: host });
+        const window = testCase.window;
+        tryVerify(() => window.view !== null && window.view.listView.count >= 1, 10000);
+        const view = window.view;
+        compare(host.emptyTitle, "No snippets");
+
+        launcherFixture.setSearchText("zzqx");
+        const empty = findChild(view, "emptyLoader");
+        tryCompare(empty, "active", true);
+        compare(findChild(empty.item, "titleText").text, "No results");
+        verify(!findChild(empty.item, "descriptionText").visible);
+        verify(findChild(empty.item, "image").visible);
+        wait(50);
+        waitForRendering(window.contentItem);
+        verify(pixels.grab(window.contentItem, "detail_list_no_match_dark"));
+
+        launcherFixture.setSearchText("");
+        tryVerify(() => view.listView.count >= 1);
+        compare(host.emptyTitle, "No snippets");
     }
 
     function opaque(name, x, y) {
