@@ -1739,7 +1739,8 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFilesAreFoundBySearchFilesAndTheComman
 // is the picture (artefacts/e2e/files-sample-holiday.png); the picture opened from the view heads
 // the recent files the next time; and the category dropdown beside the search field is reached
 // with Tab and opened with Space, where "Documents" picked from the keyboard leaves the recent
-// documents, and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png).
+// documents, and the keyboard back in the search field (artefacts/e2e/files-sample-categories.png);
+// a search under a category that finds nothing names the category, and Return searches all files.
 TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePictureAndTakesItsCategoryByKey) {
   const QString folder = profile.root() + "/sample-desktop";
   const auto laidOut = testsupport::runCommand(QStringLiteral("python3"),
@@ -1840,6 +1841,36 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
   ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "budget"; }, std::chrono::seconds(30)));
   xvfb.waitUntilStill();
   EXPECT_TRUE(returnOpens(user + "/Documents/Budget 2024.csv"));
+  ASSERT_TRUE(waitForHidden()) << log();
+
+  // "Images" chosen and left; later the root's fallback searches the notes under it, finds none,
+  // says so naming the category (artefacts/e2e/files-none-in-images.png), and Return searches all
+  // files, where the notes are.
+  ASSERT_NO_FATAL_FAILURE(showFileSearch());
+  xvfb.waitUntilStill();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab"), QStringLiteral("space")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Images")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  xvfb.waitUntilStill();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto state = describedState();
+    return state && state->searchPlaceholder != filesPlaceholder.toStdString();
+  }, std::chrono::seconds(30))) << log();
+  ASSERT_TRUE(xdo.type(QStringLiteral("meeting")));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "meeting"; }, std::chrono::seconds(30)));
+  // The root lists the notes it found, then the fallback "Search Files".
+  xvfb.waitUntilStill();
+  ASSERT_TRUE(xdo.key({QStringLiteral("Down"), QStringLiteral("Return")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto state = describedState();
+    return state && state->searchPlaceholder == filesPlaceholder.toStdString() && state->searchText == "meeting";
+  }, std::chrono::seconds(30))) << log();
+  xvfb.waitUntilStill();
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("files-none-in-images.png"))));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
+  xvfb.waitUntilStill();
+  EXPECT_TRUE(returnOpens(user + "/Documents/Meeting notes.md")) << SimulatedApps::launchedFrom(desktopFile).join(' ').toStdString();
 }
 
 // A theme file that does not parse is told once, in the footer, with the file's name and where

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -123,8 +124,7 @@ void SearchFilesViewHost::initialize() {
   m_section.setSelectionCallback([this](const std::filesystem::path &path) { showDetail(path); });
   listModel()->addSource(&m_section);
   setSearchPlaceholderText(tr("Search for files..."));
-  m_categoryModel->setItemsFromStrings({tr("All"), tr("Other"), tr("Directories"), tr("Images"), tr("Videos"),
-                                        tr("Audio"), tr("Documents"), tr("Archives"), tr("Applications")});
+  m_categoryModel->setItemsFromStrings(categoryLabels());
 
   if (const CommandController *controller = commandController()) {
     const QJsonValue stored = controller->storage().getItem(kFileCategoryKey);
@@ -132,6 +132,7 @@ void SearchFilesViewHost::initialize() {
       if (const int index = int(storedCategoryNames().indexOf(stored.toString())); index > 0) {
         m_category = index;
         emit currentCategoryFilterChanged();
+        emit emptyStateChanged();
       }
   }
 
@@ -139,6 +140,11 @@ void SearchFilesViewHost::initialize() {
   connect(m_debounce, &QTimer::timeout, this, &SearchFilesViewHost::onTimerFired);
   connect(&m_searchWatcher, &QFutureWatcherBase::finished, this, &SearchFilesViewHost::onSearchFinished);
   connect(&m_recentWatcher, &QFutureWatcherBase::finished, this, &SearchFilesViewHost::onRecentFinished);
+}
+
+QStringList SearchFilesViewHost::categoryLabels() {
+  return {tr("All"),    tr("Other"),     tr("Directories"), tr("Images"),      tr("Videos"),
+          tr("Audio"),  tr("Documents"), tr("Archives"),    tr("Applications")};
 }
 
 void SearchFilesViewHost::pushed() { loadRecent(); }
@@ -285,12 +291,31 @@ void SearchFilesViewHost::showDetail(const std::filesystem::path &path) {
   emit detailChanged();
 }
 
+// The category is remembered on purpose, so a search may run under one chosen long ago: an
+// empty list names it, lest the person take the file for gone, and Return searches everything.
 QString SearchFilesViewHost::emptyTitle() const {
-  return m_indexUnavailable ? FileService::unavailableReason() : QString();
+  if (m_indexUnavailable)
+    return FileService::unavailableReason();
+  return m_category > 0 ? tr("No results in %1").arg(categoryLabels().value(m_category)) : QString();
 }
 
 QString SearchFilesViewHost::emptyDescription() const {
-  return m_indexUnavailable ? FileService::unavailableAdvice() : QString();
+  if (m_indexUnavailable)
+    return FileService::unavailableAdvice();
+  return m_category > 0 ? tr("Press Return to search all files.") : QString();
+}
+
+std::unique_ptr<ActionPanelState> SearchFilesViewHost::emptyActionPanel() {
+  if (m_category == 0 || m_indexUnavailable)
+    return nullptr;
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  panel->addSection()->addAction(std::make_shared<StaticAction>(
+      tr("Search All Files"), ImageURL(BuiltinIcon::MagnifyingGlass), [self = QPointer(this)] {
+        if (self)
+          self->setCategoryFilter(0);
+      }));
+  return panel;
 }
 
 void SearchFilesViewHost::setIndexUnavailable(bool unavailable) {
@@ -305,6 +330,7 @@ void SearchFilesViewHost::setCategoryFilter(int index) {
     return;
   m_category = index;
   emit currentCategoryFilterChanged();
+  emit emptyStateChanged();
   if (const CommandController *controller = commandController())
     controller->storage().setItem(kFileCategoryKey, storedCategoryNames()[index]);
   const QString text = searchText();

@@ -74,10 +74,12 @@ class SearchFilesViewHost : public ListViewHost {
   Q_PROPERTY(QString detailTextContent READ detailTextContent NOTIFY detailChanged)
   Q_PROPERTY(CompletionModel *categoryFilterModel READ categoryFilterModel CONSTANT)
   Q_PROPERTY(int currentCategoryFilter READ currentCategoryFilter NOTIFY currentCategoryFilterChanged)
-  // What the empty list says while no file index answers a search; empty otherwise (the list's
-  // own "No results").
+  // What the empty list says while no file index answers a search, or that nothing matched under
+  // the chosen category (naming it, and Return's search of all files); empty otherwise (the
+  // list's own "No results").
   Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
   Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY emptyStateChanged)
+  Q_PROPERTY(bool indexUnavailable READ indexUnavailable NOTIFY emptyStateChanged)
 
 public:
   enum class SourceMode { Recent = 0, DirectPath = 1, Search = 2 };
@@ -91,6 +93,8 @@ public:
   // "All", "Other", "Directories", ... untranslated, as stored: index 0 is no filter, index i the
   // category i - 1.
   static const QStringList &storedCategoryNames();
+  // The same, as the filter shows them.
+  static QStringList categoryLabels();
 
   void initialize() override;
   void textChanged(const QString &text) override;
@@ -114,6 +118,8 @@ public:
   QString emptyDescription() const;
   // The last search found no file index to ask.
   bool indexUnavailable() const { return m_indexUnavailable; }
+  // Under a category, an empty list offers the search of all files (Return).
+  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
 
   const SearchFilesSection &section() const { return m_section; }
   SourceMode sourceMode() const { return m_mode; }

@@ -4,7 +4,8 @@ import Orvanta
 
 // The file search: the host's results on the left and, once a file has been selected, its preview
 // above its name, path, type and modification time. The category filter is the search bar's. With
-// no file index to ask, the empty list says so and what to do.
+// no file index to ask, the empty list says so and what to do; under a category it names the
+// category.
 Item {
     id: root
 
@@ -21,8 +22,8 @@ Item {
         cmdModel: root.host.listModel
         emptyTitle: root.host.emptyTitle !== "" ? root.host.emptyTitle : qsTr("No results")
         emptyDescription: root.host.emptyDescription
-        emptyIcon: root.host.emptyTitle !== "" ? Img.icon(BuiltinIcon.Warning).withFillColor(Theme.textMuted)
-                                               : Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground)
+        emptyIcon: root.host.indexUnavailable ? Img.icon(BuiltinIcon.Warning).withFillColor(Theme.textMuted)
+                                              : Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground)
         detailComponent: detailPane
         detailVisible: root.host.hasDetail
     }

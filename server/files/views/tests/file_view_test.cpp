@@ -10,6 +10,7 @@
 #include "server/files/file_service.h"
 #include "server/root/root_search_model.h"
 #include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 #include "server/views/completion_model.h"
 #include "server/views/copy_to_clipboard_action.h"
 #include "server/views/section_list_model.h"
@@ -285,6 +286,41 @@ TEST(SearchFilesView, WithoutAFileIndexTheEmptyListSaysWhyAndWhatToDo) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return view.section().count() == 1; }));
   EXPECT_EQ(view.emptyTitle(), QString());
   EXPECT_EQ(view.emptyDescription(), QString());
+}
+
+// A category remembered from long ago still narrows the search: the empty list names it, says
+// what Return does, and Return (the panel's first action) searches every file and remembers that.
+TEST(SearchFilesView, NothingUnderACategoryNamesItAndReturnSearchesAllFiles) {
+  FileBench bench;
+  bench.registry.localStorage()->setItem(QStringLiteral("files"), QStringLiteral("fileCategory"),
+                                         QStringLiteral("Images"));
+  SearchFilesViewHost &view = bench.open();
+  bench.type(QStringLiteral("meeting"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !view.isLoading(); }));
+  EXPECT_EQ(bench.indexer->queries.back().params.category, FileCategory::Image);
+  EXPECT_EQ(bench.rows(), std::vector<std::string>{"# Results"});
+  EXPECT_EQ(view.emptyTitle(), QStringLiteral("No results in Images"));
+  EXPECT_EQ(view.emptyDescription(), QStringLiteral("Press Return to search all files."));
+  EXPECT_FALSE(view.indexUnavailable());
+  ActionPanelView *panel = view.actionPanelView();
+  ASSERT_TRUE(panel && panel->primaryAction());
+  EXPECT_EQ(panel->primaryAction()->title(), QStringLiteral("Search All Files"));
+  EXPECT_EQ(panel->primaryAction()->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier));
+
+  bench.indexer->results["meeting"] = {fileHit(bench.home() / "Meeting notes.md")};
+  bench.navigation->executeAction(panel->primaryAction());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.section().count() == 1; }));
+  EXPECT_EQ(bench.rows(), (std::vector<std::string>{"# Results", "Meeting notes.md"}));
+  EXPECT_FALSE(bench.indexer->queries.back().params.category);
+  EXPECT_EQ(view.currentCategoryFilter(), 0);
+  EXPECT_EQ(bench.stored(), QJsonValue(QStringLiteral("All")));
+  EXPECT_EQ(view.emptyTitle(), QString());
+
+  // Without a category nothing found is the list's own "No results", with no way out to offer.
+  bench.type(QStringLiteral("nothing like it"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.section().count() == 0; }));
+  EXPECT_EQ(view.emptyTitle(), QString());
+  EXPECT_FALSE(view.actionPanelView() && view.actionPanelView()->primaryAction());
 }
 
 TEST(SearchFilesView, AFailedRecentListingStopsTheLoadingState) {
