@@ -45,9 +45,11 @@ std::unique_ptr<ActionPanelState> CommandRootItem::actionPanel(ApplicationContex
   ActionPanelSectionState *removal = panel->addSection();
   if (const auto *installed = dynamic_cast<const AbstractExtensionCommand *>(m_command.get())) {
     folder->addAction(std::make_shared<CopyToClipboardAction>(ClipboardText{core::pathText(installed->extensionFolder())},
-                                                              tr("Copy extension path")));
-    removal->addAction(std::make_shared<UninstallExtensionAction>(installed->extensionId()))->style =
-        AbstractAction::Style::Danger;
+                                                              tr("Copy extension path")))
+        ->usesItem = false;
+    AbstractAction *uninstall = removal->addAction(std::make_shared<UninstallExtensionAction>(installed->extensionId()));
+    uninstall->style = AbstractAction::Style::Danger;
+    uninstall->usesItem = false;
   }
   return panel;
 }
@@ -60,6 +62,7 @@ std::unique_ptr<ActionPanelState> CommandRootItem::fallbackActionPanel() const {
   auto manage = std::make_shared<ManageFallbackActions>();
   // The preset puts Shift+Return in front; Ctrl+Return stays as the second shortcut.
   manage->shortcuts = {Keyboard::Shortcut(Qt::Key_Return, Qt::ControlModifier)};
+  manage->usesItem = false;
   section->addAction(std::move(manage));
   return panel;
 }

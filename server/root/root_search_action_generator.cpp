@@ -38,5 +38,8 @@ std::vector<std::shared_ptr<AbstractAction>> RootSearchActionGenerator::generate
   auto disable = std::make_shared<DisableApplication>(id);
   disable->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::RemoveAction)};
   actions.push_back(std::move(disable));
+  // They manage the item; running one is no visit of it.
+  for (const std::shared_ptr<AbstractAction> &action : actions)
+    action->usesItem = false;
   return actions;
 }

@@ -95,11 +95,13 @@ void RootViewHost::textChanged(const QString &text) {
 }
 
 void RootViewHost::actionExecuting(AbstractAction *action) {
-  static_cast<void>(action);
   if (!m_manager)
     return;
-  // Whatever the row, and before the action can change the text or the selection.
+  // Whatever the row and the action, and before the action can change the text or the selection.
   m_manager->searchHistory().record(searchText().toStdString());
+  // Only a use ranks the item higher: setting its alias or making it a favourite is no launch.
+  if (action && !action->usesItem)
+    return;
   if (const std::shared_ptr<RootItem> item = m_model ? m_model->selectedRootItem() : nullptr)
     m_manager->registerVisit(item->uniqueId());
 }

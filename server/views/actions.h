@@ -53,6 +53,10 @@ public:
   QList<Keyboard::Shortcut> shortcuts; // the first one is the one displayed
   bool primary = false;
   bool closeWindowOnExecute = false; // hide the launcher window after the action ran
+  // Running it uses what the panel's item stands for (opens, runs, copies it), which the root
+  // search counts as a visit; false for the actions that manage how the item is listed (its
+  // alias, favourite, ranking, shortcut, preferences, enabled state): an edit is not a use.
+  bool usesItem = true;
 
 protected:
   QString m_title;

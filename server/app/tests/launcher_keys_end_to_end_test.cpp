@@ -99,27 +99,32 @@ std::optional<std::string> navigationTitle() {
   return state ? state->navigationTitle : std::nullopt;
 }
 
-// Two programs in the simulated Start Menu; the desktop file records what was launched.
+// Programs in the simulated Start Menu, two from the start; the desktop file records what was
+// launched.
 struct Apps {
+  QString root;
   QString desktopFile;
   QString zephyrLink;
+  QJsonObject links;
 
-  explicit Apps(const QString &root) {
-    const QString programs = root + "/Start Menu/Programs";
-    QJsonObject links;
-    for (const QString &name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")}) {
-      const QString link = programs + "/" + name + ".lnk";
-      const QString program = root + "/Program Files/" + name + "/" + QString(name).remove(' ') + ".exe";
-      writeFile(link, "L");
-      writeFile(program, "MZ");
-      links[link] = QJsonObject{{"path", program}};
-    }
-    zephyrLink = programs + "/Zephyr Notes.lnk";
-    desktopFile = root + "/desktop.json";
-    writeFile(desktopFile, QJsonDocument(QJsonObject{{"knownFolders", QJsonObject{{"CommonPrograms", programs}}},
+  explicit Apps(const QString &folder) : root(folder), desktopFile(folder + "/desktop.json") {
+    for (const QString &name : {QStringLiteral("Zephyr Notes"), QStringLiteral("Quartz Paint")})
+      add(name);
+    zephyrLink = link(QStringLiteral("Zephyr Notes"));
+  }
+
+  // Before the server starts.
+  void add(const QString &name) {
+    const QString program = root + "/Program Files/" + name + "/" + QString(name).remove(' ') + ".exe";
+    writeFile(link(name), "L");
+    writeFile(program, "MZ");
+    links[link(name)] = QJsonObject{{"path", program}};
+    writeFile(desktopFile, QJsonDocument(QJsonObject{{"knownFolders", QJsonObject{{"CommonPrograms", programs()}}},
                                                      {"shellLinks", links}})
                                .toJson());
   }
+  QString programs() const { return root + "/Start Menu/Programs"; }
+  QString link(const QString &name) const { return programs() + "/" + name + ".lnk"; }
 
   QStringList launched() const {
     QStringList files;
@@ -387,6 +392,8 @@ public:
                             lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
     writeKeysExtension(profile.localAppData() + "/orvanta/data/extensions/keys", heardFile);
     writeKeysScripts(profile.localAppData() + "/orvanta/data/scripts", runs);
+    for (const QString &name : {QStringLiteral("Memo Pad"), QStringLiteral("Sticky Memo")})
+      apps.add(name);
     QDir().mkpath(runs);
     ASSERT_NO_FATAL_FAILURE(startShown());
     window = xdo.visibleWindows(kTitle).value(0);
@@ -647,6 +654,13 @@ Step launched(QStringList links) {
       "the launch of " + links.join(", ").toStdString(), [links](KeyTable &t) { return t.apps.launched() == links; },
       [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); });
 }
+// The newest launch is of the program of that name.
+Step lastLaunched(QString name) {
+  return until(
+      "the launch of " + name.toStdString(),
+      [name](KeyTable &t) { return !t.apps.launched().isEmpty() && t.apps.launched().last() == t.apps.link(name); },
+      [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); });
+}
 Step hidden() {
   return [](KeyTable &t, std::string &why) {
     if (t.waitForHidden())
@@ -821,6 +835,16 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {typed("zeph"), searchIs("zeph"), pressSeen({"ctrl+b"}), press({"Escape", "Return"}), until(
             "the launch of Zephyr Notes", [=](KeyTable &t) { return t.apps.launched().contains(t.apps.zephyrLink); },
             [](KeyTable &t) { return t.apps.launched().join(", ").toStdString(); })}},
+      // What an item is given (a favourite, an alias) is no use of it: never launched, the one
+      // given an alias does not outrank the favourite that the name matches as well.
+      {"an alias given to an item never launched leaves the favourite first",
+       {typed("memo pad"), searchIs("memo pad"), settled(), press({"ctrl+b"}), settled(), typed("add to favorites"),
+        settled(), press({"Return"}), settingsHold(QStringLiteral("memo")), settled(), press({"Escape"}),
+        searchIs(""), typed("sticky memo"), searchIs("sticky memo"), settled(), press({"ctrl+b"}), settled(),
+        typed("set alias"), settled(), press({"Return"}), titleIs("Set alias - Sticky Memo"), typed("sm"),
+        press({"Return"}), settingsHold(QStringLiteral("\"sm\"")), atTheRoot(), press({"Escape"}), searchIs(""),
+        typed("memo"), searchIs("memo"),
+        settled(), press({"Return"}), lastLaunched(QStringLiteral("Memo Pad"))}},
       {"Ctrl+J and Ctrl+K in the clipboard history move and remove nothing",
        {clipboardCopiedTwice(), press({"ctrl+j", "ctrl+k", "ctrl+j"}), typed("c"), searchIs("c"),
         never("a move removed an entry", [](KeyTable &t) { return t.clipboardEntries() != t.clipboardKept; })}},

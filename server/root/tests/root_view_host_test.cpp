@@ -10,6 +10,7 @@
 #include "server/core/service_registry.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
+#include "server/root/root_search_action_generator.h"
 #include "server/root/root_search_model.h"
 #include "server/views/action_panel_state.h"
 #include "server/views/action_panel_view.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -359,6 +361,29 @@ TEST(RootView, RunningAnActionRecordsTheQueryAndAVisitFirst) {
     ASSERT_TRUE(waitUntil([&] { return seen.has_value(); }));
     EXPECT_EQ(*seen, c.expected);
   }
+}
+
+// The actions that manage an item (its alias, a favourite, its ranking and the rest) record the
+// query but no visit: an edit of the item is no use of it, so it does not outrank what was used.
+TEST(RootView, ManagingAnItemFromItsPanelRecordsNoVisit) {
+  RootBench bench;
+  bench.type(u"alpha"_s);
+  bench.select(u"Alpha Notes"_s);
+  const std::vector<std::shared_ptr<AbstractAction>> panel =
+      RootSearchActionGenerator::generateActionPanel(*bench.alpha, bench.manager());
+  for (const std::shared_ptr<AbstractAction> &action : panel)
+    EXPECT_FALSE(action->usesItem) << action->title().toStdString();
+  const auto favorite = std::ranges::find_if(panel, [](const auto &a) { return a->title() == u"Add to favorites"_s; });
+  ASSERT_NE(favorite, panel.end());
+  bench.nav().executeAction(favorite->get());
+  ASSERT_TRUE(waitUntil([&] { return bench.manager().itemMetadata(testId("alpha")).favoriteIndex.has_value(); }));
+  EXPECT_EQ(bench.manager().searchHistory().entryAt(0)->q, "alpha");
+  EXPECT_EQ(bench.manager().itemMetadata(testId("alpha")).visitCount, 0);
+
+  // Its own primary action is a use.
+  bench.nav().executePrimaryAction();
+  ASSERT_TRUE(waitUntil([&] { return !bench.ran.empty(); }));
+  EXPECT_EQ(bench.manager().itemMetadata(testId("alpha")).visitCount, 1);
 }
 
 TEST(RootView, ThePanelsPrimaryActionRecordsBeforeItRuns) {
