@@ -46,6 +46,13 @@ ConfigNotices::ConfigNotices(config::Manager &config, ToastService *toasts, Navi
       m_toasts->setToast(ConfigNoticeTexts::changeRefusedTitle(), ToastStyle::danger, m_refusal, kToastDurationMs);
     announce(Pending::Refusal);
   });
+  // Fixed: what the alert says is over, and a pending one has nothing left to say.
+  connect(&m_config, &config::Manager::readsAgain, this, [this] {
+    if (m_pending == Pending::LoadFailure)
+      m_pending = Pending::None;
+    if (m_loadAlert && !m_loadAlert->isHandled())
+      m_loadAlert->cancel();
+  });
   if (m_navigation)
     connect(m_navigation, &NavigationController::windowVisiblityChanged, this, [this](bool visible) {
       if (!visible || m_pending == Pending::None)
@@ -68,18 +75,18 @@ void ConfigNotices::announce(Pending kind) {
     showAlert(ConfigNoticeTexts::changeRefusedTitle(), m_refusal);
   } else if (const std::optional<config::LoadFailure> &failure = m_config.loadFailure()) {
     // A file that reads again by now is not told about.
-    showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::reloadMessage(*failure));
+    m_loadAlert = showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::reloadMessage(*failure));
   }
 }
 
 void ConfigNotices::announceStartFailure() {
   if (const std::optional<config::LoadFailure> &failure = m_config.loadFailure())
-    showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::startMessage(*failure));
+    m_loadAlert = showAlert(ConfigNoticeTexts::loadFailedTitle(), ConfigNoticeTexts::startMessage(*failure));
 }
 
-void ConfigNotices::showAlert(const QString &title, const QString &message) {
+AlertWidget *ConfigNotices::showAlert(const QString &title, const QString &message) {
   if (!m_navigation)
-    return;
+    return nullptr;
   auto *alert = new CallbackAlertWidget;
   alert->setTitle(title);
   alert->setMessage(message);
@@ -93,4 +100,5 @@ void ConfigNotices::showAlert(const QString &title, const QString &message) {
       apps->openTarget(file);
   });
   m_navigation->showAlert(alert);
+  return alert;
 }

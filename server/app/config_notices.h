@@ -4,12 +4,15 @@
 // once the launcher is up (the window shows for it). A file that stops reading while the server
 // runs, and a change that could not be saved, are announced at once when the launcher shows, or
 // else the next time it opens: the person is not interrupted while editing the file elsewhere,
-// and a file that reads again by then is not announced at all.
+// and a file that reads again by then is not announced at all; an alert about a file that does
+// not read closes once it reads again.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class AlertWidget;
 class AppService;
 class NavigationController;
 class ToastService;
@@ -48,7 +51,7 @@ private:
 
   // Shows the alert now when the launcher shows, else when it next opens.
   void announce(Pending kind);
-  void showAlert(const QString &title, const QString &message);
+  AlertWidget *showAlert(const QString &title, const QString &message);
 
   config::Manager &m_config;
   ToastService *m_toasts;
@@ -56,4 +59,5 @@ private:
   AppService *m_apps;
   Pending m_pending = Pending::None;
   QString m_refusal; // the reason of the last refused change
+  QPointer<AlertWidget> m_loadAlert; // the alert about a file that does not read, while it shows
 };

@@ -308,7 +308,8 @@ void Manager::reload() {
     emit configLoadingError(partial.error());
     return;
   }
-  if (m_loadFailure) {
+  const bool recovered = m_loadFailure.has_value();
+  if (recovered) {
     m_loadFailure.reset();
     qCInfo(lcConfig).noquote() << "ConfigManager:" << qtPath(m_userConfigPath) << "reads again; its settings are in force";
   }
@@ -321,9 +322,10 @@ void Manager::reload() {
   std::string nextText;
   const auto prevError = writeConfigJson(prev, prevText);
   const auto nextError = writeConfigJson(m_value, nextText);
-  if (!prevError && !nextError && prevText == nextText)
-    return;
-  emit configChanged(m_value, prev);
+  if (prevError || nextError || prevText != nextText)
+    emit configChanged(m_value, prev);
+  if (recovered)
+    emit readsAgain();
 }
 
 void Manager::handleFileChanged(const QString &) {

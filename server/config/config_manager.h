@@ -119,6 +119,9 @@ public:
 signals:
   void configChanged(const config::ConfigValue &next, const config::ConfigValue &prev);
   void configLoadingError(std::string_view message);
+  // A load went through after one had failed: the files read again, whether or not the
+  // settings differ from those kept meanwhile.
+  void readsAgain();
   // A change was not written; `reason` is lastChangeError().
   void changeRefused(std::string_view reason);
 

@@ -40,6 +40,11 @@ void AlertModel::show(DialogContentWidget *widget) {
     previous->deleteLater();
   }
   m_pending = alert;
+  // Withdrawn by whoever asked it (what it warned of is over): it goes as an answer would.
+  connect(alert, &DialogContentWidget::closeRequested, this, [this, alert] {
+    if (m_pending == alert)
+      takePending()->deleteLater();
+  });
   // Alerts carry extensions' texts: the dialog gets what it can show, never a megabyte to lay out.
   m_title = core::shownLine(alert->title());
   m_message = shownMessage(alert->message());

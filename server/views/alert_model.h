@@ -2,7 +2,8 @@
 // its texts, button colours and icon for QML, and the user's answer back to it. Alerts come from
 // the navigation controller's confirmAlertRequested; a new one cancels the one still pending, and
 // a change of the current view cancels it too, so an alert never outlives the view it was asked
-// over. The model owns the pending alert and deletes it on a later turn, after its handler ran.
+// over, and an alert answered by its asker (closeRequested) closes. The model owns the pending
+// alert and deletes it on a later turn, after its handler ran.
 //
 // The texts, colours and icon stay as they were after an answer; only `visible` changes. They are
 // bounded as they are copied: the title and button texts to one line's worth, the message to

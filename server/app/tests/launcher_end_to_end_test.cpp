@@ -433,7 +433,8 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatDoesNotReadIsShownAtTheStartAndLeftAsW
 
 // A settings file that stops reading while the server runs is told whole, in words, by the alert
 // the start shows: at once while the launcher shows, else when it next opens (never popping up
-// over the editor), and not at all when the file reads again by then.
+// over the editor), and not at all when the file reads again by then; shown, it closes once the
+// file reads again.
 TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncherShows) {
   const QString settings = profile.localAppData() + "/orvanta/config/settings.json";
   writeFile(settings, "{}\n");
@@ -492,6 +493,21 @@ TEST_F(LauncherEndToEnd, ASettingsFileThatStopsReadingIsToldWholeWhenTheLauncher
   ASSERT_TRUE(xdo.type(QStringLiteral("zephyr")));
   ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "zephyr"; }, std::chrono::seconds(30)))
       << "an alert took the typing\n" << log();
+
+  // Fixed while its alert shows: the alert closes, and the search field takes the typing again
+  // (artefacts/e2e/settings-fixed-alert-gone.png).
+  ASSERT_TRUE(xdo.key({QStringLiteral("Escape")}));
+  ASSERT_TRUE(testsupport::waitUntil([] { return describedSearchText() == ""; }, std::chrono::seconds(30))) << log();
+  before = xvfb.screen();
+  breakSettings("{\"keybinding\": }");
+  waitForRedraw(before, std::chrono::seconds(1));
+  before = xvfb.screen();
+  writeFile(settings, "{\"keybinding\": \"vim\"}");
+  ASSERT_TRUE(server->waitForLog("reads again; its settings are in force", 2)) << log();
+  EXPECT_TRUE(waitForRedraw(before).save(artefactPath(QStringLiteral("settings-fixed-alert-gone.png"))));
+  ASSERT_TRUE(xdo.type(QStringLiteral("quartz")));
+  EXPECT_TRUE(testsupport::waitUntil([] { return describedSearchText() == "quartz"; }, std::chrono::seconds(30)))
+      << "the alert stayed and took the typing\n" << log();
 }
 
 TEST_F(LauncherEndToEnd, CompactModeShowsOnlyTheSearchBand) {

@@ -571,11 +571,16 @@ TEST_F(ConfigManagerTest, AFileThatDoesNotReadIsDescribedAndChangesAreRefusedWit
             "look.json, line 1, column 33: \"launcher_window.opacity\" should be a number");
   EXPECT_THAT(manager.loadFailure()->message, StartsWith("Failed to import file"));
 
+  // Fixed: the file reads again, which is said once, whatever the settings it brings.
+  int readsAgain = 0;
+  QObject::connect(&manager, &Manager::readsAgain, &manager, [&] { ++readsAgain; });
   writeFile(userFile(), R"({"keybinding": "vim"})");
   manager.reload();
   EXPECT_FALSE(manager.loadFailure().has_value());
+  EXPECT_EQ(readsAgain, 1);
   EXPECT_TRUE(manager.mergeWithUser(change));
   EXPECT_EQ(manager.lastChangeError(), "");
+  EXPECT_EQ(readsAgain, 1);
 }
 
 TEST_F(ConfigManagerTest, LoadFailuresAreReportedAndKeepTheValue) {

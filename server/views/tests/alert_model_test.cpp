@@ -188,6 +188,18 @@ TEST(AlertModelTest, ASecondAlertCancelsTheFirstAndStaysShown) {
   EXPECT_EQ(b.take(), (Journal{"visibleChanged(0)", "second: confirmed"}));
 }
 
+// Its asker answers it, as when what it warned of is over: the dialog closes.
+TEST(AlertModelTest, AnAlertItsAskerCancelsCloses) {
+  AlertBench b;
+  QPointer<CallbackAlertWidget> alert = journaledAlert("broken file", &b.bench.journal);
+  b.model.show(alert);
+  b.take();
+  alert->cancel();
+  EXPECT_EQ(b.take(), (Journal{"broken file: cancelled", "visibleChanged(0)"}));
+  EXPECT_EQ(b.model.pendingAlert(), nullptr);
+  EXPECT_TRUE(deletedSoon(alert));
+}
+
 TEST(AlertModelTest, AChangeOfTheCurrentViewCancelsThePendingAlert) {
   struct Case {
     const char *name;
