@@ -43,10 +43,29 @@ bool isSecureOrLoopback(const QUrl &url) {
   const QString scheme = url.scheme().toLower();
   if (scheme == u"https")
     return true;
-  if (scheme != u"http")
-    return false;
+  return scheme == u"http" && isLoopback(url);
+}
+
+bool isLoopback(const QUrl &url) {
   const QString host = url.host();
   return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+bool isUnreachable(QNetworkReply::NetworkError error) {
+  switch (error) {
+  case QNetworkReply::ConnectionRefusedError:
+  case QNetworkReply::HostNotFoundError:
+  case QNetworkReply::TimeoutError:
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+  case QNetworkReply::UnknownNetworkError:
+  case QNetworkReply::ProxyConnectionRefusedError:
+  case QNetworkReply::ProxyNotFoundError:
+  case QNetworkReply::ProxyTimeoutError:
+    return true;
+  default:
+    return false;
+  }
 }
 
 QString serializationFailure(const QString &writerError) {

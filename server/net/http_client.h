@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -73,6 +74,11 @@ template <typename B> Result<QByteArray> writeBody(const B &body);
 // True for https, and for http to this machine ("localhost" or a loopback address): the addresses
 // that downloads of code or models may come from.
 bool isSecureOrLoopback(const QUrl &url);
+// Whether `url` names this machine: "localhost" or a loopback address.
+bool isLoopback(const QUrl &url);
+
+// The request reached no server that could answer: refused, no such host, timed out, no network.
+bool isUnreachable(QNetworkReply::NetworkError error);
 
 // "failed to serialize request: " and the writer's error.
 QString serializationFailure(const QString &writerError);

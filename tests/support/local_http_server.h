@@ -78,6 +78,13 @@ public:
   }
 
   bool listening() const { return m_server->isListening(); }
+  // Stops listening and drops every connection, as a server that went away: from now on a request
+  // finds nobody there.
+  void stop() {
+    m_server->close();
+    for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>())
+      socket->abort();
+  }
   QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort())); }
   QUrl url(const QString &path) const { return QUrl(baseUrl().toString() + path); }
 

@@ -177,6 +177,14 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
   EXPECT_TRUE(log.contains("now targets")) << log.toStdString();
   EXPECT_TRUE(log.contains("[POST] " + api.url("/v1/chat/completions").toString().toUtf8())) << log.toStdString();
   EXPECT_FALSE(log.contains("do-not-log-me"));
+
+  // Its server gone: who did not answer, where, and what to do.
+  const QString address = api.url("/v1").toString();
+  api.stop();
+  const auto unreachable = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "mock:m1", "hi"});
+  EXPECT_EQ(unreachable.exitCode, 1);
+  EXPECT_EQ(unreachable.err, "Failed to reach OpenAI-compatible (\"mock\") at " + address.toStdString() +
+                                 ": Connection refused. Start the server, or correct its address in the AI settings.\n");
 }
 
 // Answers whose tool calls nothing could run (and that bring nothing else) end `ai ask` with the

@@ -7,6 +7,7 @@
 
 #include <QNetworkReply>
 #include <QTimer>
+#include <QUrl>
 
 #include <format>
 #include <utility>
@@ -29,8 +30,8 @@ std::string_view trimmedView(std::string_view text) {
 } // namespace
 
 ChatCompletionStream::ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model,
-                                           QObject *parent)
-    : AbstractChatCompletionStream(std::move(model), parent), m_client(std::move(client)),
+                                           std::string server, QObject *parent)
+    : AbstractChatCompletionStream(std::move(model), parent), m_client(std::move(client)), m_server(std::move(server)),
       m_request(std::move(request)) {}
 
 bool ChatCompletionStream::start() {
@@ -292,7 +293,22 @@ void ChatCompletionStream::onData(QByteArrayView bytes) {
     requestToolCalls();
 }
 
+std::string ChatCompletionStream::unreachableReason(const QString &error) const {
+  const QUrl url(m_client.baseUrl.value_or(QString()), QUrl::TolerantMode);
+  const QString address = url.adjusted(QUrl::RemoveUserInfo | QUrl::StripTrailingSlash).toString();
+  // A server on this machine is one the person runs; any other is reached over the network.
+  const char *advice = http::isLoopback(url) ? "Start the server, or correct its address in the AI settings."
+                                             : "Check the network connection, or correct the address in the AI settings.";
+  return std::format("Failed to reach {} at {}: {}. {}", m_server, address.toStdString(), error.toStdString(), advice);
+}
+
 void ChatCompletionStream::onError(const QString &error, const QByteArray &body) {
+  // "Connection refused" alone says neither who refused nor what to do about it.
+  if (const QNetworkReply *reply = m_source ? m_source->reply() : nullptr;
+      reply && m_events == 0 && http::isUnreachable(reply->error())) {
+    fail(unreachableReason(error));
+    return;
+  }
   const std::string_view text(body.constData(), std::size_t(body.size()));
   if (std::optional<std::string> reason = errorDocumentReason(text)) {
     fail(*reason);

@@ -10,7 +10,8 @@
 // empty or binary body, a document that is no event stream, quoted with its content type), so
 // that it never passes for an empty answer. The answer fails once: with the reason of a
 // streamed error object (the request is then aborted), or with the reason of the reply's error
-// (an error document's message, else the error and the body); `finished` follows, exactly once.
+// (an error document's message, else the error and the body; a server that could not be reached
+// is named with its address and what to do); `finished` follows, exactly once.
 //
 // Made by the provider, started, paused while its consumer cannot keep up, aborted and dropped by
 // its consumer. GUI thread only.
@@ -46,7 +47,10 @@ public:
   static constexpr qsizetype kQuotedBodyChars = 200;
   static constexpr qsizetype kQuotedTypeChars = 100;
 
-  ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model, QObject *parent = nullptr);
+  // `server` names who answers, as a failure to reach it tells the person: the provider's name
+  // and id.
+  ChatCompletionStream(http::Client client, ChatCompletionRequest request, Model model, std::string server,
+                       QObject *parent = nullptr);
 
   // False when the request cannot be written (logged); nothing is sent then, and nothing emitted.
   bool start() override;
@@ -69,6 +73,8 @@ private:
   void fail(const std::string &reason);
   // The failure of an answer that ended well without an event.
   std::string sentInsteadOfEvents() const;
+  // The server, its address and what to do, for a request that reached no server.
+  std::string unreachableReason(const QString &error) const;
   // The call a fragment belongs to: the one of its index. A fragment without an index goes on
   // with the call the fragment before it went to, unless it names another call by its id: then
   // it belongs to the call of that id, or starts the next one.
@@ -79,6 +85,7 @@ private:
   void requestToolCalls();
 
   http::Client m_client;
+  std::string m_server;
   ChatCompletionRequest m_request;
   QPointer<http::EventSource> m_source;
   std::map<std::int32_t, PendingCall> m_pendingToolCalls;

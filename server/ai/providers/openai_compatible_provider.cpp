@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <format>
+
 #include <utility>
 
 namespace AI {
@@ -167,7 +169,8 @@ OpenAICompatibleProvider::createChatCompletion(const std::string &modelId, const
   ChatCompletionPayload compacted = payload;
   compacted.messages = compactHistory(payload.messages);
   openai::ChatCompletionRequest request = makeChatRequest(modelId, model, compacted);
-  return shareStream(new openai::ChatCompletionStream(m_client, std::move(request), std::move(model)));
+  return shareStream(new openai::ChatCompletionStream(m_client, std::move(request), std::move(model),
+                                                      std::format("{} (\"{}\")", displayName(), m_id)));
 }
 
 QString OpenAICompatibleProvider::apiRoot(const QString &baseUrl) const { return baseUrl; }

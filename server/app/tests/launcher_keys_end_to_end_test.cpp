@@ -927,6 +927,15 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
                        {{"ctrl+End"}, "cells c200"},
                        {{"ctrl+Home"}, "cells c1"}};
         })}},
+      // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
+      // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
+      {"Quick AI with the model's server gone says whom it could not reach",
+       {[](KeyTable &t, std::string &) {
+          t.lab.stop();
+          return true;
+        },
+        typed("what is a pangram"), searchIs("what is a pangram"), settled(), press({"Tab"}), entrypointIs("ai:quick"),
+        shot("keys-quick-ai-server-gone")}},
   };
   return all;
 }

@@ -10,9 +10,12 @@
 #include "tests/support/temp_profile.h"
 #include "tests/support/wait_until.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <format>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +57,8 @@ protected:
   std::shared_ptr<AI::openai::ChatCompletionStream> makeStream() {
     AI::openai::ChatCompletionRequest request{.model = "m1", .stream = true};
     request.messages.push_back({.role = "user", .content = AI::openai::Content("hi")});
-    return AI::shareStream(new AI::openai::ChatCompletionStream(client, request, {.id = "m1", .name = "m1"}));
+    return AI::shareStream(
+        new AI::openai::ChatCompletionStream(client, request, {.id = "m1", .name = "m1"}, "Lab (\"lab\")"));
   }
 
   // Starts a stream on the next queued answer and follows it to its end.
@@ -328,6 +332,25 @@ TEST_F(ChatStreamTest, FailedRepliesGiveOneReason) {
   EXPECT_EQ(log[0], "text a");
   EXPECT_TRUE(log[1].starts_with("error ")) << log[1];
   EXPECT_EQ(log[2], "finished");
+}
+
+// A server on this machine that does not run is named with its address (no credentials) and what
+// to do, where the network layer says only "Connection refused".
+TEST_F(ChatStreamTest, AServerThatIsNotRunningIsNamedWithItsAddressAndWhatToDo) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = closed.serverPort();
+  closed.close();
+  client.baseUrl = QStringLiteral("http://key:secret@127.0.0.1:%1/v1/").arg(port);
+  Log log;
+  const auto stream = makeStream();
+  followStream(*stream, log);
+  ASSERT_TRUE(stream->start());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !log.empty() && log.back() == "finished"; }));
+  EXPECT_EQ(log, (Log{std::format("error Failed to reach Lab (\"lab\") at http://127.0.0.1:{}/v1: Connection refused. "
+                                  "Start the server, or correct its address in the AI settings.",
+                                  port),
+                      "finished"}));
 }
 
 TEST_F(ChatStreamTest, AbortEndsTheAnswerOnceAndDoesNothingBeforeStart) {
