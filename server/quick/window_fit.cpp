@@ -1,5 +1,7 @@
 #include "server/quick/window_fit.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -83,4 +85,31 @@ void keepWindowInsideScreen(QWindow *window) {
   window->create();
   auto *watch = new ScreenFitWatch(window);
   watch->fit();
+}
+
+QScreen *launcherScreen(const QWindow *launcher) {
+  if (launcher && launcher->isVisible() && launcher->screen())
+    return launcher->screen();
+  if (QScreen *pointed = QGuiApplication::screenAt(QCursor::pos()))
+    return pointed;
+  return QGuiApplication::primaryScreen();
+}
+
+void placeOnLauncherScreen(QWindow *window, const QWindow *launcher) {
+  static const char *const kPlaced = "orvantaPlacedOnLauncherScreen";
+  QScreen *screen = window && !window->isVisible() ? launcherScreen(launcher) : nullptr;
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  if (window->property(kPlaced).toBool() && window->screen() == screen &&
+      area.contains(window->frameGeometry()))
+    return;
+  window->setProperty(kPlaced, true);
+  window->setScreen(screen);
+  // Centred as its frame will be, and never past the area where it is larger.
+  const QMargins margins = window->frameMargins();
+  const QSize frame = window->size().grownBy(margins);
+  const QRect centred(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2,
+                      frame.width(), frame.height());
+  window->setFramePosition(fitFrameIntoArea(centred, area).topLeft());
 }

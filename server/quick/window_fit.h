@@ -4,12 +4,14 @@
 // on a laptop's screen, or one that changed since, either can reach past an edge, and a person
 // cannot reach what lies beyond it. The rule is the same for every window: each side no longer
 // than the area's (the window's minimum size giving way where the area is smaller), then moved
-// the least way that brings the whole frame inside.
+// the least way that brings the whole frame inside. Where such a window opens is the launcher's
+// screen, the one the person is looking at.
 // GUI thread only.
 #pragma once
 
 #include <QRect>
 
+class QScreen;
 class QWindow;
 
 // `frame`, a window's outer rectangle, fitted into `area` by the rule above; an empty area
@@ -20,3 +22,15 @@ QRect fitFrameIntoArea(QRect frame, QRect area);
 // window first, so that its frame and the system's place for it are known), each time it is shown
 // and whenever its screen or that screen's work area changes. The watch is the window's child.
 void keepWindowInsideScreen(QWindow *window);
+
+// The screen a person has the launcher on: the launcher's own while it shows, else the one under
+// the pointer, where it opens next (the primary screen when the pointer is on none). `launcher`
+// may be null.
+QScreen *launcherScreen(const QWindow *launcher);
+
+// Before `window`, one the launcher opens (settings, chat, first run), is shown: onto the
+// launcher's screen, centred in its work area the first time and whenever it stands on another
+// screen; a window that shows already, or that the person left on that screen before, keeps its
+// place. The system would put a new window at the top left of its first screen, which may not even
+// be the one the person looks at.
+void placeOnLauncherScreen(QWindow *window, const QWindow *launcher);

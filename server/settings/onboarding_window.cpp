@@ -12,6 +12,7 @@
 #include "server/core/service_registry.h"
 #include "server/desktop/platform_permissions.h"
 #include "server/quick/window_fit.h"
+#include "server/views/navigation_controller.h"
 #include "server/settings/general_settings_model.h"
 #include "server/views/view_components.h"
 
@@ -129,6 +130,7 @@ void OnboardingWindow::show() {
   ensureLoaded();
   if (!m_window)
     return;
+  placeOnLauncherScreen(m_window, m_context && m_context->navigation ? m_context->navigation->launcherWindow() : nullptr);
   m_window->show();
   m_window->raise();
   m_window->requestActivate();

@@ -9,6 +9,7 @@
 #include "server/core/service_registry.h"
 #include "server/extensions/core/bug_report_url.h"
 #include "server/quick/window_fit.h"
+#include "server/views/navigation_controller.h"
 #include "server/settings/builtin_settings_pages.h"
 #include "server/settings/settings_logging.h"
 #include "server/views/view_components.h"
@@ -91,6 +92,7 @@ void SettingsWindow::show() {
   ensureLoaded();
   if (!m_window)
     return;
+  placeOnLauncherScreen(m_window, m_context && m_context->navigation ? m_context->navigation->launcherWindow() : nullptr);
   m_window->show();
   m_window->raise();
   m_window->requestActivate();

@@ -217,6 +217,7 @@ void ChatWindow::openMostRecent() {
 void ChatWindow::present() {
   if (!m_window)
     return;
+  placeOnLauncherScreen(m_window, m_context.navigation ? m_context.navigation->launcherWindow() : nullptr);
   m_window->show();
   m_window->raise();
   m_window->requestActivate();

@@ -539,6 +539,8 @@ TEST_F(LauncherEndToEnd, CtrlCommaOpensTheSettingsWindowWhoseChangesReachTheUser
   QString settings = openSettings();
   ASSERT_FALSE(settings.isEmpty()) << log();
   EXPECT_EQ(geometry(settings).size(), QSize(980, 680));
+  // On the launcher's screen, centred in it, where it stood at the screen's top left.
+  EXPECT_EQ(geometry(settings).topLeft(), QPoint((1280 - 980) / 2, (1024 - 680) / 2));
   ASSERT_TRUE(waitForFocus(settings));
   const QImage before = xvfb.screen();
   ASSERT_TRUE(xdo.type(QStringLiteral("adv")));
@@ -661,6 +663,7 @@ TEST_F(OnboardingEndToEnd, ReturnThroughTheStepsRecordsCompletionOnce) {
   ASSERT_FALSE(window.isEmpty()) << log();
   const QRect frame = geometry(window);
   EXPECT_EQ(frame.size(), QSize(700, 480));
+  EXPECT_EQ(frame.topLeft(), QPoint((1280 - 700) / 2, (1024 - 480) / 2)) << "centred on the launcher's screen";
   // Its first frame: the screen starts black.
   const QImage screen = xvfb.screen();
   QImage black(screen.size(), screen.format());

@@ -251,6 +251,7 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   EXPECT_TRUE(QRect(QPoint(0, 0), kLaptopScreen).contains(frame))
       << "the chat window reaches past the screen: " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
       << frame.height();
+  EXPECT_EQ(frame.x(), (kLaptopScreen.width() - frame.width()) / 2) << "centred on the launcher's screen";
 
   // Tab past the attach button to the menu, Return opens it, the model by its name, Return; then
   // a question typed at once.

@@ -4,9 +4,11 @@
 #include "server/core/file_io.h"
 #include "server/launcher/launcher_window.h"
 #include "server/launcher/window_position.h"
+#include "server/quick/window_fit.h"
 #include "server/views/navigation_controller.h"
 #include "tests/support/launcher/headless_launcher.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 #include <QCursor>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,45 @@ TEST_F(LauncherPlacement, HidingDuringADragSnapsAndSavesFirst) {
   EXPECT_FALSE(launcher.dragOverlayVisible());
   EXPECT_EQ(window->position(), QPoint(1150, 560));
   EXPECT_EQ(savedFile(), R"({"screen":"Left","x":1150,"y":560})");
+}
+
+// The windows the launcher opens (settings, chat, first run) open on its screen, centred in that
+// screen's work area: where it shows, else where the pointer is; one the person left on that
+// screen keeps its place, and one shown already stays.
+TEST_F(LauncherPlacement, TheWindowsItOpensOpenOnItsScreenInsideItsWorkArea) {
+  QCursor::setPos(2000, 500);
+  fixture.nav().showWindow();
+  launcher.positionOnCursorScreen();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return window->screen()->name() == u"Right"_s; }));
+  QCursor::setPos(100, 100); // the pointer wanders off; the launcher is still on the right
+
+  QWindow settings;
+  settings.resize(980, 680);
+  placeOnLauncherScreen(&settings, window);
+  EXPECT_EQ(settings.screen()->name(), u"Right"_s);
+  EXPECT_EQ(settings.frameGeometry(), QRect(1920 + 150, 172, 980, 680));
+  settings.show();
+  const QPoint moved(1920 + 40, 30);
+  settings.setFramePosition(moved);
+  settings.hide();
+  placeOnLauncherScreen(&settings, window);
+  EXPECT_EQ(settings.framePosition(), moved) << "left there by the person";
+
+  // Larger than the right screen's work area: it starts at its corner and the fit shrinks it.
+  QWindow chat;
+  chat.resize(1400, 1100);
+  placeOnLauncherScreen(&chat, window);
+  EXPECT_EQ(chat.framePosition(), QPoint(1920, 0));
+
+  // Hidden, the launcher opens next where the pointer is: on the left.
+  fixture.nav().closeWindow();
+  placeOnLauncherScreen(&settings, window);
+  EXPECT_EQ(settings.screen()->name(), u"Left"_s);
+  EXPECT_EQ(settings.frameGeometry(), QRect(470, 180, 980, 680));
+  settings.show();
+  QCursor::setPos(2000, 500);
+  placeOnLauncherScreen(&settings, window);
+  EXPECT_EQ(settings.screen()->name(), u"Left"_s) << "a window that shows stays";
 }
 
 TEST(LauncherPlacementWhileLoading, CallsMadeBeforeTheWindowIsKnownDoNothing) {

@@ -42,7 +42,8 @@ Window {
     flags: Qt.Window
     title: qsTr("Welcome to Orvanta")
     color: "transparent"
-    visible: true
+    // Its controller shows it, once it stands on the launcher's screen.
+    visible: false
 
     WindowMaterial.enabled: Config.blurEnabled
     WindowMaterial.radius: 10
