@@ -10,6 +10,40 @@
 
 namespace {
 
+AI::ProviderFactory openAICompatibleFactory() {
+  AI::ProviderFactory factory;
+  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
+    return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
+  });
+  return factory;
+}
+
+// The AI extension's preferences name provider `name` at the server's address, as default model
+// its "gpt-test"; true once the service offers that model. The address through `url`.
+::testing::AssertionResult configure(chatfront::FrontWorld &world, const testsupport::LocalHttpServer &server,
+                                     const QString &name, QString &url) {
+  url = server.baseUrl().toString() + "/v1";
+  if (!world.launcher.writeUserConfig(QStringLiteral(R"({"providers": {"ai": {"preferences": {
+      "providers": {"%1": {"type": "openai-compatible", "fields": {"url": "%2"}}},
+      "defaultModel": "%1:gpt-test"}}}})")
+                                          .arg(name, url)))
+    return ::testing::AssertionFailure() << "the configuration was not written";
+  AI::Service &ai = *world.services().ai();
+  if (!testsupport::waitUntil([&] { return ai.isModelAvailable({name.toStdString(), "gpt-test"}, AI::kCompletion); }))
+    return ::testing::AssertionFailure() << "the extension's hook did not hand the service its provider";
+  return ::testing::AssertionSuccess();
+}
+
+// The one conversation in the store, once the launched Quick AI has ended its turn.
+AI::StoreResult<AI::Conversation> theOneConversation(chatfront::FrontWorld &world) {
+  world.drain();
+  auto listing = world.store().list();
+  if (!testsupport::waitUntil([&] { return listing.isFinished(); }) || !listing.result() ||
+      listing.result()->size() != 1u)
+    return std::unexpected(std::string("not one conversation in the store"));
+  return world.stored(listing.result()->front().id);
+}
+
 TEST(QuickAIEndToEnd, TheConfiguredProviderAnswersAndTheConversationIsStored) {
   testsupport::LocalHttpServer server;
   server.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"gpt-test"}]})", "application/json"});
@@ -18,19 +52,9 @@ TEST(QuickAIEndToEnd, TheConfiguredProviderAnswersAndTheConversationIsStored) {
                       "data: {\"choices\":[{\"delta\":{\"content\":\"Hello!\"}}]}\n\n"
                       "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n",
                       "text/event-stream"});
-  AI::ProviderFactory factory;
-  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
-    return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
-  });
-  chatfront::FrontWorld world({.customProviders = true, .factory = std::move(factory)});
-  const QString url = server.baseUrl().toString() + "/v1";
-  ASSERT_TRUE(world.launcher.writeUserConfig(QStringLiteral(R"({"providers": {"ai": {"preferences": {
-      "providers": {"mock": {"type": "openai-compatible", "fields": {"url": "%1"}}},
-      "defaultModel": "mock:gpt-test"}}}})")
-                                                 .arg(url)));
-  AI::Service &ai = *world.services().ai();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return ai.isModelAvailable({"mock", "gpt-test"}, AI::kCompletion); }))
-      << "the extension's hook handed the service its provider";
+  chatfront::FrontWorld world({.customProviders = true, .factory = openAICompatibleFactory()});
+  QString url;
+  ASSERT_TRUE(configure(world, server, QStringLiteral("mock"), url));
 
   ASSERT_TRUE(world.launch("quick", QStringLiteral("hi")));
   auto *host = world.current<QuickAIViewHost>();
@@ -42,15 +66,10 @@ TEST(QuickAIEndToEnd, TheConfiguredProviderAnswersAndTheConversationIsStored) {
     return false;
   }));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !host->session()->streaming(); }));
-  world.drain();
 
+  const auto stored = theOneConversation(world);
   EXPECT_TRUE(std::filesystem::is_regular_file(world.storeDirectory() / "conversations.db"));
-  auto listing = world.store().list();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return listing.isFinished(); }));
-  ASSERT_TRUE(listing.result());
-  ASSERT_EQ(listing.result()->size(), 1u);
-  const auto stored = world.stored(listing.result()->front().id);
-  ASSERT_TRUE(stored);
+  ASSERT_TRUE(stored) << stored.error();
   ASSERT_EQ(stored->turns.size(), 1u);
   EXPECT_EQ(stored->turns[0].query, "hi");
   EXPECT_EQ(stored->turns[0].status, "completed");
@@ -61,31 +80,17 @@ TEST(QuickAIEndToEnd, TheConfiguredProviderAnswersAndTheConversationIsStored) {
 TEST(QuickAIEndToEnd, AProviderWhoseServerIsGoneIsNamedWithItsAddress) {
   testsupport::LocalHttpServer server;
   server.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"gpt-test"}]})", "application/json"});
-  AI::ProviderFactory factory;
-  factory.add("openai-compatible", [](const std::string &id, std::string_view type) {
-    return std::make_unique<AI::OpenAICompatibleProvider>(id, type, QString());
-  });
-  chatfront::FrontWorld world({.customProviders = true, .factory = std::move(factory)});
-  const QString url = server.baseUrl().toString() + "/v1";
-  ASSERT_TRUE(world.launcher.writeUserConfig(QStringLiteral(R"({"providers": {"ai": {"preferences": {
-      "providers": {"lab": {"type": "openai-compatible", "fields": {"url": "%1"}}},
-      "defaultModel": "lab:gpt-test"}}}})")
-                                                 .arg(url)));
-  AI::Service &ai = *world.services().ai();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return ai.isModelAvailable({"lab", "gpt-test"}, AI::kCompletion); }));
+  chatfront::FrontWorld world({.customProviders = true, .factory = openAICompatibleFactory()});
+  QString url;
+  ASSERT_TRUE(configure(world, server, QStringLiteral("lab"), url));
   server.stop();
 
   ASSERT_TRUE(world.launch("quick", QStringLiteral("hi")));
   auto *host = world.current<QuickAIViewHost>();
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(testsupport::waitUntil([&] { return host->session() && !host->session()->streaming(); }));
-  world.drain();
-  auto listing = world.store().list();
-  ASSERT_TRUE(testsupport::waitUntil([&] { return listing.isFinished(); }));
-  ASSERT_TRUE(listing.result());
-  ASSERT_EQ(listing.result()->size(), 1u);
-  const auto stored = world.stored(listing.result()->front().id);
-  ASSERT_TRUE(stored);
+  const auto stored = theOneConversation(world);
+  ASSERT_TRUE(stored) << stored.error();
   ASSERT_EQ(stored->turns.size(), 1u);
   EXPECT_EQ(stored->turns[0].status, "failed");
   EXPECT_EQ(stored->turns[0].error, "Failed to reach OpenAI-compatible (\"lab\") at " + url.toStdString() +
