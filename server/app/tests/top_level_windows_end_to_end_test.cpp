@@ -104,11 +104,22 @@ protected:
     return window;
   }
 
-  // The window's middle shows something other than the black of the empty screen.
+  // Two of three points across the window's middle show something other than the black of the
+  // empty screen: a window centred on the screen has the pointer, drawn black and white, over one.
+  // Its place is read each time, as the window moves to the launcher's screen once it shows.
   bool waitForDrawn(const QString &window) {
-    const QPoint middle = geometry(window).center();
-    return testsupport::waitUntil([&] { return xvfb.screen().pixelColor(middle) != QColor(Qt::black); },
-                                  std::chrono::seconds(30));
+    return testsupport::waitUntil(
+        [&] {
+          const QRect frame = geometry(window);
+          if (!frame.isValid())
+            return false;
+          const QImage screen = xvfb.screen();
+          int drawn = 0;
+          for (const int quarter : {1, 2, 3})
+            drawn += screen.pixelColor(frame.x() + frame.width() * quarter / 4, frame.center().y()) != QColor(Qt::black);
+          return drawn >= 2;
+        },
+        std::chrono::seconds(30));
   }
 
   bool waitForStored(const QString &dottedKey, const QJsonValue &value) {
