@@ -670,7 +670,9 @@ TEST_F(OnboardingEndToEnd, ReturnThroughTheStepsRecordsCompletionOnce) {
   black.fill(Qt::black);
   const QImage shown = waitForRedraw(black);
   shown.save(artefactPath(QStringLiteral("onboarding_welcome.png")));
-  EXPECT_NE(shown.pixelColor(frame.center()), QColor(Qt::black)) << "the window draws its background";
+  // Beside its middle, where the pointer of the empty screen stands once the window is centred.
+  EXPECT_NE(shown.pixelColor(frame.center() + QPoint(frame.width() / 4, 0)), QColor(Qt::black))
+      << "the window draws its background";
   for (int step = 0; step < 3; ++step)
     ASSERT_TRUE(xdo.key({QStringLiteral("Return")}));
   EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(title).isEmpty(); }, std::chrono::seconds(30)))
