@@ -20,6 +20,7 @@
 #include "server/launcher/window_input.h"
 #include "server/launcher/window_keyboard.h"
 #include "server/launcher/window_position.h"
+#include "server/quick/window_fit.h"
 #include "server/views/action_panel_controller.h"
 #include "server/views/alert_model.h"
 #include "server/views/base_view.h"
@@ -658,6 +659,25 @@ void LauncherWindow::onDialogOpened() {
     return;
   m_filePicking = true;
   emit filePickingChanged();
+  // QML opens the toolkit's dialog right after this: a window of its own, the launcher's
+  // transient, shown over it. Where no window manager hands it the keyboard (the launcher is no
+  // managed window), it would be left without keys behind the launcher's focus.
+  QTimer::singleShot(0, this, &LauncherWindow::presentDialog);
+}
+
+void LauncherWindow::presentDialog() {
+  if (!m_window || !m_filePicking)
+    return;
+  for (QWindow *window : QGuiApplication::topLevelWindows()) {
+    if (window == m_window || window == m_guideWindow || !window->isVisible() || window->transientParent() != m_window)
+      continue;
+    keepWindowInsideScreen(window);
+    window->raise();
+    // The keyboard passes from the launcher to its dialog; where a window manager gave it to the
+    // dialog already, or the person went to another window meanwhile, it stays where it is.
+    if (QGuiApplication::focusWindow() == m_window)
+      window->requestActivate();
+  }
 }
 
 void LauncherWindow::onDialogClosed(bool resumeCaller) {

@@ -338,6 +338,8 @@ private:
   void onToastActivated(const Toast *toast);
   void onOverlayChanged();
   void onDialogOpened();
+  // The file dialog just shown: over the launcher, inside its screen, with the keyboard.
+  void presentDialog();
   void onDialogClosed(bool resumeCaller);
   void cancelFileDialogOnPop();
 
@@ -409,5 +411,5 @@ private:
   QVariantList m_completerValues;
   WindowPlacement *m_placement = nullptr;
   WindowKeyboard *m_keyboard = nullptr;
-  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
+  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; a file dialog is not it
 };

@@ -103,4 +103,43 @@ std::optional<QSize> XdoTool::displaySize() const {
   return size;
 }
 
+namespace {
+
+// The output of one of the X utilities beside xdotool, on the same display.
+QString xOutput(const QString &display, const QString &program, const QStringList &arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  const ProgramRun result = runCommand(program, arguments, environment);
+  return result.exitCode == 0 ? QString::fromUtf8(result.standardOutput) : QString();
+}
+
+// xdotool's decimal form of the hexadecimal ids the other utilities print.
+QString decimalId(const QString &hex) {
+  bool ok = false;
+  const qulonglong id = hex.toULongLong(&ok, 16);
+  return ok ? QString::number(id) : QString();
+}
+
+} // namespace
+
+QString XdoTool::transientFor(const QString &window) const {
+  const QString text = xOutput(m_display, QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                                                    QStringLiteral("WM_TRANSIENT_FOR")});
+  const QRegularExpressionMatch found = QRegularExpression(QStringLiteral("window id # 0x([0-9a-fA-F]+)")).match(text);
+  return found.hasMatch() ? decimalId(found.captured(1)) : QString();
+}
+
+QStringList XdoTool::stackFromTop() const {
+  // QueryTree gives the children bottom first; xwininfo prints them top first.
+  const QString text = xOutput(m_display, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+  QStringList windows;
+  const QRegularExpression child(QStringLiteral("^\\s+0x([0-9a-fA-F]+) "));
+  for (const QString &line : text.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch found = child.match(line);
+    if (found.hasMatch())
+      windows.append(decimalId(found.captured(1)));
+  }
+  return windows;
+}
+
 } // namespace testsupport

@@ -34,6 +34,11 @@ public:
   QString focusedWindow() const;
   // A window's frame on the screen (root coordinates); none when it cannot be read.
   std::optional<QRect> geometry(const QString &window) const;
+  // The window that `window` is a transient of (its WM_TRANSIENT_FOR), named as xdotool names
+  // windows; empty when it has none.
+  QString transientFor(const QString &window) const;
+  // The root's child windows, the top of the stack first, named as xdotool names windows.
+  QStringList stackFromTop() const;
   // The screen's size; none when the display takes no client.
   std::optional<QSize> displaySize() const;
 

@@ -274,7 +274,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"double","title":"Two Fields","mode":"view"},
       {"name":"rows","title":"Many Rows","mode":"view"},
       {"name":"cells","title":"Many Cells","mode":"view"},
-      {"name":"wide","title":"Wide Fields","mode":"view"}]})");
+      {"name":"wide","title":"Wide Fields","mode":"view"},
+      {"name":"pick","title":"Pick File","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -337,6 +338,9 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
             prelude + "const ids = Array.from({ length: 500 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(List, { onSelectionChange: (id) => tell('rows ' + id) },\n"
                       "  ids.map((i) => h(List.Item, { key: i, id: 'r' + i, title: 'Row ' + i })));\n");
+  writeFile(bundle + "/pick.js",
+            prelude + "exports.default = () => h(Form, null, h(Form.FilePicker, { id: 'file', title: 'File',\n"
+                      "  allowMultipleSelection: false, onChange: (paths) => tell('pick ' + JSON.stringify(paths)) }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -927,6 +931,36 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
                        {{"ctrl+End"}, "cells c200"},
                        {{"ctrl+Home"}, "cells c1"}};
         })}},
+      // An extension form's file picker opens its dialog as the launcher's own: over it, with the
+      // keyboard, which Escape there shows (artefacts/e2e/keys-file-dialog.png).
+      {"a form's file picker opens its dialog over the launcher, with the keyboard",
+       {opened("pick", "Pick File"), press({"space"}),
+        [](KeyTable &t, std::string &why) {
+          QString dialog;
+          if (!testsupport::waitUntil(
+                  [&] { return !(dialog = t.xdo.visibleWindows(QStringLiteral("Select a file")).value(0)).isEmpty(); },
+                  std::chrono::seconds(30))) {
+            why = "no file dialog showed";
+            return false;
+          }
+          t.xvfb.waitUntilStill();
+          t.saveScreen(QStringLiteral("keys-file-dialog.png"));
+          const QStringList stack = t.xdo.stackFromTop();
+          if (t.xdo.transientFor(dialog) != t.window)
+            why = "the dialog is no transient of the launcher";
+          else if (stack.indexOf(dialog) < 0 || stack.indexOf(dialog) > stack.indexOf(t.window))
+            why = "the dialog stands below the launcher";
+          else if (!testsupport::waitUntil([&] { return t.xdo.focusedWindow() == dialog; }, std::chrono::seconds(30)))
+            why = "the dialog has no keyboard: " + t.xdo.focusedWindow().toStdString();
+          else
+            return true;
+          return false;
+        },
+        press({"Escape"}),
+        until(
+            "the dialog closed", [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
+            [](KeyTable &) { return std::string("a dialog"); }),
+        titleIs("Pick File")}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

@@ -98,6 +98,8 @@ TEST_P(LauncherWindowDeactivationTest, StaysUpBehindItsFileDialog) {
     showLauncher();
     dialog.start();
     ASSERT_TRUE(fixture->launcher().filePicking());
+    // The dialog shows and takes the keyboard as it opens, before another window can.
+    QCoreApplication::processEvents();
     QSignalSpy visibility(&fixture->nav(), &NavigationController::windowVisiblityChanged);
 
     activateOther();
