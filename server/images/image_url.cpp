@@ -380,17 +380,8 @@ ImageURL ImageURL::fromDescription(const ExtensionImageDescription &description)
   if (!source.isEmpty() && QFileInfo::exists(source))
     return as(Type::Local, source);
 
-  const auto searchPaths = searchPathSnapshot();
-  for (const std::filesystem::path &directory : *searchPaths) {
-    const QString base = QString::fromStdString(directory.string());
-    const QString candidate = joinPath(base, source);
-    if (!staysInside(base, candidate)) {
-      qCDebug(lcImageUrl) << "ImageURL: image name leaves its asset folder:" << source;
-      continue;
-    }
-    if (QFileInfo::exists(candidate))
-      return as(Type::Local, candidate);
-  }
+  if (std::optional<QString> asset = findInSearchPaths(source))
+    return as(Type::Local, *std::move(asset));
 
   // Off the GUI thread this is what the GUI thread found for the name (or no icon, the first time).
   if (ImageRendering::hasThemeIcon(source))
@@ -427,6 +418,28 @@ ImageURL ImageURL::themed() const {
 }
 
 std::vector<std::filesystem::path> ImageURL::searchPaths() { return *searchPathSnapshot(); }
+
+std::optional<QString> ImageURL::findInSearchPaths(const QString &name) {
+  const auto searchPaths = searchPathSnapshot();
+  for (const std::filesystem::path &directory : *searchPaths) {
+    const QString base = QString::fromStdString(directory.string());
+    const QString candidate = joinPath(base, name);
+    if (!staysInside(base, candidate)) {
+      qCDebug(lcImageUrl) << "ImageURL: image name leaves its asset folder:" << name;
+      continue;
+    }
+    // Nor by a link inside the folder that leads out of it.
+    const QFileInfo file(candidate);
+    if (!file.exists())
+      continue;
+    if (!staysInside(QFileInfo(base).canonicalFilePath(), file.canonicalFilePath())) {
+      qCDebug(lcImageUrl) << "ImageURL: image name leads out of its asset folder:" << name;
+      continue;
+    }
+    return candidate;
+  }
+  return std::nullopt;
+}
 
 void ImageURL::addSearchPath(const std::filesystem::path &directory) {
   auto &state = searchPathState();

@@ -104,6 +104,10 @@ public:
   static std::vector<std::filesystem::path> searchPaths();
   static void addSearchPath(const std::filesystem::path &directory);
   static void removeSearchPath(const std::filesystem::path &directory);
+  // The file that a relative image name ("x.png", "tags/x.png") names in those directories, the
+  // first that holds it (the empty name names the directory); never one outside its directory,
+  // whatever "..", a root, a drive or a link in the name say. None when no directory holds it.
+  static std::optional<QString> findInSearchPaths(const QString &name);
 
   bool operator==(const ImageURL &other) const;
 

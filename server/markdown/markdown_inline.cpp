@@ -5,6 +5,7 @@
 #include "server/images/image_url.h"
 #include "server/markdown/code_highlighting.h"
 
+#include <QDir>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -393,8 +395,19 @@ QString resolveImageSource(const QString &text) {
     return ImageURL::local(host.isEmpty() ? url.path(QUrl::FullyDecoded) : host + url.path(QUrl::FullyDecoded))
         .toString();
   }
-  if (scheme.isEmpty())
-    return ImageURL::local(text).toString();
+  if (scheme.isEmpty()) {
+    // A name relative to the extension's assets, in a subfolder too, without the size hint of
+    // its query; a name that climbs out of its folder names nothing.
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+      return ImageURL::local(path.isEmpty() ? text : path).toString();
+    if (std::optional<QString> asset = ImageURL::findInSearchPaths(path))
+      return ImageURL::local(*asset).toString();
+    const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    if (cleaned == u".." || cleaned.startsWith(u"../"))
+      return {};
+    return ImageURL::local(path).toString();
+  }
   return {};
 }
 

@@ -98,7 +98,8 @@ QString altText(cmark_node *node);
 // "src", "alt" and, with positive hints, "width" and "height" of an image node.
 QVariantMap imageBlockData(cmark_node *image);
 // The image reference text for a markdown image destination; empty for a scheme that names no
-// image this program loads.
+// image this program loads and for a relative name that climbs out of its folder. A relative name
+// is looked up in the image search paths (an extension's assets folder) first.
 QString resolveImageSource(const QString &text);
 // "width" and "height" from the query items "raycast-width"/"zephrane-width" and
 // "raycast-height"/"zephrane-height", when above 0.

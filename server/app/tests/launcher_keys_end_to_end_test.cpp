@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +43,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <format>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -275,7 +277,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"rows","title":"Many Rows","mode":"view"},
       {"name":"cells","title":"Many Cells","mode":"view"},
       {"name":"wide","title":"Wide Fields","mode":"view"},
-      {"name":"pick","title":"Pick File","mode":"view"}]})");
+      {"name":"pick","title":"Pick File","mode":"view"},
+      {"name":"gallery","title":"Sticker Book","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -341,6 +344,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
   writeFile(bundle + "/pick.js",
             prelude + "exports.default = () => h(Form, null, h(Form.FilePicker, { id: 'file', title: 'File',\n"
                       "  allowMultipleSelection: false, onChange: (paths) => tell('pick ' + JSON.stringify(paths)) }));\n");
+  // Pictures in the assets folder, at its top and in subfolders, one with a size hint, and one
+  // named past the folder; each of its own colour (writeStickers).
+  writeFile(bundle + "/gallery.js",
+            prelude + "exports.default = () => h(Detail, { markdown: ['![Blue seal](seals/blue.png?raycast-width=122'\n"
+                      "  + '&raycast-height=164)', '![Red tag](tags/red.png)', '![Green](green.png)',\n"
+                      "  '![Secret](../secret.png)'].join('\\n\\n') });\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -375,6 +384,34 @@ void writeKeysScripts(const QString &scripts, const QString &runs) {
             "\nprintf '%s' \"$1\" >> '" + to + "/hello'\n");
 }
 
+// The gallery's pictures: a blue seal and a red tag in subfolders of the assets, a green one at
+// their top, and a magenta one beside the assets folder, which no markdown of the extension shows.
+void writeStickers(const QString &bundle) {
+  const auto picture = [](const QString &path, QSize size, QColor colour) {
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    image.save(path);
+  };
+  picture(bundle + "/assets/seals/blue.png", QSize(61, 82), QColor(0, 0, 230));
+  picture(bundle + "/assets/tags/red.png", QSize(60, 40), QColor(230, 0, 0));
+  picture(bundle + "/assets/green.png", QSize(40, 40), QColor(0, 200, 0));
+  picture(bundle + "/secret.png", QSize(50, 50), QColor(230, 0, 230));
+}
+
+// The pixels of the screen within a few steps of a colour.
+int pixelsNear(const QImage &screen, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) {
+      const QColor c = screen.pixelColor(x, y);
+      count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) <
+               40;
+    }
+  return count;
+}
+
 class KeyTable : public LauncherKeys {
 public:
   // One step of a row; false, with what it found, when the row went otherwise.
@@ -395,6 +432,7 @@ public:
                         R"("type":"openai-compatible","fields":{"url":")" +
                             lab.baseUrl().toString().toUtf8() + R"(/v1"}}}}}}})");
     writeKeysExtension(profile.localAppData() + "/orvanta/data/extensions/keys", heardFile);
+    writeStickers(profile.localAppData() + "/orvanta/data/extensions/keys");
     writeKeysScripts(profile.localAppData() + "/orvanta/data/scripts", runs);
     for (const QString &name : {QStringLiteral("Memo Pad"), QStringLiteral("Sticky Memo")})
       apps.add(name);
@@ -961,6 +999,26 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
             "the dialog closed", [](KeyTable &t) { return t.xdo.visibleWindows(QStringLiteral("Select a file")).isEmpty(); },
             [](KeyTable &) { return std::string("a dialog"); }),
         titleIs("Pick File")}},
+      // Markdown pictures named in the assets' subfolders show as the top-level ones do, with the
+      // size hint, and none from past the assets folder (artefacts/e2e/keys-gallery.png).
+      {"markdown pictures in the assets' subfolders show, and none from beside the assets",
+       {opened("gallery", "Sticker Book"),
+        until(
+            "the three pictures",
+            [](KeyTable &t) {
+              const QImage screen = t.xvfb.screen();
+              return pixelsNear(screen, QColor(0, 0, 230)) >= 122 * 164 * 9 / 10 &&
+                     pixelsNear(screen, QColor(230, 0, 0)) >= 60 * 40 * 9 / 10 &&
+                     pixelsNear(screen, QColor(0, 200, 0)) >= 40 * 40 * 9 / 10;
+            },
+            [](KeyTable &t) {
+              const QImage screen = t.xvfb.screen();
+              return std::format("{} blue, {} red and {} green pixels", pixelsNear(screen, QColor(0, 0, 230)),
+                                 pixelsNear(screen, QColor(230, 0, 0)), pixelsNear(screen, QColor(0, 200, 0)));
+            }),
+        shot("keys-gallery"),
+        never("the picture from beside the assets showed",
+              [](KeyTable &t) { return pixelsNear(t.xvfb.screen(), QColor(230, 0, 230)) > 0; })}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

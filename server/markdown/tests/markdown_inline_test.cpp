@@ -6,7 +6,11 @@
 
 #include <KSyntaxHighlighting/Theme>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +81,8 @@ TEST(ImageSourceTest, ImageDestinationsBecomeReferencesOfTheirKind) {
       {"http://example.org/a.png", ImageURL::http(QUrl("http://example.org/a.png")).toString()},
       {"file:///tmp/a%20b.png", ImageURL::local(QStringLiteral("/tmp/a b.png")).toString()},
       {"file://server/share/a.png", ImageURL::local(QStringLiteral("server/share/a.png")).toString()},
-      {"assets/a.png", ImageURL::local(QStringLiteral("assets/a.png")).toString()},
+      {"/tmp/a.png?raycast-width=5", ImageURL::local(QStringLiteral("/tmp/a.png")).toString()},
+      {"a.png", ImageURL::local(QStringLiteral("a.png")).toString()}, // no assets folder holds it
       {"ftp://example.org/a.png", QString()},
       {"javascript:alert(1)", QString()},
   };
@@ -87,6 +92,38 @@ TEST(ImageSourceTest, ImageDestinationsBecomeReferencesOfTheirKind) {
   const ImageURL parsed = ImageURL::fromUrlString(resolveImageSource(data));
   EXPECT_EQ(parsed.type(), ImageURL::Type::DataUri);
   EXPECT_EQ(parsed.name(), data);
+}
+
+// An extension's relative names are its assets, at the top of the folder or in a subfolder, also
+// with a size hint in the query, and never a file beside or above the folder, nor one a link in
+// the folder leads to.
+TEST(ImageSourceTest, RelativeNamesAreAssetsOfTheFolderAlone) {
+  QTemporaryDir bundle;
+  ASSERT_TRUE(bundle.isValid());
+  const QString assets = bundle.filePath(QStringLiteral("assets"));
+  for (const QString &file : {assets + "/x.png", assets + "/tags/red tag.png", bundle.filePath("secret.png")}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(bundle.filePath(QStringLiteral("secret.png")), assets + "/tags/link.png"));
+  ImageURL::addSearchPath(assets.toStdString());
+  struct Case {
+    const char *text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"x.png", ImageURL::local(assets + "/x.png").toString()},
+      {"tags/red%20tag.png", ImageURL::local(assets + "/tags/red tag.png").toString()},
+      {"tags/red%20tag.png?raycast-width=122&raycast-height=164", ImageURL::local(assets + "/tags/red tag.png").toString()},
+      {"../secret.png", QString()},
+      {"tags/../../secret.png", QString()},
+      {"tags/link.png", ImageURL::local(QStringLiteral("tags/link.png")).toString()}, // leads out: not an asset
+      {"tags/missing.png", ImageURL::local(QStringLiteral("tags/missing.png")).toString()},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(resolveImageSource(QString::fromUtf8(c.text)), c.expected) << c.text;
+  ImageURL::removeSearchPath(assets.toStdString());
 }
 
 TEST(HtmlBlockTest, KeepsImagesAndEscapedTextOfWellFormedHtml) {
