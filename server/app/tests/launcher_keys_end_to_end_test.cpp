@@ -278,7 +278,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"cells","title":"Many Cells","mode":"view"},
       {"name":"wide","title":"Wide Fields","mode":"view"},
       {"name":"pick","title":"Pick File","mode":"view"},
-      {"name":"gallery","title":"Sticker Book","mode":"view"}]})");
+      {"name":"gallery","title":"Sticker Book","mode":"view"},
+      {"name":"pills","title":"Tag Rows","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -350,6 +351,11 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
             prelude + "exports.default = () => h(Detail, { markdown: ['![Blue seal](seals/blue.png?raycast-width=122'\n"
                       "  + '&raycast-height=164)', '![Red tag](tags/red.png)', '![Green](green.png)',\n"
                       "  '![Secret](../secret.png)'].join('\\n\\n') });\n");
+  writeFile(bundle + "/pills.js",
+            prelude + "exports.default = () => h(List, null,\n"
+                      "  h(List.Item, { id: 'a', title: 'Alpha Row' }),\n"
+                      "  h(List.Item, { id: 'b', title: 'Empty Tag Row', accessories: [{ tag: '' }] }),\n"
+                      "  h(List.Item, { id: 'c', title: 'Empty Text Row', accessories: [{ text: '' }] }));\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -1019,6 +1025,31 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         shot("keys-gallery"),
         never("the picture from beside the assets showed",
               [](KeyTable &t) { return pixelsNear(t.xvfb.screen(), QColor(230, 0, 230)) > 0; })}},
+      // A row's empty tag, or empty text, leaves its place empty: no pill
+      // (artefacts/e2e/keys-empty-tags.png).
+      {"an empty tag on a list row is not drawn",
+       {opened("pills", "Tag Rows"),
+        [](KeyTable &t, std::string &why) {
+          const std::optional<QRect> frame = t.xdo.geometry(t.window);
+          if (!frame || !t.xdo.mouseMove(QPoint(1, 1))) {
+            why = "no window";
+            return false;
+          }
+          t.xvfb.waitUntilStill();
+          t.saveScreen(QStringLiteral("keys-empty-tags.png"));
+          // The right end of the rows below the selected first one, against the empty list below.
+          const QImage screen = t.xvfb.screen();
+          const QRect ends(frame->right() - 160, frame->top() + 115, 148, 90);
+          const QColor background = screen.pixelColor(frame->right() - 20, frame->bottom() - 80);
+          int drawn = 0;
+          for (int y = ends.top(); y <= ends.bottom(); ++y)
+            for (int x = ends.left(); x <= ends.right(); ++x)
+              drawn += std::abs(screen.pixelColor(x, y).lightness() - background.lightness()) > 6;
+          if (drawn == 0)
+            return true;
+          why = std::to_string(drawn) + " pixels drawn where the empty accessories are";
+          return false;
+        }}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

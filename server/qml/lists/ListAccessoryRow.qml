@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Orvanta
 
 // The accessories of a list row side by side, from a list of maps with "text", "color", "fill",
-// "icon" and "tooltip" (each optional). Anything but a non-empty list hides the row.
+// "icon" and "tooltip" (each optional). An accessory with neither text nor icon (an empty tag)
+// shows nothing, not an empty pill, and takes no room; anything but a list with one to show hides
+// the row.
 //
 // A row makes its accessories a few at a time, a batch with each frame, and none once those made
 // fill `shownWidth`: an extension may give every row 64 of them, and making them all for every
@@ -25,7 +27,17 @@ RowLayout {
     // Some of the accessories are still to be made.
     property bool _pending: false
 
-    visible: _isList && accessories.length > 0
+    readonly property bool _anyShown: {
+        if (!root._isList)
+            return false;
+        for (let i = 0; i < root.accessories.length; ++i) {
+            if (root._shows(root.accessories[i]))
+                return true;
+        }
+        return false;
+    }
+
+    visible: _anyShown
     spacing: 6
 
     onAccessoriesChanged: root._remake()
@@ -44,6 +56,10 @@ RowLayout {
             root._makeMore(root._firstBatch);
         else
             root._pending = made.count < list.length;
+    }
+
+    function _shows(accessory) {
+        return !!accessory?.text || !!accessory?.icon;
     }
 
     function _entry(accessory) {
@@ -103,6 +119,7 @@ RowLayout {
             required property var model
 
             objectName: "accessory"
+            visible: text !== "" || icon !== ""
             Layout.alignment: Qt.AlignVCenter
             text: model.text
             accentColor: model.accent

@@ -90,10 +90,9 @@ TestCase {
 
     function test_accessoryKinds_data() {
         return [
-            { tag: "no keys", entry: {}, text: "", fill: false, color: Theme.textMuted },
             { tag: "pill, no colour", entry: { text: "Tag", fill: true }, text: "Tag", fill: true, color: Theme.textMuted },
             { tag: "red, unfilled", entry: { text: "Error", color: "#ff0000" }, text: "Error", fill: false, color: "#ff0000" },
-            { tag: "false values are absent", entry: { text: 0, color: null, fill: 0, icon: "", tooltip: null }, text: "", fill: false, color: Theme.textMuted },
+            { tag: "false values are absent", entry: { text: "Zero", color: null, fill: 0, icon: "", tooltip: null }, text: "Zero", fill: false, color: Theme.textMuted },
         ];
     }
 
@@ -126,6 +125,37 @@ TestCase {
     // A row makes its first accessory with itself and the others a few with each frame, and none
     // once those made fill its width: 64 accessories of 2,000 characters make no more than the
     // row shows, 64 short ones are all made.
+    // An accessory with neither text nor icon, as an extension's empty tag, shows nothing and takes
+    // no room: no empty pill, no gap before the next; a row of only such hides.
+    function test_emptyAccessoriesShowNothing_data() {
+        return [
+            { tag: "an empty tag", entry: { text: "", fill: true, color: "#ff0000" } },
+            { tag: "no keys", entry: {} },
+            { tag: "false values", entry: { text: 0, color: null, fill: 0, icon: "", tooltip: null } },
+        ];
+    }
+
+    function test_emptyAccessoriesShowNothing(data) {
+        const r = createTemporaryObject(accessoryRowComponent, testCase,
+                                        { accessories: [data.entry, { text: "Next" }, data.entry] });
+        tryVerify(() => accessoriesOf(r).length === 3);
+        const [first, second, third] = accessoriesOf(r);
+        verify(!first.visible);
+        verify(!third.visible);
+        verify(second.visible);
+        // The layout places them before the next frame.
+        tryVerify(() => second.x === 0 && Math.abs(r.implicitWidth - second.implicitWidth) <= 1,
+                  5000, "x " + second.x + ", width " + r.implicitWidth + " for " + second.implicitWidth);
+        verify(r.visible);
+
+        const alone = createTemporaryObject(accessoryRowComponent, testCase, { accessories: [data.entry, data.entry] });
+        verify(!alone.visible);
+        // A text given later shows.
+        alone.accessories = [data.entry, { text: "Later" }];
+        verify(alone.visible);
+        tryVerify(() => accessoriesOf(alone).length === 2 && accessoriesOf(alone)[1].text === "Later");
+    }
+
     function test_accessoriesAreMadeAsTheRowHasRoom() {
         const wide = "A long accessory ".repeat(118).slice(0, 128);
         const r = createTemporaryObject(accessoryRowComponent, testCase,
