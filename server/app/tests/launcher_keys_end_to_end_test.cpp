@@ -279,7 +279,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"wide","title":"Wide Fields","mode":"view"},
       {"name":"pick","title":"Pick File","mode":"view"},
       {"name":"gallery","title":"Sticker Book","mode":"view"},
-      {"name":"pills","title":"Tag Rows","mode":"view"}]})");
+      {"name":"pills","title":"Tag Rows","mode":"view"},
+      {"name":"draft","title":"Draft Note","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -356,6 +357,12 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "  h(List.Item, { id: 'a', title: 'Alpha Row' }),\n"
                       "  h(List.Item, { id: 'b', title: 'Empty Tag Row', accessories: [{ tag: '' }] }),\n"
                       "  h(List.Item, { id: 'c', title: 'Empty Text Row', accessories: [{ text: '' }] }));\n");
+  // A controlled text field that the person edits.
+  writeFile(bundle + "/draft.js",
+            prelude + "const NAME = 'draft';\n"
+                      "exports.default = () => { const [v, setV] = React.useState('Ada');\n"
+                      "  return h(Form, { actions: " + submit + " }, h(Form.TextField, { id: 'name', title: 'Name',\n"
+                      "    value: v, onChange: (x) => { tell('draft change ' + x); setV(x); } })); };\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -1050,6 +1057,14 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
           why = std::to_string(drawn) + " pixels drawn where the empty accessories are";
           return false;
         }}},
+      // A controlled field's first value is no edit: onChange hears what the person types, and
+      // the typed value is what the form submits.
+      {"a controlled form tells onChange of the person's edits, not of its first value",
+       {opened("draft", "Draft Note"), never("onChange heard of the first value", [](KeyTable &t) {
+          return !t.heardInRow().isEmpty();
+        }),
+        press({"ctrl+a"}), typed("Bo"), heard({"draft change B", "draft change Bo"}), press({"Return"}),
+        heard({"draft change B", "draft change Bo", R"(draft {"name":"Bo"})"})}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

@@ -9,7 +9,8 @@ import Orvanta
 //
 // The popup never takes the focus: the editor keeps receiving the typed characters and forwards
 // the list keys to it. Completions are applied as one document edit with the text-change handling
-// suppressed, so one acceptance is one `textEdited`.
+// suppressed, so one acceptance is one `textEdited`. The text it is made with is no edit either:
+// its owner already holds it, and an extension's form would tell it to onChange as one.
 //
 // With an `editBound` the text stays within what the editor edits whole (a megabyte takes seconds
 // to lay out, a line of 65,536 characters a quarter of a second for every key): a key, a paste or a
@@ -41,6 +42,7 @@ Item {
     readonly property bool capturesAllKeys: _completing
     property bool _suppress: false
     property bool _undoing: false
+    property bool _made: false
     property string _boundNote: ""
 
     signal textEdited()
@@ -128,7 +130,8 @@ Item {
             }
         }
         root._boundNote = "";
-        root.textEdited();
+        if (root._made)
+            root.textEdited();
         if (completer.item)
             completer.item.update(edit.text, edit.cursorPosition);
         root._colourShown();
@@ -178,6 +181,7 @@ Item {
     }
 
     implicitHeight: contentHeight
+    Component.onCompleted: root._made = true
 
     Flickable {
         id: flick

@@ -244,6 +244,48 @@ TestCase {
         compare(Array.from(inputOf(form, 5).selectedPaths), ["/tmp/one.txt"]);
     }
 
+    // A controlled field, as an extension that keeps what onChange tells it and renders it back:
+    // the value it opens with is no edit and is told to no one; what the person types is. The
+    // same for each kind of text input.
+    function test_aControlledFieldTellsOfEditsNotOfItsFirstValue_data() {
+        return [
+            { tag: "text field", kind: "text-field" },
+            { tag: "password", kind: "password-field" },
+            { tag: "text area", kind: "text-area-field" },
+        ];
+    }
+
+    function test_aControlledFieldTellsOfEditsNotOfItsFirstValue(data) {
+        const field = value => ({ "$t": data.kind, id: "name", title: "Name", onChange: "change-name", value: value });
+        viewHosts.clearSent();
+        const h = host([field({ value: "Ada", eventCount: 0 })]);
+        const form = formOf(page(h));
+        settle();
+        const input = inputOf(form, 0);
+        tryVerify(() => input.activeFocus);
+        compare(input.text, "Ada");
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")), []);
+
+        keyClick(Qt.Key_End);
+        keyClick("m");
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")), ['change-name ["Adam",1]']);
+        viewHosts.render(h, formRoot([field({ value: "Adam", eventCount: 1 })]));
+        compare(input.text, "Adam");
+    }
+
+    // A form opened with values and left untouched holds nothing the person typed: going back
+    // asks nothing.
+    function test_aFormLeftUntouchedGoesWithoutAsking() {
+        const form = formOf(page(host([{ "$t": "text-field", id: "name", value: "Ada", onChange: "change-name" },
+                                       { "$t": "text-area-field", id: "notes", defaultValue: "Notes" },
+                                       { "$t": "password-field", id: "secret", value: "hunter2" }])));
+        settle();
+        compare(inputOf(form, 1).text, "Notes");
+        Launcher.goBack();
+        verify(!Launcher.alertModel.visible);
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")), []);
+    }
+
     // An extension may hand a value of a megabyte: the field shows its start, read-only, with a
     // note, and the value stays whole; typing changes nothing.
     function test_aValueTooLongForItsFieldIsHeld() {
