@@ -280,7 +280,8 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
       {"name":"pick","title":"Pick File","mode":"view"},
       {"name":"gallery","title":"Sticker Book","mode":"view"},
       {"name":"pills","title":"Tag Rows","mode":"view"},
-      {"name":"draft","title":"Draft Note","mode":"view"}]})");
+      {"name":"draft","title":"Draft Note","mode":"view"},
+      {"name":"clock","title":"Ticking Form","mode":"view"}]})");
   const QByteArray prelude = "'use strict';\n"
                              "const React = require('react');\n"
                              "const fs = require('fs');\n"
@@ -363,6 +364,14 @@ void writeKeysExtension(const QString &bundle, const QString &heard) {
                       "exports.default = () => { const [v, setV] = React.useState('Ada');\n"
                       "  return h(Form, { actions: " + submit + " }, h(Form.TextField, { id: 'name', title: 'Name',\n"
                       "    value: v, onChange: (x) => { tell('draft change ' + x); setV(x); } })); };\n");
+  // A controlled text field whose value the extension sets, three times, from a timer.
+  writeFile(bundle + "/clock.js",
+            prelude + "exports.default = () => { const [v, setV] = React.useState('tick 0');\n"
+                      "  React.useEffect(() => { let n = 0;\n"
+                      "    const timer = setInterval(() => { n += 1; if (n <= 3) setV('tick ' + n); }, 150);\n"
+                      "    return () => clearInterval(timer); }, []);\n"
+                      "  return h(Form, null, h(Form.TextField, { id: 'clock', title: 'Clock', value: v,\n"
+                      "    onChange: (x) => { tell('clock change ' + x); setV(x); } })); };\n");
   writeFile(bundle + "/cells.js",
             prelude + "const ids = Array.from({ length: 200 }, (_, i) => i + 1);\n"
                       "exports.default = () => h(Grid, { columns: 5, onSelectionChange: (id) => tell('cells ' + id) },\n"
@@ -1065,6 +1074,27 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
         }),
         press({"ctrl+a"}), typed("Bo"), heard({"draft change B", "draft change Bo"}), press({"Return"}),
         heard({"draft change B", "draft change Bo", R"(draft {"name":"Bo"})"})}},
+      // Values a timer sets are the extension's own: told to onChange, neither the first value nor
+      // a binding loop in the log; leaving, its worker's end is logged as a normal end.
+      {"a form whose value a timer sets logs no binding loop, and its worker ends without an error",
+       {opened("clock", "Ticking Form"),
+        until(
+            "onChange of the timer's values alone",
+            [](KeyTable &t) {
+              const QStringList lines = t.heardInRow();
+              return !lines.isEmpty() && lines.last() == QStringLiteral("clock change tick 3") &&
+                     std::ranges::all_of(lines, [](const QString &line) {
+                       return line.startsWith(QStringLiteral("clock change tick ")) && !line.endsWith(QStringLiteral(" 0"));
+                     });
+            },
+            [](KeyTable &t) { return t.heardInRow().join(", ").toStdString(); }),
+        never("a binding loop was logged", [](KeyTable &t) { return t.server->log().contains("Binding loop detected"); }),
+        press({"Escape"}), atTheRoot(),
+        until(
+            "the worker's end", [](KeyTable &t) { return t.server->log().contains("Worker keys:clock ended"); },
+            [](KeyTable &) { return std::string("no line of it"); }),
+        never("a normal end was logged as a failure",
+              [](KeyTable &t) { return t.server->log().contains("exited with code"); })}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

@@ -554,18 +554,31 @@ void ExtensionFormModel::setFieldValue(int index, const QVariant &value) {
   if (!row.isField())
     return;
   const QJsonValue before = fieldValue(row);
+  const QJsonValue editedBefore = row.editedValue;
+  const bool dirtyBefore = row.dirty;
   // A JavaScript object or array may reach us wrapped.
   row.editedValue = QJsonValue::fromVariant(value.metaType() == QMetaType::fromType<QJSValue>()
                                                 ? value.value<QJSValue>().toVariant()
                                                 : value);
   row.dirty = true;
   const QJsonValue after = fieldValue(row);
+  // The value the row holds already is the extension's own new value, told back by the input
+  // that takes it: no edit of the person's (leaving the form asks nothing for it), and nothing
+  // new to show; telling the view, which is still taking it, would be a binding loop. (A date
+  // input tells of what the person typed alone.)
+  const bool held = row.type != DatePicker && after == before;
+  if (held) {
+    row.editedValue = editedBefore;
+    row.dirty = dirtyBefore;
+  }
   // A date picker tells of a new date, not of every key on the way to it.
   const bool changedValue = row.type != DatePicker || !sameDate(before, after);
   if (changedValue)
     row.eventCount = std::int32_t(std::uint32_t(row.eventCount) + 1);
-  const QModelIndex changed = this->index(index);
-  emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole, HeldRole});
+  if (!held) {
+    const QModelIndex changed = this->index(index);
+    emit dataChanged(changed, changed, {ValueRole, CurrentDropdownItemRole, HeldRole});
+  }
   if (!changedValue)
     return;
   // Copies: the extension may answer before the call returns.

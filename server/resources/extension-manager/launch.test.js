@@ -70,7 +70,8 @@ test('ready waits for the promise of a no-view command', TIMEOUT, () =>
     assert.equal(peer.messages.find((m) => m.id === readyId), undefined);
     await peer.reply(sessionId, { id: call.id, jsonrpc: '2.0', result: null });
     assert.deepEqual((await peer.answerTo(readyId)).result, {});
-    await workerExit(peer, opts);
+    // Its normal end, which the manager brings about, reads as none of the failures below.
+    assert.deepEqual(await workerExit(peer, opts), { level: 'info', text: 'Worker sample:command ended' });
     assert.equal(await peer.result('Manager/unload', { session_id: sessionId }), false);
     assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
   }));
@@ -88,7 +89,9 @@ test('a no-view command that fails answers ready with the reason and crashes onc
       const opts = sandbox.options(sandbox.extension(body), { command_name: `failing-${index}` });
       const { sessionId, ready } = await launch(peer, opts);
       assert.match(ready.error, reason, body);
-      await workerExit(peer, opts);
+      const exit = await workerExit(peer, opts);
+      assert.equal(exit.level, 'error', body);
+      assert.match(exit.text, /^Worker sample:failing-\d exited with code \d$/, body);
       // Answered after anything the session's end wrote.
       assert.equal(await peer.result('Manager/unload', { session_id: sessionId }), false);
       const crashes = peer.notifications('Manager/extensionCrash').filter((m) => m.params.session_id === sessionId);

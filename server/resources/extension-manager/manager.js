@@ -239,6 +239,7 @@ class Manager {
       },
       startedAt: null,
       pendingTermination: null,
+      terminated: false, // the manager ended the worker
       unloaded: null, // the unload under way
       ended: false, // the worker has exited and the session is forgotten
       crashReported: false,
@@ -317,12 +318,18 @@ class Manager {
       if (answer === 'timeout')
         log.error('worker for command', session.displayId, `did not answer shutdown under ${this.intervals.shutdown} ms, ending it`);
       if (answer === 'answered' && session.payload.mode === 'View')
-        session.pendingTermination = setTimeout(() => session.worker.terminate(), this.intervals.viewGrace);
-      else session.worker.terminate();
+        session.pendingTermination = setTimeout(() => this.terminate(session), this.intervals.viewGrace);
+      else this.terminate(session);
       const ranFor = session.startedAt === null ? 0 : Math.floor(performance.now() - session.startedAt) / 1000;
       log.info('Unloaded extension', session.displayId, `(ran for ${ranFor} s)`);
     })();
     return session.unloaded;
+  }
+
+  // A worker that the manager ends exits with code 1, which is no failure of the command.
+  terminate(session) {
+    session.terminated = true;
+    session.worker.terminate();
   }
 
   // "answered", "gone" (the worker ended first) or "timeout".
@@ -405,7 +412,10 @@ class Manager {
   }
 
   endSession(session, code) {
-    log.info('Worker', session.displayId, 'exited with code', code);
+    // Only a worker that ended by itself, before its unload or with a failure, is a fault worth
+    // the error log: the ends the manager asked for come with every closed command.
+    if (session.terminated || (session.status === 'unloading' && code === 0)) log.info('Worker', session.displayId, 'ended');
+    else log.error('Worker', session.displayId, 'exited with code', code);
     let reason = 'Extension was unloaded';
     if (session.status !== 'unloading') {
       reason = `Extension exited prematurely with exit code ${code}`;

@@ -76,7 +76,8 @@ test('unloading a running command ends its worker and answers its launch', TIMEO
     assert.equal(unloaded.level, 'info');
 
     assert.deepEqual((await peer.answerTo(readyId)).result, { error: 'Extension was unloaded' });
-    await workerExit(peer, opts);
+    // The manager ended it, which is no failure: no "exited with code 1" that reads as one.
+    assert.deepEqual(await workerExit(peer, opts), { level: 'info', text: 'Worker sample:command ended' });
     assert.equal(peer.logs.items.filter((line) => line.text.startsWith('Unloaded extension')).length, 1);
     assert.equal(await peer.result('Manager/unload', { session_id: sessionId }), false);
     assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);

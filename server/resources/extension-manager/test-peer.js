@@ -241,9 +241,11 @@ async function launch(peer, opts) {
   return { sessionId, ready };
 }
 
-// Resolves once the session's worker has exited and the session is forgotten.
+// Resolves once the session's worker has exited and the session is forgotten: its line says
+// "ended" after a normal end, "exited with code N" after any other.
 function workerExit(peer, opts) {
-  return peer.log(`Worker ${opts.extension_id}:${opts.command_name} exited with code`);
+  const worker = `Worker ${opts.extension_id}:${opts.command_name} `;
+  return peer.log({ test: (text) => text.includes(`${worker}ended`) || text.includes(`${worker}exited with code`) });
 }
 
 // Runs `fn(peer, sandbox)` against a fresh manager, stopping and cleaning up whatever happens.

@@ -401,6 +401,7 @@ test('a view that crashes after unload, before its worker is ended, is not repor
     // The grace is an hour here: the worker ends by its own crash.
     const exit = await workerExit(peer, view.opts);
     assert.match(exit.text, /exited with code 1$/);
+    assert.equal(exit.level, 'error', 'a worker that ends by its own crash failed');
     await peer.log('worker error:');
     assert.deepEqual(peer.notifications('Manager/extensionCrash'), []);
   }, { ORVANTA_VIEW_GRACE_MS: '3600000' }));

@@ -343,6 +343,15 @@ TEST(ExtensionFormNotify, WhatTheViewsCallsSend) {
        },
        {R"(h ["a",1])", R"(h ["ab",2])"}, {"changed 0-0 [263,267,268]", "changed 0-0 [263,267,268]"},
        {R"(text:a="ab" dirty)"}},
+      // The extension's own new value, as the input takes it and tells it back.
+      {"the value the row holds is told and counted, and is no edit", text("a", R"(,"onChange":"h","value":"v")"),
+       setValue(0, "v"), {R"(h ["v",1])"}, {}, {R"(text:a="v")"}},
+      {"then an edit is one", text("a", R"(,"onChange":"h","value":"v")"),
+       [](ExtensionFormModel &m) {
+         m.setFieldValue(0, "v");
+         m.setFieldValue(0, "w");
+       },
+       {R"(h ["v",1])", R"(h ["w",2])"}, {"changed 0-0 [263,267,268]"}, {R"(text:a="w" dirty)"}},
       {"a checkbox sends a bool", checkbox("c", R"(,"onChange":"h")"), setValue(0, true), {"h [true,1]"},
        {"changed 0-0 [263,267,268]"}, {"checkbox:c=true dirty"}},
       {"file paths go as one argument", filePicker("f", R"(,"onChange":"h")"),

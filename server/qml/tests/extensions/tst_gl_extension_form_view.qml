@@ -245,8 +245,9 @@ TestCase {
     }
 
     // A controlled field, as an extension that keeps what onChange tells it and renders it back:
-    // the value it opens with is no edit and is told to no one; what the person types is. The
-    // same for each kind of text input.
+    // the value it opens with is no edit and is told to no one; what the person types is, and so
+    // is each value the extension sets later (a timer's), shown without a binding loop. The same
+    // for each kind of text input.
     function test_aControlledFieldTellsOfEditsNotOfItsFirstValue_data() {
         return [
             { tag: "text field", kind: "text-field" },
@@ -256,6 +257,7 @@ TestCase {
     }
 
     function test_aControlledFieldTellsOfEditsNotOfItsFirstValue(data) {
+        failOnWarning(/Binding loop/);
         const field = value => ({ "$t": data.kind, id: "name", title: "Name", onChange: "change-name", value: value });
         viewHosts.clearSent();
         const h = host([field({ value: "Ada", eventCount: 0 })]);
@@ -271,6 +273,19 @@ TestCase {
         compare(viewHosts.sent.filter(s => s.startsWith("change-")), ['change-name ["Adam",1]']);
         viewHosts.render(h, formRoot([field({ value: "Adam", eventCount: 1 })]));
         compare(input.text, "Adam");
+
+        // The extension's own values, one after another, each told once with its count; leaving
+        // then asks nothing, as the person typed none of them.
+        viewHosts.clearSent();
+        for (const [i, tick] of ["tick 1", "tick 2"].entries()) {
+            viewHosts.render(h, formRoot([field({ value: tick, eventCount: 1 + i })]));
+            compare(input.text, tick);
+        }
+        compare(viewHosts.sent.filter(s => s.startsWith("change-")),
+                data.kind === "password-field" ? [] : ['change-name ["tick 1",2]', 'change-name ["tick 2",3]']);
+        compare(rowOf(form, 0).value, "tick 2");
+        Launcher.goBack();
+        verify(!Launcher.alertModel.visible);
     }
 
     // A form opened with values and left untouched holds nothing the person typed: going back
