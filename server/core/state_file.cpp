@@ -1,6 +1,7 @@
 #include "server/core/state_file.h"
 
 #include "common/file_descriptor.h"
+#include "server/core/folder_watch.h"
 #include "server/core/service_registry.h"
 #include "server/core/text_utils.h"
 #include "server/core/toast_service.h"
@@ -11,10 +12,13 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <set>
 #include <system_error>
@@ -242,6 +246,19 @@ namespace {
 // The largest text a background write keeps for the next one to reuse.
 constexpr std::size_t kReusedBufferBytes = 1024 * 1024;
 
+// How soon an unsaved state is written again: after the first failure, then twice as long each
+// time, never longer apart than the last; a change in its folder brings the next try to a moment
+// after it (the folder settles), but not the changes a failed write itself made.
+constexpr int kFirstRetryMs = 2000;
+constexpr int kLastRetryMs = 60000;
+constexpr int kSettleMs = 100;
+constexpr std::chrono::milliseconds kOwnChanges{500};
+
+qint64 steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Copies the file that could not be used aside before it is replaced. Nothing when there is
 // nothing to keep (it is gone, or no regular file any more: replaceFile refuses that); the copy's
 // path when one was made. Any thread.
@@ -291,7 +308,11 @@ std::expected<void, std::string> StateFile::write(std::string_view bytes) {
       return std::unexpected(std::move(kept.error()));
     finished(Outcome{.result = {}, .keptAside = true, .copy = std::move(*kept)});
   }
-  return replaceFile(m_path, bytes);
+  auto replaced = replaceFile(m_path, bytes);
+  // The store writes its state as it is now, which carries the one owed.
+  if (replaced)
+    stopRetry();
+  return replaced;
 }
 
 QFuture<StateFile::WriteResult> StateFile::writeInBackground(Serialise serialise) {
@@ -306,7 +327,10 @@ QFuture<StateFile::WriteResult> StateFile::writeInBackground(Serialise serialise
     m_pending->promise = std::make_shared<QPromise<WriteResult>>();
     m_pending->promise->start();
   }
-  m_pending->serialise = std::move(serialise);
+  m_pending->serialise = std::make_shared<const Serialise>(std::move(serialise));
+  m_pending->retry = false;
+  // The newer state carries the one that did not land.
+  stopRetry();
   QFuture<WriteResult> future = m_pending->promise->future();
   if (!m_running)
     startPending();
@@ -326,11 +350,13 @@ void StateFile::startPending() {
   // writes before the context goes.
   QThreadPool *pool = m_options.pool ? m_options.pool : QThreadPool::globalInstance();
   m_runningWrite = QtConcurrent::run(pool, [this, number, context = m_context.get(), path = m_path,
-                                            keepCopy = m_unusable, serialise = std::move(m_runningBatch->serialise),
+                                            keepCopy = m_unusable, serialise = m_runningBatch->serialise,
                                             buffer = m_buffer]() -> Outcome {
     Outcome outcome;
     buffer->clear();
-    if (WriteResult made = serialise(*buffer); !made) {
+    WriteResult made = (*serialise)(*buffer);
+    outcome.made = made.has_value();
+    if (!made) {
       outcome.result = std::move(made);
     } else if (auto kept = keepCopy ? keepAside(path) : Kept(std::nullopt); !kept) {
       outcome.result = std::unexpected(std::move(kept.error()));
@@ -370,11 +396,73 @@ void StateFile::finished(Outcome outcome) {
     return;
   m_running = false;
   std::unique_ptr<Batch> batch = std::move(m_runningBatch);
+  // A newer state waiting carries this one, landed or not.
+  const bool superseded = m_pending != nullptr;
+  if (outcome.result) {
+    stopRetry();
+  } else if (outcome.made && !superseded) {
+    m_retry = batch->serialise;
+    awaitRetry();
+  }
   startPending();
-  if (m_written)
+  // A try again that fails again has nothing new to say; one that lands tells the store.
+  if (m_written && !(batch->retry && !outcome.result))
     m_written(outcome.result);
   batch->promise->addResult(outcome.result);
   batch->promise->finish();
+}
+
+void StateFile::retry() {
+  if (!m_retry || m_refused || m_running || m_pending)
+    return;
+  m_pending = std::make_unique<Batch>();
+  m_pending->promise = std::make_shared<QPromise<WriteResult>>();
+  m_pending->promise->start();
+  m_pending->serialise = m_retry;
+  m_pending->retry = true;
+  startPending();
+}
+
+void StateFile::awaitRetry() {
+  m_quietUntilMs = steadyMs() + kOwnChanges.count();
+  m_blockedAs = blockage();
+  if (!m_retryTimer) {
+    m_retryTimer = std::make_unique<QTimer>();
+    m_retryTimer->setSingleShot(true);
+    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { retry(); });
+  }
+  m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(m_retryDelayMs * 2, kLastRetryMs);
+  m_retryTimer->start(m_retryDelayMs);
+  if (!m_folderWatch) {
+    // Waits through the folder above while the file's folder is missing or no folder.
+    m_folderWatch = std::make_unique<FolderWatch>();
+    QObject::connect(m_folderWatch.get(), &FolderWatch::changed, m_folderWatch.get(), [this] {
+      // A folder that came back, or a temporary file's place freed, is nothing a failed write did.
+      if (m_retry && (blockage() != m_blockedAs || steadyMs() >= m_quietUntilMs))
+        m_retryTimer->start(kSettleMs);
+    });
+    m_folderWatch->setRoots({m_path.parent_path()}, 0);
+  }
+  if (m_options.category)
+    qCInfo(*m_options.category).noquote() << QStringLiteral("%1: %2 is written again once its folder changes, or in %3 s")
+                                                 .arg(QLatin1StringView(m_options.component), pathText(m_path))
+                                                 .arg(m_retryDelayMs / 1000);
+}
+
+std::pair<bool, fs::file_type> StateFile::blockage() const {
+  std::error_code ignored;
+  fs::path temporary = m_path;
+  temporary += ".tmp";
+  return {fs::is_directory(m_path.parent_path(), ignored), fs::symlink_status(temporary, ignored).type()};
+}
+
+void StateFile::stopRetry() {
+  m_retry.reset();
+  m_retryDelayMs = 0;
+  if (m_retryTimer)
+    m_retryTimer->stop();
+  // Its own writes would wake it from now on.
+  m_folderWatch.reset();
 }
 
 void StateFile::finishWrites() {

@@ -20,6 +20,11 @@
 //   and written on the shared thread pool, one write at a time and in the order asked, so a later
 //   state never lands before an earlier one, and the store's object finishes what is waiting
 //   before it goes.
+// - A background write whose text was made but could not replace the file (its folder gone or
+//   unwritable, a full disk) leaves the file unsaved: the same state is written again when the
+//   file's folder changes, after a while (2 s, doubling up to a minute), or with the next write
+//   asked for, whichever comes first, until one lands. Only the store's newest state is ever
+//   tried again.
 //
 // GUI thread only, like the stores; only the background writes' own work runs on the pool.
 #pragma once
@@ -40,10 +45,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QThreadPool;
+class QTimer;
 
 namespace core {
+
+class FolderWatch;
 
 enum class StateFileRead {
   Missing, // nothing at the path (its folder may be missing too): nothing to report
@@ -104,6 +113,11 @@ public:
   void finishWrites();
   // Whether a background write runs or waits.
   bool writing() const { return m_running || m_pending != nullptr; }
+  // Whether the last background write failed to replace the file, so that it lacks the state
+  // that write carried; that state is tried again until it lands.
+  bool unsaved() const { return m_retry != nullptr; }
+  // Writes the unsaved state again now (a person asked to), after what runs; nothing when saved.
+  void retry();
 
   // Whether a copy is still owed before the next write.
   bool unusable() const { return m_unusable; }
@@ -115,19 +129,24 @@ private:
   // The writes asked for that one background write carries: the newest state's text maker, and
   // the promise their futures share.
   struct Batch {
-    Serialise serialise;
+    std::shared_ptr<const Serialise> serialise;
     std::shared_ptr<QPromise<WriteResult>> promise;
+    bool retry = false; // the unsaved state tried again, no write asked for
   };
   // What a background write did, for the GUI thread to note.
   struct Outcome {
     WriteResult result;
     bool keptAside = false; // the file owed a copy got one (or had gone)
     std::optional<std::filesystem::path> copy;
+    bool made = false; // the text was made, whether or not it replaced the file
   };
 
   void tell();
   void startPending();
   void finished(Outcome outcome);
+  // After a write that failed to replace the file: watches its folder and sets the timer.
+  void awaitRetry();
+  void stopRetry();
 
   std::filesystem::path m_path;
   Options m_options;
@@ -145,6 +164,18 @@ private:
   quint64 m_writeNumber = 0;
   // Where the continuations run: the GUI thread, while this file lives.
   std::unique_ptr<QObject> m_context;
+  // The text maker of the state that did not land, while it is owed; the folder watch and the
+  // timer that bring it back, made with the first failure.
+  std::shared_ptr<const Serialise> m_retry;
+  std::unique_ptr<FolderWatch> m_folderWatch;
+  std::unique_ptr<QTimer> m_retryTimer;
+  int m_retryDelayMs = 0;
+  // Changes of the folder seen before this are the failed write's own.
+  qint64 m_quietUntilMs = 0;
+  // What may have stopped the last write, as found after it: whether the folder is one, and what
+  // stands where its temporary file goes. A change of it is no change the write made itself.
+  std::pair<bool, std::filesystem::file_type> blockage() const;
+  std::pair<bool, std::filesystem::file_type> m_blockedAs;
   // The text of the last write, kept so that the next one reuses its memory.
   std::shared_ptr<std::string> m_buffer = std::make_shared<std::string>();
 };

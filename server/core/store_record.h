@@ -97,10 +97,11 @@ public:
   StoreWriteResult save() { return write(value); }
 
   // write() on the shared thread pool, after the writes asked for before; how it went reaches the
-  // written handler. `snapshot` must own or share all it holds: it is read there while the GUI
-  // thread goes on.
-  template <typename Snapshot> void writeInBackground(Snapshot snapshot) {
-    m_file.writeInBackground([path = m_file.path(), makesFolder = m_makesFolder,
+  // written handler and the future (StateFile::writeInBackground's), a failure to replace the
+  // file is tried again as the StateFile says. `snapshot` must own or share all it holds: it is
+  // read there while the GUI thread goes on.
+  template <typename Snapshot> QFuture<StateFile::WriteResult> writeInBackground(Snapshot snapshot) {
+    return m_file.writeInBackground([path = m_file.path(), makesFolder = m_makesFolder,
                               snapshot = std::move(snapshot)](std::string &out) -> StateFile::WriteResult {
       if (makesFolder)
         makeFolder(path);
@@ -114,15 +115,7 @@ public:
   // Runs the background writes to their end, here and now.
   void finishWrites() { m_file.finishWrites(); }
 
-private:
-  // Marks the background writes whose text was not made, apart from those not written.
-  static constexpr std::string_view kNotMade = "not made: ";
-
-  static void makeFolder(const std::filesystem::path &path) {
-    std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
-    std::filesystem::create_directories(path.parent_path(), ignored);
-  }
-
+  // How a background write went, as its future gives it, in the terms of write().
   static StoreWriteResult storeWriteResult(const StateFile::WriteResult &result) {
     if (result)
       return {};
@@ -130,6 +123,15 @@ private:
     if (error.starts_with(kNotMade))
       return std::unexpected(StoreWriteError{StoreWriteError::Step::Make, error.substr(kNotMade.size())});
     return std::unexpected(StoreWriteError{StoreWriteError::Step::Replace, error});
+  }
+
+private:
+  // Marks the background writes whose text was not made, apart from those not written.
+  static constexpr std::string_view kNotMade = "not made: ";
+
+  static void makeFolder(const std::filesystem::path &path) {
+    std::error_code ignored; // a folder that cannot be made shows as the failed write that follows
+    std::filesystem::create_directories(path.parent_path(), ignored);
   }
 
   // Before the file, which tells it of the writes it finishes as it goes.

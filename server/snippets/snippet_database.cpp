@@ -192,6 +192,7 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::addSnippet(snippet::S
 
   if (!m_writable)
     return std::unexpected(uncheckedFailure(m_file.path()));
+  m_unsavedIds.insert(record.id);
   m_file.value.push_back(std::make_shared<const SerializedSnippet>(std::move(record)));
   save();
   return *m_file.value.back();
@@ -222,6 +223,7 @@ std::expected<void, QString> SnippetDatabase::updateSnippet(std::string_view id,
   updated.data = std::move(payload.data);
   updated.shellNeedsApproval = (*found)->shellNeedsApproval && snippet::hasShellPlaceholder(updated.data);
   updated.updatedAt = now();
+  m_unsavedIds.insert(updated.id);
   *found = std::make_shared<const SerializedSnippet>(std::move(updated));
   save();
   return {};
@@ -236,6 +238,8 @@ std::expected<SerializedSnippet, QString> SnippetDatabase::removeSnippet(std::st
   });
   if (!removed)
     return std::unexpected(storeText("No such snippet"));
+  if (const auto marked = m_unsavedIds.find(id); *removed && marked != m_unsavedIds.end())
+    m_unsavedIds.erase(marked);
   return removed->transform([](const std::shared_ptr<const SerializedSnippet> &record) { return *record; });
 }
 
@@ -249,6 +253,7 @@ std::expected<void, QString> SnippetDatabase::approveShell(std::string_view id) 
     return std::unexpected(uncheckedFailure(m_file.path()));
   SerializedSnippet approved = **found;
   approved.shellNeedsApproval = false;
+  m_unsavedIds.insert(approved.id);
   *found = std::make_shared<const SerializedSnippet>(std::move(approved));
   save();
   return {};
@@ -273,19 +278,42 @@ std::expected<void, std::string> SnippetDatabase::saveSnippets(const Records &li
 }
 
 // The list as it is now: its records are shared with the write, which only reads them.
-void SnippetDatabase::save() { m_file.writeInBackground(m_file.value); }
+void SnippetDatabase::save() {
+  m_lastSave = m_file.writeInBackground(m_file.value)
+                   .then([path = m_file.path()](const core::StateFile::WriteResult &written) -> SaveResult {
+                     const core::StoreWriteResult result = core::StoreRecord<Records>::storeWriteResult(written);
+                     if (result)
+                       return {};
+                     return std::unexpected(failureWords(storesetup::writeFailureReason(result.error()), path));
+                   });
+}
 
-// Always called from the GUI thread, once per write.
+// Always called from the GUI thread, once per write, and for a write tried again once it lands.
 void SnippetDatabase::written(const core::StoreWriteResult &result) {
+  const bool wasUnsaved = m_unsaved;
   m_unsaved = !result;
-  if (result)
+  if (result) {
+    // A write still to come carries later changes.
+    if (!m_file.file().writing())
+      m_unsavedIds.clear();
+    if (!wasUnsaved || m_closing)
+      return;
+    if (ServiceRegistry *registry = ServiceRegistry::instance(); registry && registry->toastService())
+      registry->toastService()->success(
+          storeText("Snippets saved to %1").arg(core::pathText(m_file.path().filename())));
+    if (m_unsavedChanged)
+      m_unsavedChanged();
     return;
+  }
   // As the synchronous save says it.
   const QString failure = saveFailure(storesetup::writeErrorText(result.error()));
   qCWarning(lcSnippets).noquote() << "Snippets:" << failure;
   if (m_closing)
     return;
+  if (!wasUnsaved && m_unsavedChanged)
+    m_unsavedChanged();
   ServiceRegistry *registry = ServiceRegistry::instance();
   if (ToastService *toasts = registry ? registry->toastService() : nullptr)
-    toasts->failure(failureWords(storesetup::writeFailureReason(result.error()), m_file.path()));
+    toasts->failure(failureWords(storesetup::writeFailureReason(result.error()), m_file.path()),
+                    m_file.file().unsaved() ? storeText("Saved as soon as the folder can be written to") : QString());
 }

@@ -4,9 +4,11 @@
 // written after every change, through a temporary file that replaces it. The write runs on the
 // shared thread pool (core::StateFile::writeInBackground): a text of megabytes costs the GUI thread
 // nothing to save. Writes land in the order of the changes, each carrying every change before it.
-// A write that fails leaves the change in the list, tells the person with a toast ("Failed to
-// save snippets on disk: …") and leaves the store unsaved: the next change writes it all again,
-// and so does the store as it goes.
+// A write that fails leaves the change in the list, marks the snippets it carried unsaved, tells
+// the person with a toast ("Operation not permitted: snippets not saved to snippets.json") and
+// leaves the store unsaved: the list is written again once the folder changes, after a while, or
+// with the next change (core::StateFile), and a last time as the store goes. The toast of the
+// write that lands at last says so. A form that saves waits for lastSave() before it closes.
 //
 // Records are shared, never changed in place: a write reads the list as it was when it was asked
 // for while the GUI thread goes on.
@@ -31,14 +33,17 @@
 
 #include "server/core/store_record.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ranges>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -156,6 +161,17 @@ public:
 
   // Whether the last write failed, so that the file lacks changes the list holds.
   bool unsaved() const { return m_unsaved; }
+  // Whether the snippet's last change may not be in the file, after a write that failed: that
+  // write carried it, or one still to come does.
+  bool isUnsaved(std::string_view id) const { return m_unsaved && m_unsavedIds.contains(id); }
+  // Writes the list again now, after a failed write (nothing when it is saved).
+  void retrySave() { m_file.file().retry(); }
+  // How the write that carries the last change went, told on the GUI thread: nothing once it
+  // landed, else what the person was told. Ready and empty before the first change.
+  using SaveResult = std::expected<void, QString>;
+  QFuture<SaveResult> lastSave() const { return m_lastSave; }
+  // Called on the GUI thread when unsaved() turns: a write failed, or one landed after it.
+  void setUnsavedChangedHandler(std::function<void()> handler) { m_unsavedChanged = std::move(handler); }
   // Runs the writes in progress and waiting to their end, here and now (teardown, tests).
   void finishWrites() { m_file.finishWrites(); }
 
@@ -169,6 +185,10 @@ private:
   void written(const core::StoreWriteResult &result);
 
   core::StoreRecord<Records> m_file; // its value is the list
+  QFuture<SaveResult> m_lastSave = QtFuture::makeReadyValueFuture(SaveResult());
+  // Changed since the last write that landed.
+  std::set<std::string, std::less<>> m_unsavedIds;
+  std::function<void()> m_unsavedChanged;
   // Off when the path could not be examined: no change is ever saved over it.
   bool m_writable = true;
   bool m_unsaved = false;

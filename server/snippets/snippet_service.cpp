@@ -41,6 +41,8 @@ SnippetService::SnippetService(std::filesystem::path path, AbstractSnippetServer
                                ClipboardService *clipboard)
     : m_server(server), m_database(std::move(path)), m_appRuntime(appRuntime), m_appService(appService),
       m_clipboard(clipboard) {
+  // The views mark the snippets a failed write left out of the file, and drop the marks.
+  m_database.setUnsavedChangedHandler([this] { emit snippetsChanged(); });
   connect(m_server, &AbstractSnippetServer::keywordTriggered, this, &SnippetService::onKeywordTriggered);
   connect(m_server, &AbstractSnippetServer::undoTriggered, this, &SnippetService::onUndoTriggered);
   connect(m_server, &AbstractSnippetServer::ready, this, &SnippetService::onServerReady);

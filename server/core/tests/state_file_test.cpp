@@ -467,3 +467,64 @@ TEST_F(StateFileTest, AnotherFilesNoticeIsToldOnceUntilTheFileReadsWellAgain) {
 }
 
 } // namespace
+
+// A write whose folder is a regular file (as a folder made read-only stops any other user) fails
+// and leaves the file unsaved; a try again while it is still blocked says nothing new, a text that
+// was never made is never tried again, and once the folder is back the newest state lands whole,
+// by itself, with no temporary file left.
+TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
+  const fs::path folder = path("sub");
+  fs::create_directories(folder);
+  const fs::path file = folder / "state.json";
+  writeFile(file, "old");
+  core::StateFile state(file, options());
+  std::vector<std::string> handled;
+  state.setWrittenHandler([&handled](const core::StateFile::WriteResult &result) {
+    handled.push_back(result ? "written" : "failed");
+  });
+  const auto text = [](std::string content) {
+    return [content](std::string &out) -> core::StateFile::WriteResult {
+      out = content;
+      return {};
+    };
+  };
+  const auto block = [&] {
+    fs::rename(folder, path("sub.away"));
+    writeFile(folder, "not a folder");
+  };
+  const auto unblock = [&] {
+    fs::remove(folder);
+    fs::rename(path("sub.away"), folder);
+  };
+
+  block();
+  const QFuture<core::StateFile::WriteResult> first = state.writeInBackground(text("first"));
+  state.finishWrites();
+  ASSERT_TRUE(first.isFinished());
+  EXPECT_NE(first.result().error_or("").find("Not a directory"), std::string::npos) << first.result().error_or("");
+  EXPECT_TRUE(state.unsaved());
+  state.retry();
+  state.finishWrites();
+  EXPECT_TRUE(state.unsaved());
+  EXPECT_EQ(handled, std::vector<std::string>{"failed"}) << "a try again that fails again is not told";
+
+  // The newest state is the one owed; a text never made is not tried again.
+  std::string newest(200 * 1024, 'x');
+  newest += "end";
+  state.writeInBackground(text(newest));
+  state.finishWrites();
+  EXPECT_TRUE(state.unsaved());
+  state.writeInBackground([](std::string &) -> core::StateFile::WriteResult { return std::unexpected("no text"); });
+  state.finishWrites();
+  EXPECT_FALSE(state.unsaved()) << "nothing to write again: the store's own text failed";
+  state.writeInBackground(text(newest));
+  state.finishWrites();
+  ASSERT_TRUE(state.unsaved());
+  handled.clear();
+
+  unblock();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !state.unsaved(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(handled, std::vector<std::string>{"written"});
+  EXPECT_EQ(readFile(file), newest);
+  EXPECT_FALSE(fs::exists(folder / "state.json.tmp"));
+}

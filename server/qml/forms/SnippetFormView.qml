@@ -33,6 +33,17 @@ Item {
         id: form
         anchors.fill: parent
 
+        // A write that failed: what was typed stays here, and the store writes it once it can.
+        Text {
+            objectName: "saveErrorText"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: root.host?.saveError ?? ""
+            textFormat: Text.PlainText
+            color: Theme.danger
+            wrapMode: Text.Wrap
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 20

@@ -69,6 +69,15 @@ void SnippetFormViewHost::initialize() {
   m_snippetService = app && app->services ? app->services->snippetService() : nullptr;
   m_contentCompletions = buildContentCompletions();
   m_appSelectorModel = new AppSelectorModel(this, AppSelectorModel::Options{});
+  // A write that failed and landed since says nothing any more.
+  if (m_snippetService)
+    connect(m_snippetService, &SnippetService::snippetsChanged, this, [this] {
+      const std::string *changed = changedId();
+      if (m_saveError.isEmpty() || !changed || m_snippetService->database().isUnsaved(*changed))
+        return;
+      m_saveError.clear();
+      emit errorsChanged();
+    });
 
   auto panel = std::make_unique<ActionPanelState>();
   panel->setShortcutPreset(ActionPanelState::CtrlReturnShortcutPreset);
@@ -189,7 +198,8 @@ bool SnippetFormViewHost::validate() {
       m_voicePhraseError = tr("Must contain a letter or a number");
     } else if (m_snippetService) {
       const snippet::SerializedSnippet *holder = m_snippetService->database().findByVoicePhrase(utf8);
-      const bool itself = holder && m_mode == Edit && m_snippet && holder->id == m_snippet->id;
+      const std::string *changed = changedId();
+      const bool itself = holder && changed && holder->id == *changed;
       if (holder && !itself)
         m_voicePhraseError = tr("Already used by \"%1\"").arg(QString::fromStdString(holder->name));
     }
@@ -233,13 +243,25 @@ void SnippetFormViewHost::restoreHeldText() {
     m_snippet->data = stored->data;
 }
 
+const std::string *SnippetFormViewHost::changedId() const {
+  if (m_madeId)
+    return &*m_madeId;
+  if (m_mode == Edit && m_snippet)
+    return &m_snippet->id;
+  return nullptr;
+}
+
 void SnippetFormViewHost::submit() {
+  // The write of the last one decides.
+  if (m_saving)
+    return;
   const ApplicationContext *app = context();
   ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
   const auto fail = [toasts](const QString &title) {
     if (toasts)
       toasts->failure(title);
   };
+  m_saveError.clear();
   if (!validate()) {
     fail(tr("Validation failed"));
     return;
@@ -249,27 +271,46 @@ void SnippetFormViewHost::submit() {
     return;
   }
 
-  if (m_mode == Edit && m_snippet) {
-    if (auto updated = m_snippetService->updateSnippet(m_snippet->id, takePayload()); !updated) {
+  if (const std::string *changed = changedId()) {
+    // A copy: the update replaces the record the id may belong to.
+    const std::string id = *changed;
+    if (auto updated = m_snippetService->updateSnippet(id, takePayload()); !updated) {
       restoreHeldText();
       fail(updated.error());
       return;
     }
-    if (toasts)
-      toasts->success(tr("Snippet updated"));
-    popSelf();
+    awaitSave(m_madeId ? tr("Snippet successfully created") : tr("Snippet updated"));
     return;
   }
   // Shell code that waits for the user's yes keeps waiting in a duplicate.
   const snippet::Origin origin = m_mode == Duplicate && m_snippet && m_snippet->shellNeedsApproval
                                      ? snippet::Origin::Outside
                                      : snippet::Origin::User;
-  if (auto added = m_snippetService->addSnippet(takePayload(), origin); !added) {
+  auto added = m_snippetService->addSnippet(takePayload(), origin);
+  if (!added) {
     restoreHeldText();
     fail(added.error());
     return;
   }
-  if (toasts)
-    toasts->success(tr("Snippet successfully created"));
-  popSelf();
+  m_madeId = added->id;
+  awaitSave(tr("Snippet successfully created"));
+}
+
+void SnippetFormViewHost::awaitSave(const QString &success) {
+  m_saving = true;
+  // Not run once the form is gone: the store keeps the change and says how its write went.
+  m_snippetService->database().lastSave().then(this, [this, success](const SnippetDatabase::SaveResult &saved) {
+    m_saving = false;
+    if (!saved) {
+      // The store's toast told it; the form keeps it in view while it is open.
+      restoreHeldText();
+      m_saveError = saved.error();
+      emit errorsChanged();
+      return;
+    }
+    const ApplicationContext *app = context();
+    if (ToastService *toasts = app && app->services ? app->services->toastService() : nullptr)
+      toasts->success(success);
+    popSelf();
+  });
 }

@@ -2,7 +2,10 @@
 // placeholders, an optional keyword (expanded as a word or not), an optional voice phrase and the
 // applications keyword and phrase are limited to. It checks what it can itself (lengths, the one
 // cursor, the keyword's characters, the phrase against the others) and leaves the keyword's
-// uniqueness and the limit to the store; a refused save keeps every field as typed.
+// uniqueness and the limit to the store; a refused save keeps every field as typed. It closes
+// once the store's write landed: one that fails keeps the form open with what was typed and the
+// error above the fields, and the snippet, kept by the store and written again as it can be, is
+// what the next "Submit" changes.
 //
 // A stored text too long for its field (core::heldText) is shown from its start, read-only, with a
 // note; the field's writes are ignored and saving keeps the stored text as it was. A field the
@@ -53,6 +56,8 @@ class SnippetFormViewHost : public FormViewBase {
   Q_PROPERTY(QString keywordError READ keywordError NOTIFY errorsChanged)
   Q_PROPERTY(QString voicePhraseError READ voicePhraseError NOTIFY errorsChanged)
   Q_PROPERTY(bool serverRunning READ serverRunning CONSTANT)
+  // What the write of the last "Submit" failed with; empty once it landed or before.
+  Q_PROPERTY(QString saveError READ saveError NOTIFY errorsChanged)
   // The held fields by property name ("name", "content", "keyword", "voicePhrase"), each a map of
   // "shown" (what the field shows) and "note"; a field not listed is edited as usual.
   Q_PROPERTY(QVariantMap heldTexts READ heldTexts NOTIFY formChanged)
@@ -96,6 +101,9 @@ public:
   const QString &contentError() const { return m_contentError; }
   const QString &keywordError() const { return m_keywordError; }
   const QString &voicePhraseError() const { return m_voicePhraseError; }
+  const QString &saveError() const { return m_saveError; }
+  // Whether the form waits for the store's write of its change.
+  bool saving() const { return m_saving; }
   // Read anew each time: the keyword field takes typing only while the server runs.
   bool serverRunning() const;
   const QVariantMap &heldTexts() const { return m_held; }
@@ -116,6 +124,10 @@ private:
   snippet::SnippetPayload takePayload();
   // After a refused save: the held text back from the store.
   void restoreHeldText();
+  // Closes with `success` once the store's write of the change landed; else stays as typed.
+  void awaitSave(const QString &success);
+  // The snippet the change is made to: the edited one, or the one an earlier "Submit" made.
+  const std::string *changedId() const;
 
   Mode m_mode;
   std::optional<snippet::SerializedSnippet> m_snippet;
@@ -131,6 +143,10 @@ private:
   QString m_contentError;
   QString m_keywordError;
   QString m_voicePhraseError;
+  QString m_saveError;
+  // Made by a "Submit" whose write failed: the store holds it, the next "Submit" changes it.
+  std::optional<std::string> m_madeId;
+  bool m_saving = false; // a write of this form's change runs
   QVariantList m_contentCompletions;
   QVariantMap m_held;
   AppSelectorModel *m_appSelectorModel = nullptr; // a child of the form, made by initialize()

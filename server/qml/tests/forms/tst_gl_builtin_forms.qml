@@ -312,7 +312,8 @@ TestCase {
         tryVerify(() => view.keywordInput.activeFocus);
         compare(view.host.name, "Contract drafts");
         submit();
-        compare(formViews.toast(), "Snippet updated");
+        // Said once the store's write landed.
+        tryVerify(() => formViews.toast() === "Snippet updated", 10000, formViews.toast());
     }
 
     // Pastes as a person makes them with Ctrl+V: into a one-line input its line breaks become
@@ -363,7 +364,8 @@ TestCase {
         compare(view.host.content, "axb");
         verify(!error.visible);
         submit();
-        compare(formViews.toast(), "Snippet successfully created");
+        // Said once the store's write landed.
+        tryVerify(() => formViews.toast() === "Snippet successfully created", 10000, formViews.toast());
     }
 
     // A line of 8,191 characters in the title and the content: a key past the line bound is not
@@ -412,7 +414,8 @@ TestCase {
         typeText("ok");
         compare(view.host.content, "w".repeat(8190) + "\nok");
         submit();
-        compare(formViews.toast(), "Snippet successfully created");
+        // Said once the store's write landed.
+        tryVerify(() => formViews.toast() === "Snippet successfully created", 10000, formViews.toast());
     }
 
     // Editing a saved link of 30 MB: the URL field shows its start read-only with the note.

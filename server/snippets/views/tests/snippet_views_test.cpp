@@ -141,6 +141,13 @@ void fill(SnippetFormViewHost &form, const FormFields &fields) {
   form.setApps(fields.apps);
 }
 
+// Submits, and lets the store's write come back as the form waits for it.
+void submit(SnippetFormViewHost &form) {
+  const QPointer<SnippetFormViewHost> open(&form);
+  form.submit();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !open || !open->saving(); }, std::chrono::seconds(30)));
+}
+
 std::string errorsOf(const SnippetFormViewHost &form) {
   std::string text;
   for (const QString &error : {form.nameError(), form.contentError(), form.keywordError(), form.voicePhraseError()})
@@ -221,7 +228,7 @@ TEST(SnippetForm, RefusesWhatItCanTellIsWrongAndLeavesTheRestToTheStore) {
     fill(*form, fields);
     const std::size_t before = bench.store().records().size();
 
-    form->submit();
+    submit(*form);
     EXPECT_EQ(errorsOf(*form), c.errors);
     EXPECT_EQ(bench.toast(), c.toast);
     const bool saved = c.toast.ends_with("success");
@@ -244,7 +251,7 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   EXPECT_TRUE(form->expandAsWord());
   fill(*form, {.name = u"Sig"_s, .content = u"Best, {cursor}"_s, .keyword = u";sig"_s, .voicePhrase = u"  sign off "_s,
                .expandAsWord = false, .apps = {u"code"_s, u"term"_s}});
-  form->submit();
+  submit(*form);
   ASSERT_EQ(bench.store().records().size(), 1u);
   const SerializedSnippet created = bench.store().records()[0];
   EXPECT_EQ(created.name, "Sig");
@@ -261,7 +268,7 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   EXPECT_EQ(bench.nav().currentViewState()->navigationTitle, u"Edit \"Sig\""_s);
   EXPECT_EQ(form->apps(), (QStringList{u"code"_s, u"term"_s}));
   form->setKeyword(u";bye"_s);
-  form->submit();
+  submit(*form);
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;sig", "add ;bye plain"));
   EXPECT_EQ(bench.store().records()[0].id, created.id);
   bench.server.calls.clear();
@@ -270,37 +277,80 @@ TEST(SnippetForm, StoresWhatWasTypedAndKeepsTheServersKeywordsInStep) {
   form = bench.push(new SnippetFormViewHost(bench.store().records()[0], SnippetFormViewHost::Edit));
   form->setKeyword(QString());
   form->setVoicePhrase(QString());
-  form->submit();
+  submit(*form);
   EXPECT_TRUE(bench.store().records()[0].apps.empty());
   EXPECT_FALSE(bench.store().records()[0].expansion);
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;bye"));
 }
 
-// Nothing the user typed is lost to a failed write: the snippet is made and works at once, the
-// failure is told by a toast once the write comes back, and the next write carries the snippet.
-TEST(SnippetForm, AFailedWriteIsToldAndTheSnippetKeptForTheNextWrite) {
-  ViewsBench bench;
-  auto *form = bench.push(new SnippetFormViewHost);
-  fill(*form, {.name = u"Sig"_s, .content = u"Best"_s, .keyword = u";sig"_s});
-  const fs::path temporary = fs::path(bench.store().path()).concat(".tmp");
-  testsupport::writeFile(temporary / "keep", "blocks the save");
+// Nothing the user typed is lost to a failed write: the form stays open with it and says why,
+// the snippet works at once but is marked unsaved, a second "Submit" changes that snippet (no
+// second one, no keyword said to be taken), and once the folder is back the store writes it by
+// itself and says so; the form then closes as saved.
+TEST(SnippetForm, AFailedWriteKeepsTheFormAndLandsOnceTheFolderIsBack) {
+  struct Blocker {
+    const char *name;
+    std::function<void(const fs::path &file)> block, unblock;
+    std::string reason;
+  };
+  const std::vector<Blocker> blockers = {
+      {"a folder in the temporary file's place",
+       [](const fs::path &file) { testsupport::writeFile(fs::path(file).concat(".tmp") / "keep", "blocks"); },
+       [](const fs::path &file) { fs::remove_all(fs::path(file).concat(".tmp")); }, "Is a directory"},
+      {"a regular file in the folder's place",
+       [](const fs::path &file) {
+         fs::rename(file.parent_path(), fs::path(file.parent_path()).concat(".away"));
+         testsupport::writeFile(file.parent_path(), "not a folder");
+       },
+       [](const fs::path &file) {
+         fs::remove(file.parent_path());
+         fs::rename(fs::path(file.parent_path()).concat(".away"), file.parent_path());
+       },
+       "Not a directory"},
+  };
+  for (const Blocker &blocker : blockers) {
+    SCOPED_TRACE(blocker.name);
+    ViewsBench bench;
+    const fs::path file = bench.store().path();
+    auto *form = bench.push(new SnippetFormViewHost);
+    const FormFields typed{.name = u"Sig"_s, .content = u"Best"_s, .keyword = u";sig"_s};
+    fill(*form, typed);
+    blocker.block(file);
 
-  form->submit();
-  EXPECT_EQ(bench.toast(), "Snippet successfully created success");
-  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.toast().ends_with(" danger"); }, std::chrono::seconds(30)));
-  // The reason first, in words; the file by its name alone.
-  EXPECT_EQ(bench.toast(), "Is a directory: snippets not saved to snippets.json danger");
-  ASSERT_EQ(bench.store().records().size(), 1u);
-  EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word"));
-  EXPECT_TRUE(bench.store().unsaved());
+    submit(*form);
+    const std::string failure = blocker.reason + ": snippets not saved to snippets.json";
+    ASSERT_EQ(bench.nav().currentView(), form) << "the form stays";
+    EXPECT_EQ(form->saveError().toStdString(), failure);
+    EXPECT_EQ(bench.toast(), failure + " danger");
+    EXPECT_EQ(form->name(), typed.name);
+    EXPECT_EQ(form->content(), typed.content);
+    EXPECT_EQ(form->keyword(), typed.keyword);
+    ASSERT_EQ(bench.store().records().size(), 1u);
+    const std::string id = bench.store().records()[0].id;
+    EXPECT_TRUE(bench.store().isUnsaved(id));
+    EXPECT_THAT(bench.server.calls, ElementsAre("add ;sig word")) << "it expands meanwhile";
 
-  fs::remove_all(temporary);
-  auto *second = bench.push(new SnippetFormViewHost);
-  fill(*second, {.name = u"Other"_s, .content = u"More"_s});
-  second->submit();
-  bench.store().finishWrites();
-  EXPECT_FALSE(bench.store().unsaved());
-  EXPECT_EQ(SnippetDatabase(bench.store().path()).records().size(), 2u);
+    submit(*form);
+    EXPECT_EQ(bench.nav().currentView(), form);
+    EXPECT_EQ(errorsOf(*form), "");
+    EXPECT_EQ(form->saveError().toStdString(), failure);
+    EXPECT_EQ(bench.store().records().size(), 1u) << "the same snippet, changed";
+
+    blocker.unblock(file);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.store().unsaved(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(bench.toast(), "Snippets saved to snippets.json success");
+    EXPECT_FALSE(bench.store().isUnsaved(id));
+    EXPECT_EQ(form->saveError(), QString()) << "nothing left to say";
+    const SnippetDatabase reread(file);
+    ASSERT_EQ(reread.records().size(), 1u);
+    EXPECT_EQ(reread.records()[0].id, id);
+    EXPECT_EQ(reread.records()[0].name, "Sig");
+
+    submit(*form);
+    EXPECT_NE(bench.nav().currentView(), form);
+    EXPECT_EQ(bench.toast(), "Snippet successfully created success");
+    EXPECT_EQ(bench.store().records().size(), 1u);
+  }
 }
 
 TEST(SnippetForm, ADuplicateIsANewSnippetUnderTheCopyTitle) {
@@ -309,7 +359,7 @@ TEST(SnippetForm, ADuplicateIsANewSnippetUnderTheCopyTitle) {
   auto *form = bench.push(new SnippetFormViewHost(stored, SnippetFormViewHost::Duplicate));
   EXPECT_EQ(form->name(), u"Copy of Stored"_s);
   EXPECT_EQ(bench.nav().currentViewState()->navigationTitle, u"Duplicate \"Stored\""_s);
-  form->submit();
+  submit(*form);
   ASSERT_EQ(bench.store().records().size(), 2u);
   EXPECT_NE(bench.store().records()[1].id, stored.id);
   EXPECT_EQ(bench.store().records()[1].name, "Copy of Stored");
@@ -323,7 +373,7 @@ TEST(SnippetForm, AFileSnippetSavedThroughTheFormBecomesTextOfItsPath) {
   const SerializedSnippet stored = bench.add(file);
   auto *form = bench.push(new SnippetFormViewHost(stored, SnippetFormViewHost::Edit));
   EXPECT_EQ(form->content(), u"/home/me/notes.txt"_s);
-  form->submit();
+  submit(*form);
   EXPECT_EQ(bench.store().records()[0].data, SnippetData(TextData{"/home/me/notes.txt"}));
 }
 
@@ -383,7 +433,7 @@ TEST(SnippetForm, ATextTooLongForItsFieldIsShownFromItsStartAndSavedAsItWas) {
     form->setContent(u"typed"_s);
     form->setName(u"Typed name"_s);
     form->setKeyword(u";new"_s);
-    form->submit();
+    submit(*form);
     EXPECT_EQ(errorsOf(*form), "");
     ASSERT_EQ(bench.store().records().size(), c.mode == SnippetFormViewHost::Duplicate ? count + 1 : count);
     const SerializedSnippet &saved =
@@ -421,7 +471,7 @@ TEST(SnippetForm, ATextWrittenPastTheBoundsStaysEditableAndIsSavedWhole) {
     EXPECT_EQ(form->editBound(), core::kMaxEditedLength);
     fill(*form, c.fields);
     EXPECT_TRUE(form->heldTexts().isEmpty());
-    form->submit();
+    submit(*form);
     EXPECT_EQ(errorsOf(*form), c.errors);
     if (!c.errors.empty()) {
       EXPECT_TRUE(bench.store().records().empty());
