@@ -1988,6 +1988,59 @@ TEST_F(LauncherEndToEnd, AShortcutIsSavedAtTheFirstSubmitWithoutAWebBrowser) {
 }
 
 
+// Create Snippet with its folder blocked (a regular file where it should be, as a folder made
+// unwritable stops any user but root): Ctrl+Return keeps the form and what was typed, and says
+// why (artefacts/e2e/snippet-save-failed.png). Once the folder is back the snippet reaches the
+// file by itself; the next Ctrl+Return, over the text typed on since, closes the form, and a kill
+// right after loses nothing.
+TEST_F(LauncherEndToEnd, ASnippetWhoseSaveFailsKeepsItsFormAndLandsOnceItsFolderIsBack) {
+  ASSERT_FALSE(startShown().isEmpty());
+  const auto open = testsupport::runProgram(
+      QStringLiteral("orvanta"), {QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/snippets/create")},
+      testsupport::keyringEnvironment(profile));
+  ASSERT_EQ(open.exitCode, 0) << open.standardError.toStdString();
+  const auto formShown = [] {
+    const auto state = describedState();
+    return state && state->navigationTitle.value_or("") == "Create Snippet";
+  };
+  ASSERT_TRUE(testsupport::waitUntil(formShown, std::chrono::seconds(30))) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Sig")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("Tab")}));
+  ASSERT_TRUE(xdo.type(QStringLiteral("Best regards")));
+
+  const std::filesystem::path folder = std::filesystem::path(profile.localAppData().toStdString()) / "orvanta/data/snippets";
+  const std::filesystem::path file = folder / "snippets.json";
+  const std::filesystem::path away = std::filesystem::path(folder).concat(".away");
+  std::filesystem::rename(folder, away);
+  testsupport::writeFile(folder, "not a folder");
+  const QImage before = xvfb.screen();
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  ASSERT_TRUE(server->waitForLog("Snippets: Failed to save snippets on disk")) << log();
+  EXPECT_TRUE(waitForRedraw(before).save(artefactPath(QStringLiteral("snippet-save-failed.png"))));
+  EXPECT_TRUE(formShown()) << "the form stays\n" << log();
+
+  std::filesystem::remove(folder);
+  std::filesystem::rename(away, folder);
+  const auto fileHolds = [&](const char *text) {
+    QFile stored(QString::fromStdString(file.string()));
+    return stored.open(QIODevice::ReadOnly) && stored.readAll().contains(text);
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fileHolds("Best regards"); }, std::chrono::seconds(30)))
+      << "written again once the folder is back\n" << log();
+  EXPECT_TRUE(formShown());
+
+  ASSERT_TRUE(xdo.type(QStringLiteral(" and thanks")));
+  ASSERT_TRUE(xdo.key({QStringLiteral("ctrl+Return")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fileHolds("Best regards and thanks"); }, std::chrono::seconds(30)))
+      << log();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !formShown(); }, std::chrono::seconds(30))) << log();
+  EXPECT_EQ(server->signalAndWait(SIGKILL), 128 + SIGKILL);
+  EXPECT_TRUE(fileHolds("Best regards and thanks"));
+  const QString stored = QString::fromStdString(testsupport::readFile(file));
+  EXPECT_EQ(stored.count(QStringLiteral("\"id\":")), 1) << "one snippet, changed: " << stored.toStdString();
+}
+
 // A form of an extension written for the Raycast API, as a person fills it in twice. The first
 // launch: a title marked storeValue, a body marked storeValue={false} (as extensions set it from a
 // preference), a controlled date picker of a day alone, typed into key by key; the submit hands the

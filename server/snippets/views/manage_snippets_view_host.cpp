@@ -53,11 +53,21 @@ ImageURL ManageSnippetsSection::icon(const SerializedSnippet &item) const {
 }
 
 std::vector<ListItemAccessory> ManageSnippetsSection::accessories(const SerializedSnippet &item) const {
-  if (!item.expansion)
-    return {};
-  ListItemAccessory keyword;
-  keyword.text = core::textPrefix(item.expansion->keyword, core::kRowPreviewLength);
-  return {keyword};
+  std::vector<ListItemAccessory> shown;
+  if (m_view.unsaved(item.id)) {
+    ListItemAccessory unsaved;
+    unsaved.text = tr("Not saved");
+    unsaved.color = ThemeColorRole::AccentRed;
+    unsaved.icon = ImageURL(BuiltinIcon::Warning);
+    unsaved.tooltip = tr("The last write of snippets.json failed; it is tried again");
+    shown.push_back(std::move(unsaved));
+  }
+  if (item.expansion) {
+    ListItemAccessory keyword;
+    keyword.text = core::textPrefix(item.expansion->keyword, core::kRowPreviewLength);
+    shown.push_back(std::move(keyword));
+  }
+  return shown;
 }
 
 std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const SerializedSnippet &item) {
@@ -70,6 +80,9 @@ std::unique_ptr<ActionPanelState> ManageSnippetsSection::buildActionPanel(const 
   const auto whole = [view, id, item] { return view->storedSnippet(id).value_or(item); };
   section->addAction(std::make_shared<StaticAction>(tr("Copy to clipboard"), ImageURL(BuiltinIcon::CopyClipboard),
                                                     [view, whole] { view->copySnippet(whole()); }));
+  if (view->unsaved(id))
+    section->addAction(std::make_shared<StaticAction>(tr("Save again"), ImageURL(BuiltinIcon::SaveDocument),
+                                                      [view] { view->saveAgain(); }));
   AbstractAction *edit = section->addAction(std::make_shared<StaticAction>(
       tr("Edit snippet"), ImageURL(BuiltinIcon::Pencil), [view, whole] { view->editSnippet(whole(), false); }));
   edit->shortcuts = {Keyboard::Shortcut::fromKeybind(Keybind::EditAction)};
@@ -131,6 +144,16 @@ SerializedSnippet ManageSnippetsViewHost::rowOf(const SerializedSnippet &stored)
     row.voicePhrase = cut(*stored.voicePhrase, core::kSearchedLength);
   row.shellNeedsApproval = stored.shellNeedsApproval;
   return row;
+}
+
+bool ManageSnippetsViewHost::unsaved(const std::string &id) const {
+  return m_snippetService && m_snippetService->database().isUnsaved(id);
+}
+
+// How it went is told as every write's is: a toast, and the marks go once it lands.
+void ManageSnippetsViewHost::saveAgain() {
+  if (m_snippetService)
+    m_snippetService->database().retrySave();
 }
 
 std::optional<SerializedSnippet> ManageSnippetsViewHost::storedSnippet(const std::string &id) const {

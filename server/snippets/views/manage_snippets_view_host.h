@@ -67,8 +67,13 @@ public:
   // The whole snippet with this id, as stored; nothing when there is none.
   std::optional<snippet::SerializedSnippet> storedSnippet(const std::string &id) const;
 
+  // Whether the snippet's last change may be missing from the file: its write failed.
+  bool unsaved(const std::string &id) const;
+
   // The row actions.
   void copySnippet(const snippet::SerializedSnippet &snippet);
+  // Writes the snippets again at once, after a write that failed.
+  void saveAgain();
   void editSnippet(snippet::SerializedSnippet snippet, bool duplicate);
   // Asks first.
   void removeSnippet(const snippet::SerializedSnippet &snippet);

@@ -798,6 +798,32 @@ TEST(ManageSnippets, ARefusedCopyAndAFailedRemoveSaySo) {
   EXPECT_THAT(bench.server.calls, ElementsAre("remove ;one"));
 }
 
+// A snippet a failed write left out of the file is marked so, with "Save again" (which, still
+// blocked, changes nothing); the mark goes once the folder is back and the write lands.
+TEST(ManageSnippets, ASnippetLeftOutOfTheFileIsMarkedUntilItsWriteLands) {
+  ManageBench bench;
+  bench.add(textSnippet("Kept", "1"));
+  bench.store().finishWrites();
+  const fs::path folder = bench.store().path().parent_path();
+  fs::rename(folder, fs::path(folder).concat(".away"));
+  testsupport::writeFile(folder, "not a folder");
+  bench.add(textSnippet("New", "2", ";new"));
+  bench.open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.store().unsaved(); }));
+  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "Kept", "New [Not saved] [;new]"));
+  bench.select(2);
+  ASSERT_TRUE(bench.run(u"Save again"_s));
+  bench.store().finishWrites();
+  EXPECT_TRUE(bench.store().unsaved());
+  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "Kept", "New [Not saved] [;new]"));
+
+  fs::remove(folder);
+  fs::rename(fs::path(folder).concat(".away"), folder);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !bench.store().unsaved(); }, std::chrono::seconds(30)));
+  EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "Kept", "New [;new]"));
+  EXPECT_EQ(SnippetDatabase(bench.store().path()).records().size(), 2u);
+}
+
 TEST(ManageSnippets, RemovingASnippetWithdrawsItsKeywordAndTheListFollows) {
   ManageBench bench;
   bench.add(textSnippet("One", "1", ";one"));
