@@ -621,9 +621,14 @@ bool Manager::writeUser(const PartialConfig &partial) {
     return refuseChange("the settings file is not written: " + owned.error());
   }
 
-  // Not logged: the caller's false and the refusal are the whole report.
-  if (!core::replaceFile(target, text))
-    return refuseChange(target.string() + " could not be written");
+  // Not logged: the caller's false and the refusal are the whole report. The system's words end
+  // the writer's error ("open <path>: Not a directory"); a path may hold ": ", they never do.
+  if (const auto written = core::replaceFile(target, text); !written) {
+    const std::string &error = written.error();
+    const std::size_t colon = error.rfind(": ");
+    return refuseChange(target.string() + " could not be written: " +
+                        (colon == std::string::npos ? error : error.substr(colon + 2)));
+  }
 
   m_changeError.clear();
   reload();

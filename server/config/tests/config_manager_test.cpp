@@ -1272,3 +1272,24 @@ TEST_F(ConfigManagerTest, FailedWritesLeaveNoTemporaryFile) {
 }
 
 } // namespace
+
+// A change that cannot be written (a folder where the temporary file goes) is refused with the
+// system's reason, changes nothing in force and leaves the file as it was; once the place is free
+// the same change goes through.
+TEST_F(ConfigManagerTest, AChangeThatCannotBeWrittenSaysWhyAndChangesNothing) {
+  Manager manager(userFile());
+  const std::string before = readFile(userFile());
+  fs::path temporary = userFile();
+  temporary += ".tmp";
+  fs::create_directories(temporary / "keep");
+  PartialConfig change;
+  change.favorites = std::vector<std::string>{"applications:zed"};
+  EXPECT_FALSE(manager.mergeWithUser(change));
+  EXPECT_EQ(manager.lastChangeError(), userFile().string() + " could not be written: Is a directory");
+  EXPECT_NE(manager.value().favorites, *change.favorites) << "not in force";
+  EXPECT_EQ(readFile(userFile()), before);
+
+  fs::remove_all(temporary);
+  EXPECT_TRUE(manager.mergeWithUser(change));
+  EXPECT_EQ(manager.value().favorites, *change.favorites);
+}
