@@ -128,10 +128,18 @@ std::expected<void, QString> ShortcutDatabase::save(const std::vector<ShortcutRe
   const auto failed = [](const std::string &error) {
     return std::unexpected(storeText("Failed to save shortcuts on disk: %1").arg(QString::fromStdString(error)));
   };
-  if (!m_writable)
+  const auto words = [this](const QString &reason) {
+    return storeText("%1: shortcuts not saved to %2").arg(reason, core::pathText(m_file.path().filename()));
+  };
+  if (!m_writable) {
+    m_writeFailure = words(storeText("The file could not be checked at start"));
     return failed("file_open_failure the file could not be checked at start");
-  if (auto written = m_file.write(records); !written)
+  }
+  if (auto written = m_file.write(records); !written) {
+    m_writeFailure = words(storesetup::writeFailureReason(written.error()));
     return failed(storesetup::writeErrorText(written.error()));
+  }
+  m_writeFailure.clear();
   return {};
 }
 

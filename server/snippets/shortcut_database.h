@@ -82,9 +82,13 @@ public:
   // The file's records, or none when it cannot be read.
   void reload();
   std::expected<void, QString> save(const std::vector<ShortcutRecord> &records);
+  // What the person is told of the last save's failure to write the file, the reason in words
+  // first ("Not a directory: shortcuts not saved to shortcuts.json"); empty after one that wrote.
+  const QString &writeFailure() const { return m_writeFailure; }
 
 private:
   core::StoreRecord<std::vector<ShortcutRecord>> m_file; // its value is the list
   bool m_writable = true;
   bool m_createdFile = false;
+  QString m_writeFailure;
 };

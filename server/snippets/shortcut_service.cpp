@@ -105,36 +105,37 @@ void ShortcutService::loadShortcuts() {
     m_shortcuts.push_back(Shortcut::fromRecord(record));
 }
 
-bool ShortcutService::createShortcut(const QString &name, const QString &icon, const QString &url,
-                                     const QString &app) {
+std::expected<void, QString> ShortcutService::createShortcut(const QString &name, const QString &icon,
+                                                             const QString &url, const QString &app) {
   auto created = m_store.create(name.toStdString(), icon.toStdString(), url.toStdString(), app.toStdString());
   if (!created) {
     qCWarning(lcSnippets).noquote() << "Failed to save shortcut:" << created.error();
-    return false;
+    return std::unexpected(m_store.writeFailure().isEmpty() ? created.error() : m_store.writeFailure());
   }
   ShortcutPtr shortcut = Shortcut::fromRecord(*created);
   m_shortcuts.push_back(shortcut);
   emit shortcutSaved(shortcut);
-  return true;
+  return {};
 }
 
-bool ShortcutService::updateShortcut(const QString &id, const QString &name, const QString &icon, const QString &url,
-                                     const QString &app) {
+std::expected<void, QString> ShortcutService::updateShortcut(const QString &id, const QString &name,
+                                                             const QString &icon, const QString &url,
+                                                             const QString &app) {
   if (auto updated =
           m_store.update(id.toStdString(), name.toStdString(), icon.toStdString(), url.toStdString(), app.toStdString());
       !updated) {
     qCCritical(lcSnippets).noquote() << "Failed to update shortcut:" << updated.error();
-    return false;
+    return std::unexpected(m_store.writeFailure().isEmpty() ? updated.error() : m_store.writeFailure());
   }
   Shortcut *shortcut = findById(id);
   if (!shortcut)
-    return false;
+    return std::unexpected(QString());
   shortcut->setName(name);
   shortcut->setIcon(icon);
   shortcut->setUrl(url);
   shortcut->setApp(app);
   emit shortcutUpdated(id);
-  return true;
+  return {};
 }
 
 bool ShortcutService::removeShortcut(const QString &id) {

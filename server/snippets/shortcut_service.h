@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,10 +84,12 @@ public:
                            QObject *parent = nullptr);
   ~ShortcutService() override;
 
-  // Each reports a failure in the log only: the callers say it to the user.
-  bool createShortcut(const QString &name, const QString &icon, const QString &url, const QString &app);
-  bool updateShortcut(const QString &id, const QString &name, const QString &icon, const QString &url,
-                      const QString &app);
+  // Each logs a failure; the callers say it to the user. A change the file could not take is
+  // taken back, and its error is the store's words for the person (writeFailure()).
+  std::expected<void, QString> createShortcut(const QString &name, const QString &icon, const QString &url,
+                                              const QString &app);
+  std::expected<void, QString> updateShortcut(const QString &id, const QString &name, const QString &icon,
+                                              const QString &url, const QString &app);
   bool removeShortcut(const QString &id);
   bool registerVisit(const QString &id);
 

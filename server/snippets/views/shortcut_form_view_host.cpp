@@ -247,9 +247,9 @@ void ShortcutFormViewHost::submit() {
 
   const ApplicationContext *app = context();
   ToastService *toasts = app && app->services ? app->services->toastService() : nullptr;
-  const auto say = [toasts](const QString &title, ToastStyle style) {
+  const auto say = [toasts](const QString &title, ToastStyle style, const QString &message = {}) {
     if (toasts)
-      toasts->setToast(title, style, {}, ToastService::kDefaultDurationMs);
+      toasts->setToast(title, style, message, ToastService::kDefaultDurationMs);
   };
   if (!m_linkError.isEmpty() || !m_appError.isEmpty() || !m_iconError.isEmpty()) {
     say(tr("Validation failed"), ToastStyle::danger);
@@ -261,19 +261,24 @@ void ShortcutFormViewHost::submit() {
   if (icon == kDefault)
     icon = m_defaultIconSource;
 
+  // A change the file could not take is not kept: the form keeps it, and the toast says why.
   if (m_mode == Edit) {
-    if (m_shortcutService && m_shortcutService->updateShortcut(m_shortcut->id(), m_name, icon, m_link, appId)) {
+    const auto updated = m_shortcutService ? m_shortcutService->updateShortcut(m_shortcut->id(), m_name, icon, m_link, appId)
+                                           : std::unexpected(QString());
+    if (updated) {
       say(tr("Shortcut updated"), ToastStyle::success);
       popSelf();
     } else {
-      say(tr("Failed to update shortcut"), ToastStyle::danger);
+      say(tr("Failed to update shortcut"), ToastStyle::danger, updated.error());
     }
     return;
   }
-  if (m_shortcutService && m_shortcutService->createShortcut(m_name, icon, m_link, appId)) {
+  const auto created = m_shortcutService ? m_shortcutService->createShortcut(m_name, icon, m_link, appId)
+                                         : std::unexpected(QString());
+  if (created) {
     say(tr("Shortcut created"), ToastStyle::success);
     popSelf();
   } else {
-    say(tr("Failed to create shortcut"), ToastStyle::danger);
+    say(tr("Failed to create shortcut"), ToastStyle::danger, created.error());
   }
 }

@@ -32,6 +32,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/root/fake_app_database.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
@@ -526,6 +527,35 @@ TEST(ShortcutForm, ValidatesAndCreates) {
   EXPECT_EQ(saved->icon(), mailIcon().toString()) << "never the text \"default\"";
   QCoreApplication::processEvents();
   EXPECT_NE(bench.nav().currentView(), guard.data());
+}
+
+// A link whose write fails (a regular file where its folder should be) is not kept and not listed:
+// the form stays with what was typed and the toast says why; once the folder is back the same
+// submit saves it.
+TEST(ShortcutForm, AWriteThatFailsKeepsTheFormAndSaysWhy) {
+  FormBench bench;
+  ShortcutFormViewHost *form = bench.open(new ShortcutFormViewHost);
+  form->setName(u"Docs"_s);
+  form->setLink(u"https://docs.test/{argument}"_s);
+  form->handleLinkBlurred();
+  const fs::path folder = bench.service().store().path().parent_path();
+  const fs::path away = fs::path(folder).concat(".away");
+  fs::rename(folder, away);
+  testsupport::writeFile(folder, "not a folder");
+
+  form->submit();
+  EXPECT_EQ(bench.toast(), "Failed to create shortcut (Not a directory: shortcuts not saved to shortcuts.json) danger");
+  EXPECT_TRUE(bench.service().shortcuts().empty());
+  EXPECT_TRUE(bench.service().store().records().empty());
+  EXPECT_EQ(bench.nav().currentView(), form);
+  EXPECT_EQ(form->name(), u"Docs"_s);
+  EXPECT_EQ(form->link(), u"https://docs.test/{argument}"_s);
+
+  fs::remove(folder);
+  fs::rename(away, folder);
+  form->submit();
+  EXPECT_EQ(bench.toast(), "Shortcut created success");
+  EXPECT_EQ(ShortcutDatabase(bench.service().store().path()).records().size(), 1u);
 }
 
 // A machine that names no web browser: "Open with" still starts on the default entry, which stands
