@@ -328,7 +328,7 @@ QFuture<StateFile::WriteResult> StateFile::writeInBackground(Serialise serialise
     m_pending->promise->start();
   }
   m_pending->serialise = std::make_shared<const Serialise>(std::move(serialise));
-  m_pending->retry = false;
+  m_pending->quiet = false;
   // The newer state carries the one that did not land.
   stopRetry();
   QFuture<WriteResult> future = m_pending->promise->future();
@@ -405,21 +405,21 @@ void StateFile::finished(Outcome outcome) {
     awaitRetry();
   }
   startPending();
-  // A try again that fails again has nothing new to say; one that lands tells the store.
-  if (m_written && !(batch->retry && !outcome.result))
+  // A try of its own that fails again has nothing new to say; one that lands tells the store.
+  if (m_written && !(batch->quiet && !outcome.result))
     m_written(outcome.result);
   batch->promise->addResult(outcome.result);
   batch->promise->finish();
 }
 
-void StateFile::retry() {
+void StateFile::tryAgain(bool quiet) {
   if (!m_retry || m_refused || m_running || m_pending)
     return;
   m_pending = std::make_unique<Batch>();
   m_pending->promise = std::make_shared<QPromise<WriteResult>>();
   m_pending->promise->start();
   m_pending->serialise = m_retry;
-  m_pending->retry = true;
+  m_pending->quiet = quiet;
   startPending();
 }
 
@@ -429,7 +429,7 @@ void StateFile::awaitRetry() {
   if (!m_retryTimer) {
     m_retryTimer = std::make_unique<QTimer>();
     m_retryTimer->setSingleShot(true);
-    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { retry(); });
+    QObject::connect(m_retryTimer.get(), &QTimer::timeout, m_retryTimer.get(), [this] { tryAgain(true); });
   }
   m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(m_retryDelayMs * 2, kLastRetryMs);
   m_retryTimer->start(m_retryDelayMs);

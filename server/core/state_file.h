@@ -116,8 +116,9 @@ public:
   // Whether the last background write failed to replace the file, so that it lacks the state
   // that write carried; that state is tried again until it lands.
   bool unsaved() const { return m_retry != nullptr; }
-  // Writes the unsaved state again now (a person asked to), after what runs; nothing when saved.
-  void retry();
+  // Writes the unsaved state again now (a person asked to), and tells how it went as any write;
+  // nothing when saved or while a write runs. The tries of its own that fail again tell nothing.
+  void retry() { tryAgain(false); }
 
   // Whether a copy is still owed before the next write.
   bool unusable() const { return m_unusable; }
@@ -131,7 +132,7 @@ private:
   struct Batch {
     std::shared_ptr<const Serialise> serialise;
     std::shared_ptr<QPromise<WriteResult>> promise;
-    bool retry = false; // the unsaved state tried again, no write asked for
+    bool quiet = false; // the unsaved state tried again by itself: only landing is told
   };
   // What a background write did, for the GUI thread to note.
   struct Outcome {
@@ -146,6 +147,7 @@ private:
   void finished(Outcome outcome);
   // After a write that failed to replace the file: watches its folder and sets the timer.
   void awaitRetry();
+  void tryAgain(bool quiet);
   void stopRetry();
 
   std::filesystem::path m_path;

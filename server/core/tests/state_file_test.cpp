@@ -469,9 +469,9 @@ TEST_F(StateFileTest, AnotherFilesNoticeIsToldOnceUntilTheFileReadsWellAgain) {
 } // namespace
 
 // A write whose folder is a regular file (as a folder made read-only stops any other user) fails
-// and leaves the file unsaved; a try again while it is still blocked says nothing new, a text that
-// was never made is never tried again, and once the folder is back the newest state lands whole,
-// by itself, with no temporary file left.
+// and leaves the file unsaved; the file's own try while it is still blocked says nothing new, one
+// asked for is told, a text that was never made is never tried again, and once the folder is back
+// the newest state lands whole, by itself, with no temporary file left.
 TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
   const fs::path folder = path("sub");
   fs::create_directories(folder);
@@ -503,10 +503,20 @@ TEST_F(StateFileTest, AWriteThatFailedLandsOnceItsFolderIsBack) {
   ASSERT_TRUE(first.isFinished());
   EXPECT_NE(first.result().error_or("").find("Not a directory"), std::string::npos) << first.result().error_or("");
   EXPECT_TRUE(state.unsaved());
+  {
+    // The file's own try, after its first wait, fails again and says nothing; the next waits longer.
+    testsupport::LogCapture log;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      const std::vector<std::string> lines = log.texts(QtInfoMsg);
+      return std::ranges::any_of(lines, [](const std::string &line) { return line.ends_with("or in 4 s"); });
+    }, std::chrono::seconds(30)));
+  }
+  EXPECT_TRUE(state.unsaved());
+  EXPECT_EQ(handled, std::vector<std::string>{"failed"}) << "a try of its own that fails again is not told";
   state.retry();
   state.finishWrites();
   EXPECT_TRUE(state.unsaved());
-  EXPECT_EQ(handled, std::vector<std::string>{"failed"}) << "a try again that fails again is not told";
+  EXPECT_EQ(handled, (std::vector<std::string>{"failed", "failed"})) << "a try asked for is told";
 
   // The newest state is the one owed; a text never made is not tried again.
   std::string newest(200 * 1024, 'x');

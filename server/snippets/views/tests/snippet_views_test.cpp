@@ -799,7 +799,7 @@ TEST(ManageSnippets, ARefusedCopyAndAFailedRemoveSaySo) {
 }
 
 // A snippet a failed write left out of the file is marked so, with "Save again" (which, still
-// blocked, changes nothing); the mark goes once the folder is back and the write lands.
+// blocked, says the failure again); the mark goes once the folder is back and the write lands.
 TEST(ManageSnippets, ASnippetLeftOutOfTheFileIsMarkedUntilItsWriteLands) {
   ManageBench bench;
   bench.add(textSnippet("Kept", "1"));
@@ -812,9 +812,11 @@ TEST(ManageSnippets, ASnippetLeftOutOfTheFileIsMarkedUntilItsWriteLands) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.store().unsaved(); }));
   EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "Kept", "New [Not saved] [;new]"));
   bench.select(2);
+  bench.fixture.services().toastService()->clear();
   ASSERT_TRUE(bench.run(u"Save again"_s));
   bench.store().finishWrites();
   EXPECT_TRUE(bench.store().unsaved());
+  EXPECT_EQ(bench.toast(), "Not a directory: snippets not saved to snippets.json danger") << "said again";
   EXPECT_THAT(bench.rows(), ElementsAre("# Snippets (2)", "Kept", "New [Not saved] [;new]"));
 
   fs::remove(folder);
