@@ -669,7 +669,9 @@ void LauncherWindow::presentDialog() {
   if (!m_window || !m_filePicking)
     return;
   for (QWindow *window : QGuiApplication::topLevelWindows()) {
-    if (window == m_window || window == m_guideWindow || !window->isVisible() || window->transientParent() != m_window)
+    // Its popups and tool tips are transients too, and keep to their own.
+    if (window == m_window || window->type() != Qt::Dialog || !window->isVisible() ||
+        window->transientParent() != m_window)
       continue;
     keepWindowInsideScreen(window);
     window->raise();

@@ -411,5 +411,5 @@ private:
   QVariantList m_completerValues;
   WindowPlacement *m_placement = nullptr;
   WindowKeyboard *m_keyboard = nullptr;
-  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; a file dialog is not it
+  QPointer<QQuickWindow> m_guideWindow; // stored for the guide window's owner; nothing reads it
 };
