@@ -389,7 +389,7 @@ TEST(ServerStartup, AStraySlashInSettingsLeavesTheServerAnswering) {
   expectAnswers(server);
 
   qsizetype errors = 1;
-  for (const QByteArray text : {QByteArray(R"({"keybinding":"vim", "a":1 /2})"), QByteArray("[1,/,2]"),
+  for (const QByteArray &text : {QByteArray(R"({"keybinding":"vim", "a":1 /2})"), QByteArray("[1,/,2]"),
                                 QByteArray("{\"a\":\"x\" /\n}")}) {
     SCOPED_TRACE(text.toStdString());
     writeFile(settings, text);
