@@ -119,7 +119,9 @@ TestCase {
         }
         // No tool tip: no hover tracking.
         compare(findChild(first, "hoverArea").hoverEnabled, false);
-        fuzzyCompare(second.x - (first.x + first.width), 6, 1);
+        // The second is made a frame later: its place once the row has laid it out.
+        tryVerify(() => Math.abs(second.x - (first.x + first.width) - 6) <= 1,
+                  5000, "a gap of 6 between the accessories");
     }
 
     // A row makes its first accessory with itself and the others a few with each frame, and none
@@ -165,7 +167,8 @@ TestCase {
         tryVerify(() => !r._pending);
         const made = accessoriesOf(r).length;
         verify(made >= 2 && made <= 4, "made " + made);
-        verify(r.implicitWidth >= 400);
+        // The layout takes the last batch in on its next polish.
+        tryVerify(() => r.implicitWidth >= 400, 5000, "the made accessories fill the row");
         const last = accessoriesOf(r)[made - 2];
         verify(last.x < 400, "each made but the last starts within the row");
 
