@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QTimer>
 
 bool PixelFixture::grab(QQuickItem *item, const QString &name, const QString &folder) {
@@ -36,6 +37,26 @@ bool PixelFixture::grab(QQuickItem *item, const QString &name, const QString &fo
   const QString path = QStringLiteral(ORVANTA_ARTEFACTS_DIR "/") + folder;
   QDir().mkpath(path);
   return image.save(path + u'/' + name + QStringLiteral(".png"));
+}
+
+bool PixelFixture::frame(QQuickItem *item, int timeoutMs) {
+  QQuickWindow *window = item ? item->window() : nullptr;
+  if (!window || !window->isVisible())
+    return false;
+  QEventLoop loop;
+  bool swapped = false;
+  // The threaded render loop swaps on its own thread.
+  connect(
+      window, &QQuickWindow::frameSwapped, &loop,
+      [&] {
+        swapped = true;
+        loop.quit();
+      },
+      Qt::QueuedConnection);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  window->update();
+  loop.exec();
+  return swapped;
 }
 
 QColor PixelFixture::pixel(const QString &name, int x, int y) const {

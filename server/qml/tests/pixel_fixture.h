@@ -25,6 +25,10 @@ public:
   // kept, unlike a grab of the window), waiting until it is done, and saves it in
   // <build>/artefacts/<folder>. False when the item cannot be grabbed (no window, no size).
   Q_INVOKABLE bool grab(QQuickItem *item, const QString &name, const QString &folder = QStringLiteral("qml"));
+  // Waits for the next frame of the item's window, asking for one: a scene that does not change
+  // draws no frame by itself, and TestCase's waitForRendering sat out its whole five seconds there.
+  // False when no frame came within `timeoutMs` or the item is in no shown window.
+  Q_INVOKABLE bool frame(QQuickItem *item, int timeoutMs = 5000);
   // The pixel at (x, y) in item units of the picture `name`, straight alpha; invalid outside.
   Q_INVOKABLE QColor pixel(const QString &name, int x, int y) const;
   Q_INVOKABLE int width(const QString &name) const;
