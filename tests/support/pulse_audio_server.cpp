@@ -55,7 +55,10 @@ bool PulseAudioServer::start() {
     file.write(QStringLiteral("load-module module-native-protocol-unix socket=%1/native auth-anonymous=1\n"
                               "load-module module-pipe-source source_name=microphone file=%1/microphone "
                               "format=float32le rate=%2 channels=1\n"
-                              "set-default-source microphone\n")
+                              "set-default-source microphone\n"
+                              // Somewhere for the cues to play: a sink that drops what it gets.
+                              "load-module module-null-sink sink_name=speaker\n"
+                              "set-default-sink speaker\n")
                    .arg(folder)
                    .arg(m_sampleRate)
                    .toUtf8());

@@ -1,6 +1,7 @@
 // A PulseAudio daemon of a test's own, for code that records through Qt Multimedia: its runtime,
 // state and socket live in a temporary folder, and its only source, made the default, is a
-// microphone that plays exactly the float mono samples the test feeds it (a pipe source).
+// microphone that plays exactly the float mono samples the test feeds it (a pipe source). Its
+// default sink, "speaker", takes what is played and drops it.
 //
 // Qt Multimedia connects once, on its first use, to the server named by PULSE_SERVER: call
 // useInThisProcess() (or useNoPulseAudioServer()) before anything touches audio devices. A

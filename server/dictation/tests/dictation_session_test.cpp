@@ -188,6 +188,30 @@ TEST_F(DictationSessionTest, ANewDictationStartsWhileTheLastOneShowsItsMessage) 
   second->cancel();
 }
 
+// Every session makes its start and stop cues: one made while another one's sound was still
+// loading could deadlock Qt's sample cache against this thread for good, in the case above. That
+// case many times in a row, each in a world of its own, the cues played.
+TEST_F(DictationSessionTest, DictationsOneRightAfterAnotherMakeAndPlayTheirCuesWithoutWaiting) {
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    DictationWorld world;
+    world.configure(u"p:a:b"_s, u"auto"_s, round % 2 == 0);
+    DictationSession *first = world.start();
+    ASSERT_TRUE(first);
+    QPointer<DictationSession> watched(first);
+    world.clockMs = 500;
+    emit first->transcription().recorder().errorOccurred();
+    ASSERT_EQ(first->message(), u"Microphone stopped"_s);
+    DictationSession *second = world.start();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(watched);
+    fireTimer(watched->messageTimer());
+    DictationWorld::collect();
+    EXPECT_EQ(world.service().activeSession(), second);
+    second->cancel();
+  }
+}
+
 TEST_F(DictationSessionTest, ACopiedDictationIsConcealedAndRecordedInTheDictationHistoryOnly) {
   DictationWorld world;
   world.configure();
