@@ -68,3 +68,33 @@ function(orvanta_add_qml_tests)
         endif()
     endforeach()
 endfunction()
+
+# Every test's time limit, so that a hang fails within minutes with the test's name and output,
+# where it held its slot until CI's own limit. The default is a few times the slowest honest run
+# of a test on two cores under the sanitizers; a test that needs more says so with its TIMEOUT
+# (orvanta_add_test_runs) or its own property.
+set(ORVANTA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test may run before CTest ends it, unless it says more")
+
+function(_orvanta_directories_of out directory)
+    set(directories ${directory})
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _orvanta_directories_of(more ${subdirectory})
+        list(APPEND directories ${more})
+    endforeach()
+    set(${out} ${directories} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every folder is added: the tests that name no limit get the default.
+function(orvanta_limit_test_times)
+    _orvanta_directories_of(directories ${PROJECT_SOURCE_DIR})
+    foreach(directory IN LISTS directories)
+        get_property(tests DIRECTORY ${directory} PROPERTY TESTS)
+        foreach(test IN LISTS tests)
+            get_test_property(${test} TIMEOUT DIRECTORY ${directory} timeout)
+            if(NOT timeout)
+                set_tests_properties(${test} DIRECTORY ${directory} PROPERTIES TIMEOUT ${ORVANTA_TEST_TIMEOUT})
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
