@@ -478,7 +478,7 @@ TestCase {
         const page = openPopover(popover);
         const icon = find(rowItem(page, data.row), "icon");
         verify(icon.visible);
-        waitForRendering(popover.contentItem);
+        pixels.frame(popover.contentItem);
         const name = "action_panel_tint_" + data.row;
         verify(pixels.grab(icon, name));
         let red = 0;
@@ -538,12 +538,12 @@ TestCase {
         const page = openPopover(popover);
         for (let i = 0; i < 3; ++i)
             keyClick(Qt.Key_Down);
-        waitForRendering(popover.contentItem);
+        pixels.frame(popover.contentItem);
         verify(pixels.grab(popover.background.parent, "action_panel"));
         keyClick(Qt.Key_Up);
         keyClick(Qt.Key_Return);
         tryCompare(popover.controller, "depth", 2);
-        waitForRendering(popover.contentItem);
+        pixels.frame(popover.contentItem);
         verify(pixels.grab(popover.background.parent, "action_panel_submenu"));
         popover.controller.close();
         bench.destroy();
@@ -551,7 +551,7 @@ TestCase {
 
         const icons = makePopover("icons");
         openPopover(icons);
-        waitForRendering(icons.contentItem);
+        pixels.frame(icons.contentItem);
         verify(pixels.grab(icons.background.parent, "action_panel_icons"));
     }
 }

@@ -190,7 +190,7 @@ TestCase {
         const host = createTemporaryObject(scrollingHost, testCase);
         const box = part(host.panel, "detailsBox");
         const flick = part(host.panel, "detailsFlickable");
-        waitForRendering(host);
+        pixels.frame(host);
         mouseWheel(box, box.width / 2, box.height / 2, 0, -360);
         tryVerify(() => flick.contentY > 0, 2000);
         wait(100);

@@ -682,7 +682,7 @@ TestCase {
             const dropped = createTemporaryObject(composerComponent, sheet, Object.assign({}, common, {
                 x: 10, y: 250, width: 280, attachments: attachmentModel() }));
             verify(chatFixture.enterDrag(dropped, { files: [text] }));
-            waitForRendering(sheet);
+            pixels.frame(sheet);
             verify(pixels.grab(sheet, "chat_composer_" + theme));
             chatFixture.leaveDrag(dropped);
             tryVerify(() => !model.items[3].loading, 5000);
@@ -694,7 +694,7 @@ TestCase {
         verify(pixels.setTheme("orvanta-light"));
         const sheet = createTemporaryObject(sheetBackground, testCase, { color: "white" });
         const card = createTemporaryObject(composerComponent, sheet, { x: 40, y: 40, width: 300, compact: false, floating: true });
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "chat_composer_floating_probe"));
         // Below the card the shadow darkens the white; far away it does not.
         const below = pixels.pixel("chat_composer_floating_probe", 190, card.y + card.height + 2);

@@ -110,7 +110,7 @@ TestCase {
                 compare(text.lineCount, 1, "\"" + text.text + "\" in a bubble " + row.bubble.width + " wide");
                 verify(row.bubble.width < 0.84 * row.width, "as wide as its text");
             }
-            waitForRendering(sheet);
+            pixels.frame(sheet);
             verify(pixels.grab(sheet, "chat_bubbles_" + theme));
         }
         verify(pixels.setTheme("orvanta-dark"));
@@ -144,7 +144,7 @@ TestCase {
                 view.contentY = Math.max(view.minimumY, view.maximumY - 120);
                 tryVerify(() => t.jumpButton.visible, 5000, "range " + view.minimumY + ".." + view.maximumY);
                 wait(300);
-                waitForRendering(sheet);
+                pixels.frame(sheet);
                 verify(pixels.grab(sheet, "chat_transcript_" + (compact ? "compact_" : "full_") + theme));
             }
         }

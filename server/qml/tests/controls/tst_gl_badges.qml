@@ -222,7 +222,7 @@ TestCase {
         tip.visible = true;
         tryVerify(() => tip.opened);
         verify(tip.contentItem.implicitWidth > 100);
-        waitForRendering(texts);
+        pixels.frame(texts);
         wait(300);
         compare(http.requestCount(), 0);
         // The same text read as markup does fetch: the server would have seen it.
@@ -272,7 +272,7 @@ TestCase {
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
             const sheet = createTemporaryObject(sheetComponent, testCase);
-            waitForRendering(sheet);
+            pixels.frame(sheet);
             verify(pixels.grab(sheet, "badges_" + theme));
         }
         verify(pixels.setTheme("orvanta-dark"));

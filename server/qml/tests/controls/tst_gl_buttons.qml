@@ -238,7 +238,7 @@ TestCase {
             createTemporaryObject(iconButtonComponent, sheet, { x: 10, y: 250, danger: true });
             createTemporaryObject(dotsComponent, sheet, { x: 50, y: 260, active: false });
             createTemporaryObject(hiddenSpinner, sheet, { x: 90, y: 256, visible: true });
-            waitForRendering(sheet);
+            pixels.frame(sheet);
             verify(pixels.grab(sheet, "buttons_" + theme));
             mouseMove(testCase, 600, 350);
         }

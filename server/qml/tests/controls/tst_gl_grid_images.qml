@@ -67,7 +67,7 @@ TestCase {
     function loaded(image) {
         tryVerify(() => image.status === VelmImage.Ready, 5000, "the image loads");
         wait(50);
-        waitForRendering(image);
+        pixels.frame(image);
     }
 
     // Opaque pixels of the picture `name` of `w` × `h` (whole pixels only).

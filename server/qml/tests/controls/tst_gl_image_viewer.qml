@@ -61,7 +61,7 @@ TestCase {
         const window = createTemporaryObject(windowComponent, testCase);
         window.requestActivate();
         tryVerify(() => window.active);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const viewer = createTemporaryObject(viewerComponent, window.contentItem);
         viewer.showImage(index, sources);
         tryCompare(viewer, "opened", true);
@@ -176,7 +176,7 @@ TestCase {
         const viewer = showViewer(1, [tallImage, wideImage, wideImage]);
         tryCompare(viewer, "opacity", 1);
         tryCompare(child(viewer.contentItem, "image"), "status", VelmImage.Ready);
-        waitForRendering(viewer.contentItem);
+        pixels.frame(viewer.contentItem);
         verify(pixels.grab(viewer.parent.parent, "image_viewer"));
     }
 }

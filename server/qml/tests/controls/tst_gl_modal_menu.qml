@@ -91,7 +91,7 @@ TestCase {
         const window = createTemporaryObject(windowComponent, testCase);
         window.requestActivate();
         tryVerify(() => window.active);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         return window;
     }
 
@@ -246,7 +246,7 @@ TestCase {
         // Past the enter transition.
         tryCompare(modal, "opacity", 1);
         tryCompare(modal, "scale", 1);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         verify(pixels.grab(window.contentItem, "modal"));
         modal.close();
         tryCompare(modal, "visible", false);
@@ -258,7 +258,7 @@ TestCase {
         tryCompare(menu, "opacity", 1);
         // Drawn by the program on this platform: the styling applies to the popup type in force.
         verify(menu.background instanceof PopoverBackground);
-        waitForRendering(menu.contentItem);
+        pixels.frame(menu.contentItem);
         verify(pixels.grab(menu.background.parent, "menu_checked"));
     }
 }

@@ -280,7 +280,7 @@ TestCase {
             e.field.cursorPosition = 7;
             verify(e.completer.active);
             tryVerify(() => e.completer.popup.opened);
-            waitForRendering(window.contentItem);
+            pixels.frame(window.contentItem);
             verify(pixels.grab(window.contentItem, `placeholder_completer_${theme}`));
             e.completer.dismiss();
         }

@@ -332,7 +332,7 @@ TestCase {
                 p.open();
                 verify(p.opened);
                 tryVerify(() => p.background.frosted === (kind === "frosted"));
-                waitForRendering(window.contentItem);
+                pixels.frame(window.contentItem);
                 verify(pixels.grab(window.contentItem, `popover_${kind}_${theme}`));
                 p.close();
             }

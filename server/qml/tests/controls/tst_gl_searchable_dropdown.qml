@@ -374,13 +374,13 @@ TestCase {
             tryVerify(() => open.dd.popup.opened);
             // The current entry keeps its mark while the highlight moves on.
             open.dd.popup.moveDown();
-            waitForRendering(open.contentItem);
+            pixels.frame(open.contentItem);
             verify(pixels.grab(open.contentItem, `dropdown_open_${theme}`));
             open.dd.popup.close();
             open.destroy();
 
             const triggers = createTemporaryObject(triggerSheet, testCase);
-            waitForRendering(triggers);
+            pixels.frame(triggers);
             verify(pixels.grab(triggers, `dropdown_triggers_${theme}`));
             triggers.destroy();
         }

@@ -593,13 +593,13 @@ TestCase {
             verify(note.visible);
             verify(note.text.startsWith("This text has ") && note.text.endsWith("are shown."), note.text);
             form.formView.resetPosition();
-            waitForRendering(p);
+            pixels.frame(p);
             verify(pixels.grab(p, name));
             // The end of the description, with its note; the row may have been made anew.
             const endNote = findChild(rowOf(form, 1).item, "infoText");
             const end = endNote.mapToItem(form.rows.contentItem, 0, 0).y;
             form.formView.revealRect(end, end + endNote.height, 0);
-            waitForRendering(p);
+            pixels.frame(p);
             verify(pixels.grab(p, name + "_end"));
             // The field after it works.
             inputOf(form, 2).forceActiveFocus();
@@ -638,7 +638,7 @@ TestCase {
         verify(!input.activeFocus);
         compare(input.text, "2026-12-29");
         compare(viewHosts.sent.filter(s => s.startsWith("change-due")).length, 1);
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "extension_form_date_typed"));
     }
 
@@ -722,7 +722,7 @@ TestCase {
         settle();
         verify(inputOf(form, 2).activeFocus);
         if (!data.fromPanel) {
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "extension_form_refused"));
         }
     }
@@ -745,7 +745,7 @@ TestCase {
             verify(pixels.setTheme("orvanta-" + theme));
             const p = page(host(fields));
             settle();
-            waitForRendering(p);
+            pixels.frame(p);
             verify(pixels.grab(p, "extension_form_" + theme));
             p.destroy();
             Launcher.popToRoot();

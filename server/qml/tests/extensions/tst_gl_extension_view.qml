@@ -128,7 +128,7 @@ TestCase {
         compare(list.itemAtIndex(2).isActive, false);
         compare(list.itemAtIndex(3).title, "Cherry");
         tryCompare(list, "currentIndex", 1);
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "sectioned_list", "extension-view"));
     }
 
@@ -170,7 +170,7 @@ TestCase {
         verify(standup[1].accentColor !== "", "the date's colour");
         compare(findChild(accessories(2)[0], "label").text, "1y");
 
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "date_accessories", "extension-view"));
 
         // The tool tip on hover.
@@ -206,7 +206,7 @@ TestCase {
         tryVerify(() => listOf(p) !== null && listOf(p).listView.currentIndex === 1);
         viewHosts.render(h, '{"$t":"detail","markdown":"# Apple"}');
         tryVerify(() => findChild(p.view, "extensionDetail") !== null);
-        waitForRendering(p);
+        pixels.frame(p);
     }
 
     function test_theEmptyViewFallsBackToTheLaunchersOwn() {
@@ -218,7 +218,7 @@ TestCase {
         compare(empty.item.title, "No results");
         compare(empty.item.description, "Nothing yet");
         compare(empty.item.icon.toString(), Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground).toString());
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "empty_view", "extension-view"));
     }
 
@@ -266,7 +266,7 @@ TestCase {
         viewHosts.render(h, JSON.stringify({ "$t": "list", paginationOnLoadMore: "more", paginationHasMore: data.hasMore,
                                              children: [{ "$t": "list-item", title: "a" }] }));
         const p = page(h);
-        waitForRendering(p);
+        pixels.frame(p);
         if (data.hasMore) {
             tryCompare(viewHosts, "sent", data.sent);
         } else {
@@ -325,7 +325,7 @@ TestCase {
             compare(findChild(c, "swatch").visible, !isPicture, c.cellHost.cell.title);
             compare(findChild(c, "image").visible, isPicture, c.cellHost.cell.title);
         }
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "grid_swatches", "extension-view"));
     }
 
@@ -378,7 +378,7 @@ TestCase {
         tryVerify(() => findChild(grid, "extensionCell") !== null);
         const cellImage = findChild(findChild(grid, "extensionCell"), "image");
         compare(cellImage.fillMode, data.mode);
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "grid_fit_" + data.tag, "extension-view"));
     }
 
@@ -417,7 +417,7 @@ TestCase {
         const loader = findChild(bar.bar, "accessoryLoader");
         tryVerify(() => loader.item !== null);
         compare(findChild(loader.item, "label").text, "Docs");
-        waitForRendering(bar);
+        pixels.frame(bar);
         verify(pixels.grab(bar, "search_bar_link", "extension-view"));
 
         viewHosts.render(h, '{"$t":"list","children":[{"$t":"dropdown","onChange":"kind","placeholder":"Kind","children":['
@@ -425,7 +425,7 @@ TestCase {
         compare(String(Launcher.searchAccessoryUrl), "qrc:/qt/qml/Orvanta/extensions/ExtensionDropdownAccessory.qml");
         tryVerify(() => loader.item !== null && loader.item.host === h && loader.item.model !== null);
         compare(loader.item.currentItem.id, "all");
-        waitForRendering(bar);
+        pixels.frame(bar);
         verify(pixels.grab(bar, "search_bar_dropdown", "extension-view"));
 
         // Accepting the current item again reports it again.
@@ -455,7 +455,7 @@ TestCase {
         compare(rows.itemAtIndex(0).isSection, true);
         compare(rows.itemAtIndex(0).title, "Languages");
         compare(dropdown.popup._highlightedIndex, 1);
-        waitForRendering(testCase.Window.window.contentItem);
+        pixels.frame(testCase.Window.window.contentItem);
         verify(pixels.grab(testCase.Window.window.contentItem, "search_bar_dropdown_section", "extension-view"));
 
         keyClick("d");
@@ -512,7 +512,7 @@ TestCase {
             const shown = findChild(list.itemAtIndex(0), accessory);
             verify(shown === null || shown.width <= 240, shown ? shown.width : -1);
         }
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "huge_list_metadata", "extension-view"));
 
         viewHosts.render(h, JSON.stringify({ "$t": "form", children: [
@@ -524,7 +524,7 @@ TestCase {
         verify(link.text.length <= 1024);
         verify(link.truncated);
         verify(loader.item.width <= searchBar.width / 2, loader.item.width);
-        waitForRendering(searchBar);
+        pixels.frame(searchBar);
         verify(pixels.grab(searchBar, "huge_search_link", "extension-view"));
 
         viewHosts.render(h, JSON.stringify({ "$t": "list", children: [{ "$t": "dropdown", onChange: "kind",
@@ -536,7 +536,7 @@ TestCase {
         verify(loader.item.width <= searchBar.width, loader.item.width);
         loader.item.open();
         tryVerify(() => loader.item.popup.opened);
-        waitForRendering(searchBar);
+        pixels.frame(searchBar);
         verify(pixels.grab(searchBar.Window.window.contentItem, "huge_dropdown", "extension-view"));
         keyClick(Qt.Key_Escape);
         tryVerify(() => !loader.item.popup.visible);
@@ -578,7 +578,7 @@ TestCase {
         const row = list.itemAtIndex(0);
         const accessoryRow = findChild(row, "accessoryRow");
         tryVerify(() => accessoryRow && !accessoryRow._pending);
-        waitForRendering(p);
+        pixels.frame(p);
         const shown = childrenNamed(row, "accessory");
         verify(shown.length >= 1 && shown.length * 246 <= row.width + 2 * 246, "made " + shown.length);
         verify(accessoryRow.implicitWidth >= row.width, "they fill the row");
@@ -619,7 +619,7 @@ TestCase {
         tryVerify(() => (detail = findChild(p.view, "extensionDetail")) !== null);
         const bar = detail.metadataBar;
         tryVerify(() => bar.width > 0 && findChild(bar, "metadataRow_0") !== null);
-        waitForRendering(p);
+        pixels.frame(p);
         const made = childrenNamed(bar, "metadataRows")[0].contentItem.children.filter(
             item => item.objectName.startsWith("metadataRow_"));
         verify(made.length > 4 && made.length < 64, made.length);

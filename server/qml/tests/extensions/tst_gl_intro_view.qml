@@ -139,13 +139,13 @@ TestCase {
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
             const c = page(card());
-            waitForRendering(c);
+            pixels.frame(c);
             verify(pixels.grab(c, "intro_card_" + theme));
             c.destroy();
             const m = page(extensionPages.pushIntroPage(markdown));
             let image = null;
             tryVerify(() => (image = findWith(m.view.markdownText.view, "requestedWidth")) !== null && image.ready);
-            waitForRendering(m);
+            pixels.frame(m);
             verify(pixels.grab(m, "intro_page_" + theme));
             m.destroy();
             Launcher.popToRoot();

@@ -65,7 +65,7 @@ TestCase {
     function detail(markdown, metadata) {
         const p = createTemporaryObject(detailComponent, testCase, { markdown: markdown, metadata: metadata });
         verify(p);
-        waitForRendering(p);
+        pixels.frame(p);
         return p;
     }
 
@@ -183,7 +183,7 @@ TestCase {
             // Five lines of the trace, each longer than the block, take more than five lines.
             verify(block.codeText.lineCount > 5, "lines: " + block.codeText.lineCount);
             verify(block.codeText.text.indexOf("react-dom.development.js:14985:18") >= 0);
-            waitForRendering(p);
+            pixels.frame(p);
             verify(pixels.grab(p, "crash_page_" + theme));
             p.destroy();
         }
@@ -274,7 +274,7 @@ TestCase {
             verify(pixels.setTheme("orvanta-" + theme));
             const p = detail(markdown, metadata);
             tryVerify(() => p.view.markdownText.markdownModel.rowCount() > 0);
-            waitForRendering(p);
+            pixels.frame(p);
             verify(pixels.grab(p, "markdown_detail_" + theme));
             p.destroy();
         }
@@ -314,7 +314,7 @@ TestCase {
         for (let row = 1; row < layout.count && layout.itemAt(row); ++row)
             if (text.markdownModel.data(text.markdownModel.index(row, 0), 259))
                 compare(layout.rowY(row), layout.rowY(row - 1) + layout.rowHeight(row - 1));
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "markdown_detail_hard_" + data.tag));
         // Text is drawn on the page's left part, the document.
         let drawn = 0;

@@ -286,21 +286,21 @@ TestCase {
                                           { name: "browsers", type: "apps" }]);
         let view = viewOf("missingPreferenceView");
         tryVerify(() => inputOf(view, 0).editing);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_missing_preferences"));
         Launcher.popToRoot();
 
         formViews.openKeywordsForm("euro\ncurrency", "Additional keywords that will be used to index this glyph");
         view = viewOf("editKeywordsFormView");
         tryVerify(() => view.keywordsArea.editor.inputItem.activeFocus);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_keywords"));
         Launcher.popToRoot();
 
         formViews.openCreateExtension();
         view = viewOf("createExtensionFormView");
         tryVerify(() => view.authorInput.editing);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_create_extension"));
     }
 }

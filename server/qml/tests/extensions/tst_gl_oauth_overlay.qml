@@ -241,11 +241,11 @@ TestCase {
             const state = nextState();
             extensionPages.requestSignIn("GitHub", "Connect your repositories and issues", "stars", state);
             const o = overlayOf(w);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "oauth_prompt_" + theme));
             verify(extensionPages.redirect(state, "code"));
             tryVerify(() => o.successColumn.visible);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "oauth_success_" + theme));
             launcherFixture.setOverlayShown(false);
             w.destroy();

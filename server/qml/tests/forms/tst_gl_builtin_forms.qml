@@ -241,7 +241,7 @@ TestCase {
 
         keyClick(Qt.Key_Tab);
         tryVerify(() => area.editor.editing);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         const flick = form.flickable;
         const bottomEnd = flick.contentHeight + flick.bottomMargin - flick.height;
         verify(flick.contentY < bottomEnd - 1, `scrolled to ${flick.contentY} of ${bottomEnd}`);
@@ -281,7 +281,7 @@ TestCase {
         compare(errorOf(fieldOf(view, "voicePhraseField")), "");
         verify(view.titleInput.hasError && view.contentArea.hasError && view.keywordInput.hasError);
         compare(findChild(testCase.window.contentItem, "snippetFormView"), view, "the form stays open");
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_errors"));
     }
 
@@ -303,7 +303,7 @@ TestCase {
                || info.text.startsWith("This text has 30100000 characters, too many to edit here."), info.text);
         // Kept as stored for the save, never decoded into the field.
         compare(view.host.content, "");
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_too_long"));
 
         keyClick(Qt.Key_End);
@@ -357,7 +357,7 @@ TestCase {
         compare(view.host.content, "ab");
         verify(!area.readOnly);
         compare(area.editor.cursorPosition, 1);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_long_paste"));
         // The field takes typing as before, and the note goes with the next edit.
         typeText("x");
@@ -401,7 +401,7 @@ TestCase {
         verify(contentError.visible && contentError.text.startsWith("Not typed: a line holds at most"), contentError.text);
         verify(!view.contentArea.readOnly);
         compare(view.host.content.length, 8192);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_snippet_line_bound"));
         keyClick(Qt.Key_Backspace);
         keyClick(Qt.Key_Delete);
@@ -429,7 +429,7 @@ TestCase {
         const info = findChild(fieldOf(view, "linkField"), "infoText");
         verify(info.text.indexOf("too many to edit here") > 0, info.text);
         compare(view.host.link.length, url.length);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_shortcut_too_long"));
         typeText(" 2");
         submit();
@@ -679,7 +679,7 @@ TestCase {
         data.open();
         const view = viewOf(data.view);
         verify(testCase.focusedIn(view));
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, "builtin_form_" + data.tag));
     }
 }

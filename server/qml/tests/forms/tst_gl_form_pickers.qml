@@ -86,7 +86,7 @@ TestCase {
     function test_listRows() {
         const p = picker({ multiple: true, lockedPaths: ["/locked"], selectedPaths: ["/x", "/y", "/x"] });
         const reported = spy(p, "pathsChanged");
-        waitForRendering(p);
+        pixels.frame(p);
         compare(p.implicitHeight, 5 * 32 + 4 * 6);
         compare(findChild(p, "addButton").text, "+ Add file\u2026");
         // The second "/x" is removed, the first stays.
@@ -161,7 +161,7 @@ TestCase {
 
     function test_appRows() {
         const s = createTemporaryObject(selectorComponent, testCase, { model: ["notepad", "com.example.unknown"] });
-        waitForRendering(s);
+        pixels.frame(s);
         const rows = rowsOf(s);
         compare(rows.length, 2);
         compare(findChild(rows[0], "appName").text, "Notepad");

@@ -87,7 +87,7 @@ TestCase {
     function test_errorRowComesAndGoes() {
         const form = createTemporaryObject(errorForm, testCase);
         const errorRow = findChild(form.field, "errorRow");
-        waitForRendering(form);
+        pixels.frame(form);
         verify(errorRow.visible);
         verify(errorRow.height > 0);
         const border = findChild(form.input, "border");
@@ -99,7 +99,7 @@ TestCase {
         const before = form.column.implicitHeight;
         const rowHeight = errorRow.height;
         form.field.error = "";
-        waitForRendering(form);
+        pixels.frame(form);
         verify(!errorRow.visible);
         compare(form.column.implicitHeight, before - rowHeight - 4);
         verify(Qt.colorEqual(border.border.color, Config.withAlpha(Theme.inputBorderFocus, Config.surfaceOpacity)));
@@ -119,7 +119,7 @@ TestCase {
 
     function test_emptyLabel() {
         const form = createTemporaryObject(labelForm, testCase);
-        waitForRendering(form);
+        pixels.frame(form);
         // Unstacked, the empty label keeps its cell, so the input stays in the form's column.
         const sideSlot = findChild(form.sideField, "slot");
         verify(findChild(form.sideField, "sideLabel").visible);
@@ -174,7 +174,7 @@ TestCase {
         const sheet = createTemporaryObject(longForm, testCase);
         const form = sheet.form;
         tryVerify(() => form.flickable.contentHeight > form.height);
-        waitForRendering(form);
+        pixels.frame(form);
         const flick = form.flickable;
 
         // Below the fold: the editing item ends 32 px above the status bar that covers the bottom.
@@ -227,7 +227,7 @@ TestCase {
         linkFixture.reset();
         const form = createTemporaryObject(linkField, testCase);
         const info = findChild(form.field, "infoText");
-        waitForRendering(form);
+        pixels.frame(form);
         verify(Qt.colorEqual(info.linkColor, Theme.accent));
         const p = linkPoint(info);
         verify(p !== null);
@@ -357,7 +357,7 @@ TestCase {
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
             const side = createTemporaryObject(sideSheet, testCase);
-            waitForRendering(side.contentItem);
+            pixels.frame(side.contentItem);
             verify(pixels.grab(side.contentItem, `form_side_${theme}`));
             side.destroy();
 
@@ -368,7 +368,7 @@ TestCase {
             stacked.url.cursorPosition = stacked.url.text.length;
             stacked.url.editor.inputItem.insert(stacked.url.cursorPosition, "d");
             tryVerify(() => stacked.url.editor._completing);
-            waitForRendering(stacked.contentItem);
+            pixels.frame(stacked.contentItem);
             verify(pixels.grab(stacked.contentItem, `form_stacked_${theme}`));
             stacked.destroy();
         }

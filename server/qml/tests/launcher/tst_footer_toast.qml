@@ -76,7 +76,7 @@ TestCase {
     function test_aShortMessageIsShownWhole() {
         const t = toast();
         launcherFixture.showToast("Copied to clipboard", "3 items", 0);
-        waitForRendering(t);
+        pixels.frame(t);
         const message = findChild(t, "message");
         verify(message.visible);
         verify(!message.truncated);
@@ -86,7 +86,7 @@ TestCase {
     function test_aLongMessageElidesBeforeTheTitle() {
         const t = toast({ width: 240 });
         launcherFixture.showToast("Failed to fetch the rates", "The server answered with an error that takes a lot of room", 3);
-        waitForRendering(t);
+        pixels.frame(t);
         const title = findChild(t, "title");
         const message = findChild(t, "message");
         compare(title.width, Math.ceil(title.implicitWidth));
@@ -98,7 +98,7 @@ TestCase {
         // to the row, whether it is a sentence or an extension's megabyte.
         for (const text of ["A title far longer than the whole footer row could ever hold", "t".repeat(1 << 20)]) {
             launcherFixture.showToast(text, "message", 1);
-            waitForRendering(t);
+            pixels.frame(t);
             compare(message.width, 0);
             verify(title.truncated, `${title.width} ${title.implicitWidth} ${t.width}`);
             verify(title.text.length <= 1024, title.text.length);

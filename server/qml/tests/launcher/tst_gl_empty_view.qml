@@ -62,7 +62,7 @@ TestCase {
                     Img.icon(BuiltinIcon.MagnifyingGlass).withFillColor(Theme.foreground).toString());
         compare(findChild(p.view, "titleText").visible, data.titleShown);
         compare(findChild(p.view, "descriptionText").visible, data.descriptionShown);
-        waitForRendering(p);
+        pixels.frame(p);
         verify(pixels.grab(p, "empty_view_" + data.tag.replace(/ /g, "_"), "extension-views"));
     }
 }

@@ -53,7 +53,7 @@ TestCase {
     }
 
     function picture(b, name) {
-        waitForRendering(b);
+        pixels.frame(b);
         verify(pixels.grab(b, "header_" + name));
     }
 

@@ -45,7 +45,7 @@ TestCase {
         const hud = createTemporaryObject(hudComponent, testCase, { transientParent: null });
         hudFixture.notice("Copied to clipboard", "copy-clipboard");
         tryVerify(() => hud.visible);
-        waitForRendering(hud.contentItem);
+        pixels.frame(hud.contentItem);
         verify(own.active, "the focused window stays active");
         verify(!hud.active);
         keyClick(Qt.Key_A);
@@ -65,7 +65,7 @@ TestCase {
             for (const face of faces) {
                 hudFixture.notice(face.text, face.icon);
                 tryVerify(() => hud.visible && hud.pill.opacity === 1);
-                waitForRendering(hud.contentItem);
+                pixels.frame(hud.contentItem);
                 verify(pixels.grab(hud.contentItem, "hud_notice_" + face.name + "_" + theme));
                 hudFixture.advance(5000);
                 tryVerify(() => !hud.visible);
@@ -82,15 +82,15 @@ TestCase {
             hudFixture.showDictation(session);
             verify(utilityViews.speakInto(session, 8000, 0.4));
             tryVerify(() => hud.visible && hud.captureReady && hud.pill.opacity === 1);
-            waitForRendering(hud.contentItem);
+            pixels.frame(hud.contentItem);
             verify(pixels.grab(hud.contentItem, "hud_pill_recording_" + theme));
             utilityViews.stopSession(session);
             tryVerify(() => hud.working && !hud.widthAnimation.running);
-            waitForRendering(hud.contentItem);
+            pixels.frame(hud.contentItem);
             verify(pixels.grab(hud.contentItem, "hud_pill_working_" + theme));
             verify(utilityViews.answerTranscription("", "the provider went away"));
             tryVerify(() => hud.dictationMessage);
-            waitForRendering(hud.contentItem);
+            pixels.frame(hud.contentItem);
             verify(pixels.grab(hud.contentItem, "hud_pill_message_" + theme));
             session.cancel();
             tryVerify(() => !hud.visible);

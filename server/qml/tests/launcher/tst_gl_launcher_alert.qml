@@ -313,12 +313,12 @@ TestCase {
     function test_picture_alertOverTheDimmedPage() {
         const w = launcherWindow();
         Launcher.commandViewPushed(scrollingView, {});
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         verify(pixels.grab(w.contentItem, "alert_page_undimmed"));
         showAlert(w, { title: "Delete this entry?", message: "It is removed from the history for good." });
         tryCompare(find(w, "dim"), "opacity", 1);
         tryVerify(() => dialog(w).opacity === 1);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         verify(pixels.grab(w.contentItem, "alert_over_dimmed_page"));
         // The page outside the dialog is darker under the dim layer; the dialog is drawn.
         const before = pixels.pixel("alert_page_undimmed", 40, 150);
@@ -363,7 +363,7 @@ TestCase {
             verify(button.width < 200, `${name} ${button.width}`);
         }
         if (data.tag === "words") {
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "alert_long_texts"));
         }
         // The message's end says how long it was.

@@ -109,7 +109,7 @@ TestCase {
         if (data.view) {
             compare(w.headerHeight, 80);
             verify(stack(w).currentItem.view !== null);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(find(w, "content"), "window_compact"));
         }
     }
@@ -172,7 +172,7 @@ TestCase {
         if (!data.slot)
             tryCompare(viewport, "height", column.height - w.headerHeight - 1);
         if (data.view === "own" && data.statusBar) {
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(find(w, "content"), "window_own_header_footer"));
         }
         if (data.view)
@@ -210,7 +210,7 @@ TestCase {
         if (data.statusBar) {
             compare(slot.item.backdrop, area);
             compare(slot.item.windowRadius, w.cornerRadius);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(find(w, "content"), "window_status_bar_" + (data.floating ? "floating" : "docked")));
         }
         Launcher.commandViewPopped();
@@ -248,7 +248,7 @@ TestCase {
         tryVerify(() => list.itemAtIndex(data.rows - 1 + data.headers) !== null);
         const last = list.itemAtIndex(data.rows - 1 + data.headers);
         compare(last.y + last.height - list.contentY, list.height - list.bottomMargin);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         verify(pixels.grab(find(w, "content"), "window_rows_" + data.tag.replace(/[ ,]+/g, "_")));
         Launcher.commandViewPopped();
     }
@@ -331,7 +331,7 @@ TestCase {
         verify(list.listView.itemAtIndex(1).item instanceof CalculatorResultDelegate);
         verify(list.listView.itemAtIndex(5).item instanceof SectionHeader);
         list.currentIndex = 1;
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         verify(pixels.grab(find(w, "content"), "window_root_view"));
         Launcher.commandViewPopped();
     }

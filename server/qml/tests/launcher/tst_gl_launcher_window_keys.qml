@@ -200,7 +200,7 @@ TestCase {
         // Placed above its anchor, inside the window.
         verify(panel.parent.mapToItem(w.contentItem, panel.x, panel.y).y >= 0);
         if (!data.compact && !data.height) {
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "window_action_panel"));
         }
         // The same key closes it again.

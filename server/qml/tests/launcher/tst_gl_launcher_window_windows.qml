@@ -114,7 +114,7 @@ TestCase {
         compare(w.maximumHeight, 60 + 2 * inset);
         // Placement keeps the full height.
         compare(w.expandedHeight, 480);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         const name = "window_windows_" + frameFixture.windowsBuild + "_compact";
         verify(pixels.grab(w.contentItem, name));
         compare(pixels.width(name), 770);
@@ -126,7 +126,7 @@ TestCase {
     function test_picture() {
         const w = launcherWindow({ rounding: 14, client_side_decorations: { border_width: 1 } });
         const content = findChild(w.contentItem, "content");
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         const name = "window_windows_" + frameFixture.windowsBuild;
         verify(pixels.grab(content, name));
         // The corner lies outside the rounded background: only the system's corner radius cuts it.

@@ -44,7 +44,7 @@ TestCase {
         compare(playing[0].text, "Playing");
         compare(list.itemAtIndex(2).itemAccessory[0].text, "Paused");
 
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "now_playing"));
     }
 }

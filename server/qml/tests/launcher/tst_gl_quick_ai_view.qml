@@ -248,13 +248,13 @@ TestCase {
             verify(pixels.setTheme("orvanta-" + theme));
             keyClick(Qt.Key_Home);
             tryVerify(() => Math.abs(flick.contentY - flick.minimumY) < 1, 5000, "at the answer's top");
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             const top = "quick_ai_long_top_" + theme;
             verify(pixels.grab(w.contentItem, top));
             for (let i = 0; i < 3; ++i)
                 keyClick(Qt.Key_Down);
             tryVerify(() => flick.contentY - flick.minimumY > 60, 5000, "the answer's top lies under the header");
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             const scrolled = "quick_ai_long_scrolled_" + theme;
             verify(pixels.grab(w.contentItem, scrolled));
             let differing = 0;
@@ -276,7 +276,7 @@ TestCase {
             verify(pixels.setTheme("orvanta-" + theme));
             let view = open();
             tryVerify(() => view.greeting.visible && view.composer.activeFocus);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "quick_ai_empty_" + theme));
             Launcher.popToRoot();
             wait(0);
@@ -286,7 +286,7 @@ TestCase {
                                             "A few ideas: **Miso**, **Pepper** or **Juniper**."));
             tryVerify(() => !view.host.session.streaming && view.transcript.count > 0);
             tryVerify(() => chatFixture.revealed(view.host.session), 5000);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "quick_ai_answer_" + theme));
             Launcher.popToRoot();
             wait(0);

@@ -87,14 +87,14 @@ TestCase {
         const empty = sectionNames(l);
         compare(empty[0], "Favorites");
         compare(empty[1], "Suggestions");
-        waitForRendering(l);
+        pixels.frame(l);
         verify(pixels.grab(backdrop, "root_search_favorites"));
 
         model.setFilter("Report");
         tryVerify(() => sectionNames(l).length >= 2 && sectionNames(l)[0].startsWith("Results"));
         const typed = sectionNames(l);
         compare(typed[typed.length - 1], "Use \"Report\" with...");
-        waitForRendering(l);
+        pixels.frame(l);
         verify(pixels.grab(backdrop, "root_search_results"));
     }
 
@@ -104,7 +104,7 @@ TestCase {
         const l = list(model);
         // The calculator's section: its header and the answer.
         tryVerify(() => l.count >= 2);
-        waitForRendering(l);
+        pixels.frame(l);
         let sawCalculator = false;
         for (let i = 0; i < l.count; ++i) {
             const loader = l.listView.itemAtIndex(i);
@@ -120,7 +120,7 @@ TestCase {
                 verify(loader.item instanceof ListItemDelegate);
         }
         verify(sawCalculator);
-        waitForRendering(l);
+        pixels.frame(l);
         verify(pixels.grab(l, "root_search_list"));
     }
 
@@ -169,7 +169,7 @@ TestCase {
         model.setFilter(data.title);
         const l = list(model);
         tryVerify(() => l.count > 1);
-        waitForRendering(l);
+        pixels.frame(l);
         let delegate = null;
         for (let i = 0; i < l.count && !delegate; ++i) {
             const loader = l.listView.itemAtIndex(i);
@@ -189,7 +189,7 @@ TestCase {
         model.setFilter("Notes");
         const l = list(model);
         tryVerify(() => l.count > 2);
-        waitForRendering(l);
+        pixels.frame(l);
         const first = l.currentIndex;
         verify(first >= 0);
         let other = -1;

@@ -156,7 +156,7 @@ TestCase {
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: { floating_status_bar: data.floating, opacity: 1 } })));
         const f = frame({ radius: data.radius });
         const name = "status_bar_" + (data.floating ? "floating" : "docked") + "_r" + data.radius;
-        waitForRendering(f.bar);
+        pixels.frame(f.bar);
         verify(pixels.grab(f.bar, name));
         const h = f.bar.height;
         // Bottom corners are cut by the radius; top corners never are.
@@ -169,10 +169,10 @@ TestCase {
     function test_floatingBarShowsTheBlurredPage() {
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: { floating_status_bar: true, opacity: 1 } })));
         const floating = frame();
-        waitForRendering(floating.bar);
+        pixels.frame(floating.bar);
         verify(pixels.grab(floating.bar, "status_bar_floating"));
         verify(configFixture.writeUserConfig(JSON.stringify({ launcher_window: { floating_status_bar: false, opacity: 1 } })));
-        waitForRendering(floating.bar);
+        pixels.frame(floating.bar);
         verify(pixels.grab(floating.bar, "status_bar_docked"));
         // Red and blue stripes blurred together tint the floating bar; the docked one is plain.
         const a = pixels.pixel("status_bar_floating", 200, 20);

@@ -52,7 +52,7 @@ TestCase {
         const view = w.commandView;
         verify(view);
         tryVerify(() => view.list.count >= 3 && view.list.listView.itemAtIndex(2) !== null);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         return view;
     }
 
@@ -188,7 +188,7 @@ TestCase {
             compare(line.active, line.x === centre.x, "vertical at " + line.x);
         for (const line of horizontals)
             compare(line.active, line.y === centre.y, "horizontal at " + line.y);
-        waitForRendering(overlay.contentItem);
+        pixels.frame(overlay.contentItem);
         verify(pixels.grab(overlay.contentItem, "window_drag_guides"));
         // Dashed: along the active vertical line some pixels are drawn and some are not.
         let drawn = 0;

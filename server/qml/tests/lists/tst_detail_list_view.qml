@@ -35,7 +35,7 @@ TestCase {
         verify(host);
         testCase.view = viewComponent.createObject(testCase, { host: host });
         verify(testCase.view);
-        waitForRendering(testCase.view);
+        pixels.frame(testCase.view);
         return testCase.view;
     }
 
@@ -221,6 +221,6 @@ TestCase {
             tryVerify(() => pane(view) !== null && pane(view).hasContent);
         Launcher.popToRoot();
         tryVerify(() => view.host === null);
-        waitForRendering(view);
+        pixels.frame(view);
     }
 }

@@ -82,7 +82,7 @@ TestCase {
     function test_oneEntryTakesItsOwnHeightAndTheContentTheRest() {
         const window = createTemporaryObject(launcherWindow, testCase);
         window.panel.metadata = labels(1);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const p = parts(window.panel);
         const oneRow = row(window.panel, 0).height;
         verify(oneRow > 0);
@@ -100,7 +100,7 @@ TestCase {
     function test_fortyEntriesScrollInsideFortyPercent() {
         const window = createTemporaryObject(launcherWindow, testCase);
         window.panel.metadata = labels(40);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const bar = parts(window.panel).bar;
         compare(bar.height, 200);
         const flick = bar.flickable;
@@ -124,7 +124,7 @@ TestCase {
         const window = createTemporaryObject(launcherWindow, testCase);
         window.panel.hasContent = false;
         window.panel.metadata = labels(40);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const p = parts(window.panel);
         verify(!p.content.visible);
         verify(!p.divider.visible);
@@ -135,7 +135,7 @@ TestCase {
     function test_withoutMetadataTheContentReachesTheBottomEdge() {
         const window = createTemporaryObject(launcherWindow, testCase);
         window.panel.metadata = [];
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const p = parts(window.panel);
         verify(!p.bar.visible);
         verify(!p.divider.visible);
@@ -150,7 +150,7 @@ TestCase {
         const panel = createTemporaryObject(plainPanel, testCase);
         const longValue = "0123456789".repeat(40);
         panel.metadata = [{ label: "Path", value: longValue }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         const label = findChild(line, "label");
         const value = findChild(line, "value");
@@ -175,7 +175,7 @@ TestCase {
         for (let i = 0; i < data.tags; ++i)
             tags.push({ text: "tag number " + i });
         panel.metadata = [{ type: "tags", label: "Tags", tags: tags }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         const chips = findChild(line, "tags");
         const label = findChild(line, "label");
@@ -222,7 +222,7 @@ TestCase {
     function test_tagsShowWhatTheyHold(data) {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [{ type: "tags", label: "Tags", tags: data.tags }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         const chips = findChild(line, "tags");
         compare(findChild(line, "tagRepeater").count, data.texts.length);
@@ -240,7 +240,7 @@ TestCase {
     function test_fewTagsTakeTheirNaturalWidth() {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [{ type: "tags", label: "Tags", tags: [{ text: "one" }, { text: "two" }] }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const flow = findChild(row(panel, 0), "tags");
         const a = findChild(flow, "tag_0");
         const b = findChild(flow, "tag_1");
@@ -251,7 +251,7 @@ TestCase {
     function test_colouredTag() {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [{ type: "tags", label: "Status", tags: [{ text: "Failed", color: "#ff0000" }] }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const chip = findChild(row(panel, 0), "tag_0");
         verify(Qt.colorEqual(chip.color, Qt.rgba(1, 0, 0, 0.2)), "chip " + chip.color);
         verify(Qt.colorEqual(findChild(chip, "tagText").color, "#ff0000"));
@@ -271,7 +271,7 @@ TestCase {
         for (let i = 0; i < data.icons; ++i)
             icons.push({ icon: Img.icon(BuiltinIcon.AppWindow).toString(), tooltip: "App " + i });
         panel.metadata = [{ type: "icons", label: "Apps", icons: icons }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         compare(findChild(line, "iconRepeater").count, data.drawn);
         const count = findChild(line, "iconCount");
@@ -289,7 +289,7 @@ TestCase {
             { icon: Img.icon(BuiltinIcon.AppWindow).toString(), tooltip: "Notepad" },
             { icon: "", tooltip: "com.example.missing" },
         ] }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         const first = findChild(line, "icon_0");
         const second = findChild(line, "icon_1");
@@ -317,7 +317,7 @@ TestCase {
     function test_kindsAreMatchedAsWritten(data) {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [data.entry];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const line = row(panel, 0);
         verify(findChild(line, "value"), "a label row");
         compare(findChild(line, "value").text, "example.org");
@@ -327,7 +327,7 @@ TestCase {
     function test_entriesThatAreNotMapsStillTakeALine() {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = ["text", null, { label: "After" }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const bar = parts(panel).bar;
         compare(findChild(bar, "metadataRows").count, 3);
         for (let i = 0; i < 2; ++i) {
@@ -341,7 +341,7 @@ TestCase {
     function test_separatorLiesInsideTheMargins() {
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [{ label: "Above" }, { type: "separator" }, { label: "Below" }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const bar = parts(panel).bar;
         const above = findChild(bar, "metadataRow_0");
         const separator = findChild(bar, "metadataRow_1");
@@ -361,7 +361,7 @@ TestCase {
             { label: "Kind", value: "Text", icon: Img.icon(BuiltinIcon.AppWindow).toString(), valueColor: "#00ff00" },
             { label: "Plain", value: "Text", icon: "" },
         ];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const coloured = row(panel, 0);
         const icon = findChild(coloured, "valueIcon");
         verify(icon.visible);
@@ -386,7 +386,7 @@ TestCase {
         linkFixture.reset();
         const panel = createTemporaryObject(plainPanel, testCase);
         panel.metadata = [{ type: "link", label: "URL", value: "example.org <page>", url: data.url }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const link = findChild(row(panel, 0), "link");
         verify(link);
         verify(Qt.colorEqual(link.color, Theme.linkColor));
@@ -409,7 +409,7 @@ TestCase {
     function test_labelTakesTheRoomTheValueLeaves(data) {
         const panel = createTemporaryObject(plainPanel, testCase, { width: 260 });
         panel.metadata = [data.entry, { label: "The label of a long value", value: "0123456789".repeat(20) }];
-        waitForRendering(panel);
+        pixels.frame(panel);
         const bar = parts(panel).bar;
         const label = findChild(row(panel, 0), "label");
         verify(!label.truncated, label.width + " of " + label.implicitWidth);
@@ -426,7 +426,7 @@ TestCase {
     function test_onlyTheRowsInViewAreMade() {
         const window = createTemporaryObject(launcherWindow, testCase);
         window.panel.metadata = labels(256);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         const bar = parts(window.panel).bar;
         let made = 0;
         for (let i = 0; i < 256; ++i)

@@ -94,7 +94,7 @@ TestCase {
 
     function picture(name) {
         wait(100);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, name));
     }
 

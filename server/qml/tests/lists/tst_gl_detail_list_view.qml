@@ -112,7 +112,7 @@ TestCase {
                     tryVerify(() => markdown && markdown.contentHeight > 0, 10000);
                 }
                 wait(50);
-                waitForRendering(window.contentItem);
+                pixels.frame(window.contentItem);
                 verify(pixels.grab(window.contentItem, "detail_list_" + kind + "_" + theme));
             }
         }
@@ -138,7 +138,7 @@ TestCase {
         verify(!findChild(empty.item, "descriptionText").visible);
         verify(findChild(empty.item, "image").visible);
         wait(50);
-        waitForRendering(window.contentItem);
+        pixels.frame(window.contentItem);
         verify(pixels.grab(window.contentItem, "detail_list_no_match_dark"));
 
         launcherFixture.setSearchText("");
@@ -159,7 +159,7 @@ TestCase {
         compare(image.sourceSize, Qt.size(280, 180));
         compare(image.fillMode, Image.PreserveAspectFit);
         tryCompare(image, "status", VelmImage.Ready, 10000);
-        waitForRendering(preview);
+        pixels.frame(preview);
         verify(pixels.grab(preview, "image_preview_fit"));
         // 240 × 180 centred in the 280 × 180 inside the 10-pixel margin: x 30 to 270, y 10 to 190.
         for (const [x, y, drawn] of [[150, 100, true], [32, 100, true], [28, 100, false], [268, 100, true],
@@ -173,7 +173,7 @@ TestCase {
         const preview = createTemporaryObject(previewComponent, testCase, { source: Img.local(path), cache: false });
         compare(preview.image.cache, false);
         tryCompare(preview.image, "status", VelmImage.Ready, 10000);
-        waitForRendering(preview);
+        pixels.frame(preview);
         verify(pixels.grab(preview, "image_preview_before"));
         verify(Qt.colorEqual(pixels.pixel("image_preview_before", 150, 100), "#ff0000"));
 
@@ -182,7 +182,7 @@ TestCase {
         preview.source = Img.local(path);
         tryCompare(preview.image, "status", VelmImage.Ready, 10000);
         tryVerify(() => {
-            waitForRendering(preview);
+            pixels.frame(preview);
             return pixels.grab(preview, "image_preview_after")
                 && Qt.colorEqual(pixels.pixel("image_preview_after", 150, 100), "#0000ff");
         }, 10000);
@@ -190,7 +190,7 @@ TestCase {
         // A new preview of the same path, as when the entry is shown again.
         const again = createTemporaryObject(previewComponent, testCase, { source: Img.local(path), cache: false });
         tryCompare(again.image, "status", VelmImage.Ready, 10000);
-        waitForRendering(again);
+        pixels.frame(again);
         verify(pixels.grab(again, "image_preview_again"));
         verify(Qt.colorEqual(pixels.pixel("image_preview_again", 150, 100), "#0000ff"));
     }

@@ -97,14 +97,14 @@ TestCase {
         const model = launcherFixture.createListModel(sections);
         const view = createTemporaryObject(viewComponent, sheet, { listModel: model, width: 420, height: 360 });
         view.listView.forceLayout();
-        waitForRendering(view);
+        pixels.frame(view);
         view.currentIndex = 2;
         // Hover the fourth item (row 5).
         const hovered = view.listView.itemAtIndex(5).item;
         mouseMove(hovered, 100, 10);
         mouseMove(hovered, 101, 11);
         tryVerify(() => hovered.hovered);
-        waitForRendering(view);
+        pixels.frame(view);
         verify(pixels.grab(sheet, "generic_list"));
 
         launcherFixture.pressControl();
@@ -112,12 +112,12 @@ TestCase {
         const overlay = findChild(view, "quickAccessOverlay");
         tryCompare(overlay, "opacity", 1);
         tryCompare(findChild(view.listView.itemAtIndex(1).item, "accessoryRow"), "opacity", 0);
-        waitForRendering(view);
+        pixels.frame(view);
         verify(pixels.grab(sheet, "generic_list_quick_access"));
         launcherFixture.releaseControl();
 
         launcherFixture.setSections(model, []);
-        waitForRendering(view);
+        pixels.frame(view);
         verify(findChild(view, "emptyLoader").active);
         verify(pixels.grab(sheet, "generic_list_empty"));
     }

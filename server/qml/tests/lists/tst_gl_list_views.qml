@@ -77,7 +77,7 @@ TestCase {
 
     function test_calculatorRows() {
         const sheet = createTemporaryObject(calculatorSheet, testCase);
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "calculator_rows"));
     }
 
@@ -99,7 +99,7 @@ TestCase {
         ]);
         const sheet = createTemporaryObject(themeSheet, testCase);
         sheet.view.cmdModel = model;
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "theme_list_dark"));
         // The last row's first dot: the foreground disc shows through the transparent colour.
         const list = sheet.view.listView;
@@ -121,7 +121,7 @@ TestCase {
         const sheet = createTemporaryObject(emojiSheet, testCase);
         sheet.view.cmdModel = model;
         model.select(0, 3);
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         const list = findChild(sheet.view, "gridList");
         const cellRow = list.itemAtIndex(1).item;
         const cells = cellRow.children.filter(c => c.objectName === "gridCell").sort((a, b) => a.index - b.index);
@@ -140,7 +140,7 @@ TestCase {
         verify(tip);
         compare(tip.text, model.selectedItem === 3 ? cells[3].cellData.tooltip : "");
         tryVerify(() => tip.opened, 3000);
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(testCase.Window.window.contentItem, "emoji_grid"));
         mouseMove(testCase, 630, 510);
     }

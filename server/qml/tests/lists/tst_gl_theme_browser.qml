@@ -73,7 +73,7 @@ TestCase {
         // The dark row keeps its own palette under the light preview.
         compare(list.itemAtIndex(harbour).paletteColor1, Qt.color("#61afef"));
 
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "theme_browser_light_preview"));
         const corner = pixels.pixel("theme_browser_light_preview", 590, 510);
         fuzzyCompare(corner.r, Qt.color("#fbf8f1").r, 0.02);

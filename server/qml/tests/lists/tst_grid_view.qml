@@ -173,7 +173,7 @@ TestCase {
             const row = list.itemAtIndex(model.flatRowForSelection());
             return !!row && row.y >= list.contentY && row.y + row.height <= list.contentY + list.height;
         };
-        waitForRendering(view);
+        pixels.frame(view);
         const top = list.contentY;
         model.select(0, 1);
         verify(view.movePageDown());
@@ -201,7 +201,7 @@ TestCase {
     function test_sectionMoveBringsAnOffScreenHeaderToTheTop() {
         const model = GridModelFixture.createEmojiModel(4);
         const view = createTemporaryObject(emojiComponent, testCase, { cmdModel: model });
-        waitForRendering(view);
+        pixels.frame(view);
         view.moveSectionDown();
         compare(model.selectedSection, 1);
         const header = model.flatRowForSelection(true);
@@ -227,7 +227,7 @@ TestCase {
         const model = GridModelFixture.createEmojiModel(1);
         const view = createTemporaryObject(emojiComponent, testCase, { cmdModel: model });
         const list = listOf(view);
-        waitForRendering(view);
+        pixels.frame(view);
         const start = list.contentY;
         // Down until the selection leaves the first screen.
         let moves = 0;

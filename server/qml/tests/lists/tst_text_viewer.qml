@@ -156,7 +156,7 @@ TestCase {
         tryVerify(() => flick.contentY > 0 && match.y - flick.contentY > 0
                   && match.y + match.height - flick.contentY < viewer.height);
         // Drawn where the viewer scrolled to: glyphs and the mark beside the left padding.
-        waitForRendering(viewer);
+        pixels.frame(viewer);
         const image = grabImage(viewer);
         const row = Math.round(match.y - flick.contentY + match.height / 2);
         const blank = image.pixel(2, row);

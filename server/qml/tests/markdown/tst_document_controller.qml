@@ -219,7 +219,7 @@ TestCase {
 
     function test_doubleAndTripleClicks() {
         const view = createTemporaryObject(itemView, testCase);
-        waitForRendering(view);
+        pixels.frame(view);
         const p = pointOf(view, view.first, 7);
         mouseDoubleClickSequence(view.flickable, p.x, p.y);
         compare(view.first.selectedText, "beta");
@@ -244,7 +244,7 @@ TestCase {
 
     function test_ruleOffsetsAreItsHalves() {
         const view = createTemporaryObject(itemView, testCase);
-        waitForRendering(view);
+        pixels.frame(view);
         const left = view.rule.mapToItem(view.flickable, 10, 10);
         const right = view.rule.mapToItem(view.flickable, view.rule.width - 10, 10);
         // From the left half across to the right half: the whole rule.
@@ -379,7 +379,7 @@ TestCase {
         const model = documentFixture.textModel(paragraphs(3));
         const view = createTemporaryObject(viewComponent, wrapper, { documentModel: model, model: model, delegate: textRow });
         view.layout.forceLayout();
-        waitForRendering(view);
+        pixels.frame(view);
         view.flickable.forceActiveFocus();
         documentFixture.setClipboardText("before");
         view.controller.copy();
@@ -510,7 +510,7 @@ TestCase {
 
     function test_itemModeUnregistering() {
         const view = createTemporaryObject(itemView, testCase);
-        waitForRendering(view);
+        pixels.frame(view);
         // From the rule to the last text.
         const from = view.rule.mapToItem(view.flickable, 10, 10);
         const to = pointOf(view, view.last, 5);
@@ -554,7 +554,7 @@ TestCase {
                 "that the selection starts in, somewhere in the middle.\n\n"
                 + "the first item of a list\n\nthe second item\n\nconst answer =");
         createTemporaryObject(backgroundComponent, view);
-        waitForRendering(view);
+        pixels.frame(view);
         verify(pixels.grab(view, "selection", "markdown"));
     }
 }

@@ -120,7 +120,7 @@ TestCase {
 
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
-            waitForRendering(sheet);
+            pixels.frame(sheet);
             verify(pixels.grab(sheet, "markdown_blocks_" + theme));
         }
         verify(pixels.setTheme("orvanta-dark"));

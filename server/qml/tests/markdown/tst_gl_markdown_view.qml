@@ -87,14 +87,14 @@ TestCase {
 
         for (const theme of ["light", "dark"]) {
             verify(pixels.setTheme("orvanta-" + theme));
-            waitForRendering(window.contentItem);
+            pixels.frame(window.contentItem);
             verify(pixels.grab(window.contentItem, "markdown_view_" + theme));
 
             const p = image.frame.mapToItem(window.contentItem, image.frame.width / 2, image.frame.height / 2);
             mouseClick(window.contentItem, p.x, p.y, Qt.RightButton);
             tryCompare(image.menu, "opened", true);
             tryCompare(image.menu, "opacity", 1);
-            waitForRendering(window.contentItem);
+            pixels.frame(window.contentItem);
             verify(pixels.grab(window.contentItem, "markdown_image_menu_" + theme));
             image.menu.close();
             tryCompare(image.menu, "visible", false);
@@ -103,7 +103,7 @@ TestCase {
             const preview = text.view.imagePreview;
             tryVerify(() => preview.item && preview.item.opened, 5000);
             tryCompare(preview.item, "opacity", 1);
-            waitForRendering(window.contentItem);
+            pixels.frame(window.contentItem);
             verify(pixels.grab(window.contentItem, "markdown_image_preview_" + theme));
             preview.item.close();
             tryCompare(preview, "active", false, 5000);

@@ -81,7 +81,7 @@ TestCase {
     function block(component, properties) {
         const item = createTemporaryObject(component, column, properties ?? {});
         verify(item);
-        waitForRendering(column);
+        pixels.frame(column);
         return item;
     }
 

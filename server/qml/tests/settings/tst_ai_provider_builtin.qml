@@ -34,7 +34,7 @@ TestCase {
         Settings.currentSubpage = route;
         const page = createTemporaryObject(pageComponent, stage, { width: 760, height: 600 });
         verify(page !== null);
-        waitForRendering(page);
+        pixels.frame(page);
         return page;
     }
 

@@ -60,7 +60,7 @@ TestCase {
         Settings.currentSubpage = route ?? "providers";
         const page = createTemporaryObject(pageComponent, stage, { width: 760, height: height ?? 600 });
         verify(page !== null);
-        waitForRendering(page);
+        pixels.frame(page);
         return page;
     }
 
@@ -362,7 +362,7 @@ TestCase {
     function test_viewWithoutFieldsHasNoConfiguration() {
         Settings.aiModel.selectedProviderId = "";
         const view = createTemporaryObject(viewComponent, stage, { width: 760, height: 600, page: Settings.aiModel.provider });
-        waitForRendering(view);
+        pixels.frame(view);
         compare(Settings.aiModel.provider.fields.rowCount(), 0);
         verify(!findChild(view, "configGroup").visible);
         verify(!findChild(view, "configurationTitle").visible);
@@ -514,7 +514,7 @@ TestCase {
                            icon: null, status: "available", progress: -1 };
         const row = createTemporaryObject(rowComponent, stage, Object.assign(defaults, properties));
         verify(row !== null);
-        waitForRendering(row);
+        pixels.frame(row);
         return row;
     }
 

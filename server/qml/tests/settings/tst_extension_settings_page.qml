@@ -56,7 +56,7 @@ TestCase {
         Settings.currentPage = provider;
         const page = createTemporaryObject(pageComponent, stage, { width: width ?? 740, height: height ?? 636 });
         verify(page !== null);
-        waitForRendering(page);
+        pixels.frame(page);
         return page;
     }
 
@@ -335,7 +335,7 @@ TestCase {
         const page = makePage("field-notes");
         const tag = toolRow(page, "tag_notes");
         page.flickable.scrollToItem(tag);
-        waitForRendering(page);
+        pixels.frame(page);
         verify(tag.row.preferencesButton.visible);
         compare(tag.row.controlWidth, 200);
         compare(tag.row.label, "Tag Notes");
@@ -371,7 +371,7 @@ TestCase {
         const group = find(page, "toolGroup");
         verify(notice.visible);
         compare(notice.text, "AI tools are turned off in the AI extension settings. Your choices below are kept.");
-        waitForRendering(page);
+        pixels.frame(page);
         compare(yInPage(page, notice), yInPage(page, label) + label.height + 4);
         compare(yInPage(page, group), yInPage(page, notice) + notice.height + 10);
         verify(toolRow(page, "tag_notes").row.policyDropdown.enabled);
@@ -389,7 +389,7 @@ TestCase {
         flick.scrollToItem(manage);
         const scrolled = flick.contentY;
         verify(scrolled > -flick.topMargin, "scrolled");
-        waitForRendering(page);
+        pixels.frame(page);
         mouseClick(manage);
         compare(Settings.currentSubpage, "providers");
         verify(page.showingSubpage);
@@ -477,7 +477,7 @@ TestCase {
         const tall = flick.contentHeight;
         page._toggleCommand("field-notes:capture");
         tryVerify(() => flick.contentHeight < tall - 20);
-        waitForRendering(page);
+        pixels.frame(page);
         verify(yInPage(page, row) < before - 20, "no more anchoring");
     }
 

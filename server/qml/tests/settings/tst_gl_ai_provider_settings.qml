@@ -49,7 +49,7 @@ TestCase {
         Settings.currentSubpage = route;
         const host = createTemporaryObject(pageComponent, stage, { width: stage.width, height: stage.height });
         verify(host !== null);
-        waitForRendering(host);
+        pixels.frame(host);
         return host.page;
     }
 
@@ -57,7 +57,7 @@ TestCase {
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
             wait(250);
-            waitForRendering(stage);
+            pixels.frame(stage);
             verify(pixels.grab(stage, "ai_providers_" + name + "_" + theme.split("-")[1]));
         }
     }
@@ -142,10 +142,10 @@ TestCase {
             if (!inside)
                 continue;
             stops.push(item);
-            waitForRendering(stage);
+            pixels.frame(stage);
             verify(pixels.grab(item.parent, "ai_focus_on"));
             outside.forceActiveFocus();
-            waitForRendering(stage);
+            pixels.frame(stage);
             verify(pixels.grab(item.parent, "ai_focus_off"));
             verify(picturesDiffer("ai_focus_on", "ai_focus_off"), "no focus shown on " + item);
             item.forceActiveFocus();
@@ -184,7 +184,7 @@ TestCase {
             tryVerify(() => page.providerView.visible && page.model.provider.models.rowCount() === 2);
         }
         tryVerify(() => page.model.provider.models.rowCount() === 2);
-        waitForRendering(stage);
+        pixels.frame(stage);
         start.forceActiveFocus();
         const viewStops = tabStops(page.providerView);
         const viewNames = viewStops.map(item => item.objectName);

@@ -54,7 +54,7 @@ TestCase {
         waitForHeaderSwitch(w);
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, name + "_" + theme.split("-")[1]));
         }
     }

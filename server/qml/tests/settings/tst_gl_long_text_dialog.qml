@@ -44,7 +44,7 @@ TestCase {
             w.dialog.openWith(text);
             tryVerify(() => w.dialog.opened && w.dialog.opacity === 1);
             verify(w.dialog.editor.hasError);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "long_text_dialog_" + theme));
         }
     }

@@ -64,7 +64,7 @@ TestCase {
     function savePicture(w, name) {
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, name + "_" + theme.split("-")[1]));
         }
     }
@@ -103,7 +103,7 @@ TestCase {
         const provenance = find(w, "provenanceIcon");
         verify(provenance.visible);
         compare(provenance.width, 16);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         // Drawn in the danger colour of the theme.
         verify(pixels.grab(provenance, "settings_provenance_probe"));
         let tinted = false;
@@ -143,7 +143,7 @@ TestCase {
         const toggle = find(w, "headerToggle");
         tryVerify(() => toggle.visible);
         tryCompare(toggle, "width", 34);
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         verify(model.selectedEnabled);
         verify(toggle.checked);
         const spy = createTemporaryObject(spyComponent, testCase, { target: model, signalName: "selectedChanged" });
@@ -177,7 +177,7 @@ TestCase {
         settingsOf().currentPage = "long-named";
         const title = find(w, "headerTitle");
         tryVerify(() => title.text.startsWith("A provider whose name"));
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         compare(title.width, w.width / 2);
         verify(title.truncated);
     }
@@ -294,7 +294,7 @@ TestCase {
         const w = openWindow();
         settingsOf().currentPage = data.page;
         const field = find(w, "extSearchField");
-        waitForRendering(w.contentItem);
+        pixels.frame(w.contentItem);
         const header = find(w, "contentHeader");
         const stops = [];
         for (let i = 0; i < 100; ++i) {
@@ -312,10 +312,10 @@ TestCase {
                 return top >= header.height && top + item.height <= w.height;
             }, 2000, "Tab " + (i + 1) + " in sight: " + item);
             const holder = item.parent;
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(holder, "settings_focus_on"));
             field.forceActiveFocus();
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(holder, "settings_focus_off"));
             verify(picturesDiffer("settings_focus_on", "settings_focus_off"), "Tab " + (i + 1) + " shows no focus: " + item);
             item.forceActiveFocus();
@@ -516,7 +516,7 @@ TestCase {
         const right = Math.round(origin.x + header.width - w.titlebarRightInset - 8);
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             const name = "settings_scrolled_" + theme.split("-")[1];
             verify(pixels.grab(w.contentItem, name));
             let stray = 0;

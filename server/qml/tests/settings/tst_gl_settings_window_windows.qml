@@ -64,7 +64,7 @@ TestCase {
         settingsFixture.opened.currentPage = "advanced";
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "settings_band_" + (extended ? "windows11" : "windows10") + "_"
                                                 + theme.split("-")[1]));
         }
@@ -74,7 +74,7 @@ TestCase {
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
             tryVerify(() => findChild(w.contentItem, "windowGroup") !== null);
-            waitForRendering(w.contentItem);
+            pixels.frame(w.contentItem);
             verify(pixels.grab(w.contentItem, "settings_appearance_" + (extended ? "windows11" : "windows10") + "_"
                                                 + theme.split("-")[1]));
         }

@@ -74,7 +74,7 @@ TestCase {
     function savePicture(item, name) {
         for (const theme of ["orvanta-light", "orvanta-dark"]) {
             verify(pixels.setTheme(theme));
-            waitForRendering(item);
+            pixels.frame(item);
             verify(pixels.grab(item, name + "_" + theme.split("-")[1]));
         }
     }
@@ -98,7 +98,7 @@ TestCase {
     function test_keybindingsWithAConflict() {
         const host = createTemporaryObject(pageHostComponent, stage);
         const page = host.page;
-        waitForRendering(page);
+        pixels.frame(page);
         let target = null;
         const walk = item => {
             for (let i = 0; i < item.children.length && !target; ++i) {
@@ -140,7 +140,7 @@ TestCase {
             window.step = step;
             for (const theme of ["orvanta-light", "orvanta-dark"]) {
                 verify(pixels.setTheme(theme));
-                waitForRendering(window.contentItem);
+                pixels.frame(window.contentItem);
                 verify(recorderFixture.saveOnboardingScreenshot(
                            configFixture.artefactPath("onboarding_step" + step + "_" + theme.split("-")[1] + ".png")));
             }

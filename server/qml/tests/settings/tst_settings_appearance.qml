@@ -35,7 +35,7 @@ TestCase {
 
     function makePage(width) {
         const page = createTemporaryObject(pageComponent, stage, { width: width ?? 739, height: 636 });
-        waitForRendering(page);
+        pixels.frame(page);
         return page;
     }
 

@@ -97,7 +97,7 @@ TestCase {
         let control = null;
         if (withControl)
             control = createTemporaryObject(controlComponent, findChild(holder.row, "controlSlot"));
-        waitForRendering(holder);
+        pixels.frame(holder);
         return { row: holder.row, control: control };
     }
 
@@ -190,7 +190,7 @@ TestCase {
         const holder = createTemporaryObject(toggleComponent, stage);
         const toggle = holder.toggle;
         const spy = createTemporaryObject(spyComponent, testCase, { target: toggle, signalName: "toggled" });
-        waitForRendering(holder);
+        pixels.frame(holder);
         compare(toggle.implicitWidth, 34);
         compare(toggle.implicitHeight, 18);
 
@@ -264,7 +264,7 @@ TestCase {
 
     function test_sectionLabelAndTitle() {
         const holder = createTemporaryObject(labelsComponent, stage);
-        waitForRendering(holder);
+        pixels.frame(holder);
         verify(holder.label.truncated);
         compare(holder.label.elide, Text.ElideRight);
         compare(holder.title.font.capitalization, Font.AllUppercase);

@@ -37,7 +37,7 @@ TestCase {
 
     function advancedPage(width) {
         const page = createTemporaryObject(advancedComponent, stage, { width: width ?? 739, height: 636 });
-        waitForRendering(page);
+        pixels.frame(page);
         return page;
     }
 
@@ -117,7 +117,7 @@ TestCase {
         const before = toggle.checked;
         page.contentY = Math.max(-44, Math.min(toggle.mapToItem(page.contentItem, 0, 0).y - 100,
                                                 page.contentHeight - page.height));
-        waitForRendering(page);
+        pixels.frame(page);
         mouseClick(toggle);
         compare(settingsFixture.storedValue(data.key), !before);
         compare(toggle.checked, !before);
@@ -140,7 +140,7 @@ TestCase {
 
     function test_about() {
         const page = createTemporaryObject(aboutComponent, stage, { width: 739, height: 636 });
-        waitForRendering(page);
+        pixels.frame(page);
         compare(findChild(page, "versionLine").text,
                 "Version " + Settings.version + " - Commit " + Settings.commitHash + "\n(" + Settings.buildInfo + ")");
         verify(Settings.version.startsWith("v"));

@@ -53,7 +53,7 @@ TestCase {
         verify(model);
         const page = createTemporaryObject(formComponent, stage, { prefModel: model });
         verify(page);
-        waitForRendering(page);
+        pixels.frame(page);
         return { model: model, form: page.form };
     }
 

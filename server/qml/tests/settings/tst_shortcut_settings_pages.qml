@@ -38,7 +38,7 @@ TestCase {
 
     function page(component) {
         const created = createTemporaryObject(component, stage, { width: 739, height: 636 });
-        waitForRendering(created);
+        pixels.frame(created);
         return created;
     }
 
@@ -67,7 +67,7 @@ TestCase {
         verify(row !== null, name);
         page.contentY = Math.max(-44, Math.min(row.mapToItem(page.contentItem, 0, 0).y - 100,
                                                 page.contentHeight - page.height));
-        waitForRendering(page);
+        pixels.frame(page);
         mouseClick(findChild(row, "keybindRowArea"));
         tryVerify(() => page.recorder.opened);
         compare(page._recordingRow, row.index);

@@ -57,7 +57,7 @@ TestCase {
         testCase.view = viewComponent.createObject(testCase, { host: host });
         verify(testCase.view);
         tryVerify(() => host.itemCountText !== "Loading...");
-        waitForRendering(testCase.view);
+        pixels.frame(testCase.view);
         return host;
     }
 

@@ -43,7 +43,7 @@ TestCase {
         verify(host);
         testCase.view = viewComponent.createObject(testCase, { host: host });
         verify(testCase.view);
-        waitForRendering(testCase.view);
+        pixels.frame(testCase.view);
         return host;
     }
 

@@ -46,7 +46,7 @@ TestCase {
         compare(list.itemAtIndex(4).iconSource, "");
         compare(list.itemAtIndex(5).title, "notes.md");
 
-        waitForRendering(sheet);
+        pixels.frame(sheet);
         verify(pixels.grab(sheet, "dmenu_picker"));
     }
 }

@@ -94,7 +94,7 @@ TestCase {
 
     function picture(name, theme) {
         wait(150);
-        waitForRendering(testCase.window.contentItem);
+        pixels.frame(testCase.window.contentItem);
         verify(pixels.grab(testCase.window.contentItem, name + "_" + theme));
     }
 

@@ -267,7 +267,7 @@ TestCase {
         tryVerify(() => host.outputHtml.indexOf("<a href=") >= 0, 5000);
         const area = testCase.view.textArea;
         tryVerify(() => area.text.indexOf("example.org") >= 0);
-        waitForRendering(testCase.view);
+        pixels.frame(testCase.view);
         compare(linkFixture.opened(), []);
 
         // Only web addresses become links: a click on the file address opens nothing.

@@ -48,7 +48,7 @@ TestCase {
     function show(host, path) {
         launcherFixture.setSearchText(path);
         tryVerify(() => host.hasDetail && host.detailPath !== "" && pathMatches(host.detailPath, path));
-        waitForRendering(testCase.view);
+        pixels.frame(testCase.view);
         return findChild(testCase.view, "detailPanel");
     }
 
@@ -125,7 +125,7 @@ TestCase {
         shown = preview();
         compare(shown.kind, "textPreviewLoader");
         compare(shown.item.text, "some notes");
-        verify(!findChild(testCase.view, "filePreviewImage"), "the image preview is gone");
+        tryVerify(() => !findChild(testCase.view, "filePreviewImage"), 5000, "the image preview is gone");
         const rows = metadata(panel);
         compare(rows.length, 4);
         compare(rows[0], "Name=notes.txt");

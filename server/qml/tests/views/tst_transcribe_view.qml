@@ -45,7 +45,7 @@ TestCase {
             properties.width = width;
         const view = createTemporaryObject(viewComponent, testCase, properties);
         verify(view);
-        waitForRendering(view);
+        pixels.frame(view);
         return { host: host, view: view };
     }
 
@@ -142,7 +142,7 @@ TestCase {
         verify(utilityViews.speak(opened.host, 3200, 0.2));
         utilityViews.stopDictation(opened.host);
         tryVerify(() => opened.host.busy, 3000);
-        waitForRendering(view);
+        pixels.frame(view);
         const dots = part(view, "busyDots");
         verify(dots.visible);
         verify(dots.active);
@@ -172,7 +172,7 @@ TestCase {
         const view = opened.view;
         view._error = "The microphone stopped delivering audio and the recording could not be transcribed, "
                 + "so nothing was pasted into the application you were typing in.";
-        waitForRendering(view);
+        pixels.frame(view);
         const error = part(view, "errorText");
         verify(error.visible);
         verify(error.lineCount >= 3, "lines: " + error.lineCount);
@@ -188,7 +188,7 @@ TestCase {
         const view = opened.view;
         view._busy = true;
         view._error = "Used original text";
-        waitForRendering(view);
+        pixels.frame(view);
         verify(part(view, "busyDots").visible);
         verify(part(view, "errorText").visible);
         verify(!part(view, "levelMeter").visible);

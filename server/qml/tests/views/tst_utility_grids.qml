@@ -131,7 +131,7 @@ TestCase {
         verify(host.showcaseMarkdown.indexOf("# ") === 0);
         const flick = view.markdownText.view.documentView;
         tryVerify(() => flick.contentHeight > flick.height, 3000, "the showcase is taller than the view");
-        waitForRendering(view);
+        pixels.frame(view);
         // The heading is set in the family too.
         const headings = [];
         const collect = item => {
