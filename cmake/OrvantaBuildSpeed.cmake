@@ -161,15 +161,21 @@ function(orvanta_precompile_headers)
     endforeach()
 endfunction()
 
-# Called once, after every folder is added. The file through which AUTOMOC compiles a target's moc
-# output names the build folder, so no other clone finds it in the cache: it stays out of the
-# units, or the files sharing its unit would be compiled afresh in every clone too.
-function(orvanta_keep_moc_out_of_units)
+# Called once, after every folder is added. AUTOMOC compiles a target's moc output through one file
+# in the build folder; in a unit of its own it reads the same Qt and class headers as the units of
+# the target's sources once more (the product's came to 250 CPU-seconds in each build). So it joins
+# a unit of the product's targets, which each build compiles with its own flags anyway. The tests'
+# targets keep it apart: their units are compiled alike in both builds and the sanitized build takes
+# them from the compiler cache, but a unit that holds this file names the build folder, so it would
+# be compiled afresh there.
+function(orvanta_keep_moc_out_of_test_units)
     _orvanta_targets_of(targets ${PROJECT_SOURCE_DIR})
     foreach(target IN LISTS targets)
         get_target_property(automoc ${target} AUTOMOC)
         get_target_property(binary_dir ${target} BINARY_DIR)
-        if(automoc)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+        if(automoc AND folder MATCHES "(^|/)(tests|bench)(/|$)")
             set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
                 TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()

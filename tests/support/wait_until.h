@@ -4,20 +4,27 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
 namespace testsupport {
 
+// Polls come a millisecond apart at first, then further apart as the wait goes on, a tenth of the
+// time waited so far and at most 20 ms: a condition that reads a screen or starts a program took a
+// core at a millisecond's pace, which the program under test needed on a small machine.
 inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
   QDeadlineTimer deadline(limit);
+  QElapsedTimer waited;
+  waited.start();
   while (!done()) {
     if (deadline.hasExpired())
       return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
+    QThread::msleep(std::clamp<unsigned long>(waited.elapsed() / 10, 1, 20));
   }
   return true;
 }

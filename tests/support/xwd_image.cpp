@@ -1,6 +1,7 @@
 #include "tests/support/xwd_image.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <array>
 #include <bit>
@@ -80,6 +81,17 @@ QImage readXwd(const QByteArray &dump) {
 
   const bool msbFirst = header[ByteOrder] == kMsbFirst;
   QImage image(int(width), int(height), QImage::Format_RGB32);
+  // Xvfb's own layout, read at every poll of a screen: whole pixels, no per-channel scaling.
+  if (bits == 32 && !msbFirst && header[RedMask] == 0xff0000 && header[GreenMask] == 0xff00 &&
+      header[BlueMask] == 0xff) {
+    for (qint64 y = 0; y < height; ++y) {
+      const uchar *line = data + start + y * stride;
+      auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+      for (qint64 x = 0; x < width; ++x)
+        out[x] = qFromLittleEndian<std::uint32_t>(line + 4 * x) | 0xff000000U;
+    }
+    return image;
+  }
   for (qint64 y = 0; y < height; ++y) {
     const uchar *line = data + start + y * stride;
     auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
