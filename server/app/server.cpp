@@ -53,6 +53,7 @@
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/quick/paste_state_watch.h"
+#include "server/quick/window_fit.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
@@ -75,6 +76,7 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -375,9 +377,27 @@ private:
         scopedWindowInput(std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
     m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
+    presentFileDialogsOfOtherWindows();
     installAskAIAvailability();
     installLauncherNotices();
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
+  }
+
+  // A file dialog asked for in the settings or the chat window (a folder to add, an attachment)
+  // is shown over it with the keyboard, as the launcher shows its own; QML opens it right after
+  // the request.
+  void presentFileDialogsOfOtherWindows() {
+    FileChooserService *chooser = m_registry.fileChooser();
+    if (!chooser)
+      return;
+    LauncherWindow *launcher = m_launcherWindow.get();
+    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher] {
+      QTimer::singleShot(0, launcher, [launcher] {
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (focus && focus != launcher->window())
+          presentDialogsOver(focus);
+      });
+    });
   }
 
   // Ask AI follows the default model, the providers' models and the Quick AI item's state.

@@ -87,6 +87,21 @@ void keepWindowInsideScreen(QWindow *window) {
   watch->fit();
 }
 
+void presentDialogsOver(QWindow *parent) {
+  if (!parent)
+    return;
+  for (QWindow *window : QGuiApplication::topLevelWindows()) {
+    if (window == parent || window->type() != Qt::Dialog || !window->isVisible() || window->transientParent() != parent)
+      continue;
+    keepWindowInsideScreen(window);
+    window->raise();
+    // Where a window manager gave it to the dialog already, or the person went to another window
+    // meanwhile, the keyboard stays where it is.
+    if (QGuiApplication::focusWindow() == parent)
+      window->requestActivate();
+  }
+}
+
 QScreen *launcherScreen(const QWindow *launcher) {
   if (launcher && launcher->isVisible() && launcher->screen())
     return launcher->screen();
