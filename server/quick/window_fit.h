@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 class QWindow;
@@ -35,8 +36,14 @@ void presentDialogsOver(QWindow *parent);
 // may be null.
 QScreen *launcherScreen(const QWindow *launcher);
 
+// `preferred` when its work area holds `leastUsable` (a window's least usable size, its minimum
+// size), else the screen whose work area is the largest: a window squeezed onto a screen too narrow
+// for it wraps its texts a syllable a line and cuts its titles. Null only without screens.
+QScreen *screenWithRoomFor(QScreen *preferred, QSize leastUsable);
+
 // Before `window`, one the launcher opens (settings, chat, first run), is shown: onto the
-// launcher's screen, centred in its work area the first time and whenever it stands on another
+// launcher's screen (the largest one where the launcher's is too small for the window's minimum
+// size), centred in its work area the first time and whenever it stands on another
 // screen; a window that shows already, or that the person left on that screen before, keeps its
 // place. The system would put a new window at the top left of its first screen, which may not even
 // be the one the person looks at.
