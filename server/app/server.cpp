@@ -72,6 +72,7 @@
 #include <QQmlExtensionPlugin>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
@@ -79,6 +80,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcServer, "orvanta.server")
@@ -391,11 +393,22 @@ private:
     if (!chooser)
       return;
     LauncherWindow *launcher = m_launcherWindow.get();
-    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher] {
-      QTimer::singleShot(0, launcher, [launcher] {
-        QWindow *focus = QGuiApplication::focusWindow();
-        if (focus && focus != launcher->window())
-          presentDialogsOver(focus);
+    auto over = std::make_shared<QPointer<QWindow>>();
+    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher, over] {
+      QWindow *focus = QGuiApplication::focusWindow();
+      if (!focus || focus == launcher->window())
+        return;
+      *over = focus;
+      QTimer::singleShot(0, launcher, [over] { presentDialogsOver(*over); });
+    });
+    // The keyboard goes back to that window, where no window manager hands it on from the closed
+    // dialog.
+    QObject::connect(chooser, &FileChooserService::dialogClosed, launcher, [launcher, over] {
+      QTimer::singleShot(0, launcher, [over] {
+        QWindow *window = std::exchange(*over, nullptr);
+        const QWindow *focus = QGuiApplication::focusWindow();
+        if (window && window->isVisible() && (!focus || focus->transientParent() == window))
+          window->requestActivate();
       });
     });
   }

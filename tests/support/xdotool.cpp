@@ -1,7 +1,6 @@
 #include "tests/support/xdotool.h"
 
 #include "tests/support/program_runner.h"
-#include "tests/support/xwd_image.h"
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -128,13 +127,6 @@ QString XdoTool::transientFor(const QString &window) const {
                                                                     QStringLiteral("WM_TRANSIENT_FOR")});
   const QRegularExpressionMatch found = QRegularExpression(QStringLiteral("window id # 0x([0-9a-fA-F]+)")).match(text);
   return found.hasMatch() ? decimalId(found.captured(1)) : QString();
-}
-
-QImage XdoTool::windowImage(const QString &window) const {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), m_display);
-  const ProgramRun dump = runCommand(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window}, environment);
-  return dump.exitCode == 0 ? readXwd(dump.standardOutput) : QImage();
 }
 
 QStringList XdoTool::stackFromTop() const {

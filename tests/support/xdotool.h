@@ -2,7 +2,6 @@
 // events go through the XTEST extension, as a user's would.
 #pragma once
 
-#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -40,9 +39,6 @@ public:
   QString transientFor(const QString &window) const;
   // The root's child windows, the top of the stack first, named as xdotool names windows.
   QStringList stackFromTop() const;
-  // What `window` holds itself (xwd -id: its own contents, which a composited window keeps
-  // whatever covers it); null when it cannot be read.
-  QImage windowImage(const QString &window) const;
   // The screen's size; none when the display takes no client.
   std::optional<QSize> displaySize() const;
 
