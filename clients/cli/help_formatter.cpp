@@ -11,14 +11,20 @@ namespace cli {
 
 namespace {
 
-constexpr const char *kBold = "\x1b[1m";
-constexpr const char *kReset = "\x1b[0m";
-constexpr const char *kGreen = "\x1b[92m";
-constexpr const char *kYellow = "\x1b[33m";
-constexpr const char *kBlue = "\x1b[34m";
-constexpr const char *kCyan = "\x1b[36m";
+// The help page's styling sequences, set only while a page for a terminal is made.
+struct HelpStyle {
+  const char *bold = "";
+  const char *reset = "";
+  const char *green = "";
+  const char *yellow = "";
+  const char *blue = "";
+  const char *cyan = "";
+};
+constexpr HelpStyle kTerminalStyle{"\x1b[1m", "\x1b[0m", "\x1b[92m", "\x1b[33m", "\x1b[34m", "\x1b[36m"};
+HelpStyle style;
 
 void writeOptions(std::ostream &out, const CLI::App *app) {
+  const auto &[kBold, kReset, kGreen, kYellow, kBlue, kCyan] = style;
   const auto options = app->get_options({});
   if (options.empty())
     return;
@@ -46,6 +52,7 @@ void writeOptions(std::ostream &out, const CLI::App *app) {
 }
 
 void writeCommands(std::ostream &out, const CLI::App *app) {
+  const auto &[kBold, kReset, kGreen, kYellow, kBlue, kCyan] = style;
   const auto commands = app->get_subcommands({});
   if (commands.empty())
     return;
@@ -212,6 +219,10 @@ void writeCode(std::ostream &stream, int code, bool style) {
 
 std::string Formatter::make_help(const CLI::App *app, std::string name, CLI::AppFormatMode mode) const {
   const bool isRoot = app->get_parent() == nullptr;
+  // The page goes to standard output: styled on a terminal that takes the sequences, plain in a
+  // pipe or a file, where they would be bytes a script or a pager has to strip.
+  style = stateOf(1).terminal && stateOf(1).ansi ? kTerminalStyle : HelpStyle{};
+  const auto &[kBold, kReset, kGreen, kYellow, kBlue, kCyan] = style;
   std::ostringstream out;
   const std::string &description = app->get_description();
   out << kBold << (!isRoot && !description.empty() ? description : std::string(kRootDescription)) << kReset << "\n\n";

@@ -14,8 +14,8 @@ inline constexpr const char *kDocumentationUrl = "https://docs.orvanta.app";
 inline constexpr const char *kCommunityUrl = "https://discord.gg/orvanta";
 inline constexpr const char *kDeeplinkDocumentationUrl = "https://docs.orvanta.app/deeplinks";
 
-// Replaces CLI11's help page as a whole. The styling sequences are always written, also when the
-// help goes to a file or a pipe.
+// Replaces CLI11's help page as a whole. Its styling sequences are written only when standard
+// output is a terminal; in a file or a pipe the page is plain text.
 class Formatter : public CLI::Formatter {
 public:
   std::string make_help(const CLI::App *app, std::string name, CLI::AppFormatMode mode) const override;

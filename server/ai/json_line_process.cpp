@@ -329,7 +329,10 @@ bool JsonLineProcess::emitLines() {
 }
 
 void JsonLineProcess::readError() {
-  m_errorTail.append(m_process.readAllStandardError());
+  const QByteArray bytes = m_process.readAllStandardError();
+  if (m_errorHead.size() < qsizetype(kErrorTailBytes))
+    m_errorHead.append(bytes.left(qsizetype(kErrorTailBytes) - m_errorHead.size()));
+  m_errorTail.append(bytes);
   if (std::size_t(m_errorTail.size()) > kErrorTailBytes) {
     m_errorTail.remove(0, m_errorTail.size() - qsizetype(kErrorTailBytes));
     m_errorTailCut = true;
@@ -338,15 +341,24 @@ void JsonLineProcess::readError() {
 
 ProcessEnd JsonLineProcess::endOf(ProcessEnd::Way way, int code) const {
   ProcessEnd end{.way = way, .code = code, .detail = {}, .errorTail = m_errorTail.toStdString(), .errorLines = {}};
-  QList<QByteArray> lines = m_errorTail.split('\n');
-  // A line whose start went with the front of the tail is not told: what is told is whole.
+  const auto wholeLines = [](const QByteArray &text, bool cutFront, bool cutBack) {
+    QList<QByteArray> lines = text.split('\n');
+    // A line cut at either end is not told: what is told is whole.
+    if (cutFront)
+      lines.removeFirst();
+    if (cutBack && !lines.isEmpty())
+      lines.removeLast();
+    std::vector<std::string> told;
+    for (const QByteArray &bytes : lines) {
+      const QString line = core::printableLine(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+      if (!line.isEmpty())
+        told.push_back(line.toStdString());
+    }
+    return told;
+  };
+  end.errorLines = wholeLines(m_errorTail, m_errorTailCut, false);
   if (m_errorTailCut)
-    lines.removeFirst();
-  for (const QByteArray &bytes : lines) {
-    const QString line = core::printableLine(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!line.isEmpty())
-      end.errorLines.push_back(line.toStdString());
-  }
+    end.firstErrorLines = wholeLines(m_errorHead, false, true);
   return end;
 }
 

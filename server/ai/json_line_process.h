@@ -72,6 +72,9 @@ struct ProcessEnd {
   // Of those, the whole lines that are not blank, oldest first, each made one printable line
   // (core::printableLine).
   std::vector<std::string> errorLines{};
+  // When the tail lost its front: the whole lines of the first kErrorTailBytes it wrote, made
+  // printable the same way (what a program says first, before a long trace, is often the error).
+  std::vector<std::string> firstErrorLines{};
 
   // "The process exited with code 3.", "The process was killed by signal 9 (SIGKILL).", ...; for a
   // failed start, `detail`.
@@ -142,6 +145,7 @@ private:
   QByteArray m_output;
   qsizetype m_outputStart = 0; // what of m_output was handed on already
   QByteArray m_errorTail;
+  QByteArray m_errorHead; // the first kErrorTailBytes of its standard error
   bool m_errorTailCut = false; // bytes went from its front
   QTimer *m_killTimer = nullptr;
   QTimer *m_outputEndTimer = nullptr;

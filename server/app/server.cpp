@@ -53,6 +53,7 @@
 #include "server/platform/windows/windows_shell_icons.h"
 #include "server/platform/windows/windows_window_input.h"
 #include "server/quick/paste_state_watch.h"
+#include "server/quick/window_fit.h"
 #include "server/root/root_command.h"
 #include "server/root/root_item_manager.h"
 #include "server/scripts/script_command_service.h"
@@ -71,12 +72,15 @@
 #include <QQmlExtensionPlugin>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcServer, "orvanta.server")
@@ -375,9 +379,38 @@ private:
         scopedWindowInput(std::make_shared<WindowsWindowInput>(WindowsWindowInput::throughGlobalShortcuts(m_registry)));
     m_launcherWindow = std::make_unique<LauncherWindow>(m_appContext);
     m_launcherWindow->setFooterMenuLinks(std::make_shared<AppFooterMenuLinks>(m_registry));
+    presentFileDialogsOfOtherWindows();
     installAskAIAvailability();
     installLauncherNotices();
     m_appContext.navigation->launchCommandWithCurrentArguments(std::make_shared<RootCommand>());
+  }
+
+  // A file dialog asked for in the settings or the chat window (a folder to add, an attachment)
+  // is shown over it with the keyboard, as the launcher shows its own; QML opens it right after
+  // the request.
+  void presentFileDialogsOfOtherWindows() {
+    FileChooserService *chooser = m_registry.fileChooser();
+    if (!chooser)
+      return;
+    LauncherWindow *launcher = m_launcherWindow.get();
+    auto over = std::make_shared<QPointer<QWindow>>();
+    QObject::connect(chooser, &FileChooserService::dialogOpened, launcher, [launcher, over] {
+      QWindow *focus = QGuiApplication::focusWindow();
+      if (!focus || focus == launcher->window())
+        return;
+      *over = focus;
+      QTimer::singleShot(0, launcher, [over] { presentDialogsOver(*over); });
+    });
+    // The keyboard goes back to that window, where no window manager hands it on from the closed
+    // dialog.
+    QObject::connect(chooser, &FileChooserService::dialogClosed, launcher, [launcher, over] {
+      QTimer::singleShot(0, launcher, [over] {
+        QWindow *window = std::exchange(*over, nullptr);
+        const QWindow *focus = QGuiApplication::focusWindow();
+        if (window && window->isVisible() && (!focus || focus->transientParent() == window))
+          window->requestActivate();
+      });
+    });
   }
 
   // Ask AI follows the default model, the providers' models and the Quick AI item's state.

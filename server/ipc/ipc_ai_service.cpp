@@ -16,8 +16,8 @@ namespace {
 //
 // An IPC client has no way to answer a question, so a tool approval the stream asks for is
 // refused at once on its behalf (an unanswered one would hold the turn, and the client, for
-// ever), and the client is told what was refused; a turn the agent then ends without a word is
-// no answer, though the agent ended it well. Only agents ask, by their own settings: no
+// ever), and the client is told what was refused; a turn the agent then ends is no whole answer,
+// though the agent ended it well. Only agents ask, by their own settings: no
 // setting of ours decides it.
 class IpcChatStreamRelay : public AbstractIpcChatStream {
 public:
@@ -48,6 +48,10 @@ public:
         emit errorOccurred(std::format(
             "Failed to answer: the agent ended its turn without an answer once its request to run {} was refused",
             m_refusedTool));
+      // What it said after the refusal is no whole answer: it could not do what it set out to.
+      else if (!m_failed && !m_refusedTool.empty())
+        emit errorOccurred(std::format(
+            "Failed to answer in full: the agent ended its turn once its request to run {} was refused", m_refusedTool));
       emit finished();
     });
     connect(m_stream.get(), &AI::AbstractChatCompletionStream::toolActivityChanged, this,

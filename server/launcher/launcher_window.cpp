@@ -666,20 +666,8 @@ void LauncherWindow::onDialogOpened() {
 }
 
 void LauncherWindow::presentDialog() {
-  if (!m_window || !m_filePicking)
-    return;
-  for (QWindow *window : QGuiApplication::topLevelWindows()) {
-    // Its popups and tool tips are transients too, and keep to their own.
-    if (window == m_window || window->type() != Qt::Dialog || !window->isVisible() ||
-        window->transientParent() != m_window)
-      continue;
-    keepWindowInsideScreen(window);
-    window->raise();
-    // The keyboard passes from the launcher to its dialog; where a window manager gave it to the
-    // dialog already, or the person went to another window meanwhile, it stays where it is.
-    if (QGuiApplication::focusWindow() == m_window)
-      window->requestActivate();
-  }
+  if (m_window && m_filePicking)
+    presentDialogsOver(m_window);
 }
 
 void LauncherWindow::onDialogClosed(bool resumeCaller) {

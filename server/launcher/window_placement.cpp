@@ -2,6 +2,7 @@
 #include "server/launcher/window_placement.h"
 
 #include "server/launcher/window_position.h"
+#include "server/quick/window_fit.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -49,16 +50,19 @@ void WindowPlacement::positionOnCursorScreen() {
   if (!canPlace())
     return;
   QScreen *screen = screenUnderCursor();
-  centreOn(screen ? screen : QGuiApplication::primaryScreen());
+  centreOn(screenWithRoomFor(screen ? screen : QGuiApplication::primaryScreen(), kLeastUsableWindowSize));
 }
 
-void WindowPlacement::centreOn(const QScreen *screen) {
+void WindowPlacement::centreOn(QScreen *screen) {
   if (!screen)
     return;
+  // The window's size follows its screen (no wider than its work area): it goes there first, so
+  // that it is centred as wide as it will be there, never reaching onto the screen beside.
+  if (m_window->screen() != screen)
+    m_window->setScreen(screen);
   const QRect area = screen->availableGeometry();
-  const int height = m_fullSize().height();
-  m_window->setPosition(area.left() + (area.width() - m_window->width()) / 2,
-                        area.top() + (area.height() - height) / 3);
+  const QSize size = m_fullSize().boundedTo(area.size());
+  m_window->setPosition(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 3);
 }
 
 bool WindowPlacement::restoreWindowPosition() {

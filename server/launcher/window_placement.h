@@ -60,7 +60,7 @@ signals:
 private:
   // A window exists and the platform lets it be placed.
   bool canPlace() const;
-  void centreOn(const QScreen *screen);
+  void centreOn(QScreen *screen);
   void savePosition();
   void buildSnapAnchors(QScreen *screen);
   void updateActiveAnchor(QPoint position);

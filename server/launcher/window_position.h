@@ -39,6 +39,9 @@ std::expected<void, std::string> writeLauncherWindowPosition(const std::filesyst
 // renderer is asked for, in device pixels: most GPUs take textures of 8192 (llvmpipe and newer
 // ones 16384), and every side beyond the screen is wasted anyway.
 inline constexpr QSize kMinimumWindowSize{240, 120};
+// The narrowest screen the launcher opens on, its width shrunk to the screen's: its action panel
+// (400 px) with room beside it. On a narrower one it opens on the largest screen instead.
+inline constexpr QSize kLeastUsableWindowSize{600, 300};
 inline constexpr int kMaximumWindowSide = 8192;
 
 // `requested` kept between kMinimumWindowSize and the screen's work area `available` (ignored

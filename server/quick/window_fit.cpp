@@ -87,6 +87,21 @@ void keepWindowInsideScreen(QWindow *window) {
   watch->fit();
 }
 
+void presentDialogsOver(QWindow *parent) {
+  if (!parent)
+    return;
+  for (QWindow *window : QGuiApplication::topLevelWindows()) {
+    if (window == parent || window->type() != Qt::Dialog || !window->isVisible() || window->transientParent() != parent)
+      continue;
+    keepWindowInsideScreen(window);
+    window->raise();
+    // Where a window manager gave it to the dialog already, or the person went to another window
+    // meanwhile, the keyboard stays where it is.
+    if (QGuiApplication::focusWindow() == parent)
+      window->requestActivate();
+  }
+}
+
 QScreen *launcherScreen(const QWindow *launcher) {
   if (launcher && launcher->isVisible() && launcher->screen())
     return launcher->screen();
@@ -95,9 +110,29 @@ QScreen *launcherScreen(const QWindow *launcher) {
   return QGuiApplication::primaryScreen();
 }
 
+QScreen *screenWithRoomFor(QScreen *preferred, QSize leastUsable) {
+  const auto holds = [leastUsable](const QScreen *screen) {
+    const QSize area = screen->availableGeometry().size();
+    return area.width() >= leastUsable.width() && area.height() >= leastUsable.height();
+  };
+  if (preferred && holds(preferred))
+    return preferred;
+  QScreen *largest = nullptr;
+  qint64 largestArea = -1;
+  for (QScreen *screen : QGuiApplication::screens()) {
+    const QSize area = screen->availableGeometry().size();
+    if (const qint64 size = qint64(area.width()) * area.height(); size > largestArea) {
+      largest = screen;
+      largestArea = size;
+    }
+  }
+  return largest ? largest : preferred;
+}
+
 void placeOnLauncherScreen(QWindow *window, const QWindow *launcher) {
   static const char *const kPlaced = "orvantaPlacedOnLauncherScreen";
-  QScreen *screen = window && !window->isVisible() ? launcherScreen(launcher) : nullptr;
+  QScreen *screen =
+      window && !window->isVisible() ? screenWithRoomFor(launcherScreen(launcher), window->minimumSize()) : nullptr;
   if (!screen)
     return;
   const QRect area = screen->availableGeometry();

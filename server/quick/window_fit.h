@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 class QScreen;
 class QWindow;
@@ -23,13 +24,26 @@ QRect fitFrameIntoArea(QRect frame, QRect area);
 // and whenever its screen or that screen's work area changes. The watch is the window's child.
 void keepWindowInsideScreen(QWindow *window);
 
+// The dialogs just shown over `parent` (a file dialog of a form, the chat or the settings): its
+// transients of the dialog type, raised over it, inside their screen, and with the keyboard where
+// `parent` has it. Where no window manager hands a new window the keyboard (or one keeps new
+// windows from taking it), the person would type into `parent` behind the dialog. Its popups and
+// tool tips are transients too, and keep to their own place.
+void presentDialogsOver(QWindow *parent);
+
 // The screen a person has the launcher on: the launcher's own while it shows, else the one under
 // the pointer, where it opens next (the primary screen when the pointer is on none). `launcher`
 // may be null.
 QScreen *launcherScreen(const QWindow *launcher);
 
+// `preferred` when its work area holds `leastUsable` (a window's least usable size, its minimum
+// size), else the screen whose work area is the largest: a window squeezed onto a screen too narrow
+// for it wraps its texts a syllable a line and cuts its titles. Null only without screens.
+QScreen *screenWithRoomFor(QScreen *preferred, QSize leastUsable);
+
 // Before `window`, one the launcher opens (settings, chat, first run), is shown: onto the
-// launcher's screen, centred in its work area the first time and whenever it stands on another
+// launcher's screen (the largest one where the launcher's is too small for the window's minimum
+// size), centred in its work area the first time and whenever it stands on another
 // screen; a window that shows already, or that the person left on that screen before, keeps its
 // place. The system would put a new window at the top left of its first screen, which may not even
 // be the one the person looks at.

@@ -343,11 +343,28 @@ void RootSearchModel::reloadKeepingSelection() {
 }
 
 void RootSearchModel::refreshKeepingSelection() {
+  // Results that arrive under a selection only a fallback held (an extension installed, a script
+  // saved, while the text matched nothing) take it, as they do when the text is typed: Return
+  // runs what matches, not the fallback it replaced at the top.
+  const bool fallbackHeld = onlyFallbacksHoldSelection();
   const bool selectFirst = selectFirstOnReset();
   setSelectFirstOnReset(false);
   rebuild();
   setSelectFirstOnReset(selectFirst);
-  reapplySelection();
+  if (fallbackHeld && !onlyFallbacksHoldSelection() && nextSelectableIndex(-1, 1) >= 0)
+    setSelectedIndex(nextSelectableIndex(-1, 1));
+  else
+    reapplySelection();
+}
+
+bool RootSearchModel::onlyFallbacksHoldSelection() const {
+  int section = -1;
+  int item = -1;
+  if (!itemAtRow(selectedIndex(), section, item) || sources()[std::size_t(section)] != m_fallbacks.get())
+    return false;
+  return std::ranges::all_of(sources(), [this](const SectionSource *source) {
+    return source == m_fallbacks.get() || source->count() == 0;
+  });
 }
 
 void RootSearchModel::onConfigChanged(const config::ConfigValue &next, const config::ConfigValue &previous) {

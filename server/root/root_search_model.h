@@ -95,6 +95,8 @@ private:
   void startFileSearch();
   void onFileSearchFinished();
   void refreshKeepingSelection();
+  // The selection stands on a fallback and nothing but fallbacks is listed.
+  bool onlyFallbacksHoldSelection() const;
   void onConfigChanged(const config::ConfigValue &next, const config::ConfigValue &previous);
   void onThemeChanged();
   // The rows of these items read their texts again (RootItemManager::rowsStale).

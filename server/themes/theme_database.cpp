@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -82,10 +85,10 @@ bool inheritsFromItself(const ThemeFile *theme) {
 
 } // namespace
 
-ThemeDatabase::ThemeDatabase() : ThemeDatabase(themeDirectories()) {}
+ThemeDatabase::ThemeDatabase() : ThemeDatabase(themeDirectories(), core::stateDir() / "theme-notices.json") {}
 
-ThemeDatabase::ThemeDatabase(std::vector<fs::path> directories)
-    : m_directories(std::move(directories)), m_watcher(new QFileSystemWatcher) {
+ThemeDatabase::ThemeDatabase(std::vector<fs::path> directories, std::optional<fs::path> noticeFile)
+    : m_directories(std::move(directories)), m_watcher(new QFileSystemWatcher), m_noticeFile(std::move(noticeFile)) {
   // The user's folder is made before watching starts, so that its first theme is noticed too.
   if (!m_directories.empty()) {
     std::error_code error;
@@ -231,14 +234,12 @@ void ThemeDatabase::applyReads(const std::vector<const FileRead *> &reads) {
     const auto &parsed = *read->result;
     if (!parsed) {
       qCCritical(lcThemes) << "Failed to parse theme file at" << pathText(read->path) << parsed.error();
-      const QString name = pathText(read->path.filename());
       // Otherwise the theme would just be missing from the list, with no word where one looks.
-      core::tellFileNotice(read->path, tr("Failed to parse theme file %1").arg(name), parsed.error(), &lcThemes(),
-                           "ThemeDatabase");
+      tellParseFailure(*read, parsed.error());
       failures.try_emplace(pathText(read->path.stem()), ParseFailure{read->path, parsed.error()});
       continue;
     }
-    core::forgetFileNotice(read->path);
+    forgetParseFailure(read->path);
     if (byId.contains(parsed->theme.id()))
       continue;
     // One line per file, however many keys it got wrong.
@@ -296,6 +297,76 @@ void ThemeDatabase::watchFiles(const QStringList &files) {
     m_watcher->removePaths(watched);
   if (!files.isEmpty())
     m_watcher->addPaths(files);
+}
+
+namespace {
+
+// Where the person was told of a theme file that does not parse, kept across starts in the state
+// folder: by path, the version of the file (its size and time) that was told.
+constexpr std::size_t kMaxNoticeFileBytes = 256 * 1024;
+
+QString stampText(const ThemeDatabase::FileStamp &stamp) {
+  return QStringLiteral("%1:%2").arg(stamp.size).arg(qint64(stamp.modified.time_since_epoch().count()));
+}
+
+// The parse error as the toast's detail: where (line and column) and what, without the words the
+// title says already ("Parsing error: … Error while parsing table header: expected ']'").
+QString noticeDetail(QString error) {
+  error.remove(QRegularExpression(QStringLiteral("^Parsing error: ")));
+  error.replace(QRegularExpression(QStringLiteral(": Error while parsing ")), QStringLiteral(": "));
+  return error;
+}
+
+} // namespace
+
+void ThemeDatabase::tellParseFailure(const FileRead &read, const QString &error) {
+  const QString path = pathText(read.path);
+  const QString version = read.stamp ? stampText(*read.stamp) : QString();
+  // What earlier starts told, read once; a file that does not read tells nothing of them.
+  if (!m_toldRead) {
+    m_toldRead = true;
+    QJsonObject stored;
+    if (m_noticeFile)
+      if (const auto text = core::readRegularFile(*m_noticeFile, kMaxNoticeFileBytes))
+        stored = QJsonDocument::fromJson(QByteArray::fromStdString(*text)).object();
+    for (auto entry = stored.begin(); entry != stored.end(); ++entry)
+      m_toldVersions.insert_or_assign(entry.key(), entry.value().toString());
+  }
+  // Once per version of the file: a new fault, or the same one saved again, is told anew; the
+  // same file at the next start is not.
+  const auto told = m_toldVersions.find(path);
+  if (told != m_toldVersions.end() && told->second == version && !version.isEmpty())
+    return;
+  if (told != m_toldVersions.end())
+    core::forgetFileNotice(read.path);
+  m_toldVersions.insert_or_assign(path, version);
+  saveToldVersions();
+  const QString name = pathText(read.path.filename());
+  core::tellFileNotice(read.path, tr("Failed to load theme %1").arg(name), noticeDetail(error), &lcThemes(),
+                       "ThemeDatabase");
+}
+
+void ThemeDatabase::forgetParseFailure(const std::filesystem::path &file) {
+  core::forgetFileNotice(file);
+  if (m_toldVersions.erase(pathText(file)) > 0)
+    saveToldVersions();
+}
+
+void ThemeDatabase::saveToldVersions() const {
+  if (!m_noticeFile)
+    return;
+  QJsonObject told;
+  // A file gone since is no longer of interest.
+  for (const auto &[file, version] : m_toldVersions)
+    if (std::error_code error; fs::exists(fs::path(file.toStdU16String()), error))
+      told.insert(file, version);
+  const QByteArray text = QJsonDocument(told).toJson(QJsonDocument::Compact);
+  std::error_code error;
+  fs::create_directories(m_noticeFile->parent_path(), error);
+  if (const auto written = core::replaceFile(*m_noticeFile, std::string_view(text.constData(), std::size_t(text.size())));
+      !written)
+    qCWarning(lcThemes).noquote() << "ThemeDatabase: the notices told could not be kept:"
+                                  << QString::fromStdString(written.error());
 }
 
 std::optional<ThemeDatabase::ParseFailure> ThemeDatabase::parseFailure(const QString &id) const {

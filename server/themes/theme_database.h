@@ -8,8 +8,8 @@
 // spot, and anything larger is read on a pool thread, after which the database scans again. Until
 // then a large file's earlier reading, if any, stands in for it. Each file logs one warning line
 // at most, with the count of the rest. A file that does not parse is left out, logged, and told to
-// the person once (core::tellFileNotice) with the parse error and where it is; once it parses
-// again, a later fault in it is told again. GUI thread only.
+// the person once per version of it (core::tellFileNotice), also across starts, with where the
+// error is and what it is; once it parses again, a later fault in it is told again. GUI thread only.
 #pragma once
 
 #include "server/themes/theme_file.h"
@@ -48,7 +48,9 @@ public:
   ThemeDatabase();
   // Over the given folders, in order of precedence; the first is the user's and is created when
   // missing. Does not scan.
-  explicit ThemeDatabase(std::vector<std::filesystem::path> directories);
+  // `noticeFile`: where the files told of are kept across starts; none keeps them for this run.
+  explicit ThemeDatabase(std::vector<std::filesystem::path> directories,
+                         std::optional<std::filesystem::path> noticeFile = std::nullopt);
   ~ThemeDatabase() override;
 
   // "themes" in every data folder, the user's first; each folder once.
@@ -104,6 +106,10 @@ private:
   void noteChange();
   // Replaces the watched files (the folders stay watched).
   void watchFiles(const QStringList &files);
+  // The person is told of a file that does not parse once per version of it, also across starts.
+  void tellParseFailure(const FileRead &read, const QString &error);
+  void forgetParseFailure(const std::filesystem::path &file);
+  void saveToldVersions() const;
 
   std::vector<std::filesystem::path> m_directories;
   QFileSystemWatcher *m_watcher; // released with deleteLater
@@ -112,6 +118,9 @@ private:
   QTimer m_timer;
   std::unordered_map<std::filesystem::path::string_type, FileRead> m_reads; // by path, last scan's files
   std::uint64_t m_changeCount = 0;
+  std::unordered_map<QString, QString> m_toldVersions; // by path, the file version told of
+  bool m_toldRead = false; // m_toldVersions holds what earlier starts stored
+  std::optional<std::filesystem::path> m_noticeFile;
   bool m_backgroundRead = false;
   // Tells a running background read that nobody waits for it any more.
   std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);

@@ -170,7 +170,7 @@ public:
 // Single quotes as a shell reads them: the path and an argument with a space each stay one word.
 QByteArray quotedAgentCommand() { return "'" + QByteArray(ORVANTA_TEST_ACP_AGENT) + "' --label 'two words'"; }
 
-// The refusal is said; a turn the agent then ends without a word is no answer and fails.
+// The refusal is said; a turn the agent then ends is no whole answer and fails, with a word or without.
 TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   const QByteArray reading =
       R"("{\"jsonrpc\":\"2.0\",\"method\":\"session/update\",\"params\":{\"sessionId\":\"$SESSION\",\"update\":{\"sessionUpdate\":\"agent_message_chunk\",\"content\":{\"type\":\"text\",\"text\":\"Reading.\"}}}}",)";
@@ -185,7 +185,9 @@ TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"with some text", true, 0, "Reading.\n", refused},
+      {"with some text", true, 1, "Reading.\n",
+       refused + "Failed to answer in full: the agent ended its turn once its request to run \"Read notes.txt\" was "
+                 "refused\n"},
       {"without a word", false, 1, "",
        refused + "Failed to answer: the agent ended its turn without an answer once its request to run "
                  "\"Read notes.txt\" was refused\n"},
@@ -209,6 +211,14 @@ TEST(AgentServerTest, AskRefusesAnAgentsPermissionRequestAndSaysSo) {
   }
 }
 
+// The frames of a stack trace longer than the end of the error output that is kept.
+QByteArray longTrace() {
+  QByteArray trace;
+  for (int i = 0; i < 80; ++i)
+    trace += "  " + QByteArray::number(i) + ": tokio::runtime::task::harness::Harness<T,S>::poll\\n";
+  return trace;
+}
+
 // `ai ask` with the agent's model and `ai models` both say why the agent did not start.
 TEST(AgentServerTest, AskAndModelsSayWhyAnAgentDidNotStart) {
   struct Case {
@@ -223,6 +233,20 @@ TEST(AgentServerTest, AskAndModelsSayWhyAnAgentDidNotStart) {
       {quotedAgentCommand(), R"({"initialize":{"ignore":true,"exit":3}})",
        "Could not start Test agent. The process exited with code 3."},
       {"agent 'unclosed", "{}", "The command has an unclosed quote."},
+      // An agent that ends in a stack trace is told by the error above it, not by its last frame.
+      {quotedAgentCommand(),
+       R"({"stderr":"Error: approval_policy = \"untrusted\" is no longer supported; remove this setting\n\nStack backtrace:\n)"
+       R"(   0: std::backtrace::Backtrace::create\n   1: codex_acp::main\n   2: __libc_start_main\n   5: <unknown>\n",)"
+       R"("initialize":{"ignore":true,"exit":1}})",
+       "Could not start Test agent. Error: approval_policy = \"untrusted\" is no longer supported; remove this setting"},
+      {quotedAgentCommand(), R"({"stderr":"Error: database is locked\nStack backtrace:\n)" + longTrace() +
+                                 R"(","initialize":{"ignore":true,"exit":1}})",
+       "Could not start Test agent. Error: database is locked"},
+      {quotedAgentCommand(),
+       R"({"session/new":{"error":{"code":-32603,"message":"Internal error: error returned from database: )"
+       R"((code: 5) database is locked\n\u001b[2mcaused by\u001b[0m: busy\nStack backtrace:\n  0: sqlx::error\n  1: <unknown>"}}})",
+       "Could not start Test agent. Internal error: error returned from database: (code: 5) database is locked caused "
+       "by: busy"},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.command.toStdString());

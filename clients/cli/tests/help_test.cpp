@@ -12,12 +12,13 @@ namespace {
 using clitest::programName;
 using clitest::runOrvanta;
 
-const std::string B = "\x1b[1m";
-const std::string R = "\x1b[0m";
+// The pages as a pipe gets them: plain text, the styling is for a terminal (terminal_test.cpp).
+const std::string B = "";
+const std::string R = "";
 
 std::string option(const std::string &names, const std::string &text) {
   const int fill = 28 - int(names.size());
-  return "  \x1b[92m" + names + R + std::string(fill > 0 ? fill : 2, ' ') + text + "\n";
+  return "  " + names + R + std::string(fill > 0 ? fill : 2, ' ') + text + "\n";
 }
 
 std::string commands(const std::vector<std::pair<std::string, std::string>> &list) {
@@ -26,7 +27,7 @@ std::string commands(const std::vector<std::pair<std::string, std::string>> &lis
     longest = std::max(longest, name.size());
   std::string out = B + "Commands:\n" + R;
   for (const auto &[name, text] : list)
-    out += "  \x1b[33m" + name + R + std::string(longest - name.size() + 8, ' ') + text + "\n";
+    out += "  " + name + R + std::string(longest - name.size() + 8, ' ') + text + "\n";
   return out;
 }
 
@@ -53,8 +54,8 @@ std::string rootHelp() {
                    {"script", "Script command utilities"},
                    {"state", "Query orvanta state"},
                    {"logs", "Show the orvanta server logs"}}) +
-         "\nLearn more about Orvanta:        \x1b[34mhttps://docs.orvanta.app" + R +
-         "\nJoin our Discord community:      \x1b[36mhttps://discord.gg/orvanta" + R + "\n";
+         "\nLearn more about Orvanta:        https://docs.orvanta.app" + R +
+         "\nJoin our Discord community:      https://discord.gg/orvanta" + R + "\n";
 }
 
 std::string aiHelp(const std::string &usageName) {
@@ -150,7 +151,7 @@ TEST_F(HelpTest, DMenuHelpNamesTheFlagsOfDMenu) {
 }
 
 TEST_F(HelpTest, WideNamesGetTwoBlanks) {
-  EXPECT_EQ(option("    --abcdefghijklmnopqrstuvw", "x"), "  \x1b[92m    --abcdefghijklmnopqrstuvw" + R + "  x\n");
+  EXPECT_EQ(option("    --abcdefghijklmnopqrstuvw", "x"), "      --abcdefghijklmnopqrstuvw" + R + "  x\n");
 }
 
 // Errors of the command line keep CLI11's codes; standard error is not coloured in a pipe.

@@ -187,6 +187,59 @@ TEST(CliServerTest, AnOpenAICompatibleProviderListsItsModelsAndAnswers) {
                                  ": Connection refused. Start the server, or correct its address in the AI settings.\n");
 }
 
+// HTTP providers whose model list failed are each named on stderr with the reason, beside the
+// models of the one that answers, and `ai ask` on one of them gives that reason: a server that
+// is not there, one that wants a key, an Ollama handshake answered 404.
+TEST(CliServerTest, AiModelsNamesEachHttpProviderWhoseListFailed) {
+  testsupport::TempProfile profile;
+  testsupport::LocalHttpServer api;
+  api.setResponse("/v1/models", {200, R"({"object":"list","data":[{"id":"m1","owned_by":"me"}]})", "application/json"});
+  api.setResponse("/locked/v1/models", {401, R"({"error":"a key is needed"})", "application/json"});
+  api.setResponse("/home/api/version", {404, "404 page not found", "text/plain"});
+  testsupport::LocalHttpServer gone;
+  const QString goneUrl = gone.url("/v1").toString();
+  gone.stop();
+
+  const QString config = profile.root() + "/settings.json";
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"providers":{"ai":{"preferences":{"providers":{)"
+             R"("mock":{"type":"openai-compatible","fields":{"url":")" + api.url("/v1").toString().toUtf8() + R"("}},)"
+             R"("gone":{"type":"openai-compatible","fields":{"url":")" + goneUrl.toUtf8() + R"("}},)"
+             R"("locked":{"type":"openai-compatible","fields":{"url":")" + api.url("/locked/v1").toString().toUtf8() + R"("}},)"
+             R"("home":{"type":"ollama","fields":{"url":")" + api.url("/home").toString().toUtf8() + R"("}}}}}}})");
+  file.close();
+  testsupport::ServerProcess server(profile, {QStringLiteral(R"({"config":"%1"})").arg(config)});
+  ASSERT_TRUE(server.waitForLog("Orvanta server successfully started.")) << server.log().toStdString();
+
+  const std::string refused = "Failed to list the models of OpenAI-compatible (\"gone\"): Connection refused (" +
+                              goneUrl.toStdString() + ")\n";
+  const std::string locked = "Failed to list the models of OpenAI-compatible (\"locked\"): Host requires "
+                             "authentication: {\"error\":\"a key is needed\"} (" +
+                             api.url("/locked/v1").toString().toStdString() + ")\n";
+  clitest::CliRun models;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        models = clitest::runOrvantaServing(profile, {"ai", "models"});
+        return !models.out.empty() && std::ranges::count(models.err, '\n') == 3;
+      },
+      std::chrono::seconds(60)))
+      << models.err << server.log().toStdString();
+  EXPECT_EQ(models.exitCode, 0) << models.err;
+  EXPECT_EQ(models.out, "mock:m1  m1  completion\n");
+  EXPECT_NE(models.err.find(refused), std::string::npos) << models.err;
+  EXPECT_NE(models.err.find(locked), std::string::npos) << models.err;
+  EXPECT_NE(models.err.find("Failed to list the models of Ollama (\"home\"): "), std::string::npos) << models.err;
+  EXPECT_NE(models.err.find("server replied: Canned: 404 page not found (" + api.url("/home").toString().toStdString() + ")\n"),
+            std::string::npos)
+      << models.err;
+
+  const auto asked = clitest::runOrvantaServing(profile, {"ai", "ask", "-m", "locked:m1", "hi"});
+  EXPECT_EQ(asked.exitCode, 1);
+  EXPECT_EQ(asked.err, "Model locked:m1 is not available: Host requires authentication: {\"error\":\"a key is "
+                       "needed\"} (" + api.url("/locked/v1").toString().toStdString() + ")\n");
+}
+
 // Answers whose tool calls nothing could run (and that bring nothing else) end `ai ask` with the
 // reason, as any unreadable answer does, instead of an empty answer and success.
 // An answer made only of tool calls fails the command with the reason: calls that do not read, or

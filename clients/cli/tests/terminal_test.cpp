@@ -1,5 +1,5 @@
-// Colours reach a terminal only: standard error turns red before a command-line error, and
-// standard output is reset at exit when it is a terminal.
+// Colours reach a terminal only: standard error turns red before a command-line error, a help
+// page is styled, and standard output is reset at exit when it is a terminal.
 #include "tests/support/fake_ipc_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_profile.h"
@@ -88,6 +88,17 @@ TEST(TerminalTest, ErrorsAreRedOnATerminal) {
   const auto help = runOnTerminal({"ai", "-h"}, {1, 2});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.terminal.find("\x1b[31m"), std::string::npos);
+}
+
+// A help page is styled on a terminal (in a pipe it is plain text, help_test.cpp).
+TEST(TerminalTest, HelpIsStyledOnATerminal) {
+  testsupport::TempProfile profile;
+  const auto help = runOnTerminal({"theme", "--help"}, {1});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.terminal.starts_with("\x1b[1mTheme-related commands\x1b[0m\r\n\r\n\x1b[1mUsage: \x1b[0m"))
+      << help.terminal;
+  EXPECT_NE(help.terminal.find("  \x1b[92m-h, --help\x1b[0m"), std::string::npos) << help.terminal;
+  EXPECT_NE(help.terminal.find("  \x1b[33mset\x1b[0m"), std::string::npos) << help.terminal;
 }
 
 // On a terminal the answer streams by default and ends on a line of its own.

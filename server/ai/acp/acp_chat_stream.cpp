@@ -178,13 +178,18 @@ QByteArray AcpChatStream::historyFingerprint(const std::vector<ChatMessage> &his
 }
 
 std::optional<std::string> AcpChatStream::programToolName(std::string_view text) {
+  // A folder named "orvanta" in a path ("…/orvanta/cache/x", "orvanta/cache/x") names no tool:
+  // the prefix stands after no path character, and the name ends no folder.
+  const auto inPath = [](char c) { return c == '/' || c == '\\' || c == '.' || c == '~' || c == ':'; };
   for (const std::string_view prefix : {std::string_view("mcp__orvanta__"), std::string_view("orvanta/")}) {
     for (std::size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
-      if (at > 0 && isNameCharacter(text[at - 1]))
+      if (at > 0 && (isNameCharacter(text[at - 1]) || inPath(text[at - 1])))
         continue;
       std::size_t end = at + prefix.size();
       while (end < text.size() && isNameCharacter(text[end]))
         ++end;
+      if (end < text.size() && (text[end] == '/' || text[end] == '\\'))
+        continue;
       if (end > at + prefix.size())
         return std::string(text.substr(at + prefix.size(), end - at - prefix.size()));
     }

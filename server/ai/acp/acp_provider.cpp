@@ -7,9 +7,11 @@
 #include "server/ai/ai_logging.h"
 #include "server/ai/json_line_process.h"
 #include "server/ai/provider_types.h"
+#include "server/core/text_preview.h"
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -41,14 +43,56 @@ std::optional<std::string> stringValue(const acp::Raw &raw) {
   return *std::move(text);
 }
 
-// The last line of an agent's failure text that is not blank: what a program says last is what
-// went wrong, after whatever it printed while it tried.
-std::optional<std::string> lastLineOf(const std::string &text) {
-  const QStringList lines = QString::fromStdString(text).split(u'\n');
-  for (qsizetype i = lines.size() - 1; i >= 0; --i)
-    if (const QString line = lines[i].trimmed(); !line.isEmpty())
-      return line.toStdString();
-  return std::nullopt;
+// The most of an agent's error message that a reason tells.
+constexpr qsizetype kMaxToldErrorChars = 400;
+
+// Where a stack trace begins: Rust's "Stack backtrace:" and numbered frames ("5: <unknown>"),
+// Node's "at …(file:1:2)" frames and Go's "goroutine …".
+bool startsTrace(const QString &line) {
+  static const QRegularExpression trace(
+      QStringLiteral("^(?:(?:stack )?backtrace:|\\d+: |at \\S.*(?::\\d+(?::\\d+)?\\)?|\\(<anonymous>\\)|\\(native\\))$|"
+                     "goroutine \\d+ \\[)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return trace.match(line).hasMatch();
+}
+
+// What went wrong, from the lines an agent wrote (each already one printable line): what a program
+// says last, after whatever it printed while it tried; but where it ends in a stack trace, whose
+// frames say nothing to a person ("5: <unknown>"), the error message above the trace, from its
+// first line ("Error: …") on, a few lines at most. `before`: the lines it wrote first, where the
+// trace took all of `lines`.
+std::optional<std::string> errorSummaryOf(const std::vector<std::string> &lines,
+                                          const std::vector<std::string> &before = {}) {
+  if (lines.empty())
+    return std::nullopt;
+  qsizetype trace = -1;
+  for (qsizetype i = 0; i < qsizetype(lines.size()) && trace < 0; ++i)
+    if (startsTrace(QString::fromStdString(lines[std::size_t(i)])))
+      trace = i;
+  if (trace < 0)
+    return lines.back();
+  if (trace == 0)
+    return before.empty() ? std::optional<std::string>(lines.back()) : errorSummaryOf(before);
+  static const QRegularExpression errorLine(QStringLiteral("^(?:\\w+ )?error\\b"), QRegularExpression::CaseInsensitiveOption);
+  qsizetype first = trace - 1;
+  for (qsizetype i = trace - 1; i >= 0; --i)
+    if (errorLine.match(QString::fromStdString(lines[std::size_t(i)])).hasMatch()) {
+      first = i;
+      break;
+    }
+  QStringList told;
+  for (qsizetype i = first; i < trace && told.size() < qsizetype(AcpProvider::kToldErrorLines); ++i)
+    told.append(QString::fromStdString(lines[std::size_t(i)]));
+  return core::shownLine(told.join(u' '), kMaxToldErrorChars).toStdString();
+}
+
+// The same for a failure text (an error reply's message), made printable line by line.
+std::optional<std::string> errorSummaryOf(const std::string &text) {
+  std::vector<std::string> lines;
+  for (const QString &line : QString::fromStdString(text).split(u'\n'))
+    if (const QString printable = core::printableLine(line.toStdString()); !printable.isEmpty())
+      lines.push_back(printable.toStdString());
+  return errorSummaryOf(lines);
 }
 
 bool hasValue(const ReasoningOptions &options, std::string_view value) {
@@ -280,7 +324,7 @@ void AcpProvider::handleExit(const ProcessEnd &end) {
     reason = QString::fromStdString(end.detail);
   } else {
     reason = endReport(end);
-    m_endSummary = end.errorLines.empty() ? end.sentence() : end.errorLines.back();
+    m_endSummary = end.errorLines.empty() ? end.sentence() : errorSummaryOf(end.errorLines, end.firstErrorLines);
   }
   qCWarning(lcAi).noquote() << "ACP agent" << QString::fromStdString(m_id) << "exited:" << reason;
   // npm's own words end in the path of its log; what the person needs is which package failed.
@@ -363,7 +407,7 @@ void AcpProvider::shutdown(const QString &reason) {
   const QString message = m_startFailure.value_or(tr("Could not start %1.").arg(QString::fromStdString(displayName())));
   // npm's last line points at its own log; the refusal's message names the package instead.
   const ProviderStatus failed{1, message.toStdString(), text,
-                              m_startFailure ? std::nullopt : m_endSummary ? m_endSummary : lastLineOf(text)};
+                              m_startFailure ? std::nullopt : m_endSummary ? m_endSummary : errorSummaryOf(text)};
   for (const ReadyCallback &waiter : waiters)
     waiter(std::unexpected(failed));
   m_startFailure.reset();
@@ -728,7 +772,7 @@ void AcpProvider::discover() {
           m_status = ProviderStatus{1, notSignedInMessage().toStdString()};
         else
           m_status = ProviderStatus{1, tr("Could not start %1.").arg(QString::fromStdString(displayName())).toStdString(),
-                                    error.message, lastLineOf(error.message)};
+                                    error.message, errorSummaryOf(error.message)};
         shutdown(QString::fromStdString(error.message));
       }
       emit modelsUpdated();

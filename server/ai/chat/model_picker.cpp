@@ -1,6 +1,7 @@
 #include "server/ai/chat/model_picker.h"
 
 #include "server/ai/ai_service.h"
+#include "server/ai/provider_types.h"
 
 #include <QVariantMap>
 
@@ -34,6 +35,11 @@ QVariantList modelPickerSections(const Service &service, std::optional<std::uint
     QString title;
     if (const AbstractProvider *provider = service.findProvider(providerId)) {
       title = QString::fromStdString(provider->displayName());
+      // A provider named only by its type ("OpenAI-compatible") is told apart by the id it was
+      // set up under, as the errors name it: two servers of one type would read the same.
+      if (const ProviderTypeInfo *type = findProviderType(provider->type());
+          type && provider->displayName() == type->name && providerId != provider->displayName())
+        title += QStringLiteral(" (%1)").arg(QString::fromStdString(providerId));
     } else {
       title = QString::fromStdString(providerId);
       if (!title.isEmpty())

@@ -1,5 +1,6 @@
 // The sections that model dropdowns show: one per provider with listed models, ordered by the
-// byte order of the provider ids, each {"title", "items"} with items {"id" (composite id),
+// byte order of the provider ids, each {"title" (the provider's name; one named only by its type
+// with its id: "OpenAI-compatible (lab)"), "items"} with items {"id" (composite id),
 // "displayName", "iconSource" when an icon is known}. Shared by the chat composer and the
 // dictation style form.
 #pragma once

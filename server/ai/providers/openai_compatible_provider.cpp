@@ -3,6 +3,7 @@
 #include "server/ai/ai_logging.h"
 #include "server/ai/providers/chat_completion_stream.h"
 #include "server/ai/providers/openai_codec.h"
+#include "server/core/text_preview.h"
 #include "server/net/form_data.h"
 
 #include <QTimer>
@@ -80,6 +81,7 @@ void OpenAICompatibleProvider::configure(const PreferenceValues &settings) {
   m_retryTimer->stop();
   m_retryDelay = kFirstRetrySeconds;
   m_models.clear();
+  m_fetchError.reset();
   emit modelsUpdated();
   refreshModels();
 }
@@ -130,6 +132,7 @@ void OpenAICompatibleProvider::onModelsFetched() {
   if (result) {
     m_retryDelay = kFirstRetrySeconds;
     m_models = *result;
+    m_fetchError.reset();
     emit modelsUpdated();
     return;
   }
@@ -137,6 +140,30 @@ void OpenAICompatibleProvider::onModelsFetched() {
                                    .arg(fromUtf8(m_id), fromUtf8(result.error()));
   m_retryTimer->start(m_retryDelay * 1000);
   m_retryDelay = std::min(m_retryDelay * 2, kLongestRetrySeconds);
+  const bool told = m_fetchError.has_value();
+  m_fetchError = result.error();
+  // Those who show the status hear of the first failure; a retry that fails again changes nothing.
+  if (!told && m_models.empty())
+    emit modelsUpdated();
+}
+
+std::optional<ProviderStatus> OpenAICompatibleProvider::status() const {
+  if (!m_models.empty() || !m_fetchError)
+    return std::nullopt;
+  // The reply's error, then the first line of what the server said with it ("Host requires
+  // authentication: {"error":"bad key"}"), one printable line: a server's body may be anything.
+  const qsizetype cut = qsizetype(m_fetchError->find('\n'));
+  const std::string_view text(*m_fetchError);
+  QString reason = core::printableLine(cut < 0 ? text : text.substr(0, std::size_t(cut)));
+  if (cut >= 0) {
+    const std::string_view body = text.substr(std::size_t(cut) + 1);
+    const QString said = core::printableLine(body.substr(0, std::min(body.find('\n'), body.size())), kToldBodyChars);
+    if (!said.isEmpty())
+      reason += QStringLiteral(": ") + said;
+  }
+  if (const QUrl url(m_baseUrl, QUrl::TolerantMode); url.isValid())
+    reason += QStringLiteral(" (%1)").arg(url.adjusted(QUrl::RemoveUserInfo).toString());
+  return ProviderStatus{1, reason.toStdString()};
 }
 
 std::vector<Model> OpenAICompatibleProvider::models(std::optional<std::uint32_t> capabilities) const {

@@ -6,8 +6,9 @@
 // fields and the chat request.
 //
 // The model list is the one the server offered last. A failed fetch keeps it and is retried
-// after 15 s, doubling up to every 300 s, until one succeeds. A new URL or key empties it and
-// fetches at once, once a first refresh has been asked for.
+// after 15 s, doubling up to every 300 s, until one succeeds; while the list is empty, the status
+// says why the fetch failed. A new URL or key empties it and fetches at once, once a first refresh
+// has been asked for.
 //
 // Owned by the AI service. GUI thread only.
 #pragma once
@@ -44,6 +45,8 @@ public:
 
   static constexpr int kFirstRetrySeconds = 15;
   static constexpr int kLongestRetrySeconds = 300;
+  // The most of a server's body that the status tells beside the reply's error.
+  static constexpr qsizetype kToldBodyChars = 200;
   static constexpr std::string_view kNoTranscriptionModel = "This provider has no transcription model";
 
   // `typeId` is a row of the provider type table; `defaultUrl` serves when the settings name no
@@ -66,7 +69,8 @@ public:
                                                                     const ChatCompletionPayload &payload) override;
   QFuture<std::expected<TranscriptionResponse, std::string>> transcribe(Audio::Recording recording,
                                                                        const TranscriptionOptions &options) override;
-  std::optional<ProviderStatus> status() const override { return std::nullopt; }
+  // An error while no model is listed and the last fetch of the list failed: its reason.
+  std::optional<ProviderStatus> status() const override;
   std::optional<ReasoningOptions> reasoningOptions(const std::string &) const override { return std::nullopt; }
 
   // Where the OpenAI-style paths lie under the server URL; the URL itself here.
@@ -117,6 +121,7 @@ private:
   QString m_apiKey;
   QTimer *m_retryTimer;
   int m_retryDelay = kFirstRetrySeconds;
+  std::optional<std::string> m_fetchError; // why the last fetch of the model list failed
   bool m_refreshStarted = false;
 };
 

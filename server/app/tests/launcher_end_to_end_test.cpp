@@ -1894,9 +1894,10 @@ TEST_F(LauncherEndToEnd, TheSampleDesktopsFileSearchListsRecentFilesShowsThePict
   EXPECT_TRUE(returnOpens(user + "/Documents/Meeting notes.md")) << SimulatedApps::launchedFrom(desktopFile).join(' ').toStdString();
 }
 
-// A theme file that does not parse is told once, in the footer, with the file's name and where
-// the error is; `orvanta theme set` on its id says it does not parse and why, and sends nobody to
-// the help as a wrong command line does (artefacts/e2e/theme-broken-told.png).
+// A theme file that does not parse is told once per version of it, in the footer, with the
+// file's name, where the error is and what it is, also across starts; `orvanta theme set` on its
+// id says it does not parse and why, and sends nobody to the help as a wrong command line does
+// (artefacts/e2e/theme-broken-told.png, theme-broken-told-again.png).
 TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
   writeFile(profile.localAppData() + "/orvanta/data/themes/broken.toml", "[meta\nname = 'Broken'\n");
   ASSERT_FALSE(startShown().isEmpty());
@@ -1917,6 +1918,17 @@ TEST_F(LauncherEndToEnd, ABrokenThemeFileIsToldOnceAndThemeSetSaysWhy) {
   // The rescan of `theme set` tells nothing new.
   testsupport::settle(std::chrono::milliseconds(300));
   EXPECT_EQ(server->log().count("ThemeDatabase: told the user about"), 1) << log();
+
+  // Saved again, still broken: told again, once, as this version of it.
+  writeFile(profile.localAppData() + "/orvanta/data/themes/broken.toml", "[meta]\nname = 'Broken\n");
+  EXPECT_TRUE(server->waitForLog("ThemeDatabase: told the user about", 2)) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_TRUE(xvfb.screen().save(artefactPath(QStringLiteral("theme-broken-told-again.png"))));
+  // The next start finds the same file: nothing new to tell.
+  ASSERT_FALSE(startShown().isEmpty());
+  EXPECT_TRUE(server->waitForLog("Failed to parse theme file at", 4)) << log();
+  testsupport::settle(std::chrono::milliseconds(300));
+  EXPECT_EQ(server->log().count("ThemeDatabase: told the user about"), 2) << log();
 }
 
 // The own store unreachable: the failed page's Retry answers Return, and the action panel lists it

@@ -265,9 +265,10 @@ public:
 // A new key or a new view is a new row.
 
 // The extension of the rows: every action, selection and submit is written to `heard`, one line
-// each, as "<command> <what>".
+// each, as "<command> <what>". Its manifest says "type": "module", as one copied from an
+// extension's sources does, though its commands are CommonJS bundles like every built one's.
 void writeKeysExtension(const QString &bundle, const QString &heard) {
-  writeFile(bundle + "/package.json", R"({"name":"keys","title":"Keys","author":"acme","commands":[
+  writeFile(bundle + "/package.json", R"({"name":"keys","title":"Keys","author":"acme","type":"module","commands":[
       {"name":"detail","title":"Quiz Card","mode":"view"},
       {"name":"list","title":"Thirty Rows","mode":"view"},
       {"name":"tags","title":"Tag Picker","mode":"view"},
@@ -434,6 +435,9 @@ int pixelsNear(const QImage &screen, QColor colour) {
   return count;
 }
 
+class KeyTable;
+bool dialogSeen(KeyTable &t, const QString &dialog, std::string &why);
+
 class KeyTable : public LauncherKeys {
 public:
   // One step of a row; false, with what it found, when the row went otherwise.
@@ -552,6 +556,31 @@ private:
 };
 
 using Step = KeyTable::Step;
+
+// The screen shows the dialog where it stands, wholly inside the launcher as it opens: light
+// where the launcher it covers is dark, over most of its frame.
+bool dialogSeen(KeyTable &t, const QString &dialog, std::string &why) {
+  const std::optional<QRect> frame = t.xdo.geometry(dialog);
+  if (!frame) {
+    why = "the dialog could not be read";
+    return false;
+  }
+  const auto shown = [&] {
+    const QImage screen = t.xvfb.screen();
+    int light = 0;
+    int all = 0;
+    for (int y = frame->top() + 4; y < frame->bottom() - 4; y += 3)
+      for (int x = frame->left() + 4; x < frame->right() - 4; x += 3) {
+        ++all;
+        light += QColor(screen.pixel(x, y)).lightness() > 180;
+      }
+    return all > 0 && light * 2 > all;
+  };
+  if (testsupport::waitUntil(shown, std::chrono::seconds(30)))
+    return true;
+  why = "the screen does not show the dialog where it stands";
+  return false;
+}
 
 // --- what a row does ---
 
@@ -836,6 +865,43 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
        {opened("tags", "Tag Picker"), hintsShot("keys-tags-hints"), press({"ctrl+1", "ctrl+2"}),
         heard({"tags red t1", "tags green t1"}), press({"ctrl+3"}),
         heard({"tags red t1", "tags green t1", "tags continue t3"})}},
+      // The hints' band shades the row ends toward the background the window draws: over a row
+      // that is not selected it is not seen, where it was a pale band (artefacts/e2e/keys-hints-band.png).
+      {"the quick-access band is the window's own background",
+       {opened("list", "Thirty Rows"),
+        [](KeyTable &t, std::string &why) {
+          if (!delivered(t, t.xdo.keyDown(QStringLiteral("ctrl")), why))
+            return false;
+          testsupport::settle(std::chrono::milliseconds(500));
+          t.xvfb.waitUntilStill();
+          t.saveScreen(QStringLiteral("keys-hints-band.png"));
+          const QImage screen = t.xvfb.screen();
+          t.xdo.keyUp(QStringLiteral("ctrl"));
+          const std::optional<QRect> frame = t.xdo.geometry(t.window);
+          if (!frame) {
+            why = "no window";
+            return false;
+          }
+          // Down the band's right edge and a column left of it, in the list, where that column
+          // shows the background: the band's side must show it too.
+          const QRgb background = screen.pixel(frame->right() - 160, frame->top() + frame->height() / 2 + 60);
+          int rows = 0;
+          int pale = 0;
+          for (int y = frame->top() + 120; y < frame->bottom() - 80; ++y) {
+            if (screen.pixel(frame->right() - 160, y) != background)
+              continue;
+            ++rows;
+            const QColor band = screen.pixelColor(frame->right() - 8, y);
+            const QColor under = QColor(background);
+            pale += std::abs(band.red() - under.red()) + std::abs(band.green() - under.green()) +
+                        std::abs(band.blue() - under.blue()) >
+                    3;
+          }
+          if (rows > 50 && pale * 20 < rows)
+            return true;
+          why = std::format("{} of {} lines of the band stand out from the background", pale, rows);
+          return false;
+        }}},
 
       // A quiz's actions on the plain arrows run while nothing is typed; a letter bound alone
       // types, and with text typed the arrows move its cursor.
@@ -912,6 +978,22 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
       {"Ctrl+J and Ctrl+K in the clipboard history move and remove nothing",
        {clipboardCopiedTwice(), press({"ctrl+j", "ctrl+k", "ctrl+j"}), typed("c"), searchIs("c"),
         never("a move removed an entry", [](KeyTable &t) { return t.clipboardEntries() != t.clipboardKept; })}},
+
+      // A kind chosen once is remembered: the history reopens on it, and where it hides all that is
+      // kept the empty list names it and Return shows all kinds again, whose first entry the next
+      // Return copies (artefacts/e2e/keys-clipboard-kind-empty.png).
+      {"the clipboard history's remembered kind that hides all is named, and Return shows all",
+       {clipboardCopiedTwice(), pressSeen({"ctrl+p"}), typed("Images"), settled(), press({"Return"}), settled(),
+        press({"Escape"}), atTheRoot(),
+        [](KeyTable &t, std::string &why) {
+          const auto run = t.orvanta({QStringLiteral("deeplink"), QStringLiteral("orvanta://launch/clipboard/history")});
+          if (run.exitCode == 0 && testsupport::waitUntil([&] { return !t.atRoot(); }, std::chrono::seconds(30)))
+            return true;
+          why = "the history did not open again";
+          return false;
+        },
+        shot("keys-clipboard-kind-empty"), pressSeen({"Return"}), shot("keys-clipboard-kind-all"), press({"Return"}),
+        hidden()}},
 
       // Scripts: a full-output view's actions and Escape, dropdown and text arguments.
       {"a full-output script's view offers its actions and Escape leaves it",
@@ -1012,6 +1094,8 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
             why = "the dialog stands below the launcher";
           else if (!testsupport::waitUntil([&] { return t.xdo.focusedWindow() == dialog; }, std::chrono::seconds(30)))
             why = "the dialog has no keyboard: " + t.xdo.focusedWindow().toStdString();
+          else if (!dialogSeen(t, dialog, why))
+            return false;
           else
             return true;
           return false;
@@ -1095,6 +1179,25 @@ const std::vector<KeyTable::Row> &KeyTable::rows() {
             [](KeyTable &) { return std::string("no line of it"); }),
         never("a normal end was logged as a failure",
               [](KeyTable &t) { return t.server->log().contains("exited with code"); })}},
+      // A script saved while the text matches nothing takes the selection from the fallback, as
+      // typed text does: Return runs it, not Search Files (artefacts/e2e/keys-new-result.png).
+      {"a new result takes the selection from the fallback",
+       {typed("Fruit"), searchIs("Fruit"), settled(),
+        [](KeyTable &t, std::string &why) {
+          t.xvfb.waitUntilStill();
+          const QImage before = t.xvfb.screen();
+          writeFile(t.profile.localAppData() + "/orvanta/data/scripts/fruit.sh",
+                    "#!/bin/bash\n# @orvanta.schemaVersion 1\n# @orvanta.title Fruit Basket\n# @orvanta.mode silent\n"
+                    "printf 'ran' >> '" + t.runs.toUtf8() + "/fruit'\n");
+          QFile::setPermissions(t.profile.localAppData() + "/orvanta/data/scripts/fruit.sh",
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+          // Its row comes in above the fallback.
+          if (t.xvfb.waitUntilChangedFrom(before))
+            return true;
+          why = "the script's row did not show";
+          return false;
+        },
+        shot("keys-new-result"), press({"Return"}), scriptReceived(QStringLiteral("fruit"), QStringLiteral("ran"))}},
       // Last, as it takes the model's server away: Quick AI says whom it could not reach, where,
       // and what to do (artefacts/e2e/keys-quick-ai-server-gone.png).
       {"Quick AI with the model's server gone says whom it could not reach",

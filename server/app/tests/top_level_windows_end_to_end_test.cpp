@@ -2,7 +2,7 @@
 // end to end: the built server on an Xvfb of the test's own, real keys through xdotool, outcomes
 // read in the profile's settings file, the questions a local AI provider receives and pictures of
 // the screen (artefacts/e2e/windows_*.png). The windows are used from the keyboard alone, but for
-// the chat sidebar's cog, which is clicked.
+// the chat sidebar's cog, which is clicked. A file dialog over one of them is seen and has the keys.
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/server_process.h"
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <format>
 #include <optional>
 
 using testsupport::ServerProcess;
@@ -313,6 +314,41 @@ TEST_F(TopLevelWindows, TheChatWindowFitsTheScreenAndKeepsTheKeyboardAfterAModel
   ASSERT_FALSE(second.isEmpty()) << "the keys after the menu went nowhere\n" << log();
   EXPECT_EQ(QJsonDocument::fromJson(second).object().value("model").toString(), QStringLiteral("tiny"))
       << second.toStdString();
+
+  // The attach button's file dialog, Tab and Return from the composer: over the chat, with the
+  // keyboard, which no window manager hands it here, and seen on the screen where it stands, its
+  // pixels its own (artefacts/e2e/windows_chat_attach_dialog.png); Escape closes it.
+  ASSERT_TRUE(xvfb.waitUntilStill());
+  keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+  QString dialog;
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return !(dialog = xdo.visibleWindows(QStringLiteral("Select files")).value(0)).isEmpty(); },
+      std::chrono::seconds(30)))
+      << log();
+  EXPECT_EQ(xdo.transientFor(dialog), chat);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.focusedWindow() == dialog; }, std::chrono::seconds(30)))
+      << "the dialog has no keyboard: " << xdo.focusedWindow().toStdString();
+  const std::optional<QRect> dialogFrame = xdo.geometry(dialog);
+  ASSERT_TRUE(dialogFrame.has_value());
+  // The dialog is light where the chat behind it is dark: most of the screen where it stands.
+  const auto seen = [&] {
+    const QImage screen = xvfb.screen();
+    int light = 0;
+    int all = 0;
+    for (int y = dialogFrame->top() + 4; y < dialogFrame->bottom() - 4; y += 3)
+      for (int x = dialogFrame->left() + 4; x < dialogFrame->right() - 4; x += 3) {
+        ++all;
+        light += QColor(screen.pixel(x, y)).lightness() > 180;
+      }
+    return all > 0 && light * 2 > all;
+  };
+  EXPECT_TRUE(testsupport::waitUntil(seen, std::chrono::seconds(30))) << "the screen does not show the dialog";
+  saveScreen(QStringLiteral("windows_chat_attach_dialog.png"));
+  keys({QStringLiteral("Escape")});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return xdo.visibleWindows(QStringLiteral("Select files")).isEmpty(); },
+                                     std::chrono::seconds(30)));
+  saveScreen(QStringLiteral("windows_chat_attach_dialog_closed.png"));
+  EXPECT_TRUE(waitForFocus(chat)) << log();
 
   // The cog at the foot of the sidebar.
   const QRect chatFrame = geometry(chat);

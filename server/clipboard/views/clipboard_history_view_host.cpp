@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -207,9 +208,41 @@ void ClipboardHistorySection::onItemSelected(int item) {
 
 // --- ClipboardHistoryViewHost ---
 
+namespace {
+
+// The drop-down's entries, by index.
+QStringList kindLabels() {
+  return {ClipboardHistoryViewHost::tr("All"), ClipboardHistoryViewHost::tr("Text"),
+          ClipboardHistoryViewHost::tr("Images"), ClipboardHistoryViewHost::tr("Links"),
+          ClipboardHistoryViewHost::tr("Files")};
+}
+
+} // namespace
+
 ClipboardHistoryViewHost::ClipboardHistoryViewHost()
     : m_kindModel(new CompletionModel(this)), m_itemCountText(tr("Loading...")), m_fileTimer(new QTimer(this)) {
-  m_kindModel->setItemsFromStrings({tr("All"), tr("Text"), tr("Images"), tr("Links"), tr("Files")});
+  m_kindModel->setItemsFromStrings(kindLabels());
+}
+
+QString ClipboardHistoryViewHost::emptyTitle() const {
+  return m_kind > 0 ? tr("No results in %1").arg(kindLabels().value(m_kind)) : QString();
+}
+
+QString ClipboardHistoryViewHost::emptyDescription() const {
+  return m_kind > 0 ? tr("Press Return to show all types.") : QString();
+}
+
+std::unique_ptr<ActionPanelState> ClipboardHistoryViewHost::emptyActionPanel() {
+  if (m_kind == 0)
+    return nullptr;
+  auto panel = std::make_unique<ActionPanelState>();
+  panel->setShortcutPreset(ActionPanelState::ReturnShortcutPreset);
+  panel->addSection()->addAction(std::make_shared<StaticAction>(
+      tr("Show All Types"), ImageURL(BuiltinIcon::CopyClipboard), [self = QPointer(this)] {
+        if (self)
+          self->setKindFilter(0);
+      }));
+  return panel;
 }
 
 ClipboardHistoryViewHost::~ClipboardHistoryViewHost() {

@@ -100,6 +100,10 @@ class ClipboardHistoryViewHost : public ListViewHost {
   Q_PROPERTY(QString detailErrorTitle READ detailErrorTitle NOTIFY detailChanged)
   Q_PROPERTY(QString detailErrorDescription READ detailErrorDescription NOTIFY detailChanged)
   Q_PROPERTY(QStringList searchTerms READ searchTerms NOTIFY searchTermsChanged)
+  // An empty list under a chosen kind names it, and Return shows all kinds: the kind is
+  // remembered, and may hide what is kept. Empty under "All".
+  Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY currentKindFilterChanged)
+  Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY currentKindFilterChanged)
 
 public:
   static constexpr std::chrono::milliseconds kFileCheckDelay{300};
@@ -138,6 +142,8 @@ public:
   QString detailErrorTitle() const { return m_detailErrorTitle; }
   QString detailErrorDescription() const { return m_detailErrorDescription; }
   QStringList searchTerms() const { return m_searchTerms; }
+  QString emptyTitle() const;
+  QString emptyDescription() const;
 
   const ClipboardHistorySection &section() const { return m_section; }
   QTimer *fileCheckTimer() const { return m_fileTimer; }
@@ -156,6 +162,10 @@ signals:
   void currentKindFilterChanged();
   void detailChanged();
   void searchTermsChanged();
+
+protected:
+  // Under a chosen kind, an empty list offers all kinds (Return).
+  std::unique_ptr<ActionPanelState> emptyActionPanel() override;
 
 private:
   void updateMonitoringStatus(bool monitoring);

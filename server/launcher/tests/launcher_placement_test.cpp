@@ -243,6 +243,47 @@ TEST_F(LauncherPlacement, TheWindowsItOpensOpenOnItsScreenInsideItsWorkArea) {
   EXPECT_EQ(settings.screen()->name(), u"Left"_s) << "a window that shows stays";
 }
 
+// A laptop's screen of 1366 × 768 and, beside it, one of 554 × 1080 (its own run, narrow_screen.json):
+// a window fits the screen it opens on, and one too narrow for a window opens it on the largest.
+TEST(NarrowScreen, EachWindowFitsItsScreenOrOpensOnTheLargest) {
+  ASSERT_EQ(QGuiApplication::screens().size(), 2) << "the test needs the screens of narrow_screen.json";
+  HeadlessLauncher fixture;
+  LauncherWindow &launcher = fixture.launcher();
+  QQuickWindow *window = fixture.window();
+  ASSERT_NE(window, nullptr);
+
+  // The pointer on the narrow screen: the launcher, 770 wide, opens centred on the laptop's.
+  QCursor::setPos(1500, 500);
+  fixture.nav().showWindow();
+  launcher.positionOnCursorScreen();
+  EXPECT_EQ(window->screen()->name(), u"Laptop"_s);
+  EXPECT_EQ(window->x(), (1366 - 770) / 2);
+  EXPECT_LE(window->x() + window->width(), 1366) << "it reaches onto the narrow screen";
+
+  // Settings (at least 980 wide) and the chat (720) open there too, whole.
+  QWindow settings;
+  settings.setMinimumSize(QSize(980, 600));
+  settings.resize(980, 680);
+  placeOnLauncherScreen(&settings, window);
+  EXPECT_EQ(settings.screen()->name(), u"Laptop"_s);
+  EXPECT_EQ(settings.frameGeometry(), QRect((1366 - 980) / 2, (768 - 680) / 2, 980, 680));
+  fixture.nav().closeWindow();
+  QWindow chat;
+  chat.setMinimumSize(QSize(720, 520));
+  chat.resize(900, 700);
+  placeOnLauncherScreen(&chat, window);
+  EXPECT_EQ(chat.screen()->name(), u"Laptop"_s);
+  EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(chat.frameGeometry()));
+
+  // A window that fits the narrow screen opens on it.
+  QWindow small;
+  small.setMinimumSize(QSize(300, 200));
+  small.resize(400, 300);
+  placeOnLauncherScreen(&small, window);
+  EXPECT_EQ(small.screen()->name(), u"Narrow"_s);
+  EXPECT_TRUE(QRect(1366, 0, 554, 1080).contains(small.frameGeometry()));
+}
+
 TEST(LauncherPlacementWhileLoading, CallsMadeBeforeTheWindowIsKnownDoNothing) {
   const QTemporaryDir folder;
   const QString path = folder.filePath(u"EarlyWindow.qml"_s);

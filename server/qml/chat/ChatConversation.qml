@@ -136,16 +136,24 @@ Item {
            ? Math.max(greeting.implicitHeight + 40, (root.height - height + greeting.implicitHeight + 28) / 2)
            : root.height - height
 
+        // The transcript fades out above the composer and is hidden from its top down: text
+        // scrolled under it never shows beside or below it.
         Rectangle {
+            id: composerFade
             objectName: "composerFade"
+
+            readonly property real fadeHeight: 32
+            readonly property real solidFrom: fadeHeight / Math.max(1, height)
+
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: parent.height + 8
+            height: parent.height - composer.y + fadeHeight
             visible: !root.emptyConversation
             gradient: Gradient {
                 GradientStop { position: 0; color: Config.withAlpha(Theme.background, 0) }
-                GradientStop { position: 0.45; color: Config.withAlpha(Theme.background, 0.55) }
+                GradientStop { position: composerFade.solidFrom * 0.5; color: Config.withAlpha(Theme.background, 0.55) }
+                GradientStop { position: composerFade.solidFrom; color: Theme.background }
                 GradientStop { position: 1; color: Theme.background }
             }
         }

@@ -267,7 +267,8 @@ Window {
                     iconSource: Img.icon(BuiltinIcon.Ellipsis).withFillColor(Theme.textMuted)
                     accessibleName: qsTr("Conversation actions")
                     activeFocusOnTab: true
-                    onClicked: conversationMenu.popup(moreButton, 0, moreButton.height)
+                    // Its right edge at the button's, the window's: it opens into the window, not past its edge.
+                    onClicked: conversationMenu.popup(moreButton, moreButton.width - conversationMenu.width, moreButton.height)
 
                     VelmToolTip {
                         text: moreButton.accessibleName

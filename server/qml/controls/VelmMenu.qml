@@ -34,7 +34,8 @@ Menu {
     popupType: Platform.preferItemPopup("menu") ? Popup.Item : Popup.Native
     padding: 4
     margins: 8
-    implicitWidth: Math.max(160, _widestItem + leftPadding + rightPadding)
+    // Whole pixels: an item a fraction narrower than its text elides it ("Find in conversatio…").
+    implicitWidth: Math.max(160, Math.ceil(_widestItem) + leftPadding + rightPadding)
 
     delegate: VelmMenuItem {}
 

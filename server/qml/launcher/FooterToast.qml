@@ -4,7 +4,7 @@ import Orvanta
 
 // The toast in the footer's status slot: an indicator for its style, the title at its full width
 // and the message, which gives way first when the row is short; a title wider than the slot is
-// elided to it. It keeps no state; the toast
+// elided to it, and the whole text shows under the pointer. It keeps no state; the toast
 // service decides how long a toast stays.
 RowLayout {
     id: root
@@ -48,6 +48,7 @@ RowLayout {
     }
 
     Text {
+        id: titleText
         objectName: "title"
         Layout.alignment: Qt.AlignVCenter
         // Whole pixels: a width a fraction short of the text would elide it. A title wider than
@@ -67,6 +68,7 @@ RowLayout {
     }
 
     Text {
+        id: messageText
         objectName: "message"
         Layout.alignment: Qt.AlignVCenter
         Layout.fillWidth: true
@@ -86,5 +88,18 @@ RowLayout {
 
     Item {
         Layout.fillWidth: true
+    }
+
+    // What the row had to cut (a file's error with its line and reason) is there whole under the
+    // pointer.
+    HoverHandler {
+        id: hover
+    }
+
+    VelmToolTip {
+        objectName: "wholeText"
+        visible: hover.hovered && (titleText.truncated || messageText.truncated)
+        delay: 300
+        text: Launcher.toastMessage !== "" ? Launcher.toastTitle + "\n" + Launcher.toastMessage : Launcher.toastTitle
     }
 }

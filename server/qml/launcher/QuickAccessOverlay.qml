@@ -16,6 +16,9 @@ Item {
     readonly property real topFade: Math.min(32, band.height / 2)
     readonly property real bottomFade: Math.min(Math.max(32, bottomInset), band.height / 2)
     readonly property alias fadeAnimation: fade
+    readonly property color _shade: Qt.rgba(Theme.background.r * Config.windowOpacity,
+                                            Theme.background.g * Config.windowOpacity,
+                                            Theme.background.b * Config.windowOpacity, 1)
 
     // Numbers 0 to 8 run Ctrl+1 to Ctrl+9, number 9 runs Ctrl+0.
     function _tokens(number) {
@@ -66,9 +69,11 @@ Item {
         height: parent.height
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Config.withAlpha(Theme.background, 0) }
-            GradientStop { position: 0.35; color: Config.withAlpha(Theme.background, 0.72) }
-            GradientStop { position: 1; color: Config.withAlpha(Theme.background, 0.72) }
+            // Toward the background as a translucent window draws it (its colour times its
+            // opacity): the theme's own colour over such a window is paler than the rows.
+            GradientStop { position: 0; color: Config.withAlpha(root._shade, 0) }
+            GradientStop { position: 0.35; color: Config.withAlpha(root._shade, 0.72) }
+            GradientStop { position: 1; color: Config.withAlpha(root._shade, 0.72) }
         }
         layer.enabled: root.visible
         layer.effect: MultiEffect {

@@ -31,6 +31,27 @@ Rectangle {
     readonly property bool _joined: root.blockData?.joinsPrevious ?? false
     readonly property bool _continued: root.blockData?.continued ?? false
     readonly property color _borderColor: Config.withAlpha(Theme.divider, Config.windowOpacity)
+    // The block as it shows over the document's background, opaque: a pinned header hides the
+    // code that scrolls under it.
+    readonly property color _headerColor: Qt.tint(Theme.background, root.color)
+    readonly property Item _flick: root.DocumentScope.document ? root.DocumentScope.document.flickable : null
+    // The top of the document's view (below what covers it) in this piece's coordinates, followed
+    // as the view scrolls; -1 outside a document.
+    readonly property real _viewTop: {
+        if (!root._flick || root.DocumentScope.measuring)
+            return -1;
+        // What it follows: the view's scrolling and this piece's place in it.
+        void root._flick.contentY;
+        void root.y;
+        void (root.parent ? root.parent.y : 0);
+        void (root.parent && root.parent.parent ? root.parent.parent.y : 0);
+        return root.mapFromItem(root._flick, 0, root.DocumentScope.document.topInset).y;
+    }
+    // How far the header stands from the piece's top: while the view's top lies inside the piece
+    // it stays there, in view with its Copy, until the piece's end takes it along, so a long
+    // answer's block is never climbed back up to be copied. Later pieces show it only so.
+    readonly property real pinnedOffset: root._viewTop > 0 && root._viewTop < root.height
+                                         ? Math.min(root._viewTop, Math.max(0, root.height - header.height)) : 0
 
     function copy() {
         if (!root.mdModel)
@@ -81,60 +102,10 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
+        // The header's place in the first piece; the header itself lies over the piece.
         Item {
-            id: header
-
-            visible: !root._joined
             width: parent.width
-            height: headerRow.implicitHeight + 16
-
-            RowLayout {
-                id: headerRow
-
-                anchors.fill: parent
-                anchors.leftMargin: 10
-                anchors.rightMargin: 10
-                anchors.topMargin: 8
-                anchors.bottomMargin: 8
-                spacing: 5
-
-                Text {
-                    id: languageLabel
-
-                    text: root.language
-                    visible: root.language !== ""
-                    color: Theme.textMuted
-                    font.pointSize: Theme.smallerFontSize * 0.9
-                }
-
-                Item {
-                    Layout.fillWidth: true
-                }
-
-                Text {
-                    id: copyLabel
-
-                    text: copyTimer.running ? qsTr("Copied!") : qsTr("Copy")
-                    color: copyArea.containsMouse ? Theme.foreground : Theme.textMuted
-                    font.pointSize: Theme.smallerFontSize * 0.9
-
-                    MouseArea {
-                        id: copyArea
-
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: root.copy()
-                    }
-                }
-            }
-
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.divider
-            }
+            height: root._joined ? 0 : header.height
         }
 
         Item {
@@ -174,6 +145,96 @@ Rectangle {
                                     : root.highlightedHtml
                 }
             }
+        }
+    }
+
+    // The language and Copy: on the first piece's top, and pinned to the view's top while that
+    // lies inside a piece, over the code it hides.
+    Item {
+        id: header
+
+        visible: !root._joined || root.pinnedOffset > 0
+        y: root.pinnedOffset
+        z: 1
+        width: parent.width
+        height: headerRow.implicitHeight + 16
+
+        Rectangle {
+            // Inside the frame's border.
+            x: 1
+            width: parent.width - 2
+            height: parent.height
+            visible: root.pinnedOffset > 0
+            color: root._headerColor
+        }
+
+        RowLayout {
+            id: headerRow
+
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            spacing: 5
+
+            Text {
+                id: languageLabel
+
+                text: root.language
+                visible: root.language !== ""
+                color: Theme.textMuted
+                font.pointSize: Theme.smallerFontSize * 0.9
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Text {
+                id: copyLabel
+
+                text: copyTimer.running ? qsTr("Copied!") : qsTr("Copy")
+                color: copyArea.containsMouse || activeFocus ? Theme.foreground : Theme.textMuted
+                font.pointSize: Theme.smallerFontSize * 0.9
+                // Reached with Tab like any button; Return or Space copies.
+                activeFocusOnTab: !root.DocumentScope.measuring
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Copy code")
+                Accessible.onPressAction: root.copy()
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                        event.accepted = true;
+                        root.copy();
+                    }
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: 4
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.buttonFocusOutline
+                    visible: copyLabel.activeFocus
+                }
+
+                MouseArea {
+                    id: copyArea
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.copy()
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.divider
         }
     }
 }

@@ -4,7 +4,7 @@ import Orvanta
 
 // A markdown image: the picture fitted to the row, the size hints and the height limit,
 // keeping its proportions; a placeholder while it loads, a message when it cannot be shown, the
-// alt text as caption. The whole block is one unit of the document's selection. Blocks made
+// alt text as caption; a picture named out of bounds is its alt text alone. The whole block is one unit of the document's selection. Blocks made
 // only to be measured load nothing. With `fetchRemote` off a web picture waits for a click and
 // shows its address meanwhile: text from elsewhere (an AI answer) must not make the program
 // fetch an address on its own, which could carry the conversation away.
@@ -23,6 +23,9 @@ Item {
     readonly property real requestedWidth: Number(root.blockData?.width ?? 0) || 0
     readonly property real requestedHeight: Number(root.blockData?.height ?? 0) || 0
     readonly property string source: root.blockData?.src ?? ""
+    // A picture whose name leads nowhere it may be read from (out of an extension's assets): the
+    // block is only its alt text, no empty frame.
+    readonly property bool unnamed: root.blockData?.src !== undefined && root.source === ""
     readonly property string alt: root.blockData?.alt ?? ""
     readonly property string link: root.blockData?.link ?? ""
     readonly property bool ready: picture.status === VelmImage.Ready
@@ -87,7 +90,7 @@ Item {
     }
 
     width: parent ? parent.width : 0
-    implicitHeight: frame.height + (alt !== "" ? caption.implicitHeight + 8 : 0)
+    implicitHeight: frame.height + (alt !== "" ? caption.implicitHeight + caption.anchors.topMargin : 0)
     on_MeasuringChanged: {
         if (_measuring)
             _measured = true;
@@ -102,8 +105,9 @@ Item {
         id: frame
 
         anchors.horizontalCenter: parent.horizontalCenter
-        width: root._frameWidth()
-        height: width / root.aspectRatio
+        width: root.unnamed ? 0 : root._frameWidth()
+        height: root.unnamed ? 0 : width / root.aspectRatio
+        visible: !root.unnamed
         activeFocusOnTab: (root.ready || root.held) && !root._measuring
 
         Accessible.role: root.ready || root.held ? Accessible.Button : Accessible.StaticText
@@ -290,7 +294,7 @@ Item {
         id: caption
 
         anchors.top: frame.bottom
-        anchors.topMargin: 8
+        anchors.topMargin: root.unnamed ? 0 : 8
         width: root.width
         text: root.alt
         textFormat: Text.PlainText

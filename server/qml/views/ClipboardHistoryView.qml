@@ -91,6 +91,8 @@ Item {
             model: root.host.listModel
             autoWireModel: true
             selectFirstOnReset: root.host.listModel ? root.host.listModel.selectFirstOnReset : true
+            emptyTitle: (root.host.emptyTitle ?? "") !== "" ? root.host.emptyTitle : qsTr("No results")
+            emptyDescription: root.host.emptyDescription ?? ""
             detailComponent: detailPane
             detailVisible: root.host.hasDetail
 

@@ -9,12 +9,11 @@
 // ends with it and the manager reports the crash. A view's failure comes after ready was answered
 // (rendering has started by then), so the server learns of it from the crash alone.
 
-const { pathToFileURL } = require('node:url');
 const { Peer, RawJson, describe } = require('./rpc');
 const { ApiClient } = require('./api-client');
 const { checkEntrypoint } = require('./entrypoint');
 const { buildEnviron, launchProperties } = require('./environ');
-const { installModules } = require('./modules');
+const { installModules, loadCommand } = require('./modules');
 const { ViewRenderer, renderInterval } = require('./renderer');
 
 function crash(error) {
@@ -41,8 +40,8 @@ function startHost(port, workerData) {
   async function importEntry(data) {
     // Checked at the load already; again here, for a file put in its place since.
     checkEntrypoint(data.entrypoint);
-    const module = await import(pathToFileURL(data.entrypoint).href);
-    return module.default?.default;
+    const exports = await loadCommand(data.entrypoint);
+    return exports?.default;
   }
 
   async function runTool(data) {

@@ -4,7 +4,10 @@
 // API package and its Raycast compatibility layer, and the JSX globals of extensions compiled to
 // call them. Every other name resolves as usual.
 
+const fs = require('node:fs');
 const Module = require('node:module');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 
 // The carried packages. NODE_ENV says which build a package is while it loads; it is set only
 // for that moment, so that the extension sees the environment it was started with.
@@ -54,4 +57,43 @@ function installModules(environment) {
   return carried;
 }
 
-module.exports = { installModules };
+// The folders of the commands loaded here, whose files load as CommonJS.
+const bundleFolders = new Set();
+
+function inBundle(filename) {
+  for (const folder of bundleFolders) {
+    const relative = path.relative(folder, filename);
+    if (relative !== '' && !relative.startsWith('..') && !path.isAbsolute(relative) &&
+        !relative.split(path.sep).includes('node_modules'))
+      return true;
+  }
+  return false;
+}
+
+// A built command is a CommonJS bundle, whatever its package.json says of the module type: a
+// manifest with "type": "module" (copied from the extension's sources) would have Node take the
+// bundle for an ES module, where `module` and `exports` are not defined. Its own files (not its
+// node_modules) load as CommonJS; an .mjs file, or one written as an ES module after all, is
+// imported as one. Resolves to the module's exports.
+async function loadCommand(entrypoint) {
+  const filename = path.resolve(entrypoint);
+  if (path.extname(filename) === '.mjs') return (await import(pathToFileURL(filename).href)).default;
+  if (bundleFolders.size === 0) {
+    const loadJs = Module._extensions['.js'];
+    Module._extensions['.js'] = function loadCommandFile(module, file) {
+      if (!inBundle(file)) return loadJs.call(this, module, file);
+      return module._compile(fs.readFileSync(file, 'utf8'), file);
+    };
+  }
+  bundleFolders.add(path.dirname(filename));
+  try {
+    const loaded = require(filename);
+    // Where Node takes an ES module through require, it gives its namespace.
+    return loaded?.[Symbol.toStringTag] === 'Module' ? loaded.default : loaded;
+  } catch (error) {
+    if (!(error instanceof SyntaxError) || !/\b(import|export)\b/.test(error.message)) throw error;
+    return (await import(pathToFileURL(filename).href)).default;
+  }
+}
+
+module.exports = { installModules, loadCommand };

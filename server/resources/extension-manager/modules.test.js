@@ -80,3 +80,30 @@ test('the JSX runtime module and the JSX globals render the same tree', TIMEOUT,
     });
     assert.deepEqual(payloads[1], payloads[0]);
   }));
+
+// A built bundle is CommonJS, also where its package.json says "type": "module", as manifests
+// copied from an extension's sources do; its own chunks too, and a real ES module still loads.
+test('a command whose package.json says "type": "module" loads as the CommonJS bundle it is', TIMEOUT, () =>
+  withManager(async (peer, sandbox) => {
+    const fs = require('node:fs');
+    const path = require('node:path');
+    const folder = path.join(sandbox.root, 'typed');
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'package.json'), '{"name":"typed","type":"module"}');
+    fs.writeFileSync(path.join(folder, 'chunk.js'), "'use strict';\nexports.word = 'chunk';\n");
+    fs.writeFileSync(
+      path.join(folder, 'command.js'),
+      "'use strict';\nconst { word } = require('./chunk.js');\n" +
+        "exports.default = () => [typeof module, word, require('react').version];\n",
+    );
+    fs.writeFileSync(path.join(folder, 'esm.js'), 'export default { default: () => ["an ES module"] };\n');
+    for (const [file, expected] of [
+      ['command.js', ['object', 'chunk', '19.1.0']],
+      ['esm.js', ['an ES module']],
+    ]) {
+      const opts = sandbox.options(path.join(folder, file), { mode: 'Tool', command_name: file });
+      const { ready } = await launch(peer, opts);
+      assert.equal(typeof ready.output, 'string', `${file}: ${JSON.stringify(ready)}`);
+      assert.deepEqual(JSON.parse(ready.output), expected, file);
+    }
+  }));

@@ -263,14 +263,19 @@ TEST_F(AcpTurnTest, ToolCallsAreNamedAndTheirAttachmentsComeOnceAtTheEnd) {
                      update(R"({"sessionUpdate":"tool_call","toolCallId":"b","title":"Run xmcp__orvanta__t_echo","kind":"execute"})"),
                      update(R"({"sessionUpdate":"tool_call","toolCallId":"c","title":"Use orvanta/t_files now"})"),
                      update(R"({"sessionUpdate":"tool_call_update","toolCallId":"c","status":"failed","rawOutput":{"error":"no"},"content":[{"type":"terminal","terminalId":"t"}]})"),
-                     update(R"({"sessionUpdate":"tool_call_update","title":"no id"})")}) +
+                     update(R"({"sessionUpdate":"tool_call_update","title":"no id"})"),
+                     // A shell command run in a folder named "orvanta" is the agent's own tool.
+                     update(R"({"sessionUpdate":"tool_call","toolCallId":"d","title":"Run /home/u/.local/share/orvanta/cache/x.sh","kind":"execute"})"),
+                     update(R"({"sessionUpdate":"tool_call","toolCallId":"e","title":"cat orvanta/cache/log","kind":"read"})"),
+                     update(R"({"sessionUpdate":"tool_call","toolCallId":"f","title":"C:\\Users\\u\\orvanta/cache","kind":"read"})")}) +
            R"(,"result":{"stopReason":"end_turn"}}})");
   discover();
   const TurnLog log = run(payloadOf({text(ChatRole::User, "hi")}));
   EXPECT_EQ(log.events, (std::vector<std::string>{"tool t_echo 0", "tool t_echo 0", "tool t_echo 1",
                                                   "image image/png iVBORw0KGgo=", "tool t_echo 1", "tool execute 0",
-                                                  "tool t_files 0", "tool t_files 2", "resource - 2", "finished"}));
-  ASSERT_EQ(log.tools.size(), 7U);
+                                                  "tool t_files 0", "tool t_files 2", "resource - 2", "tool execute 0",
+                                                  "tool read 0", "tool read 0", "finished"}));
+  ASSERT_EQ(log.tools.size(), 10U);
   EXPECT_EQ(log.tools[0].callId, log.tools[3].callId);
   EXPECT_NE(log.tools[0].callId, log.tools[4].callId);
   EXPECT_EQ(log.tools[1].arguments, R"({"x":1})");

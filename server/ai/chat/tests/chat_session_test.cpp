@@ -709,6 +709,25 @@ TEST(ChatSessionPicker, SectionsFollowTheByteOrderOfProviderIds) {
   EXPECT_TRUE(AI::modelPickerSections(*world.registry.ai(), AI::kTranscription).isEmpty());
 }
 
+// Two servers of one type, neither named: each section says which one it is by its id, as the
+// errors do; a provider with a name of its own keeps it.
+TEST(ChatSessionPicker, AProviderNamedOnlyByItsTypeIsToldByItsId) {
+  ChatWorld world;
+  for (const auto &[id, name] : {std::pair{"lab", "OpenAI-compatible"}, std::pair{"mock", "OpenAI-compatible"},
+                                 std::pair{"studio", "LM Studio"}}) {
+    auto provider = std::make_unique<chattest::ChatProvider>(id, "openai-compatible");
+    provider->name = name;
+    provider->setModels({{.id = "tiny", .name = "tiny", .capabilities = AI::kCompletion}});
+    world.registry.ai()->addProvider(std::move(provider));
+  }
+  QStringList titles;
+  for (const QVariant &section : AI::modelPickerSections(*world.registry.ai(), AI::kCompletion))
+    titles.push_back(section.toMap().value("title").toString());
+  EXPECT_TRUE(titles.contains("OpenAI-compatible (lab)")) << titles.join(", ").toStdString();
+  EXPECT_TRUE(titles.contains("OpenAI-compatible (mock)")) << titles.join(", ").toStdString();
+  EXPECT_TRUE(titles.contains("LM Studio")) << titles.join(", ").toStdString();
+}
+
 TEST(ChatSessionPicker, SelectingModels) {
   ChatWorld world(false);
   world.provider->setModels({{.id = "m1", .name = "Model one", .capabilities = chattest::kAll},

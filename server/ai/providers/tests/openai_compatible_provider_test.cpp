@@ -181,12 +181,18 @@ TEST_F(ProviderTest, FailedFetchesAreRetriedLaterAndLaterUntilOneSucceeds) {
   ASSERT_FALSE(warnings.empty());
   EXPECT_TRUE(warnings[0].starts_with("Failed to fetch models for AI provider mock: ")) << warnings[0];
   EXPECT_TRUE(warnings[0].ends_with("\ndown")) << warnings[0];
-  EXPECT_TRUE(updates.empty()) << "failures leave the list as it is";
+  // The first failure tells its reason once, as the status of a provider without models; the
+  // list stays as it is, and the failures after it tell nothing new.
+  EXPECT_EQ(updates, std::vector<std::size_t>{0}) << "failures leave the list as it is";
+  ASSERT_TRUE(provider.status());
+  EXPECT_EQ(provider.status()->kind, 1);
+  EXPECT_TRUE(provider.status()->message.ends_with(": down (" + v1().toStdString() + ")")) << provider.status()->message;
 
   // The eighth attempt (fired above) succeeds; the next failure waits 15 s again.
   server.setResponse("/v1/models", {200, R"({"data":[{"id":"a"}]})", "application/json"});
-  ASSERT_TRUE(testsupport::waitUntil([&] { return !updates.empty(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return updates.size() > 1; }));
   EXPECT_EQ(provider.models().size(), 1u);
+  EXPECT_FALSE(provider.status()) << "the list is there";
   EXPECT_FALSE(retryTimer()->isActive());
   server.setResponse("/v1/models", {500, "down", "text/plain"});
   provider.refreshModels();

@@ -20,6 +20,7 @@
 #include "server/root/root_entrypoints.h"
 #include "server/root/root_item_manager.h"
 #include "server/views/action_panel_state.h"
+#include "server/views/action_panel_view.h"
 #include "server/views/alert_widget.h"
 #include "server/views/base_view.h"
 #include "server/views/completion_model.h"
@@ -253,6 +254,30 @@ TEST(ClipboardHistoryView, KindChoicesStoreTheirNameAndClearTheSearch) {
   EXPECT_TRUE(view.searchText().isEmpty()) << "a kind change clears the search text";
   ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"https://example.org/a"}; }));
   EXPECT_EQ(view.itemCountText(), "1 Items");
+}
+
+// A kind remembered from an earlier visit may hide all that is kept: the empty list names it,
+// says what Return does, and Return (the panel's first action) shows every kind again.
+TEST(ClipboardHistoryView, NothingUnderARememberedKindNamesItAndReturnShowsAll) {
+  HistoryBench bench;
+  bench.store(kUtf8, "pinned note");
+  bench.registry.localStorage()->setItem(QStringLiteral("clipboard"), QStringLiteral("filter"), QStringLiteral("image"));
+  ClipboardHistoryViewHost &view = bench.open();
+  EXPECT_EQ(view.currentKindFilter(), 2);
+  EXPECT_EQ(bench.previews(), std::vector<std::string>{});
+  EXPECT_EQ(view.emptyTitle(), QStringLiteral("No results in Images"));
+  EXPECT_EQ(view.emptyDescription(), QStringLiteral("Press Return to show all types."));
+  ActionPanelView *panel = view.actionPanelView();
+  ASSERT_TRUE(panel && panel->primaryAction());
+  EXPECT_EQ(panel->primaryAction()->title(), QStringLiteral("Show All Types"));
+  EXPECT_EQ(panel->primaryAction()->shortcuts.value(0), Keyboard::Shortcut(Qt::Key_Return, Qt::NoModifier));
+
+  bench.navigation->executeAction(panel->primaryAction());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return bench.previews() == std::vector<std::string>{"pinned note"}; }));
+  EXPECT_EQ(view.currentKindFilter(), 0);
+  EXPECT_EQ(bench.storedFilter(), QJsonValue("all"));
+  EXPECT_EQ(view.emptyTitle(), QString());
+  EXPECT_EQ(view.emptyDescription(), QString());
 }
 
 TEST(ClipboardHistoryView, MonitoringIsToggledThroughTheExtensionsValues) {

@@ -191,6 +191,19 @@ TestCase {
         tryVerify(() => !pane.transcript.scrollController.following);
         tryVerify(() => view.maximumY - view.contentY > 200);
 
+        // The text scrolled under the composer shows neither beside nor below it.
+        waitForRendering(pane);
+        const shot = grabImage(pane);
+        shot.save(configFixture.artefactPath("chat-scrolled-under-composer.png"));
+        const top = pane.composerArea.y + pane.composer.y;
+        let shown = 0;
+        for (let y = Math.ceil(top); y < pane.height - 1; y += 3)
+            for (const x of [2, 6, pane.width - 7, pane.width - 3])
+                shown += Qt.colorEqual(shot.pixel(x, y), Theme.background) ? 0 : 1;
+        for (let x = 2; x < pane.width - 2; x += 5)
+            shown += Qt.colorEqual(shot.pixel(x, pane.height - 3), Theme.background) ? 0 : 1;
+        compare(shown, 0, "pixels of the transcript beside or below the composer");
+
         wait(0);
         const before = chatFixture.streamCount();
         pane.composer.text = "And more?";

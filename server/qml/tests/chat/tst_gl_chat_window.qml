@@ -418,6 +418,12 @@ TestCase {
         showing("trip");
         mouseClick(w.moreButton);
         tryVerify(() => w.conversationMenu.opened, 5000);
+        // It opens into the window from the button at its right edge, every item whole.
+        const menuRect = w.conversationMenu.contentItem.mapToItem(w.contentItem, 0, 0);
+        verify(menuRect.x >= 0, menuRect.x);
+        verify(menuRect.x + w.conversationMenu.contentItem.width <= w.width,
+               `${menuRect.x} + ${w.conversationMenu.contentItem.width} > ${w.width}`);
+        verify(!w.conversationMenu.itemAt(0).contentItem.truncated);
         const rename = w.conversationMenu.itemAt(1);
         compare(rename.text, "Rename…");
         mouseClick(rename);

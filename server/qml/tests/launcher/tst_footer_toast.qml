@@ -107,6 +107,29 @@ TestCase {
         }
     }
 
+    // What the row cuts (a broken file's line and reason) is there whole under the pointer; what
+    // it shows whole needs no tip.
+    function test_theWholeTextShowsUnderThePointerWhenCut() {
+        const t = toast({ width: 300 });
+        const tip = findChild(t, "wholeText");
+        launcherFixture.showToast("Failed to load theme broken.toml",
+                                  "line 2, column 15: literal string: control characters other than tab are not permitted", 3);
+        waitForRendering(t);
+        mouseMove(t, 20, t.height / 2);
+        tryVerify(() => tip.visible);
+        compare(tip.text, "Failed to load theme broken.toml\nline 2, column 15: literal string: control characters other than tab are not permitted");
+        mouseMove(testCase, testCase.width - 5, 5);
+        tryVerify(() => !tip.visible);
+        launcherFixture.showToast("Copied", "3 items", 0);
+        waitForRendering(t);
+        verify(!findChild(t, "title").truncated && !findChild(t, "message").truncated);
+        mouseMove(t, 20, t.height / 2);
+        verify(!tip.visible);
+        mouseMove(testCase, testCase.width - 5, 5);
+        // The controller keeps the last message; the next test's toast starts without one.
+        launcherFixture.showToast("Done", "", 0);
+    }
+
     function test_aNewToastReplacesTheShownOne() {
         const t = toast();
         launcherFixture.showToast("Copied", "to the clipboard", 0);

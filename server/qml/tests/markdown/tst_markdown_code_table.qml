@@ -250,6 +250,49 @@ TestCase {
         compare(code.copyLabel.text, "Copied!");
     }
 
+    // A long answer's block: its header, with Copy, stays at the view's top while the view's top
+    // lies inside the block, on whichever piece that is, and goes once the block has passed;
+    // Tab reaches Copy and Return copies (artefacts/qml/code-header-pinned.png).
+    function test_theHeaderStaysInViewWhileItsBlockIs() {
+        const text = createTemporaryObject(textComponent, testCase,
+                                           { markdown: "```js\n" + "x = 1;\n".repeat(400) + "```\n\nafter", height: 300 });
+        const view = text.view.documentView;
+        view.layout.forceLayout();
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
+        const codePieces = () => {
+            const found = [];
+            for (let row = 0; row < view.layout.count; ++row) {
+                const item = view.layout.itemAt(row);
+                if (item && item.blockType === Markdown.CodeBlock)
+                    found.push(item.block.item);
+            }
+            return found;
+        };
+        const first = codePieces()[0];
+        compare(first.pinnedOffset, 0, "at the top of the document, in its place");
+        for (const scrolled of [200, 2500, 5000]) {
+            view.contentY = scrolled;
+            tryVerify(() => documentFixture.settled(view.layout), 20000);
+            const pinned = codePieces().filter(piece => piece.pinnedOffset > 0 && piece.header.visible);
+            compare(pinned.length, 1, "scrolled " + scrolled);
+            compare(Math.round(pinned[0].header.mapToItem(view, 0, 0).y), 0, "scrolled " + scrolled);
+            if (scrolled === 2500)
+                grabImage(text).save(configFixture.artefactPath("code-header-pinned.png"));
+        }
+        const pinned = codePieces().filter(piece => piece.pinnedOffset > 0)[0];
+        documentFixture.setClipboardText("before");
+        pinned.copyLabel.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        compare(documentFixture.clipboardText(), ("x = 1;\n".repeat(400)).trim());
+        compare(pinned.copyLabel.text, "Copied!");
+        // Past the block: no header over what follows.
+        view.contentY = view.contentHeight - view.height;
+        tryVerify(() => documentFixture.settled(view.layout), 20000);
+        for (const piece of codePieces())
+            verify(piece.header.mapToItem(view, 0, 0).y + piece.header.height <= 0 || piece.pinnedOffset === 0
+                   || piece.pinnedOffset + piece.header.height <= piece.height);
+    }
+
     function test_nothingCopiedIsNotShownAsCopied_data() {
         return [
             { tag: "no model", model: false, index: 0 },

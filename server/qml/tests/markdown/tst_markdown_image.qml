@@ -186,6 +186,24 @@ TestCase {
         compare(low.frame.height, 120);
     }
 
+    // A name that climbs out of the extension's assets names nothing: no empty frame, only the
+    // alt text, or nothing at all.
+    function test_aPictureNamedOutOfTheAssetsIsItsAltTextAlone_data() {
+        return [{ tag: "with alt", alt: "Secret" }, { tag: "without", alt: "" }];
+    }
+
+    function test_aPictureNamedOutOfTheAssetsIsItsAltTextAlone(data) {
+        const blockData = imageData("![" + data.alt + "](../secret.png)");
+        compare(blockData.src, "");
+        const item = image(blockData, { maxImageHeight: 200 });
+        verify(item.unnamed);
+        compare(item.frame.height, 0);
+        verify(!item.frame.visible);
+        compare(item.caption.visible, data.alt !== "");
+        compare(item.implicitHeight, data.alt !== "" ? item.caption.implicitHeight : 0);
+        compare(item.caption.y, 0);
+    }
+
     Component {
         id: spyComponent
 
