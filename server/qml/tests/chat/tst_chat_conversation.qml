@@ -192,7 +192,7 @@ TestCase {
         tryVerify(() => view.maximumY - view.contentY > 200);
 
         // The text scrolled under the composer shows neither beside nor below it.
-        waitForRendering(pane);
+        pixels.frame(pane);
         const shot = grabImage(pane);
         shot.save(configFixture.artefactPath("chat-scrolled-under-composer.png"));
         const top = pane.composerArea.y + pane.composer.y;

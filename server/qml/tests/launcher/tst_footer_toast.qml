@@ -114,14 +114,14 @@ TestCase {
         const tip = findChild(t, "wholeText");
         launcherFixture.showToast("Failed to load theme broken.toml",
                                   "line 2, column 15: literal string: control characters other than tab are not permitted", 3);
-        waitForRendering(t);
+        pixels.frame(t);
         mouseMove(t, 20, t.height / 2);
         tryVerify(() => tip.visible);
         compare(tip.text, "Failed to load theme broken.toml\nline 2, column 15: literal string: control characters other than tab are not permitted");
         mouseMove(testCase, testCase.width - 5, 5);
         tryVerify(() => !tip.visible);
         launcherFixture.showToast("Copied", "3 items", 0);
-        waitForRendering(t);
+        pixels.frame(t);
         verify(!findChild(t, "title").truncated && !findChild(t, "message").truncated);
         mouseMove(t, 20, t.height / 2);
         verify(!tip.visible);
