@@ -264,7 +264,9 @@ TestCase {
         const form = formOf(page(h));
         settle();
         const input = inputOf(form, 0);
-        tryVerify(() => input.activeFocus);
+        // The first field takes the focus after the form's first frames, which a sanitized build
+        // on a busy machine draws seconds apart.
+        tryVerify(() => input.activeFocus, 30000);
         compare(input.text, "Ada");
         compare(viewHosts.sent.filter(s => s.startsWith("change-")), []);
 
