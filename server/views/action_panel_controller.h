@@ -90,6 +90,8 @@ public:
   bool runShortcut(std::span<const Keyboard::Shortcut> candidates);
   // The action runShortcut would run for the candidates; null for none.
   AbstractAction *boundAction(std::span<const Keyboard::Shortcut> candidates) const;
+  // Runs an action that boundAction found, as runShortcut does; false for none.
+  bool runAction(AbstractAction *action);
   // The QML page on top of the open pop-up; null while closed.
   QObject *currentPanel() const { return m_currentPanel.data(); }
   // The open panel wants every key (the shortcut recorder).

@@ -49,6 +49,9 @@ Flickable {
     contentHeight: layout.contentHeight + footerHost.height
     activeFocusOnTab: true
     DocumentScope.document: controller
+    // In the launcher window the key routing sends what is typed here to the typing target.
+    KeyTarget.typingTarget: controller.typingTarget
+    KeyTarget.onTypingRedirected: controller.clearSelection()
 
     DocumentController {
         id: controller

@@ -505,6 +505,8 @@ TestCase {
             fields.push({ "$t": "separator" });
         }
         const form = formOf(page(host(fields)));
+        // The form's rows are stepped through by the launcher's key routing.
+        formViews.routeKeys(form.Window.window);
         settle();
         tryVerify(() => inputOf(form, 1).activeFocus);
         const focusedId = () => {
@@ -539,6 +541,7 @@ TestCase {
         for (let i = 0; i < 40; ++i)
             fields.push({ "$t": "text-area-field", id: "a" + i, title: "Notes " + i, value: value });
         const form = formOf(page(host(fields)));
+        formViews.routeKeys(form.Window.window);
         settle();
         tryVerify(() => inputOf(form, 0).activeFocus);
         const focusedRow = () => {
