@@ -77,7 +77,7 @@ public:
   Q_INVOKABLE void onPanelPopped(QObject *currentPanel);
   // A key press with Control, Alt or Meta inside the open pop-up: only actions the shown panel's
   // filter lets through are found.
-  Q_INVOKABLE bool tryShortcut(int key, int modifiers, int scanCode);
+  bool tryShortcut(int key, int modifiers, int scanCode);
   // True also when the pop-up was closed.
   Q_INVOKABLE bool executePrimaryAction();
 

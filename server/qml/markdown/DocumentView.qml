@@ -49,7 +49,9 @@ Flickable {
     contentHeight: layout.contentHeight + footerHost.height
     activeFocusOnTab: true
     DocumentScope.document: controller
-    // In the launcher window the key routing sends what is typed here to the typing target.
+    // A read-only text to the launcher's key routing, which sends what is typed here to the
+    // typing target.
+    KeyTarget.role: KeyTarget.Viewer
     KeyTarget.typingTarget: controller.typingTarget
     KeyTarget.onTypingRedirected: controller.clearSelection()
 
